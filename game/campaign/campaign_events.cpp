@@ -14,15 +14,6 @@
 
 namespace {
 
-// The native records, each kind in layout-table order.
-MapEventRecord map_events[kMapEventRecordCount];
-EventTrigger triggers[kEventTriggerCount];
-EventCommand commands[kEventCommandCount];
-// The payload as read from the file.
-uint8_t payload[kCampaignEventsPayloadSize];
-// Set once the file has been loaded and relocated.
-bool loaded = false;
-
 // The layout table parsed from the settings table, kept until the pinned text changes.
 struct LayoutCache {
     bool parsed = false; // `text` has been parsed (valid or not)
@@ -32,7 +23,19 @@ struct LayoutCache {
     EventLayoutEntry entries[kEventLayoutEntryCount];
     char problem[160] = {}; // why the table is not valid (the line written to the diagnostic log)
 };
-LayoutCache layout;
+
+// The campaign events (one record): the native records, each kind in layout-table order, the payload as read from
+// the file, whether it has been loaded and relocated, and the layout table parsed from the settings table, kept until
+// the pinned text changes.
+struct CampaignEventsData {
+    MapEventRecord map_events[kMapEventRecordCount];
+    EventTrigger triggers[kEventTriggerCount];
+    EventCommand commands[kEventCommandCount];
+    uint8_t payload[kCampaignEventsPayloadSize];
+    bool loaded = false;
+    LayoutCache layout;
+};
+CampaignEventsData events;
 
 // Keeps why the layout table is not valid and writes it to the diagnostic log; the loader prints it when it
 // needs the table.
@@ -167,9 +170,9 @@ void parse_layout(const std::string& text, LayoutCache& cache)
     for (uint32_t i = 0; i < cache.count; ++i) {
         EventLayoutEntry& entry = cache.entries[i];
         switch (entry.kind) {
-        case kEventKindMap: entry.destination = &map_events[next[0]]; break;
-        case kEventKindTrigger: entry.destination = &triggers[next[1]]; break;
-        default: entry.destination = &commands[next[2]]; break;
+        case kEventKindMap: entry.destination = &events.map_events[next[0]]; break;
+        case kEventKindTrigger: entry.destination = &events.triggers[next[1]]; break;
+        default: entry.destination = &events.commands[next[2]]; break;
         }
         next[entry.kind] += entry.count;
     }
@@ -180,18 +183,19 @@ void parse_layout(const std::string& text, LayoutCache& cache)
 const LayoutCache* current_layout()
 {
     std::optional<std::string> text = port_pin_text(kCampaignEventsLayoutKey);
-    if (!layout.parsed || text != layout.text) {
-        layout.parsed = true;
-        layout.text = text;
-        layout.valid = false;
-        layout.count = 0;
-        layout.problem[0] = '\0';
+    if (!events.layout.parsed || text != events.layout.text) {
+        events.layout.parsed = true;
+        events.layout.text = text;
+        events.layout.valid = false;
+        events.layout.count = 0;
+        events.layout.problem[0] = '\0';
         if (!text)
-            layout_problem(layout, "Campaign events: layout table not pinned; no campaign event address can be bound");
+            layout_problem(
+                events.layout, "Campaign events: layout table not pinned; no campaign event address can be bound");
         else
-            parse_layout(*text, layout);
+            parse_layout(*text, events.layout);
     }
-    return layout.valid ? &layout : nullptr;
+    return events.layout.valid ? &events.layout : nullptr;
 }
 
 // The native record of `kind` that begins at a handheld address, or null.
@@ -239,7 +243,7 @@ class Relocation {
 public:
     explicit Relocation(const LayoutCache& table)
         : table_(table)
-        , cursor_(payload, sizeof(payload))
+        , cursor_(events.payload, sizeof(events.payload))
     {
     }
 
@@ -358,14 +362,14 @@ private:
     // by an end within the native records, so that no walk leaves them.
     void note_trigger(const EventTrigger* start)
     {
-        uint32_t index = static_cast<uint32_t>(start - triggers);
+        uint32_t index = static_cast<uint32_t>(start - events.triggers);
         if (!any_trigger_ || index > last_trigger_)
             last_trigger_ = index;
         any_trigger_ = true;
     }
     void note_command(const EventCommand* start)
     {
-        uint32_t index = static_cast<uint32_t>(start - commands);
+        uint32_t index = static_cast<uint32_t>(start - events.commands);
         if (!any_command_ || index > last_command_)
             last_command_ = index;
         any_command_ = true;
@@ -376,7 +380,7 @@ private:
         if (any_trigger_) {
             bool ended = false;
             for (uint32_t i = last_trigger_; i < kEventTriggerCount && !ended; ++i)
-                ended = triggers[i].type == kEventTriggerEnd;
+                ended = events.triggers[i].type == kEventTriggerEnd;
             if (!ended) {
                 port_report_line(1,
                     "Campaign events: campaign_events.bin: trigger %u starts a list that no type-26 "
@@ -388,7 +392,7 @@ private:
         if (any_command_) {
             bool ended = false;
             for (uint32_t i = last_command_; i < kEventCommandCount && !ended; ++i)
-                ended = commands[i].opcode == kEventOpEnd || commands[i].opcode == kEventOpJump;
+                ended = events.commands[i].opcode == kEventOpEnd || events.commands[i].opcode == kEventOpJump;
             if (!ended) {
                 port_report_line(1,
                     "Campaign events: campaign_events.bin: command %u starts a script that no end or "
@@ -436,14 +440,14 @@ int campaign_events_relocate_payload()
 {
     const LayoutCache* table = current_layout();
     if (table == nullptr) {
-        std::fprintf(stderr, "%s\n", layout.problem); // already in the log, written when the table was parsed
+        std::fprintf(stderr, "%s\n", events.layout.problem); // already in the log, written when the table was parsed
         port_diagnostic("Campaign events: campaign_events.bin cannot be relocated without a valid layout table");
         return 0;
     }
     Relocation relocation(*table);
     if (!relocation.run())
         return 0;
-    loaded = true;
+    events.loaded = true;
     return 1;
 }
 
@@ -451,11 +455,11 @@ int campaign_events_relocate_payload()
 
 int port_native_campaign_load()
 {
-    if (loaded)
+    if (events.loaded)
         return 1;
     FixedPayloadReport report { 0, 0, 0 };
-    FixedPayloadStatus status = port_native_fixed_read(
-        kCampaignEventsFile, kCampaignEventsMagic, payload, sizeof(payload), kCampaignEventsFile, &report);
+    FixedPayloadStatus status = port_native_fixed_read(kCampaignEventsFile, kCampaignEventsMagic, events.payload,
+        sizeof(events.payload), kCampaignEventsFile, &report);
     if (status == FixedPayloadStatus::Missing)
         return 0;
     if (status != FixedPayloadStatus::Ok) {
@@ -467,14 +471,14 @@ int port_native_campaign_load()
 
 int port_native_campaign_relocate(const uint8_t* bytes, uint64_t size)
 {
-    if (loaded)
+    if (events.loaded)
         return 1;
     if (size != kCampaignEventsPayloadSize) {
         port_report_line(1, "Campaign events: campaign_events.bin refused: payload of %llu bytes, expected %llu",
             static_cast<unsigned long long>(size), static_cast<unsigned long long>(kCampaignEventsPayloadSize));
         return 0;
     }
-    std::memcpy(payload, bytes, sizeof(payload));
+    std::memcpy(events.payload, bytes, sizeof(events.payload));
     return campaign_events_relocate_payload();
 }
 
@@ -488,7 +492,9 @@ void* port_native_campaign_reference(uint32_t address, int record)
 
 void port_native_campaign_reset()
 {
-    loaded = false;
+    // The records are written over by the next load, and the layout cache follows the pinned text (parsing it again
+    // would log its problem again), so only the mark of a load is cleared.
+    events.loaded = false;
 }
 KEST_MODULE_RESET(Data, port_native_campaign_reset)
 
@@ -501,17 +507,17 @@ const EventLayoutEntry* port_campaign_layout(uint32_t* count)
 
 const MapEventRecord* port_campaign_map_events()
 {
-    return map_events;
+    return events.map_events;
 }
 
 const EventTrigger* port_campaign_triggers()
 {
-    return triggers;
+    return events.triggers;
 }
 
 const EventCommand* port_campaign_commands()
 {
-    return commands;
+    return events.commands;
 }
 
 void port_campaign_event_functions_install(const EventCallback* functions)
@@ -523,5 +529,5 @@ void port_campaign_event_functions_install(const EventCallback* functions)
 
 int port_native_campaign_loaded()
 {
-    return loaded ? 1 : 0;
+    return events.loaded ? 1 : 0;
 }

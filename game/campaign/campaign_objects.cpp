@@ -33,12 +33,17 @@ struct FinaleChoice {
     int32_t enabled = 0; // 1 while the question is open
     uint16_t answer = 0; // 0 first answer, 1 second
 };
-FinaleChoice finaleChoice;
 
-// The volcano shot lists of variants 0..2, copied from the prepared field tables as u16 (x, y) pairs and always
-// ended by x 0xFFFF, so that a table without its end mark is not read past.
 constexpr size_t kShotListValues = sizeof(data_02167f50) / 2 + 2;
-uint16_t objectsShotLists[3][kShotListValues];
+
+// The campaign objects' state (one record).
+struct ObjectsState {
+    FinaleChoice finale_choice;
+    // The volcano shot lists of variants 0..2, copied from the prepared field tables as u16 (x, y) pairs and always
+    // ended by x 0xFFFF, so that a table without its end mark is not read past.
+    uint16_t shot_lists[3][kShotListValues];
+};
+ObjectsState objects;
 
 void objects_fill_shot_lists()
 {
@@ -51,11 +56,11 @@ void objects_fill_shot_lists()
     for (size_t list = 0; list < std::size(tables); ++list) {
         const size_t values = tables[list].size / 2;
         for (size_t i = 0; i < values; ++i)
-            objectsShotLists[list][i]
+            objects.shot_lists[list][i]
                 = static_cast<uint16_t>(tables[list].bytes[2 * i] | tables[list].bytes[2 * i + 1] << 8);
-        objectsShotLists[list][values] = 0xFFFF;
-        objectsShotLists[list][values + 1] = 0;
-        data_02167e98[list] = objectsShotLists[list];
+        objects.shot_lists[list][values] = 0xFFFF;
+        objects.shot_lists[list][values + 1] = 0;
+        data_02167e98[list] = objects.shot_lists[list];
     }
     data_02167e98[3] = nullptr;
 }
@@ -149,7 +154,7 @@ void objects_spawn(int32_t x, int32_t y)
 
 void port_campaign_finale_reset()
 {
-    finaleChoice = FinaleChoice {};
+    objects.finale_choice = FinaleChoice {};
     campaign_hooks().PortVolcano_Reset();
 }
 
@@ -157,10 +162,9 @@ namespace {
 
 void port_campaign_objects_reset()
 {
-    finaleChoice = FinaleChoice {};
+    objects = ObjectsState {};
     for (const uint16_t*& list : data_02167e98)
         list = nullptr;
-    std::memset(objectsShotLists, 0, sizeof(objectsShotLists));
 }
 
 } // namespace
@@ -168,29 +172,29 @@ KEST_MODULE_RESET(Subsystem, port_campaign_objects_reset)
 
 void port_campaign_choice_enable()
 {
-    finaleChoice.enabled = 1;
+    objects.finale_choice.enabled = 1;
     gEventSkipState = kFinaleSkipLocked;
 }
 
 void port_campaign_choice_disable()
 {
-    finaleChoice.enabled = 0;
+    objects.finale_choice.enabled = 0;
 }
 
 int port_campaign_choice_first()
 {
-    return finaleChoice.answer == 0 ? 1 : 0;
+    return objects.finale_choice.answer == 0 ? 1 : 0;
 }
 
 int32_t port_campaign_finale_choice(uint32_t keys)
 {
-    if (finaleChoice.enabled == 0)
+    if (objects.finale_choice.enabled == 0)
         return -1;
     if ((keys & kFinaleKeyLeft) != 0)
-        finaleChoice.answer = 0;
+        objects.finale_choice.answer = 0;
     else if ((keys & kFinaleKeyRight) != 0)
-        finaleChoice.answer = 1;
-    return finaleChoice.answer;
+        objects.finale_choice.answer = 1;
+    return objects.finale_choice.answer;
 }
 
 void port_campaign_event_push() { }

@@ -99,16 +99,21 @@ struct PickerArt {
 };
 
 struct PickerMiniature {
-    uint32_t key;
+    uint32_t key = kPdrawNoKey; // map x 2 + hard of the decoded map
     uint32_t width;
     uint32_t height;
     uint16_t codes[kPdrawMiniCells];
     uint8_t terrain[kPdrawMiniCells];
 };
 
-PickerArt pickerArt;
-PickerMiniature pickerMini;
-std::array<uint32_t, kScreenPixelCount> pickerLayer {};
+// The picker drawing's state (one record): its art, the miniature of the last map asked for, and a screen-sized
+// layer.
+struct PickerDrawState {
+    PickerArt art;
+    PickerMiniature mini;
+    std::array<uint32_t, kScreenPixelCount> layer;
+};
+PickerDrawState pickerDraw;
 
 // A whole ROM file of at most `limit` bytes; false when it cannot be read.
 bool pdraw_read(const char* path, uint64_t limit, std::vector<uint8_t>* bytes)
@@ -148,31 +153,33 @@ bool pdraw_decode(uint32_t at, uint64_t limit, uint8_t* destination, uint64_t ca
     uint64_t written = 0;
     uint64_t consumed = 0;
     const uint64_t available = std::min<uint64_t>(limit, kPdrawResourceBytes - at);
-    if (port_lz77(pickerArt.resource + at, available, destination, capacity, &written, &consumed) != 0)
+    if (port_lz77(pickerDraw.art.resource + at, available, destination, capacity, &written, &consumed) != 0)
         return false;
     return size == 0 || written == size;
 }
 
 int pdraw_art_load()
 {
-    if (pickerArt.ready != 0)
+    if (pickerDraw.art.ready != 0)
         return 0;
-    if (!pdraw_read_exact(kPdrawTilesFile, pickerArt.tiles, kPdrawTileBytes)
-        || !pdraw_read_exact(kPdrawResourceFile, pickerArt.resource, kPdrawResourceBytes))
+    if (!pdraw_read_exact(kPdrawTilesFile, pickerDraw.art.tiles, kPdrawTileBytes)
+        || !pdraw_read_exact(kPdrawResourceFile, pickerDraw.art.resource, kPdrawResourceBytes))
         return -1;
-    if (!pdraw_decode(0, kPdrawObjPaletteAt, pickerArt.obj, kPdrawObjBytes, 0)
-        || !pdraw_decode(kPdrawNormalMapAt, kPdrawNormalMapLimit, pickerArt.normal_map, kPdrawMapBytes, kPdrawMapBytes)
-        || !pdraw_decode(kPdrawHardMapAt, kPdrawHardMapLimit, pickerArt.hard_map, kPdrawMapBytes, kPdrawMapBytes)) {
+    if (!pdraw_decode(0, kPdrawObjPaletteAt, pickerDraw.art.obj, kPdrawObjBytes, 0)
+        || !pdraw_decode(
+            kPdrawNormalMapAt, kPdrawNormalMapLimit, pickerDraw.art.normal_map, kPdrawMapBytes, kPdrawMapBytes)
+        || !pdraw_decode(
+            kPdrawHardMapAt, kPdrawHardMapLimit, pickerDraw.art.hard_map, kPdrawMapBytes, kPdrawMapBytes)) {
         port_diagnostic("Asset data invalid: %s", kPdrawResourceFile);
         return -1;
     }
-    pickerArt.ready = 1;
+    pickerDraw.art.ready = 1;
     return 0;
 }
 
 void pdraw_obj_palette(uint32_t colours[16])
 {
-    campaign_art_palette(pickerArt.resource + kPdrawObjPaletteAt, colours);
+    campaign_art_palette(pickerDraw.art.resource + kPdrawObjPaletteAt, colours);
 }
 
 uint16_t pdraw_u16(const uint8_t* at)
@@ -231,10 +238,10 @@ int pdraw_panel(uint32_t* screen)
 {
     const CampaignPicker& p = campaign_picker();
     std::array<uint8_t, kPdrawPanelMapBytes> map {};
-    std::memcpy(map.data(), p.hard != 0 ? pickerArt.hard_map : pickerArt.normal_map, kPdrawMapBytes);
+    std::memcpy(map.data(), p.hard != 0 ? pickerDraw.art.hard_map : pickerDraw.art.normal_map, kPdrawMapBytes);
     if (pdraw_players_ok()) {
         const bool partners = campaign_picker_partner_rows();
-        const uint8_t* block = pickerArt.resource + (partners ? kPdrawPartnerBlockAt : kPdrawSoloBlockAt);
+        const uint8_t* block = pickerDraw.art.resource + (partners ? kPdrawPartnerBlockAt : kPdrawSoloBlockAt);
         const uint32_t columns = block[0] + 1u;
         const uint32_t rows = block[1] + 1u;
         const uint32_t entries_end = static_cast<uint32_t>(kPdrawResourceBytes);
@@ -244,12 +251,13 @@ int pdraw_panel(uint32_t* screen)
         for (uint32_t army = 0; army + 1 < players; ++army)
             for (uint32_t r = 0; r < rows; ++r)
                 for (uint32_t c = 0; c < columns; ++c) {
-                    const uint32_t at = static_cast<uint32_t>(block - pickerArt.resource) + 2 + 2 * (r * columns + c);
+                    const uint32_t at
+                        = static_cast<uint32_t>(block - pickerDraw.art.resource) + 2 + 2 * (r * columns + c);
                     const uint32_t column = m + 10 * army + c;
                     const uint32_t row = first_row + r;
                     if (at + 2 > entries_end || column >= kPdrawPanelCells || row >= kPdrawPanelCells)
                         continue;
-                    uint32_t entry = pdraw_u16(pickerArt.resource + at);
+                    uint32_t entry = pdraw_u16(pickerDraw.art.resource + at);
                     entry = (entry & 0x0FFFu) | std::min(army, 2u) << 12;
                     if (r < 2 && (c == 3 || c == 4))
                         entry = (entry & ~0x3FFu) | (((entry & 0x3FFu) + 4 * army) & 0x3FFu);
@@ -258,14 +266,14 @@ int pdraw_panel(uint32_t* screen)
                     cell[1] = static_cast<uint8_t>(entry >> 8);
                 }
     }
-    if (port_text_bg(pickerArt.tiles, kPdrawTileBytes, map.data(), map.size(),
-            pickerArt.resource + kPdrawPanelPalettesAt, kPdrawPanelPaletteBytes, 4, kPdrawPanelCells, kPdrawPanelCells,
-            0, 0, pickerLayer.data())
+    if (port_text_bg(pickerDraw.art.tiles, kPdrawTileBytes, map.data(), map.size(),
+            pickerDraw.art.resource + kPdrawPanelPalettesAt, kPdrawPanelPaletteBytes, 4, kPdrawPanelCells,
+            kPdrawPanelCells, 0, 0, pickerDraw.layer.data())
         != 0)
         return -1;
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-        if (pickerLayer[i] != 0)
-            screen[i] = pickerLayer[i];
+        if (pickerDraw.layer[i] != 0)
+            screen[i] = pickerDraw.layer[i];
     return 0;
 }
 
@@ -273,8 +281,8 @@ void pdraw_plate(uint32_t* screen, int32_t x, int32_t y)
 {
     uint32_t colours[16];
     pdraw_obj_palette(colours);
-    campaign_art_tiles(screen, pickerArt.obj, 32, 16, x, y, colours);
-    campaign_art_tiles(screen, pickerArt.obj + kPdrawPlateRightAt, 16, 16, x + 32, y, colours);
+    campaign_art_tiles(screen, pickerDraw.art.obj, 32, 16, x, y, colours);
+    campaign_art_tiles(screen, pickerDraw.art.obj + kPdrawPlateRightAt, 16, 16, x + 32, y, colours);
 }
 
 void pdraw_grid(uint32_t* screen)
@@ -327,8 +335,8 @@ void pdraw_slots(uint32_t* screen)
             const int32_t cell = pdraw_cell_of(co);
             const int32_t badge_x = cell >= 0 ? pdraw_cell_x(cell) + 32 : p.hard != 0 ? 208 : 152;
             const int32_t badge_y = cell >= 0 ? pdraw_cell_y(cell) : 168;
-            campaign_art_tiles(
-                screen, pickerArt.obj + kPdrawBadgesAt + kPdrawBadgeBytes * slot, 16, 16, badge_x, badge_y, colours);
+            campaign_art_tiles(screen, pickerDraw.art.obj + kPdrawBadgesAt + kPdrawBadgeBytes * slot, 16, 16, badge_x,
+                badge_y, colours);
         }
 }
 
@@ -419,11 +427,11 @@ void pdraw_skill_strip(uint32_t* screen, uint32_t co, int32_t x)
 bool pdraw_miniature_load(uint32_t map, uint32_t hard)
 {
     const uint32_t key = map * 2 + hard;
-    if (pickerMini.key == key)
+    if (pickerDraw.mini.key == key)
         return true;
     uint32_t width = 0;
     uint32_t height = 0;
-    if (port_campaign_recap_tiles(map, static_cast<int>(hard), pickerMini.codes, &width, &height) == 0
+    if (port_campaign_recap_tiles(map, static_cast<int>(hard), pickerDraw.mini.codes, &width, &height) == 0
         || width > kPdrawMiniMaxSide || height > kPdrawMiniMaxSide || width * height > kPdrawMiniCells)
         return false;
     std::vector<uint8_t> bytes;
@@ -436,10 +444,10 @@ bool pdraw_miniature_load(uint32_t map, uint32_t hard)
         || written != kPdrawCodeCount)
         return false;
     for (uint32_t i = 0; i < width * height; ++i)
-        pickerMini.terrain[i] = table[pickerMini.codes[i] % kPdrawCodeCount];
-    pickerMini.width = width;
-    pickerMini.height = height;
-    pickerMini.key = key;
+        pickerDraw.mini.terrain[i] = table[pickerDraw.mini.codes[i] % kPdrawCodeCount];
+    pickerDraw.mini.width = width;
+    pickerDraw.mini.height = height;
+    pickerDraw.mini.key = key;
     return true;
 }
 
@@ -447,13 +455,13 @@ bool pdraw_miniature_load(uint32_t map, uint32_t hard)
 // centre), with the fixed places of some missions, kept inside the map.
 void pdraw_miniature_origin(uint32_t map, uint32_t army, int32_t* ox, int32_t* oy)
 {
-    const auto w = static_cast<int32_t>(pickerMini.width);
-    const auto h = static_cast<int32_t>(pickerMini.height);
+    const auto w = static_cast<int32_t>(pickerDraw.mini.width);
+    const auto h = static_cast<int32_t>(pickerDraw.mini.height);
     int32_t hx = w / 2;
     int32_t hy = h / 2;
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
-            const uint8_t t = pickerMini.terrain[y * w + x];
+            const uint8_t t = pickerDraw.mini.terrain[y * w + x];
             if ((t & 31u) == kPdrawHeadquarters && (t >> 5) == army + 1) {
                 hx = x;
                 hy = y;
@@ -489,20 +497,20 @@ void pdraw_miniature(uint32_t* screen, uint32_t army)
     int32_t ox = 0;
     int32_t oy = 0;
     pdraw_miniature_origin(map, army, &ox, &oy);
-    const auto w = static_cast<int32_t>(pickerMini.width);
-    const auto h = static_cast<int32_t>(pickerMini.height);
+    const auto w = static_cast<int32_t>(pickerDraw.mini.width);
+    const auto h = static_cast<int32_t>(pickerDraw.mini.height);
     for (int32_t cy = 0; cy < kPdrawMiniRows && oy + cy < h; ++cy)
         for (int32_t cx = 0; cx < kPdrawMiniColumns && ox + cx < w; ++cx) {
             const int32_t mx = ox + cx;
             const int32_t my = oy + cy;
-            const uint8_t t = pickerMini.terrain[my * w + mx];
+            const uint8_t t = pickerDraw.mini.terrain[my * w + mx];
             const uint32_t kind = t & 31u;
             const uint32_t country = pdraw_country(row, t >> 5);
             uint32_t tile = art_data_02166e3c_u16[kind];
             if (kind != 21 && kind != 25 && kind != 28)
                 tile += country;
             if (kind == 9 && my > 0) {
-                const uint32_t above = pickerMini.terrain[(my - 1) * w + mx] & 31u;
+                const uint32_t above = pickerDraw.mini.terrain[(my - 1) * w + mx] & 31u;
                 if (above == 26 || above == 29)
                     tile = country + 31;
             }
@@ -560,10 +568,7 @@ int pdraw_draw_info(uint32_t* screen, int upper)
 
 void port_campaign_picker_draw_reset()
 {
-    std::memset(&pickerArt, 0, sizeof(pickerArt));
-    std::memset(&pickerMini, 0, sizeof(pickerMini));
-    pickerMini.key = kPdrawNoKey;
-    pickerLayer.fill(0);
+    pickerDraw = PickerDrawState {};
 }
 
 } // namespace

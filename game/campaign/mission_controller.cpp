@@ -50,11 +50,10 @@ struct MissionState {
     LinkedMissionInfo linked;
     MissionUnitHistory history[2];
     uint32_t last_keys;
+    int32_t linked_enabled; // two-front story missions may be played (start-up enables them)
 };
 
 MissionState mission;
-// Two-front story missions may be played (start-up enables them).
-int32_t missionLinkedEnabled = 0;
 
 // The trigger lists of a mission's record.
 enum MissionList : uint32_t {
@@ -436,7 +435,7 @@ void mission_draw_timer(uint32_t* pixels)
 void port_campaign_mission_reset()
 {
     port_campaign_reset();
-    missionLinkedEnabled = 0;
+    mission.linked_enabled = 0;
 }
 
 } // namespace
@@ -445,7 +444,7 @@ KEST_MODULE_RESET(Subsystem, port_campaign_mission_reset)
 
 void port_campaign_enable_linked(int enabled)
 {
-    missionLinkedEnabled = enabled != 0 ? 1 : 0;
+    mission.linked_enabled = enabled != 0 ? 1 : 0;
 }
 
 int port_campaign_map(uint32_t map_id)
@@ -460,7 +459,7 @@ int port_campaign_playable(uint32_t map_id)
     const MapCatalogRow* row = port_native_maps_load() != 0 ? MapHeader_Get(map_id) : nullptr;
     if (row == nullptr || row->linked_map_id == 0)
         return 1;
-    return missionLinkedEnabled != 0 && port_battle_campaign_second_map(map_id) != 0 ? 1 : 0;
+    return mission.linked_enabled != 0 && port_battle_campaign_second_map(map_id) != 0 ? 1 : 0;
 }
 
 int port_campaign_prepare(uint32_t map_id)

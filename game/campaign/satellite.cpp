@@ -29,9 +29,6 @@ struct SatelliteBattle {
     uint32_t charge_frames = 0; // charge, 0..36000
     int32_t impact_frames = 0; // frames until the strike lands, 0 = none pending
 };
-SatelliteBattle satelliteBattle;
-// The view side.
-SatelliteView satelliteView;
 
 // The satellite's map, the nearly-charged mark, the strike's delay, damage and pattern.
 constexpr uint32_t kSatelliteMap = 242;
@@ -88,7 +85,6 @@ struct SatelliteSprites {
     PortRetailAiSprite glow;
     SatelliteEffect effects[12];
 };
-SatelliteSprites satelliteSprites;
 
 // The scene's art, read once on the first use of the view: the sprite tiles (the two files one after the other),
 // the colour area of the sprite palettes (palettes 18 and 20 in a run of 32-byte palettes; the first 16 are the
@@ -101,7 +97,16 @@ struct SatelliteArt {
     uint8_t sky_map[4096];
     uint8_t sky_palette[512];
 };
-SatelliteArt satelliteArt;
+
+// The satellite's state (one record): the battle side, the view side, the view's sprites and the scene's art. The
+// battle and the view start over with each campaign reset, the art with the program's resets alone.
+struct SatelliteState {
+    SatelliteBattle battle;
+    SatelliteView view;
+    SatelliteSprites sprites;
+    SatelliteArt art;
+};
+SatelliteState satellite;
 
 // Where each file of the art goes and how long it must be.
 constexpr uint32_t kSatelliteBodyTiles = 8192;
@@ -160,9 +165,9 @@ bool satellite_unpack(uint8_t* destination, const char* name, uint32_t size)
 
 bool satellite_art_load()
 {
-    if (satelliteArt.loaded)
+    if (satellite.art.loaded)
         return true;
-    SatelliteArt& art = satelliteArt;
+    SatelliteArt& art = satellite.art;
     const bool read = satellite_unpack(art.tiles, "085", kSatelliteBodyTiles)
         && satellite_unpack(art.tiles + kSatelliteBodyTiles, "087", kSatelliteEffectTiles)
         && satellite_unpack(art.sky_tiles, "08e", sizeof(art.sky_tiles))
@@ -207,14 +212,14 @@ bool satellite_sprite_draw(uint32_t* screen, const PortRetailAiSprite& sprite, i
     if (sprite.data == nullptr)
         return true;
     return campaign_hooks().PortCapture_RasterSceneSprite(
-               screen, &sprite, x, y, satelliteArt.tiles, satelliteArt.colours)
+               screen, &sprite, x, y, satellite.art.tiles, satellite.art.colours)
         == 0;
 }
 
 // A new effect in the first free entry; with none free it is not shown.
 void satellite_effect_add(uint32_t animation, int32_t x, int32_t y)
 {
-    for (SatelliteEffect& effect : satelliteSprites.effects) {
+    for (SatelliteEffect& effect : satellite.sprites.effects) {
         if (effect.sprite.data != nullptr)
             continue;
         satellite_sprite_start(effect.sprite, port_direct_data_0213b8f0, animation);
@@ -226,8 +231,8 @@ void satellite_effect_add(uint32_t animation, int32_t x, int32_t y)
 
 uint32_t satellite_random()
 {
-    satelliteView.cosmetic_rng = satelliteView.cosmetic_rng * kSatelliteRandomMultiplier + kSatelliteRandomIncrement;
-    return satelliteView.cosmetic_rng;
+    satellite.view.cosmetic_rng = satellite.view.cosmetic_rng * kSatelliteRandomMultiplier + kSatelliteRandomIncrement;
+    return satellite.view.cosmetic_rng;
 }
 
 // Moves every pixel's channels toward white by k / 16.
@@ -250,13 +255,13 @@ void satellite_whiten(uint32_t* screen, int32_t k)
 // when the art cannot be read (no scene starts).
 bool satellite_view_start()
 {
-    if (satelliteView.scene != kSatelliteOff)
+    if (satellite.view.scene != kSatelliteOff)
         return true;
     if (!satellite_art_load())
         return false;
-    satellite_sprite_start(satelliteSprites.body, port_direct_data_0213b8ac, kSatelliteOrbitAnimation);
-    satelliteView.scene = kSatelliteOrbit;
-    satelliteView.age = 0;
+    satellite_sprite_start(satellite.sprites.body, port_direct_data_0213b8ac, kSatelliteOrbitAnimation);
+    satellite.view.scene = kSatelliteOrbit;
+    satellite.view.age = 0;
     return true;
 }
 
@@ -275,14 +280,14 @@ void satellite_strike_lands()
 
 void satellite_reset_all()
 {
-    satelliteBattle = SatelliteBattle {};
+    satellite.battle = SatelliteBattle {};
     port_satellite_view_reset();
 }
 
 // The art is read once for the whole run; tests start without it.
 void port_satellite_art_reset()
 {
-    std::memset(&satelliteArt, 0, sizeof(satelliteArt));
+    satellite.art = SatelliteArt {};
 }
 
 } // namespace
@@ -297,61 +302,61 @@ KEST_MODULE_RESET(Subsystem, port_campaign_satellite_reset)
 void port_campaign_satellite_restore(int32_t missiles_left, uint32_t charge_frames)
 {
     // Fixed: counters from a damaged suspend file are held to their ranges.
-    satelliteBattle.missiles_left
+    satellite.battle.missiles_left
         = missiles_left < 0 ? 0 : (missiles_left > kSatelliteMissiles ? kSatelliteMissiles : missiles_left);
-    satelliteBattle.charge_frames = charge_frames > kSatelliteFullCharge ? kSatelliteFullCharge : charge_frames;
-    satelliteBattle.impact_frames = 0;
+    satellite.battle.charge_frames = charge_frames > kSatelliteFullCharge ? kSatelliteFullCharge : charge_frames;
+    satellite.battle.impact_frames = 0;
     port_satellite_view_reset();
 }
 
 int32_t port_campaign_satellite_missiles_left()
 {
-    return satelliteBattle.missiles_left;
+    return satellite.battle.missiles_left;
 }
 
 uint32_t port_campaign_satellite_charge_frames()
 {
-    return satelliteBattle.charge_frames;
+    return satellite.battle.charge_frames;
 }
 
 int port_campaign_satellite_destroyed()
 {
-    return satelliteBattle.missiles_left == 0 ? 1 : 0;
+    return satellite.battle.missiles_left == 0 ? 1 : 0;
 }
 
 int port_campaign_satellite_nearly_charged()
 {
-    return satelliteBattle.charge_frames > kSatelliteNearlyCharged ? 1 : 0;
+    return satellite.battle.charge_frames > kSatelliteNearlyCharged ? 1 : 0;
 }
 
 int port_campaign_satellite_charged()
 {
-    return satelliteBattle.charge_frames == kSatelliteFullCharge ? 1 : 0;
+    return satellite.battle.charge_frames == kSatelliteFullCharge ? 1 : 0;
 }
 
 int port_campaign_satellite_busy()
 {
-    return satelliteBattle.impact_frames != 0 && satellite_applies() ? 1 : 0;
+    return satellite.battle.impact_frames != 0 && satellite_applies() ? 1 : 0;
 }
 
 void port_campaign_satellite_tick()
 {
     if (!satellite_applies())
         return;
-    if (satelliteBattle.impact_frames != 0) {
-        if (--satelliteBattle.impact_frames == 0)
+    if (satellite.battle.impact_frames != 0) {
+        if (--satellite.battle.impact_frames == 0)
             satellite_strike_lands();
         return;
     }
-    if (satelliteBattle.missiles_left != 0 && rules::battle().rules.time_limit != 0
-        && satelliteBattle.charge_frames < kSatelliteFullCharge)
-        ++satelliteBattle.charge_frames;
+    if (satellite.battle.missiles_left != 0 && rules::battle().rules.time_limit != 0
+        && satellite.battle.charge_frames < kSatelliteFullCharge)
+        ++satellite.battle.charge_frames;
 }
 
 void port_campaign_satellite_fire()
 {
-    satelliteBattle.charge_frames = 0;
-    satelliteBattle.impact_frames = kSatelliteImpactFrames;
+    satellite.battle.charge_frames = 0;
+    satellite.battle.impact_frames = kSatelliteImpactFrames;
     port_satellite_view_laser();
     campaign_hooks().Sound_PlaySe(kSatelliteFireSound);
 }
@@ -363,7 +368,7 @@ void port_campaign_satellite_charge()
 
 int port_campaign_satellite_can_launch(int32_t x, int32_t y)
 {
-    if (!satellite_applies() || satelliteBattle.missiles_left == 0)
+    if (!satellite_applies() || satellite.battle.missiles_left == 0)
         return 0;
     const BattleState& state = rules::battle();
     uint32_t index = 0;
@@ -374,7 +379,7 @@ int port_campaign_satellite_can_launch(int32_t x, int32_t y)
 
 void port_campaign_satellite_launch(int32_t x, int32_t y)
 {
-    satelliteBattle.charge_frames = 0;
+    satellite.battle.charge_frames = 0;
     BattleState& state = rules::battle();
     uint32_t index = 0;
     if (rules::cell_index(state, x, y, &index)) {
@@ -382,10 +387,10 @@ void port_campaign_satellite_launch(int32_t x, int32_t y)
         state.map_grid_ptr->tile_codes[index] = kSatelliteUsedSiloTile;
     }
     // Fixed: a launch after the destruction leaves the count at 0.
-    if (satelliteBattle.missiles_left > 0)
-        --satelliteBattle.missiles_left;
+    if (satellite.battle.missiles_left > 0)
+        --satellite.battle.missiles_left;
     PlayRecords_Increment(kSatelliteLaunchCounter, kSatelliteCounterCap);
-    port_satellite_view_shot(satelliteBattle.missiles_left == 0 ? 1 : 0);
+    port_satellite_view_shot(satellite.battle.missiles_left == 0 ? 1 : 0);
     if (campaign_hooks().PortBlast_SatelliteSiloLaunch(x, y) == 0)
         campaign_hooks().Sound_PlaySe(kSatelliteSiloFailSound);
 }
@@ -394,17 +399,17 @@ void port_campaign_satellite_launch(int32_t x, int32_t y)
 
 const SatelliteView& port_satellite_view()
 {
-    return satelliteView;
+    return satellite.view;
 }
 
 void port_satellite_view_reset()
 {
-    satelliteView = SatelliteView {};
-    satelliteView.body_y = kSatelliteBodyY;
-    satelliteView.cosmetic_rng = kSatelliteSeed;
-    satelliteSprites.body = PortRetailAiSprite {};
-    satelliteSprites.glow = PortRetailAiSprite {};
-    for (SatelliteEffect& effect : satelliteSprites.effects)
+    satellite.view = SatelliteView {};
+    satellite.view.body_y = kSatelliteBodyY;
+    satellite.view.cosmetic_rng = kSatelliteSeed;
+    satellite.sprites.body = PortRetailAiSprite {};
+    satellite.sprites.glow = PortRetailAiSprite {};
+    for (SatelliteEffect& effect : satellite.sprites.effects)
         effect = SatelliteEffect {};
 }
 
@@ -415,22 +420,22 @@ void port_satellite_view_show()
 
 void port_satellite_view_charge()
 {
-    if (satelliteView.scene != kSatelliteOff && satelliteView.scene != kSatelliteOrbit)
+    if (satellite.view.scene != kSatelliteOff && satellite.view.scene != kSatelliteOrbit)
         return;
     if (!satellite_view_start())
         return;
-    satellite_sprite_start(satelliteSprites.glow, port_direct_data_0213b8f0, kSatelliteGlowAnimation);
-    satelliteView.scene = kSatelliteCharging;
-    satelliteView.age = 0;
+    satellite_sprite_start(satellite.sprites.glow, port_direct_data_0213b8f0, kSatelliteGlowAnimation);
+    satellite.view.scene = kSatelliteCharging;
+    satellite.view.age = 0;
 }
 
 void port_satellite_view_shot(int32_t final_hit)
 {
     if (!satellite_view_start())
         return;
-    satelliteView.final_hit = final_hit;
-    satelliteView.scene = kSatelliteShot;
-    satelliteView.age = 0;
+    satellite.view.final_hit = final_hit;
+    satellite.view.scene = kSatelliteShot;
+    satellite.view.age = 0;
     satellite_effect_add(kSatelliteRisingAnimation, kSatelliteCentreX, kSatelliteRisingY);
 }
 
@@ -438,27 +443,27 @@ void port_satellite_view_laser()
 {
     if (!satellite_view_start())
         return;
-    satelliteView.scene = kSatelliteLaser;
-    satelliteView.age = 0;
+    satellite.view.scene = kSatelliteLaser;
+    satellite.view.age = 0;
     satellite_effect_add(kSatelliteLaserAnimation, kSatelliteCentreX, kSatelliteBodyY);
     satellite_effect_add(kSatelliteBeamAnimation, kSatelliteCentreX, kSatelliteBodyY);
 }
 
 int port_satellite_view_busy()
 {
-    return satelliteView.scene >= kSatelliteShot ? 1 : 0;
+    return satellite.view.scene >= kSatelliteShot ? 1 : 0;
 }
 
 void port_satellite_view_tick()
 {
-    SatelliteView& view = satelliteView;
+    SatelliteView& view = satellite.view;
     if (view.scene == kSatelliteOff)
         return;
     ++view.age;
     if (view.flash_age != 0)
         --view.flash_age;
-    satellite_sprite_advance(satelliteSprites.body);
-    for (SatelliteEffect& effect : satelliteSprites.effects) {
+    satellite_sprite_advance(satellite.sprites.body);
+    for (SatelliteEffect& effect : satellite.sprites.effects) {
         if (effect.sprite.data == nullptr)
             continue;
         const bool rising = view.scene == kSatelliteShot && effect.y == kSatelliteRisingY;
@@ -467,7 +472,7 @@ void port_satellite_view_tick()
     }
     switch (view.scene) {
     case kSatelliteOrbit:
-        if (satelliteBattle.missiles_left <= kSatelliteSparkHits && view.age % kSatelliteSparkPeriod == 0) {
+        if (satellite.battle.missiles_left <= kSatelliteSparkHits && view.age % kSatelliteSparkPeriod == 0) {
             const uint32_t first = satellite_random();
             const uint32_t second = satellite_random();
             satellite_effect_add(kSatelliteSparkAnimation, kSatelliteSparkX + static_cast<int32_t>((second >> 16) & 31),
@@ -477,8 +482,8 @@ void port_satellite_view_tick()
     case kSatelliteCharging:
         if (view.age % kSatelliteChargeSoundPeriod == 1)
             campaign_hooks().Sound_PlaySe(kSatelliteChargeSound);
-        if (!satellite_sprite_advance(satelliteSprites.glow))
-            satellite_sprite_start(satelliteSprites.glow, port_direct_data_0213b8f0, kSatelliteGlowAnimation);
+        if (!satellite_sprite_advance(satellite.sprites.glow))
+            satellite_sprite_start(satellite.sprites.glow, port_direct_data_0213b8f0, kSatelliteGlowAnimation);
         break;
     case kSatelliteShot:
         if (view.age == kSatelliteHitAge) {
@@ -513,7 +518,8 @@ void port_satellite_view_tick()
                 view.body_y = kSatelliteBodyY
                     + Math_Ease(1, 0, kSatelliteFallDepth, view.age - kSatelliteFallStart, kSatelliteFallFrames);
             if (view.age == kSatelliteBrokenAge)
-                satellite_sprite_animation(satelliteSprites.body, port_direct_data_0213b8ac, kSatelliteBrokenAnimation);
+                satellite_sprite_animation(
+                    satellite.sprites.body, port_direct_data_0213b8ac, kSatelliteBrokenAnimation);
         }
         if (view.age > kSatelliteFallEnd) {
             campaign_hooks().port_audio_music_fade(kSatelliteGainLow, kSatelliteGainFull, kSatelliteGainFrames);
@@ -526,12 +532,12 @@ void port_satellite_view_tick()
 
 int port_satellite_view_draw(uint32_t* screen)
 {
-    const SatelliteView& view = satelliteView;
+    const SatelliteView& view = satellite.view;
     if (view.scene == kSatelliteOff)
         return 0;
-    if (port_text_bg(satelliteArt.sky_tiles, sizeof(satelliteArt.sky_tiles), satelliteArt.sky_map,
-            sizeof(satelliteArt.sky_map), satelliteArt.sky_palette, sizeof(satelliteArt.sky_palette), kSatelliteSkyBits,
-            kSatelliteSkyColumns, kSatelliteSkyRows, 0, 0, screen)
+    if (port_text_bg(satellite.art.sky_tiles, sizeof(satellite.art.sky_tiles), satellite.art.sky_map,
+            sizeof(satellite.art.sky_map), satellite.art.sky_palette, sizeof(satellite.art.sky_palette),
+            kSatelliteSkyBits, kSatelliteSkyColumns, kSatelliteSkyRows, 0, 0, screen)
         != 0)
         return -1;
     if (view.body_y < kScreenHeight) {
@@ -542,13 +548,13 @@ int port_satellite_view_draw(uint32_t* screen)
             dx = shake[2 * (view.age % kSatelliteShakeEntries)];
             dy = shake[2 * (view.age % kSatelliteShakeEntries) + 1];
         }
-        if (!satellite_sprite_draw(screen, satelliteSprites.body, kSatelliteCentreX + dx, view.body_y + dy))
+        if (!satellite_sprite_draw(screen, satellite.sprites.body, kSatelliteCentreX + dx, view.body_y + dy))
             return -1;
     }
     if (view.scene == kSatelliteCharging
-        && !satellite_sprite_draw(screen, satelliteSprites.glow, kSatelliteCentreX, view.body_y))
+        && !satellite_sprite_draw(screen, satellite.sprites.glow, kSatelliteCentreX, view.body_y))
         return -1;
-    for (const SatelliteEffect& effect : satelliteSprites.effects) {
+    for (const SatelliteEffect& effect : satellite.sprites.effects) {
         if (effect.sprite.data == nullptr)
             continue;
         int32_t y = effect.y;

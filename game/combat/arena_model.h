@@ -17,6 +17,38 @@ inline constexpr uint32_t kArenaItems = 4;
 inline constexpr uint32_t kArenaBlasts = 32;
 inline constexpr uint32_t kArenaTerrainBytes = 1024;
 inline constexpr uint32_t kArenaSeed = 0x31527396;
+// Position units: 128 a tile, 8 a pixel (a tile is 16 pixels).
+inline constexpr int32_t kArenaTileUnits = 128;
+inline constexpr int32_t kArenaPixelUnits = 8;
+inline constexpr int32_t kArenaTilePixels = kArenaTileUnits / kArenaPixelUnits;
+// A full actor's hp.
+inline constexpr uint8_t kArenaFullHp = 100;
+// The deploying roster shows rows of ten entries.
+inline constexpr int kArenaRosterRow = 10;
+// Frames of a minute of the stage's time limit.
+inline constexpr uint32_t kArenaFramesPerMinute = 3600;
+
+// An actor's side (the index of its side record plus one).
+enum CombatArenaSideId : uint8_t {
+    kArenaSidePlayer = 1,
+    kArenaSideEnemy = 2,
+};
+
+// An actor's facing, and the directions of cm_arena_path_direction.
+enum CombatArenaFacing : uint8_t {
+    kArenaFacingUp = 1,
+    kArenaFacingDown = 2,
+    kArenaFacingLeft = 3,
+    kArenaFacingRight = 4,
+};
+
+// The directions of cm_arena_select: to the other row of ten (either), or to the previous or next entry.
+enum CombatArenaSelection : uint32_t {
+    kArenaSelectRowUp = 0,
+    kArenaSelectRowDown = 1,
+    kArenaSelectPrevious = 2,
+    kArenaSelectNext = 3,
+};
 
 enum CombatArenaState : uint8_t {
     kArenaDeploying = 0,

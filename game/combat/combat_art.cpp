@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-CombatMenuArt cm_menu_art;
-CombatManualArt cm_manual_art;
-CombatArenaArt ca_art;
+CombatArt cm_art;
 
 namespace {
 
@@ -50,9 +48,7 @@ int cm_art_load(const CombatArtPart* parts, size_t count)
 
 void cm_art_reset()
 {
-    std::memset(&cm_menu_art, 0, sizeof(cm_menu_art));
-    std::memset(&cm_manual_art, 0, sizeof(cm_manual_art));
-    std::memset(&ca_art, 0, sizeof(ca_art));
+    cm_art = CombatArt {};
 }
 
 } // namespace
@@ -86,10 +82,10 @@ int cm_unpack(
 int cm_load_menu_art()
 {
     const CombatArtPart parts[] = {
-        { "combat_st/res_cmmenu", cm_menu_art.palettes, kCmPaletteBank, cm_menu_art.art, kCmMenuBytes },
-        { "combat_st/res_cmmenu_lang_E", nullptr, 0, cm_menu_art.buttons, kCmButtonBytes },
-        { "icon/res_icon0_cg_E", nullptr, 0, cm_menu_art.faces, kCmFaceBytes },
-        { "icon/res_icon_cl", cm_menu_art.face_palettes, kCmFacePaletteBytes, nullptr, 0 },
+        { "combat_st/res_cmmenu", cm_art.menu.palettes, kCmPaletteBank, cm_art.menu.art, kCmMenuBytes },
+        { "combat_st/res_cmmenu_lang_E", nullptr, 0, cm_art.menu.buttons, kCmButtonBytes },
+        { "icon/res_icon0_cg_E", nullptr, 0, cm_art.menu.faces, kCmFaceBytes },
+        { "icon/res_icon_cl", cm_art.menu.face_palettes, kCmFacePaletteBytes, nullptr, 0 },
     };
     return cm_art_load(parts, sizeof(parts) / sizeof(parts[0]));
 }
@@ -97,7 +93,7 @@ int cm_load_menu_art()
 int cm_load_manual_art()
 {
     const CombatArtPart parts[] = {
-        { "combat_st/res_cmmanual", cm_manual_art.palettes, kCmPaletteBank, cm_manual_art.icons, kCmManualBytes },
+        { "combat_st/res_cmmanual", cm_art.manual.palettes, kCmPaletteBank, cm_art.manual.icons, kCmManualBytes },
     };
     return cm_art_load(parts, 1);
 }
@@ -105,13 +101,13 @@ int cm_load_manual_art()
 int ca_load_art()
 {
     const CombatArtPart parts[] = {
-        { "combat/res_combat_mappnl_main", nullptr, 0, ca_art.cells, kCmCellBytes },
-        { "combat/res_combat_map", ca_art.cell_palettes, kCmCellPaletteBytes, nullptr, 0 },
-        { "combat/res_combat_unit", nullptr, 0, ca_art.units, kCmUnitBytes },
-        { "combat/res_combat_other", ca_art.other_palettes, kCmPaletteBank, ca_art.items, kCmItemBytes },
-        { "combat/res_combat_other_lang_E", nullptr, 0, ca_art.buttons, kCmArenaButtonBytes },
-        { "combat/res_combat_sub", ca_art.sub_palettes, kCmPaletteBank, ca_art.sub, kCmSubBytes },
-        { "combat/res_combat_sub_lang_E", nullptr, 0, ca_art.banner, kCmBannerBytes },
+        { "combat/res_combat_mappnl_main", nullptr, 0, cm_art.arena.cells, kCmCellBytes },
+        { "combat/res_combat_map", cm_art.arena.cell_palettes, kCmCellPaletteBytes, nullptr, 0 },
+        { "combat/res_combat_unit", nullptr, 0, cm_art.arena.units, kCmUnitBytes },
+        { "combat/res_combat_other", cm_art.arena.other_palettes, kCmPaletteBank, cm_art.arena.items, kCmItemBytes },
+        { "combat/res_combat_other_lang_E", nullptr, 0, cm_art.arena.buttons, kCmArenaButtonBytes },
+        { "combat/res_combat_sub", cm_art.arena.sub_palettes, kCmPaletteBank, cm_art.arena.sub, kCmSubBytes },
+        { "combat/res_combat_sub_lang_E", nullptr, 0, cm_art.arena.banner, kCmBannerBytes },
     };
     return cm_art_load(parts, sizeof(parts) / sizeof(parts[0]));
 }

@@ -106,9 +106,14 @@ struct CombatArenaArt {
     uint8_t banner[kCmBannerBytes];
 };
 
-extern CombatMenuArt cm_menu_art;
-extern CombatManualArt cm_manual_art;
-extern CombatArenaArt ca_art;
+// The screen's art, loaded part by part as the pages need it (one record; every field is the screen's own).
+struct CombatArt {
+    CombatMenuArt menu;
+    CombatManualArt manual;
+    CombatArenaArt arena;
+};
+
+extern CombatArt cm_art;
 
 // Clears `destination` (capacity bytes), then decodes the LZ77 stream that starts at `offset` of the file's bytes
 // into it; 0 when exactly `expected` bytes came out, else -1.

@@ -42,6 +42,55 @@ constexpr uint32_t kCmPortraitMoods = 8;
 constexpr uint32_t kCmLargePictureBytes = 16384;
 constexpr uint32_t kCmSmallPictureBytes = 13824;
 constexpr uint32_t kCmGaugeCellsDrawn = 8;
+// Texts: a carriage return ends a line, other characters below a space are dropped; lines are 16 pixels apart.
+constexpr unsigned char kCmLineBreak = 13;
+constexpr unsigned char kCmFirstPrinted = 32;
+constexpr int32_t kCmLineHeight = 16;
+// The shop icons of unit kinds: kinds 1 and 2 take icon 4 (their second look) while the chosen CO is 3..6; icon 5
+// stands for a kind not drawn.
+constexpr uint32_t kCmSecondLookFirstCo = 3;
+constexpr uint32_t kCmSecondLookLastCo = 6;
+constexpr uint32_t kCmSecondLookIcon = 4;
+constexpr uint32_t kCmNoIcon = 5;
+// The shop pictures: the four columns, then their second looks.
+constexpr uint32_t kCmSecondLookPictures = kCombatShopColumns;
+// The arena's roster icons: three animation frames of 8 frames each, then the spent image.
+constexpr uint32_t kCmRosterImages = 4;
+constexpr uint32_t kCmRosterAnimation = 3;
+constexpr uint32_t kCmRosterFrameLength = 8;
+constexpr uint32_t kCmRosterSpent = 3;
+// The power banner's cycling colour: palette entries 1..4 in turn, 4 frames each, into entry 1.
+constexpr uint32_t kCmBannerCycleFrames = 4;
+constexpr uint32_t kCmBannerCycleColours = 4;
+// Unit sprites: per look three facings (up, down, sideways) of three frames, 8 steps each; the player's kinds 1 and
+// 2 take looks 5 and 6 as their second look.
+constexpr uint32_t kCmSpriteFacings = 3;
+constexpr uint32_t kCmSpriteFrames = 3;
+constexpr uint32_t kCmSpriteStepLength = 8;
+constexpr uint32_t kCmSecondLookFirstLook = 5;
+// The time limit's clock.
+constexpr uint32_t kCmFramesPerSecond = 60;
+constexpr uint32_t kCmSecondsPerMinute = 60;
+// A terrain byte: the kind in bits 0-4, the owner side above (at most 2 drawn).
+constexpr uint32_t kCmTerrainKindMask = 31;
+constexpr uint32_t kCmTerrainOwnerShift = 5;
+constexpr uint32_t kCmLastOwner = 2;
+// Unit and item kinds 1..5.
+constexpr uint32_t kCmUnitKinds = 5;
+// A unit shows its hp in tenths (rounded up) at 90 and below.
+constexpr uint8_t kCmHpShownBelow = 90;
+// An item blinks (hidden while bit 1 of the frame count is set) in its last 120 frames.
+constexpr uint16_t kCmItemBlinkFrames = 120;
+constexpr uint32_t kCmItemBlinkBit = 2;
+// A pending blast: a cross reaching 6 pixels each way.
+constexpr int32_t kCmBlastReach = 6;
+// The property top pieces' palettes: 3 fixed for kinds 3 and 4, else 3 + the owner side (0 neutral).
+constexpr uint32_t kCmTopPalette = 3;
+// Palettes of res_combat_other: the player's units, the enemy's, items, and the arena buttons.
+constexpr uint32_t kCmPlayerUnitPalette = 0;
+constexpr uint32_t kCmEnemyUnitPalette = 1;
+constexpr uint32_t kCmItemPalette = 2;
+constexpr uint32_t kCmArenaButtonPalette = 6;
 // Stars of "Attack", "Rapid", "Move" and "Capt." by shop column.
 constexpr const char* kCmRatingLabels[4] = { "Attack", "Rapid", "Move", "Capt." };
 constexpr uint8_t kCmRatings[4][kCombatShopColumns]
@@ -55,8 +104,12 @@ struct CombatPicture {
     uint64_t size;
     uint8_t bytes[kCmLargePictureBytes];
 };
-CombatPicture cm_large_picture;
-CombatPicture ca_side_pictures[2];
+// The pictures the screen keeps: the CO page's large one and the arena's two sides' small ones.
+struct CombatPictures {
+    CombatPicture large;
+    CombatPicture sides[2];
+};
+CombatPictures cm_pictures;
 
 uint32_t cm_colour(const uint8_t* palette, uint32_t n)
 {
@@ -120,7 +173,7 @@ void cm_pattern(uint32_t* buffer, int32_t y0, int32_t y1, uint32_t pattern)
     for (int32_t y = y0; y < y1; y += 32)
         for (int32_t x = 0; x < kScreenWidth; x += 32)
             cm_blit(buffer, x, y, 32, std::min<uint32_t>(32, static_cast<uint32_t>(y1 - y)),
-                cm_menu_art.art + kCmMenuBackgrounds + pattern * kCmTile32, cm_menu_art.palettes);
+                cm_art.menu.art + kCmMenuBackgrounds + pattern * kCmTile32, cm_art.menu.palettes);
 }
 
 const char* cm_text_or(uint32_t id, const char* fallback)
@@ -150,17 +203,17 @@ void cm_lines(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, const char
     uint32_t lines = 0;
     for (const char* p = text;; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == 0 || c == 13) {
+        if (c == 0 || c == kCmLineBreak) {
             line[length] = '\0';
             if (lines < limit)
-                cm_text(buffer, x, y + 16 * static_cast<int32_t>(lines), line);
+                cm_text(buffer, x, y + kCmLineHeight * static_cast<int32_t>(lines), line);
             ++lines;
             length = 0;
             if (c == 0 || lines >= limit)
                 return;
             continue;
         }
-        if (c < 32 || length >= kCmLineChars)
+        if (c < kCmFirstPrinted || length >= kCmLineChars)
             continue;
         line[length++] = static_cast<char>(c);
     }
@@ -174,18 +227,18 @@ void cm_band(uint32_t* buffer, const char* text)
 
 void cm_button(uint32_t* buffer, int32_t x, int32_t y, uint32_t offset)
 {
-    cm_blit(buffer, x, y, 32, 32, cm_menu_art.buttons + offset, cm_menu_art.palettes + 2 * kCmPaletteBytes);
+    cm_blit(buffer, x, y, 32, 32, cm_art.menu.buttons + offset, cm_art.menu.palettes + 2 * kCmPaletteBytes);
 }
 
 // The handheld CO id of the chosen Combat CO.
 uint32_t cm_co_id()
 {
-    return kCombatCoTable[cm_setup.co < kCombatCos ? cm_setup.co : 0];
+    return kCombatCoTable[cm_state.setup.co < kCombatCos ? cm_state.setup.co : 0];
 }
 
 bool cm_second_look()
 {
-    return cm_setup.co >= 3 && cm_setup.co <= 6;
+    return cm_state.setup.co >= kCmSecondLookFirstCo && cm_state.setup.co <= kCmSecondLookLastCo;
 }
 
 // The face strip of CO `co` (three 16 x 16 pieces, or only the face) at (x, y).
@@ -195,7 +248,7 @@ void cm_face(uint32_t* buffer, uint32_t co, int32_t x, int32_t y, uint32_t piece
         return;
     for (uint32_t i = 0; i < pieces; ++i)
         cm_blit(buffer, x + 16 * static_cast<int32_t>(i), y, 16, 16,
-            cm_menu_art.faces + co * kCmFaceStrip + i * kCmTile16, cm_menu_art.face_palettes + co * kCmPaletteBytes,
+            cm_art.menu.faces + co * kCmFaceStrip + i * kCmTile16, cm_art.menu.face_palettes + co * kCmPaletteBytes,
             false, grey);
 }
 
@@ -237,24 +290,24 @@ uint32_t cm_kind_icon(uint32_t kind)
 {
     switch (kind) {
     case 1:
-    case 2: return cm_second_look() ? 4 : 0;
+    case 2: return cm_second_look() ? kCmSecondLookIcon : 0;
     case 3: return 1;
     case 4: return 2;
     case 5: return 3;
-    default: return 5;
+    default: return kCmNoIcon;
     }
 }
 
 void cm_draw_roster(uint32_t* buffer, int32_t x, int32_t y)
 {
-    for (uint32_t i = 0; i < cm_setup.count && i < kCombatMaxUnits; ++i) {
-        const uint8_t kind = cm_setup.kinds[i];
+    for (uint32_t i = 0; i < cm_state.setup.count && i < kCombatMaxUnits; ++i) {
+        const uint8_t kind = cm_state.setup.kinds[i];
         if (kind == 2)
             continue;
         const uint32_t icon = cm_kind_icon(kind);
-        if (icon < 5)
+        if (icon < kCmNoIcon)
             cm_blit(buffer, x + 24 * static_cast<int32_t>(i % 4), y + 16 * static_cast<int32_t>(i / 4), 16, 16,
-                cm_menu_art.art + kCmMenuShopIcons + icon * kCmTile16, cm_menu_art.palettes + kCmPaletteBytes);
+                cm_art.menu.art + kCmMenuShopIcons + icon * kCmTile16, cm_art.menu.palettes + kCmPaletteBytes);
     }
 }
 
@@ -271,7 +324,7 @@ int cm_draw_menu_upper(uint32_t* buffer)
     if (combat_hooks().wallpaper(buffer, 1) != 0)
         return -1;
     combat_hooks().mode_heading(buffer, kCmHeadingText);
-    if (cm_page == kCmPageManual) {
+    if (cm_state.page == kCmPageManual) {
         cm_fill(buffer, 4, 52, 248, 88, kCmWindowColour);
         cm_lines(buffer, 8, 56, 5, Text_Get(kCmManualTexts));
         cm_fill(buffer, 4, 148, 248, 40, kCmWindowColour);
@@ -280,12 +333,12 @@ int cm_draw_menu_upper(uint32_t* buffer)
     }
     cm_pattern(buffer, 64, kCmBandTop, 0);
     const uint32_t co = cm_co_id();
-    cm_portrait(buffer, cm_large_picture, co, 72, 136, 1, kCmLargePictureBytes);
+    cm_portrait(buffer, cm_pictures.large, co, 72, 136, 1, kCmLargePictureBytes);
     cm_face(buffer, co, 168, 88, 1);
-    cm_blit(buffer, 136, 104, 16, 16, cm_menu_art.art + kCmMenuPowerIcon, cm_menu_art.palettes + kCmPaletteBytes);
+    cm_blit(buffer, 136, 104, 16, 16, cm_art.menu.art + kCmMenuPowerIcon, cm_art.menu.palettes + kCmPaletteBytes);
     cm_text(buffer, 152, 104, cm_text_or(gCoTable[co].power_text, "CO Power"));
-    cm_lines(buffer, 136, 120, 3, Text_Get(kCmPowerDescriptionText + cm_setup.co));
-    cm_band(buffer, cm_page == kCmPageCos ? "Select a CO." : "Select units.");
+    cm_lines(buffer, 136, 120, 3, Text_Get(kCmPowerDescriptionText + cm_state.setup.co));
+    cm_band(buffer, cm_state.page == kCmPageCos ? "Select a CO." : "Select units.");
     return 0;
 }
 
@@ -298,7 +351,7 @@ void cm_draw_cos(uint32_t* buffer)
         const int32_t y = 64 + 24 * static_cast<int32_t>(k / 3);
         cm_fill(buffer, x - 1, y - 1, 50, 18, kCmFaceBox);
         cm_face(buffer, kCombatCoTable[k], x, y, 3, port_cm_co_available(unlocks, k) == 0);
-        if (k == cm_setup.co)
+        if (k == cm_state.setup.co)
             cm_frame(buffer, x - 3, y - 3, 54, 22, kCmFrameColour);
     }
     cm_button(buffer, 224, 128, kCmButtonNext);
@@ -307,43 +360,43 @@ void cm_draw_cos(uint32_t* buffer)
 void cm_draw_shop(uint32_t* buffer)
 {
     cm_pattern(buffer, 0, kScreenHeight, 2);
-    const uint8_t* icons = cm_menu_art.palettes + kCmPaletteBytes;
+    const uint8_t* icons = cm_art.menu.palettes + kCmPaletteBytes;
     char number[16];
     cm_text(buffer, 8, 8, cm_text_or(kCmSurplusText, "Surplus"));
-    std::snprintf(number, sizeof(number), "%u", cm_setup.budget);
+    std::snprintf(number, sizeof(number), "%u", cm_state.setup.budget);
     cm_text_right(buffer, 112, 8, number);
     const uint32_t co = cm_co_id();
     cm_face(buffer, co, 140, 8, 1);
     cm_face(buffer, co, 200, 8, 3);
     for (uint32_t c = 0; c < kCombatShopColumns; ++c) {
         const int32_t y = 24 + 16 * static_cast<int32_t>(c);
-        const bool can = port_cm_can_buy(&cm_setup, c) != 0;
+        const bool can = port_cm_can_buy(&cm_state.setup, c) != 0;
         const uint32_t colour = can ? kCmWhite : kCmGrey;
-        cm_blit(buffer, 7, y, 16, 16, cm_menu_art.art + kCmMenuShopIcons + c * kCmTile16, icons, false, !can);
+        cm_blit(buffer, 7, y, 16, 16, cm_art.menu.art + kCmMenuShopIcons + c * kCmTile16, icons, false, !can);
         cm_text(buffer, 24, y, cm_text_or(kCmUnitNameTexts[c], "Unit"), colour);
         std::snprintf(number, sizeof(number), "%u", port_cm_prices[c]);
         cm_text_right(buffer, 112, y, number, colour);
     }
-    cm_blit(buffer, 112, 24 + 16 * static_cast<int32_t>(cm_shop_kind % kCombatShopColumns), 16, 16,
-        cm_menu_art.art + kCmMenuCursor, cm_menu_art.palettes + 3 * kCmPaletteBytes);
+    cm_blit(buffer, 112, 24 + 16 * static_cast<int32_t>(cm_state.shop_kind % kCombatShopColumns), 16, 16,
+        cm_art.menu.art + kCmMenuCursor, cm_art.menu.palettes + 3 * kCmPaletteBytes);
     for (int32_t i = 0; i < static_cast<int32_t>(kCombatMaxUnits); ++i)
         cm_disc(buffer, 136 + 24 * (i % 4), 32 + 16 * (i / 4), 7, kCmDisc);
     cm_draw_roster(buffer, 127, 24);
-    const uint32_t column = cm_shop_kind % kCombatShopColumns;
-    const uint32_t picture = column + (cm_second_look() ? 4 : 0);
-    cm_blit(buffer, 8, 88, 32, 32, cm_menu_art.art + kCmMenuPictures + picture * kCmTile32, icons);
+    const uint32_t column = cm_state.shop_kind % kCombatShopColumns;
+    const uint32_t picture = column + (cm_second_look() ? kCmSecondLookPictures : 0);
+    cm_blit(buffer, 8, 88, 32, 32, cm_art.menu.art + kCmMenuPictures + picture * kCmTile32, icons);
     for (uint32_t r = 0; r < 4; ++r) {
         const int32_t y = 88 + 16 * static_cast<int32_t>(r);
         cm_text(buffer, 56, y, kCmRatingLabels[r]);
         for (uint32_t s = 0; s < kCmRatings[r][column]; ++s)
-            cm_blit(buffer, 88 + 8 * static_cast<int32_t>(s), y + 4, 8, 8, cm_menu_art.art + kCmMenuStar,
-                cm_menu_art.palettes + 3 * kCmPaletteBytes);
+            cm_blit(buffer, 88 + 8 * static_cast<int32_t>(s), y + 4, 8, 8, cm_art.menu.art + kCmMenuStar,
+                cm_art.menu.palettes + 3 * kCmPaletteBytes);
     }
     cm_lines(buffer, 8, 152, 2, Text_Get(kCmUnitDescriptionText + column));
-    cm_blit(buffer, 216, 88, 32, 16, cm_menu_art.buttons + kCmButtonRefund, cm_menu_art.palettes + 2 * kCmPaletteBytes);
-    if (port_cm_ready(&cm_setup) != 0)
+    cm_blit(buffer, 216, 88, 32, 16, cm_art.menu.buttons + kCmButtonRefund, cm_art.menu.palettes + 2 * kCmPaletteBytes);
+    if (port_cm_ready(&cm_state.setup) != 0)
         cm_button(buffer, 224, 128, kCmButtonStart);
-    if (cm_map_error != 0)
+    if (cm_state.map_error != 0)
         cm_band(buffer, "Combat map unavailable.");
 }
 
@@ -353,7 +406,7 @@ void cm_draw_manual(uint32_t* buffer)
     cm_lines(buffer, 8, 8, 6, Text_Get(kCmManualTexts + 2));
     for (uint32_t i = 0; i < kCmManualIcons; ++i) {
         const int32_t y = 104 + 16 * static_cast<int32_t>(i);
-        cm_blit(buffer, 8, y, 16, 16, cm_manual_art.icons + i * kCmTile16, cm_manual_art.palettes);
+        cm_blit(buffer, 8, y, 16, 16, cm_art.manual.icons + i * kCmTile16, cm_art.manual.palettes);
         const char* text = Text_Get(kCmManualTexts + 3 + i);
         if (text != nullptr)
             cm_text(buffer, 24, y, text);
@@ -366,14 +419,14 @@ void ca_draw_gauges(uint32_t* buffer, const CombatArena& arena)
     for (uint32_t s = 0; s < 2; ++s) {
         const CombatArenaSide& side = arena.sides[s];
         const int32_t left = 72 + 64 * static_cast<int32_t>(s);
-        const uint8_t* palette = ca_art.sub_palettes + (1 + s) * kCmPaletteBytes;
+        const uint8_t* palette = cm_art.arena.sub_palettes + (1 + s) * kCmPaletteBytes;
         if (side.power_time > 0) {
             uint8_t cycled[kCmPaletteBytes];
             std::memcpy(cycled, palette, sizeof(cycled));
-            const uint32_t source = (frame / 4) % 4 + 1;
+            const uint32_t source = (frame / kCmBannerCycleFrames) % kCmBannerCycleColours + 1;
             cycled[2] = palette[2 * source];
             cycled[3] = palette[2 * source + 1];
-            cm_blit(buffer, left, 176, 32, 16, ca_art.banner, cycled);
+            cm_blit(buffer, left, 176, 32, 16, cm_art.arena.banner, cycled);
             continue;
         }
         if (side.co == 0 || side.co >= kArenaPowers)
@@ -385,7 +438,7 @@ void ca_draw_gauges(uint32_t* buffer, const CombatArena& arena)
             const uint32_t fill = cm_arena_gauge_fill(cost, side.gauge, c);
             const int32_t bob = full ? cm_arena_gauge_bob(static_cast<int32_t>(frame), static_cast<int32_t>(c)) : 0;
             cm_blit(buffer, left + 6 * static_cast<int32_t>(c), 184 - bob, 8, 8,
-                ca_art.sub + kCmGaugeCells + fill * kCmTile8, palette);
+                cm_art.arena.sub + kCmGaugeCells + fill * kCmTile8, palette);
         }
     }
 }
@@ -394,30 +447,33 @@ int ca_draw_upper(uint32_t* buffer)
 {
     if (combat_hooks().wallpaper(buffer, 1) != 0)
         return -1;
-    const CombatArena& arena = cm_arena;
-    cm_portrait(buffer, ca_side_pictures[0], cm_co_id(), 32, 128, 1, kCmSmallPictureBytes);
+    const CombatArena& arena = cm_state.arena;
+    cm_portrait(buffer, cm_pictures.sides[0], cm_co_id(), 32, 128, 1, kCmSmallPictureBytes);
     const uint32_t enemy = arena.sides[1].co;
     const uint32_t enemy_id = enemy >= 1 && enemy <= kCombatCos ? kCombatCoTable[enemy - 1] : 5;
-    cm_portrait(buffer, ca_side_pictures[1], enemy_id, 224, 128, 0, kCmSmallPictureBytes);
+    cm_portrait(buffer, cm_pictures.sides[1], enemy_id, 224, 128, 0, kCmSmallPictureBytes);
     const bool on_field = arena.actors[0].hp != 0;
     for (uint32_t i = 0; i < arena.roster_count && i < kCombatMaxUnits; ++i) {
         const uint32_t icon = cm_kind_icon(arena.roster[i]);
-        if (icon >= 5)
+        if (icon >= kCmNoIcon)
             continue;
         const bool moving = arena.used[i] == 0 || (i == arena.selected && on_field);
-        const uint32_t image = moving ? (arena.frames / 8) % 3 : 3;
-        cm_blit(buffer, 76 + 24 * static_cast<int32_t>(i / 10), 8 + 16 * static_cast<int32_t>(i % 10), 16, 16,
-            ca_art.sub + kCmRosterIcons + (icon * 4 + image) * kCmTile16, ca_art.sub_palettes);
+        const uint32_t image = moving ? (arena.frames / kCmRosterFrameLength) % kCmRosterAnimation : kCmRosterSpent;
+        cm_blit(buffer, 76 + 24 * static_cast<int32_t>(i / kArenaRosterRow),
+            8 + 16 * static_cast<int32_t>(i % kArenaRosterRow), 16, 16,
+            cm_art.arena.sub + kCmRosterIcons + (icon * kCmRosterImages + image) * kCmTile16,
+            cm_art.arena.sub_palettes);
     }
     ca_draw_gauges(buffer, arena);
     if (arena.state == kArenaDeploying)
-        cm_blit(buffer, 68 + 24 * (arena.selected / 10), 16 * (arena.selected % 10), 16, 16, ca_art.sub + kCmSubCursor,
-            ca_art.sub_palettes + 3 * kCmPaletteBytes);
+        cm_blit(buffer, 68 + 24 * (arena.selected / kArenaRosterRow), 16 * (arena.selected % kArenaRosterRow), 16, 16,
+            cm_art.arena.sub + kCmSubCursor, cm_art.arena.sub_palettes + 3 * kCmPaletteBytes);
     if (arena.rules.time_limit > 0) {
-        const uint32_t limit = 3600u * arena.rules.time_limit;
+        const uint32_t limit = kArenaFramesPerMinute * arena.rules.time_limit;
         const uint32_t r = arena.frames < limit ? limit - arena.frames : 0;
         char text[16];
-        std::snprintf(text, sizeof(text), "%u:%02u", r / 3600, (r / 60) % 60);
+        std::snprintf(
+            text, sizeof(text), "%u:%02u", r / kArenaFramesPerMinute, (r / kCmFramesPerSecond) % kCmSecondsPerMinute);
         cm_text(buffer, 215, 4, text, kCmTimeColour);
     }
     return 0;
@@ -425,95 +481,100 @@ int ca_draw_upper(uint32_t* buffer)
 
 void ca_map_draw(uint32_t* buffer)
 {
-    const CombatArena& arena = cm_arena;
+    const CombatArena& arena = cm_state.arena;
     cm_fill(buffer, 0, 0, kScreenWidth, kScreenHeight, kCmFieldColour);
     int32_t view_x = 0;
     int32_t view_y = 0;
     cm_arena_view(&arena, &view_x, &view_y);
     const int32_t width = arena.map.size & 0xFF;
     const int32_t height = arena.map.size >> 8;
-    const int32_t first_x = view_x / 16;
-    const int32_t first_y = view_y / 16;
+    const int32_t first_x = view_x / kArenaTilePixels;
+    const int32_t first_y = view_y / kArenaTilePixels;
     for (int32_t pass = 0; pass < 2; ++pass) {
-        for (int32_t ty = first_y; ty <= first_y + 12 && ty < height; ++ty) {
-            for (int32_t tx = first_x; tx <= first_x + 16 && tx < width; ++tx) {
+        for (int32_t ty = first_y; ty <= first_y + kCmViewTilesHigh && ty < height; ++ty) {
+            for (int32_t tx = first_x; tx <= first_x + kCmViewTilesWide && tx < width; ++tx) {
                 const uint32_t id = arena.map.cells[ty * width + tx];
-                const int32_t px = tx * 16 - view_x;
-                const int32_t py = ty * 16 - view_y;
+                const int32_t px = tx * kArenaTilePixels - view_x;
+                const int32_t py = ty * kArenaTilePixels - view_y;
                 if (pass == 0) {
                     if (id < kCmCellArt)
-                        cm_blit(buffer, px, py, 16, 16, ca_art.cells + id * kCmTile16,
-                            ca_art.cell_palettes + (ca_art.cell_palettes[kCmPaletteBank + id] & 15) * kCmPaletteBytes);
+                        cm_blit(buffer, px, py, 16, 16, cm_art.arena.cells + id * kCmTile16,
+                            cm_art.arena.cell_palettes
+                                + (cm_art.arena.cell_palettes[kCmPaletteBank + id] & 15) * kCmPaletteBytes);
                     continue;
                 }
                 const uint8_t terrain = arena.terrain[id & (kArenaTerrainBytes - 1)];
-                const uint32_t kind = terrain & 31u;
-                const uint32_t owner = std::min<uint32_t>(terrain >> 5, 2);
+                const uint32_t kind = terrain & kCmTerrainKindMask;
+                const uint32_t owner = std::min<uint32_t>(terrain >> kCmTerrainOwnerShift, kCmLastOwner);
                 const bool top
                     = std::find(std::begin(kCmTopKinds), std::end(kCmTopKinds), kind) != std::end(kCmTopKinds)
                     || (kind == kKindHq && owner != 0);
                 if (!top)
                     continue;
-                const uint32_t palette = kind == 3 || kind == 4 ? 3 : 3 + owner;
-                cm_blit(buffer, px, py - 16, 16, 16, ca_art.cells + (kCmCellArt + kind) * kCmTile16,
-                    ca_art.other_palettes + palette * kCmPaletteBytes);
+                const uint32_t palette = kind == 3 || kind == 4 ? kCmTopPalette : kCmTopPalette + owner;
+                cm_blit(buffer, px, py - kArenaTilePixels, 16, 16, cm_art.arena.cells + (kCmCellArt + kind) * kCmTile16,
+                    cm_art.arena.other_palettes + palette * kCmPaletteBytes);
             }
         }
     }
     for (const CombatArenaActor& unit : arena.actors) {
-        if (unit.hp == 0 || unit.kind < 1 || unit.kind > 5)
+        if (unit.hp == 0 || unit.kind < 1 || unit.kind > kCmUnitKinds)
             continue;
         uint32_t look = unit.kind - 1u;
-        if (unit.side == 1 && unit.kind <= 2 && cm_second_look())
-            look = 5 + unit.kind - 1u;
-        const uint32_t facing = unit.facing == 1 ? 0 : unit.facing == 2 ? 1 : 2;
-        const uint32_t frame = (unit.steps / 8u) % 3;
-        const int32_t cx = unit.x / 8 - view_x;
-        const int32_t cy = unit.y / 8 - view_y;
-        cm_blit(buffer, cx - 16, cy - 16, 32, 32, ca_art.units + ((look * 3 + facing) * 3 + frame) * kCmTile32,
-            ca_art.other_palettes + (unit.side == 1 ? 0 : 1) * kCmPaletteBytes, unit.facing == 4);
-        if (unit.hp <= 90) {
+        if (unit.side == kArenaSidePlayer && unit.kind <= 2 && cm_second_look())
+            look = kCmSecondLookFirstLook + unit.kind - 1u;
+        const uint32_t facing = unit.facing == kArenaFacingUp ? 0 : unit.facing == kArenaFacingDown ? 1 : 2;
+        const uint32_t frame = (unit.steps / kCmSpriteStepLength) % kCmSpriteFrames;
+        const int32_t cx = unit.x / kArenaPixelUnits - view_x;
+        const int32_t cy = unit.y / kArenaPixelUnits - view_y;
+        cm_blit(buffer, cx - 16, cy - 16, 32, 32,
+            cm_art.arena.units + ((look * kCmSpriteFacings + facing) * kCmSpriteFrames + frame) * kCmTile32,
+            cm_art.arena.other_palettes
+                + (unit.side == kArenaSidePlayer ? kCmPlayerUnitPalette : kCmEnemyUnitPalette) * kCmPaletteBytes,
+            unit.facing == kArenaFacingRight);
+        if (unit.hp <= kCmHpShownBelow) {
             const char digit[2] = { static_cast<char>('0' + (unit.hp + 9) / 10), '\0' };
             cm_text(buffer, cx, cy + 1, digit);
         }
     }
     for (const CombatArenaShot& shot : arena.shots)
         if (shot.life > 0)
-            cm_fill(buffer, shot.x / 8 - view_x - 1, shot.y / 8 - view_y - 1, 3, 3, kCmShotColour);
+            cm_fill(buffer, shot.x / kArenaPixelUnits - view_x - 1, shot.y / kArenaPixelUnits - view_y - 1, 3, 3,
+                kCmShotColour);
     for (const CombatArenaItem& item : arena.items) {
-        if (item.timer == 0 || item.kind < 1 || item.kind > 5)
+        if (item.timer == 0 || item.kind < 1 || item.kind > kCmUnitKinds)
             continue;
-        if (item.timer < 120 && (arena.frames & 2u) != 0)
+        if (item.timer < kCmItemBlinkFrames && (arena.frames & kCmItemBlinkBit) != 0)
             continue;
-        cm_blit(buffer, item.x / 8 - view_x - 8, item.y / 8 - view_y - 8, 16, 16,
-            ca_art.items + (item.kind - 1u) * kCmTile16, ca_art.other_palettes + 2 * kCmPaletteBytes);
+        cm_blit(buffer, item.x / kArenaPixelUnits - view_x - 8, item.y / kArenaPixelUnits - view_y - 8, 16, 16,
+            cm_art.arena.items + (item.kind - 1u) * kCmTile16,
+            cm_art.arena.other_palettes + kCmItemPalette * kCmPaletteBytes);
     }
     for (const CombatArenaBlast& blast : arena.blasts) {
         if (blast.timer == 0)
             continue;
-        const int32_t bx = blast.x / 8 - view_x;
-        const int32_t by = blast.y / 8 - view_y;
-        cm_fill(buffer, bx - 6, by, 13, 1, kCmBlastColour);
-        cm_fill(buffer, bx, by - 6, 1, 13, kCmBlastColour);
+        const int32_t bx = blast.x / kArenaPixelUnits - view_x;
+        const int32_t by = blast.y / kArenaPixelUnits - view_y;
+        cm_fill(buffer, bx - kCmBlastReach, by, 2 * kCmBlastReach + 1, 1, kCmBlastColour);
+        cm_fill(buffer, bx, by - kCmBlastReach, 1, 2 * kCmBlastReach + 1, kCmBlastColour);
     }
-    const uint8_t* buttons = ca_art.other_palettes + 6 * kCmPaletteBytes;
-    if (cm_arena_power_ready(&arena, 1) != 0)
-        cm_blit(buffer, 224, 160, 32, 32, ca_art.buttons, buttons);
+    const uint8_t* buttons = cm_art.arena.other_palettes + kCmArenaButtonPalette * kCmPaletteBytes;
+    if (cm_arena_power_ready(&arena, kArenaSidePlayer) != 0)
+        cm_blit(buffer, 224, 160, 32, 32, cm_art.arena.buttons, buttons);
     if (arena.state == kArenaDeploying)
-        cm_blit(buffer, 224, 160, 32, 32, ca_art.buttons + kCmTile32, buttons);
+        cm_blit(buffer, 224, 160, 32, 32, cm_art.arena.buttons + kCmTile32, buttons);
     if (arena.state == kArenaWon || arena.state == kArenaLost) {
         cm_fill(buffer, 48, 72, 160, 48, kCmWindowColour);
         cm_frame(buffer, 48, 72, 160, 48, kCmWhite);
         const bool won = arena.state == kArenaWon;
         cm_text(buffer, 56, 80, won ? "Stage cleared!" : "Defeated");
-        cm_text(buffer, 56, 104, !won ? "A/B: Exit" : cm_result_saved ? "A: Next  B: Exit" : "A: Save  B: Exit");
+        cm_text(buffer, 56, 104, !won ? "A/B: Exit" : cm_state.result_saved ? "A: Next  B: Exit" : "A: Save  B: Exit");
     }
 }
 
 void cm_draw_reset()
 {
-    std::memset(&cm_large_picture, 0, sizeof(cm_large_picture));
-    std::memset(ca_side_pictures, 0, sizeof(ca_side_pictures));
+    cm_pictures = CombatPictures {};
 }
 
 } // namespace
@@ -522,11 +583,11 @@ int cm_draw(uint32_t* pixels, int upper)
 {
     if (pixels == nullptr)
         return -1;
-    if (cm_page == kCmPageArena)
+    if (cm_state.page == kCmPageArena)
         return upper != 0 ? ca_draw_upper(pixels) : (ca_map_draw(pixels), 0);
     if (upper != 0)
         return cm_draw_menu_upper(pixels);
-    switch (cm_page) {
+    switch (cm_state.page) {
     case kCmPageCos: cm_draw_cos(pixels); break;
     case kCmPageShop: cm_draw_shop(pixels); break;
     case kCmPageManual: cm_draw_manual(pixels); break;

@@ -12,27 +12,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-uint32_t cm_page;
-CombatSetup cm_setup;
-uint32_t cm_stage;
-uint32_t cm_difficulty;
-uint32_t cm_dead;
-uint32_t cm_shop_kind;
-uint32_t cm_return_page;
-uint32_t cm_result_saved;
-uint32_t cm_map_error;
-CombatMap cm_map;
-uint8_t cm_terrain[kArenaTerrainBytes];
-CombatArena cm_arena;
-uint32_t cm_menu_loaded;
-uint32_t cm_manual_loaded;
-uint32_t ca_loaded;
+#include <iterator>
 
 namespace {
 
-// 1 once a menu entry's failure to load the screen's files has been named on standard error.
-uint32_t cm_menu_failure_shown = 0;
+// The screen as the program starts: a run returns to the main menu's Combat page.
+CombatScreenState cm_screen_start()
+{
+    CombatScreenState start {};
+    start.return_page = kCmMenuCombatPage;
+    return start;
+}
+
+} // namespace
+
+CombatScreenState cm_state = cm_screen_start();
+
+namespace {
 
 // The progress flag of Combat CO 3; COs 4..6 follow.
 constexpr uint32_t kCmUnlockFlag = 50;
@@ -50,11 +46,26 @@ constexpr int32_t kCmGridTop = 64;
 constexpr int32_t kCmGridBottom = 135;
 constexpr int32_t kCmGridCellWidth = 56;
 constexpr int32_t kCmGridCellHeight = 24;
+constexpr int32_t kCmGridColumns = 3;
+constexpr int32_t kCmCornerButtonTop = 128; // the next and start buttons above the corner
+constexpr int32_t kCmShopLeft = 8;
+constexpr int32_t kCmShopRight = 119;
 constexpr int32_t kCmShopTop = 24;
+constexpr int32_t kCmShopBottom = 87;
 constexpr int32_t kCmShopRow = 16;
+constexpr int32_t kCmRefundLeft = 216;
+constexpr int32_t kCmRefundRight = 251;
+constexpr int32_t kCmRefundTop = 88;
+constexpr int32_t kCmRefundBottom = 107;
+constexpr int32_t kCmDeployLeft = 215; // the deploy button: taps right of and below these
+constexpr int32_t kCmDeployTop = 151;
 constexpr int32_t kCmPowerX = 240;
 constexpr int32_t kCmPowerY = 176;
 constexpr int32_t kCmPowerRadius2 = 576;
+// The arena view is centred on the player's unit, else on the HQ tile's corner shifted by (8, 8).
+constexpr int32_t kCmViewHalfWidth = kCmViewTilesWide * kArenaTilePixels / 2;
+constexpr int32_t kCmViewHalfHeight = kCmViewTilesHigh * kArenaTilePixels / 2;
+constexpr int32_t kCmViewHqShift = kArenaTilePixels / 2;
 
 void cm_leave(uint32_t page)
 {
@@ -63,24 +74,24 @@ void cm_leave(uint32_t page)
 
 void cm_open_shop()
 {
-    cm_page = kCmPageShop;
-    cm_shop_kind = 0;
+    cm_state.page = kCmPageShop;
+    cm_state.shop_kind = 0;
 }
 
 // B on the shop, or its refund tap in the corner: the last unit back, or the CO page when there is none.
 void cm_shop_back()
 {
-    if (port_cm_refund(&cm_setup) == 0)
-        cm_page = kCmPageCos;
-    cm_map_error = 0;
+    if (port_cm_refund(&cm_state.setup) == 0)
+        cm_state.page = kCmPageCos;
+    cm_state.map_error = 0;
 }
 
 // Commits a won stage once: the checkpoint of the next stage, or the run's clear after the last.
 bool cm_commit()
 {
-    if (cm_result_saved != 0)
+    if (cm_state.result_saved != 0)
         return true;
-    const CombatArena& arena = cm_arena;
+    const CombatArena& arena = cm_state.arena;
     const bool alive = arena.actors[0].hp != 0;
     uint32_t lost = 0;
     for (uint32_t i = 0; i < arena.roster_count && i < kCombatMaxUnits; ++i)
@@ -88,27 +99,28 @@ bool cm_commit()
             lost |= 1u << i;
     CombatHooks& hooks = combat_hooks();
     bool written = false;
-    if (cm_stage >= kCmLastStage) {
-        written = hooks.port_combat_checkpoint_commit(nullptr, static_cast<int32_t>(cm_difficulty)) != 0;
+    if (cm_state.stage >= kCmLastStage) {
+        written = hooks.port_combat_checkpoint_commit(nullptr, static_cast<int32_t>(cm_state.difficulty)) != 0;
     } else {
         uint8_t checkpoint[kCombatCheckpointBytes] = {};
-        written = port_cm_checkpoint_encode(checkpoint, &cm_setup, cm_stage + 1, cm_difficulty, lost) != 0
+        written
+            = port_cm_checkpoint_encode(checkpoint, &cm_state.setup, cm_state.stage + 1, cm_state.difficulty, lost) != 0
             && hooks.port_combat_checkpoint_commit(checkpoint, -1) != 0;
     }
     if (!written) {
         port_diagnostic("Combat checkpoint write failed; previous save retained");
         return false;
     }
-    cm_dead = lost;
-    cm_result_saved = 1;
+    cm_state.dead = lost;
+    cm_state.result_saved = 1;
     return true;
 }
 
 void cm_arena_keys(const KeypadState& keys)
 {
-    CombatArena& arena = cm_arena;
+    CombatArena& arena = cm_state.arena;
     if ((arena.state == kArenaDeploying || arena.state == kArenaRunning) && (keys.pressed & kKeyB) != 0) {
-        if (cm_stage == 0)
+        if (cm_state.stage == 0)
             cm_open_shop();
         else
             cm_leave(kCmMenuCombatPage);
@@ -118,7 +130,8 @@ void cm_arena_keys(const KeypadState& keys)
         static constexpr struct {
             uint16_t key;
             uint32_t direction;
-        } kSelectKeys[] = { { kKeyUp, 2 }, { kKeyDown, 3 }, { kKeyLeft, 0 }, { kKeyRight, 1 } };
+        } kSelectKeys[] = { { kKeyUp, kArenaSelectPrevious }, { kKeyDown, kArenaSelectNext },
+            { kKeyLeft, kArenaSelectRowUp }, { kKeyRight, kArenaSelectRowDown } };
         for (const auto& entry : kSelectKeys)
             if ((keys.repeat & entry.key) != 0 && cm_arena_select(&arena, entry.direction) != 0)
                 combat_hooks().port_unit_audio_effect(kCmCursorSound);
@@ -149,11 +162,11 @@ void cm_arena_keys(const KeypadState& keys)
     if (arena.state == kArenaWon) {
         if (!cm_commit())
             return;
-        if ((keys.pressed & kKeyA) != 0 && cm_stage < kCmLastStage) {
-            cm_page = kCmPageShop;
-            ++cm_stage;
+        if ((keys.pressed & kKeyA) != 0 && cm_state.stage < kCmLastStage) {
+            cm_state.page = kCmPageShop;
+            ++cm_state.stage;
             cm_finish();
-            if (cm_page != kCmPageArena)
+            if (cm_state.page != kCmPageArena)
                 cm_leave(kCmMenuCombatPage);
             return;
         }
@@ -163,22 +176,7 @@ void cm_arena_keys(const KeypadState& keys)
 
 void cm_screen_reset()
 {
-    cm_page = 0;
-    std::memset(&cm_setup, 0, sizeof(cm_setup));
-    cm_stage = 0;
-    cm_difficulty = 0;
-    cm_dead = 0;
-    cm_shop_kind = 0;
-    cm_return_page = kCmMenuCombatPage;
-    cm_result_saved = 0;
-    cm_map_error = 0;
-    std::memset(&cm_map, 0, sizeof(cm_map));
-    std::memset(cm_terrain, 0, sizeof(cm_terrain));
-    std::memset(&cm_arena, 0, sizeof(cm_arena));
-    cm_menu_loaded = 0;
-    cm_manual_loaded = 0;
-    ca_loaded = 0;
-    cm_menu_failure_shown = 0;
+    cm_state = cm_screen_start();
 }
 
 } // namespace
@@ -194,11 +192,11 @@ uint32_t cm_unlocks()
 
 int cm_load_menu()
 {
-    if (cm_menu_loaded != 0)
+    if (cm_state.menu_loaded != 0)
         return 0;
     if (cm_load_menu_art() != 0)
         return -1;
-    cm_menu_loaded = 1;
+    cm_state.menu_loaded = 1;
     return 0;
 }
 
@@ -209,20 +207,20 @@ int cm_open(uint32_t entry)
             // Fixed: New (or a difficulty) with the screen's files missing kept the menu and said why in the log
             // only; the first such failure names the file (the loader's last line) on standard error too.
             port_report_line(
-                cm_menu_failure_shown == 0 ? 1 : 0, "Combat resources unavailable: %s", port_diagnostic_last());
-            cm_menu_failure_shown = 1;
+                cm_state.menu_failure_shown == 0 ? 1 : 0, "Combat resources unavailable: %s", port_diagnostic_last());
+            cm_state.menu_failure_shown = 1;
             return 0;
         }
         const bool chosen = entry != kCmEntryNew;
-        port_cm_reset(&cm_setup);
-        cm_page = kCmPageCos;
-        cm_shop_kind = 0;
-        cm_difficulty = chosen ? entry - kCmEntryEasy : 0;
-        cm_stage = 0;
-        cm_dead = 0;
-        cm_result_saved = 0;
-        cm_map_error = 0;
-        cm_return_page = chosen ? kCmMenuDifficultyPage : kCmMenuCombatPage;
+        port_cm_reset(&cm_state.setup);
+        cm_state.page = kCmPageCos;
+        cm_state.shop_kind = 0;
+        cm_state.difficulty = chosen ? entry - kCmEntryEasy : 0;
+        cm_state.stage = 0;
+        cm_state.dead = 0;
+        cm_state.result_saved = 0;
+        cm_state.map_error = 0;
+        cm_state.return_page = chosen ? kCmMenuDifficultyPage : kCmMenuCombatPage;
         return 1;
     }
     if (entry == kCmEntryContinue) {
@@ -236,30 +234,30 @@ int cm_open(uint32_t entry)
             port_diagnostic("Combat checkpoint unavailable");
             return 0;
         }
-        cm_setup = setup;
-        cm_stage = stage;
-        cm_difficulty = difficulty;
-        cm_dead = lost;
-        cm_return_page = kCmMenuCombatPage;
-        cm_map_error = 0;
-        cm_page = kCmPageShop;
+        cm_state.setup = setup;
+        cm_state.stage = stage;
+        cm_state.difficulty = difficulty;
+        cm_state.dead = lost;
+        cm_state.return_page = kCmMenuCombatPage;
+        cm_state.map_error = 0;
+        cm_state.page = kCmPageShop;
         cm_finish();
-        if (cm_page != kCmPageArena) {
+        if (cm_state.page != kCmPageArena) {
             port_diagnostic("Combat checkpoint unavailable");
             return 0;
         }
         return 1;
     }
     if (entry == kCmEntryManual) {
-        if (cm_manual_loaded == 0) {
+        if (cm_state.manual_loaded == 0) {
             if (cm_load_manual_art() != 0) {
                 port_diagnostic("Combat manual resources unavailable");
                 return 0;
             }
-            cm_manual_loaded = 1;
+            cm_state.manual_loaded = 1;
         }
-        cm_return_page = kCmMenuCombatPage;
-        cm_page = kCmPageManual;
+        cm_state.return_page = kCmMenuCombatPage;
+        cm_state.page = kCmPageManual;
         return 1;
     }
     return 0;
@@ -315,8 +313,8 @@ int cm_load_map(uint32_t stage)
         port_diagnostic("Asset data invalid: %s", kTerrainPath);
         return -1;
     }
-    cm_map = map;
-    std::memcpy(cm_terrain, terrain, sizeof(cm_terrain));
+    cm_state.map = map;
+    std::memcpy(cm_state.terrain, terrain, sizeof(cm_state.terrain));
     return 0;
 }
 
@@ -330,22 +328,22 @@ int ca_begin()
         && std::ferror(file) == 0;
     std::fclose(file);
     static CombatArenaRules rules;
-    if (!whole || cm_arena_rules_decode(&rules, bytes, sizeof(bytes), cm_stage) == 0)
+    if (!whole || cm_arena_rules_decode(&rules, bytes, sizeof(bytes), cm_state.stage) == 0)
         return -1;
-    if (ca_loaded == 0) {
+    if (cm_state.arena_loaded == 0) {
         if (ca_load_art() != 0)
             return -1;
-        ca_loaded = 1;
+        cm_state.arena_loaded = 1;
     }
-    CombatArena& arena = cm_arena;
-    if (cm_arena_init(&arena, &cm_map, cm_terrain, &rules, &cm_setup) == 0)
+    CombatArena& arena = cm_state.arena;
+    if (cm_arena_init(&arena, &cm_state.map, cm_state.terrain, &rules, &cm_state.setup) == 0)
         return -1;
-    arena.difficulty = static_cast<uint8_t>(cm_difficulty);
+    arena.difficulty = static_cast<uint8_t>(cm_state.difficulty);
     if (arena.roster_count == 0)
         return -1;
     uint32_t first = arena.roster_count;
     for (uint32_t i = 0; i < arena.roster_count; ++i) {
-        arena.used[i] = static_cast<uint8_t>((cm_dead >> i) & 1u);
+        arena.used[i] = static_cast<uint8_t>((cm_state.dead >> i) & 1u);
         if (arena.used[i] == 0 && first == arena.roster_count)
             first = i;
     }
@@ -357,20 +355,20 @@ int ca_begin()
 
 void cm_finish()
 {
-    if (port_cm_ready(&cm_setup) == 0)
+    if (port_cm_ready(&cm_state.setup) == 0)
         return;
-    if (cm_load_map(cm_stage) != 0) {
-        cm_map_error = 1;
+    if (cm_load_map(cm_state.stage) != 0) {
+        cm_state.map_error = 1;
         port_diagnostic("Combat map resources unavailable");
         return;
     }
     if (ca_begin() != 0) {
-        cm_map_error = 1;
+        cm_state.map_error = 1;
         port_diagnostic("Combat arena resources unavailable; rerun ROM setup");
         return;
     }
-    cm_result_saved = 0;
-    cm_page = kCmPageArena;
+    cm_state.result_saved = 0;
+    cm_state.page = kCmPageArena;
 }
 
 void cm_keys()
@@ -378,25 +376,25 @@ void cm_keys()
     if (gKeypad == nullptr)
         return;
     const KeypadState& keys = *gKeypad;
-    switch (cm_page) {
+    switch (cm_state.page) {
     case kCmPageCos: {
-        static constexpr uint16_t kMoveKeys[4] = { kKeyLeft, kKeyRight, kKeyUp, kKeyDown };
-        for (uint32_t direction = 0; direction < 4; ++direction)
+        static constexpr uint16_t kMoveKeys[] = { kKeyLeft, kKeyRight, kKeyUp, kKeyDown };
+        for (uint32_t direction = 0; direction < std::size(kMoveKeys); ++direction)
             if ((keys.repeat & kMoveKeys[direction]) != 0)
-                port_cm_move(&cm_setup, cm_unlocks(), direction);
+                port_cm_move(&cm_state.setup, cm_unlocks(), direction);
         if ((keys.pressed & (kKeyA | kKeyStart)) != 0)
             cm_open_shop();
         else if ((keys.pressed & kKeyB) != 0)
-            cm_leave(cm_return_page);
+            cm_leave(cm_state.return_page);
         return;
     }
     case kCmPageShop:
         if ((keys.repeat & kKeyUp) != 0)
-            cm_shop_kind = (cm_shop_kind + 3) % kCombatShopColumns;
+            cm_state.shop_kind = (cm_state.shop_kind + kCombatShopColumns - 1) % kCombatShopColumns;
         if ((keys.repeat & kKeyDown) != 0)
-            cm_shop_kind = (cm_shop_kind + 1) % kCombatShopColumns;
+            cm_state.shop_kind = (cm_state.shop_kind + 1) % kCombatShopColumns;
         if ((keys.pressed & kKeyA) != 0)
-            port_cm_buy(&cm_setup, cm_shop_kind);
+            port_cm_buy(&cm_state.setup, cm_state.shop_kind);
         if ((keys.pressed & kKeyStart) != 0)
             cm_finish();
         else if ((keys.pressed & kKeyB) != 0)
@@ -404,7 +402,7 @@ void cm_keys()
         return;
     case kCmPageManual:
         if ((keys.pressed & (kKeyA | kKeyB | kKeyStart)) != 0)
-            cm_leave(cm_return_page);
+            cm_leave(cm_state.return_page);
         return;
     case kCmPageArena: cm_arena_keys(keys); return;
     default: return;
@@ -413,44 +411,44 @@ void cm_keys()
 
 void cm_click(int32_t x, int32_t y)
 {
-    if (cm_page != kCmPageArena) {
+    if (cm_state.page != kCmPageArena) {
         if (x > kCmCornerX && y > kCmCornerY) {
-            if (cm_page == kCmPageShop)
+            if (cm_state.page == kCmPageShop)
                 cm_shop_back();
             else
-                cm_leave(cm_return_page);
+                cm_leave(cm_state.return_page);
             return;
         }
-        if (cm_page == kCmPageCos) {
+        if (cm_state.page == kCmPageCos) {
             if (x >= kCmGridLeft && x <= kCmGridRight && y >= kCmGridTop && y <= kCmGridBottom) {
                 const uint32_t cell = static_cast<uint32_t>(
-                    (y - kCmGridTop) / kCmGridCellHeight * 3 + (x - kCmGridLeft) / kCmGridCellWidth);
+                    (y - kCmGridTop) / kCmGridCellHeight * kCmGridColumns + (x - kCmGridLeft) / kCmGridCellWidth);
                 if (port_cm_co_available(cm_unlocks(), cell) == 0)
                     return;
-                if (cell == cm_setup.co)
+                if (cell == cm_state.setup.co)
                     cm_open_shop();
                 else
-                    port_cm_select(&cm_setup, cm_unlocks(), cell);
-            } else if (x > kCmCornerX && y >= 128 && y <= kCmCornerY) {
+                    port_cm_select(&cm_state.setup, cm_unlocks(), cell);
+            } else if (x > kCmCornerX && y >= kCmCornerButtonTop && y <= kCmCornerY) {
                 cm_open_shop();
             }
             return;
         }
-        if (cm_page == kCmPageShop) {
-            if (x >= 8 && x <= 119 && y >= kCmShopTop && y <= 87) {
-                cm_shop_kind = static_cast<uint32_t>((y - kCmShopTop) / kCmShopRow);
-                port_cm_buy(&cm_setup, cm_shop_kind);
-            } else if (x >= 216 && x <= 251 && y >= 88 && y <= 107) {
-                port_cm_refund(&cm_setup);
-            } else if (x > kCmCornerX && y >= 128 && y <= kCmCornerY) {
+        if (cm_state.page == kCmPageShop) {
+            if (x >= kCmShopLeft && x <= kCmShopRight && y >= kCmShopTop && y <= kCmShopBottom) {
+                cm_state.shop_kind = static_cast<uint32_t>((y - kCmShopTop) / kCmShopRow);
+                port_cm_buy(&cm_state.setup, cm_state.shop_kind);
+            } else if (x >= kCmRefundLeft && x <= kCmRefundRight && y >= kCmRefundTop && y <= kCmRefundBottom) {
+                port_cm_refund(&cm_state.setup);
+            } else if (x > kCmCornerX && y >= kCmCornerButtonTop && y <= kCmCornerY) {
                 cm_finish();
             }
         }
         return;
     }
-    CombatArena& arena = cm_arena;
+    CombatArena& arena = cm_state.arena;
     if (arena.state == kArenaDeploying) {
-        if (x > 215 && y > 151)
+        if (x > kCmDeployLeft && y > kCmDeployTop)
             cm_arena_place(&arena);
         return;
     }
@@ -463,7 +461,7 @@ void cm_click(int32_t x, int32_t y)
     int32_t view_x = 0;
     int32_t view_y = 0;
     cm_arena_view(&arena, &view_x, &view_y);
-    cm_arena_aim(&arena, (view_x + x) * 8, (view_y + y) * 8);
+    cm_arena_aim(&arena, (view_x + x) * kArenaPixelUnits, (view_y + y) * kArenaPixelUnits);
 }
 
 void cm_arena_view(const CombatArena* arena, int32_t* view_x, int32_t* view_y)
@@ -472,18 +470,18 @@ void cm_arena_view(const CombatArena* arena, int32_t* view_x, int32_t* view_y)
     int32_t x = 0;
     int32_t y = 0;
     if (unit.hp != 0) {
-        x = unit.x / 8 - 128;
-        y = unit.y / 8 - 96;
+        x = unit.x / kArenaPixelUnits - kCmViewHalfWidth;
+        y = unit.y / kArenaPixelUnits - kCmViewHalfHeight;
     } else {
-        x = arena->hq_x * 16 - 120;
-        y = arena->hq_y * 16 - 88;
+        x = arena->hq_x * kArenaTilePixels - (kCmViewHalfWidth - kCmViewHqShift);
+        y = arena->hq_y * kArenaTilePixels - (kCmViewHalfHeight - kCmViewHqShift);
     }
     const int32_t width = arena->map.size & 0xFF;
     const int32_t height = arena->map.size >> 8;
-    if (x > (width - 16) * 16)
-        x = (width - 16) * 16;
-    if (y > (height - 12) * 16)
-        y = (height - 12) * 16;
+    if (x > (width - kCmViewTilesWide) * kArenaTilePixels)
+        x = (width - kCmViewTilesWide) * kArenaTilePixels;
+    if (y > (height - kCmViewTilesHigh) * kArenaTilePixels)
+        y = (height - kCmViewTilesHigh) * kArenaTilePixels;
     *view_x = x < 0 ? 0 : x;
     *view_y = y < 0 ? 0 : y;
 }

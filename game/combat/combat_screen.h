@@ -25,22 +25,31 @@ inline constexpr uint32_t kCmEntryHard = 27;
 inline constexpr uint32_t kCmMenuCombatPage = 5;
 inline constexpr uint32_t kCmMenuDifficultyPage = 12;
 inline constexpr uint32_t kCmLastStage = 5;
+// The arena view shows 16 x 12 tiles (17 x 13 with those partly shown).
+inline constexpr int32_t kCmViewTilesWide = 16;
+inline constexpr int32_t kCmViewTilesHigh = 12;
 
-extern uint32_t cm_page;
-extern CombatSetup cm_setup;
-extern uint32_t cm_stage; // 0..5
-extern uint32_t cm_difficulty; // 0..2
-extern uint32_t cm_dead; // lost roster entries
-extern uint32_t cm_shop_kind; // shop column 0..3
-extern uint32_t cm_return_page; // 5 or 12
-extern uint32_t cm_result_saved;
-extern uint32_t cm_map_error;
-extern CombatMap cm_map;
-extern uint8_t cm_terrain[kArenaTerrainBytes];
-extern CombatArena cm_arena;
-extern uint32_t cm_menu_loaded;
-extern uint32_t cm_manual_loaded;
-extern uint32_t ca_loaded;
+// The Combat screen's state (one record; every field is the screen's own).
+struct CombatScreenState {
+    uint32_t page; // the CombatPage shown
+    CombatSetup setup; // the run's CO, budget and army
+    uint32_t stage; // 0..5
+    uint32_t difficulty; // 0..2
+    uint32_t dead; // lost roster entries
+    uint32_t shop_kind; // shop column 0..3
+    uint32_t return_page; // 5 or 12
+    uint32_t result_saved; // the won stage is committed
+    uint32_t map_error; // the stage's files could not be loaded
+    CombatMap map; // the current stage's map
+    uint8_t terrain[kArenaTerrainBytes]; // and its terrain table
+    CombatArena arena;
+    uint32_t menu_loaded; // the menu art is loaded
+    uint32_t manual_loaded; // the manual's art is loaded
+    uint32_t arena_loaded; // the arena art is loaded
+    uint32_t menu_failure_shown; // a menu entry's failure to load the files has been named on standard error
+};
+
+extern CombatScreenState cm_state;
 
 // Progress flags 50..53 as bits 0..3: the Combat COs 3..6 that may be chosen.
 uint32_t cm_unlocks();
@@ -49,7 +58,7 @@ int cm_open(uint32_t entry);
 // Starts the current stage when the army is ready: the map, the rules and the arena; page 4 on success, else the
 // map error.
 void cm_finish();
-// The rules of cm_stage, the arena art and the arena; 0 or -1.
+// The rules of the current stage, the arena art and the arena; 0 or -1.
 int ca_begin();
 // A stage map file ("combat/%03x": LZ77 into at most 2,578 bytes) decoded into `map`, every cell id below 1,024; 1,
 // or 0 with `map` unchanged.

@@ -96,6 +96,43 @@ uint32_t draw_kind_colour(uint32_t kind)
     }
 }
 
+// A drawing of the battle view's or the front end's that depends on nothing but its place and their art (read once
+// for the run): a popup window's frame, the dialogue box. Each frame draws several (the upper screen's overview window
+// alone is 720 cells), so the pixels one writes are kept and copied on later frames instead of being decoded again.
+// They are taken by drawing it twice, on a screen all 0 and on one all 0xFFFFFFFF: a pixel equal on both was written
+// with that colour, one left at each background was not written. A drawing that blends with what lies below or fails
+// is not kept (it is drawn each frame as before).
+struct DrawKeptKey {
+    uint32_t kind;
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    bool operator==(const DrawKeptKey&) const = default;
+};
+
+// A run of written pixels of a kept drawing: where it starts on the screen, its length and its first pixel in
+// DrawKept::pixels.
+struct DrawKeptRun {
+    uint32_t at;
+    uint32_t length;
+    uint32_t first;
+};
+
+struct DrawKept {
+    bool used;
+    DrawKeptKey key;
+    bool keepable;
+    // The written pixels, run by run along the rows.
+    std::vector<DrawKeptRun> runs;
+    std::vector<uint32_t> pixels;
+};
+
+constexpr uint32_t kKeptWindow = 0;
+constexpr uint32_t kKeptDialogue = 1;
+constexpr uint32_t kKeptSlots = 8;
+constexpr uint32_t kUnwritten = 0xFFFFFFFFu;
+
 struct DesignArtFiles {
     bool loaded;
     bool wall_loaded;
@@ -127,19 +164,37 @@ struct DesignArtFiles {
     uint8_t name_caret_palette[kDesignNameCaretPaletteBytes];
 };
 
-DesignArtFiles draw_art;
-// The toolbar's buttons as they slide in (4096ths of a pixel), and the toolbar time they belong to.
-int32_t draw_slide[8];
-uint32_t draw_slide_frame = 0xFFFFFFFFu;
-bool draw_slide_ready = false;
-// A screen-sized layer of the upper wallpaper and the turning cards, allocated on the room's first use of it.
-std::vector<uint32_t> draw_layer;
+// The Design Room drawing's state (one record; every field is the drawing's own).
+struct DesignDrawState {
+    DesignArtFiles art;
+    // The toolbar's buttons as they slide in (4096ths of a pixel), and the toolbar time they belong to.
+    int32_t slide[8];
+    uint32_t slide_frame = UINT32_MAX; // none yet
+    bool slide_ready = false;
+    // A screen-sized layer of the upper wallpaper and the turning cards, allocated on the room's first use of it.
+    std::vector<uint32_t> layer;
+    // The kept drawings (replaced in turn once all are used), the next to replace, and the hooks they were drawn
+    // with.
+    DrawKept kept[kKeptSlots];
+    uint32_t kept_next = 0;
+    DesignHooks kept_hooks {};
+    // The two screens a drawing is taken on (allocated when the room first takes one, not in every run of the
+    // program).
+    std::vector<uint32_t> kept_clear;
+    std::vector<uint32_t> kept_set;
+    // The whole wallpaper: 1 once drawn, -1 when a screen of it failed (then each frame draws its own screen as
+    // before), 0 before the first try; and its pixels, allocated when it is first drawn.
+    int32_t wall_state = 0;
+    std::vector<uint32_t> wall_whole;
+};
+
+DesignDrawState draw_state;
 
 std::vector<uint32_t>& layer()
 {
-    if (draw_layer.empty())
-        draw_layer.resize(kDrawPixels);
-    return draw_layer;
+    if (draw_state.layer.empty())
+        draw_state.layer.resize(kDrawPixels);
+    return draw_state.layer;
 }
 
 uint32_t draw_now()
@@ -206,37 +261,37 @@ bool draw_art_kept(bool ok, bool* loaded, const char* failure)
 
 bool draw_interface_art()
 {
-    if (draw_art.loaded)
+    if (draw_state.art.loaded)
         return true;
-    const bool ok = draw_load_raw("mapedit/001", draw_art.palette, kDesignObjectPaletteBytes)
-        && draw_load_lz77("mapedit/002", draw_art.army_buttons, kDesignArmyButtonBytes)
-        && draw_load_lz77("mapedit/004", draw_art.labels, kDesignLabelBytes)
-        && draw_load_raw("mapedit/005", draw_art.label_cells, kDesignLabelCellBytes)
-        && draw_load_lz77("mapedit/009", draw_art.cards, kDesignCardBytes)
-        && draw_load_raw("mapedit/00a", draw_art.card_cells, kDesignCardCellBytes)
-        && draw_load_lz77("mapedit/000", draw_art.toolbar, kDesignToolbarBytes);
-    return draw_art_kept(ok, &draw_art.loaded, "Design Room: failed to load interface graphics");
+    const bool ok = draw_load_raw("mapedit/001", draw_state.art.palette, kDesignObjectPaletteBytes)
+        && draw_load_lz77("mapedit/002", draw_state.art.army_buttons, kDesignArmyButtonBytes)
+        && draw_load_lz77("mapedit/004", draw_state.art.labels, kDesignLabelBytes)
+        && draw_load_raw("mapedit/005", draw_state.art.label_cells, kDesignLabelCellBytes)
+        && draw_load_lz77("mapedit/009", draw_state.art.cards, kDesignCardBytes)
+        && draw_load_raw("mapedit/00a", draw_state.art.card_cells, kDesignCardCellBytes)
+        && draw_load_lz77("mapedit/000", draw_state.art.toolbar, kDesignToolbarBytes);
+    return draw_art_kept(ok, &draw_state.art.loaded, "Design Room: failed to load interface graphics");
 }
 
 bool draw_wall_art()
 {
-    if (draw_art.wall_loaded)
+    if (draw_state.art.wall_loaded)
         return true;
-    draw_art.wall_loaded = draw_load_lz77("mapedit/006", draw_art.wall_tiles, kDesignWallTileBytes)
-        && draw_load_lz77("mapedit/007", draw_art.wall_map, kDesignWallMapBytes)
-        && draw_load_raw("mapedit/008", draw_art.wall_palette, kDesignWallPaletteBytes);
-    return draw_art.wall_loaded;
+    draw_state.art.wall_loaded = draw_load_lz77("mapedit/006", draw_state.art.wall_tiles, kDesignWallTileBytes)
+        && draw_load_lz77("mapedit/007", draw_state.art.wall_map, kDesignWallMapBytes)
+        && draw_load_raw("mapedit/008", draw_state.art.wall_palette, kDesignWallPaletteBytes);
+    return draw_state.art.wall_loaded;
 }
 
 // The help's icons, read on the first look at its second page; false when either file is missing or malformed.
 bool draw_help_art()
 {
-    if (!draw_art.help_tried) {
-        draw_art.help_tried = true;
-        draw_art.help_loaded = draw_load_lz77("mapedit/00b", draw_art.help_tiles, kDesignHelpIconBytes)
-            && draw_load_raw("mapedit/00c", draw_art.help_cells, kDesignHelpIconCellBytes);
+    if (!draw_state.art.help_tried) {
+        draw_state.art.help_tried = true;
+        draw_state.art.help_loaded = draw_load_lz77("mapedit/00b", draw_state.art.help_tiles, kDesignHelpIconBytes)
+            && draw_load_raw("mapedit/00c", draw_state.art.help_cells, kDesignHelpIconCellBytes);
     }
-    return draw_art.help_loaded;
+    return draw_state.art.help_loaded;
 }
 
 // A file named by the prepared land data ("/bmap/..."): its path in the ROM tree, empty when the name is.
@@ -249,31 +304,31 @@ std::string draw_land_file(const char (&name)[kLandNameSize])
 // The terrain tiles and palette of land 0 and the cell table, read on the first draw.
 bool draw_terrain_art()
 {
-    if (draw_art.terrain_loaded)
+    if (draw_state.art.terrain_loaded)
         return true;
     const std::string tiles = draw_land_file(land_tiles[0]);
     const std::string palette = draw_land_file(land_bg_pal[0]);
     const bool ok = !tiles.empty() && !palette.empty()
-        && draw_load_lz77(tiles.c_str(), draw_art.terrain_tiles, kDesignTerrainTileBytes)
-        && draw_load_raw(palette.c_str(), draw_art.terrain_palette, kDesignTerrainPaletteBytes)
+        && draw_load_lz77(tiles.c_str(), draw_state.art.terrain_tiles, kDesignTerrainTileBytes)
+        && draw_load_raw(palette.c_str(), draw_state.art.terrain_palette, kDesignTerrainPaletteBytes)
         && design_read_tile_codes();
-    return draw_art_kept(ok, &draw_art.terrain_loaded, "Design Room: failed to load terrain graphics");
+    return draw_art_kept(ok, &draw_state.art.terrain_loaded, "Design Room: failed to load terrain graphics");
 }
 
 // The name entry's art, read on its first opening; false when any file is missing or malformed.
 bool draw_name_art()
 {
-    if (!draw_art.name_tried) {
-        draw_art.name_tried = true;
-        draw_art.name_loaded = draw_load_lz77("quillsen/055", draw_art.name_map, kDesignNameMapBytes)
-            && draw_load_lz77("quillsen/059", draw_art.name_buttons, kDesignNameButtonBytes)
-            && draw_load_raw("quillsen/05a", draw_art.name_button_cells, kDesignNameButtonCellBytes)
-            && draw_load_raw("quillsen/05b", draw_art.name_button_palette, kDesignNameButtonPaletteBytes)
-            && draw_load_lz77("quillsen/056", draw_art.name_caret, kDesignNameCaretBytes)
-            && draw_load_raw("quillsen/057", draw_art.name_caret_cells, kDesignNameCaretCellBytes)
-            && draw_load_raw("quillsen/058", draw_art.name_caret_palette, kDesignNameCaretPaletteBytes);
+    if (!draw_state.art.name_tried) {
+        draw_state.art.name_tried = true;
+        draw_state.art.name_loaded = draw_load_lz77("quillsen/055", draw_state.art.name_map, kDesignNameMapBytes)
+            && draw_load_lz77("quillsen/059", draw_state.art.name_buttons, kDesignNameButtonBytes)
+            && draw_load_raw("quillsen/05a", draw_state.art.name_button_cells, kDesignNameButtonCellBytes)
+            && draw_load_raw("quillsen/05b", draw_state.art.name_button_palette, kDesignNameButtonPaletteBytes)
+            && draw_load_lz77("quillsen/056", draw_state.art.name_caret, kDesignNameCaretBytes)
+            && draw_load_raw("quillsen/057", draw_state.art.name_caret_cells, kDesignNameCaretCellBytes)
+            && draw_load_raw("quillsen/058", draw_state.art.name_caret_palette, kDesignNameCaretPaletteBytes);
     }
-    return draw_art.name_loaded;
+    return draw_state.art.name_loaded;
 }
 
 // A BGR555 colour of a palette as the front end's blits widen it (c x 255 / 31).
@@ -325,7 +380,7 @@ void draw_darken(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t 
 void draw_picture(uint32_t* pixels, const uint8_t* tiles, int32_t x, int32_t y)
 {
     uint32_t colours[16];
-    draw_colours(draw_art.palette, colours);
+    draw_colours(draw_state.art.palette, colours);
     for (int32_t row = 0; row < 32; ++row)
         for (int32_t column = 0; column < 32; ++column) {
             const int32_t tile = (row / 8) * 4 + column / 8;
@@ -338,69 +393,24 @@ void draw_picture(uint32_t* pixels, const uint8_t* tiles, int32_t x, int32_t y)
 
 // --- Kept drawings --------------------------------------------------------------------------------------------------
 
-// A drawing of the battle view's or the front end's that depends on nothing but its place and their art (read once
-// for the run): a popup window's frame, the dialogue box. Each frame draws several (the upper screen's overview window
-// alone is 720 cells), so the pixels one writes are kept and copied on later frames instead of being decoded again.
-// They are taken by drawing it twice, on a screen all 0 and on one all 0xFFFFFFFF: a pixel equal on both was written
-// with that colour, one left at each background was not written. A drawing that blends with what lies below or fails
-// is not kept (it is drawn each frame as before).
-struct DrawKeptKey {
-    uint32_t kind;
-    int32_t x;
-    int32_t y;
-    int32_t width;
-    int32_t height;
-    bool operator==(const DrawKeptKey&) const = default;
-};
-
-// A run of written pixels of a kept drawing: where it starts on the screen, its length and its first pixel in
-// DrawKept::pixels.
-struct DrawKeptRun {
-    uint32_t at;
-    uint32_t length;
-    uint32_t first;
-};
-
-struct DrawKept {
-    bool used;
-    DrawKeptKey key;
-    bool keepable;
-    // The written pixels, run by run along the rows.
-    std::vector<DrawKeptRun> runs;
-    std::vector<uint32_t> pixels;
-};
-
-constexpr uint32_t kKeptWindow = 0;
-constexpr uint32_t kKeptDialogue = 1;
-constexpr uint32_t kKeptSlots = 8;
-constexpr uint32_t kUnwritten = 0xFFFFFFFFu;
-
-// The kept drawings (replaced in turn once all are used), the next to replace, and the hooks they were drawn with.
-DrawKept draw_kept[kKeptSlots];
-uint32_t draw_kept_next = 0;
-DesignHooks draw_kept_hooks {};
-// The two screens a drawing is taken on (allocated when the room first takes one, not in every run of the program).
-std::vector<uint32_t> draw_kept_clear;
-std::vector<uint32_t> draw_kept_set;
-
 void draw_forget_kept()
 {
-    for (DrawKept& kept : draw_kept)
+    for (DrawKept& kept : draw_state.kept)
         kept.used = false;
-    draw_kept_next = 0;
+    draw_state.kept_next = 0;
 }
 
 // Takes a drawing (`draw` on a screen, false when it failed) into `kept`.
 template <typename Draw> void draw_take(DrawKept& kept, const Draw& draw)
 {
-    draw_kept_clear.assign(kDrawPixels, 0u);
-    draw_kept_set.assign(kDrawPixels, kUnwritten);
-    kept.keepable = draw(draw_kept_clear.data()) && draw(draw_kept_set.data());
+    draw_state.kept_clear.assign(kDrawPixels, 0u);
+    draw_state.kept_set.assign(kDrawPixels, kUnwritten);
+    kept.keepable = draw(draw_state.kept_clear.data()) && draw(draw_state.kept_set.data());
     kept.runs.clear();
     kept.pixels.clear();
     for (uint32_t i = 0; i < kDrawPixels && kept.keepable; ++i) {
-        const uint32_t clear = draw_kept_clear[i];
-        const uint32_t set = draw_kept_set[i];
+        const uint32_t clear = draw_state.kept_clear[i];
+        const uint32_t set = draw_state.kept_set[i];
         if (clear == 0 && set == kUnwritten)
             continue;
         if (clear != set) {
@@ -420,17 +430,17 @@ template <typename Draw> void draw_take(DrawKept& kept, const Draw& draw)
 bool draw_kept_hooks_current()
 {
     const DesignHooks& hooks = design_hooks();
-    return hooks.popup_frame_cell == draw_kept_hooks.popup_frame_cell
-        && hooks.port_front_draw_dialogue_frame == draw_kept_hooks.port_front_draw_dialogue_frame
-        && hooks.port_front_draw_dialogue_portrait == draw_kept_hooks.port_front_draw_dialogue_portrait;
+    return hooks.popup_frame_cell == draw_state.kept_hooks.popup_frame_cell
+        && hooks.port_front_draw_dialogue_frame == draw_state.kept_hooks.port_front_draw_dialogue_frame
+        && hooks.port_front_draw_dialogue_portrait == draw_state.kept_hooks.port_front_draw_dialogue_portrait;
 }
 
 // The kept drawing named by `key`; nullptr when none is kept.
 DrawKept* draw_find_kept(const DrawKeptKey& key)
 {
-    DrawKept* kept = std::find_if(
-        std::begin(draw_kept), std::end(draw_kept), [&](const DrawKept& k) { return k.used && k.key == key; });
-    return kept == std::end(draw_kept) ? nullptr : kept;
+    DrawKept* kept = std::find_if(std::begin(draw_state.kept), std::end(draw_state.kept),
+        [&](const DrawKept& k) { return k.used && k.key == key; });
+    return kept == std::end(draw_state.kept) ? nullptr : kept;
 }
 
 // Whether the kept drawing named by `key`, as it is drawn now, writes every pixel of the rows from `row` down.
@@ -451,12 +461,12 @@ template <typename Draw> void draw_keeping(uint32_t* pixels, const DrawKeptKey& 
 {
     if (!draw_kept_hooks_current()) {
         draw_forget_kept();
-        draw_kept_hooks = design_hooks();
+        draw_state.kept_hooks = design_hooks();
     }
     DrawKept* kept = draw_find_kept(key);
     if (kept == nullptr) {
-        kept = &draw_kept[draw_kept_next];
-        draw_kept_next = (draw_kept_next + 1) % kKeptSlots;
+        kept = &draw_state.kept[draw_state.kept_next];
+        draw_state.kept_next = (draw_state.kept_next + 1) % kKeptSlots;
         kept->used = true;
         kept->key = key;
         draw_take(*kept, draw);
@@ -661,11 +671,11 @@ bool draw_terrain_picture(uint32_t* pixels, uint32_t code, int32_t x, int32_t y)
                 continue;
             const uint32_t tx = (entry & 0x400u) != 0 ? 7 - c % 8 : c % 8;
             const uint32_t ty = (entry & 0x800u) != 0 ? 7 - r % 8 : r % 8;
-            const uint8_t byte = draw_art.terrain_tiles[tile * kTileBytes + ty * 4 + tx / 2];
+            const uint8_t byte = draw_state.art.terrain_tiles[tile * kTileBytes + ty * 4 + tx / 2];
             const uint32_t value = (tx & 1u) != 0 ? byte >> 4 : byte & 15u;
             if (value != 0)
                 draw_put(pixels, x + static_cast<int32_t>(c), y + static_cast<int32_t>(r),
-                    draw_colour(draw_art.terrain_palette + 32 * row, value));
+                    draw_colour(draw_state.art.terrain_palette + 32 * row, value));
         }
     return true;
 }
@@ -736,24 +746,21 @@ void draw_miniature(uint32_t* pixels, const uint8_t* record, int32_t cx, int32_t
 // --- Upper screen ---------------------------------------------------------------------------------------------------
 
 // The wallpaper wraps around its map's 256 rows, so the whole map is drawn once (as two screens, scrolled by 0 and by
-// 64 rows) and each frame copies the rows its scroll shows: 1 once drawn, -1 when a screen of it failed (then each
-// frame draws its own screen as before), 0 before the first try.
+// 64 rows) and each frame copies the rows its scroll shows (DesignDrawState::wall_state, wall_whole).
 constexpr int32_t kWallRows = 256;
-int32_t draw_wall_state = 0;
-std::vector<uint32_t> draw_wall_whole; // allocated when the wallpaper is first drawn
 
 // The wallpaper's screen at `scroll` on the layer; false when it could not be drawn.
 bool draw_wall_layer(int32_t scroll)
 {
-    return port_text_bg(draw_art.wall_tiles, kDesignWallTileBytes, draw_art.wall_map, kDesignWallMapBytes,
-               draw_art.wall_palette, kDesignWallPaletteBytes, 4, 32, 32, 0, scroll, layer().data())
+    return port_text_bg(draw_state.art.wall_tiles, kDesignWallTileBytes, draw_state.art.wall_map, kDesignWallMapBytes,
+               draw_state.art.wall_palette, kDesignWallPaletteBytes, 4, 32, 32, 0, scroll, layer().data())
         == 0;
 }
 
 // Rows [first, first + count) of the layer on the wallpaper's backdrop (palette colour 0) into `out`.
 void draw_wall_compose(uint32_t* out, int32_t first, int32_t count)
 {
-    const uint32_t c = draw_art.wall_palette[0] | static_cast<uint32_t>(draw_art.wall_palette[1]) << 8;
+    const uint32_t c = draw_state.art.wall_palette[0] | static_cast<uint32_t>(draw_state.art.wall_palette[1]) << 8;
     const uint32_t r = c & 31u;
     const uint32_t g = (c >> 5) & 31u;
     const uint32_t b = (c >> 10) & 31u;
@@ -771,24 +778,25 @@ int draw_upper_wallpaper(uint32_t* pixels)
         port_diagnostic("Design Room: failed to draw upper background");
         return -1;
     }
-    if (draw_wall_state == 0) {
+    if (draw_state.wall_state == 0) {
         constexpr int32_t kLower = kWallRows - kDrawHeight;
-        draw_wall_whole.resize(static_cast<size_t>(kDrawWidth) * kWallRows);
+        draw_state.wall_whole.resize(static_cast<size_t>(kDrawWidth) * kWallRows);
         bool drawn = draw_wall_layer(0);
         if (drawn)
-            draw_wall_compose(draw_wall_whole.data(), 0, kDrawHeight);
+            draw_wall_compose(draw_state.wall_whole.data(), 0, kDrawHeight);
         drawn = drawn && draw_wall_layer(kLower);
         if (drawn)
-            draw_wall_compose(draw_wall_whole.data() + kDrawHeight * kDrawWidth, kDrawHeight - kLower, kLower);
-        draw_wall_state = drawn ? 1 : -1;
+            draw_wall_compose(draw_state.wall_whole.data() + kDrawHeight * kDrawWidth, kDrawHeight - kLower, kLower);
+        draw_state.wall_state = drawn ? 1 : -1;
     }
     const uint32_t age = draw_now() - design_guide.design_open_frame;
     const auto scroll = static_cast<int32_t>((age / 2) % 256);
-    if (draw_wall_state > 0) {
+    if (draw_state.wall_state > 0) {
         // The rows down to the map's last one, then those from its first.
         const int32_t top = std::min(kWallRows - scroll, kDrawHeight);
-        std::copy_n(draw_wall_whole.begin() + static_cast<ptrdiff_t>(scroll) * kDrawWidth, top * kDrawWidth, pixels);
-        std::copy_n(draw_wall_whole.begin(), (kDrawHeight - top) * kDrawWidth, pixels + top * kDrawWidth);
+        std::copy_n(
+            draw_state.wall_whole.begin() + static_cast<ptrdiff_t>(scroll) * kDrawWidth, top * kDrawWidth, pixels);
+        std::copy_n(draw_state.wall_whole.begin(), (kDrawHeight - top) * kDrawWidth, pixels + top * kDrawWidth);
         return 0;
     }
     if (!draw_wall_layer(scroll)) {
@@ -831,11 +839,11 @@ void draw_slot_preview(uint32_t* pixels, uint32_t slot)
     char line[64];
     std::snprintf(line, sizeof(line), "Design Map %u", slot + 1);
     draw_string(pixels, 56, 32, line, kInkDark);
-    if (design_slot_valid[slot] == 0) {
-        draw_string(pixels, 64, 92, design_slot_present[slot] != 0 ? "Unreadable map" : "No data", kInkDark);
+    if (design_slots.valid[slot] == 0) {
+        draw_string(pixels, 64, 92, design_slots.present[slot] != 0 ? "Unreadable map" : "No data", kInkDark);
         return;
     }
-    const uint8_t* record = design_slot_records[slot];
+    const uint8_t* record = design_slots.records[slot];
     const std::string name = draw_record_name(record);
     draw_string(pixels, 56, 48, name.empty() ? "Unnamed map" : name.c_str(), kInkDark);
     draw_miniature(pixels, record, 128, 106);
@@ -894,12 +902,12 @@ void draw_overview(uint32_t* pixels)
     draw_number(pixels, 102, 137, totalProperties >= 60 ? 0 : 60 - totalProperties, kInkDark);
     draw_number(pixels, 140, 137, seams, kInkDark);
     if (map && design_play_error() == nullptr)
-        design_cell(pixels, draw_art.label_cells, kDesignLabelCellBytes, 0, draw_art.labels, kDesignLabelBytes,
-            draw_art.palette, 18, 4);
-    design_cell(pixels, draw_art.card_cells, kDesignCardCellBytes, 0, draw_art.cards, kDesignCardBytes,
-        draw_art.palette, 48, 166);
-    design_cell(pixels, draw_art.card_cells, kDesignCardCellBytes, 1, draw_art.cards, kDesignCardBytes,
-        draw_art.palette, 88, 166);
+        design_cell(pixels, draw_state.art.label_cells, kDesignLabelCellBytes, 0, draw_state.art.labels,
+            kDesignLabelBytes, draw_state.art.palette, 18, 4);
+    design_cell(pixels, draw_state.art.card_cells, kDesignCardCellBytes, 0, draw_state.art.cards, kDesignCardBytes,
+        draw_state.art.palette, 48, 166);
+    design_cell(pixels, draw_state.art.card_cells, kDesignCardCellBytes, 1, draw_state.art.cards, kDesignCardBytes,
+        draw_state.art.palette, 88, 166);
     const bool unitsOpen = design_room.design_panel == kDesignPanelUnits;
     const uint32_t entry = unitsOpen ? design_guide.design_panel_selection : design_room.design_unit;
     const uint32_t type = design_unit_type(entry);
@@ -994,17 +1002,17 @@ int32_t draw_highlighted_button()
 
 void draw_toolbar(uint32_t* pixels)
 {
-    if (!draw_slide_ready || draw_slide_frame != design_screen.design_toolbar_frame) {
-        for (int32_t& p : draw_slide)
+    if (!draw_state.slide_ready || draw_state.slide_frame != design_screen.design_toolbar_frame) {
+        for (int32_t& p : draw_state.slide)
             p = kSlideStart;
-        draw_slide_frame = design_screen.design_toolbar_frame;
-        draw_slide_ready = true;
+        draw_state.slide_frame = design_screen.design_toolbar_frame;
+        draw_state.slide_ready = true;
     }
     const int32_t highlighted = draw_highlighted_button();
     const bool out = design_screen.design_transition == kTransitionToolbarOut;
     for (int32_t k = 0; k < 8; ++k) {
         const int32_t target = 32 * k * 4096;
-        int32_t& p = draw_slide[k];
+        int32_t& p = draw_state.slide[k];
         if (!out && p < target) {
             p += (target - p + 65536) / 6;
             if (p > target)
@@ -1014,7 +1022,7 @@ void draw_toolbar(uint32_t* pixels)
         if (out)
             x = 32 * k + (design_panels.design_toolbar_ease - kToolbarEaseStart) / 4096;
         const int32_t picture = k == highlighted ? k + 7 : k;
-        draw_picture(pixels, draw_art.toolbar + 512 * picture, x, 0);
+        draw_picture(pixels, draw_state.art.toolbar + 512 * picture, x, 0);
     }
 }
 
@@ -1043,16 +1051,16 @@ std::string draw_list_label(uint32_t panel, uint32_t row)
         return design_fill_labels[row % 5];
     if (design_room.design_retail == kDesignKindOwn) {
         const char* suffix
-            = design_slot_present[row] == 0 ? " - Empty" : (design_slot_valid[row] == 0 ? " - Unreadable" : "");
+            = design_slots.present[row] == 0 ? " - Empty" : (design_slots.valid[row] == 0 ? " - Unreadable" : "");
         std::snprintf(text, sizeof(text), "Design Map %u%s", row + 1, suffix);
         return text;
     }
     std::string name;
-    if (design_slot_valid[row] != 0) {
-        name = draw_record_name(design_slot_records[row]);
+    if (design_slots.valid[row] != 0) {
+        name = draw_record_name(design_slots.records[row]);
         if (name.empty())
             name = "Unnamed map";
-    } else if (design_slot_present[row] != 0) {
+    } else if (design_slots.present[row] != 0) {
         name = "Unreadable";
     } else {
         name = draw_first_line(kDesignTextBase + kTextEmptySlot, 63);
@@ -1277,7 +1285,7 @@ void draw_help(uint32_t* pixels)
             = { { 4, 15 }, { 10, 15 }, { 16, 15 }, { 22, 15 }, { 4, 21 }, { 10, 21 }, { 16, 21 } };
         for (uint32_t i = 0; i < 7; ++i) {
             draw_design_text(pixels, 8 * kCells[i][0], 8 * kCells[i][1], kTextHelpFirst[i], kInkDark);
-            draw_picture(pixels, draw_art.toolbar + 512 * (i + 1), kTools[i][0], kTools[i][1]);
+            draw_picture(pixels, draw_state.art.toolbar + 512 * (i + 1), kTools[i][0], kTools[i][1]);
             draw_design_text(pixels, 8 * kToolTexts[i][0], 8 * kToolTexts[i][1], kTextHelpTools[i], kInkDark);
         }
     } else {
@@ -1285,8 +1293,8 @@ void draw_help(uint32_t* pixels)
         for (uint32_t i = 0; i < 5; ++i) {
             draw_design_text(pixels, 56, 40 + 16 * static_cast<int32_t>(i), kTextHelpSecond[i], kInkDark);
             if (icons)
-                design_cell(pixels, draw_art.help_cells, kDesignHelpIconCellBytes, i, draw_art.help_tiles,
-                    kDesignHelpIconBytes, draw_art.palette, 40, 48 + 16 * static_cast<int32_t>(i));
+                design_cell(pixels, draw_state.art.help_cells, kDesignHelpIconCellBytes, i, draw_state.art.help_tiles,
+                    kDesignHelpIconBytes, draw_state.art.palette, 40, 48 + 16 * static_cast<int32_t>(i));
         }
         if (own)
             draw_design_text(pixels, 8, 144, kTextPaletteHint, kInkDark);
@@ -1412,8 +1420,8 @@ void draw_name_entry(uint32_t* pixels)
     const int32_t nameWidth = design_hooks().Text_GetPrintWidth(design_guide.design_name_edit);
     const int32_t caret = 100 + nameWidth > 156 ? 156 : 100 + nameWidth;
     if (art)
-        design_cell(pixels, draw_art.name_caret_cells, kDesignNameCaretCellBytes, 0, draw_art.name_caret,
-            kDesignNameCaretBytes, draw_art.name_caret_palette, caret, 8);
+        design_cell(pixels, draw_state.art.name_caret_cells, kDesignNameCaretCellBytes, 0, draw_state.art.name_caret,
+            kDesignNameCaretBytes, draw_state.art.name_caret_palette, caret, 8);
     else
         draw_fill(pixels, caret, 22, 6, 2, kInkDark);
     for (uint32_t key = 0; key < kNameKeys; ++key) {
@@ -1427,8 +1435,9 @@ void draw_name_entry(uint32_t* pixels)
     static constexpr int32_t kButtonCentres[3] = { 42, 122, 210 };
     for (uint32_t i = 0; i < 3; ++i) {
         if (art)
-            design_cell(pixels, draw_art.name_button_cells, kDesignNameButtonCellBytes, i, draw_art.name_buttons,
-                kDesignNameButtonBytes, draw_art.name_button_palette, kButtonCentres[i], 132);
+            design_cell(pixels, draw_state.art.name_button_cells, kDesignNameButtonCellBytes, i,
+                draw_state.art.name_buttons, kDesignNameButtonBytes, draw_state.art.name_button_palette,
+                kButtonCentres[i], 132);
         const int32_t width = design_hooks().Text_GetPrintWidth(kButtons[i]);
         draw_string(pixels, kButtonCentres[i] - width / 2, 128, kButtons[i], kInkDark);
     }
@@ -1568,11 +1577,7 @@ int design_draw(uint32_t* pixels, int upper)
 
 void design_draw_reset()
 {
-    std::memset(&draw_art, 0, sizeof(draw_art));
-    draw_wall_state = 0;
-    draw_forget_kept();
-    draw_slide_ready = false;
-    draw_slide_frame = 0xFFFFFFFFu;
+    draw_state = DesignDrawState {};
 }
 
 KEST_MODULE_RESET(Subsystem, design_draw_reset)

@@ -18,9 +18,7 @@
 #include <optional>
 #include <vector>
 
-uint32_t design_slot_present[kDesignOwnSlots];
-uint32_t design_slot_valid[kDesignOwnSlots];
-uint8_t design_slot_records[kDesignOwnSlots][kDesignRecordSize];
+DesignSlots design_slots;
 
 namespace {
 
@@ -228,9 +226,7 @@ struct DesignSaved {
 
 void design_files_clear()
 {
-    std::memset(design_slot_present, 0, sizeof(design_slot_present));
-    std::memset(design_slot_valid, 0, sizeof(design_slot_valid));
-    std::memset(design_slot_records, 0, sizeof(design_slot_records));
+    design_slots = DesignSlots {};
 }
 
 } // namespace
@@ -427,19 +423,19 @@ void design_refresh_slots()
     design_files_clear();
     const uint32_t kind = design_room.design_retail;
     for (uint32_t slot = 0; slot < design_slot_count(kind); ++slot) {
-        design_slot_present[slot] = design_slot_exists(slot) != 0 ? 1 : 0;
+        design_slots.present[slot] = design_slot_exists(slot) != 0 ? 1 : 0;
         if (kind == kDesignKindOwn)
-            design_slot_valid[slot] = design_slot_present[slot];
+            design_slots.valid[slot] = design_slots.present[slot];
         else
-            design_slot_valid[slot]
-                = design_slot_present[slot] != 0 && design_read_slot_record(slot, design_slot_records[slot]) != 0;
+            design_slots.valid[slot]
+                = design_slots.present[slot] != 0 && design_read_slot_record(slot, design_slots.records[slot]) != 0;
     }
 }
 
 void design_load_action(uint32_t target)
 {
     if (target >= design_slot_count(design_room.design_retail) || design_slot_exists(target) == 0
-        || design_slot_valid[target] == 0) {
+        || design_slots.valid[target] == 0) {
         design_room.design_status = kDesignNoReadableMap;
         return;
     }

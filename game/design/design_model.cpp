@@ -79,8 +79,11 @@ constexpr int32_t kGeneratedCursorY = 4;
 constexpr uint32_t kDefaultPlayers = 2;
 
 // The scratch map the generator paints into.
-MapHeader model_scratch_header;
-MapGrid model_scratch_grid;
+struct ModelScratch {
+    MapHeader header;
+    MapGrid grid;
+};
+ModelScratch model_scratch;
 
 uint32_t record_width(const uint8_t* record)
 {
@@ -349,8 +352,7 @@ void retail_commit(uint8_t* draft, uint32_t cell, uint32_t code, uint8_t terrain
 
 void model_reset_scratch()
 {
-    std::memset(&model_scratch_header, 0, sizeof(model_scratch_header));
-    std::memset(&model_scratch_grid, 0, sizeof(model_scratch_grid));
+    model_scratch = ModelScratch {};
 }
 
 } // namespace
@@ -632,10 +634,10 @@ const char* design_generate_map()
         Rng_SetState(savedRng + design_hooks().port_front_frame());
         MapHeader* savedHeader = state->map_header_ptr;
         MapGrid* savedGrid = state->map_grid_ptr;
-        model_scratch_header.width = kGeneratedWidth;
-        model_scratch_header.height = kGeneratedHeight;
-        state->map_header_ptr = &model_scratch_header;
-        state->map_grid_ptr = &model_scratch_grid;
+        model_scratch.header.width = kGeneratedWidth;
+        model_scratch.header.height = kGeneratedHeight;
+        state->map_header_ptr = &model_scratch.header;
+        state->map_grid_ptr = &model_scratch.grid;
         Map_BuildRowStarts();
         Ov006_GenerateRandomMap();
         port_design_refit_map();
@@ -643,7 +645,7 @@ const char* design_generate_map()
         state->map_grid_ptr = savedGrid;
         Rng_SetState(savedRng);
         for (uint32_t cell = 0; cell < kGeneratedWidth * kGeneratedHeight; ++cell)
-            record_set_code(draft, cell, model_scratch_grid.tile_codes[cell]);
+            record_set_code(draft, cell, model_scratch.grid.tile_codes[cell]);
     } else {
         // Without a battle state to paint into, the draft is plain.
         for (uint32_t cell = 0; cell < kGeneratedWidth * kGeneratedHeight; ++cell)

@@ -577,7 +577,7 @@ int design_panel_confirm()
             design_refresh_slots();
             bool any = false;
             for (uint32_t slot = 0; slot < kDesignRecordSlots; ++slot)
-                any = any || design_slot_valid[slot] != 0;
+                any = any || design_slots.valid[slot] != 0;
             if (any)
                 design_show_panel(kDesignPanelLoad, design_room.design_slot);
             else
@@ -590,7 +590,7 @@ int design_panel_confirm()
         }
         return 0;
     case kDesignPanelLoad:
-        if (row < kDesignOwnSlots && design_slot_present[row] != 0 && design_slot_valid[row] != 0) {
+        if (row < kDesignOwnSlots && design_slots.present[row] != 0 && design_slots.valid[row] != 0) {
             if (design_room.design_dirty != 0)
                 panel_open_confirm(kConfirmLoad, row, kDesignPanelLoad);
             else
@@ -621,7 +621,7 @@ int design_panel_confirm()
         case kConfirmLeave: return 1;
         case kConfirmLoad: panel_start_action(kTransitionLoad, kLoadDelay, target); break;
         case kConfirmSave: {
-            const bool had = target < kDesignOwnSlots && design_slot_present[target] != 0;
+            const bool had = target < kDesignOwnSlots && design_slots.present[target] != 0;
             panel_start_action(kTransitionSave, had ? kSaveDelay : kSaveEmptyDelay, target);
             panel_sound(kPanelSaveBeginSound);
             break;

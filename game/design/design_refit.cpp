@@ -46,8 +46,11 @@ constexpr uint32_t kPropertyKinds
     = (1u << 6) | (1u << 10) | (1u << 11) | (1u << 14) | (1u << 16) | (1u << 17) | (1u << 22);
 
 // The scratch map that a draft refit points the current front at.
-MapHeader refit_scratch_header;
-MapGrid refit_scratch_grid;
+struct RefitScratch {
+    MapHeader header;
+    MapGrid grid;
+};
+RefitScratch refit_scratch;
 
 int32_t refit_table_entry(const uint8_t* table, uint32_t index)
 {
@@ -331,8 +334,7 @@ void refit_whole(const RefitMap& map)
 
 void design_refit_reset()
 {
-    std::memset(&refit_scratch_header, 0, sizeof(refit_scratch_header));
-    std::memset(&refit_scratch_grid, 0, sizeof(refit_scratch_grid));
+    refit_scratch = RefitScratch {};
 }
 
 } // namespace
@@ -380,20 +382,20 @@ void port_design_refit_draft(uint16_t* codes, const uint8_t* attributes, uint32_
         return;
     MapHeader* savedHeader = state->map_header_ptr;
     MapGrid* savedGrid = state->map_grid_ptr;
-    refit_scratch_header.width = static_cast<uint16_t>(width);
-    refit_scratch_header.height = static_cast<uint16_t>(height);
-    state->map_header_ptr = &refit_scratch_header;
-    state->map_grid_ptr = &refit_scratch_grid;
+    refit_scratch.header.width = static_cast<uint16_t>(width);
+    refit_scratch.header.height = static_cast<uint16_t>(height);
+    state->map_header_ptr = &refit_scratch.header;
+    state->map_grid_ptr = &refit_scratch.grid;
     Map_BuildRowStarts();
     for (uint32_t cell = 0; cell < width * height; ++cell) {
-        refit_scratch_grid.tile_codes[cell] = codes[cell];
-        refit_scratch_grid.terrain[cell] = attributes[cell];
+        refit_scratch.grid.tile_codes[cell] = codes[cell];
+        refit_scratch.grid.terrain[cell] = attributes[cell];
     }
-    RefitMap map { &refit_scratch_header, &refit_scratch_grid };
+    RefitMap map { &refit_scratch.header, &refit_scratch.grid };
     refit_whole(map);
     state->map_header_ptr = savedHeader;
     state->map_grid_ptr = savedGrid;
-    std::memcpy(codes, refit_scratch_grid.tile_codes, sizeof(uint16_t) * width * height);
+    std::memcpy(codes, refit_scratch.grid.tile_codes, sizeof(uint16_t) * width * height);
 }
 
 KEST_MODULE_RESET(Subsystem, design_refit_reset)

@@ -310,10 +310,10 @@ TEST_F(DesignFilesTest, TheSlotListProbesEverySlot)
     ASSERT_TRUE(kit::write_file(file("kest-design-4.map.bak"), map));
     design_room.design_retail = kDesignKindOwn;
     design_refresh_slots();
-    EXPECT_EQ(design_slot_present[0], 1u);
-    EXPECT_EQ(design_slot_present[1], 0u);
-    EXPECT_EQ(design_slot_present[3], 1u);
-    EXPECT_EQ(design_slot_valid[3], 1u);
+    EXPECT_EQ(design_slots.present[0], 1u);
+    EXPECT_EQ(design_slots.present[1], 0u);
+    EXPECT_EQ(design_slots.present[3], 1u);
+    EXPECT_EQ(design_slots.valid[3], 1u);
     // Record kinds: a file that is there but damaged is present and not valid; slot 4 does not exist.
     std::vector<uint8_t> record = record_from({ "..", ".." });
     ASSERT_TRUE(kit::write_file(design_slot_path(kDesignKindNew, 0), record));
@@ -321,11 +321,11 @@ TEST_F(DesignFilesTest, TheSlotListProbesEverySlot)
     ASSERT_TRUE(kit::write_file(design_slot_path(kDesignKindNew, 2), record));
     design_room.design_retail = kDesignKindNew;
     design_refresh_slots();
-    EXPECT_EQ(design_slot_valid[0], 1u);
-    EXPECT_EQ(design_slot_records[0][kDesignRecordWidth], 2);
-    EXPECT_EQ(design_slot_present[2], 1u);
-    EXPECT_EQ(design_slot_valid[2], 0u);
-    EXPECT_EQ(design_slot_present[3], 0u);
+    EXPECT_EQ(design_slots.valid[0], 1u);
+    EXPECT_EQ(design_slots.records[0][kDesignRecordWidth], 2);
+    EXPECT_EQ(design_slots.present[2], 1u);
+    EXPECT_EQ(design_slots.valid[2], 0u);
+    EXPECT_EQ(design_slots.present[3], 0u);
     EXPECT_EQ(design_introduction_seen(), 1);
 }
 
@@ -348,7 +348,7 @@ TEST_F(DesignFilesTest, TheLoadActionKeepsTheDraftWhenTheSlotCannotBeLoaded)
     // The slot is listed as valid, then damaged before the load: everything is put back.
     ASSERT_TRUE(kit::write_file(design_slot_path(kDesignKindNew, 1), record_from({ "~~" })));
     design_refresh_slots();
-    ASSERT_EQ(design_slot_valid[1], 1u);
+    ASSERT_EQ(design_slots.valid[1], 1u);
     std::vector<uint8_t> damaged = record_from({ "~~" });
     damaged[kDesignRecordPlayers] = 1;
     ASSERT_TRUE(kit::write_file(design_slot_path(kDesignKindNew, 1), damaged));

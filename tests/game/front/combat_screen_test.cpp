@@ -150,9 +150,9 @@ protected:
         ASSERT_EQ(open(kCmEntryNew), 1);
         frame(kKeyA);
         for (uint32_t column : columns)
-            ASSERT_EQ(port_cm_buy(&cm_setup, column), 1);
+            ASSERT_EQ(port_cm_buy(&cm_state.setup, column), 1);
         frame(kKeyStart);
-        ASSERT_EQ(cm_page, kCmPageArena) << log();
+        ASSERT_EQ(cm_state.page, kCmPageArena) << log();
     }
 
     kit::TempDir dir_ { "combat-screen" };
@@ -172,7 +172,7 @@ struct KeyStep {
 TEST_F(CombatScreen, KeysChooseTheCoBuyAndRefundUnitsAndGoBack)
 {
     ASSERT_EQ(open(kCmEntryNew), 1);
-    EXPECT_EQ(cm_return_page, kCmMenuCombatPage);
+    EXPECT_EQ(cm_state.return_page, kCmMenuCombatPage);
     static constexpr KeyStep kSteps[] = {
         { kKeyRight, 0, 1, 0, 0, 20000 }, { kKeyRight, 0, 2, 0, 0, 20000 },
         { kKeyRight, 0, 0, 0, 0, 20000 }, // wraps to cell 0
@@ -188,11 +188,11 @@ TEST_F(CombatScreen, KeysChooseTheCoBuyAndRefundUnitsAndGoBack)
         const KeyStep& step = kSteps[i];
         frame(step.key);
         frame();
-        EXPECT_EQ(cm_page, step.page) << "step " << i;
-        EXPECT_EQ(cm_setup.co, step.co) << "step " << i;
-        EXPECT_EQ(cm_shop_kind, step.column) << "step " << i;
-        EXPECT_EQ(cm_setup.count, step.count) << "step " << i;
-        EXPECT_EQ(cm_setup.budget, step.budget) << "step " << i;
+        EXPECT_EQ(cm_state.page, step.page) << "step " << i;
+        EXPECT_EQ(cm_state.setup.co, step.co) << "step " << i;
+        EXPECT_EQ(cm_state.shop_kind, step.column) << "step " << i;
+        EXPECT_EQ(cm_state.setup.count, step.count) << "step " << i;
+        EXPECT_EQ(cm_state.setup.budget, step.budget) << "step " << i;
     }
     frame(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
@@ -229,10 +229,10 @@ TEST_F(CombatScreen, TapsChooseTheCoAndBuyAndRefund)
     for (size_t i = 0; i < sizeof(kSteps) / sizeof(kSteps[0]); ++i) {
         const TapStep& step = kSteps[i];
         tap(step.x, step.y);
-        EXPECT_EQ(cm_page, step.page) << "step " << i;
-        EXPECT_EQ(cm_setup.co, step.co) << "step " << i;
-        EXPECT_EQ(cm_setup.count, step.count) << "step " << i;
-        EXPECT_EQ(cm_setup.budget, step.budget) << "step " << i;
+        EXPECT_EQ(cm_state.page, step.page) << "step " << i;
+        EXPECT_EQ(cm_state.setup.co, step.co) << "step " << i;
+        EXPECT_EQ(cm_state.setup.count, step.count) << "step " << i;
+        EXPECT_EQ(cm_state.setup.budget, step.budget) << "step " << i;
     }
 }
 
@@ -250,13 +250,13 @@ TEST_F(CombatScreen, ProgressFlagsUnlockTheLowerCos)
     stored.flags = 0b0010; // CO 4 only
     ASSERT_EQ(open(kCmEntryNew), 1);
     frame(kKeyDown); // row 1: cell 3 is locked, cell 4 is not in column 0; row 2: cell 6 locked; back to row 0
-    EXPECT_EQ(cm_setup.co, 0);
+    EXPECT_EQ(cm_state.setup.co, 0);
     frame(kKeyRight);
     frame();
     frame(kKeyDown); // column 1: cell 4
-    EXPECT_EQ(cm_setup.co, 4);
+    EXPECT_EQ(cm_state.setup.co, 4);
     tap(120, 100); // cell 4 again: the shop
-    EXPECT_EQ(cm_page, kCmPageShop);
+    EXPECT_EQ(cm_state.page, kCmPageShop);
 }
 
 // The difficulty page's entries start a run of their difficulty that goes back to that page; the manual opens on
@@ -264,13 +264,13 @@ TEST_F(CombatScreen, ProgressFlagsUnlockTheLowerCos)
 TEST_F(CombatScreen, DifficultyEntriesAndTheManual)
 {
     ASSERT_EQ(open(27), 1);
-    EXPECT_EQ(cm_difficulty, 2u);
-    EXPECT_EQ(cm_return_page, kCmMenuDifficultyPage);
+    EXPECT_EQ(cm_state.difficulty, 2u);
+    EXPECT_EQ(cm_state.return_page, kCmMenuDifficultyPage);
     frame(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
     EXPECT_EQ(port_front_page(), kCmMenuDifficultyPage);
     ASSERT_EQ(open(kCmEntryManual), 1);
-    EXPECT_EQ(cm_page, kCmPageManual);
+    EXPECT_EQ(cm_state.page, kCmPageManual);
     frame(kKeyStart);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
     EXPECT_EQ(port_front_page(), kCmMenuCombatPage);
@@ -292,16 +292,16 @@ TEST_F(CombatScreen, ContinueResumesTheCheckpointOrStaysOnTheMenu)
         ASSERT_EQ(port_cm_buy(&army, column), 1);
     ASSERT_EQ(port_cm_checkpoint_encode(stored.bytes, &army, 3, 1, 0b0101), 1); // entries 0 and 2 lost
     ASSERT_EQ(open(kCmEntryContinue), 1) << log();
-    EXPECT_EQ(cm_page, kCmPageArena);
-    EXPECT_EQ(cm_stage, 3u);
-    EXPECT_EQ(cm_difficulty, 1u);
-    EXPECT_EQ(cm_arena.difficulty, 1);
-    EXPECT_EQ(cm_arena.state, kArenaDeploying);
-    EXPECT_EQ(cm_arena.selected, 1); // the first entry not lost
-    EXPECT_EQ(cm_arena_select(&cm_arena, 3), 1);
-    EXPECT_EQ(cm_arena.selected, 3); // over the lost entry 2
-    EXPECT_EQ(cm_arena_select(&cm_arena, 3), 1);
-    EXPECT_EQ(cm_arena.selected, 1); // round past the lost entry 0
+    EXPECT_EQ(cm_state.page, kCmPageArena);
+    EXPECT_EQ(cm_state.stage, 3u);
+    EXPECT_EQ(cm_state.difficulty, 1u);
+    EXPECT_EQ(cm_state.arena.difficulty, 1);
+    EXPECT_EQ(cm_state.arena.state, kArenaDeploying);
+    EXPECT_EQ(cm_state.arena.selected, 1); // the first entry not lost
+    EXPECT_EQ(cm_arena_select(&cm_state.arena, 3), 1);
+    EXPECT_EQ(cm_state.arena.selected, 3); // over the lost entry 2
+    EXPECT_EQ(cm_arena_select(&cm_state.arena, 3), 1);
+    EXPECT_EQ(cm_state.arena.selected, 1); // round past the lost entry 0
 }
 
 // The file that reads of the Combat screen find missing (nullptr: none).
@@ -359,15 +359,15 @@ TEST_F(CombatScreen, AStageThatCannotStartShowsTheMapError)
     ASSERT_EQ(open(kCmEntryNew), 1);
     frame(kKeyA);
     frame(kKeyStart); // no unit: nothing happens
-    EXPECT_EQ(cm_page, kCmPageShop);
-    EXPECT_EQ(cm_map_error, 0u);
+    EXPECT_EQ(cm_state.page, kCmPageShop);
+    EXPECT_EQ(cm_state.map_error, 0u);
     frame(kKeyA);
-    cm_stage = 9; // no "combat/009"
+    cm_state.stage = 9; // no "combat/009"
     frame(kKeyStart);
-    EXPECT_EQ(cm_page, kCmPageShop);
-    EXPECT_EQ(cm_map_error, 1u);
+    EXPECT_EQ(cm_state.page, kCmPageShop);
+    EXPECT_EQ(cm_state.map_error, 1u);
     EXPECT_THAT(log(), HasSubstr("Asset read failed: combat/009\nCombat map resources unavailable\n"));
-    cm_stage = 0;
+    cm_state.stage = 0;
     frame();
     kit::TempDir data("combat-arena");
     kit::Bytes damaged = kit::combat_arena().bytes();
@@ -378,11 +378,11 @@ TEST_F(CombatScreen, AStageThatCannotStartShowsTheMapError)
         kit::ScopedEnv folder("KEST_DATA", data.path().c_str());
         frame(kKeyStart);
     }
-    EXPECT_EQ(cm_page, kCmPageShop);
+    EXPECT_EQ(cm_state.page, kCmPageShop);
     EXPECT_THAT(log(), HasSubstr("Combat arena resources unavailable; rerun ROM setup\n"));
     frame(kKeyB);
-    EXPECT_EQ(cm_map_error, 0u);
-    EXPECT_EQ(cm_setup.count, 0);
+    EXPECT_EQ(cm_state.map_error, 0u);
+    EXPECT_EQ(cm_state.setup.count, 0);
 }
 
 // The arena's keys: while deploying Up and Down move the selection (with the cursor sound), A places the unit;
@@ -392,25 +392,25 @@ TEST_F(CombatScreen, ArenaKeysDeploySteerAndGoBackToTheShop)
     start_stage({ 0, 1 });
     front_test::effects.clear();
     frame(kKeyDown);
-    EXPECT_EQ(cm_arena.selected, 1);
+    EXPECT_EQ(cm_state.arena.selected, 1);
     EXPECT_THAT(front_test::effects, ::testing::ElementsAre(0x10002u));
     frame(kKeyA);
-    EXPECT_EQ(cm_arena.state, kArenaRunning);
-    EXPECT_EQ(cm_arena.actors[0].kind, 3);
+    EXPECT_EQ(cm_state.arena.state, kArenaRunning);
+    EXPECT_EQ(cm_state.arena.actors[0].kind, 3);
     // Placed on the HQ's tile (10, 8): 128 x 10 + 64 = 1344, 128 x 8 + 64 = 1088; kind 3 moves 8 + 2 x 3 = 14 a frame.
-    EXPECT_EQ(cm_arena.actors[0].x, 1344);
+    EXPECT_EQ(cm_state.arena.actors[0].x, 1344);
     frame(kKeyLeft);
     frame(kKeyLeft);
-    EXPECT_EQ(cm_arena.actors[0].x, 1344 - 28);
-    EXPECT_EQ(cm_arena.frames, 2u);
+    EXPECT_EQ(cm_state.arena.actors[0].x, 1344 - 28);
+    EXPECT_EQ(cm_state.arena.frames, 2u);
     // An item of kind 3 (charge) under the unit: taken at the next step.
-    cm_arena.items[0] = CombatArenaItem { cm_arena.actors[0].x, cm_arena.actors[0].y, 600, 3 };
+    cm_state.arena.items[0] = CombatArenaItem { cm_state.arena.actors[0].x, cm_state.arena.actors[0].y, 600, 3 };
     front_test::effects.clear();
     frame();
-    EXPECT_EQ(cm_arena.items_taken, 1u);
+    EXPECT_EQ(cm_state.arena.items_taken, 1u);
     EXPECT_THAT(front_test::effects, ::testing::ElementsAre(244u));
     frame(kKeyB);
-    EXPECT_EQ(cm_page, kCmPageShop);
+    EXPECT_EQ(cm_state.page, kCmPageShop);
     EXPECT_EQ(front_state.screen, FRONT_COMBAT);
 }
 
@@ -423,12 +423,12 @@ TEST_F(CombatScreen, AWonStageIsCommittedAndTheRunGoesOn)
     frame(kKeyDown);
     frame(kKeyA); // entry 1 on the field
     frame();
-    cm_arena.state = kArenaWon;
+    cm_state.arena.state = kArenaWon;
     stored.commit_fails = 1;
     frame(kKeyA);
     EXPECT_THAT(log(), HasSubstr("Combat checkpoint write failed; previous save retained\n"));
-    EXPECT_EQ(cm_result_saved, 0u);
-    EXPECT_EQ(cm_stage, 0u);
+    EXPECT_EQ(cm_state.result_saved, 0u);
+    EXPECT_EQ(cm_state.stage, 0u);
     frame();
     frame(kKeyA);
     ASSERT_EQ(stored.commits.size(), 1u);
@@ -437,31 +437,31 @@ TEST_F(CombatScreen, AWonStageIsCommittedAndTheRunGoesOn)
         0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 3, 1, 1, 0 };
     EXPECT_EQ(stored.commits[0], expected);
     EXPECT_EQ(stored.difficulties[0], -1);
-    EXPECT_EQ(cm_stage, 1u);
-    EXPECT_EQ(cm_page, kCmPageArena);
-    EXPECT_EQ(cm_arena.state, kArenaDeploying);
-    EXPECT_EQ(cm_arena.selected, 0);
+    EXPECT_EQ(cm_state.stage, 1u);
+    EXPECT_EQ(cm_state.page, kCmPageArena);
+    EXPECT_EQ(cm_state.arena.state, kArenaDeploying);
+    EXPECT_EQ(cm_state.arena.selected, 0);
     // Stage 1: entry 0 destroyed after entry 0 and 2 were used, the stage won.
     frame();
     frame(kKeyA);
-    cm_arena.used[2] = 1;
-    cm_arena.actors[0].hp = 0;
-    cm_arena.state = kArenaWon;
+    cm_state.arena.used[2] = 1;
+    cm_state.arena.actors[0].hp = 0;
+    cm_state.arena.state = kArenaWon;
     frame(kKeyB);
     ASSERT_EQ(stored.commits.size(), 2u);
     EXPECT_EQ(stored.commits[1][0], 0xC1); // lost
     EXPECT_EQ(stored.commits[1][2], 0xC3);
     EXPECT_EQ(stored.commits[1][22], 2);
-    EXPECT_EQ(cm_dead, 0b101u);
+    EXPECT_EQ(cm_state.dead, 0b101u);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
     // The last stage: the run's clear with its difficulty, and A leaves.
-    cm_stage = 5;
-    cm_dead = 0;
+    cm_state.stage = 5;
+    cm_state.dead = 0;
     front_state.screen = FRONT_COMBAT;
-    cm_page = kCmPageShop;
+    cm_state.page = kCmPageShop;
     frame(kKeyStart);
-    ASSERT_EQ(cm_page, kCmPageArena);
-    cm_arena.state = kArenaWon;
+    ASSERT_EQ(cm_state.page, kCmPageArena);
+    cm_state.arena.state = kArenaWon;
     frame(kKeyA);
     ASSERT_EQ(stored.commits.size(), 3u);
     EXPECT_TRUE(stored.commits[2].empty());
@@ -473,12 +473,12 @@ TEST_F(CombatScreen, AWonStageIsCommittedAndTheRunGoesOn)
 TEST_F(CombatScreen, LeavingALaterStageCommitsNothing)
 {
     start_stage({ 0 });
-    cm_stage = 2;
+    cm_state.stage = 2;
     frame(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
     EXPECT_TRUE(stored.commits.empty());
     front_state.screen = FRONT_COMBAT;
-    cm_arena.state = kArenaLost;
+    cm_state.arena.state = kArenaLost;
     frame(kKeyA);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
     EXPECT_TRUE(stored.commits.empty());
@@ -490,17 +490,17 @@ TEST_F(CombatScreen, ArenaTapsDeployPowerAndAim)
 {
     start_stage({ 0 });
     tap(230, 170);
-    ASSERT_EQ(cm_arena.state, kArenaRunning);
+    ASSERT_EQ(cm_state.arena.state, kArenaRunning);
     // The view: x 1344 / 8 - 128 = 40, limited to (16 - 16) x 16 = 0; y 1088 / 8 - 96 = 40, limited to 0.
     // A tap at (168, 40) aims at (1344, 320): straight up, speed 16 x 2 = 32.
     port_front_pointer(PointerEvent { kPointerPress, 168, 40 });
-    EXPECT_EQ(cm_arena.shots[0].life, 30);
-    EXPECT_EQ(cm_arena.shots[0].vx, 0);
-    EXPECT_EQ(cm_arena.shots[0].vy, -32);
+    EXPECT_EQ(cm_state.arena.shots[0].life, 30);
+    EXPECT_EQ(cm_state.arena.shots[0].vx, 0);
+    EXPECT_EQ(cm_state.arena.shots[0].vy, -32);
     // CO 0 is arena CO 1, whose power costs 200 in the kit's rules.
-    cm_arena.sides[0].gauge = 200;
+    cm_state.arena.sides[0].gauge = 200;
     port_front_pointer(PointerEvent { kPointerPress, 240, 176 });
-    EXPECT_EQ(cm_arena.sides[0].power_time, 300);
+    EXPECT_EQ(cm_state.arena.sides[0].power_time, 300);
 }
 
 // Goldens of every page on both screens.
@@ -512,23 +512,23 @@ TEST_F(CombatScreen, GoldensOfEveryPage)
     EXPECT_EQ(kit::golden_check("combat", "cos_upper", upper_.data(), 256, 192), "");
     frame(kKeyA);
     for (uint32_t column : { 0u, 3u, 1u, 0u })
-        ASSERT_EQ(port_cm_buy(&cm_setup, column), 1);
+        ASSERT_EQ(port_cm_buy(&cm_state.setup, column), 1);
     frame(kKeyDown);
     EXPECT_EQ(kit::golden_check("combat", "shop_lower", lower_.data(), 256, 192), "");
     EXPECT_EQ(kit::golden_check("combat", "shop_upper", upper_.data(), 256, 192), "");
     frame(kKeyStart);
-    ASSERT_EQ(cm_page, kCmPageArena);
+    ASSERT_EQ(cm_state.page, kCmPageArena);
     frame(kKeyA);
     for (int i = 0; i < 6; ++i)
         frame(kKeyUp);
     frame(kKeyA); // a shot
-    cm_arena.items[0] = CombatArenaItem { 13 * 128 + 64, 6 * 128 + 64, 600, 2 };
-    cm_arena.blasts[0] = CombatArenaBlast { 8 * 128, 5 * 128, 10, 2 };
-    cm_arena.actors[0].hp = 57;
+    cm_state.arena.items[0] = CombatArenaItem { 13 * 128 + 64, 6 * 128 + 64, 600, 2 };
+    cm_state.arena.blasts[0] = CombatArenaBlast { 8 * 128, 5 * 128, 10, 2 };
+    cm_state.arena.actors[0].hp = 57;
     frame();
     EXPECT_EQ(kit::golden_check("combat", "arena_lower", lower_.data(), 256, 192), "");
     EXPECT_EQ(kit::golden_check("combat", "arena_upper", upper_.data(), 256, 192), "");
-    cm_arena.state = kArenaWon;
+    cm_state.arena.state = kArenaWon;
     frame();
     EXPECT_EQ(kit::golden_check("combat", "arena_won", lower_.data(), 256, 192), "");
     frame(kKeyB);

@@ -203,7 +203,8 @@ protected:
             ending.screens.push_back(port_front_screen());
             ending.pages.push_back(port_front_page());
             ending.selections.push_back(port_front_selection());
-            ending.combat.push_back(cm_page | static_cast<uint32_t>(cm_arena.state) << 4 | cm_stage << 8);
+            ending.combat.push_back(
+                cm_state.page | static_cast<uint32_t>(cm_state.arena.state) << 4 | cm_state.stage << 8);
             ending.booting.push_back(port_front_intro_active());
             ending.front_end.push_back(main_loop_front_end());
             ending.menus.push_back(port_menu_kind());
