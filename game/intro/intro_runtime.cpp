@@ -98,7 +98,7 @@ uint32_t runtime_scene = 0;
 // Keeps `text` and answers -1 (the first kept text wins).
 int runtime_fail(const char* text)
 {
-    intro_latch(text);
+    port_fault_keep(intro_fault(), "%s", text);
     return -1;
 }
 
@@ -198,7 +198,7 @@ void runtime_clear_slots()
         if (task != nullptr) {
             const bool pooled = task >= intro_nodes && task < intro_nodes + kIntroTaskCount;
             if (!pooled)
-                intro_latch("Unknown intro task destroy");
+                port_fault_keep(intro_fault(), "Unknown intro task destroy");
             else if (task->active != 0)
                 B_Task_Destroy(task);
         }
@@ -234,7 +234,7 @@ const RuntimeScene& runtime_scene_functions()
 void start_scene(uint32_t n)
 {
     if (n < kRuntimeFirstScene || n > kRuntimeLastScene) {
-        intro_latch("Unknown intro scene");
+        port_fault_keep(intro_fault(), "Unknown intro scene");
         return;
     }
     runtime_clear_slots();
@@ -257,7 +257,7 @@ int port_boot_original_begin()
     if (runtime_load_textures() != 0 || runtime_load_wallpapers() != 0)
         return -1;
     start_scene(kRuntimeFirstScene);
-    if (*intro_error_text() != '\0')
+    if (intro_fault()->flag != 0)
         return -1;
     runtime_ready = 1;
     return 0;
@@ -265,7 +265,7 @@ int port_boot_original_begin()
 
 int port_boot_original_tick()
 {
-    if (runtime_ready == 0 || *intro_error_text() != '\0')
+    if (runtime_ready == 0 || intro_fault()->flag != 0)
         return -1;
     if (port_intro_tasks_main_done() != 0) {
         if (runtime_scene == kRuntimeLastScene)
@@ -281,12 +281,12 @@ int port_boot_original_tick()
     runtime_affine_step();
     compose();
     ++intro_ticks;
-    return *intro_error_text() != '\0' ? -1 : 0;
+    return intro_fault()->flag != 0 ? -1 : 0;
 }
 
 int port_boot_original_draw(uint32_t* dst)
 {
-    if (runtime_ready == 0 || dst == nullptr || *intro_error_text() != '\0')
+    if (runtime_ready == 0 || dst == nullptr || intro_fault()->flag != 0)
         return -1;
     std::memcpy(dst, intro_cached, sizeof(intro_cached));
     return 0;
@@ -304,7 +304,7 @@ int32_t port_boot_original_frame()
 
 const char* port_boot_original_error()
 {
-    return intro_error_text();
+    return port_fault_text(intro_fault());
 }
 
 void port_boot_original_close()

@@ -114,12 +114,12 @@ void video_affine_layer(
                 continue;
             const uint32_t at = static_cast<uint32_t>(px / 8 + (py / 8) * static_cast<int32_t>(size / 8));
             if (at > kVideoAffineMapLast) {
-                intro_latch("Intro affine map bounds");
+                port_fault_keep(intro_fault(), "Intro affine map bounds");
                 return;
             }
             const uint32_t address = base + map[at] * kVideoAffineTile + static_cast<uint32_t>((py & 7) * 8 + (px & 7));
             if (address > kVideoBgLast) {
-                intro_latch("Intro BG character base range");
+                port_fault_keep(intro_fault(), "Intro BG character base range");
                 return;
             }
             const uint8_t index = characters[address];
@@ -161,11 +161,11 @@ void video_wallpaper_layer(const IntroGfx& g, const IntroLayer& layer, uint32_t 
                 const uint32_t tx = (entry & 0x400u) != 0 ? 7 - column : column;
                 const uint32_t address = row + tx;
                 if (address > kVideoBgLast) {
-                    intro_latch("Intro wallpaper tile range");
+                    port_fault_keep(intro_fault(), "Intro wallpaper tile range");
                     return;
                 }
                 if (slot >= kIntroExtPaletteSlots) {
-                    intro_latch("Intro wallpaper palette range");
+                    port_fault_keep(intro_fault(), "Intro wallpaper palette range");
                     return;
                 }
                 const uint8_t index = characters[address];
@@ -214,7 +214,7 @@ bool video_layer(const IntroGfx& g, uint32_t t)
     const uint32_t base
         = (intro_display_char_base * 4 + ((control >> kIntroBgCharShift) & kIntroBgCharMask)) * kVideoCharUnit;
     if (base > kVideoBgLast) {
-        intro_latch("Intro BG character base range");
+        port_fault_keep(intro_fault(), "Intro BG character base range");
         return false;
     }
     if (layer.map == nullptr || g.characters == nullptr)
@@ -236,9 +236,9 @@ bool video_layer(const IntroGfx& g, uint32_t t)
                 t, shape, g.characters + base, kIntroBgBytes - base, layer.map, intro_extpal, kVideoHeldPaletteBytes))
             return true;
         std::fill(out, out + kScreenPixelCount, 0u);
-        const bool latched = intro_error_text()[0] != '\0';
         video_wallpaper_layer(g, layer, n, g.characters, base, size, out);
-        video_held[t].held = !latched && intro_error_text()[0] == '\0';
+        // Held only when nothing has failed: a latch set before or during the drawing stays set.
+        video_held[t].held = intro_fault()->flag == 0;
         return true;
     }
     const uint32_t bpp = colours256 ? 8 : 4;
@@ -252,7 +252,7 @@ bool video_layer(const IntroGfx& g, uint32_t t)
             kVideoBgPaletteBytes, bpp, (size & 1u) != 0 ? 64 : 32, (size & 2u) != 0 ? 64 : 32, g.scroll_x[n],
             g.scroll_y[n], out)
         != 0) {
-        intro_latch("Invalid intro text background");
+        port_fault_keep(intro_fault(), "Invalid intro text background");
         return false;
     }
     video_held[t].held = true;
@@ -464,7 +464,7 @@ void B_Sprite_Queue(
     void*, uint32_t x_flags, uint32_t y, const uint16_t* cells, int32_t character_offset, int32_t second_offset)
 {
     if (intro_sprite_count >= kIntroMaxSprites) {
-        intro_latch("Intro sprite queue overflow");
+        port_fault_keep(intro_fault(), "Intro sprite queue overflow");
         return;
     }
     intro_sprites[intro_sprite_count++] = { static_cast<uint16_t>(x_flags), static_cast<uint16_t>(y), character_offset,

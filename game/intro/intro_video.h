@@ -4,7 +4,7 @@
 // four layers (the 3-D canvas of intro_geometry.h among them), the sprites, alpha blending and brightness.
 //
 // Colours are BGR555 (red bits 0-4, green 5-9, blue 10-14); frames are 0xAARRGGBB with each 5-bit channel c
-// widened to (c << 3) | (c >> 2). Failures go to the intro's error text (intro_errors.h) and abandon only the
+// widened to (c << 3) | (c >> 2). Failures go to the intro runtime's fault latch (intro_errors.h) and abandon only the
 // operation (the sprite, the layer).
 #pragma once
 
