@@ -147,7 +147,6 @@ void runtime_clear()
     // into the next run's scene 5: the geometry model starts afresh, in perspective.
     port_intro_geometry_reset();
     B_Screen_SetCurrentGfx(&intro_gfx[0]);
-    B_Screen_SetCurrent(&intro_gfx[0]);
     B_Screen_SetBgMode(kRuntimeBgMode);
     intro_ticks = 0;
     B_Ov004_StartClock(&intro_state);
@@ -239,7 +238,6 @@ void start_scene(uint32_t n)
     }
     runtime_clear_slots();
     port_intro_tasks_main_reset();
-    B_Screen_SetCurrent(&intro_gfx[0]);
     B_Ov004_ResetClock(&intro_state);
     runtime_scene = n;
     runtime_scene_functions().setup(port_intro_tasks_main());
@@ -274,7 +272,6 @@ int port_boot_original_tick()
     }
     port_intro_geometry_frame_reset();
     port_intro_video_frame_reset();
-    B_Screen_SetCurrent(&intro_gfx[0]);
     run_nodes(kIntroGroupFirst);
     runtime_scene_functions().frame(port_intro_tasks_main());
     run_nodes(kIntroGroupFades);

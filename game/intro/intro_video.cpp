@@ -23,9 +23,7 @@ uint16_t intro_portrait_cells[1 + 3 * 12];
 uint16_t B_data_027c0028[4];
 uint16_t B_data_027c0040[4];
 uint16_t B_data_027c01c0[14];
-IntroGfx* B_data_027c027c = nullptr;
 IntroGfx* B_data_027c0280 = nullptr;
-uint32_t B_data_027c0284 = 0;
 
 namespace {
 
@@ -407,12 +405,6 @@ void B_Screen_SetCurrentGfx(IntroGfx* record)
     B_data_027c0280 = record;
 }
 
-void B_Screen_SetCurrent(IntroGfx* record)
-{
-    B_data_027c027c = record;
-    B_data_027c0284 = record == &intro_gfx[1] ? 1u : 0u;
-}
-
 void B_Screen_SetBgMode(uint32_t mode)
 {
     IntroGfx& g = *B_data_027c0280;
@@ -541,7 +533,6 @@ void port_intro_video_clear()
             intro_gfx[screen].layers[i].map = intro_maps[screen * kIntroLayers + i];
     }
     B_Screen_SetCurrentGfx(&intro_gfx[0]);
-    B_Screen_SetCurrent(&intro_gfx[0]);
 }
 
 void port_intro_video_reset()
