@@ -6,6 +6,7 @@
 #include "game/cutscene/cutscene_data.h"
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 
@@ -241,7 +242,7 @@ namespace {
 uint32_t PortBattleActor_Word(BattleActor& actor)
 {
     if (++actor.wordReads > kActorWordsPerTick) {
-        cutscene_report("battle sprite command loop or missing reader");
+        port_task_fault_survived("battle sprite command loop or missing reader");
         return 0xFF00;
     }
     return actor_read16(actor.scriptPos);
@@ -317,7 +318,7 @@ void port_battle_actor_tick(BattleActor* actor)
 void actor_cue(uint32_t side, uint32_t code)
 {
     if (side > 1) {
-        cutscene_report("battle sprite cue side invalid");
+        port_task_fault_survived("battle sprite cue side invalid");
         return;
     }
     CutsceneCounters& counters = cutscene_counters();
@@ -383,7 +384,7 @@ uint32_t script_events(uint32_t script, uint32_t anim, uint32_t side)
             bits |= 16;
     }
     port_cutscene_set_failed();
-    cutscene_report("battle sound cue script lacks terminator");
+    port_task_fault_survived("battle sound cue script lacks terminator");
     return bits;
 }
 
@@ -409,7 +410,7 @@ void draw_actor(uint32_t side, const BattleResource* resource, BattleActor* acto
             continue;
         if (rd16(d.frame) > kActorFrameParts) {
             port_cutscene_set_failed();
-            cutscene_report("battle projected cell count");
+            port_task_fault_survived("battle projected cell count");
             break;
         }
         const BattleSpriteDraw sprite { d.frame, d.x, d.y, d.z, d.offsetX, d.offsetY, d.depthBias, d.scaleX, d.scaleY,

@@ -5,6 +5,7 @@
 #include "game/cutscene/battle_scene.h"
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/processor_forms.h"
 #include "game/shell/base/shared_ids.h"
@@ -248,7 +249,7 @@ int Battle_DrawSpriteCells(const BattleSpriteDraw& draw)
     const uint32_t count = rd16(draw.frame);
     if (count > kFrameParts) {
         port_cutscene_set_failed();
-        cutscene_report("battle projected cell count");
+        port_task_fault_survived("battle projected cell count");
         return -1;
     }
     const uint32_t side = draw.side & 1;
@@ -695,7 +696,7 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
         if (widthCode > 3 || heightCode > 3 || paletteHalf > 1 || set == nullptr || set->data == nullptr
             || set->size < uint64_t { tile } * 32 + static_cast<uint64_t>(width * height / 2)) {
             port_cutscene_set_failed();
-            cutscene_report("battle projected texture out of range");
+            port_task_fault_survived("battle projected texture out of range");
             return;
         }
         texels = set->data + static_cast<size_t>(tile) * 32;

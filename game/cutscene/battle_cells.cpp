@@ -4,6 +4,7 @@
 #include "game/cutscene/battle_timeline.h"
 #include "game/cutscene/cutscene_data.h"
 #include "game/cutscene/cutscene_driver.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 
@@ -345,7 +346,7 @@ int port_battle_cell_push(BattleCellTask* cell, uint32_t step)
 {
     if (cell->stepHead == (cell->stepTail + 1) % kCellRingSize) {
         port_cutscene_set_failed();
-        cutscene_report("battle cell step ring overflow");
+        port_task_fault_survived("battle cell step ring overflow");
         return -1;
     }
     cell->steps[cell->stepTail] = static_cast<uint8_t>(step);

@@ -5,6 +5,7 @@
 #include "game/cutscene/cutscene_data.h"
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 
@@ -700,7 +701,7 @@ BattleActor* effect_impact(uint32_t side, uint32_t cell, uint32_t script)
     CutsceneSide& s = effects_side(side);
     if (s.impactActorCount >= kCutsceneImpactActors) {
         port_cutscene_set_failed();
-        cutscene_report("battle impact task pool exhausted");
+        port_task_fault_survived("battle impact task pool exhausted");
         return nullptr;
     }
     BattleActor* actor = &s.impactActors[s.impactActorCount++];

@@ -1,6 +1,7 @@
 #include "game/cutscene/battle_hud.h"
 
 #include "game/cutscene/cutscene_data.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/runtime/tiled_bg.h"
@@ -122,7 +123,7 @@ int battle_hud_draw(const BattleHudInput& in, uint32_t* pixels)
             in.tiles, 16384, map, sizeof map, hud_palette, sizeof hud_palette, 4, kHudSide, kHudSide, 0, 0, hud_pixels)
         != 0) {
         port_cutscene_set_failed();
-        cutscene_report("battle HUD render failed");
+        port_task_fault_survived("battle HUD render failed");
         return -1;
     }
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)

@@ -6,6 +6,7 @@
 #include "game/cutscene/battle_timeline.h"
 #include "game/cutscene/cutscene_data.h"
 #include "game/cutscene/cutscene_driver.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/shared_ids.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ void battle_paint_backdrop(uint32_t side, uint32_t* pixels)
         }
         if (low != lead || high != lead + kPaintHalf) {
             port_cutscene_set_failed();
-            cutscene_report("battle background palette out of range");
+            port_task_fault_survived("battle background palette out of range");
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include "game/rules/map_load.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/rules_cells.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
@@ -200,7 +201,7 @@ void reaction_push(int32_t priority, int32_t x, int32_t y, const uint16_t* list,
 {
     if (reaction.drawCount >= kReactionQueueSize) {
         port_cutscene_set_failed();
-        cutscene_report("battle reaction queue full");
+        port_task_fault_survived("battle reaction queue full");
         return;
     }
     reaction.draws[reaction.drawCount++] = { priority, reaction_x(x), reaction_y(y), list, tileBase, affine };
@@ -252,7 +253,7 @@ bool reaction_sprite(uint32_t* pixels, const ReactionDraw& draw, const uint16_t*
                 = (static_cast<int64_t>(tx / 8) + (w / 8) * (ty / 8) + tile) * 32 + (tx / 2 % 4) + 4 * (ty % 8);
             if (byte < 0 || byte >= static_cast<int64_t>(sizeof reaction_obj)) {
                 port_cutscene_set_failed();
-                cutscene_report("battle reaction OBJ range");
+                port_task_fault_survived("battle reaction OBJ range");
                 return false;
             }
             const uint8_t pair = reaction_obj[byte];
@@ -446,7 +447,7 @@ void PortBattleReaction_Palette(const void* source, uint32_t offset, uint32_t le
 {
     if (offset < 512 || offset + length > 1024) {
         port_cutscene_set_failed();
-        cutscene_report("battle reaction palette range");
+        port_task_fault_survived("battle reaction palette range");
         return;
     }
     std::memcpy(reinterpret_cast<uint8_t*>(reaction_palette) + (offset - 512), source, length);
@@ -456,7 +457,7 @@ void PortBattleReaction_Affine(uint32_t group, int16_t pa, int16_t pb, int16_t p
 {
     if (group != 1) {
         port_cutscene_set_failed();
-        cutscene_report("battle reaction affine group");
+        port_task_fault_survived("battle reaction affine group");
         return;
     }
     reaction.matrix[0] = pa;
@@ -474,7 +475,7 @@ void reaction_render(uint32_t* pixels)
                 continue;
             if (draw.list[0] > kReactionListMax) {
                 port_cutscene_set_failed();
-                cutscene_report("battle reaction OAM count");
+                port_task_fault_survived("battle reaction OAM count");
                 continue;
             }
             for (uint32_t e = 0; e < draw.list[0]; ++e)

@@ -41,7 +41,7 @@ void range_report(uint32_t address, size_t size)
     port_report_line(1, "Battle bad resource %08x size %llu types %u/%u", address,
         static_cast<unsigned long long>(size), static_cast<unsigned>(scene.sceneSides[0].unitKind),
         static_cast<unsigned>(scene.sceneSides[1].unitKind));
-    cutscene_report("battle resource reference out of range");
+    port_task_fault_survived("battle resource reference out of range");
     data_failed = 1;
 }
 
@@ -53,7 +53,7 @@ const char* window_name(uint32_t address)
         window[i] = static_cast<char>(port_battle_data[address - kCutsceneImageFirst + i]);
     if (std::memchr(window, 0, kNameWindow) == nullptr) {
         data_failed = 1;
-        cutscene_report("invalid battle filename");
+        port_task_fault_survived("invalid battle filename");
         data_name[0] = 0;
         return data_name;
     }
@@ -112,13 +112,6 @@ uint32_t port_cutscene_failed()
 void port_cutscene_set_failed()
 {
     data_failed = 1;
-}
-
-void cutscene_report(const char* text)
-{
-    // Fixed: a cutscene fault does not halt the game (the battle goes on without the cutscene, see the driver), but
-    // it is latched as a fault the game survived, so that the self-check runs and the tests see damaged data.
-    port_task_fault_survived("%s", text);
 }
 
 void port_cutscene_clear_failed()
@@ -195,7 +188,7 @@ int load_folder(
         port_report_line(1, "Battle asset load failed: %s (capacity %llu, compressed %d)", name != nullptr ? name : "",
             static_cast<unsigned long long>(capacity), compressed);
         data_failed = 1;
-        cutscene_report("battle asset missing or invalid");
+        port_task_fault_survived("battle asset missing or invalid");
         return -1;
     }
     return 0;
@@ -225,7 +218,7 @@ int resource_load(BattleResource* set, uint32_t descriptor, uint32_t index, int 
     std::memcpy(kept, name, kNameWindow);
     if (resource_allocate(set) != 0) {
         data_failed = 1;
-        cutscene_report("battle texture allocation failed");
+        port_task_fault_survived("battle texture allocation failed");
         return -1;
     }
     size_t size = 0;

@@ -4,8 +4,8 @@
 //
 // Bad data never halts the program: an out-of-range read gives zeros, a missing or damaged asset fails its load;
 // either sets the cutscene's sticky `failed` flag and reports its text, and the battle goes on without the cutscene
-// (the driver refuses to start it or ends it). A report goes through the fault latch as a fault the game survives
-// (port_task_fault_survived: kept, logged and printed), so that the self-check runs and the tests fail on it.
+// (the driver refuses to start it or ends it). Every report goes straight to the fault latch as a fault the game
+// survives (port_task_fault_survived: kept, logged and printed), so that the self-check runs and the tests fail on it.
 #pragma once
 
 #include <cstddef>
@@ -88,8 +88,6 @@ void port_cutscene_set_failed();
 // The range report of an access outside the image (once per cutscene, while `failed` is clear: a "Battle bad
 // resource ..." line and the text "battle resource reference out of range"); sets `failed`.
 void cutscene_range_report(uint32_t address, size_t size);
-// Reports a fault text of the cutscene (see the top of this header).
-void cutscene_report(const char* text);
 // The survived fault kept by the current runtime's latch (the first cutscene fault since the runtime started), or "".
 const char* port_cutscene_fault_text();
 // Clears `failed` (start and reset of each cutscene); the latch keeps its text.

@@ -12,6 +12,7 @@
 #include "game/rules/attack.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/runtime/game_records.h"
@@ -136,7 +137,7 @@ bool load_short_set(BattleResource& set, uint32_t descriptor, const char* alloca
     if (resource_allocate(&set) != 0) {
         if (allocation != nullptr) {
             port_cutscene_set_failed();
-            cutscene_report(allocation);
+            port_task_fault_survived("%s", allocation);
         }
         return false;
     }
@@ -168,7 +169,7 @@ bool begin_side(uint32_t side)
     if (scene.armyStyle < kArmyFirst || scene.armyStyle > kArmyLast || scene.army < kArmyFirst
         || scene.army > kArmyLast) {
         port_cutscene_set_failed();
-        cutscene_report("invalid battle army style");
+        port_task_fault_survived("invalid battle army style");
         return false;
     }
     const uint32_t record = s.typeRecord;
@@ -300,7 +301,7 @@ bool begin_twins(uint32_t side)
                 = static_cast<uint8_t>(BattleTimeline_OrderField(port_battle_timeline.slotOrders[1][side], c));
             if (cell.twinEntry >= kCutsceneCells) {
                 port_cutscene_set_failed();
-                cutscene_report("battle duplicate position index");
+                port_task_fault_survived("battle duplicate position index");
                 return false;
             }
             const uint32_t entry = s.formation + kFormationEntryBytes * cell.twinEntry;
@@ -338,7 +339,7 @@ bool begin_effect_sets(uint32_t side)
     if (scene.unitKind == kTypeHeavyTank || scene.unitKind == kTypeRareraderu || scene.unitKind == kTypeSpecial) {
         if (resource_allocate(&s.smokeSet) != 0) {
             port_cutscene_set_failed();
-            cutscene_report("battle smoke allocation failed");
+            port_task_fault_survived("battle smoke allocation failed");
             return false;
         }
         size_t size = 0;
@@ -466,7 +467,7 @@ int draw_map_phase(uint32_t* pixels)
     if (draw_map_before_fight(pixels) != 0) {
         cutscene_hooks().port_camera_battle_cancel();
         go_idle();
-        cutscene_report("battle map transition render failed");
+        port_task_fault_survived("battle map transition render failed");
         return -1;
     }
     port_battle_transition_apply(pixels);
@@ -501,7 +502,7 @@ bool scene_impacts(uint32_t side, uint32_t timelineFrame)
         const uint32_t slot = (impacts.entry[n] >> kEventShooterShift) & kEventSlotMask;
         if (slot >= kCutsceneCells || struck >= kCutsceneCells) {
             port_cutscene_set_failed();
-            cutscene_report("battle impact slot out of range");
+            port_task_fault_survived("battle impact slot out of range");
             return false;
         }
         const BattleCellTask& cell = s.cells[struck];
@@ -627,7 +628,7 @@ int draw_scene(uint32_t* pixels)
     cutscene.clockFrame = t + 1;
     if (!ok || port_cutscene_failed() != 0) {
         // Fixed: a fault met during the scene ends the cutscene and the battle goes on, instead of ending the program;
-        // the fault has been latched as one the game survives (cutscene_report).
+        // the fault has been latched as one the game survives (port_task_fault_survived).
         cutscene_hooks().port_unit_audio_stop();
         go_idle();
         return 1;
@@ -708,7 +709,7 @@ bool begin_cutscene(
     port_battle_camera_reset();
     if (!load_hud() || reaction_load(hud_resource, hud_resource_size, hud_tiles) != 0) {
         port_cutscene_set_failed();
-        cutscene_report("battle HUD assets invalid");
+        port_task_fault_survived("battle HUD assets invalid");
         return false;
     }
     return port_cutscene_failed() == 0;
@@ -726,13 +727,13 @@ int32_t port_cutscene_begin(
         && state.players_ptr[state.current_player].controller != kControllerHuman)
         return 0;
     if (cutscene.active != 0) {
-        cutscene_report("battle cutscene already active");
+        port_task_fault_survived("battle cutscene already active");
         return -1;
     }
     if (!begin_cutscene(attacker, defender, attackerCombatant, defenderCombatant)) {
         // Fixed: damaged cutscene data starts nothing and the attack goes on without its cutscene; refusing the
         // attack would lose the move already committed. The fault has been latched as one the game survives
-        // (cutscene_report), so the self-check runs still fail on it.
+        // (port_task_fault_survived), so the self-check runs still fail on it.
         port_cutscene_reset();
         return 0;
     }

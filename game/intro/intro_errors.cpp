@@ -2,30 +2,21 @@
 
 #include "game/shell/base/module_resets.h"
 
-#include <cstdio>
-
 namespace {
 
-// The kept text (192 characters with its terminator), empty when nothing failed.
-char intro_error[192] = "";
+// The intro runtime's latch: clear while nothing failed in the current run.
+FaultLatch intro_latch_record {};
 
 } // namespace
 
-void intro_latch(const char* text)
+FaultLatch* intro_fault()
 {
-    if (intro_error[0] != '\0' || text == nullptr)
-        return;
-    std::snprintf(intro_error, sizeof(intro_error), "%s", text);
-}
-
-const char* intro_error_text()
-{
-    return intro_error;
+    return &intro_latch_record;
 }
 
 void intro_error_clear()
 {
-    intro_error[0] = '\0';
+    port_fault_clear(&intro_latch_record);
 }
 
 KEST_MODULE_RESET(Subsystem, intro_error_clear)

@@ -114,7 +114,7 @@ void gx_multiply(const GxMatrix& parameter)
 void gx_push()
 {
     if (gx.stack_count >= kGxStackSize) {
-        intro_latch("Intro matrix stack overflow");
+        port_fault_keep(intro_fault(), "Intro matrix stack overflow");
         return;
     }
     gx.stack[gx.stack_count++] = gx.model;
@@ -123,7 +123,7 @@ void gx_push()
 void gx_pop(uint32_t count)
 {
     if (count > gx.stack_count) {
-        intro_latch("Intro matrix stack underflow");
+        port_fault_keep(intro_fault(), "Intro matrix stack underflow");
         return;
     }
     if (count == 0)
@@ -157,7 +157,7 @@ void gx_vertex(uint32_t parameter)
     }
     gx.half_vertex = 0;
     if (gx.vertex_count >= kGxQuadVertices) {
-        intro_latch("Intro quad vertex overflow");
+        port_fault_keep(intro_fault(), "Intro quad vertex overflow");
         return;
     }
     const double x = gx.half_x;
@@ -201,7 +201,7 @@ int64_t gx_texel(int32_t s, int32_t t)
     const auto tc = static_cast<uint32_t>(std::clamp<int32_t>(t, 0, static_cast<int32_t>(t_size) - 1));
     const uint64_t address = 8ull * (gx.tex_image & kGxTexOffsetMask) + sc / 2 + uint64_t { tc } * (s_size / 2);
     if (address > kGxTexLastByte) {
-        intro_latch("Intro texture address range");
+        port_fault_keep(intro_fault(), "Intro texture address range");
         return -1;
     }
     const uint32_t texel = (intro_tex[address] >> ((sc & 1u) * 4)) & 0x0Fu;
@@ -492,7 +492,7 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
                 continue;
             const double depth = level ? level_depth : 1.0 / p;
             if (!palette_fits) {
-                intro_latch("Intro texture address range");
+                port_fault_keep(intro_fault(), "Intro texture address range");
                 return false;
             }
             const int32_t s = gx_texel_index((s_row + rx * gs.dx) * depth, tex.s_last);

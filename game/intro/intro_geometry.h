@@ -5,7 +5,7 @@
 // Arithmetic: every product of the current matrix with a parameter matrix, and every vertex transform, rounds each
 // element down to a multiple of 1/4096, the handheld's fixed-point result. The rest of the rasteriser works in
 // double precision with the same operations in the same order on every platform, so Linux and Windows give the
-// same pixels. Failures go to the intro's error text (intro_errors.h) and abandon only the operation.
+// same pixels. Failures go to the intro runtime's fault latch (intro_errors.h) and abandon only the operation.
 //
 // Frame contract (the intro runtime): port_intro_geometry_frame_reset before the intro code runs; the intro code
 // writes commands through B_GxWrite; the compositor then takes the canvas.

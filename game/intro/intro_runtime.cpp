@@ -98,7 +98,7 @@ uint32_t runtime_scene = 0;
 // Keeps `text` and answers -1 (the first kept text wins).
 int runtime_fail(const char* text)
 {
-    intro_latch(text);
+    port_fault_keep(intro_fault(), "%s", text);
     return -1;
 }
 
@@ -147,7 +147,6 @@ void runtime_clear()
     // into the next run's scene 5: the geometry model starts afresh, in perspective.
     port_intro_geometry_reset();
     B_Screen_SetCurrentGfx(&intro_gfx[0]);
-    B_Screen_SetCurrent(&intro_gfx[0]);
     B_Screen_SetBgMode(kRuntimeBgMode);
     intro_ticks = 0;
     B_Ov004_StartClock(&intro_state);
@@ -198,7 +197,7 @@ void runtime_clear_slots()
         if (task != nullptr) {
             const bool pooled = task >= intro_nodes && task < intro_nodes + kIntroTaskCount;
             if (!pooled)
-                intro_latch("Unknown intro task destroy");
+                port_fault_keep(intro_fault(), "Unknown intro task destroy");
             else if (task->active != 0)
                 B_Task_Destroy(task);
         }
@@ -234,12 +233,11 @@ const RuntimeScene& runtime_scene_functions()
 void start_scene(uint32_t n)
 {
     if (n < kRuntimeFirstScene || n > kRuntimeLastScene) {
-        intro_latch("Unknown intro scene");
+        port_fault_keep(intro_fault(), "Unknown intro scene");
         return;
     }
     runtime_clear_slots();
     port_intro_tasks_main_reset();
-    B_Screen_SetCurrent(&intro_gfx[0]);
     B_Ov004_ResetClock(&intro_state);
     runtime_scene = n;
     runtime_scene_functions().setup(port_intro_tasks_main());
@@ -257,7 +255,7 @@ int port_boot_original_begin()
     if (runtime_load_textures() != 0 || runtime_load_wallpapers() != 0)
         return -1;
     start_scene(kRuntimeFirstScene);
-    if (*intro_error_text() != '\0')
+    if (intro_fault()->flag != 0)
         return -1;
     runtime_ready = 1;
     return 0;
@@ -265,7 +263,7 @@ int port_boot_original_begin()
 
 int port_boot_original_tick()
 {
-    if (runtime_ready == 0 || *intro_error_text() != '\0')
+    if (runtime_ready == 0 || intro_fault()->flag != 0)
         return -1;
     if (port_intro_tasks_main_done() != 0) {
         if (runtime_scene == kRuntimeLastScene)
@@ -274,19 +272,18 @@ int port_boot_original_tick()
     }
     port_intro_geometry_frame_reset();
     port_intro_video_frame_reset();
-    B_Screen_SetCurrent(&intro_gfx[0]);
     run_nodes(kIntroGroupFirst);
     runtime_scene_functions().frame(port_intro_tasks_main());
     run_nodes(kIntroGroupFades);
     runtime_affine_step();
     compose();
     ++intro_ticks;
-    return *intro_error_text() != '\0' ? -1 : 0;
+    return intro_fault()->flag != 0 ? -1 : 0;
 }
 
 int port_boot_original_draw(uint32_t* dst)
 {
-    if (runtime_ready == 0 || dst == nullptr || *intro_error_text() != '\0')
+    if (runtime_ready == 0 || dst == nullptr || intro_fault()->flag != 0)
         return -1;
     std::memcpy(dst, intro_cached, sizeof(intro_cached));
     return 0;
@@ -304,7 +301,7 @@ int32_t port_boot_original_frame()
 
 const char* port_boot_original_error()
 {
-    return intro_error_text();
+    return port_fault_text(intro_fault());
 }
 
 void port_boot_original_close()

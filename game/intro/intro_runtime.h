@@ -1,8 +1,8 @@
 // The runtime of the opening scenes 5 to 10: it binds the intro data, loads the textures and wallpapers the scenes
 // draw from, and runs a scene at a time (its set-up once, then its per-frame function, the two task passes and the
 // composition every frame) until the scene resumes its control task; after scene 10 it reports the end. Every
-// failure goes to the intro's one error text (intro_errors.h), after which each frame and draw answers -1 until the
-// next start.
+// failure goes to the intro runtime's fault latch (intro_errors.h), after which each frame and draw answers -1 until
+// the next start.
 #pragma once
 
 #include <cstdint>

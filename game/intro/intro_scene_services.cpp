@@ -141,7 +141,7 @@ void B_Ov004_LoadObjGraphics(void*)
     const char* characters = intro_name(kSceneObjCharactersKey);
     const char* palette = intro_name(kSceneObjPaletteKey);
     if (characters == nullptr || palette == nullptr) {
-        intro_latch("Invalid intro resource key");
+        port_fault_keep(intro_fault(), "Invalid intro resource key");
         return;
     }
     B_Ov004_UnpackResource(characters, intro_obj[0]);
@@ -201,7 +201,7 @@ void B_Ov004_InitTileMap(void* state, int32_t width, int32_t height)
     IntroBlockView& view = scene_state(state).view;
     const auto bytes = static_cast<int64_t>(width) * height * kSceneBlockSide * kSceneBlockSide * 2;
     if (width < 0 || height < 0 || bytes > kIntroBlockBufferBytes) {
-        intro_latch("Intro map range");
+        port_fault_keep(intro_fault(), "Intro map range");
         return;
     }
     view.width = width;
@@ -220,7 +220,7 @@ void B_Ov004_FillBlock(void* state, int32_t column, int32_t row, uint16_t value)
         for (int32_t i = 0; i < kSceneBlockSide; ++i) {
             uint16_t* entry = scene_block_entry(view, column, row, i, j);
             if (entry == nullptr) {
-                intro_latch("Intro map rectangle range");
+                port_fault_keep(intro_fault(), "Intro map rectangle range");
                 return;
             }
             *entry = value;
@@ -232,7 +232,7 @@ void B_Ov004_BlitBlockWithFlags(
 {
     IntroBlockView& view = scene_state(state).view;
     if (view.unpack == nullptr || scene_block_entry(view, column, row, 0, 0) == nullptr) {
-        intro_latch("Intro map rectangle range");
+        port_fault_keep(intro_fault(), "Intro map rectangle range");
         return;
     }
     B_Ov004_UnpackResource(name, view.unpack);
@@ -261,7 +261,7 @@ void B_Ov004_LoadBg3FromResource(const char* name, uint64_t characters_offset, u
     if (data == nullptr)
         return;
     if (characters_offset >= size || map_offset >= size) {
-        intro_latch("Invalid intro compressed resource or destination");
+        port_fault_keep(intro_fault(), "Invalid intro compressed resource or destination");
         return;
     }
     uint8_t* map = intro_gfx[0].layers[3].map;

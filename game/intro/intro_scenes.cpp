@@ -121,7 +121,7 @@ const char* opening_name(uint32_t key)
 {
     const char* name = intro_name(key);
     if (name == nullptr)
-        intro_latch("Invalid intro resource key");
+        port_fault_keep(intro_fault(), "Invalid intro resource key");
     return name;
 }
 
@@ -130,7 +130,7 @@ void opening_layers(uint32_t key)
 {
     const IntroLayer* group = intro_layer_group(key);
     if (group == nullptr) {
-        intro_latch("Invalid intro resource key");
+        port_fault_keep(intro_fault(), "Invalid intro resource key");
         return;
     }
     B_Screen_InitLayers(group);

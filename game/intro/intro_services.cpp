@@ -77,14 +77,14 @@ void service_unpack(const uint8_t* data, uint8_t* dst)
     const ServiceResource* resource = service_resource_of(data);
     const uint64_t room = intro_capacity(dst);
     if (resource == nullptr || room == 0) {
-        intro_latch("Invalid intro compressed resource or destination");
+        port_fault_keep(intro_fault(), "Invalid intro compressed resource or destination");
         return;
     }
     const uint64_t left = resource->size - static_cast<uint64_t>(data - resource->data.get());
     uint64_t written = 0;
     uint64_t consumed = 0;
     if (port_lz77(data, left, dst, room, &written, &consumed) != 0)
-        intro_latch("Invalid intro compressed resource or destination");
+        port_fault_keep(intro_fault(), "Invalid intro compressed resource or destination");
 }
 
 // Reads commander n's picture from "syogun/<file>" and decodes it into `dst`, zero-filling the rest.
@@ -93,17 +93,17 @@ void service_co_picture(uint32_t n, uint8_t* dst)
     const char* row = reinterpret_cast<const char*>(co_info_body_files + n * kServiceBodyRowBytes);
     const std::string file(row, strnlen(row, kServiceBodyRowBytes));
     if (file.empty()) {
-        intro_latch("Intro CO picture kind");
+        port_fault_keep(intro_fault(), "Intro CO picture kind");
         return;
     }
     const std::string path = port_files_root() + "/syogun/" + file;
     if (path.size() >= kServicePathLimit) {
-        intro_latch("Intro CO path");
+        port_fault_keep(intro_fault(), "Intro CO path");
         return;
     }
     std::FILE* handle = std::fopen(path.c_str(), "rb");
     if (handle == nullptr) {
-        intro_latch("Missing intro CO picture");
+        port_fault_keep(intro_fault(), "Missing intro CO picture");
         return;
     }
     std::fseek(handle, 0, SEEK_END);
@@ -111,13 +111,13 @@ void service_co_picture(uint32_t n, uint8_t* dst)
     std::fseek(handle, 0, SEEK_SET);
     if (size < 1 || static_cast<uint64_t>(size) > kServiceCoFileMaxBytes) {
         std::fclose(handle);
-        intro_latch("Intro CO picture size");
+        port_fault_keep(intro_fault(), "Intro CO picture size");
         return;
     }
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
     if (bytes == nullptr) {
         std::fclose(handle);
-        intro_latch("Intro CO allocation");
+        port_fault_keep(intro_fault(), "Intro CO allocation");
         return;
     }
     const size_t got = std::fread(bytes.get(), 1, static_cast<size_t>(size), handle);
@@ -126,7 +126,7 @@ void service_co_picture(uint32_t n, uint8_t* dst)
     uint64_t consumed = 0;
     if (got != static_cast<size_t>(size) || intro_capacity(dst) < kIntroCoPictureBytes
         || port_lz77(bytes.get(), got, dst, kIntroCoPictureBytes, &written, &consumed) != 0) {
-        intro_latch("Intro CO compressed picture");
+        port_fault_keep(intro_fault(), "Intro CO compressed picture");
         return;
     }
     std::fill(dst + written, dst + kIntroCoPictureBytes, uint8_t { 0 });
@@ -164,7 +164,7 @@ uint64_t intro_capacity(const void* p)
 const uint8_t* B_Ov004_GetResourceData(const char* name, uint64_t* size)
 {
     if (reinterpret_cast<uintptr_t>(name) < kServiceKeyLimit) {
-        intro_latch("Invalid intro resource key");
+        port_fault_keep(intro_fault(), "Invalid intro resource key");
         return nullptr;
     }
     for (uint32_t i = 0; i < service_cache_count; ++i)
@@ -174,22 +174,20 @@ const uint8_t* B_Ov004_GetResourceData(const char* name, uint64_t* size)
             return service_cache[i].data.get();
         }
     if (service_cache_count >= kIntroResourceSlots || std::strlen(name) >= kIntroResourceNameBytes) {
-        intro_latch("Intro resource table capacity");
+        port_fault_keep(intro_fault(), "Intro resource table capacity");
         return nullptr;
     }
     const char* folder = std::strncmp(name, "res_wall_", 9) == 0 ? "pelmar" : "quillsen";
     const std::string path = port_files_root() + "/" + folder + "/" + name;
     if (path.size() >= kServicePathLimit) {
-        intro_latch("Intro resource path too long");
+        port_fault_keep(intro_fault(), "Intro resource path too long");
         return nullptr;
     }
     std::FILE* handle = std::fopen(path.c_str(), "rb");
     if (handle == nullptr) {
         // This text replaces any earlier one: it names what is missing.
-        char text[192];
-        std::snprintf(text, sizeof(text), "Missing intro resource %.80s", name);
-        intro_error_clear();
-        intro_latch(text);
+        port_fault_clear(intro_fault());
+        port_fault_keep(intro_fault(), "Missing intro resource %.80s", name);
         return nullptr;
     }
     std::fseek(handle, 0, SEEK_END);
@@ -197,19 +195,19 @@ const uint8_t* B_Ov004_GetResourceData(const char* name, uint64_t* size)
     std::fseek(handle, 0, SEEK_SET);
     if (length < 1 || static_cast<uint64_t>(length) > kIntroResourceMaxBytes) {
         std::fclose(handle);
-        intro_latch("Invalid intro resource length");
+        port_fault_keep(intro_fault(), "Invalid intro resource length");
         return nullptr;
     }
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[static_cast<size_t>(length)]);
     if (data == nullptr) {
         std::fclose(handle);
-        intro_latch("Intro resource allocation");
+        port_fault_keep(intro_fault(), "Intro resource allocation");
         return nullptr;
     }
     const size_t got = std::fread(data.get(), 1, static_cast<size_t>(length), handle);
     std::fclose(handle);
     if (got != static_cast<size_t>(length)) {
-        intro_latch("Intro resource short read");
+        port_fault_keep(intro_fault(), "Intro resource short read");
         return nullptr;
     }
     ServiceResource& entry = service_cache[service_cache_count++];
@@ -232,7 +230,7 @@ void B_Ov004_CopyResource(uintptr_t name_or_id, void* dst)
     if (data == nullptr)
         return;
     if (intro_capacity(dst) < size) {
-        intro_latch("Intro copy outside native buffer");
+        port_fault_keep(intro_fault(), "Intro copy outside native buffer");
         return;
     }
     std::memcpy(dst, data, size);
@@ -254,13 +252,13 @@ void co_copy(uint32_t id, void* dst)
 {
     const uint32_t n = id & 0xFFFu;
     if (n >= kServiceCoCount) {
-        intro_latch("Intro CO resource id");
+        port_fault_keep(intro_fault(), "Intro CO resource id");
         return;
     }
     auto* out = static_cast<uint8_t*>(dst);
     if (id >= kServiceCoPalette && id < kServiceCoPalette + 0x1000) {
         if (intro_capacity(out) < kServiceCoPaletteBytes) {
-            intro_latch("Intro copy outside native buffer");
+            port_fault_keep(intro_fault(), "Intro copy outside native buffer");
             return;
         }
         std::memcpy(out, port_co_mood_palettes + n * kServicePaletteRowBytes, kServiceCoPaletteBytes);
@@ -270,13 +268,13 @@ void co_copy(uint32_t id, void* dst)
         service_co_picture(n, out);
         return;
     }
-    intro_latch("Intro CO picture kind");
+    port_fault_keep(intro_fault(), "Intro CO picture kind");
 }
 
 void B_Mem_Copy32(const void* src, void* dst, uint32_t length)
 {
     if (intro_capacity(dst) < length) {
-        intro_latch("Intro copy outside native buffer");
+        port_fault_keep(intro_fault(), "Intro copy outside native buffer");
         return;
     }
     std::memmove(dst, src, length);
@@ -285,7 +283,7 @@ void B_Mem_Copy32(const void* src, void* dst, uint32_t length)
 void B_Mem_Zero32(uint32_t value, void* dst, uint32_t length)
 {
     if (intro_capacity(dst) < length) {
-        intro_latch("Intro clear outside native buffer");
+        port_fault_keep(intro_fault(), "Intro clear outside native buffer");
         return;
     }
     auto* out = static_cast<uint8_t*>(dst);
@@ -298,7 +296,7 @@ void B_TileMap_AddToEntries(void* map, uint32_t length, int32_t add)
 {
     length &= 0xFFFFu;
     if (intro_capacity(map) < length) {
-        intro_latch("Intro map range");
+        port_fault_keep(intro_fault(), "Intro map range");
         return;
     }
     auto* entries = static_cast<uint8_t*>(map);
@@ -316,7 +314,7 @@ void B_Bg_FillRect(void* map, int32_t x, int32_t y, int32_t width, int32_t heigh
         for (int32_t column = x; column < x + width; ++column) {
             uint8_t* at = entries + static_cast<int64_t>(row * kServiceMapWidth + column) * kServiceEntryBytes;
             if (row < 0 || column < 0 || intro_capacity(at) < kServiceEntryBytes) {
-                intro_latch("Intro map rectangle range");
+                port_fault_keep(intro_fault(), "Intro map rectangle range");
                 return;
             }
             at[0] = static_cast<uint8_t>(value);

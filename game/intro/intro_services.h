@@ -1,6 +1,7 @@
 // The services the intro's own code expects of its handheld: a cache of ROM resources, copies and fills checked
 // against the native region they land in, compressed resources, the commander pictures and palettes by id, and
-// the intro clock. Every failure goes to the intro's error text (intro_errors.h) and leaves its destination alone.
+// the intro clock. Every failure goes to the intro runtime's fault latch (intro_errors.h) and leaves its destination
+// alone.
 #pragma once
 
 #include <cstdint>

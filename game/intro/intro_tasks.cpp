@@ -69,7 +69,7 @@ IntroTask* intro_take(const IntroCommand* script, uint32_t group)
         task.script = script;
         return &task;
     }
-    intro_latch("Intro task pool exhausted");
+    port_fault_keep(intro_fault(), "Intro task pool exhausted");
     return nullptr;
 }
 
@@ -121,7 +121,7 @@ void B_Task_Destroy(IntroTask* task)
     if (task == nullptr)
         return;
     if (!intro_in_pool(task)) {
-        intro_latch("Unknown intro task destroy");
+        port_fault_keep(intro_fault(), "Unknown intro task destroy");
         return;
     }
     if (task->active == 0)
@@ -138,7 +138,7 @@ void B_Task_ResumeScript(IntroTask* task)
         return;
     }
     if (!intro_in_pool(task)) {
-        intro_latch("Unknown intro task resume");
+        port_fault_keep(intro_fault(), "Unknown intro task resume");
         return;
     }
     task->update = nullptr;
@@ -164,7 +164,7 @@ IntroTask* B_PaletteFade_StartFromBlack(void*, const void* source, int32_t durat
     task->fade_to = 0;
     task->fade_duration = duration;
     if (first < 0 || count < 0 || first + count > static_cast<int32_t>(kIntroFadeBanks) || source == nullptr) {
-        intro_latch("Intro palette fade range");
+        port_fault_keep(intro_fault(), "Intro palette fade range");
         return task;
     }
     task->fade_first = first;
@@ -180,7 +180,7 @@ void run_script(IntroTask* task)
     uint32_t budget = kIntroScriptBudget;
     while (task->update == nullptr && task->wait == 0) {
         if (budget == 0) {
-            intro_latch("Intro script command budget exhausted");
+            port_fault_keep(intro_fault(), "Intro script command budget exhausted");
             return;
         }
         --budget;
@@ -201,7 +201,7 @@ void run_script(IntroTask* task)
         case kIntroOpCleanUp: task->cleanup = intro_function(command); break;
         case kIntroOpWait: task->wait = command.argument; break;
         case kIntroOpPark: task->wait = kIntroWaitForever; break;
-        default: intro_latch("Unsupported original intro opcode"); return;
+        default: port_fault_keep(intro_fault(), "Unsupported original intro opcode"); return;
         }
     }
 }

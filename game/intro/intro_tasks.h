@@ -4,7 +4,7 @@
 //
 // Script commands: 0 end (destroys the task), 1 nothing, 2 call a function, 3 set the update function (the script
 // pauses until it is cleared), 4 set the clean-up function, 14 wait `argument` frames, 16 wait until destroyed. A
-// task runs at most 64 commands at a time. Failures go to the intro's error text (intro_errors.h).
+// task runs at most 64 commands at a time. Failures go to the intro runtime's fault latch (intro_errors.h).
 #pragma once
 
 #include "game/intro/intro_data.h"

@@ -23,9 +23,7 @@ uint16_t intro_portrait_cells[1 + 3 * 12];
 uint16_t B_data_027c0028[4];
 uint16_t B_data_027c0040[4];
 uint16_t B_data_027c01c0[14];
-IntroGfx* B_data_027c027c = nullptr;
 IntroGfx* B_data_027c0280 = nullptr;
-uint32_t B_data_027c0284 = 0;
 
 namespace {
 
@@ -114,12 +112,12 @@ void video_affine_layer(
                 continue;
             const uint32_t at = static_cast<uint32_t>(px / 8 + (py / 8) * static_cast<int32_t>(size / 8));
             if (at > kVideoAffineMapLast) {
-                intro_latch("Intro affine map bounds");
+                port_fault_keep(intro_fault(), "Intro affine map bounds");
                 return;
             }
             const uint32_t address = base + map[at] * kVideoAffineTile + static_cast<uint32_t>((py & 7) * 8 + (px & 7));
             if (address > kVideoBgLast) {
-                intro_latch("Intro BG character base range");
+                port_fault_keep(intro_fault(), "Intro BG character base range");
                 return;
             }
             const uint8_t index = characters[address];
@@ -161,11 +159,11 @@ void video_wallpaper_layer(const IntroGfx& g, const IntroLayer& layer, uint32_t 
                 const uint32_t tx = (entry & 0x400u) != 0 ? 7 - column : column;
                 const uint32_t address = row + tx;
                 if (address > kVideoBgLast) {
-                    intro_latch("Intro wallpaper tile range");
+                    port_fault_keep(intro_fault(), "Intro wallpaper tile range");
                     return;
                 }
                 if (slot >= kIntroExtPaletteSlots) {
-                    intro_latch("Intro wallpaper palette range");
+                    port_fault_keep(intro_fault(), "Intro wallpaper palette range");
                     return;
                 }
                 const uint8_t index = characters[address];
@@ -214,7 +212,7 @@ bool video_layer(const IntroGfx& g, uint32_t t)
     const uint32_t base
         = (intro_display_char_base * 4 + ((control >> kIntroBgCharShift) & kIntroBgCharMask)) * kVideoCharUnit;
     if (base > kVideoBgLast) {
-        intro_latch("Intro BG character base range");
+        port_fault_keep(intro_fault(), "Intro BG character base range");
         return false;
     }
     if (layer.map == nullptr || g.characters == nullptr)
@@ -236,9 +234,9 @@ bool video_layer(const IntroGfx& g, uint32_t t)
                 t, shape, g.characters + base, kIntroBgBytes - base, layer.map, intro_extpal, kVideoHeldPaletteBytes))
             return true;
         std::fill(out, out + kScreenPixelCount, 0u);
-        const bool latched = intro_error_text()[0] != '\0';
         video_wallpaper_layer(g, layer, n, g.characters, base, size, out);
-        video_held[t].held = !latched && intro_error_text()[0] == '\0';
+        // Held only when nothing has failed: a latch set before or during the drawing stays set.
+        video_held[t].held = intro_fault()->flag == 0;
         return true;
     }
     const uint32_t bpp = colours256 ? 8 : 4;
@@ -252,7 +250,7 @@ bool video_layer(const IntroGfx& g, uint32_t t)
             kVideoBgPaletteBytes, bpp, (size & 1u) != 0 ? 64 : 32, (size & 2u) != 0 ? 64 : 32, g.scroll_x[n],
             g.scroll_y[n], out)
         != 0) {
-        intro_latch("Invalid intro text background");
+        port_fault_keep(intro_fault(), "Invalid intro text background");
         return false;
     }
     video_held[t].held = true;
@@ -407,12 +405,6 @@ void B_Screen_SetCurrentGfx(IntroGfx* record)
     B_data_027c0280 = record;
 }
 
-void B_Screen_SetCurrent(IntroGfx* record)
-{
-    B_data_027c027c = record;
-    B_data_027c0284 = record == &intro_gfx[1] ? 1u : 0u;
-}
-
 void B_Screen_SetBgMode(uint32_t mode)
 {
     IntroGfx& g = *B_data_027c0280;
@@ -464,7 +456,7 @@ void B_Sprite_Queue(
     void*, uint32_t x_flags, uint32_t y, const uint16_t* cells, int32_t character_offset, int32_t second_offset)
 {
     if (intro_sprite_count >= kIntroMaxSprites) {
-        intro_latch("Intro sprite queue overflow");
+        port_fault_keep(intro_fault(), "Intro sprite queue overflow");
         return;
     }
     intro_sprites[intro_sprite_count++] = { static_cast<uint16_t>(x_flags), static_cast<uint16_t>(y), character_offset,
@@ -541,7 +533,6 @@ void port_intro_video_clear()
             intro_gfx[screen].layers[i].map = intro_maps[screen * kIntroLayers + i];
     }
     B_Screen_SetCurrentGfx(&intro_gfx[0]);
-    B_Screen_SetCurrent(&intro_gfx[0]);
 }
 
 void port_intro_video_reset()

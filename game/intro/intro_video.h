@@ -4,7 +4,7 @@
 // four layers (the 3-D canvas of intro_geometry.h among them), the sprites, alpha blending and brightness.
 //
 // Colours are BGR555 (red bits 0-4, green 5-9, blue 10-14); frames are 0xAARRGGBB with each 5-bit channel c
-// widened to (c << 3) | (c >> 2). Failures go to the intro's error text (intro_errors.h) and abandon only the
+// widened to (c << 3) | (c >> 2). Failures go to the intro runtime's fault latch (intro_errors.h) and abandon only the
 // operation (the sprite, the layer).
 #pragma once
 
@@ -100,15 +100,13 @@ extern uint16_t B_data_027c0028[4];
 extern uint16_t B_data_027c0040[4];
 extern uint16_t B_data_027c01c0[14];
 
-// The intro's screen-context pointers and front index (B_data_027c027c, B_data_027c0280, B_data_027c0284).
-extern IntroGfx* B_data_027c027c;
+// The record the register calls act on (the upper one once the model is cleared). It selects one of the intro's two
+// register records, not the game's current screen or graphics context (screen_context.h), which the opening leaves
+// alone: it runs inside the front end's frame, whose code goes on reading those.
 extern IntroGfx* B_data_027c0280;
-extern uint32_t B_data_027c0284;
 
-// The record the register calls act on.
+// Selects the record the register calls act on.
 void B_Screen_SetCurrentGfx(IntroGfx* record);
-// The screen context and its front index (1 for the lower record, else 0).
-void B_Screen_SetCurrent(IntroGfx* record);
 // Background mode bits of the display control.
 void B_Screen_SetBgMode(uint32_t mode);
 // Whether background n is affine in the current mode (mode 1: 3; mode 2: 2 and 3; mode 4: 2).
@@ -135,7 +133,7 @@ void port_intro_video_frame_reset();
 // Composes the upper screen's frame into intro_cached.
 void compose();
 // Clears the records, memory and queue and wires the records to their memory (palette and character pointers,
-// the context pointers to the upper record).
+// the register calls to the upper record).
 void port_intro_video_clear();
 // Returns the model to its state at program start.
 void port_intro_video_reset();

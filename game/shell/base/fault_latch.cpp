@@ -44,21 +44,32 @@ void format_fault(char* storage, const char* format, va_list args)
     }
 }
 
-// Latches and logs the formatted text when the current runtime has no fault yet. A null format latches no text.
+// Latches the formatted text when `latch` has no fault yet; true when it did. A null format latches no text.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 0)))
+#endif
+bool latch_into(FaultLatch* latch, const char* format, va_list args)
+{
+    if (latch == nullptr || latch->flag != 0)
+        return false;
+    latch->text = nullptr;
+    if (format != nullptr) {
+        format_fault(latch->storage, format, args);
+        latch->text = latch->storage;
+    }
+    latch->flag = 1;
+    latch->shown = 0;
+    return true;
+}
+
+// Latches and logs the formatted text when the current runtime has no fault yet.
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 0)))
 #endif
 void latch_formatted(const char* format, va_list args)
 {
-    if (current_latch == nullptr || current_latch->flag != 0)
+    if (!latch_into(current_latch, format, args))
         return;
-    current_latch->text = nullptr;
-    if (format != nullptr) {
-        format_fault(current_latch->storage, format, args);
-        current_latch->text = current_latch->storage;
-    }
-    current_latch->flag = 1;
-    current_latch->shown = 0;
     port_diagnostic("Runtime fault: %s (opcode %d)", current_latch->text != nullptr ? current_latch->text : "(null)",
         static_cast<int>(current_latch->opcode));
 }
@@ -117,6 +128,26 @@ int port_task_fault_survived(const char* format, ...)
         current_latch->survived = 1;
     port_report_line(1, "Runtime fault: %s (the game goes on)", text);
     return 0;
+}
+
+int port_fault_keep(FaultLatch* latch, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    latch_into(latch, format, args);
+    va_end(args);
+    return 0;
+}
+
+const char* port_fault_text(const FaultLatch* latch)
+{
+    return latch != nullptr && latch->flag != 0 && latch->text != nullptr ? latch->text : "";
+}
+
+void port_fault_clear(FaultLatch* latch)
+{
+    if (latch != nullptr)
+        *latch = FaultLatch {};
 }
 
 void port_fault_print(FaultLatch* latch)

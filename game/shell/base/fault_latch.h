@@ -57,6 +57,21 @@ int port_task_fault_survived(const char* format, ...)
 #endif
     ;
 
+// Latches the formatted text in `latch` when it holds no fault yet (the first text wins) and answers 0: the latch of a
+// runtime of its own, apart from the current one, whose owner reports the failure (the opening scenes' runtime: the
+// boot sequence's caller reports its text once, in the log and on standard error or in the intro preview's message).
+// Writes no log line and never leaves a guarded step: the failing operation returns and its runtime goes on to the end
+// of the frame. The latch stays set until port_fault_clear.
+int port_fault_keep(FaultLatch* latch, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+// The text latched in `latch`, or "" while it holds no fault.
+const char* port_fault_text(const FaultLatch* latch);
+// Clears `latch`: no fault, no text, nothing shown or kept.
+void port_fault_clear(FaultLatch* latch);
+
 // Prints "Runtime fault: <text> (opcode <n>)" on standard error when `latch` holds a fault whose text has not been
 // printed yet, and marks it shown. A message that carries the latched text itself marks it shown instead.
 void port_fault_print(FaultLatch* latch);

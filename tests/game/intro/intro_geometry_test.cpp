@@ -87,16 +87,16 @@ TEST_F(IntroGeometryTest, TheStackHolds32MatricesAndPopsBackToThem)
 {
     for (int i = 0; i < 32; ++i)
         B_GxWrite(kGxPush, 0);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
     EXPECT_EQ(port_intro_geometry_stack_count(), 32u);
     B_GxWrite(kGxPush, 0);
-    EXPECT_STREQ(intro_error_text(), "Intro matrix stack overflow");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Intro matrix stack overflow");
     EXPECT_EQ(port_intro_geometry_stack_count(), 32u);
 
     intro_error_clear();
     B_G3X_Reset();
     B_GxWrite(kGxPop, 1);
-    EXPECT_STREQ(intro_error_text(), "Intro matrix stack underflow");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Intro matrix stack underflow");
 
     intro_error_clear();
     B_GxWrite(kGxPush, 0);
@@ -109,7 +109,7 @@ TEST_F(IntroGeometryTest, TheStackHolds32MatricesAndPopsBackToThem)
     port_intro_geometry_matrix(m);
     EXPECT_EQ(m[12], 0.0);
     EXPECT_EQ(m[0], 1.0);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
 }
 
 TEST_F(IntroGeometryTest, ProductsRoundDownToTwelveFractionBits)
@@ -174,7 +174,7 @@ TEST_F(IntroGeometryTest, AnOrthographicQuadMatchesItsReferenceFrame)
     B_G3i_OrthoW_(0, 0, 0, 0, 0, 0, 0, nullptr);
     // 16 x 16 texels over 32 x 32 pixels from (100, 50).
     quad(100, 50, 132, 82, 0);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
     EXPECT_EQ(intro_canvas[50 * 256 + 100], kRed);
     EXPECT_EQ(intro_canvas[50 * 256 + 131], kGreen);
     EXPECT_EQ(intro_canvas[81 * 256 + 100], kBlue);
@@ -197,7 +197,7 @@ TEST_F(IntroGeometryTest, APerspectiveSceneMatchesItsReferenceFrame)
     B_GxWrite(kGxColour, 0x3DEF); // half bright
     quad(-40, -30, 40, 30, 0);
     B_GxWrite(kGxPop, 1);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
     EXPECT_EQ(kit::golden_check("intro", "gx-depth-projection", intro_canvas, 256, 192), "");
 }
 
@@ -207,7 +207,7 @@ TEST_F(IntroGeometryTest, QuadEdgeCases)
     // Three vertices draw nothing and are no error.
     quad(-20, -20, 20, 20, 0, 3);
     EXPECT_EQ(drawn(), 0u);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
     // Entirely behind the near plane (w = z + 166 < 1).
     quad(-20, -20, 20, 20, -200);
     EXPECT_EQ(drawn(), 0u);
@@ -218,12 +218,12 @@ TEST_F(IntroGeometryTest, QuadEdgeCases)
     quad(-100, -10, 400, 10, 0);
     B_GxWrite(kGxPop, 1);
     EXPECT_GT(drawn(), 0u);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
     // A fifth vertex overflows.
     B_GxWrite(kGxBegin, 0);
     for (int i = 0; i < 5; ++i)
         vertex(i, i, 0, 0, 0);
-    EXPECT_STREQ(intro_error_text(), "Intro quad vertex overflow");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Intro quad vertex overflow");
 }
 
 TEST_F(IntroGeometryTest, DepthAndTransparency)
@@ -245,12 +245,12 @@ TEST_F(IntroGeometryTest, DepthAndTransparency)
     B_GxWrite(kGxTexImage, kTexture16 | 0x100 | (1u << 29));
     quad(0, 0, 16, 16, 0);
     EXPECT_EQ(drawn(), 0u);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
 
     // A texture beyond the 128 KiB abandons the quad with the range text.
     B_GxWrite(kGxTexImage, kTexture16 | 0xFFFF);
     quad(0, 0, 16, 16, 0);
-    EXPECT_STREQ(intro_error_text(), "Intro texture address range");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Intro texture address range");
     EXPECT_EQ(drawn(), 0u);
 }
 
@@ -337,7 +337,8 @@ TEST_F(IntroGeometryTest, FastRowsDrawWhatThePlainLoopDraws)
                     B_GxWrite(c.command, c.parameter);
             port_intro_geometry_plain_rows(false);
             return Frame { std::vector<uint32_t>(std::begin(intro_canvas), std::end(intro_canvas)),
-                std::vector<double>(std::begin(intro_nearness), std::end(intro_nearness)), intro_error_text() };
+                std::vector<double>(std::begin(intro_nearness), std::end(intro_nearness)),
+                port_fault_text(intro_fault()) };
         };
         const Frame fast = draw(false);
         const Frame plain = draw(true);

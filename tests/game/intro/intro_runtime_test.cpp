@@ -3,9 +3,11 @@
 #include "game/intro/intro_hooks.h"
 #include "game/intro/intro_runtime.h"
 #include "game/intro/intro_video.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/shared_ids.h"
 #include "tests/game/intro/intro_test_support.h"
 #include "tools/fixture_kit/intro_data_writer.h"
+#include "tools/fixture_kit/temp_dir.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -96,6 +98,30 @@ TEST_F(IntroRuntimeTest, AStartFailureKeepsItsTextAndEveryLaterFrameFails)
     tree_->add_raw("pelmar/res_wall_dalt", kit::Bytes(12, 1));
     EXPECT_EQ(port_boot_original_begin(), -1);
     EXPECT_STREQ(port_boot_original_error(), "Invalid intro wallpaper streams");
+}
+
+// The opening fails in its own latch: the game's latch stays clear and the log empty (the boot sequence's caller
+// reports the text once), and a start after the cause is gone runs again with no text.
+TEST_F(IntroRuntimeTest, AFailureOfTheOpeningLeavesTheGamesLatchAndLogAlone)
+{
+    kit::TempDir log_dir;
+    const std::string log = log_dir / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    FaultLatch game {};
+    port_fault_set_current(&game);
+    const kit::Bytes data = kit::intro_runtime_data().bytes();
+    remove_intro_data();
+    EXPECT_EQ(port_boot_sequence_begin(), -1);
+    EXPECT_STREQ(port_boot_sequence_error(), "Missing or invalid local intro overlay data");
+    EXPECT_EQ(game.flag, 0u);
+    EXPECT_EQ(port_fault_current(), &game);
+    replace_intro_data(data);
+    ASSERT_EQ(port_boot_sequence_begin(), 0) << port_boot_sequence_error();
+    EXPECT_STREQ(port_boot_sequence_error(), "");
+    port_boot_sequence_close();
+    port_fault_set_current(nullptr);
+    port_diagnostic_close();
+    EXPECT_EQ(kit::read_text(log), "");
 }
 
 } // namespace

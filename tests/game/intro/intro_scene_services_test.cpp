@@ -54,7 +54,7 @@ TEST_F(IntroSceneServicesTest, EntryTasksQueueTheirSpiralsPauseAndEnd)
     ASSERT_TRUE(kit::write_file(dir_ / "intro_data_v2.bin", kit::intro_runtime_data().bytes()));
     ASSERT_EQ(B_LoadIntroData(), 1);
     B_Ov004_CreateSlotTasks(&intro_state);
-    ASSERT_STREQ(intro_error_text(), "");
+    ASSERT_STREQ(port_fault_text(intro_fault()), "");
     // The kit's row 5: selector 1, W1 80, W2 150, T1 15, T2 30, T3 8, T4 24.
     IntroTask* task = intro_state.entry_tasks[5];
     ASSERT_NE(task, nullptr);
@@ -86,7 +86,7 @@ TEST_F(IntroSceneServicesTest, EntryTasksQueueTheirSpiralsPauseAndEnd)
     B_Ov004_DestroySlotTasks(&intro_state);
     EXPECT_EQ(task->active, 0u);
     EXPECT_EQ(intro_state.entry_flags[5], 0u);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
 }
 
 TEST_F(IntroSceneServicesTest, QuadsFacingAwayAreCulled)
@@ -118,7 +118,7 @@ TEST_F(IntroSceneServicesTest, QuadsFacingAwayAreCulled)
     B_G3_RotY(0, -4096);
     B_Ov004_SendTexturedQuad(-20, -15, 0, 5, 4, 40, 30, 0, 0, 0x8000, 160);
     EXPECT_EQ(intro_canvas[96 * 256 + 128], 0xFFFF0000u);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
 }
 
 TEST_F(IntroSceneServicesTest, TheBlockMapBuildsFromResourcesAndShowsItsView)
@@ -135,7 +135,7 @@ TEST_F(IntroSceneServicesTest, TheBlockMapBuildsFromResourcesAndShowsItsView)
     B_Ov004_FillBlock(&intro_state, 0, 0, 0x0777);
     B_Ov004_BlitBlock(&intro_state, 1, 1, "r20");
     B_Ov004_BlitBlockMirrored(&intro_state, 2, 1, "r20");
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
     // Entry (i, j) of the block map: blocks[j * 96 + i].
     const uint16_t* blocks = intro_state.view.blocks;
     EXPECT_EQ(blocks[0], 0x0777);
@@ -143,7 +143,7 @@ TEST_F(IntroSceneServicesTest, TheBlockMapBuildsFromResourcesAndShowsItsView)
     EXPECT_EQ(blocks[33 * 96 + 33], 34); // row 1, column 1: 32 + 1 + 1
     EXPECT_EQ(blocks[32 * 96 + 64], 32 | 0x400); // block (2, 1) mirrored: its row's last entry first, flipped
     B_Ov004_FillBlock(&intro_state, 3, 0, 1);
-    EXPECT_STREQ(intro_error_text(), "Intro map rectangle range");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Intro map rectangle range");
 
     // The view at (260, 264): entries from (32, 33) into a 32-wide map with wrap (row 33 on map row 1), the
     // remainder (4, 8) kept.

@@ -44,16 +44,16 @@ TEST_F(IntroServicesTest, AResourceIsReadOnceAndAMissingOneIsNamed)
     const uint8_t* wall = B_Ov004_GetResourceData("res_wall_oxil", &size);
     ASSERT_NE(wall, nullptr);
     EXPECT_EQ(wall[0], 9);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
 
     // A missing resource names itself over an earlier text.
-    intro_latch("Intro map range");
+    port_fault_keep(intro_fault(), "Intro map range");
     EXPECT_EQ(B_Ov004_GetResourceData("r11"), nullptr);
-    EXPECT_STREQ(intro_error_text(), "Missing intro resource r11");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Missing intro resource r11");
     // An id is no name.
     intro_error_clear();
     EXPECT_EQ(B_Ov004_GetResourceData(reinterpret_cast<const char*>(uintptr_t { 4095 })), nullptr);
-    EXPECT_STREQ(intro_error_text(), "Invalid intro resource key");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Invalid intro resource key");
 }
 
 TEST_F(IntroServicesTest, CopiesAndFillsStayInsideTheirRegion)
@@ -80,7 +80,7 @@ TEST_F(IntroServicesTest, CopiesAndFillsStayInsideTheirRegion)
     for (const Case& c : cases) {
         intro_error_clear();
         c.operation();
-        EXPECT_STREQ(intro_error_text(), c.error) << c.name;
+        EXPECT_STREQ(port_fault_text(intro_fault()), c.error) << c.name;
     }
     // The rectangle that fits wrote its four entries, the one above the map nothing.
     EXPECT_EQ(intro_maps[7][(191 * 32 + 2) * 2] | intro_maps[7][(191 * 32 + 2) * 2 + 1] << 8, 7);
@@ -99,7 +99,7 @@ TEST_F(IntroServicesTest, CommanderPicturesAndPalettesByIdAndAPackedResource)
     port_co_mood_palettes[20 * 256 + 3] = 0x7C;
     std::memset(intro_obj[0], 0xEE, 16384 + 16);
     B_Ov004_CopyResource(0x1015, intro_obj[0]);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
     EXPECT_EQ(intro_obj[0][999], 5);
     EXPECT_EQ(intro_obj[0][1000], 0);
     EXPECT_EQ(intro_obj[0][16383], 0);
@@ -120,12 +120,12 @@ TEST_F(IntroServicesTest, CommanderPicturesAndPalettesByIdAndAPackedResource)
     for (const Case& c : cases) {
         intro_error_clear();
         co_copy(c.id, intro_obj[0]);
-        EXPECT_STREQ(intro_error_text(), c.error) << c.id;
+        EXPECT_STREQ(port_fault_text(intro_fault()), c.error) << c.id;
     }
     std::snprintf(reinterpret_cast<char*>(co_info_body_files + 4 * 96), 96, "c4.bin");
     intro_error_clear();
     co_copy(0x1004, intro_obj[0]);
-    EXPECT_STREQ(intro_error_text(), "Missing intro CO picture");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Missing intro CO picture");
 
     // A packed resource: 4 bytes of header, then an LZ77 stream unpacked from inside it.
     kit::Bytes packed = { 0xAA, 0xBB, 0xCC, 0xDD };
@@ -135,7 +135,7 @@ TEST_F(IntroServicesTest, CommanderPicturesAndPalettesByIdAndAPackedResource)
     tree_.add_raw("quillsen/r12", packed);
     intro_error_clear();
     B_Data_Unpack(B_Ov004_GetResourceData("r12") + 4, intro_bg3_buffer);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
     EXPECT_EQ(intro_bg3_buffer[299], 6);
 }
 

@@ -83,7 +83,7 @@ TEST_F(IntroTaskFunctionsTest, ATweenWritesDurationPlusOneValuesThenResumes)
     EXPECT_EQ(values[14], 0);
     EXPECT_EQ(values[15], 0);
     EXPECT_EQ(values[29], 17408);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
 }
 
 TEST_F(IntroTaskFunctionsTest, TheTwoLayerSlideKeepsEachLayerInItsRange)

@@ -67,7 +67,7 @@ TEST_F(IntroTasksTest, AScriptMayRun64CommandsAtATime)
         std::vector<IntroCommand> script(static_cast<size_t>(c.nops), op(1));
         script.push_back(op(3, 0, &tasks_update));
         B_Task_Create(script.data(), kIntroGroupFirst);
-        EXPECT_STREQ(intro_error_text(), c.error) << c.nops;
+        EXPECT_STREQ(port_fault_text(intro_fault()), c.error) << c.nops;
     }
 }
 
@@ -122,9 +122,9 @@ TEST_F(IntroTasksTest, APaletteFadeDarkensItsBanksFromBlack)
     // Darkness 8: 31 - ((31 * 16) >> 5) = 16 = 0x10 per channel: 0x4210.
     EXPECT_EQ(intro_pal[0][4 * 32 + 30] | intro_pal[0][4 * 32 + 31] << 8, 0x4210);
     EXPECT_EQ(intro_pal[0][5 * 32], 0); // bank 5 is not the fade's
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
     B_PaletteFade_StartFromBlack(nullptr, source, 2, 31, 2);
-    EXPECT_STREQ(intro_error_text(), "Intro palette fade range");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Intro palette fade range");
 }
 
 TEST_F(IntroTasksTest, ThePoolHolds160Tasks)
@@ -132,12 +132,12 @@ TEST_F(IntroTasksTest, ThePoolHolds160Tasks)
     const IntroCommand script[] = { op(16) };
     for (uint32_t i = 0; i < kIntroTaskCount; ++i)
         B_Task_Create(script, kIntroGroupFirst);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
     const uint32_t serial = intro_nodes[kIntroTaskCount - 1].serial;
     IntroTask* extra = B_Task_Create(script, kIntroGroupFirst);
     EXPECT_EQ(extra, &intro_nodes[kIntroTaskCount - 1]);
     EXPECT_EQ(extra->serial, serial);
-    EXPECT_STREQ(intro_error_text(), "Intro task pool exhausted");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Intro task pool exhausted");
 }
 
 TEST_F(IntroTasksTest, APassRunsItsTasksInCreationOrderOnly)
@@ -156,10 +156,10 @@ TEST_F(IntroTasksTest, APassRunsItsTasksInCreationOrderOnly)
     // Unknown pointers.
     IntroTask outside {};
     B_Task_Destroy(&outside);
-    EXPECT_STREQ(intro_error_text(), "Unknown intro task destroy");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Unknown intro task destroy");
     intro_error_clear();
     B_Task_ResumeScript(&outside);
-    EXPECT_STREQ(intro_error_text(), "Unknown intro task resume");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Unknown intro task resume");
     B_Task_ResumeScript(port_intro_tasks_main());
     EXPECT_EQ(port_intro_tasks_main_done(), 1u);
 }
@@ -175,7 +175,7 @@ TEST_F(IntroTasksTest, ResumingLetsTheScriptGoOnAndAnUnknownOpcodeFails)
     EXPECT_EQ(task->active, 0u);
     const IntroCommand bad[] = { op(5) };
     B_Task_Create(bad, kIntroGroupFirst);
-    EXPECT_STREQ(intro_error_text(), "Unsupported original intro opcode");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Unsupported original intro opcode");
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST_F(IntroVideoTest, BrightnessBlendingAndClippingEdges)
         solid_text_layer(0, 1, 1);
         intro_gfx[0].brightness = c.brightness;
         compose();
-        EXPECT_STREQ(intro_error_text(), "") << c.name;
+        EXPECT_STREQ(port_fault_text(intro_fault()), "") << c.name;
         EXPECT_EQ(intro_cached[100 * 256 + 100], c.expected) << c.name;
     }
 
@@ -154,9 +154,9 @@ TEST_F(IntroVideoTest, TheSpriteQueueHolds256AFrame)
     static const uint16_t cells[] = { 1, 0, 0, 0 };
     for (int i = 0; i < 256; ++i)
         B_Sprite_Queue(nullptr, 0, 0, cells, 0, 0);
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
     B_func_0200270c(10, 160, 1024, 0, 1);
-    EXPECT_STREQ(intro_error_text(), "Intro sprite queue overflow");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Intro sprite queue overflow");
     EXPECT_EQ(intro_sprite_count, 256u);
     port_intro_video_frame_reset();
     intro_error_clear();
@@ -175,7 +175,7 @@ TEST_F(IntroVideoTest, LayerFaultsAbandonTheLayer)
     g.display_control = kIntroBgEnable0;
     intro_display_char_base = 8; // 8 * 64 KiB: past the character memory
     compose();
-    EXPECT_STREQ(intro_error_text(), "Intro BG character base range");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Intro BG character base range");
 
     // A wallpaper entry naming extended palette slot 8.
     port_reset_modules();
@@ -184,7 +184,7 @@ TEST_F(IntroVideoTest, LayerFaultsAbandonTheLayer)
     intro_gfx[0].bg_control[3] = 3 | kIntroBg256Colours;
     put_entry(intro_gfx[0].layers[3].map, 0, 0x8000);
     compose();
-    EXPECT_STREQ(intro_error_text(), "Intro wallpaper palette range");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "Intro wallpaper palette range");
 }
 
 // The reference frame: a wallpaper on layer 3 at the back (scrolled, two palette slots), an affine picture on
@@ -277,7 +277,7 @@ TEST_F(IntroVideoTest, AComposedFrameMatchesItsReference)
     B_GxWrite(kGxEnd, 0);
     g.brightness = -4;
     compose();
-    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
     EXPECT_EQ(kit::golden_check("intro", "compose-layers", intro_cached, 256, 192), "");
 }
 
@@ -368,7 +368,7 @@ TEST_F(IntroVideoTest, AHeldLayerIsDrawnAgainWhenAnyInputChanges)
         held_scene();
         change.apply();
         compose();
-        EXPECT_STREQ(intro_error_text(), "");
+        EXPECT_STREQ(port_fault_text(intro_fault()), "");
         EXPECT_EQ(std::memcmp(held, intro_cached, sizeof(held)), 0);
         EXPECT_EQ(std::memcmp(before, intro_cached, sizeof(before)) != 0, change.shows);
     }

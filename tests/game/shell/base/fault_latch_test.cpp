@@ -89,6 +89,44 @@ TEST_F(FaultLatchTest, ASurvivedFaultIsKeptOnceAndHaltsNothing)
         kit::read_text(log), "Runtime fault: cell 3: bad picture (the game goes on)\nRuntime fault: real (opcode 0)\n");
 }
 
+// The latch of a runtime of its own (the opening scenes'): port_fault_keep latches its first formatted text there,
+// inside a guarded step of the current runtime too, without leaving the step, writing a log line or printing, and
+// leaves the current latch alone; port_fault_clear makes it take a new text.
+TEST_F(FaultLatchTest, AKeptFaultLatchesItsOwnRuntimeOnlyAndIsReportedByItsOwner)
+{
+    kit::TempDir dir;
+    std::string log = dir / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    FaultLatch own {};
+    EXPECT_STREQ(port_fault_text(&own), "");
+    reached = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_fault_guarded(
+                  &latch_,
+                  [](void* context) {
+                      reached = 1;
+                      port_fault_keep(static_cast<FaultLatch*>(context), "map %u of %u", 9u, 8u);
+                      port_fault_keep(static_cast<FaultLatch*>(context), "second");
+                      reached = 2;
+                  },
+                  &own),
+        0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(reached, 2);
+    EXPECT_EQ(own.flag, 1u);
+    EXPECT_STREQ(port_fault_text(&own), "map 9 of 8");
+    EXPECT_EQ(latch_.flag, 0u);
+    EXPECT_EQ(port_fault_current(), &latch_);
+    port_fault_clear(&own);
+    EXPECT_EQ(own.flag, 0u);
+    EXPECT_STREQ(port_fault_text(&own), "");
+    EXPECT_EQ(port_fault_keep(&own, "third"), 0);
+    EXPECT_STREQ(port_fault_text(&own), "third");
+    EXPECT_EQ(port_fault_keep(nullptr, "nowhere"), 0);
+    port_diagnostic_close();
+    EXPECT_EQ(kit::read_text(log), "");
+}
+
 TEST_F(FaultLatchTest, GuardAnswersMinusOneWhenAlreadyLatched)
 {
     latch_.flag = 1;
