@@ -9,7 +9,8 @@ under the given folders and fails (exit 1) on a file that defines mutable state 
 
   path:line: mutable state `declaration` without KEST_MODULE_RESET
 
-A variable is not state when it is `const`, `constexpr` or a reference. Function-local statics and the bodies of
+A variable is not state when it is `const` (a pointer to const data, `const char* name`, is state: the pointer
+changes), `constexpr` or a reference. Function-local statics and the bodies of
 macros are not read. A module's big tables live in `<module>_tables.cpp` beside `<module>.cpp`, whose registered
 reset covers them. ALLOWED below lists the files whose state is deliberately left out of the resets, each with its
 reason.
@@ -17,9 +18,9 @@ reason.
 State lives in records: a module or screen keeps its state in one record (`FrontShellState front_state;`), whose
 registered reset assigns a default record. A state record is a namespace-scope variable (or array) whose type is a
 plain, possibly qualified, type name ending in `State` (`FrontShellState`, `rules::BattleState`); a pointer, a
-template (`std::array<...>`) or any other type is not. Every other mutable namespace-scope variable under game/ is a
-loose global, and fails the check unless loose_globals.txt (beside this script) lists it (its file and name) under a
-`reason:` line saying why it is kept:
+template (`std::array<...>`) or any other type is not. Every other mutable namespace-scope variable of a source or
+header under game/ (an `inline` variable of a header too) is a loose global, and fails the check unless
+loose_globals.txt (beside this script) lists it (its file and name) under a `reason:` line saying why it is kept:
 
   path:line: loose mutable global `declaration` is not listed in tools/resets/loose_globals.txt
 
@@ -173,12 +174,19 @@ def mutable_variable(statement):
     if not s or KEYWORDS_NOT_VARIABLES.match(s) or "operator" in s:
         return None
     declarator = re.split(r"=|\{", s, maxsplit=1)[0]
-    if "(" in declarator and not FUNCTION_POINTER.search(declarator):
-        return None  # a function declaration (or a constructor call, which the tree does not use for globals)
+    if "(" in declarator and not FUNCTION_POINTER.match(declarator, declarator.index("(")):
+        # A function declaration (its first parenthesis opens its parameters, which may hold function pointers), or a
+        # constructor call, which the tree does not use for globals.
+        return None
     if not re.search(r"[\w\]]\s*$", declarator.strip()) and not FUNCTION_POINTER.search(declarator):
         return None
-    if re.search(r"\b(const|constexpr|constinit\s+const)\b", declarator) or "&" in declarator:
+    if re.search(r"\bconstexpr\b", declarator) or "&" in declarator:
         return None
+    if re.search(r"\bconst\b", declarator):
+        # Const, unless only what a pointer points at is const (`const char* name`): the pointer itself changes.
+        pointer_to_const = "*" in declarator and not re.search(r"\*\s*const\b", declarator)
+        if not pointer_to_const:
+            return None
     if not re.match(r"^[\w:<>,\s*\[\]()]+$", declarator):
         return None
     if len(declarator.split()) < 2 and not FUNCTION_POINTER.search(declarator):
@@ -266,11 +274,11 @@ def is_state_record(declaration):
 
 
 def loose_globals(root, folder=LOOSE_FOLDER):
-    """(path, line, name, declaration) of each loose mutable global in the .cpp files under ROOT/FOLDER."""
+    """(path, line, name, declaration) of each loose mutable global in the sources (.cpp and .h) under ROOT/FOLDER."""
     found = []
     for directory, _, names in sorted(os.walk(os.path.join(root, folder))):
         for file_name in sorted(names):
-            if not file_name.endswith(".cpp"):
+            if not file_name.endswith((".cpp", ".h")):
                 continue
             path = os.path.join(directory, file_name)
             relative = os.path.relpath(path, root).replace(os.sep, "/")
