@@ -34,6 +34,7 @@ Usage: check_resets.py ROOT [FOLDER...]       (folders relative to ROOT; default
        check_resets.py ROOT --write-kept      regenerate tools/resets/loose_globals.txt from the tree
 """
 
+import functools
 import os
 import re
 import sys
@@ -82,6 +83,7 @@ FUNCTION_POINTER = re.compile(r"\(\s*\*\s*\w+\s*\)")
 MACRO_CALL = re.compile(r"^[A-Z][A-Z0-9_]*\s*\(")
 
 
+@functools.lru_cache(maxsize=None)  # each file is read by both checks
 def strip_comments_and_strings(text):
     """The text with comments, string and character literals and preprocessor lines blanked (newlines kept)."""
     out = []
@@ -194,27 +196,28 @@ def mutable_variable(statement):
     return " ".join(s.split())[:100]
 
 
+@functools.lru_cache(maxsize=None)
 def namespace_scope_state(text):
     """(line, declaration) of each mutable variable defined at namespace scope."""
     code = strip_comments_and_strings(text)
     found = []
     scopes = []  # per open brace: True for a namespace, else (head, statement before it, its line)
+    inner = 0  # the open braces that are not a namespace's
     statement = []
     statement_line = 1
     line = 1
 
-    def at_namespace_scope():
-        return all(scope is True for scope in scopes)
-
     for c in code:
         if c == "\n":
             line += 1
-        if not at_namespace_scope():
+        if inner:
             if c == "{":
                 scopes.append(False)
+                inner += 1
             elif c == "}":
                 scope = scopes.pop()
-                if scope is not False and at_namespace_scope():
+                inner -= 1
+                if scope is not False and not inner:
                     head, before, before_line = scope
                     if FUNCTION_BODY_HEAD.search(head):
                         statement, statement_line = [], line
@@ -228,6 +231,7 @@ def namespace_scope_state(text):
                 statement, statement_line = [], line
             else:
                 scopes.append((head, list(statement), statement_line))
+                inner += 1
                 statement = []
             continue
         if c == "}":
@@ -247,7 +251,7 @@ def namespace_scope_state(text):
             statement_line = line
             continue
         statement.append(c)
-    return found
+    return tuple(found)
 
 
 STATE_RECORD_TYPE = re.compile(r"^(::)?(\w+::)*\w*State$")
