@@ -81,12 +81,12 @@ void panels_lower(uint32_t* pixels, const VersusRules& rules, int row)
         int32_t x = 0;
         int32_t y = 0;
         setup_row_position(static_cast<uint32_t>(row), &x, &y);
-        sprite(
-            pixels, x - 2, y - 2, 8, 8, common_controls + kPanelsBracketLeft * kPanelsTileBytes, art_data_02138c68_u8);
-        sprite(pixels, x + 26, y - 2, 8, 8, common_controls + kPanelsBracketRight * kPanelsTileBytes,
+        sprite(pixels, x - 2, y - 2, 8, 8, front_art.common_controls + kPanelsBracketLeft * kPanelsTileBytes,
+            art_data_02138c68_u8);
+        sprite(pixels, x + 26, y - 2, 8, 8, front_art.common_controls + kPanelsBracketRight * kPanelsTileBytes,
             art_data_02138c68_u8);
     }
-    sprite(pixels, kPanelsBackX, kPanelsBackY, 32, 32, common_controls + kPanelsBackAt, art_data_02138c68_u8);
+    sprite(pixels, kPanelsBackX, kPanelsBackY, 32, 32, front_art.common_controls + kPanelsBackAt, art_data_02138c68_u8);
 }
 
 // The upper screen: the heading, each player's panel, portraits, frame and icon, and the help strip.
@@ -176,7 +176,7 @@ int port_front_roster_arrow(uint32_t* pixels, int32_t x, int32_t y, int which)
         if (loaded != 0)
             return loaded;
     }
-    sprite(pixels, x, y, 32, 32, tp_icons2 + kPanelsRosterArrowAt[which != 0 ? 1 : 0], art_data_02138c68_u8);
+    sprite(pixels, x, y, 32, 32, front_art.tp_icons2 + kPanelsRosterArrowAt[which != 0 ? 1 : 0], art_data_02138c68_u8);
     return 0;
 }
 
@@ -184,5 +184,6 @@ void port_front_settings_arrow(uint32_t* pixels, int32_t x, int32_t y, int which
 {
     if (pixels == nullptr)
         return;
-    sprite(pixels, x, y, 16, 16, tp_icons2 + kPanelsSettingsArrowAt[which != 0 ? 1 : 0], art_data_02138c68_u8);
+    sprite(
+        pixels, x, y, 16, 16, front_art.tp_icons2 + kPanelsSettingsArrowAt[which != 0 ? 1 : 0], art_data_02138c68_u8);
 }

@@ -131,12 +131,12 @@ void campaign_slots_open(uint32_t continuing, uint32_t hard)
 {
     campaign_slots.continuing = continuing != 0 ? 1 : 0;
     campaign_slots.new_hard = hard != 0 ? 1 : 0;
-    campaign_slots.slot_mask
-        = continuing != 0 ? campaign_occupied & kSlotAllProfiles : ~campaign_occupied & kSlotAllProfiles;
+    campaign_slots.slot_mask = continuing != 0 ? main_menu.campaign_occupied & kSlotAllProfiles
+                                               : ~main_menu.campaign_occupied & kSlotAllProfiles;
     if (campaign_slots.slot_mask == 0)
         return;
     campaign_slots.slot = slot_next(front_hooks().port_campaign_active_profile(), 1);
-    if ((campaign_occupied & kSlotAllProfiles) != 0) {
+    if ((main_menu.campaign_occupied & kSlotAllProfiles) != 0) {
         MainMenu_StartPageFlip(kSlotProfilePage, kSlotFlipForward);
         return;
     }
@@ -157,7 +157,7 @@ int32_t campaign_slot_confirm()
         hooks.port_campaign_progress_open(slot);
     }
     // A finished campaign goes to its ending even when one of its missions was suspended.
-    if (campaign_slots.continuing != 0 && campaign_suspends[slot] != 0
+    if (campaign_slots.continuing != 0 && main_menu.campaign_suspends[slot] != 0
         && hooks.port_retail_campaign_profile_ending(slot) == 0) {
         hooks.port_battle_save_select(kSlotCampaignSuspend);
         return LAUNCH_RESUME;
@@ -169,7 +169,7 @@ int32_t campaign_slot_confirm()
 void port_front_control_icon(uint32_t* pixels, uint32_t which, int32_t x, int32_t y)
 {
     sprite(pixels, x, y, kSlotIconSize, kSlotIconSize,
-        common_controls + (which != 0 ? kSlotConfirmIconAt : kSlotBackIconAt), art_data_02138c68_u8);
+        front_art.common_controls + (which != 0 ? kSlotConfirmIconAt : kSlotBackIconAt), art_data_02138c68_u8);
 }
 
 void campaign_difficulty_open()
@@ -247,7 +247,7 @@ int campaign_slots_draw_top(uint32_t* pixels)
         clipped_name(pixels, 0, kSlotLineTop, kScreenWidth, line, kSlotWhite);
         return 0;
     }
-    const uint32_t suspended = static_cast<uint32_t>(campaign_suspends[slot]);
+    const uint32_t suspended = static_cast<uint32_t>(main_menu.campaign_suspends[slot]);
     uint32_t mission = kSlotNoMission;
     if (suspended >= kSlotFirstMissionMap)
         mission = suspended - kSlotFirstMissionMap + 1;
@@ -307,7 +307,7 @@ int campaign_difficulty_draw(uint32_t* pixels)
         pixels, kDifficultyTextX, kDifficultyHardY, slot_text(kDifficultyHardText), kDifficultyTextColour);
     sprite(pixels, kDifficultyCursorX,
         kDifficultyNormalY + kDifficultyRowPitch * static_cast<int32_t>(campaign_slots.difficulty & 1u), 8, 8,
-        common_controls + kDifficultyCursorAt, art_data_02138c68_u8);
+        front_art.common_controls + kDifficultyCursorAt, art_data_02138c68_u8);
     slot_icon(pixels, kSlotBackRow, kSlotBackIconAt);
     return 0;
 }

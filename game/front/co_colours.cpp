@@ -25,8 +25,11 @@
 
 namespace {
 
-// The room's art.
-struct CoRoomArt {
+// The size of the lower picture's cache.
+constexpr uint32_t kDcsBodyBytes = 16384;
+
+// The room's art and its cache of the lower picture (one record; co_colours_reset assigns a default one).
+struct CoColoursState {
     uint8_t grid_tiles[1024];
     uint8_t grid_map[2048];
     uint8_t grid_palettes[160];
@@ -38,14 +41,12 @@ struct CoRoomArt {
     uint8_t button_cells[184];
     uint8_t button_palette[32];
     uint32_t loaded;
+    // The lower picture's cache: its key (2 CO + picture + 1, 0 none) and its decoded bytes.
+    uint8_t lower_body[kDcsBodyBytes];
+    uint32_t lower_key;
+    uint64_t lower_size;
 };
-CoRoomArt dcs_art;
-
-// The lower picture's cache: its key (2 CO + picture + 1, 0 none) and its decoded bytes.
-constexpr uint32_t kDcsBodyBytes = 16384;
-uint8_t dcs_lower_body[kDcsBodyBytes];
-uint32_t dcs_lower_key = 0;
-uint64_t dcs_lower_size = 0;
+CoColoursState co_room;
 
 constexpr uint32_t kDcsText = 0x7D000002; // the mode heading
 constexpr uint32_t kDcsCos = 28;
@@ -137,7 +138,7 @@ bool dcs_has_picture(uint32_t co)
 
 int dcs_load()
 {
-    CoRoomArt& a = dcs_art;
+    CoColoursState& a = co_room;
     if (a.loaded != 0)
         return 0;
     if (load_lz77("quillsen/03a", a.grid_tiles, sizeof a.grid_tiles) != 0
@@ -152,7 +153,7 @@ int dcs_load()
         || load_raw("quillsen/043", a.button_palette, sizeof a.button_palette) != 0)
         return -1;
     // The frame map draws with the selector skin's tiles.
-    if (map_wall.tile_bytes == 0 && map_skin_load() != 0)
+    if (front_skin.map_wall.tile_bytes == 0 && map_skin_load() != 0)
         return -1;
     a.loaded = 1;
     return 0;
@@ -162,7 +163,7 @@ int dcs_load()
 int dcs_background(uint32_t* pixels, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* map,
     const uint8_t* palette, uint64_t palette_bytes, int32_t scroll_y)
 {
-    if (port_text_bg(tiles, tile_bytes, map, sizeof dcs_art.grid_map, palette, palette_bytes, kDcsShallow,
+    if (port_text_bg(tiles, tile_bytes, map, sizeof co_room.grid_map, palette, palette_bytes, kDcsShallow,
             kDcsMapColumns, kDcsMapColumns, 0, scroll_y, scratch)
         != 0)
         return -1;
@@ -193,9 +194,9 @@ void dcs_lower_picture(uint32_t* pixels, uint32_t co, int32_t offset)
     const uint8_t setting = dcs_setting(co);
     const uint32_t picture = dcs_picture_of(setting);
     const uint32_t key = 2 * co + picture + 1;
-    if (key != dcs_lower_key) {
-        dcs_lower_key = 0;
-        dcs_lower_size = 0;
+    if (key != co_room.lower_key) {
+        co_room.lower_key = 0;
+        co_room.lower_size = 0;
         unsigned long number = 0;
         if (!dcs_body_number(co, picture, &number))
             return;
@@ -207,14 +208,14 @@ void dcs_lower_picture(uint32_t* pixels, uint32_t co, int32_t offset)
             return;
         uint64_t written = 0;
         uint64_t used = 0;
-        const int decoded = port_lz77(data, size, dcs_lower_body, sizeof dcs_lower_body, &written, &used);
+        const int decoded = port_lz77(data, size, co_room.lower_body, sizeof co_room.lower_body, &written, &used);
         std::free(data);
         if (decoded != 0 || written == 0)
             return;
-        dcs_lower_key = key;
-        dcs_lower_size = written;
+        co_room.lower_key = key;
+        co_room.lower_size = written;
     }
-    campaign_cells(pixels, dcs_lower_body, dcs_lower_size, dcs_mood_palette(co, dcs_variant_of(setting)),
+    campaign_cells(pixels, co_room.lower_body, co_room.lower_size, dcs_mood_palette(co, dcs_variant_of(setting)),
         co_info_body_oam, sizeof co_info_body_oam, 0, kDcsPictureX + offset, kDcsPictureY, 256, 0);
 }
 
@@ -268,8 +269,8 @@ int dcs_draw_lower(uint32_t* pixels)
     if (state.dc_display_co != 0)
         dcs_lower_picture(pixels, state.dc_display_co, offset);
     if (state.dc_palette_mode != 0) {
-        if (dcs_background(pixels, dcs_art.palette_tiles, sizeof dcs_art.palette_tiles, dcs_art.palette_map,
-                dcs_art.palette_palette, sizeof dcs_art.palette_palette, kDcsPaletteScroll)
+        if (dcs_background(pixels, co_room.palette_tiles, sizeof co_room.palette_tiles, co_room.palette_map,
+                co_room.palette_palette, sizeof co_room.palette_palette, kDcsPaletteScroll)
             != 0)
             return -1;
         for (uint32_t n = 0; n < kCoPictureButton; ++n)
@@ -277,13 +278,13 @@ int dcs_draw_lower(uint32_t* pixels)
         if (dcs_has_picture(hooks.dc_cell_co(state.dc_cell)))
             dc_draw_button(pixels, kCoPictureButton);
     } else {
-        if (dcs_background(pixels, dcs_art.grid_tiles, sizeof dcs_art.grid_tiles, dcs_art.grid_map,
-                dcs_art.grid_palettes, sizeof dcs_art.grid_palettes, 0)
+        if (dcs_background(pixels, co_room.grid_tiles, sizeof co_room.grid_tiles, co_room.grid_map,
+                co_room.grid_palettes, sizeof co_room.grid_palettes, 0)
             != 0)
             return -1;
         dcs_draw_grid(pixels, state);
     }
-    sprite(pixels, kDcsBackX, kDcsBackY, 32, 32, common_controls + kDcsBackAt, art_data_02138c68_u8);
+    sprite(pixels, kDcsBackX, kDcsBackY, 32, 32, front_art.common_controls + kDcsBackAt, art_data_02138c68_u8);
     if (state.dc_prompt != 0)
         dcs_draw_prompt(pixels, state);
     return 0;
@@ -315,8 +316,8 @@ int dcs_draw_upper(uint32_t* pixels)
         extra_co_portrait_at_flip(pixels, state.dc_display_co, dcs_picture_of(setting), dcs_variant_of(setting),
             kDcsPictureX + hooks.dc_slide_offset(), 0);
     }
-    if (dcs_background(
-            pixels, map_frame_tiles, sizeof map_frame_tiles, dcs_art.top_map, ui_palette, sizeof ui_palette, 0)
+    if (dcs_background(pixels, front_skin.map_frame_tiles, sizeof front_skin.map_frame_tiles, co_room.top_map,
+            front_art.ui_palette, sizeof front_art.ui_palette, 0)
         != 0)
         return -1;
     const uint32_t co = hooks.dc_cell_co(state.dc_cell);
@@ -372,17 +373,18 @@ void dc_cursor(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t he
     const int32_t xs[4] = { x, x + width - 8, x, x + width - 8 };
     const int32_t ys[4] = { y, y, y + height - 8, y + height - 8 };
     for (uint32_t i = 0; i < 4; ++i)
-        sprite(pixels, xs[i], ys[i], 8, 8, common_controls + kDcsCornerTiles[i] * kDcsTileBytes, art_data_02138c68_u8);
+        sprite(pixels, xs[i], ys[i], 8, 8, front_art.common_controls + kDcsCornerTiles[i] * kDcsTileBytes,
+            art_data_02138c68_u8);
 }
 
 void dc_draw_button(uint32_t* pixels, uint32_t n)
 {
     if (n > kCoPictureButton)
         return;
-    const uint32_t at = dcs_art.button_cells[2 * n] | dcs_art.button_cells[2 * n + 1] << 8;
-    if (at + 2 <= sizeof dcs_art.button_cells)
-        campaign_cells(pixels, dcs_art.button_tiles, sizeof dcs_art.button_tiles, dcs_art.button_palette,
-            dcs_art.button_cells + at, sizeof dcs_art.button_cells - at, 0, kCoButtonX[n] + kDcsButtonPicture,
+    const uint32_t at = co_room.button_cells[2 * n] | co_room.button_cells[2 * n + 1] << 8;
+    if (at + 2 <= sizeof co_room.button_cells)
+        campaign_cells(pixels, co_room.button_tiles, sizeof co_room.button_tiles, co_room.button_palette,
+            co_room.button_cells + at, sizeof co_room.button_cells - at, 0, kCoButtonX[n] + kDcsButtonPicture,
             kCoButtonY[n] + kDcsButtonPicture, 256, 0);
     if (dcs_state().dc_variant == n)
         dc_cursor(pixels, kCoButtonX[n] - kDcsButtonFrameInset, kCoButtonY[n] - kDcsButtonFrameInset, kDcsButtonFrame,
@@ -391,10 +393,7 @@ void dc_draw_button(uint32_t* pixels, uint32_t n)
 
 void co_colours_reset()
 {
-    dcs_art = CoRoomArt {};
-    std::memset(dcs_lower_body, 0, sizeof dcs_lower_body);
-    dcs_lower_key = 0;
-    dcs_lower_size = 0;
+    co_room = CoColoursState {};
 }
 
 KEST_MODULE_RESET(Subsystem, co_colours_reset)

@@ -16,16 +16,9 @@
 
 #include <cstring>
 
-uint32_t display_cursor = 0;
-uint32_t display_preview = 0;
-uint32_t display_scroll = 0;
-uint32_t display_save_failed = 0;
-uint32_t display_frame_loaded = 0;
+DisplayState display_screen;
 
 namespace {
-
-uint8_t display_frame_map[2048];
-TiledBackground display_candidate;
 
 constexpr uint32_t kDisplayLast = kWallpaperCount - 1;
 constexpr uint32_t kDisplayRows = 11;
@@ -77,12 +70,12 @@ bool display_qualifies(uint32_t column, uint32_t row)
 // Up (-1) or down (+1) within the cursor's column, wrapping round its 11 rows.
 void display_move_vertical(int32_t step)
 {
-    const uint32_t column = display_cursor / kDisplayRows;
-    const uint32_t row = display_cursor % kDisplayRows;
+    const uint32_t column = display_screen.cursor / kDisplayRows;
+    const uint32_t row = display_screen.cursor % kDisplayRows;
     for (uint32_t k = 1; k < kDisplayRows; ++k) {
         const uint32_t candidate = step < 0 ? (row + kDisplayRows - k) % kDisplayRows : (row + k) % kDisplayRows;
         if (display_qualifies(column, candidate)) {
-            display_cursor = column * kDisplayRows + candidate;
+            display_screen.cursor = column * kDisplayRows + candidate;
             return;
         }
     }
@@ -92,8 +85,8 @@ void display_move_vertical(int32_t step)
 // smaller row on equal distance).
 void display_move_across(int32_t step)
 {
-    const uint32_t column = display_cursor / kDisplayRows;
-    const int32_t row = static_cast<int32_t>(display_cursor % kDisplayRows);
+    const uint32_t column = display_screen.cursor / kDisplayRows;
+    const int32_t row = static_cast<int32_t>(display_screen.cursor % kDisplayRows);
     for (uint32_t k = 1; k < kDisplayColumns; ++k) {
         const uint32_t target
             = step < 0 ? (column + kDisplayColumns - k) % kDisplayColumns : (column + k) % kDisplayColumns;
@@ -107,7 +100,7 @@ void display_move_across(int32_t step)
                 best = r;
         }
         if (best >= 0) {
-            display_cursor = target * kDisplayRows + static_cast<uint32_t>(best);
+            display_screen.cursor = target * kDisplayRows + static_cast<uint32_t>(best);
             return;
         }
     }
@@ -120,7 +113,7 @@ void display_list_keys(uint16_t pressed, uint16_t repeated)
         return;
     }
     if ((pressed & kKeyR) != 0) {
-        display_preview = 1;
+        display_screen.preview = 1;
         return;
     }
     if ((repeated & kKeyUp) != 0)
@@ -132,32 +125,33 @@ void display_list_keys(uint16_t pressed, uint16_t repeated)
     else if ((repeated & kKeyRight) != 0)
         display_move_across(1);
     if ((pressed & kKeyA) != 0)
-        display_select(display_cursor);
+        display_select(display_screen.cursor);
 }
 
 void display_preview_keys(uint16_t pressed, uint16_t repeated)
 {
     if ((pressed & kKeyB) != 0)
-        display_preview = 0;
-    else if ((repeated & kKeyLeft) != 0 && display_scroll > 0)
-        --display_scroll;
-    else if ((repeated & kKeyRight) != 0 && display_scroll < kDisplayPan)
-        ++display_scroll;
+        display_screen.preview = 0;
+    else if ((repeated & kKeyLeft) != 0 && display_screen.scroll > 0)
+        --display_screen.scroll;
+    else if ((repeated & kKeyRight) != 0 && display_screen.scroll < kDisplayPan)
+        ++display_screen.scroll;
 }
 
 int display_draw_list(uint32_t* pixels)
 {
-    if (skin_window_layer(pixels, display_frame_map) != 0)
+    if (skin_window_layer(pixels, display_screen.frame_map) != 0)
         return -1;
     for (uint32_t i = 0; i <= kDisplayLast; ++i)
         if (display_available(i) != 0)
             selector_map_name(pixels, display_x(i), display_y(i), kDisplayBoxWidth, Text_Get(display_name_text(i)));
-    const int32_t x = display_x(display_cursor);
-    const int32_t y = display_y(display_cursor);
+    const int32_t x = display_x(display_screen.cursor);
+    const int32_t y = display_y(display_screen.cursor);
     selector_corners(pixels, x - 4, x + 52, y - 4, y + 12);
-    if (wallpaper_selection <= kDisplayLast)
-        selector_icon(pixels, display_x(wallpaper_selection) + 48, display_y(wallpaper_selection), kDisplayMarkIcon);
-    sprite(pixels, kDisplayButtonX, kDisplayPreviewTop, 32, 32, tp_icons, art_data_02138c68_u8);
+    if (front_art.wallpaper_selection <= kDisplayLast)
+        selector_icon(pixels, display_x(front_art.wallpaper_selection) + 48, display_y(front_art.wallpaper_selection),
+            kDisplayMarkIcon);
+    sprite(pixels, kDisplayButtonX, kDisplayPreviewTop, 32, 32, front_art.tp_icons, art_data_02138c68_u8);
     return 0;
 }
 
@@ -184,34 +178,36 @@ void display_select(uint32_t index)
 {
     if (index > kDisplayLast || display_available(index) == 0)
         return;
-    display_cursor = index;
-    display_save_failed = 0;
-    if (index == wallpaper_selection)
+    display_screen.cursor = index;
+    display_screen.save_failed = 0;
+    if (index == front_art.wallpaper_selection)
         return;
-    if (wallpaper_read(index, display_candidate) != 0 || front_hooks().port_front_wallpaper_store(index) == 0) {
-        display_save_failed = 1;
+    if (wallpaper_read(index, display_screen.candidate) != 0 || front_hooks().port_front_wallpaper_store(index) == 0) {
+        display_screen.save_failed = 1;
         return;
     }
-    std::memcpy(&wall_layers[2], &display_candidate, sizeof(TiledBackground));
-    wallpaper_phase_offset = kDisplayFreshPhase;
-    wallpaper_selection = index;
+    std::memcpy(&front_art.wall_layers[2], &display_screen.candidate, sizeof(TiledBackground));
+    front_art.wallpaper_phase_offset = kDisplayFreshPhase;
+    front_art.wallpaper_selection = index;
     front_state.wallpaper_origin = front_state.frame;
 }
 
 int display_open()
 {
-    if (display_frame_loaded == 0) {
-        if (load_lz77("quillsen/039", display_frame_map, sizeof(display_frame_map)) != 0) {
+    if (display_screen.frame_loaded == 0) {
+        if (load_lz77("quillsen/039", display_screen.frame_map, sizeof(display_screen.frame_map)) != 0) {
             port_task_fault("Display window map unavailable");
             return -1;
         }
-        display_frame_loaded = 1;
+        display_screen.frame_loaded = 1;
     }
-    display_cursor
-        = wallpaper_selection <= kDisplayLast && display_available(wallpaper_selection) != 0 ? wallpaper_selection : 0;
-    display_save_failed = 0;
-    display_preview = 0;
-    display_scroll = 0;
+    display_screen.cursor
+        = front_art.wallpaper_selection <= kDisplayLast && display_available(front_art.wallpaper_selection) != 0
+        ? front_art.wallpaper_selection
+        : 0;
+    display_screen.save_failed = 0;
+    display_screen.preview = 0;
+    display_screen.scroll = 0;
     front_state.screen = FRONT_DISPLAY;
     return 0;
 }
@@ -220,7 +216,7 @@ int32_t display_keys()
 {
     if (gKeypad == nullptr)
         return LAUNCH_NONE;
-    if (display_preview != 0)
+    if (display_screen.preview != 0)
         display_preview_keys(gKeypad->pressed, gKeypad->repeat);
     else
         display_list_keys(gKeypad->pressed, gKeypad->repeat);
@@ -232,16 +228,16 @@ int32_t display_click(int32_t x, int32_t y)
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
         return LAUNCH_NONE;
     if (x >= kDisplayButtonX && y >= kDisplayBackTop) {
-        if (display_preview != 0)
-            display_preview = 0;
+        if (display_screen.preview != 0)
+            display_screen.preview = 0;
         else
             front_state.screen = FRONT_MAIN_MENU;
         return LAUNCH_NONE;
     }
-    if (display_preview != 0)
+    if (display_screen.preview != 0)
         return LAUNCH_NONE;
     if (x >= kDisplayButtonX && y >= kDisplayPreviewTop) {
-        display_preview = 1;
+        display_screen.preview = 1;
         return LAUNCH_NONE;
     }
     for (uint32_t i = 0; i <= kDisplayLast; ++i) {
@@ -256,7 +252,7 @@ int32_t display_click(int32_t x, int32_t y)
 
 int display_draw(uint32_t* pixels, int upper)
 {
-    if (wall_layer_at(pixels, static_cast<int32_t>(display_scroll)) != 0)
+    if (wall_layer_at(pixels, static_cast<int32_t>(display_screen.scroll)) != 0)
         return -1;
     if (upper != 0) {
         mode_heading(pixels, kDisplayHeading);
@@ -264,23 +260,17 @@ int display_draw(uint32_t* pixels, int upper)
         clipped_name(pixels, 0, kDisplayHintTop, kScreenWidth, Text_Get(kDisplayHint), 0xFFFFFFFFu);
         return 0;
     }
-    if (display_preview == 0 && display_draw_list(pixels) != 0)
+    if (display_screen.preview == 0 && display_draw_list(pixels) != 0)
         return -1;
-    if (display_save_failed != 0)
+    if (display_screen.save_failed != 0)
         clipped_name(pixels, 8, kDisplayHintTop, 208, "Could not set wallpaper.", kDisplayFailColour);
-    sprite(pixels, kDisplayButtonX, kDisplayBackTop, 32, 32, common_controls + 512, art_data_02138c68_u8);
+    sprite(pixels, kDisplayButtonX, kDisplayBackTop, 32, 32, front_art.common_controls + 512, art_data_02138c68_u8);
     return 0;
 }
 
 void port_front_display_reset()
 {
-    display_cursor = 0;
-    display_preview = 0;
-    display_scroll = 0;
-    display_save_failed = 0;
-    display_frame_loaded = 0;
-    std::memset(display_frame_map, 0, sizeof(display_frame_map));
-    std::memset(&display_candidate, 0, sizeof(display_candidate));
+    reset_record(display_screen);
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_display_reset)

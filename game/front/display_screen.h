@@ -4,13 +4,22 @@
 // pixels.
 #pragma once
 
+#include "game/front/front_assets.h"
+
 #include <cstdint>
 
-extern uint32_t display_cursor; // the highlighted entry 0..30, always an available one
-extern uint32_t display_preview; // 1 in preview mode
-extern uint32_t display_scroll; // the pan 0..64
-extern uint32_t display_save_failed; // the last choice could not be read or saved: the failure line shows
-extern uint32_t display_frame_loaded;
+// The screen's state and art (one record; port_front_display_reset returns it to its defaults).
+struct DisplayState {
+    uint32_t cursor = 0; // the highlighted entry 0..30, always an available one
+    uint32_t preview = 0; // 1 in preview mode
+    uint32_t scroll = 0; // the pan 0..64
+    uint32_t save_failed = 0; // the last choice could not be read or saved: the failure line shows
+    uint32_t frame_loaded = 0;
+    uint8_t frame_map[2048] {};
+    TiledBackground candidate {};
+};
+
+extern DisplayState display_screen;
 
 // 1 when wallpaper `index` (0..30) may be chosen: 0, 20 and 21 always; 1..27 by the CO's wallpaper bit (bit 7 of the
 // last byte of its play record); 28, 29, 30 by game flags 64, 65 and 63.

@@ -23,20 +23,7 @@
 #include <immintrin.h>
 #endif
 
-TiledBackground wall_layers[3];
-TiledBackground title_layers[4];
-uint32_t wallpaper_selection = 0;
-uint32_t wallpaper_phase_offset = 0;
-uint8_t ui_palette[kFrontPaletteBytes];
-uint8_t common_controls[2560];
-uint8_t tp_icons[4096];
-uint8_t tp_icons2[2048];
-uint8_t mode_letters[7168];
-uint8_t mode_ends[4096];
-uint8_t mode_palettes[64];
-uint8_t medal_tiles[128];
-uint8_t medal_panel[2048];
-uint8_t medal_palettes[64];
+FrontArtState front_art;
 uint32_t scratch[kScreenPixelCount];
 uint32_t wrap_pixels[kScreenPixelCount];
 
@@ -123,14 +110,15 @@ int asset_wall_base()
     if (!file.read(kAssetWallBase) || file.size < kAssetWallBaseMin)
         return -1;
     for (uint32_t layer = 0; layer < 2; ++layer)
-        asset_layout(wall_layers[layer], kAssetWallBaseTileBytes, kFrontPaletteBytes, kAssetWideMap, kAssetShallow);
-    if (!file.decode(0, wall_layers[0].tiles, kAssetWallBaseTileBytes)
-        || !file.decode(kAssetWallBaseMap0, wall_layers[0].map, kAssetWallpaperMap)
-        || !file.decode(kAssetWallBaseTiles1, wall_layers[1].tiles, kAssetWallBaseTileBytes)
-        || !file.decode(kAssetWallBaseMap1, wall_layers[1].map, kAssetWallpaperMap))
+        asset_layout(
+            front_art.wall_layers[layer], kAssetWallBaseTileBytes, kFrontPaletteBytes, kAssetWideMap, kAssetShallow);
+    if (!file.decode(0, front_art.wall_layers[0].tiles, kAssetWallBaseTileBytes)
+        || !file.decode(kAssetWallBaseMap0, front_art.wall_layers[0].map, kAssetWallpaperMap)
+        || !file.decode(kAssetWallBaseTiles1, front_art.wall_layers[1].tiles, kAssetWallBaseTileBytes)
+        || !file.decode(kAssetWallBaseMap1, front_art.wall_layers[1].map, kAssetWallpaperMap))
         return -1;
-    std::memcpy(wall_layers[0].palette, file.data + kAssetWallBasePalette, kFrontPaletteBytes);
-    std::memcpy(wall_layers[1].palette, file.data + kAssetWallBasePalette, kFrontPaletteBytes);
+    std::memcpy(front_art.wall_layers[0].palette, file.data + kAssetWallBasePalette, kFrontPaletteBytes);
+    std::memcpy(front_art.wall_layers[1].palette, file.data + kAssetWallBasePalette, kFrontPaletteBytes);
     return 0;
 }
 
@@ -138,12 +126,12 @@ int asset_wall_base()
 int asset_chosen_wallpaper()
 {
     const uint32_t saved = front_hooks().port_front_wallpaper_load();
-    wallpaper_phase_offset = 0;
-    wallpaper_selection = saved;
-    if (saved < kWallpaperCount && wallpaper_read(saved, wall_layers[2]) == 0)
+    front_art.wallpaper_phase_offset = 0;
+    front_art.wallpaper_selection = saved;
+    if (saved < kWallpaperCount && wallpaper_read(saved, front_art.wall_layers[2]) == 0)
         return 0;
-    wallpaper_selection = 0;
-    return wallpaper_read(0, wall_layers[2]);
+    front_art.wallpaper_selection = 0;
+    return wallpaper_read(0, front_art.wall_layers[2]);
 }
 
 // "pelmar/res_modefont": the mode heading's letters, end pieces and palettes.
@@ -152,10 +140,10 @@ int asset_mode_font()
     FrontFile file;
     if (!file.read(kAssetModeFont) || file.size < kAssetModeFontMin)
         return -1;
-    if (!file.decode(0, mode_letters, sizeof(mode_letters))
-        || !file.decode(kAssetModeEnds, mode_ends, sizeof(mode_ends)))
+    if (!file.decode(0, front_art.mode_letters, sizeof(front_art.mode_letters))
+        || !file.decode(kAssetModeEnds, front_art.mode_ends, sizeof(front_art.mode_ends)))
         return -1;
-    std::memcpy(mode_palettes, file.data + kAssetModePalettes, sizeof(mode_palettes));
+    std::memcpy(front_art.mode_palettes, file.data + kAssetModePalettes, sizeof(front_art.mode_palettes));
     return 0;
 }
 
@@ -165,11 +153,11 @@ int asset_medals()
     FrontFile file;
     if (!file.read(kAssetMedals) || file.size < kAssetMedalsMin)
         return -1;
-    if (!file.decode(0, medal_tiles, sizeof(medal_tiles))
-        || !file.decode(kAssetMedalPanel, medal_panel, sizeof(medal_panel)))
+    if (!file.decode(0, front_art.medal_tiles, sizeof(front_art.medal_tiles))
+        || !file.decode(kAssetMedalPanel, front_art.medal_panel, sizeof(front_art.medal_panel)))
         return -1;
-    std::memcpy(medal_palettes, file.data + kAssetMedalPalette0, kFrontPaletteBytes);
-    std::memcpy(medal_palettes + kFrontPaletteBytes, file.data + kAssetMedalPalette1, kFrontPaletteBytes);
+    std::memcpy(front_art.medal_palettes, file.data + kAssetMedalPalette0, kFrontPaletteBytes);
+    std::memcpy(front_art.medal_palettes + kFrontPaletteBytes, file.data + kAssetMedalPalette1, kFrontPaletteBytes);
     return 0;
 }
 
@@ -468,7 +456,7 @@ int wallpaper(uint32_t* buffer, int upper)
 {
     const uint32_t t
         = front_state.wallpaper_origin < front_state.frame ? front_state.frame - 1 - front_state.wallpaper_origin : 0;
-    return wallpaper_at(buffer, upper, t + wallpaper_phase_offset);
+    return wallpaper_at(buffer, upper, t + front_art.wallpaper_phase_offset);
 }
 
 namespace {
@@ -548,8 +536,8 @@ int wallpaper_at(uint32_t* buffer, int upper, uint32_t t)
     else if (stage == kAssetFadeOut)
         weight = kAssetBlendSteps - (t / 4) % kAssetBlendSteps;
     const uint32_t drift = (t / 8) % kAssetDriftSpan;
-    const TiledBackground& base = wall_layers[upper != 0 ? 0 : 1];
-    const TiledBackground& chosen = wall_layers[2];
+    const TiledBackground& base = front_art.wall_layers[upper != 0 ? 0 : 1];
+    const TiledBackground& chosen = front_art.wall_layers[2];
     const int32_t base_scroll = static_cast<int32_t>((t / 8 + kAssetDriftStart) % kAssetDriftSpan);
     const int32_t chosen_scroll = static_cast<int32_t>(kAssetDriftSpan - drift);
     // At the weights 0 and 16 (six of the eight stages) the mix is one of the two layers as it is: only that one is
@@ -585,7 +573,7 @@ int wallpaper_at(uint32_t* buffer, int upper, uint32_t t)
 
 int wall_layer_at(uint32_t* buffer, int32_t scroll_x)
 {
-    const TiledBackground& chosen = wall_layers[2];
+    const TiledBackground& chosen = front_art.wall_layers[2];
     if (tiled_background_draw(chosen, scroll_x, 0, buffer) != 0)
         return -1;
     const uint32_t backdrop = colour(chosen.palette, 0);
@@ -600,26 +588,26 @@ int extra_resources()
         return -1;
     uint64_t written = 0;
     uint64_t consumed = 0;
-    if (port_lz77(art_data_ov000_022cf9b0_u8, sizeof(art_data_ov000_022cf9b0_u8), common_controls,
-            sizeof(common_controls), &written, &consumed)
+    if (port_lz77(art_data_ov000_022cf9b0_u8, sizeof(art_data_ov000_022cf9b0_u8), front_art.common_controls,
+            sizeof(front_art.common_controls), &written, &consumed)
             != 0
-        || written != sizeof(common_controls))
+        || written != sizeof(front_art.common_controls))
         return -1;
-    if (load_lz77("pelmar/res_tpicon_lang_E", tp_icons, sizeof(tp_icons)) != 0
-        || load_lz77("pelmar/res_tpicon2_lang_E", tp_icons2, sizeof(tp_icons2)) != 0
-        || load_raw("bmap/0a0", ui_palette, sizeof(ui_palette)) != 0)
+    if (load_lz77("pelmar/res_tpicon_lang_E", front_art.tp_icons, sizeof(front_art.tp_icons)) != 0
+        || load_lz77("pelmar/res_tpicon2_lang_E", front_art.tp_icons2, sizeof(front_art.tp_icons2)) != 0
+        || load_raw("bmap/0a0", front_art.ui_palette, sizeof(front_art.ui_palette)) != 0)
         return -1;
     if (asset_title_layer(
-            title_layers[0], "quillsen/0ba", "quillsen/0bc", "quillsen/0bb", 26624, 4096, 256, kAssetWideMap)
+            front_art.title_layers[0], "quillsen/0ba", "quillsen/0bc", "quillsen/0bb", 26624, 4096, 256, kAssetWideMap)
             != 0
-        || asset_title_layer(
-               title_layers[1], "quillsen/0bd", "quillsen/0bf", "quillsen/0be", 8192, 2048, 32, kAssetNarrowMap)
+        || asset_title_layer(front_art.title_layers[1], "quillsen/0bd", "quillsen/0bf", "quillsen/0be", 8192, 2048, 32,
+               kAssetNarrowMap)
             != 0
-        || asset_title_layer(
-               title_layers[2], "quillsen/0c0", "quillsen/0c2", "quillsen/0c1", 27648, 4096, 256, kAssetWideMap)
+        || asset_title_layer(front_art.title_layers[2], "quillsen/0c0", "quillsen/0c2", "quillsen/0c1", 27648, 4096,
+               256, kAssetWideMap)
             != 0
-        || asset_title_layer(
-               title_layers[3], "quillsen/0c3", "quillsen/0c5", "quillsen/0c4", 17408, 2048, 32, kAssetNarrowMap)
+        || asset_title_layer(front_art.title_layers[3], "quillsen/0c3", "quillsen/0c5", "quillsen/0c4", 17408, 2048, 32,
+               kAssetNarrowMap)
             != 0)
         return -1;
     if (asset_wall_base() != 0 || asset_chosen_wallpaper() != 0 || asset_mode_font() != 0 || asset_medals() != 0)
@@ -667,20 +655,7 @@ void port_front_assets_reset()
 {
     for (HeldWallpaper& held : held_wallpapers)
         held.held = false;
-    std::memset(wall_layers, 0, sizeof(wall_layers));
-    std::memset(title_layers, 0, sizeof(title_layers));
-    wallpaper_selection = 0;
-    wallpaper_phase_offset = 0;
-    std::memset(ui_palette, 0, sizeof(ui_palette));
-    std::memset(common_controls, 0, sizeof(common_controls));
-    std::memset(tp_icons, 0, sizeof(tp_icons));
-    std::memset(tp_icons2, 0, sizeof(tp_icons2));
-    std::memset(mode_letters, 0, sizeof(mode_letters));
-    std::memset(mode_ends, 0, sizeof(mode_ends));
-    std::memset(mode_palettes, 0, sizeof(mode_palettes));
-    std::memset(medal_tiles, 0, sizeof(medal_tiles));
-    std::memset(medal_panel, 0, sizeof(medal_panel));
-    std::memset(medal_palettes, 0, sizeof(medal_palettes));
+    reset_record(front_art);
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_assets_reset)

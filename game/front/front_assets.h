@@ -40,21 +40,27 @@ struct TiledBackground {
     uint32_t map_height; // 32, or 64 for the map-select wallpaper
 };
 
-// The front end's common art (extra_resources), alive for the whole run.
-extern TiledBackground wall_layers[3]; // [0], [1] the base layers, [2] the chosen wallpaper
-extern TiledBackground title_layers[4]; // [0], [1] the upper title's back and front, [2], [3] the lower's
-extern uint32_t wallpaper_selection; // 0..30, the wallpaper in wall_layers[2]
-extern uint32_t wallpaper_phase_offset; // frames added to the wallpaper clock
-extern uint8_t ui_palette[kFrontPaletteBytes];
-extern uint8_t common_controls[2560];
-extern uint8_t tp_icons[4096];
-extern uint8_t tp_icons2[2048];
-extern uint8_t mode_letters[7168];
-extern uint8_t mode_ends[4096];
-extern uint8_t mode_palettes[64];
-extern uint8_t medal_tiles[128];
-extern uint8_t medal_panel[2048];
-extern uint8_t medal_palettes[64];
+// The front end's common art (extra_resources), alive for the whole run (one record; port_front_assets_reset assigns
+// a default one).
+struct FrontArtState {
+    TiledBackground wall_layers[3] {}; // [0], [1] the base layers, [2] the chosen wallpaper
+    TiledBackground title_layers[4] {}; // [0], [1] the upper title's back and front, [2], [3] the lower's
+    uint32_t wallpaper_selection = 0; // 0..30, the wallpaper in wall_layers[2]
+    uint32_t wallpaper_phase_offset = 0; // frames added to the wallpaper clock
+    uint8_t ui_palette[kFrontPaletteBytes] {};
+    uint8_t common_controls[2560] {};
+    uint8_t tp_icons[4096] {};
+    uint8_t tp_icons2[2048] {};
+    uint8_t mode_letters[7168] {};
+    uint8_t mode_ends[4096] {};
+    uint8_t mode_palettes[64] {};
+    uint8_t medal_tiles[128] {};
+    uint8_t medal_panel[2048] {};
+    uint8_t medal_palettes[64] {};
+};
+
+extern FrontArtState front_art;
+
 // Two screen-sized work pictures; any service may overwrite them.
 extern uint32_t scratch[kScreenPixelCount];
 extern uint32_t wrap_pixels[kScreenPixelCount];
@@ -151,11 +157,14 @@ void clipped_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, const 
 // of value 0 or off the screen are skipped, and no entry is read past `cell_bytes`.
 void campaign_cells(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* palette,
     const uint8_t* cells, uint64_t cell_bytes, uint32_t tile_base, int32_t x, int32_t y, int32_t scale, int mirror);
-// The decoded CO body portrait, its cache key (picture + 2 CO + 1, 0 empty) and its decoded bytes.
+// The decoded CO body portrait's one-entry cache (one record; port_front_cells_reset assigns a default one).
 inline constexpr uint32_t kExtraCoBodyBytes = 16384;
-extern uint8_t extra_co_body[kExtraCoBodyBytes];
-extern uint32_t extra_co_body_key;
-extern uint64_t extra_co_body_size;
+struct CoBodyCacheState {
+    uint8_t body[kExtraCoBodyBytes] {}; // the decoded portrait
+    uint32_t key = 0; // picture + 2 CO + 1, 0 empty
+    uint64_t size = 0; // its decoded bytes
+};
+extern CoBodyCacheState co_body_cache;
 // The full-body portrait of CO 1..27 (picture `variant` 0, or 1 for any other value) in mood 0..7 at (x, 128),
 // mirrored when asked: its file "syogun/<name>" is read and decoded once and kept until another portrait is asked
 // for; nothing is drawn for another CO or mood, or when the file cannot be read or decoded (the next call tries

@@ -11,9 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-uint8_t extra_co_body[kExtraCoBodyBytes];
-uint32_t extra_co_body_key;
-uint64_t extra_co_body_size;
+CoBodyCacheState co_body_cache;
 
 namespace {
 
@@ -102,9 +100,9 @@ void extra_co_portrait_at_flip(uint32_t* buffer, uint32_t co, uint32_t variant, 
         return;
     const uint32_t picture = variant != 0 ? 1 : 0;
     const uint32_t key = picture + 2 * co + 1;
-    if (key != extra_co_body_key) {
-        extra_co_body_key = 0;
-        extra_co_body_size = 0;
+    if (key != co_body_cache.key) {
+        co_body_cache.key = 0;
+        co_body_cache.size = 0;
         char name[kPortraitNameChars + 1] = {};
         std::memcpy(name, co_info_body_files + (2 * co + picture) * kPortraitNameChars, kPortraitNameChars);
         char path[kPortraitNameChars + 16];
@@ -115,23 +113,21 @@ void extra_co_portrait_at_flip(uint32_t* buffer, uint32_t co, uint32_t variant, 
             return;
         uint64_t written = 0;
         uint64_t used = 0;
-        const int decoded = port_lz77(data, size, extra_co_body, sizeof(extra_co_body), &written, &used);
+        const int decoded = port_lz77(data, size, co_body_cache.body, sizeof(co_body_cache.body), &written, &used);
         std::free(data);
         if (decoded != 0 || written == 0)
             return;
-        extra_co_body_key = key;
-        extra_co_body_size = written;
+        co_body_cache.key = key;
+        co_body_cache.size = written;
     }
-    campaign_cells(buffer, extra_co_body, extra_co_body_size,
+    campaign_cells(buffer, co_body_cache.body, co_body_cache.size,
         port_co_mood_palettes + (co * kPortraitMoods + mood) * kFrontPaletteBytes, co_info_body_oam,
         sizeof(co_info_body_oam), 0, x, kPortraitRow, 256, mirror);
 }
 
 void port_front_cells_reset()
 {
-    std::memset(extra_co_body, 0, sizeof(extra_co_body));
-    extra_co_body_key = 0;
-    extra_co_body_size = 0;
+    co_body_cache = CoBodyCacheState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_cells_reset)

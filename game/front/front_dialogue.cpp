@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-uint8_t dialogue_face[kDialogueFaceBytes];
-uint32_t dialogue_face_loaded = 0xFFFFFFFFu;
+DialogueFaceState dialogue_face_cache;
 
 namespace {
 
@@ -18,7 +17,7 @@ constexpr int32_t kDialogueColumns = 32;
 constexpr int32_t kDialogueRows = 6;
 constexpr int32_t kDialogueTile = 8;
 constexpr uint32_t kDialogueTileBytes = 32;
-constexpr uint32_t kDialogueFrameTileCount = sizeof(map_frame_tiles) / kDialogueTileBytes;
+constexpr uint32_t kDialogueFrameTileCount = sizeof(front_skin.map_frame_tiles) / kDialogueTileBytes;
 constexpr uint16_t kDialogueTileMask = 0x3FF;
 constexpr uint16_t kDialogueFlipX = 0x400;
 constexpr uint16_t kDialogueFlipY = 0x800;
@@ -40,7 +39,7 @@ uint32_t dialogue_texel(uint32_t tile, int32_t c, int32_t r)
 {
     if (tile >= kDialogueFrameTileCount)
         return 0;
-    const uint8_t byte = map_frame_tiles[tile * kDialogueTileBytes + static_cast<uint32_t>(r) * 4 + c / 2];
+    const uint8_t byte = front_skin.map_frame_tiles[tile * kDialogueTileBytes + static_cast<uint32_t>(r) * 4 + c / 2];
     return (c & 1) == 0 ? byte & 15u : byte >> 4;
 }
 
@@ -48,11 +47,11 @@ uint32_t dialogue_texel(uint32_t tile, int32_t c, int32_t r)
 
 int port_front_draw_dialogue_frame(uint32_t* buffer, int32_t y)
 {
-    if (map_wall.tile_bytes == 0 && map_skin_load() != 0)
+    if (front_skin.map_wall.tile_bytes == 0 && map_skin_load() != 0)
         return -1;
     uint32_t colours[16];
     for (uint32_t n = 0; n < 16; ++n)
-        colours[n] = colour(ui_palette, n);
+        colours[n] = colour(front_art.ui_palette, n);
     for (int32_t r = 0; r < kDialogueRows * kDialogueTile; ++r) {
         const int32_t row = y + r;
         if (row < 0 || row >= kScreenHeight)
@@ -77,7 +76,7 @@ int port_front_draw_dialogue_portrait(uint32_t* buffer, uint32_t code, int32_t y
     const uint32_t expression = (code >> kDialogueExpressionShift) & 3u;
     if (character > kDialogueLastCharacter || expression >= kDialogueExpressions)
         return -1;
-    if (code != dialogue_face_loaded) {
+    if (code != dialogue_face_cache.loaded) {
         char name[kDialogueNameBytes + 1] = {};
         std::memcpy(name, campaign_face_files + (kDialogueExpressions * character + expression) * kDialogueNameBytes,
             kDialogueNameBytes);
@@ -87,13 +86,13 @@ int port_front_draw_dialogue_portrait(uint32_t* buffer, uint32_t code, int32_t y
         uint8_t decoded[kDialogueFaceBytes];
         if (load_lz77(path, decoded, sizeof(decoded)) != 0)
             return -1;
-        std::memcpy(dialogue_face, decoded, sizeof(dialogue_face));
-        dialogue_face_loaded = code;
+        std::memcpy(dialogue_face_cache.pixels, decoded, sizeof(dialogue_face_cache.pixels));
+        dialogue_face_cache.loaded = code;
     }
     const uint8_t* face_palettes = (code & kDialogueAlternate) != 0 ? campaign_clone_palettes : campaign_face_palettes;
-    campaign_cells(buffer, dialogue_face, sizeof(dialogue_face), face_palettes + character * kFrontPaletteBytes,
-        campaign_dialogue_cells, sizeof(campaign_dialogue_cells), 0, right != 0 ? kDialogueRightX : kDialogueLeftX, y,
-        kDialogueUnitScale, right != 0 ? 1 : 0);
+    campaign_cells(buffer, dialogue_face_cache.pixels, sizeof(dialogue_face_cache.pixels),
+        face_palettes + character * kFrontPaletteBytes, campaign_dialogue_cells, sizeof(campaign_dialogue_cells), 0,
+        right != 0 ? kDialogueRightX : kDialogueLeftX, y, kDialogueUnitScale, right != 0 ? 1 : 0);
     return 0;
 }
 
@@ -101,13 +100,13 @@ void port_front_draw_dialogue_cursor(uint32_t* buffer, int32_t x, int32_t y, uin
 {
     if (frame >= kDialogueCursorFrames)
         return;
-    sprite(buffer, x, y, kDialogueTile, kDialogueTile, campaign_cursor_tiles + frame * kDialogueTileBytes, ui_palette);
+    sprite(buffer, x, y, kDialogueTile, kDialogueTile, campaign_cursor_tiles + frame * kDialogueTileBytes,
+        front_art.ui_palette);
 }
 
 void port_front_dialogue_reset()
 {
-    std::memset(dialogue_face, 0, sizeof(dialogue_face));
-    dialogue_face_loaded = 0xFFFFFFFFu;
+    dialogue_face_cache = DialogueFaceState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_dialogue_reset)

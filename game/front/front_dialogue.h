@@ -10,8 +10,13 @@
 // The decoded portrait of the last code read, and that code (0xFFFFFFFF before the first read). Shared by every
 // portrait drawn in the front end and the battle.
 inline constexpr uint32_t kDialogueFaceBytes = 1152;
-extern uint8_t dialogue_face[kDialogueFaceBytes];
-extern uint32_t dialogue_face_loaded;
+// The portrait cache (one record; port_front_dialogue_reset assigns a default one).
+struct DialogueFaceState {
+    uint8_t pixels[kDialogueFaceBytes] {};
+    uint32_t loaded = 0xFFFFFFFFu;
+};
+
+extern DialogueFaceState dialogue_face_cache;
 
 // The window's frame over rows y .. y + 47, all columns, opaque (a texel 0 takes colour 0 of the interface
 // palette). The selector skin is loaded first when it is not; 0, or -1 when it cannot be.

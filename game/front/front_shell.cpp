@@ -28,25 +28,8 @@
 
 #include <cstring>
 
-// Program start as after port_front_shell_reset: one boot step a frame, the opening's scale 1.0.
-FrontShellState front_state = [] {
-    FrontShellState start {};
-    start.intro_steps = 1;
-    start.intro_scale = 4096;
-    return start;
-}();
-uint32_t title_background[kScreenPixelCount];
-uint8_t logo[32768];
-uint8_t logo_palette[512];
-uint8_t prompt_tiles[8192];
-uint8_t prompt_map[2048];
-uint8_t prompt_palette[32];
-uint8_t notice_strip_tiles[2048];
-uint8_t notice_strip_palette[32];
-uint8_t labels[107264];
-uint8_t palettes[608];
-uint8_t menu_resource[1116];
-uint8_t band_tiles[2048];
+FrontShellState front_state;
+FrontTitleArtState title_art;
 
 namespace {
 
@@ -94,9 +77,6 @@ constexpr const char* kShellMenuFile = "pelmar/res_modemenu";
 constexpr uint64_t kShellMenuPalettesAt = 476;
 constexpr uint64_t kShellMenuPalettesBytes = 576;
 
-// The menu wallpaper's still picture (built once at start-up; kept with the title art).
-uint32_t shell_wall[kScreenPixelCount];
-
 // Reads a whole file for a step that logs its own lines; false after "Asset read failed".
 bool shell_read(const char* path, FrontFile& file)
 {
@@ -114,12 +94,12 @@ uint32_t shell_channel(uint32_t pixel, uint32_t shift)
 // The title background: its picture moved down 64 rows under a sky blended with the second picture.
 int shell_title_background()
 {
-    if (load_bg("quillsen/0c0", "quillsen/0c2", "quillsen/0c1", 64, 27648, 256, title_background) != 0
+    if (load_bg("quillsen/0c0", "quillsen/0c2", "quillsen/0c1", 64, 27648, 256, title_art.title_background) != 0
         || load_bg("quillsen/0c3", "quillsen/0c5", "quillsen/0c4", 32, 17408, 32, scratch) != 0)
         return -1;
     for (uint32_t row = kScreenHeight; row-- > kSkyRows;)
-        std::memcpy(title_background + row * kScreenWidth, title_background + (row - kSkyRows) * kScreenWidth,
-            kScreenWidth * sizeof(uint32_t));
+        std::memcpy(title_art.title_background + row * kScreenWidth,
+            title_art.title_background + (row - kSkyRows) * kScreenWidth, kScreenWidth * sizeof(uint32_t));
     for (uint32_t row = 0; row < kSkyRows; ++row) {
         uint32_t sky[3];
         for (uint32_t c = 0; c < 3; ++c)
@@ -135,7 +115,7 @@ int shell_title_background()
                     pixel |= ((shell_channel(cloud, shift) + 3 * sky[c]) / 4) << shift;
                 }
             }
-            title_background[row * kScreenWidth + column] = pixel;
+            title_art.title_background[row * kScreenWidth + column] = pixel;
         }
     }
     return 0;
@@ -144,15 +124,15 @@ int shell_title_background()
 // The logo, the prompt and the notice strip.
 int shell_title_art()
 {
-    if (load_lz77("quillsen/0c6", logo, sizeof(logo)) != 0
-        || load_raw("quillsen/0c8", logo_palette, sizeof(logo_palette)) != 0)
+    if (load_lz77("quillsen/0c6", title_art.logo, sizeof(title_art.logo)) != 0
+        || load_raw("quillsen/0c8", title_art.logo_palette, sizeof(title_art.logo_palette)) != 0)
         return -1;
-    if (load_lz77("quillsen/0cd", prompt_tiles, sizeof(prompt_tiles)) != 0
-        || load_lz77("quillsen/0cf", prompt_map, sizeof(prompt_map)) != 0
-        || load_raw("quillsen/0ce", prompt_palette, sizeof(prompt_palette)) != 0)
+    if (load_lz77("quillsen/0cd", title_art.prompt_tiles, sizeof(title_art.prompt_tiles)) != 0
+        || load_lz77("quillsen/0cf", title_art.prompt_map, sizeof(title_art.prompt_map)) != 0
+        || load_raw("quillsen/0ce", title_art.prompt_palette, sizeof(title_art.prompt_palette)) != 0)
         return -1;
-    if (load_lz77("quillsen/0d0", notice_strip_tiles, sizeof(notice_strip_tiles)) != 0
-        || load_raw("quillsen/0d1", notice_strip_palette, sizeof(notice_strip_palette)) != 0)
+    if (load_lz77("quillsen/0d0", title_art.notice_strip_tiles, sizeof(title_art.notice_strip_tiles)) != 0
+        || load_raw("quillsen/0d1", title_art.notice_strip_palette, sizeof(title_art.notice_strip_palette)) != 0)
         return -1;
     return 0;
 }
@@ -163,22 +143,22 @@ int shell_menu_art()
     FrontFile label_file;
     if (!shell_read(kShellLabelFile, label_file))
         return -1;
-    if (label_file.size < kShellLabelFileMin || !label_file.decode(0, labels, sizeof(labels))) {
+    if (label_file.size < kShellLabelFileMin || !label_file.decode(0, title_art.labels, sizeof(title_art.labels))) {
         port_diagnostic("Asset data invalid: %s", kShellLabelFile);
         return -1;
     }
-    std::memcpy(
-        palettes + kShellLabelPalette * kFrontPaletteBytes, label_file.data + kShellLabelPaletteAt, kFrontPaletteBytes);
+    std::memcpy(title_art.palettes + kShellLabelPalette * kFrontPaletteBytes, label_file.data + kShellLabelPaletteAt,
+        kFrontPaletteBytes);
     FrontFile menu_file;
     if (!shell_read(kShellMenuFile, menu_file))
         return -1;
-    if (menu_file.size != sizeof(menu_resource)) {
+    if (menu_file.size != sizeof(title_art.menu_resource)) {
         port_diagnostic("Asset data invalid: %s", kShellMenuFile);
         return -1;
     }
-    std::memcpy(menu_resource, menu_file.data, sizeof(menu_resource));
-    std::memcpy(palettes, menu_resource + kShellMenuPalettesAt, kShellMenuPalettesBytes);
-    if (!menu_file.decode(0, band_tiles, sizeof(band_tiles))) {
+    std::memcpy(title_art.menu_resource, menu_file.data, sizeof(title_art.menu_resource));
+    std::memcpy(title_art.palettes, title_art.menu_resource + kShellMenuPalettesAt, kShellMenuPalettesBytes);
+    if (!menu_file.decode(0, title_art.band_tiles, sizeof(title_art.band_tiles))) {
         port_diagnostic("Asset data invalid: %s", kShellMenuFile);
         return -1;
     }
@@ -186,10 +166,11 @@ int shell_menu_art()
 }
 
 // The wallpaper base's second layer rendered once into the still wallpaper picture (the same tiles, map and colours
-// at 3,440, 5,788 and 6,800 of "pelmar/res_wall_base" that extra_resources has just loaded into wall_layers[1]).
+// at 3,440, 5,788 and 6,800 of "pelmar/res_wall_base" that extra_resources has just loaded into
+// front_art.wall_layers[1]).
 int shell_wall_picture()
 {
-    return tiled_background_draw(wall_layers[1], 0, 0, shell_wall);
+    return tiled_background_draw(front_art.wall_layers[1], 0, 0, title_art.shell_wall);
 }
 
 // Every asset of the start, in order; false at the first failure.
@@ -200,10 +181,10 @@ bool shell_load_art()
         || shell_wall_picture() != 0)
         return false;
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
-        if (shell_wall[i] == 0)
-            shell_wall[i] = kWallBackdrop;
-        if (title_background[i] == 0)
-            title_background[i] = kTitleBackdrop;
+        if (title_art.shell_wall[i] == 0)
+            title_art.shell_wall[i] = kWallBackdrop;
+        if (title_art.title_background[i] == 0)
+            title_art.title_background[i] = kTitleBackdrop;
     }
     return true;
 }
@@ -714,11 +695,8 @@ int front_confirm_control_hit(int32_t x, int32_t y)
 
 void port_front_shell_reset()
 {
-    std::memset(&front_state, 0, sizeof(front_state));
-    front_state.intro_steps = 1;
-    front_state.intro_scale = kShellUnitScale;
-    std::memset(title_background, 0, sizeof(title_background));
-    std::memset(shell_wall, 0, sizeof(shell_wall));
+    front_state = FrontShellState {};
+    reset_record(title_art);
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_shell_reset)

@@ -11,20 +11,9 @@
 #include <algorithm>
 #include <cstring>
 
-uint8_t map_frame_tiles[1728];
-uint8_t map_tp3[3584];
-uint8_t map_bar_tiles[9216];
-uint8_t map_icon_bank[21504];
-uint8_t map_list_map[2048];
-uint8_t map_bar_palette[kFrontPaletteBytes];
-TiledBackground map_wall;
-uint32_t map_origin = 0;
+FrontSkinState front_skin;
 
 namespace {
-
-// 1 once a load for the battle screens' background has failed: the prepared folder does not change under a running
-// program, so the files are not opened and decoded again every frame to fail the same way.
-int skin_missing = 0;
 
 // "pelmar/res_mapselect": the bar palette at its start, the list map's stream from byte 32; the least size.
 constexpr const char* kSkinMapSelect = "pelmar/res_mapselect";
@@ -54,8 +43,8 @@ int skin_map_select()
     FrontFile file;
     if (!file.read(kSkinMapSelect) || file.size < kSkinMapSelectMin)
         return -1;
-    std::memcpy(map_bar_palette, file.data, kFrontPaletteBytes);
-    return file.decode(kSkinListMapAt, map_list_map, kSkinListMapBytes) ? 0 : -1;
+    std::memcpy(front_skin.map_bar_palette, file.data, kFrontPaletteBytes);
+    return file.decode(kSkinListMapAt, front_skin.map_list_map, kSkinListMapBytes) ? 0 : -1;
 }
 
 int skin_wall_single()
@@ -63,9 +52,10 @@ int skin_wall_single()
     FrontFile file;
     if (!file.read(kSkinWallSingle) || file.size <= kSkinWallSingleAbove)
         return -1;
-    if (!file.decode(0, map_wall.tiles, kSkinWallTiles) || !file.decode(kSkinWallMapAt, map_wall.map, kSkinWallMap))
+    if (!file.decode(0, front_skin.map_wall.tiles, kSkinWallTiles)
+        || !file.decode(kSkinWallMapAt, front_skin.map_wall.map, kSkinWallMap))
         return -1;
-    std::memcpy(map_wall.palette, file.data + kSkinWallPaletteAt, kFrontPaletteBytes);
+    std::memcpy(front_skin.map_wall.palette, file.data + kSkinWallPaletteAt, kFrontPaletteBytes);
     return 0;
 }
 
@@ -73,40 +63,40 @@ int skin_wall_single()
 
 int map_skin_load()
 {
-    map_wall.tile_bytes = 0;
-    if (load_lz77("bmap/09f", map_frame_tiles, sizeof(map_frame_tiles)) != 0
-        || load_lz77("pelmar/res_tpicon3_lang_E", map_tp3, sizeof(map_tp3)) != 0
-        || load_lz77("pelmar/res_mapselect_lang_E", map_bar_tiles, sizeof(map_bar_tiles)) != 0
-        || load_raw("icon/res_icon4_cg_E", map_icon_bank, sizeof(map_icon_bank)) != 0)
+    front_skin.map_wall.tile_bytes = 0;
+    if (load_lz77("bmap/09f", front_skin.map_frame_tiles, sizeof(front_skin.map_frame_tiles)) != 0
+        || load_lz77("pelmar/res_tpicon3_lang_E", front_skin.map_tp3, sizeof(front_skin.map_tp3)) != 0
+        || load_lz77("pelmar/res_mapselect_lang_E", front_skin.map_bar_tiles, sizeof(front_skin.map_bar_tiles)) != 0
+        || load_raw("icon/res_icon4_cg_E", front_skin.map_icon_bank, sizeof(front_skin.map_icon_bank)) != 0)
         return -1;
     if (skin_map_select() != 0 || skin_wall_single() != 0)
         return -1;
-    map_wall.palette_bytes = kFrontPaletteBytes;
-    map_wall.map_width = kSkinWallWidth;
-    map_wall.bits_per_pixel = kSkinShallow;
-    map_wall.map_height = kSkinWallHeight;
+    front_skin.map_wall.palette_bytes = kFrontPaletteBytes;
+    front_skin.map_wall.map_width = kSkinWallWidth;
+    front_skin.map_wall.bits_per_pixel = kSkinShallow;
+    front_skin.map_wall.map_height = kSkinWallHeight;
     // Written last: the battle menus read a non-zero count as a loaded skin.
-    map_wall.tile_bytes = kSkinWallTiles;
+    front_skin.map_wall.tile_bytes = kSkinWallTiles;
     return 0;
 }
 
 int map_skin_ready()
 {
-    if (map_wall.tile_bytes != 0)
+    if (front_skin.map_wall.tile_bytes != 0)
         return 0;
-    if (skin_missing != 0)
+    if (front_skin.skin_missing != 0)
         return -1;
     if (map_skin_load() == 0)
         return 0;
-    skin_missing = 1;
+    front_skin.skin_missing = 1;
     return -1;
 }
 
 int map_wall_render(uint32_t* buffer, uint32_t scroll)
 {
-    if (tiled_background_draw(map_wall, 0, static_cast<int32_t>(scroll % kSkinWallRows), buffer) != 0)
+    if (tiled_background_draw(front_skin.map_wall, 0, static_cast<int32_t>(scroll % kSkinWallRows), buffer) != 0)
         return -1;
-    const uint32_t backdrop = colour(map_wall.palette, 0);
+    const uint32_t backdrop = colour(front_skin.map_wall.palette, 0);
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
         if (buffer[i] == 0)
             buffer[i] = backdrop;
@@ -115,7 +105,7 @@ int map_wall_render(uint32_t* buffer, uint32_t scroll)
 
 int map_background(uint32_t* buffer, int upper)
 {
-    uint32_t scroll = front_state.frame >= map_origin ? (front_state.frame - map_origin) / 2 : 0;
+    uint32_t scroll = front_state.frame >= front_skin.map_origin ? (front_state.frame - front_skin.map_origin) / 2 : 0;
     if (upper == 0)
         scroll += kSkinLowerOffset;
     return map_wall_render(buffer, scroll);
@@ -129,7 +119,7 @@ void selector_window(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uin
             const uint32_t part = column == 0 ? 0 : (column + 1 == width ? 2 : 1);
             const uint32_t tile = kSkinFrameTiles[band][part];
             sprite(buffer, x + static_cast<int32_t>(column * kSkinCell), y + static_cast<int32_t>(row * kSkinCell),
-                kSkinCell, kSkinCell, map_frame_tiles + tile * kSkinTileBytes, ui_palette);
+                kSkinCell, kSkinCell, front_skin.map_frame_tiles + tile * kSkinTileBytes, front_art.ui_palette);
         }
     }
 }
@@ -157,7 +147,7 @@ void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, c
                 const uint8_t byte = cells[(column / 8) * 64 + row * 4 + (column % 8) / 2];
                 const uint32_t value = column % 2 == 0 ? byte & 15u : byte >> 4;
                 if (value != 0)
-                    buffer[screen_row * kScreenWidth + screen_column] = colour(ui_palette, value);
+                    buffer[screen_row * kScreenWidth + screen_column] = colour(front_art.ui_palette, value);
             }
         }
         pen += width + 1;
@@ -186,7 +176,8 @@ int skin_layer_over(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes,
 
 int skin_window_layer(uint32_t* buffer, const uint8_t* map)
 {
-    return skin_layer_over(buffer, map_frame_tiles, sizeof(map_frame_tiles), map, ui_palette, sizeof(ui_palette));
+    return skin_layer_over(buffer, front_skin.map_frame_tiles, sizeof(front_skin.map_frame_tiles), map,
+        front_art.ui_palette, sizeof(front_art.ui_palette));
 }
 
 void skin_fill(uint32_t* buffer, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t pixel)
@@ -221,9 +212,9 @@ void selector_icon_coloured(uint32_t* buffer, int32_t x, int32_t y, uint32_t ico
     const uint32_t width = art_gIconSize_u8_2[icon][0];
     const uint32_t height = art_gIconSize_u8_2[icon][1];
     if (width == 0 || height == 0
-        || offset + static_cast<uint64_t>(width) * height * kSkinTileBytes > sizeof(map_icon_bank))
+        || offset + static_cast<uint64_t>(width) * height * kSkinTileBytes > sizeof(front_skin.map_icon_bank))
         return;
-    sprite(buffer, x, y, width * kSkinCell, height * kSkinCell, map_icon_bank + offset, palette);
+    sprite(buffer, x, y, width * kSkinCell, height * kSkinCell, front_skin.map_icon_bank + offset, palette);
 }
 
 void selector_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top, int32_t bottom)
@@ -232,13 +223,13 @@ void selector_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top
     const int32_t xs[4] = { left, right, left, right };
     const int32_t ys[4] = { top, top, bottom, bottom };
     for (uint32_t i = 0; i < 4; ++i)
-        sprite(buffer, xs[i], ys[i], kSkinCell, kSkinCell, common_controls + kCornerTiles[i] * kSkinTileBytes,
+        sprite(buffer, xs[i], ys[i], kSkinCell, kSkinCell, front_art.common_controls + kCornerTiles[i] * kSkinTileBytes,
             art_data_02138c68_u8);
 }
 
 void front_back_button(uint32_t* buffer)
 {
-    sprite(buffer, 224, 160, 32, 32, common_controls + 512, art_data_02138c68_u8);
+    sprite(buffer, 224, 160, 32, 32, front_art.common_controls + 512, art_data_02138c68_u8);
 }
 
 uint32_t tiled_pixel4(const uint8_t* tiles, uint32_t width, uint32_t column, uint32_t row)
@@ -299,29 +290,22 @@ void mode_heading(uint32_t* buffer, uint32_t text_id)
     while (length < kHeadingMaxChars && text[length] != '\0')
         total += width_of(text[length++]);
     const int32_t heading = length == 0 ? 0 : total - kHeadingOverlap * static_cast<int32_t>(length - 1);
-    const uint8_t* end_palette = mode_palettes + kFrontPaletteBytes;
-    sprite(buffer, kHeadingLeftEnd - heading / 2, 0, 64, 64, mode_ends, end_palette);
+    const uint8_t* end_palette = front_art.mode_palettes + kFrontPaletteBytes;
+    sprite(buffer, kHeadingLeftEnd - heading / 2, 0, 64, 64, front_art.mode_ends, end_palette);
     int32_t pen = kHeadingCentre - heading / 2;
     for (uint32_t i = 0; i < length; ++i) {
         const int32_t k = picture(text[i]);
         if (k >= 0)
-            sprite(buffer, pen, kHeadingLetterRow, 16, 32, mode_letters + k * kHeadingLetterBytes, mode_palettes);
+            sprite(buffer, pen, kHeadingLetterRow, 16, 32, front_art.mode_letters + k * kHeadingLetterBytes,
+                front_art.mode_palettes);
         pen += width_of(text[i]) - kHeadingOverlap;
     }
-    sprite(buffer, pen - kHeadingRightEnd, 0, 64, 64, mode_ends + kHeadingEndBytes, end_palette);
+    sprite(buffer, pen - kHeadingRightEnd, 0, 64, 64, front_art.mode_ends + kHeadingEndBytes, end_palette);
 }
 
 void port_front_skin_reset()
 {
-    std::memset(map_frame_tiles, 0, sizeof(map_frame_tiles));
-    std::memset(map_tp3, 0, sizeof(map_tp3));
-    std::memset(map_bar_tiles, 0, sizeof(map_bar_tiles));
-    std::memset(map_icon_bank, 0, sizeof(map_icon_bank));
-    std::memset(map_list_map, 0, sizeof(map_list_map));
-    std::memset(map_bar_palette, 0, sizeof(map_bar_palette));
-    std::memset(&map_wall, 0, sizeof(map_wall));
-    map_origin = 0;
-    skin_missing = 0;
+    reset_record(front_skin);
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_skin_reset)

@@ -6,14 +6,22 @@
 
 #include <cstdint>
 
-extern uint8_t map_frame_tiles[1728]; // 54 frame tiles; 1..9 the window's nine-slice
-extern uint8_t map_tp3[3584]; // seven 32 x 32 touch icons
-extern uint8_t map_bar_tiles[9216]; // the map-list bars
-extern uint8_t map_icon_bank[21504]; // the icon bank
-extern uint8_t map_list_map[2048]; // the map-list tile map (1,536 bytes in use)
-extern uint8_t map_bar_palette[kFrontPaletteBytes];
-extern TiledBackground map_wall; // the map wallpaper: 32 x 64 tiles; tile_bytes non-zero once loaded
-extern uint32_t map_origin; // the frame at which the map wallpaper's scroll restarts
+// The battle screens' shared skin (one record; port_front_skin_reset returns it to its defaults).
+struct FrontSkinState {
+    uint8_t map_frame_tiles[1728] {}; // 54 frame tiles; 1..9 the window's nine-slice
+    uint8_t map_tp3[3584] {}; // seven 32 x 32 touch icons
+    uint8_t map_bar_tiles[9216] {}; // the map-list bars
+    uint8_t map_icon_bank[21504] {}; // the icon bank
+    uint8_t map_list_map[2048] {}; // the map-list tile map (1,536 bytes in use)
+    uint8_t map_bar_palette[kFrontPaletteBytes] {};
+    TiledBackground map_wall {}; // the map wallpaper: 32 x 64 tiles; tile_bytes non-zero once loaded
+    uint32_t map_origin = 0; // the frame at which the map wallpaper's scroll restarts
+    // 1 once a load for the battle screens' background has failed: the prepared folder does not change under a running
+    // program, so the files are not opened and decoded again every frame to fail the same way.
+    int skin_missing = 0;
+};
+
+extern FrontSkinState front_skin;
 
 // Loads the skin, stopping at the first failure; 0, or -1 when a file is missing, short or undecodable.
 int map_skin_load();

@@ -118,7 +118,7 @@ HeldTitleMix held_title_mixes[2];
 const uint32_t* title_layer_strip(const TiledBackground& layer, uint32_t wrap)
 {
     uint32_t index = 0;
-    while (index < kTitleLayerCount && &title_layers[index] != &layer)
+    while (index < kTitleLayerCount && &front_art.title_layers[index] != &layer)
         ++index;
     if (index == kTitleLayerCount || wrap < static_cast<uint32_t>(kScreenWidth) || wrap > kTitleStripWidth)
         return nullptr;
@@ -289,7 +289,7 @@ void title_silhouette(uint32_t* buffer, int32_t y0, int64_t zoom, uint32_t stren
             = (static_cast<int64_t>(y) - kLogoCentreY - y0) * kLogoZoomScale * zoom / kLogoZoomDivisor + kLogoCentreY;
         if (v < 0 || v >= kLogoHeight)
             continue;
-        row_pass({ logo + v * kLogoWidth, logo_column, buffer + y * kScreenWidth, first, end, strength });
+        row_pass({ title_art.logo + v * kLogoWidth, logo_column, buffer + y * kScreenWidth, first, end, strength });
     }
 }
 
@@ -315,13 +315,14 @@ void title_notice_strip(uint32_t* buffer)
 {
     for (uint32_t block = 0; block < kNoticeBlocks; ++block)
         sprite(buffer, kNoticeX + kNoticeStep * static_cast<int32_t>(block), kNoticeY, kNoticeWidth, kNoticeHeight,
-            notice_strip_tiles + block * kNoticeBlockBytes, notice_strip_palette);
+            title_art.notice_strip_tiles + block * kNoticeBlockBytes, title_art.notice_strip_palette);
 }
 
 // Draws the 192 x 144 menu picture through the quad renderer into `buffer`; false when a quad failed.
 bool title_opening_picture(uint32_t* buffer)
 {
-    port_front_quad_target(buffer, labels, sizeof(labels), palettes, sizeof(palettes));
+    port_front_quad_target(
+        buffer, title_art.labels, sizeof(title_art.labels), title_art.palettes, sizeof(title_art.palettes));
     MainMenu_DrawPicture192x144();
     const bool failed = port_front_quad_failed() != 0;
     port_front_quad_target(nullptr, nullptr, 0, nullptr, 0);
@@ -364,8 +365,8 @@ int title_bg_draw(const TiledBackground& layer, uint32_t s, uint32_t wrap, uint3
 int title_draw(uint32_t* buffer, int upper)
 {
     static const auto mix_screen = form_for_processor<title_mix_screen, const TitleMixInputs&>();
-    const TiledBackground& back = title_layers[upper != 0 ? 0 : 2];
-    const TiledBackground& front = title_layers[upper != 0 ? 1 : 3];
+    const TiledBackground& back = front_art.title_layers[upper != 0 ? 0 : 2];
+    const TiledBackground& front = front_art.title_layers[upper != 0 ? 1 : 3];
     const uint32_t back_scroll = front_state.frame / kTitleBackDivider;
     const uint32_t front_scroll = front_state.frame / kTitleFrontDivider;
     TitleMixInputs mix { nullptr, nullptr, kTitleStripWidth, kTitleStripWidth, kTitleBackWrap, kTitleFrontWrap,
@@ -410,8 +411,8 @@ int title_draw(uint32_t* buffer, int upper)
 int title_draw_single(uint32_t* buffer)
 {
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-        buffer[i] = title_background[i];
-    if (title_bg_draw(title_layers[2], front_state.frame / kTitleBackDivider, kTitleBackWrap, scratch) != 0)
+        buffer[i] = title_art.title_background[i];
+    if (title_bg_draw(front_art.title_layers[2], front_state.frame / kTitleBackDivider, kTitleBackWrap, scratch) != 0)
         return -1;
     for (uint32_t row = 0; row < kSingleLayerRows; ++row)
         for (int32_t column = 0; column < kScreenWidth; ++column) {
@@ -432,8 +433,9 @@ int title_draw_single(uint32_t* buffer)
 
 int title_prompt_draw(uint32_t* buffer, int32_t y)
 {
-    if (port_text_bg(prompt_tiles, sizeof(prompt_tiles), prompt_map, sizeof(prompt_map), prompt_palette,
-            sizeof(prompt_palette), 4, 32, 32, 0, 0, scratch)
+    if (port_text_bg(title_art.prompt_tiles, sizeof(title_art.prompt_tiles), title_art.prompt_map,
+            sizeof(title_art.prompt_map), title_art.prompt_palette, sizeof(title_art.prompt_palette), 4, 32, 32, 0, 0,
+            scratch)
         != 0)
         return -1;
     for (int32_t row = 0; row < kScreenHeight && y + row < kScreenHeight; ++row) {
@@ -454,13 +456,13 @@ void title_entry_logo_at(uint32_t* buffer, int32_t y0)
     if (front_state.title_entry_engaged == 0 || front_state.title_entry_skipped != 0 || age > kEntryShown) {
         uint32_t colours[kLogoColours];
         for (uint32_t index = 0; index < kLogoColours; ++index)
-            colours[index] = colour(logo_palette, index);
+            colours[index] = colour(title_art.logo_palette, index);
         for (int32_t row = 0; row < kLogoHeight; ++row) {
             const int32_t y = y0 + row;
             if (y < 0 || y >= kScreenHeight)
                 continue;
             for (int32_t x = 0; x < kLogoWidth; ++x) {
-                const uint8_t index = logo[row * kLogoWidth + x];
+                const uint8_t index = title_art.logo[row * kLogoWidth + x];
                 if (index != 0)
                     buffer[y * kScreenWidth + x] = colours[index];
             }

@@ -15,21 +15,9 @@
 #include <cstdio>
 #include <cstring>
 
-uint32_t gallery_page = 0;
-uint32_t gallery_pending = 0;
-uint32_t gallery_fade = 0;
-uint32_t gallery_info = 0;
-int32_t gallery_touch_pan = 0;
-uint32_t gallery_scroll = 0;
-uint32_t gallery_locked = 0;
-TiledBackground gallery_bg;
+GalleryState gallery;
 
 namespace {
-
-TiledBackground gallery_candidate;
-uint8_t gallery_digits[3072];
-uint8_t gallery_digit_cells[236];
-uint8_t gallery_digit_palette[kFrontPaletteBytes];
 
 constexpr uint32_t kGalleryLastWallpaperPage = 27;
 constexpr uint32_t kGalleryFirstRankPage = 38;
@@ -89,11 +77,11 @@ constexpr uint32_t kGalleryLockPalette = 0x51;
 // A picture of 32 x 32 entries of 4-bit tiles with `palette_bytes` of palette, cleared.
 void gallery_clear_candidate(uint32_t palette_bytes)
 {
-    std::memset(&gallery_candidate, 0, sizeof(gallery_candidate));
-    gallery_candidate.map_width = 32;
-    gallery_candidate.bits_per_pixel = 4;
-    gallery_candidate.map_height = 32;
-    gallery_candidate.palette_bytes = palette_bytes;
+    std::memset(&gallery.candidate, 0, sizeof(gallery.candidate));
+    gallery.candidate.map_width = 32;
+    gallery.candidate.bits_per_pixel = 4;
+    gallery.candidate.map_height = 32;
+    gallery.candidate.palette_bytes = palette_bytes;
 }
 
 // The candidate's tiles decoded from `source`; the decoded size becomes its tile byte count.
@@ -101,9 +89,9 @@ bool gallery_decode_tiles(const uint8_t* source, uint64_t length)
 {
     uint64_t written = 0;
     uint64_t used = 0;
-    if (port_lz77(source, length, gallery_candidate.tiles, sizeof(gallery_candidate.tiles), &written, &used) != 0)
+    if (port_lz77(source, length, gallery.candidate.tiles, sizeof(gallery.candidate.tiles), &written, &used) != 0)
         return false;
-    gallery_candidate.tile_bytes = written;
+    gallery.candidate.tile_bytes = written;
     return true;
 }
 
@@ -112,7 +100,7 @@ bool gallery_decode_map(const uint8_t* source, uint64_t length, uint64_t bytes)
 {
     uint64_t written = 0;
     uint64_t used = 0;
-    return port_lz77(source, length, gallery_candidate.map, sizeof(gallery_candidate.map), &written, &used) == 0
+    return port_lz77(source, length, gallery.candidate.map, sizeof(gallery.candidate.map), &written, &used) == 0
         && written == bytes;
 }
 
@@ -131,7 +119,7 @@ bool gallery_read_rank(uint32_t rank)
     if (!gallery_decode_tiles(file.data + at.tiles, file.size - at.tiles)
         || !gallery_decode_map(file.data + at.map, file.size - at.map, kGalleryRankMapBytes))
         return false;
-    std::memcpy(gallery_candidate.palette, file.data + at.palette, kGalleryRankPaletteBytes);
+    std::memcpy(gallery.candidate.palette, file.data + at.palette, kGalleryRankPaletteBytes);
     return true;
 }
 
@@ -142,9 +130,9 @@ bool gallery_read_page(uint32_t page, uint32_t& locked)
     if (page > kGalleryLastPage)
         return false;
     if (page <= kGalleryLastWallpaperPage) {
-        if (wallpaper_read(kGalleryWallpapers[page], gallery_candidate) != 0)
+        if (wallpaper_read(kGalleryWallpapers[page], gallery.candidate) != 0)
             return false;
-        gallery_candidate.map_height = 32;
+        gallery.candidate.map_height = 32;
         return true;
     }
     if (page < kGalleryFirstRankPage) {
@@ -163,18 +151,18 @@ bool gallery_read_page(uint32_t page, uint32_t& locked)
 // Loads the pending page at the middle of a fade; a failure keeps the shown page.
 void gallery_load_pending()
 {
-    const uint32_t page = gallery_pending;
+    const uint32_t page = gallery.pending;
     uint32_t locked = 0;
     if (!gallery_read_page(page, locked)) {
         port_diagnostic("Gallery page unavailable: %u", static_cast<unsigned>(page + 1));
         return;
     }
-    std::memcpy(&gallery_bg, &gallery_candidate, sizeof(gallery_bg));
-    gallery_page = page;
-    gallery_locked = locked;
-    gallery_scroll = 0;
-    gallery_info = 0;
-    gallery_touch_pan = 0;
+    std::memcpy(&gallery.bg, &gallery.candidate, sizeof(gallery.bg));
+    gallery.page = page;
+    gallery.locked = locked;
+    gallery.scroll = 0;
+    gallery.info = 0;
+    gallery.touch_pan = 0;
 }
 
 // Every pixel rewritten at brightness f / 16: 0 becomes opaque black.
@@ -197,13 +185,13 @@ void gallery_brightness(uint32_t* pixels, uint32_t f)
 void gallery_back()
 {
     front_hooks().Sound_PlaySe(kGalleryCancelSound);
-    if (gallery_info != 0) {
-        gallery_info = 0;
-        gallery_touch_pan = 0;
+    if (gallery.info != 0) {
+        gallery.info = 0;
+        gallery.touch_pan = 0;
         return;
     }
-    gallery_fade = 0;
-    gallery_touch_pan = 0;
+    gallery.fade = 0;
+    gallery.touch_pan = 0;
     front_state.screen = FRONT_MAIN_MENU;
     MainMenu_BuildPage6();
     bind_buttons();
@@ -211,50 +199,50 @@ void gallery_back()
 
 void gallery_request(uint32_t page)
 {
-    gallery_pending = page;
-    gallery_fade = kGalleryFadeFrames;
+    gallery.pending = page;
+    gallery.fade = kGalleryFadeFrames;
     front_hooks().Sound_PlaySe(kGalleryMoveSound);
 }
 
 void gallery_pan_left()
 {
-    if (gallery_scroll > 0)
-        --gallery_scroll;
+    if (gallery.scroll > 0)
+        --gallery.scroll;
 }
 
 void gallery_pan_right()
 {
-    if (gallery_page <= kGalleryLastWallpaperPage && gallery_scroll < kGalleryPan)
-        ++gallery_scroll;
+    if (gallery.page <= kGalleryLastWallpaperPage && gallery.scroll < kGalleryPan)
+        ++gallery.scroll;
 }
 
 void gallery_enter_pan()
 {
-    if (gallery_locked != 0)
+    if (gallery.locked != 0)
         return;
-    gallery_info = 1;
+    gallery.info = 1;
     front_hooks().Sound_PlaySe(kGalleryConfirmSound);
 }
 
 void gallery_draw_controls(uint32_t* pixels)
 {
-    if (gallery_info == 0) {
+    if (gallery.info == 0) {
         mode_heading(pixels, kGalleryHeading);
-        const uint32_t number = gallery_page + 1;
+        const uint32_t number = gallery.page + 1;
         gallery_digit(pixels, 10, 96);
         gallery_digit(pixels, number / 10, 138);
         gallery_digit(pixels, number % 10, number / 10 == 1 ? 146 : 152);
-        sprite(pixels, 4, kGalleryArrowTop, 32, 32, map_tp3 + 2560, art_data_02138c68_u8);
-        sprite(pixels, kGalleryButtonX, kGalleryArrowTop, 32, 32, map_tp3 + 3072, art_data_02138c68_u8);
-        if (gallery_locked == 0)
-            sprite(pixels, kGalleryButtonX, kGalleryPanTop, 32, 32, tp_icons, art_data_02138c68_u8);
+        sprite(pixels, 4, kGalleryArrowTop, 32, 32, front_skin.map_tp3 + 2560, art_data_02138c68_u8);
+        sprite(pixels, kGalleryButtonX, kGalleryArrowTop, 32, 32, front_skin.map_tp3 + 3072, art_data_02138c68_u8);
+        if (gallery.locked == 0)
+            sprite(pixels, kGalleryButtonX, kGalleryPanTop, 32, 32, front_art.tp_icons, art_data_02138c68_u8);
     } else {
-        if (gallery_scroll > 0)
-            sprite(pixels, 0, kGalleryArrowTop, 16, 16, tp_icons2 + 1792, art_data_02138c68_u8);
-        if (gallery_scroll < kGalleryPan && gallery_page <= kGalleryLastWallpaperPage)
-            sprite(pixels, 240, kGalleryArrowTop, 16, 16, tp_icons2 + 1920, art_data_02138c68_u8);
+        if (gallery.scroll > 0)
+            sprite(pixels, 0, kGalleryArrowTop, 16, 16, front_art.tp_icons2 + 1792, art_data_02138c68_u8);
+        if (gallery.scroll < kGalleryPan && gallery.page <= kGalleryLastWallpaperPage)
+            sprite(pixels, 240, kGalleryArrowTop, 16, 16, front_art.tp_icons2 + 1920, art_data_02138c68_u8);
     }
-    sprite(pixels, kGalleryButtonX, kGalleryBackTop, 32, 32, common_controls + 512, art_data_02138c68_u8);
+    sprite(pixels, kGalleryButtonX, kGalleryBackTop, 32, 32, front_art.common_controls + 512, art_data_02138c68_u8);
 }
 
 } // namespace
@@ -275,19 +263,19 @@ int gallery_picture(uint32_t tiles, uint32_t map, uint32_t palette, uint32_t pal
     std::snprintf(path, sizeof(path), "quillsen/%03x", static_cast<unsigned>(palette));
     if (!palette_file.read(path) || palette_file.size < palette_bytes || palette_bytes > kTiledBackgroundPaletteBytes)
         return -1;
-    std::memcpy(gallery_candidate.palette, palette_file.data, palette_bytes);
+    std::memcpy(gallery.candidate.palette, palette_file.data, palette_bytes);
     return 0;
 }
 
 void gallery_digit(uint32_t* buffer, uint32_t list, int32_t x)
 {
-    constexpr uint32_t kCellsBytes = sizeof(gallery_digit_cells);
+    constexpr uint32_t kCellsBytes = sizeof(gallery.digit_cells);
     if (list > 10)
         return;
-    const uint32_t offset = gallery_digit_cells[4 + 2 * list] | gallery_digit_cells[5 + 2 * list] << 8;
+    const uint32_t offset = gallery.digit_cells[4 + 2 * list] | gallery.digit_cells[5 + 2 * list] << 8;
     if (offset + 6 > kCellsBytes)
         return;
-    const uint8_t* cells = gallery_digit_cells + 4 + offset;
+    const uint8_t* cells = gallery.digit_cells + 4 + offset;
     uint32_t count = cells[0] | cells[1] << 8;
     if (list == 0 && count == 2) {
         count = 1;
@@ -298,53 +286,53 @@ void gallery_digit(uint32_t* buffer, uint32_t list, int32_t x)
     uint8_t drawn[2 + 6 * 2] = {};
     drawn[0] = static_cast<uint8_t>(count);
     std::memcpy(drawn + 2, cells + 2, 6 * count);
-    campaign_cells(buffer, gallery_digits, sizeof(gallery_digits), gallery_digit_palette, drawn, 2 + 6 * count, 0, x,
+    campaign_cells(buffer, gallery.digits, sizeof(gallery.digits), gallery.digit_palette, drawn, 2 + 6 * count, 0, x,
         kGalleryDigitY, 256, 0);
 }
 
 int gallery_open()
 {
-    if (load_lz77("quillsen/04f", gallery_digits, sizeof(gallery_digits)) != 0
-        || load_raw("quillsen/050", gallery_digit_cells, sizeof(gallery_digit_cells)) != 0
-        || load_raw("quillsen/051", gallery_digit_palette, sizeof(gallery_digit_palette)) != 0
-        || wallpaper_read(0, gallery_candidate) != 0) {
+    if (load_lz77("quillsen/04f", gallery.digits, sizeof(gallery.digits)) != 0
+        || load_raw("quillsen/050", gallery.digit_cells, sizeof(gallery.digit_cells)) != 0
+        || load_raw("quillsen/051", gallery.digit_palette, sizeof(gallery.digit_palette)) != 0
+        || wallpaper_read(0, gallery.candidate) != 0) {
         port_diagnostic("Gallery resources unavailable");
         return -1;
     }
-    gallery_candidate.map_height = 32;
-    std::memcpy(&gallery_bg, &gallery_candidate, sizeof(gallery_bg));
-    gallery_page = 0;
-    gallery_locked = 0;
-    gallery_scroll = 0;
-    gallery_info = 0;
-    gallery_touch_pan = 0;
-    gallery_fade = 0;
-    gallery_pending = 0;
+    gallery.candidate.map_height = 32;
+    std::memcpy(&gallery.bg, &gallery.candidate, sizeof(gallery.bg));
+    gallery.page = 0;
+    gallery.locked = 0;
+    gallery.scroll = 0;
+    gallery.info = 0;
+    gallery.touch_pan = 0;
+    gallery.fade = 0;
+    gallery.pending = 0;
     front_state.screen = FRONT_GALLERY;
     return 0;
 }
 
 int32_t gallery_keys()
 {
-    if (gKeypad == nullptr || gallery_fade > 0)
+    if (gKeypad == nullptr || gallery.fade > 0)
         return LAUNCH_NONE;
     const uint16_t pressed = gKeypad->pressed;
     const uint16_t held = gKeypad->held;
     if ((pressed & kKeyB) != 0) {
         gallery_back();
-    } else if (gallery_info != 0) {
+    } else if (gallery.info != 0) {
         if ((held & kKeyLeft) != 0)
             gallery_pan_left();
-        else if ((held & kKeyRight) != 0 || gallery_touch_pan > 0)
+        else if ((held & kKeyRight) != 0 || gallery.touch_pan > 0)
             gallery_pan_right();
-        else if (gallery_touch_pan < 0)
+        else if (gallery.touch_pan < 0)
             gallery_pan_left();
     } else if ((pressed & kKeyR) != 0) {
         gallery_enter_pan();
     } else if ((pressed & kKeyLeft) != 0) {
-        gallery_request((gallery_page + kGalleryLastPage) % kGalleryPages);
+        gallery_request((gallery.page + kGalleryLastPage) % kGalleryPages);
     } else if ((pressed & kKeyRight) != 0) {
-        gallery_request((gallery_page + 1) % kGalleryPages);
+        gallery_request((gallery.page + 1) % kGalleryPages);
     }
     return LAUNCH_NONE;
 }
@@ -352,19 +340,19 @@ int32_t gallery_keys()
 int32_t gallery_pointer(PointerEvent event)
 {
     if (event.type == kPointerRelease || event.type == kPointerCancel) {
-        gallery_touch_pan = 0;
+        gallery.touch_pan = 0;
         return LAUNCH_NONE;
     }
-    if (gallery_info != 0 && event.y >= kGalleryArrowTop && event.y <= kGalleryPanArrowBottom) {
+    if (gallery.info != 0 && event.y >= kGalleryArrowTop && event.y <= kGalleryPanArrowBottom) {
         if (event.x >= 240)
-            gallery_touch_pan = 1;
+            gallery.touch_pan = 1;
         else if (event.x >= 0 && event.x <= 15)
-            gallery_touch_pan = -1;
+            gallery.touch_pan = -1;
         else
-            gallery_touch_pan = 0;
+            gallery.touch_pan = 0;
         return LAUNCH_NONE;
     }
-    gallery_touch_pan = 0;
+    gallery.touch_pan = 0;
     if (event.type == kPointerPress)
         gallery_click(event.x, event.y);
     return LAUNCH_NONE;
@@ -372,13 +360,13 @@ int32_t gallery_pointer(PointerEvent event)
 
 int32_t gallery_click(int32_t x, int32_t y)
 {
-    if (gallery_fade > 0)
+    if (gallery.fade > 0)
         return LAUNCH_NONE;
     if (x >= kGalleryButtonX && y >= kGalleryBackTop) {
         gallery_back();
         return LAUNCH_NONE;
     }
-    if (gallery_info != 0) {
+    if (gallery.info != 0) {
         if (y >= kGalleryArrowTop && y <= kGalleryPanArrowBottom) {
             if (x <= 15)
                 gallery_pan_left();
@@ -393,31 +381,31 @@ int32_t gallery_click(int32_t x, int32_t y)
     }
     if (y >= kGalleryArrowTop && y <= kGalleryArrowBottom) {
         if (x >= 4 && x <= 35)
-            gallery_request((gallery_page + kGalleryLastPage) % kGalleryPages);
+            gallery_request((gallery.page + kGalleryLastPage) % kGalleryPages);
         else if (x >= kGalleryButtonX)
-            gallery_request((gallery_page + 1) % kGalleryPages);
+            gallery_request((gallery.page + 1) % kGalleryPages);
     }
     return LAUNCH_NONE;
 }
 
 int gallery_draw(uint32_t* pixels, int upper)
 {
-    if (upper == 0 && gallery_fade > 0) {
-        --gallery_fade;
-        if (gallery_fade == kGalleryFadeMiddle)
+    if (upper == 0 && gallery.fade > 0) {
+        --gallery.fade;
+        if (gallery.fade == kGalleryFadeMiddle)
             gallery_load_pending();
     }
-    if (upper == 0 && gallery_locked != 0) {
+    if (upper == 0 && gallery.locked != 0) {
         std::memset(pixels, 0, kScreenPixelCount * sizeof(uint32_t));
     } else {
-        const int32_t scroll_y = gallery_page >= 29 && gallery_page <= 37 ? kGalleryTallScroll : 0;
-        if (tiled_background_draw(gallery_bg, static_cast<int32_t>(gallery_scroll), scroll_y, pixels) != 0)
+        const int32_t scroll_y = gallery.page >= 29 && gallery.page <= 37 ? kGalleryTallScroll : 0;
+        if (tiled_background_draw(gallery.bg, static_cast<int32_t>(gallery.scroll), scroll_y, pixels) != 0)
             return -1;
     }
     const uint32_t base = upper != 0 ? 16 : 8;
     uint32_t f = base;
-    if (gallery_fade > 0) {
-        const uint32_t w = gallery_fade <= kGalleryFadeMiddle ? gallery_fade : kGalleryFadeFrames - gallery_fade;
+    if (gallery.fade > 0) {
+        const uint32_t w = gallery.fade <= kGalleryFadeMiddle ? gallery.fade : kGalleryFadeFrames - gallery.fade;
         f = base - w * base / 16;
     }
     gallery_brightness(pixels, f);
@@ -429,38 +417,27 @@ int gallery_draw(uint32_t* pixels, int upper)
 
 uint32_t port_front_gallery_page()
 {
-    return gallery_page + 1;
+    return gallery.page + 1;
 }
 
 uint32_t port_front_gallery_scroll()
 {
-    return gallery_scroll;
+    return gallery.scroll;
 }
 
 uint32_t port_front_gallery_info()
 {
-    return gallery_info;
+    return gallery.info;
 }
 
 uint32_t port_front_gallery_locked()
 {
-    return gallery_locked;
+    return gallery.locked;
 }
 
 void port_front_gallery_reset()
 {
-    gallery_page = 0;
-    gallery_pending = 0;
-    gallery_fade = 0;
-    gallery_info = 0;
-    gallery_touch_pan = 0;
-    gallery_scroll = 0;
-    gallery_locked = 0;
-    std::memset(&gallery_bg, 0, sizeof(gallery_bg));
-    std::memset(&gallery_candidate, 0, sizeof(gallery_candidate));
-    std::memset(gallery_digits, 0, sizeof(gallery_digits));
-    std::memset(gallery_digit_cells, 0, sizeof(gallery_digit_cells));
-    std::memset(gallery_digit_palette, 0, sizeof(gallery_digit_palette));
+    reset_record(gallery);
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_gallery_reset)

@@ -13,14 +13,23 @@
 
 inline constexpr uint32_t kGalleryPages = 41;
 
-extern uint32_t gallery_page; // the page shown, 0..40
-extern uint32_t gallery_pending; // the page to load at the middle of the fade
-extern uint32_t gallery_fade; // 32 when a page change starts, counting down each lower frame; 0 when none runs
-extern uint32_t gallery_info; // 1 in pan mode
-extern int32_t gallery_touch_pan; // the pan direction the pointer holds: -1, 0, +1
-extern uint32_t gallery_scroll; // the pan 0..64
-extern uint32_t gallery_locked; // 1 while the placeholder of a locked rank page is shown
-extern TiledBackground gallery_bg; // the picture shown
+// The screen's state and art (one record; port_front_gallery_reset returns it to its defaults).
+struct GalleryState {
+    uint32_t page = 0; // the page shown, 0..40
+    uint32_t pending = 0; // the page to load at the middle of the fade
+    uint32_t fade = 0; // 32 when a page change starts, counting down each lower frame; 0 when none runs
+    uint32_t info = 0; // 1 in pan mode
+    int32_t touch_pan = 0; // the pan direction the pointer holds: -1, 0, +1
+    uint32_t scroll = 0; // the pan 0..64
+    uint32_t locked = 0; // 1 while the placeholder of a locked rank page is shown
+    TiledBackground bg {}; // the picture shown
+    TiledBackground candidate {};
+    uint8_t digits[3072] {};
+    uint8_t digit_cells[236] {};
+    uint8_t digit_palette[kFrontPaletteBytes] {};
+};
+
+extern GalleryState gallery;
 
 // Reads an illustration ("quillsen/%03x" of each number: tiles and map LZ77, the map exactly 2,048 bytes, the
 // palette raw with at least `palette_bytes` bytes) into the candidate picture; 0, or -1 when a file is missing or

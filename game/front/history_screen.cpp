@@ -20,11 +20,7 @@
 #include <cstdio>
 #include <cstring>
 
-uint32_t history_tab = 0;
-uint32_t history_pages[kHistoryTabs];
-uint32_t history_row = 0;
-uint32_t history_col = 0;
-uint32_t history_loaded = 0;
+HistoryState history_screen;
 
 namespace {
 
@@ -146,17 +142,6 @@ constexpr HistoryRecord kHistoryTable[kHistoryRecords] = {
 
 constexpr uint32_t kHistoryStarts[kHistoryTabs + 1] = { 0, 43, 68, 93, 100 };
 
-// The art.
-uint8_t history_maps[4096];
-uint8_t history_tabs[4096];
-uint8_t history_tab_pal[32];
-uint8_t history_upper_tiles[4096];
-uint8_t history_upper_pal[160];
-uint8_t history_upper_obj[17920];
-uint8_t history_obj_pal[320];
-uint8_t history_item_tiles[768];
-uint8_t history_item_palette[32];
-
 constexpr uint32_t kHistoryCounters = 104;
 constexpr uint32_t kHistoryFramesPerHour = 216000;
 constexpr uint32_t kHistoryFramesPerMinute = 3600;
@@ -189,14 +174,14 @@ uint32_t history_tab_pages(uint32_t tab)
 
 uint32_t history_page_entries()
 {
-    const uint32_t first = kHistoryPageRows * history_pages[history_tab];
-    const uint32_t records = history_tab_records(history_tab);
+    const uint32_t first = kHistoryPageRows * history_screen.pages[history_screen.tab];
+    const uint32_t records = history_tab_records(history_screen.tab);
     return records > first ? std::min(kHistoryPageRows, records - first) : 0;
 }
 
 uint32_t history_record_at(uint32_t row)
 {
-    return kHistoryStarts[history_tab] + kHistoryPageRows * history_pages[history_tab] + row;
+    return kHistoryStarts[history_screen.tab] + kHistoryPageRows * history_screen.pages[history_screen.tab] + row;
 }
 
 void history_leave()
@@ -267,8 +252,8 @@ bool history_draw_record(uint32_t* pixels, uint32_t n, int32_t y)
         x = 24;
     }
     if (n >= kHistoryFirstItem && n <= kHistoryLastItem) {
-        history_icon(
-            pixels, x, y, history_item_tiles + kHistoryIconBytes * (n - kHistoryFirstItem), history_item_palette);
+        history_icon(pixels, x, y, history_screen.item_tiles + kHistoryIconBytes * (n - kHistoryFirstItem),
+            history_screen.item_palette);
         x += 16;
     }
     char digits[16];
@@ -283,12 +268,12 @@ int history_draw_lower(uint32_t* pixels)
 {
     if (wallpaper(pixels, 0) != 0)
         return -1;
-    skin_window_layer(pixels, history_maps); // the frame is left out when it cannot be drawn
+    skin_window_layer(pixels, history_screen.maps); // the frame is left out when it cannot be drawn
     uint8_t dark[kFrontPaletteBytes];
-    history_darken(history_tab_pal, dark);
+    history_darken(history_screen.tab_pal, dark);
     for (uint32_t t = 0; t < kHistoryTabs; ++t)
-        sprite(pixels, 64 * static_cast<int32_t>(t), 0, 64, 32, history_tabs + 1024 * t,
-            t == history_tab ? history_tab_pal : dark);
+        sprite(pixels, 64 * static_cast<int32_t>(t), 0, 64, 32, history_screen.tabs + 1024 * t,
+            t == history_screen.tab ? history_screen.tab_pal : dark);
     const uint32_t entries = history_page_entries();
     for (uint32_t j = 0; j < kHistoryPageRows; ++j) {
         const int32_t y = kHistoryListTop + kHistoryRowHeight * static_cast<int32_t>(j);
@@ -301,18 +286,19 @@ int history_draw_lower(uint32_t* pixels)
             continue;
         const uint32_t medals = history_medals(n);
         for (uint32_t k = 0; k < medals; ++k)
-            history_icon(pixels, kHistoryMedalLeft + 16 * static_cast<int32_t>(k), y, medal_tiles, medal_palettes);
+            history_icon(pixels, kHistoryMedalLeft + 16 * static_cast<int32_t>(k), y, front_art.medal_tiles,
+                front_art.medal_palettes);
     }
-    const int32_t row = static_cast<int32_t>(history_row);
-    const int32_t left = history_col == 0 ? 4 : 16 * static_cast<int32_t>(history_col) + 156;
-    const int32_t right = history_col == 0 ? 172 : 16 * static_cast<int32_t>(history_col) + 172;
+    const int32_t row = static_cast<int32_t>(history_screen.row);
+    const int32_t left = history_screen.col == 0 ? 4 : 16 * static_cast<int32_t>(history_screen.col) + 156;
+    const int32_t right = history_screen.col == 0 ? 172 : 16 * static_cast<int32_t>(history_screen.col) + 172;
     selector_corners(pixels, left, right, 16 * row + 36, 16 * row + 52);
-    selector_number(pixels, 200, 32, history_pages[history_tab] + 1, 150);
+    selector_number(pixels, 200, 32, history_screen.pages[history_screen.tab] + 1, 150);
     selector_icon(pixels, 208, 32, 162);
-    selector_number(pixels, 216, 32, history_tab_pages(history_tab), 150);
-    sprite(pixels, kHistoryButtonX, 96, 32, 32, map_tp3 + 512, art_data_02138c68_u8);
-    sprite(pixels, kHistoryButtonX, 128, 32, 32, map_tp3 + 1024, art_data_02138c68_u8);
-    sprite(pixels, kHistoryButtonX, 160, 32, 32, common_controls + 512, art_data_02138c68_u8);
+    selector_number(pixels, 216, 32, history_tab_pages(history_screen.tab), 150);
+    sprite(pixels, kHistoryButtonX, 96, 32, 32, front_skin.map_tp3 + 512, art_data_02138c68_u8);
+    sprite(pixels, kHistoryButtonX, 128, 32, 32, front_skin.map_tp3 + 1024, art_data_02138c68_u8);
+    sprite(pixels, kHistoryButtonX, 160, 32, 32, front_art.common_controls + 512, art_data_02138c68_u8);
     return 0;
 }
 
@@ -320,14 +306,14 @@ int history_draw_lower(uint32_t* pixels)
 void history_draw_help(uint32_t* pixels)
 {
     skin_fill(pixels, 0, kHistoryHelpTop, kScreenWidth, kScreenHeight - kHistoryHelpTop, 0xFF000000u);
-    if (history_row >= history_page_entries())
+    if (history_screen.row >= history_page_entries())
         return;
-    const uint32_t n = history_record_at(history_row);
+    const uint32_t n = history_record_at(history_screen.row);
     if (n != 0 && history_counter(kHistoryTable[n].counter) == 0)
         return;
-    if (history_col != 0 && history_col > history_medals(n))
+    if (history_screen.col != 0 && history_screen.col > history_medals(n))
         return;
-    const char* text = Text_Get(kHistoryTable[n].text + history_col);
+    const char* text = Text_Get(kHistoryTable[n].text + history_screen.col);
     if (text == nullptr)
         return;
     char line[kHistoryTextBytes + 1] = {};
@@ -341,24 +327,24 @@ int history_draw_upper(uint32_t* pixels)
     if (wallpaper(pixels, 1) != 0)
         return -1;
     // The background is left out when it cannot be drawn.
-    skin_layer_over(pixels, history_upper_tiles, sizeof(history_upper_tiles), history_maps + 2048, history_upper_pal,
-        sizeof(history_upper_pal));
+    skin_layer_over(pixels, history_screen.upper_tiles, sizeof(history_screen.upper_tiles), history_screen.maps + 2048,
+        history_screen.upper_pal, sizeof(history_screen.upper_pal));
     mode_heading(pixels, kHistoryHeading);
     const uint32_t total = history_medal_total();
-    history_icon(pixels, 192, 72, medal_tiles, medal_palettes);
+    history_icon(pixels, 192, 72, front_art.medal_tiles, front_art.medal_palettes);
     selector_map_name(pixels, 208, 72, 48, Text_Get(kHistoryMedalText));
     result_stats_number(pixels, 208, 88, total);
     selector_map_name(pixels, 216, 88, 8, "/");
     result_stats_number(pixels, 240, 88, kHistoryMedalMax);
     const uint32_t level = history_level(total);
     if (level >= 1) {
-        const uint8_t* palette = history_obj_pal + kFrontPaletteBytes * (4 + level);
+        const uint8_t* palette = history_screen.obj_pal + kFrontPaletteBytes * (4 + level);
         const uint32_t banner = 7680 + 2048 * (level - 1);
-        sprite(pixels, 64, 72, 64, 32, history_upper_obj + banner, palette);
-        sprite(pixels, 128, 72, 64, 32, history_upper_obj + banner + 1024, palette);
+        sprite(pixels, 64, 72, 64, 32, history_screen.upper_obj + banner, palette);
+        sprite(pixels, 128, 72, 64, 32, history_screen.upper_obj + banner + 1024, palette);
         for (uint32_t i = 0; i < level; ++i) {
-            const uint8_t* figure = history_upper_obj + 1536 * i;
-            const uint8_t* figure_palette = history_obj_pal + kFrontPaletteBytes * i;
+            const uint8_t* figure = history_screen.upper_obj + 1536 * i;
+            const uint8_t* figure_palette = history_screen.obj_pal + kFrontPaletteBytes * i;
             const int32_t x = 8 + 48 * static_cast<int32_t>(i);
             sprite(pixels, x, 104, 32, 64, figure, figure_palette);
             sprite(pixels, x + 32, 104, 16, 32, figure + 1024, figure_palette);
@@ -375,22 +361,22 @@ bool history_load_art()
     FrontFile history;
     FrontFile language;
     FrontFile medals;
-    std::memset(history_maps, 0, sizeof(history_maps));
-    if (!history.read("pelmar/res_history") || history.size <= 1107 || !history.decode(0, history_maps, 1536)
-        || !history.decode(256, history_maps + 2048, 1536))
+    std::memset(history_screen.maps, 0, sizeof(history_screen.maps));
+    if (!history.read("pelmar/res_history") || history.size <= 1107 || !history.decode(0, history_screen.maps, 1536)
+        || !history.decode(256, history_screen.maps + 2048, 1536))
         return false;
     if (!language.read("pelmar/res_history_lang_E") || language.size <= 13495
-        || !language.decode(0, history_tabs, sizeof(history_tabs))
-        || !language.decode(1060, history_upper_obj, sizeof(history_upper_obj))
-        || !language.decode(13492, history_upper_tiles, sizeof(history_upper_tiles)))
+        || !language.decode(0, history_screen.tabs, sizeof(history_screen.tabs))
+        || !language.decode(1060, history_screen.upper_obj, sizeof(history_screen.upper_obj))
+        || !language.decode(13492, history_screen.upper_tiles, sizeof(history_screen.upper_tiles)))
         return false;
     if (!medals.read("pelmar/res_history_medal") || medals.size <= 755
-        || !medals.decode(108, history_item_tiles, sizeof(history_item_tiles)))
+        || !medals.decode(108, history_screen.item_tiles, sizeof(history_screen.item_tiles)))
         return false;
-    std::memcpy(history_tab_pal, history.data + 224, sizeof(history_tab_pal));
-    std::memcpy(history_upper_pal, history.data + 948, sizeof(history_upper_pal));
-    std::memcpy(history_obj_pal, language.data + 13172, sizeof(history_obj_pal));
-    std::memcpy(history_item_palette, medals.data + 724, sizeof(history_item_palette));
+    std::memcpy(history_screen.tab_pal, history.data + 224, sizeof(history_screen.tab_pal));
+    std::memcpy(history_screen.upper_pal, history.data + 948, sizeof(history_screen.upper_pal));
+    std::memcpy(history_screen.obj_pal, language.data + 13172, sizeof(history_screen.obj_pal));
+    std::memcpy(history_screen.item_palette, medals.data + 724, sizeof(history_screen.item_palette));
     return true;
 }
 
@@ -443,30 +429,31 @@ uint32_t history_level(uint32_t total)
 void history_clamp()
 {
     const uint32_t entries = history_page_entries();
-    if (entries != 0 && history_row >= entries)
-        history_row = entries - 1;
+    if (entries != 0 && history_screen.row >= entries)
+        history_screen.row = entries - 1;
 }
 
 void history_page(int32_t step)
 {
-    const uint32_t pages = history_tab_pages(history_tab);
-    history_pages[history_tab] = (history_pages[history_tab] + pages + static_cast<uint32_t>(step)) % pages;
+    const uint32_t pages = history_tab_pages(history_screen.tab);
+    history_screen.pages[history_screen.tab]
+        = (history_screen.pages[history_screen.tab] + pages + static_cast<uint32_t>(step)) % pages;
     history_clamp();
 }
 
 int history_open()
 {
-    if (history_loaded == 0) {
+    if (history_screen.loaded == 0) {
         if (!history_load_art()) {
             port_diagnostic("History resources unavailable");
             return -1;
         }
-        history_loaded = 1;
+        history_screen.loaded = 1;
     }
-    history_tab = 0;
-    history_row = 0;
-    history_col = 0;
-    std::memset(history_pages, 0, sizeof(history_pages));
+    history_screen.tab = 0;
+    history_screen.row = 0;
+    history_screen.col = 0;
+    std::memset(history_screen.pages, 0, sizeof(history_screen.pages));
     front_state.screen = FRONT_HISTORY;
     return 0;
 }
@@ -481,19 +468,19 @@ int32_t history_keys()
         history_leave();
         return LAUNCH_NONE;
     }
-    if ((repeated & kKeyUp) != 0 && history_row > 0)
-        --history_row;
-    else if ((repeated & kKeyDown) != 0 && history_row + 1 < history_page_entries())
-        ++history_row;
+    if ((repeated & kKeyUp) != 0 && history_screen.row > 0)
+        --history_screen.row;
+    else if ((repeated & kKeyDown) != 0 && history_screen.row + 1 < history_page_entries())
+        ++history_screen.row;
     if ((repeated & kKeyLeft) != 0)
-        history_col = (history_col + 3) % 4;
+        history_screen.col = (history_screen.col + 3) % 4;
     else if ((repeated & kKeyRight) != 0)
-        history_col = (history_col + 1) % 4;
+        history_screen.col = (history_screen.col + 1) % 4;
     if ((pressed & kKeyL) != 0) {
-        history_tab = (history_tab + kHistoryTabs - 1) % kHistoryTabs;
+        history_screen.tab = (history_screen.tab + kHistoryTabs - 1) % kHistoryTabs;
         history_clamp();
     } else if ((pressed & kKeyR) != 0) {
-        history_tab = (history_tab + 1) % kHistoryTabs;
+        history_screen.tab = (history_screen.tab + 1) % kHistoryTabs;
         history_clamp();
     }
     if ((pressed & kKeyY) != 0)
@@ -508,7 +495,7 @@ int32_t history_click(int32_t x, int32_t y)
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
         return LAUNCH_NONE;
     if (y < 32) {
-        history_tab = static_cast<uint32_t>(x / 64);
+        history_screen.tab = static_cast<uint32_t>(x / 64);
         history_clamp();
         return LAUNCH_NONE;
     }
@@ -526,8 +513,8 @@ int32_t history_click(int32_t x, int32_t y)
     const uint32_t row = static_cast<uint32_t>((y - kHistoryListTop) / kHistoryRowHeight);
     if (row >= history_page_entries())
         return LAUNCH_NONE;
-    history_row = row;
-    history_col = x < kHistoryMedalLeft ? 0 : static_cast<uint32_t>((x - kHistoryMedalLeft) / 16 + 1);
+    history_screen.row = row;
+    history_screen.col = x < kHistoryMedalLeft ? 0 : static_cast<uint32_t>((x - kHistoryMedalLeft) / 16 + 1);
     return LAUNCH_NONE;
 }
 
@@ -539,9 +526,9 @@ int history_draw(uint32_t* pixels, int upper)
 void front_draw_medals(uint32_t* pixels)
 {
     const uint32_t total = history_medal_total();
-    sprite(pixels, 128, 144, 64, 32, medal_panel, medal_palettes + kFrontPaletteBytes);
-    sprite(pixels, 192, 144, 64, 32, medal_panel + 1024, medal_palettes + kFrontPaletteBytes);
-    history_icon(pixels, 136, 152, medal_tiles, medal_palettes);
+    sprite(pixels, 128, 144, 64, 32, front_art.medal_panel, front_art.medal_palettes + kFrontPaletteBytes);
+    sprite(pixels, 192, 144, 64, 32, front_art.medal_panel + 1024, front_art.medal_palettes + kFrontPaletteBytes);
+    history_icon(pixels, 136, 152, front_art.medal_tiles, front_art.medal_palettes);
     front_hooks().port_ui_text(pixels, 152, 152, Text_Get(kHistoryMedalText), kHistoryInk);
     char text[24];
     std::snprintf(text, sizeof(text), "%u/%u", total, kHistoryMedalMax);
@@ -550,35 +537,22 @@ void front_draw_medals(uint32_t* pixels)
 
 uint32_t port_front_history_tab()
 {
-    return history_tab;
+    return history_screen.tab;
 }
 
 uint32_t port_front_history_page()
 {
-    return history_pages[history_tab];
+    return history_screen.pages[history_screen.tab];
 }
 
 uint32_t port_front_history_cell()
 {
-    return history_col + 4 * history_row;
+    return history_screen.col + 4 * history_screen.row;
 }
 
 void port_front_history_reset()
 {
-    history_tab = 0;
-    std::memset(history_pages, 0, sizeof(history_pages));
-    history_row = 0;
-    history_col = 0;
-    history_loaded = 0;
-    std::memset(history_maps, 0, sizeof(history_maps));
-    std::memset(history_tabs, 0, sizeof(history_tabs));
-    std::memset(history_tab_pal, 0, sizeof(history_tab_pal));
-    std::memset(history_upper_tiles, 0, sizeof(history_upper_tiles));
-    std::memset(history_upper_pal, 0, sizeof(history_upper_pal));
-    std::memset(history_upper_obj, 0, sizeof(history_upper_obj));
-    std::memset(history_obj_pal, 0, sizeof(history_obj_pal));
-    std::memset(history_item_tiles, 0, sizeof(history_item_tiles));
-    std::memset(history_item_palette, 0, sizeof(history_item_palette));
+    history_screen = HistoryState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_history_reset)

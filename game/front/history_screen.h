@@ -11,11 +11,26 @@ inline constexpr uint32_t kHistoryTabs = 4;
 inline constexpr uint32_t kHistoryPageRows = 9;
 inline constexpr uint32_t kHistoryMedalMax = 300;
 
-extern uint32_t history_tab;
-extern uint32_t history_pages[kHistoryTabs];
-extern uint32_t history_row; // 0..8
-extern uint32_t history_col; // 0 the record, 1..3 its bronze, silver and gold medal
-extern uint32_t history_loaded;
+// The screen's state and art (one record; port_front_history_reset assigns a default one).
+struct HistoryState {
+    uint32_t tab = 0;
+    uint32_t pages[kHistoryTabs] {};
+    uint32_t row = 0; // 0..8
+    uint32_t col = 0; // 0 the record, 1..3 its bronze, silver and gold medal
+    uint32_t loaded = 0;
+    // The art.
+    uint8_t maps[4096] {};
+    uint8_t tabs[4096] {};
+    uint8_t tab_pal[32] {};
+    uint8_t upper_tiles[4096] {};
+    uint8_t upper_pal[160] {};
+    uint8_t upper_obj[17920] {};
+    uint8_t obj_pal[320] {};
+    uint8_t item_tiles[768] {};
+    uint8_t item_palette[32] {};
+};
+
+extern HistoryState history_screen;
 
 // Play counter n (0..103) of the play records.
 uint32_t history_counter(uint32_t n);
@@ -44,7 +59,7 @@ void front_draw_medals(uint32_t* pixels);
 
 uint32_t port_front_history_tab();
 uint32_t port_front_history_page();
-// history_col + 4 x history_row.
+// history_screen.col + 4 x history_screen.row.
 uint32_t port_front_history_cell();
 
 // Clears the screen's state and art (start of each test).

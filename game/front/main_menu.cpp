@@ -31,12 +31,7 @@
 #include <iterator>
 #include <vector>
 
-MenuPage page;
-uint32_t help_id;
-const char* notice_title;
-uint32_t notice_page;
-int32_t campaign_suspends[3];
-uint32_t campaign_occupied;
+MainMenuState main_menu;
 
 namespace {
 
@@ -140,7 +135,8 @@ constexpr int32_t kCornerLeft = 36;
 constexpr int32_t kCornerRight = 212;
 constexpr int32_t kCornerAbove = -4;
 constexpr int32_t kCornerBelow = 20;
-// The touch icons: side switch (tp_icons2 byte 1,024) at (224, 128), back (common controls byte 512) at (224, 160).
+// The touch icons: side switch (front_art.tp_icons2 byte 1,024) at (224, 128), back (common controls byte 512) at (224,
+// 160).
 constexpr uint32_t kSideIconAt = 1024;
 constexpr uint32_t kBackIconAt = 512;
 constexpr int32_t kIconColumn = 224;
@@ -197,17 +193,17 @@ uint8_t* menu_state()
 
 uint32_t menu_count()
 {
-    return page.shape >> 5;
+    return main_menu.page.shape >> 5;
 }
 
 bool menu_disabled(uint32_t button)
 {
-    return (page.buttons[button].attr & kMenuButtonDisabled) != 0;
+    return (main_menu.page.buttons[button].attr & kMenuButtonDisabled) != 0;
 }
 
 void menu_set_disabled(uint32_t button, bool disabled)
 {
-    uint8_t& attr = page.buttons[button].attr;
+    uint8_t& attr = main_menu.page.buttons[button].attr;
     attr = static_cast<uint8_t>(disabled ? attr | kMenuButtonDisabled : attr & ~kMenuButtonDisabled);
 }
 
@@ -217,11 +213,11 @@ void menu_write(uint32_t number, uint8_t heading, uint8_t colour, std::initializ
 {
     uint8_t* state = menu_state();
     state[kMainMenuPages] = static_cast<uint8_t>((state[kMainMenuPages] & 0xF0) | (number & 15u));
-    page.heading = heading;
-    page.shape = static_cast<uint8_t>(buttons.size() << 5 | colour);
+    main_menu.page.heading = heading;
+    main_menu.page.shape = static_cast<uint8_t>(buttons.size() << 5 | colour);
     uint32_t i = 0;
     for (const MenuPageButton& button : buttons)
-        page.buttons[i++] = button;
+        main_menu.page.buttons[i++] = button;
 }
 
 MenuPageButton menu_button(uint8_t id, uint8_t colour)
@@ -241,14 +237,14 @@ void menu_apply_save_rules(uint32_t number)
     FrontHooks& hooks = front_hooks();
     switch (number) {
     case kPageCampaign: {
-        campaign_occupied = 0;
+        main_menu.campaign_occupied = 0;
         for (uint32_t profile = 0; profile < kCampaignProfiles; ++profile) {
-            campaign_suspends[profile] = hooks.port_battle_save_map_for_profile(kSaveCampaign, profile);
-            if (campaign_suspends[profile] != 0 || hooks.port_campaign_profile_state(profile) != 0)
-                campaign_occupied |= 1u << profile;
+            main_menu.campaign_suspends[profile] = hooks.port_battle_save_map_for_profile(kSaveCampaign, profile);
+            if (main_menu.campaign_suspends[profile] != 0 || hooks.port_campaign_profile_state(profile) != 0)
+                main_menu.campaign_occupied |= 1u << profile;
         }
-        menu_set_disabled(0, campaign_occupied == kAllProfiles);
-        menu_set_disabled(1, campaign_occupied == 0);
+        menu_set_disabled(0, main_menu.campaign_occupied == kAllProfiles);
+        menu_set_disabled(1, main_menu.campaign_occupied == 0);
         break;
     }
     case kPageWarRoom: menu_set_disabled(1, hooks.port_battle_save_map_for(kSaveWarRoom) == 0); break;
@@ -265,16 +261,16 @@ void menu_apply_save_rules(uint32_t number)
 
 void menu_open_notice(const char* title)
 {
-    notice_title = title;
-    notice_page = port_front_page();
+    main_menu.notice_title = title;
+    main_menu.notice_page = port_front_page();
     front_state.screen = FRONT_NOTICE;
 }
 
 // Back from the notice box to the page under it.
 void menu_close_notice()
 {
-    front_state.screen = notice_page == kPageBattleType ? FRONT_VERSUS_TYPE : FRONT_MAIN_MENU;
-    build_page(notice_page);
+    front_state.screen = main_menu.notice_page == kPageBattleType ? FRONT_VERSUS_TYPE : FRONT_MAIN_MENU;
+    build_page(main_menu.notice_page);
 }
 
 // Continue of page 2 or 3: the suspended battle of `kind`, or the page rebuilt when it has gone.
@@ -350,15 +346,16 @@ int32_t menu_selected_row()
 // Step 4 of the lower screen: colour 11 of palettes 0..17 the page colour H, colour 12 of 0..8 the cycle colour C.
 uint16_t menu_colour_pages()
 {
-    const uint32_t colour = page.shape & 31u;
+    const uint32_t colour = main_menu.page.shape & 31u;
     const uint32_t highlight_at = kHighlightAt + kMenuPaletteBytes * colour;
-    const uint16_t highlight
-        = highlight_at + 1 < sizeof(menu_resource) ? menu_u16(menu_resource, highlight_at) : static_cast<uint16_t>(0);
-    const uint16_t cycle = menu_u16(menu_resource, kCycleAt + 2 * ((front_state.frame / 4) % kCycleSteps));
+    const uint16_t highlight = highlight_at + 1 < sizeof(title_art.menu_resource)
+        ? menu_u16(title_art.menu_resource, highlight_at)
+        : static_cast<uint16_t>(0);
+    const uint16_t cycle = menu_u16(title_art.menu_resource, kCycleAt + 2 * ((front_state.frame / 4) % kCycleSteps));
     for (uint32_t p = 0; p < kColouredPalettes; ++p)
-        menu_put_u16(palettes, p * kMenuPaletteBytes + 2 * kHighlightEntry, highlight);
+        menu_put_u16(title_art.palettes, p * kMenuPaletteBytes + 2 * kHighlightEntry, highlight);
     for (uint32_t p = 0; p < kNormalPalettes; ++p)
-        menu_put_u16(palettes, p * kMenuPaletteBytes + 2 * kCycleEntry, cycle);
+        menu_put_u16(title_art.palettes, p * kMenuPaletteBytes + 2 * kCycleEntry, cycle);
     return highlight;
 }
 
@@ -367,7 +364,7 @@ void menu_draw_band(uint32_t* pixels, uint16_t highlight)
 {
     const uint8_t colour_bytes[2] = { static_cast<uint8_t>(highlight & 0xFF), static_cast<uint8_t>(highlight >> 8) };
     const uint32_t painted = colour(colour_bytes, 0);
-    const uint8_t* picture = band_tiles + (front_state.band_picture % 4) * kBandPictureBytes;
+    const uint8_t* picture = title_art.band_tiles + (front_state.band_picture % 4) * kBandPictureBytes;
     const int32_t top = menu_selected_row() - 8;
     for (int32_t dy = 0; dy < static_cast<int32_t>(kBandSize); ++dy) {
         const int32_t row = top + dy;
@@ -403,9 +400,10 @@ void menu_advance_band()
 
 void menu_draw_icons(uint32_t* pixels)
 {
-    sprite(pixels, kIconColumn, kSideIconRow, kIconSize, kIconSize, tp_icons2 + kSideIconAt, art_data_02138c68_u8);
-    sprite(
-        pixels, kIconColumn, kBackIconRow, kIconSize, kIconSize, common_controls + kBackIconAt, art_data_02138c68_u8);
+    sprite(pixels, kIconColumn, kSideIconRow, kIconSize, kIconSize, front_art.tp_icons2 + kSideIconAt,
+        art_data_02138c68_u8);
+    sprite(pixels, kIconColumn, kBackIconRow, kIconSize, kIconSize, front_art.common_controls + kBackIconAt,
+        art_data_02138c68_u8);
 }
 
 void menu_draw_notice(uint32_t* pixels)
@@ -415,7 +413,7 @@ void menu_draw_notice(uint32_t* pixels)
             const bool edge = y == kNoticeTop || y == kNoticeBottom || x == kNoticeLeft || x == kNoticeRight;
             pixels[y * kScreenWidth + x] = edge ? kNoticeWhite : kNoticeFill;
         }
-    text_center(pixels, kNoticeTitleRow, notice_title != nullptr ? notice_title : "");
+    text_center(pixels, kNoticeTitleRow, main_menu.notice_title != nullptr ? main_menu.notice_title : "");
     text_center(pixels, kNoticeTextRow, kNoticeText);
     text_center(pixels, kNoticeBackRow, kNoticeBack);
 }
@@ -423,7 +421,7 @@ void menu_draw_notice(uint32_t* pixels)
 // The first line of the help text that fits 240 pixels and 62 characters.
 void menu_draw_help(uint32_t* pixels)
 {
-    const char* text = Text_Get(help_id);
+    const char* text = Text_Get(main_menu.help_id);
     if (text == nullptr)
         return;
     char line[kHelpMaxChars + 1] = {};
@@ -667,7 +665,7 @@ void MainMenu_ShowHelpText()
     const uint32_t selected = Menu_GetSelectedId();
     if (selected >= 7)
         return;
-    const uint32_t id = page.buttons[selected].id;
+    const uint32_t id = main_menu.page.buttons[selected].id;
     const uint32_t current = port_front_page();
     uint32_t n = kHelpNone;
     if (id == kMenuNew || id == kMenuContinue) {
@@ -697,7 +695,7 @@ void MainMenu_DrawRankIcon()
 
 void HelpText_Show(uint32_t text_id, uint32_t /*width*/)
 {
-    help_id = text_id;
+    main_menu.help_id = text_id;
 }
 
 void main_menu_confirm(MenuButton* button)
@@ -708,7 +706,7 @@ void main_menu_confirm(MenuButton* button)
     const uint32_t number = button->id;
     if (current < kFrontMenuPages)
         front_state.cursors[current] = static_cast<uint8_t>(number);
-    const uint32_t id = number < 7 ? page.buttons[number].id : 0xFF;
+    const uint32_t id = number < 7 ? main_menu.page.buttons[number].id : 0xFF;
     FrontHooks& hooks = front_hooks();
     switch (current) {
     case kPageSelectMode: MainMenu_StartPageFlip(id + 1, kFlipForward); return;
@@ -885,14 +883,16 @@ int32_t front_notice_click(int32_t /*x*/, int32_t y)
 
 int MainMenu_DrawPage(uint32_t* pixels)
 {
-    port_front_quad_target(pixels, labels, sizeof(labels), palettes, sizeof(palettes));
+    port_front_quad_target(
+        pixels, title_art.labels, sizeof(title_art.labels), title_art.palettes, sizeof(title_art.palettes));
     const int32_t count = static_cast<int32_t>(menu_count());
-    const uint32_t colour = page.shape & 31u;
+    const uint32_t colour = main_menu.page.shape & 31u;
     int32_t y = -kButtonHalfPitch * (count + 1);
-    menu_element(y, kTall, page.heading * kHeadingBytes, page.heading * kHeadingBytes + kHeadingRightAt, colour);
+    menu_element(y, kTall, main_menu.page.heading * kHeadingBytes,
+        main_menu.page.heading * kHeadingBytes + kHeadingRightAt, colour);
     y += 16;
     for (int32_t k = 0; k < count && k < 7; ++k) {
-        const MenuPageButton& button = page.buttons[k];
+        const MenuPageButton& button = main_menu.page.buttons[k];
         const uint32_t palette
             = (button.attr & 0x7Fu) + ((button.attr & kMenuButtonDisabled) != 0 ? kDisabledPalettes : 0);
         const uint32_t base = button.id * kButtonBytes;
@@ -968,7 +968,8 @@ void main_menu_draw_corners(uint32_t* pixels, int32_t row)
     const int32_t xs[4] = { kCornerLeft, kCornerRight, kCornerLeft, kCornerRight };
     const int32_t ys[4] = { row + kCornerAbove, row + kCornerAbove, row + kCornerBelow, row + kCornerBelow };
     for (uint32_t i = 0; i < 4; ++i)
-        sprite(pixels, xs[i], ys[i], 8, 8, common_controls + kCornerTiles[i] * kTileBytes, art_data_02138c68_u8);
+        sprite(
+            pixels, xs[i], ys[i], 8, 8, front_art.common_controls + kCornerTiles[i] * kTileBytes, art_data_02138c68_u8);
 }
 
 void main_menu_lower_flip()
@@ -1018,12 +1019,7 @@ uint32_t main_menu_check_texts()
 
 void port_main_menu_reset()
 {
-    page = MenuPage {};
-    help_id = 0;
-    notice_title = nullptr;
-    notice_page = 0;
-    std::memset(campaign_suspends, 0, sizeof(campaign_suspends));
-    campaign_occupied = 0;
+    main_menu = MainMenuState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_main_menu_reset)

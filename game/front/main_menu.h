@@ -55,15 +55,20 @@ enum MainMenuButtonId : uint8_t {
     kMenuProfileFirst = 31, // 31, 32, 33
 };
 
-extern MenuPage page;
-// The text id of the help line on the upper screen.
-extern uint32_t help_id;
-// The notice box's heading and the page rebuilt when it closes.
-extern const char* notice_title;
-extern uint32_t notice_page;
-// The map of each campaign profile's suspended battle, and the mask of profiles in use (page 1).
-extern int32_t campaign_suspends[3];
-extern uint32_t campaign_occupied;
+// The menu's state (one record; port_main_menu_reset assigns a default one).
+struct MainMenuState {
+    MenuPage page {};
+    // The text id of the help line on the upper screen.
+    uint32_t help_id {};
+    // The notice box's heading and the page rebuilt when it closes.
+    const char* notice_title {};
+    uint32_t notice_page {};
+    // The map of each campaign profile's suspended battle, and the mask of profiles in use (page 1).
+    int32_t campaign_suspends[3] {};
+    uint32_t campaign_occupied {};
+};
+
+extern MainMenuState main_menu;
 
 // The menu state's fields.
 uint32_t port_front_page();

@@ -22,20 +22,20 @@ constexpr int64_t kQuadFlipColumn = 128;
 constexpr uint32_t kQuadFlipIdleMax = 7;
 constexpr uint32_t kQuadFlipMiddle = 8;
 
-// The render target of the running pass, or nullptr outside one.
-uint32_t* target_pixels = nullptr;
-// The label texture and its size.
-const uint8_t* target_labels = nullptr;
-uint64_t target_labels_size = 0;
-// The palettes and their size.
-const uint8_t* target_palettes = nullptr;
-uint64_t target_palettes_size = 0;
-// Set when a quad is refused during the pass.
-int quad_failed = 0;
+// The running pass (one record; port_menu_quad_reset assigns a default one).
+struct QuadTargetState {
+    uint32_t* pixels = nullptr; // the render target of the running pass, or nullptr outside one
+    const uint8_t* labels = nullptr; // the label texture and its size
+    uint64_t labels_size = 0;
+    const uint8_t* palettes = nullptr; // the palettes and their size
+    uint64_t palettes_size = 0;
+    int failed = 0; // set when a quad is refused during the pass
+};
+QuadTargetState quad_target;
 
 int refuse()
 {
-    quad_failed = 1;
+    quad_target.failed = 1;
     return -1;
 }
 
@@ -44,23 +44,23 @@ int refuse()
 void port_front_quad_target(
     uint32_t* pixels, const uint8_t* texture, uint64_t texture_size, const uint8_t* colours, uint64_t colours_size)
 {
-    target_pixels = pixels;
-    target_labels = pixels != nullptr ? texture : nullptr;
-    target_labels_size = target_labels != nullptr ? texture_size : 0;
-    target_palettes = pixels != nullptr ? colours : nullptr;
-    target_palettes_size = target_palettes != nullptr ? colours_size : 0;
-    quad_failed = 0;
+    quad_target.pixels = pixels;
+    quad_target.labels = pixels != nullptr ? texture : nullptr;
+    quad_target.labels_size = quad_target.labels != nullptr ? texture_size : 0;
+    quad_target.palettes = pixels != nullptr ? colours : nullptr;
+    quad_target.palettes_size = quad_target.palettes != nullptr ? colours_size : 0;
+    quad_target.failed = 0;
 }
 
 int port_front_quad_failed()
 {
-    return quad_failed;
+    return quad_target.failed;
 }
 
 int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t width_code, uint32_t height_code,
     uint32_t format, uint32_t texture_offset, uint32_t palette_offset, uint32_t mirror_x, uint32_t mirror_y)
 {
-    if (target_pixels == nullptr) {
+    if (quad_target.pixels == nullptr) {
         port_task_fault("menu quad outside native render pass");
         return -1;
     }
@@ -70,12 +70,12 @@ int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t widt
     const uint32_t width = 8u << width_code;
     const uint32_t height = 8u << height_code;
     const uint64_t texel_end = static_cast<uint64_t>(texture_offset) + width * height / 2;
-    if (texel_end > kMenuLabelBytes || texel_end > target_labels_size
-        || static_cast<uint64_t>(palette_offset) + kMenuPaletteBytes > target_palettes_size)
+    if (texel_end > kMenuLabelBytes || texel_end > quad_target.labels_size
+        || static_cast<uint64_t>(palette_offset) + kMenuPaletteBytes > quad_target.palettes_size)
         return refuse();
 
     TexelPalette colours;
-    texel_palette(target_palettes + palette_offset, colours);
+    texel_palette(quad_target.palettes + palette_offset, colours);
     // The flip's squeeze factor (eighths) and whether it moves rows (directions 0, 1) or columns (2, 3).
     const uint32_t counter = data_021599d0[kMainMenuFlipCounter];
     int64_t squeeze = kQuadFlipMiddle;
@@ -89,7 +89,7 @@ int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t widt
     }
     const int64_t scale = front_state.intro_scale;
     const int64_t translate = front_state.intro_translate;
-    const uint8_t* texels = target_labels + texture_offset;
+    const uint8_t* texels = quad_target.labels + texture_offset;
     // Without a sideways flip the quad's columns land one to one from column x + 128: those inside the screen.
     const int64_t left = static_cast<int64_t>(x) + kCentreColumn;
     const int64_t first_column = std::clamp<int64_t>(-left, 0, width);
@@ -103,7 +103,7 @@ int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t widt
             continue;
         // Rows hold whole bytes (a quad is at least 8 texels wide): the even texel in the low nibble.
         const uint8_t* source = texels + (mirror_y != 0 ? height - 1 - row : row) * width / 2;
-        uint32_t* out = target_pixels + screen_row * kScreenWidth;
+        uint32_t* out = quad_target.pixels + screen_row * kScreenWidth;
         if (squeeze_rows) {
             if (first_column < end_column)
                 texel_row(source, width, mirror_x != 0, colours, static_cast<uint32_t>(first_column),
@@ -126,7 +126,7 @@ int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t widt
 
 void port_menu_quad_reset()
 {
-    port_front_quad_target(nullptr, nullptr, 0, nullptr, 0);
+    quad_target = QuadTargetState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_menu_quad_reset)

@@ -169,7 +169,7 @@ bool result_background(const TiledBackground& background, int32_t scroll_x, int3
 bool result_wall_draw(uint32_t* buffer, bool upper)
 {
     const uint32_t scroll = (result_view.previous_scroll / 2 + (upper ? 0 : kResultLowerRows)) % kResultWallRows;
-    return result_background(map_wall, 0, static_cast<int32_t>(scroll), buffer);
+    return result_background(front_skin.map_wall, 0, static_cast<int32_t>(scroll), buffer);
 }
 
 // Every non-zero layer pixel blended with the screen per channel as (a x layer + b x screen) / 16, capped at 255.
@@ -205,7 +205,8 @@ void result_whiten(uint32_t* buffer, uint32_t g)
 // The A prompt.
 void result_prompt(uint32_t* buffer)
 {
-    sprite(buffer, kResultPromptX, kResultPromptY, 32, 32, common_controls + kResultPromptAt, art_data_02138c68_u8);
+    sprite(buffer, kResultPromptX, kResultPromptY, 32, 32, front_art.common_controls + kResultPromptAt,
+        art_data_02138c68_u8);
 }
 
 uint32_t result_digit_count(uint32_t value)
@@ -237,7 +238,7 @@ void result_icon_count(uint32_t* buffer, int32_t x, int32_t y, uint32_t count)
 // The banner's weights at this frame; false when no banner shows.
 bool result_banner_weights(int32_t* a, int32_t* b)
 {
-    const ResultView& view = result_view;
+    const ResultViewState& view = result_view;
     const int32_t frame = static_cast<int32_t>(view.upper_frame);
     if (view.intro_done != 0) {
         const int32_t u = std::max(0, frame - static_cast<int32_t>(result_face_delay()));
@@ -261,7 +262,7 @@ bool result_banner_weights(int32_t* a, int32_t* b)
 // The faces of one side: the happy ones on the upper screen, the others mirrored on the lower.
 void result_faces(uint32_t* buffer, bool upper)
 {
-    const ResultView& view = result_view;
+    const ResultViewState& view = result_view;
     const uint32_t count = upper ? view.happy_count : view.sad_count;
     const int32_t frame = static_cast<int32_t>(view.upper_frame);
     for (uint32_t k = 0; k < count; ++k) {
@@ -318,7 +319,7 @@ void result_survival_panel(uint32_t* buffer)
 {
     static constexpr uint32_t kUsedTexts[3] = { 0x79000006, 0x7900000c, 0x79000009 };
     static constexpr uint32_t kLeftTexts[3] = { 0x79000007, 0x7900000d, 0x7900000a };
-    const ResultView& view = result_view;
+    const ResultViewState& view = result_view;
     const uint32_t from = result_face_delay() + kResultPromptFrom;
     if (view.frame < from)
         return;
@@ -348,11 +349,12 @@ void result_survival_panel(uint32_t* buffer)
 
 bool result_draw_outcome(uint32_t* buffer, bool upper)
 {
-    const ResultView& view = result_view;
+    const ResultViewState& view = result_view;
     if (view.versus != 0) {
         if (!result_wall_draw(buffer, upper))
             return false;
-    } else if (!result_background(map_wall, 0, static_cast<int32_t>(view.frame / 2 % kResultWallRows), buffer)) {
+    } else if (!result_background(
+                   front_skin.map_wall, 0, static_cast<int32_t>(view.frame / 2 % kResultWallRows), buffer)) {
         return false;
     }
     int32_t a = 0;
@@ -393,7 +395,7 @@ void result_caption(uint32_t* buffer)
 // The portraits and name plates of the lower victory page; b is the slide's step 0..16.
 void result_plates(uint32_t* buffer, int32_t b)
 {
-    const ResultView& view = result_view;
+    const ResultViewState& view = result_view;
     const int32_t slide = Math_Ease(kResultEaseOut, 256, 0, b, kResultPlateFrames);
     const uint8_t* co_palette = result_co_palette(view.co);
     if (co_palette != nullptr)
@@ -422,7 +424,7 @@ void result_plates(uint32_t* buffer, int32_t b)
 
 bool result_draw_victory(uint32_t* buffer, bool upper)
 {
-    const ResultView& view = result_view;
+    const ResultViewState& view = result_view;
     const int32_t b = std::clamp(static_cast<int32_t>(view.upper_frame) - kResultPlateDelay, 0, kResultPlateFrames);
     if (!result_background(upper ? view.wallpaper2 : view.wallpaper1, kResultWallScrollX, 0, buffer))
         return false;
@@ -452,7 +454,7 @@ void result_arrow(uint32_t* buffer, int32_t x, int32_t y, uint32_t direction)
 {
     const bool vertical = direction == kKeyUp || direction == kKeyDown;
     const bool first = direction == kKeyUp || direction == kKeyLeft;
-    const uint8_t* icon = tp_icons2 + (first ? kResultUpArrowAt : kResultDownArrowAt);
+    const uint8_t* icon = front_art.tp_icons2 + (first ? kResultUpArrowAt : kResultDownArrowAt);
     for (uint32_t row = 0; row < 16; ++row)
         for (uint32_t column = 0; column < 16; ++column) {
             const uint32_t value = vertical ? result_texel(icon, 2, column, row) : result_texel(icon, 2, row, column);
@@ -543,11 +545,12 @@ void result_statistics_lower(uint32_t* layer, const BattleState& state, uint32_t
 
 bool result_draw_statistics(uint32_t* buffer, bool upper)
 {
-    const ResultView& view = result_view;
+    const ResultViewState& view = result_view;
     if (view.versus != 0 ? !result_wall_draw(buffer, upper) : map_background(buffer, upper ? 1 : 0) != 0)
         return false;
-    if (!result_layer(map_frame_tiles, sizeof(map_frame_tiles), upper ? result_stats_sub_map : result_stats_main_map,
-            ui_palette, sizeof(ui_palette), 0, scratch))
+    if (!result_layer(front_skin.map_frame_tiles, sizeof(front_skin.map_frame_tiles),
+            upper ? result_stats_sub_map : result_stats_main_map, front_art.ui_palette, sizeof(front_art.ui_palette), 0,
+            scratch))
         return false;
     const int32_t y = upper ? 24 : 16;
     const BattleState* state = port_current_battle();
@@ -611,7 +614,7 @@ void result_stats_number(uint32_t* buffer, int32_t x, int32_t y, uint32_t value)
                 const uint32_t texel = result_texel(digit, 1, column, row);
                 if (texel != 0)
                     result_put(buffer, at + static_cast<int32_t>(column), y + static_cast<int32_t>(row),
-                        colour(ui_palette, texel));
+                        colour(front_art.ui_palette, texel));
             }
         value /= 10;
         at -= 8;
@@ -639,7 +642,7 @@ void result_confetti(uint32_t* buffer, int32_t t)
 
 int port_front_result_draw(uint32_t* buffer, int screen)
 {
-    ResultView& view = result_view;
+    ResultViewState& view = result_view;
     if (view.open == 0 || view.stage == kResultScore || buffer == nullptr)
         return 0;
     const bool upper = screen != 0;
@@ -664,7 +667,7 @@ void port_front_result_draw_score(uint32_t* buffer)
 {
     static constexpr const char* kLabels[3] = { "Speed", "Power", "Technique" };
     static constexpr const char* kRanks[4] = { "C", "B", "A", "S" };
-    const ResultView& view = result_view;
+    const ResultViewState& view = result_view;
     if (buffer == nullptr)
         return;
     const FrontHooks& hooks = front_hooks();

@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <cstring>
 
-ResultView result_view;
+ResultViewState result_view;
 
 namespace {
 
@@ -100,7 +100,7 @@ int result_add_face(uint32_t co_byte, bool happy)
     // Fixed: a CO id above 27 has no art rows; it shows no face instead of reading past the tables.
     if (co == 0 || co > kResultLastCo)
         return 0;
-    ResultView& view = result_view;
+    ResultViewState& view = result_view;
     uint32_t& count = happy ? view.happy_count : view.sad_count;
     if (count == kResultFaces)
         return 0;
@@ -160,7 +160,7 @@ int result_wallpaper_load(TiledBackground& record, uint32_t co)
 // The faces of every army in play, by side; 0 or -1.
 int result_collect_armies(const BattleState& state, uint32_t winning_team)
 {
-    ResultView& view = result_view;
+    ResultViewState& view = result_view;
     for (uint32_t player = 1; player <= state.map_header_ptr->player_count && player <= kPlayerCount; ++player) {
         const PlayerRecord& record = state.players_ptr[player];
         if (record.controller == kControllerAbsent)
@@ -199,7 +199,7 @@ uint32_t result_versus_army(const BattleState& state, uint32_t winning_team)
 // Picks the win quotes of the portrait army (one random draw).
 void result_pick_quotes()
 {
-    ResultView& view = result_view;
+    ResultViewState& view = result_view;
     const uint32_t r = Rng_Next();
     const uint32_t co = view.co & kResultCoBits;
     const uint32_t partner = view.partner & kResultCoBits;
@@ -214,7 +214,7 @@ void result_pick_quotes()
 // The portraits, names and wallpapers of the portrait army; 0 or -1.
 int result_load_portrait_army()
 {
-    ResultView& view = result_view;
+    ResultViewState& view = result_view;
     if (view.portrait_count >= 1
         && result_load_portrait(view.co, view.co_portrait, view.co_name, &view.co_name_size) != 0)
         return -1;
@@ -240,7 +240,7 @@ bool result_new(uint32_t keys, uint32_t mask)
 // Stage 2's keys: army and list choice, and the way on.
 int result_statistics_input(uint32_t keys)
 {
-    ResultView& view = result_view;
+    ResultViewState& view = result_view;
     if (view.frame <= kResultPageReady)
         return 0;
     if (view.army_count != 0) {
@@ -277,7 +277,7 @@ int result_statistics_input(uint32_t keys)
 // Stage 3's keys: the count-up, its skip and the way out.
 int result_score_input(uint32_t keys)
 {
-    ResultView& view = result_view;
+    ResultViewState& view = result_view;
     const bool confirm = result_new(keys, kResultConfirmKeys);
     if (view.score_ready != 0)
         return confirm ? 1 : 0;
@@ -312,7 +312,7 @@ int port_front_result_start(int32_t winner)
         if (loaded != 0)
             return -1;
     }
-    ResultView& view = result_view;
+    ResultViewState& view = result_view;
     std::memset(&view, 0, sizeof(view));
     view.previous_keys = kResultAllHeld;
     view.winner = winner;
@@ -358,13 +358,13 @@ void port_front_result_reset()
 
 void port_front_result_clear()
 {
-    std::memset(&result_view, 0, sizeof(result_view));
+    result_view = ResultViewState {};
 }
 KEST_MODULE_RESET(Subsystem, port_front_result_clear)
 
 int port_front_result_input(uint16_t keys)
 {
-    ResultView& view = result_view;
+    ResultViewState& view = result_view;
     if (view.open == 0)
         return 0;
     int result = 0;
@@ -411,7 +411,7 @@ int32_t port_front_result_music()
 
 void result_frame_bookkeeping()
 {
-    ResultView& view = result_view;
+    ResultViewState& view = result_view;
     if (view.intro_done != 0 && view.frame >= result_face_delay() + kResultOutroFrames) {
         view.intro_done = 0;
         if (view.portrait_count == 0 || view.versus != 0) {

@@ -34,7 +34,7 @@ inline constexpr uint32_t kResultStatistics = 2;
 inline constexpr uint32_t kResultScore = 3;
 
 // The screen's one record; port_front_result_start clears it whole.
-struct ResultView {
+struct ResultViewState {
     uint32_t open; // 1 while the view is open
     uint32_t intro_done; // the player confirmed the outcome: the outro runs
     uint32_t versus; // the battle is a Versus battle
@@ -76,7 +76,7 @@ struct ResultView {
     TiledBackground wallpaper2; // the partner's, or the CO's (upper screen)
 };
 
-extern ResultView result_view;
+extern ResultViewState result_view;
 
 // Opens the screen for a decided match won by `winner` (0 none): loads the front end when it is not loaded, the
 // faces, portraits, names and wallpapers. 0, or -1 after "Asset read failed: %s" or "Asset data invalid: %s" in the

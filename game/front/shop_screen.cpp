@@ -22,21 +22,9 @@
 #include <cstdio>
 #include <cstring>
 
-uint32_t shop_items[96];
-uint32_t shop_count = 0;
-uint32_t shop_page = 0;
-uint32_t shop_row = 0;
-uint32_t shop_prompt = 0;
-uint32_t shop_no = 0;
-const char* shop_message = "";
-uint32_t shop_assets_ready = 0;
+ShopState shop;
 
 namespace {
-
-constexpr uint32_t kShopTobbeBytes = 13824;
-constexpr uint32_t kShopLayerBytes = 2048;
-uint8_t shop_tobbe[kShopTobbeBytes];
-uint8_t shop_layer[kShopLayerBytes];
 
 constexpr const char* kShopWelcome = "Welcome to Varovu Duvu!";
 constexpr const char* kShopBare = "I'm outta everything.\rMy shelves are bare.";
@@ -135,26 +123,26 @@ bool shop_gate(const ShopCatalogRow& row)
 
 uint32_t shop_pages()
 {
-    return (shop_count + kShopPageRows - 1) / kShopPageRows;
+    return (shop.count + kShopPageRows - 1) / kShopPageRows;
 }
 
 uint32_t shop_page_entries()
 {
-    const uint32_t first = kShopPageRows * shop_page;
-    return shop_count > first ? std::min(kShopPageRows, shop_count - first) : 0;
+    const uint32_t first = kShopPageRows * shop.page;
+    return shop.count > first ? std::min(kShopPageRows, shop.count - first) : 0;
 }
 
 const ShopCatalogRow* shop_selected()
 {
-    const uint32_t at = kShopPageRows * shop_page + shop_row;
-    return shop_count != 0 && at < shop_count ? &shop_catalog[shop_items[at]] : nullptr;
+    const uint32_t at = kShopPageRows * shop.page + shop.row;
+    return shop.count != 0 && at < shop.count ? &shop_catalog[shop.items[at]] : nullptr;
 }
 
 void shop_clamp_row()
 {
     const uint32_t entries = shop_page_entries();
-    if (entries != 0 && shop_row >= entries)
-        shop_row = entries - 1;
+    if (entries != 0 && shop.row >= entries)
+        shop.row = entries - 1;
 }
 
 void shop_set_points(uint32_t points)
@@ -171,19 +159,19 @@ void shop_leave()
 
 void shop_ask()
 {
-    shop_prompt = 2;
-    shop_no = 0;
+    shop.prompt = 2;
+    shop.no = 0;
 }
 
 int32_t shop_question_keys(uint16_t pressed, uint16_t repeated)
 {
     if ((repeated & (kKeyUp | kKeyDown | kKeyLeft | kKeyRight)) != 0)
-        shop_no ^= 1u;
+        shop.no ^= 1u;
     if ((pressed & kKeyB) != 0) {
-        shop_prompt = 0;
+        shop.prompt = 0;
     } else if ((pressed & kKeyA) != 0) {
-        if (shop_no != 0)
-            shop_prompt = 0;
+        if (shop.no != 0)
+            shop.prompt = 0;
         else
             shop_buy();
     }
@@ -196,7 +184,7 @@ int32_t shop_browse_keys(uint16_t pressed, uint16_t repeated)
         shop_leave();
         return LAUNCH_NONE;
     }
-    if (shop_count == 0)
+    if (shop.count == 0)
         return LAUNCH_NONE;
     if ((pressed & (kKeyL | kKeyY)) != 0 || (repeated & kKeyLeft) != 0)
         shop_change_page(-1);
@@ -204,9 +192,9 @@ int32_t shop_browse_keys(uint16_t pressed, uint16_t repeated)
         shop_change_page(1);
     const uint32_t entries = shop_page_entries();
     if ((repeated & kKeyUp) != 0)
-        shop_row = shop_row == 0 ? entries - 1 : shop_row - 1;
+        shop.row = shop.row == 0 ? entries - 1 : shop.row - 1;
     else if ((repeated & kKeyDown) != 0)
-        shop_row = shop_row + 1 >= entries ? 0 : shop_row + 1;
+        shop.row = shop.row + 1 >= entries ? 0 : shop.row + 1;
     if ((pressed & kKeyA) != 0)
         shop_ask();
     return LAUNCH_NONE;
@@ -256,7 +244,7 @@ void shop_draw_list(uint32_t* pixels)
         skin_fill(pixels, kShopBarLeft, y + 14, kShopBarWidth, 1, kShopBarShade);
         if (i >= entries)
             continue;
-        const ShopCatalogRow& row = shop_catalog[shop_items[kShopPageRows * shop_page + i]];
+        const ShopCatalogRow& row = shop_catalog[shop.items[kShopPageRows * shop.page + i]];
         const uint32_t marker = row.picture == kShopPictureColours ? kShopMarkerColours
             : row.picture == kShopPictureMaps                      ? kShopMarkerMaps
                                                                    : kShopMarkerOther;
@@ -273,14 +261,14 @@ void shop_draw_prompt(uint32_t* pixels)
     if (port_front_draw_dialogue_frame(pixels, kShopDialogueY) != 0)
         return;
     port_front_draw_dialogue_portrait(pixels, kShopKeeper, kShopDialogueY, 0);
-    if (shop_prompt == 2) {
+    if (shop.prompt == 2) {
         char question[48];
         shop_question(question, sizeof(question), port_front_shop_price());
         shop_say(pixels, question);
         front_hooks().port_ui_text(
-            pixels, kShopAnswerX, kShopAnswerY, shop_no == 0 ? kShopAnswerYes : kShopAnswerNo, kShopInk);
+            pixels, kShopAnswerX, kShopAnswerY, shop.no == 0 ? kShopAnswerYes : kShopAnswerNo, kShopInk);
     } else {
-        shop_say(pixels, shop_message);
+        shop_say(pixels, shop.message);
     }
 }
 
@@ -288,7 +276,7 @@ int shop_draw_lower(uint32_t* pixels)
 {
     if (wallpaper(pixels, 0) != 0)
         return -1;
-    skin_window_layer(pixels, shop_layer); // the frame is left out when it cannot be drawn
+    skin_window_layer(pixels, shop.layer); // the frame is left out when it cannot be drawn
     shop_panel(pixels, 4, 27);
     selector_map_name(pixels, 16, 7, 48, "FUNDS");
     char points[16];
@@ -297,15 +285,15 @@ int shop_draw_lower(uint32_t* pixels)
     clipped_name(pixels, 212 - 6 * digits, 7, static_cast<uint32_t>(6 * digits + 8), points, kShopFunds);
     shop_draw_list(pixels);
     char page[24];
-    std::snprintf(page, sizeof(page), "%u/%u", shop_count != 0 ? shop_page + 1 : 0, shop_pages());
+    std::snprintf(page, sizeof(page), "%u/%u", shop.count != 0 ? shop.page + 1 : 0, shop_pages());
     selector_map_name(pixels, 184, 28, 32, page);
-    if (shop_prompt == 0 && shop_count != 0)
-        selector_corners(pixels, kShopPanelLeft, 208, 38 + kShopRowHeight * static_cast<int32_t>(shop_row),
-            54 + kShopRowHeight * static_cast<int32_t>(shop_row));
-    sprite(pixels, kShopButtonX, kShopPrevTop, 32, 32, map_tp3 + 512, art_data_02138c68_u8);
-    sprite(pixels, kShopButtonX, kShopNextTop, 32, 32, map_tp3 + 1024, art_data_02138c68_u8);
-    sprite(pixels, kShopButtonX, kShopBackTop, 32, 32, common_controls + 512, art_data_02138c68_u8);
-    if (shop_prompt != 0)
+    if (shop.prompt == 0 && shop.count != 0)
+        selector_corners(pixels, kShopPanelLeft, 208, 38 + kShopRowHeight * static_cast<int32_t>(shop.row),
+            54 + kShopRowHeight * static_cast<int32_t>(shop.row));
+    sprite(pixels, kShopButtonX, kShopPrevTop, 32, 32, front_skin.map_tp3 + 512, art_data_02138c68_u8);
+    sprite(pixels, kShopButtonX, kShopNextTop, 32, 32, front_skin.map_tp3 + 1024, art_data_02138c68_u8);
+    sprite(pixels, kShopButtonX, kShopBackTop, 32, 32, front_art.common_controls + 512, art_data_02138c68_u8);
+    if (shop.prompt != 0)
         shop_draw_prompt(pixels);
     return 0;
 }
@@ -315,7 +303,7 @@ int shop_draw_upper(uint32_t* pixels)
     if (wallpaper(pixels, 1) != 0)
         return -1;
     mode_heading(pixels, kShopHeading);
-    campaign_cells(pixels, shop_tobbe, sizeof(shop_tobbe), campaign_face_palettes + kShopKeeper * kFrontPaletteBytes,
+    campaign_cells(pixels, shop.tobbe, sizeof(shop.tobbe), campaign_face_palettes + kShopKeeper * kFrontPaletteBytes,
         power_portrait_oam, sizeof(power_portrait_oam), 0, kShopPortraitX, kShopPortraitY, kShopUnitScale, 0);
     return 0;
 }
@@ -331,30 +319,30 @@ uint32_t shop_points()
 
 void shop_refresh()
 {
-    shop_count = 0;
+    shop.count = 0;
     for (uint32_t i = 0; i < kShopCatalogRows; ++i) {
         const ShopCatalogRow& row = shop_catalog[i];
         if (shop_row_owned(row) != 0 || row.category > kShopLastCategory)
             continue;
         if (shop_gate(row))
-            shop_items[shop_count++] = i;
+            shop.items[shop.count++] = i;
     }
-    if (shop_count == 0) {
-        shop_row = 0;
-        shop_page = 0;
+    if (shop.count == 0) {
+        shop.row = 0;
+        shop.page = 0;
         return;
     }
-    if (shop_page >= shop_pages())
-        shop_page = shop_pages() - 1;
+    if (shop.page >= shop_pages())
+        shop.page = shop_pages() - 1;
     shop_clamp_row();
 }
 
 void shop_change_page(int32_t step)
 {
-    if (shop_count == 0)
+    if (shop.count == 0)
         return;
     const uint32_t pages = shop_pages();
-    shop_page = (shop_page + pages + static_cast<uint32_t>(step)) % pages;
+    shop.page = (shop.page + pages + static_cast<uint32_t>(step)) % pages;
     shop_clamp_row();
 }
 
@@ -364,9 +352,9 @@ void shop_buy()
     if (row == nullptr || shop_row_owned(*row) != 0 || !shop_gate(*row))
         return;
     const uint32_t points = shop_points();
-    shop_prompt = 3;
+    shop.prompt = 3;
     if (points < row->price) {
-        shop_message = kShopPoor;
+        shop.message = kShopPoor;
         return;
     }
     uint8_t flags[kGameFlagsMidSize];
@@ -375,39 +363,39 @@ void shop_buy()
     shop_set_points(points - row->price);
     if (front_hooks().port_war_progress_save() != 0) {
         shop_refresh();
-        shop_message = kShopThanks;
+        shop.message = kShopThanks;
         return;
     }
     std::memcpy(gGameFlagsMid, flags, sizeof(flags));
     shop_set_points(points);
-    shop_message = kShopSaveFailed;
+    shop.message = kShopSaveFailed;
 }
 
 int shop_open()
 {
-    if (shop_assets_ready == 0) {
+    if (shop.assets_ready == 0) {
         FrontFile layer;
         uint64_t consumed = 0;
-        bool ok = load_lz77("syogun/00f", shop_tobbe, sizeof(shop_tobbe)) == 0 && layer.read("quillsen/044");
+        bool ok = load_lz77("syogun/00f", shop.tobbe, sizeof(shop.tobbe)) == 0 && layer.read("quillsen/044");
         if (ok) {
-            std::memset(shop_layer, 0, sizeof(shop_layer));
+            std::memset(shop.layer, 0, sizeof(shop.layer));
             uint64_t decoded = 0;
-            ok = port_lz77(layer.data, layer.size, shop_layer, sizeof(shop_layer), &decoded, &consumed) == 0;
+            ok = port_lz77(layer.data, layer.size, shop.layer, sizeof(shop.layer), &decoded, &consumed) == 0;
         }
         if (!ok) {
             port_diagnostic("Shop resources unavailable");
             return -1;
         }
-        shop_assets_ready = 1;
+        shop.assets_ready = 1;
     }
     if (shop_flags_unseeded() != 0)
         shop_seed_flags();
-    shop_no = 0;
-    shop_row = 0;
-    shop_page = 0;
+    shop.no = 0;
+    shop.row = 0;
+    shop.page = 0;
     shop_refresh();
-    shop_prompt = 1;
-    shop_message = shop_count != 0 ? kShopWelcome : kShopBare;
+    shop.prompt = 1;
+    shop.message = shop.count != 0 ? kShopWelcome : kShopBare;
     front_state.screen = FRONT_SHOP;
     return 0;
 }
@@ -418,14 +406,14 @@ int32_t shop_keys()
         return LAUNCH_NONE;
     const uint16_t pressed = gKeypad->pressed;
     const uint16_t repeated = gKeypad->repeat;
-    switch (shop_prompt) {
+    switch (shop.prompt) {
     case 2: return shop_question_keys(pressed, repeated);
     case 1:
     case 3:
-        if ((pressed & kKeyB) != 0 && shop_count == 0)
+        if ((pressed & kKeyB) != 0 && shop.count == 0)
             shop_leave();
         else if ((pressed & (kKeyA | kKeyB)) != 0)
-            shop_prompt = 0;
+            shop.prompt = 0;
         return LAUNCH_NONE;
     default: return shop_browse_keys(pressed, repeated);
     }
@@ -433,20 +421,20 @@ int32_t shop_keys()
 
 int32_t shop_click(int32_t x, int32_t y)
 {
-    if (shop_prompt == 2) {
+    if (shop.prompt == 2) {
         if (y >= kShopAnswerTop && x >= kShopYesLeft) {
             if (x < kShopNoLeft) {
-                shop_no = 0;
+                shop.no = 0;
                 shop_buy();
             } else {
-                shop_no = 1;
-                shop_prompt = 0;
+                shop.no = 1;
+                shop.prompt = 0;
             }
         }
         return LAUNCH_NONE;
     }
-    if (shop_prompt != 0) {
-        shop_prompt = 0;
+    if (shop.prompt != 0) {
+        shop.prompt = 0;
         return LAUNCH_NONE;
     }
     if (x >= kShopButtonX && x < kScreenWidth) {
@@ -463,8 +451,8 @@ int32_t shop_click(int32_t x, int32_t y)
     const uint32_t entry = static_cast<uint32_t>((y - kShopListTop) / kShopRowHeight);
     if (entry >= shop_page_entries())
         return LAUNCH_NONE;
-    if (entry != shop_row)
-        shop_row = entry;
+    if (entry != shop.row)
+        shop.row = entry;
     else
         shop_ask();
     return LAUNCH_NONE;
@@ -477,17 +465,17 @@ int shop_draw(uint32_t* pixels, int upper)
 
 uint32_t port_front_shop_count()
 {
-    return shop_count;
+    return shop.count;
 }
 
 uint32_t port_front_shop_page()
 {
-    return shop_page;
+    return shop.page;
 }
 
 uint32_t port_front_shop_prompt()
 {
-    return shop_prompt;
+    return shop.prompt;
 }
 
 uint32_t port_front_shop_price()
@@ -515,16 +503,7 @@ uint32_t shop_check_texts()
 
 void port_front_shop_reset()
 {
-    std::memset(shop_items, 0, sizeof(shop_items));
-    shop_count = 0;
-    shop_page = 0;
-    shop_row = 0;
-    shop_prompt = 0;
-    shop_no = 0;
-    shop_message = "";
-    shop_assets_ready = 0;
-    std::memset(shop_tobbe, 0, sizeof(shop_tobbe));
-    std::memset(shop_layer, 0, sizeof(shop_layer));
+    shop = ShopState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_shop_reset)

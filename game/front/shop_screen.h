@@ -9,15 +9,26 @@
 
 inline constexpr uint32_t kShopPageRows = 6;
 
-// The screen's state; it lives while the shop is open.
-extern uint32_t shop_items[96]; // catalogue rows on offer, in catalogue order
-extern uint32_t shop_count;
-extern uint32_t shop_page;
-extern uint32_t shop_row; // the highlighted entry of the page, 0..5
-extern uint32_t shop_prompt;
-extern uint32_t shop_no; // the purchase question: 0 Yes highlighted, 1 No
-extern const char* shop_message; // the message of prompts 1 and 3
-extern uint32_t shop_assets_ready;
+// The sizes of the screen's art.
+inline constexpr uint32_t kShopTobbeBytes = 13824;
+inline constexpr uint32_t kShopLayerBytes = 2048;
+
+// The screen's state, which lives while the shop is open, and its art (one record; port_front_shop_reset assigns a
+// default one).
+struct ShopState {
+    uint32_t items[96] {}; // catalogue rows on offer, in catalogue order
+    uint32_t count = 0;
+    uint32_t page = 0;
+    uint32_t row = 0; // the highlighted entry of the page, 0..5
+    uint32_t prompt = 0;
+    uint32_t no = 0; // the purchase question: 0 Yes highlighted, 1 No
+    const char* message = ""; // the message of prompts 1 and 3
+    uint32_t assets_ready = 0;
+    uint8_t tobbe[kShopTobbeBytes] {};
+    uint8_t layer[kShopLayerBytes] {};
+};
+
+extern ShopState shop;
 
 // The points: the u32 at the start of the play records.
 uint32_t shop_points();

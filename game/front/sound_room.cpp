@@ -18,29 +18,9 @@
 #include <cstring>
 #include <initializer_list>
 
-uint32_t sound_selected = 0;
-uint32_t sound_page_row = 0;
-uint32_t sound_co = 0;
-uint32_t sound_display_co = 0;
-uint32_t sound_slide = 0;
-int32_t sound_pending = -1;
-int32_t sound_requested = -1;
-uint32_t sound_change = 0;
-uint32_t sound_exit = 0;
-uint32_t sound_mask = 0;
-uint8_t sound_levels[kSoundRoomChannels];
+SoundRoomState sound_room;
 
 namespace {
-
-uint32_t sound_ready = 0;
-uint8_t sound_layer[2048];
-uint8_t sound_speaker[1024];
-uint8_t sound_speaker_pal[kFrontPaletteBytes];
-uint8_t sound_buttons[1024];
-uint8_t sound_title_bar[3072];
-uint8_t sound_bar_pal[kFrontPaletteBytes];
-uint8_t sound_meter_tiles[512];
-uint8_t sound_meter_pal[kFrontPaletteBytes];
 
 constexpr uint32_t kSoundLastTrack = kSoundRoomTracks - 1;
 constexpr uint32_t kSoundRows = 8;
@@ -108,15 +88,15 @@ uint32_t sound_page_tracks(uint32_t number)
 
 void sound_fade_out()
 {
-    if (sound_requested != kSoundSilence)
+    if (sound_room.requested != kSoundSilence)
         front_hooks().port_audio_music_fade(-1, 0, kSoundFadeFrames);
 }
 
 void sound_close()
 {
-    sound_pending = kSoundSilence;
-    sound_requested = kSoundSilence;
-    sound_exit = 0;
+    sound_room.pending = kSoundSilence;
+    sound_room.requested = kSoundSilence;
+    sound_room.exit = 0;
     front_state.screen = FRONT_MAIN_MENU;
     MainMenu_BuildPage6();
     bind_buttons();
@@ -124,33 +104,33 @@ void sound_close()
 
 void sound_stop()
 {
-    if (sound_pending == kSoundSilence)
+    if (sound_room.pending == kSoundSilence)
         return;
-    sound_pending = kSoundSilence;
-    sound_change = kSoundChangeFrames;
+    sound_room.pending = kSoundSilence;
+    sound_room.change = kSoundChangeFrames;
     sound_fade_out();
 }
 
 void sound_leave()
 {
     front_hooks().Sound_PlaySe(kSoundCancelSound);
-    if (sound_requested == kSoundSilence && sound_change == 0) {
+    if (sound_room.requested == kSoundSilence && sound_room.change == 0) {
         sound_close();
         return;
     }
-    sound_exit = 1;
+    sound_room.exit = 1;
     sound_stop();
 }
 
 // Moves the cursor within the page by `step` (+1 or -1), wrapping round the page's tracks.
 void sound_move_row(int32_t step)
 {
-    const uint32_t shown = sound_page_of(sound_selected);
+    const uint32_t shown = sound_page_of(sound_room.selected);
     const uint32_t count = sound_page_tracks(shown);
-    const uint32_t row = sound_selected % kSoundRows;
+    const uint32_t row = sound_room.selected % kSoundRows;
     const uint32_t next = step > 0 ? (row + 1) % count : (row + count - 1) % count;
     sound_pick(shown * kSoundRows + next);
-    sound_page_row = sound_selected % kSoundRows;
+    sound_room.page_row = sound_room.selected % kSoundRows;
     front_hooks().Sound_PlaySe(kSoundMoveSound);
 }
 
@@ -158,18 +138,18 @@ void sound_move_row(int32_t step)
 // closed this frame.
 bool sound_step()
 {
-    if (sound_slide > 0) {
-        --sound_slide;
-        if (sound_slide == kSoundSlideSwap)
-            sound_display_co = sound_co;
-        else if (sound_slide == 0 && sound_co != sound_display_co)
-            sound_slide = kSoundSlideFrames;
+    if (sound_room.slide > 0) {
+        --sound_room.slide;
+        if (sound_room.slide == kSoundSlideSwap)
+            sound_room.display_co = sound_room.co;
+        else if (sound_room.slide == 0 && sound_room.co != sound_room.display_co)
+            sound_room.slide = kSoundSlideFrames;
     }
-    if (sound_change > 0) {
-        --sound_change;
-        if (sound_change == 0) {
-            sound_requested = sound_pending;
-            if (sound_exit != 0) {
+    if (sound_room.change > 0) {
+        --sound_room.change;
+        if (sound_room.change == 0) {
+            sound_room.requested = sound_room.pending;
+            if (sound_room.exit != 0) {
                 sound_close();
                 return true;
             }
@@ -181,7 +161,7 @@ bool sound_step()
 // The channels that play while music plays, else none.
 uint32_t sound_active_mask()
 {
-    return sound_requested != kSoundSilence ? sound_mask & 0xFFFFu : 0;
+    return sound_room.requested != kSoundSilence ? sound_room.mask & 0xFFFFu : 0;
 }
 
 uint32_t sound_bit_count(uint32_t mask)
@@ -216,33 +196,34 @@ void sound_draw_meters(uint32_t* pixels)
     for (uint32_t c = 0; c < kSoundRoomChannels; ++c) {
         if ((mask & (1u << c)) == 0)
             continue;
-        uint32_t segments = (sound_levels[c] * kSoundSegments + kSoundMaxLevel - 1) / kSoundMaxLevel;
+        uint32_t segments = (sound_room.levels[c] * kSoundSegments + kSoundMaxLevel - 1) / kSoundMaxLevel;
         if (segments > kSoundSegments)
             segments = kSoundSegments;
         for (uint32_t k = 0; k < segments; ++k) {
             const uint32_t tile = k | 1u;
             const int32_t x = static_cast<int32_t>(16 * c);
             const int32_t y = 152 - static_cast<int32_t>(8 * k);
-            sprite(pixels, x, y, 8, 8, sound_meter_tiles + 32 * tile, sound_meter_pal);
-            sprite(pixels, x + 8, y, 8, 8, sound_meter_tiles + 32 * (tile + 1), sound_meter_pal);
+            sprite(pixels, x, y, 8, 8, sound_room.meter_tiles + 32 * tile, sound_room.meter_pal);
+            sprite(pixels, x + 8, y, 8, 8, sound_room.meter_tiles + 32 * (tile + 1), sound_room.meter_pal);
         }
     }
 }
 
 void sound_draw_portrait(uint32_t* pixels)
 {
-    if (sound_display_co < 1 || sound_display_co > kSoundLastCo)
+    if (sound_room.display_co < 1 || sound_room.display_co > kSoundLastCo)
         return;
     int32_t d = 0;
-    if (sound_slide >= kSoundSlideSwap)
-        d = static_cast<int32_t>(kSoundSlideFrames - sound_slide) * kSoundSlideStep;
-    else if (sound_slide >= kSoundSlideFar)
+    if (sound_room.slide >= kSoundSlideSwap)
+        d = static_cast<int32_t>(kSoundSlideFrames - sound_room.slide) * kSoundSlideStep;
+    else if (sound_room.slide >= kSoundSlideFar)
         d = 8 * kSoundSlideStep;
     else
-        d = static_cast<int32_t>(sound_slide) * kSoundSlideStep;
-    const uint8_t last = gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * sound_display_co
+        d = static_cast<int32_t>(sound_room.slide) * kSoundSlideStep;
+    const uint8_t last = gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * sound_room.display_co
         + kPlayRecordsCoRecordSize - 1];
-    extra_co_portrait_at_flip(pixels, sound_display_co, (last >> 6) & 1u, (last >> 3) & 7u, kSoundPortraitX + d, 0);
+    extra_co_portrait_at_flip(
+        pixels, sound_room.display_co, (last >> 6) & 1u, (last >> 3) & 7u, kSoundPortraitX + d, 0);
 }
 
 int sound_draw_lower(uint32_t* pixels)
@@ -251,23 +232,23 @@ int sound_draw_lower(uint32_t* pixels)
         return wallpaper(pixels, 0);
     if (wallpaper(pixels, 0) != 0)
         return -1;
-    skin_window_layer(pixels, sound_layer);
+    skin_window_layer(pixels, sound_room.layer);
     sound_draw_speakers(pixels, 0);
-    sprite(pixels, 88, 8, 32, 32, sound_buttons, sound_speaker_pal);
-    sprite(pixels, 136, 8, 32, 32, sound_buttons + 512, sound_speaker_pal);
-    const uint32_t shown = sound_page_of(sound_selected);
+    sprite(pixels, 88, 8, 32, 32, sound_room.buttons, sound_room.speaker_pal);
+    sprite(pixels, 136, 8, 32, 32, sound_room.buttons + 512, sound_room.speaker_pal);
+    const uint32_t shown = sound_page_of(sound_room.selected);
     const uint32_t count = sound_page_tracks(shown);
     for (uint32_t r = 0; r < count; ++r)
         selector_map_name(pixels, kSoundListX, kSoundListY + kSoundRowHeight * static_cast<int32_t>(r), kSoundNameWidth,
             Text_Get(kSoundTitleText + shown * kSoundRows + r));
-    const int32_t row = static_cast<int32_t>(sound_selected % kSoundRows);
+    const int32_t row = static_cast<int32_t>(sound_room.selected % kSoundRows);
     selector_corners(pixels, 36, 212, 53 + kSoundRowHeight * row, 69 + kSoundRowHeight * row);
     selector_icon(pixels, 184, 48, kSoundPageIcon + shown);
     selector_icon(pixels, 192, 48, 162);
     selector_icon(pixels, 200, 48, 159);
-    sprite(pixels, 4, 88, 32, 32, tp_icons + 1536, art_data_02138c68_u8);
-    sprite(pixels, 222, 88, 32, 32, tp_icons + 2048, art_data_02138c68_u8);
-    sprite(pixels, 224, 160, 32, 32, common_controls + 512, art_data_02138c68_u8);
+    sprite(pixels, 4, 88, 32, 32, front_art.tp_icons + 1536, art_data_02138c68_u8);
+    sprite(pixels, 222, 88, 32, 32, front_art.tp_icons + 2048, art_data_02138c68_u8);
+    sprite(pixels, 224, 160, 32, 32, front_art.common_controls + 512, art_data_02138c68_u8);
     return 0;
 }
 
@@ -279,22 +260,22 @@ int sound_draw_upper(uint32_t* pixels)
     mode_heading(pixels, kSoundHeading);
     sound_draw_portrait(pixels);
     for (int32_t i = 0; i < 3; ++i)
-        sprite(pixels, 32 + 64 * i, 160, 64, 32, sound_title_bar + 1024 * i, sound_bar_pal);
-    selector_map_name(pixels, 40, 168, kSoundNameWidth, Text_Get(kSoundTitleText + sound_selected));
+        sprite(pixels, 32 + 64 * i, 160, 64, 32, sound_room.title_bar + 1024 * i, sound_room.bar_pal);
+    selector_map_name(pixels, 40, 168, kSoundNameWidth, Text_Get(kSoundTitleText + sound_room.selected));
     sound_draw_speakers(pixels, 160);
     return 0;
 }
 
 bool sound_load_art()
 {
-    return load_lz77("quillsen/04e", sound_layer, sizeof(sound_layer)) == 0
-        && load_lz77("quillsen/045", sound_speaker, sizeof(sound_speaker)) == 0
-        && load_raw("quillsen/047", sound_speaker_pal, sizeof(sound_speaker_pal)) == 0
-        && load_lz77("quillsen/048", sound_buttons, sizeof(sound_buttons)) == 0
-        && load_lz77("quillsen/04b", sound_title_bar, sizeof(sound_title_bar)) == 0
-        && load_raw("quillsen/04d", sound_bar_pal, sizeof(sound_bar_pal)) == 0
-        && load_lz77("quillsen/049", sound_meter_tiles, sizeof(sound_meter_tiles)) == 0
-        && load_raw("quillsen/04a", sound_meter_pal, sizeof(sound_meter_pal)) == 0;
+    return load_lz77("quillsen/04e", sound_room.layer, sizeof(sound_room.layer)) == 0
+        && load_lz77("quillsen/045", sound_room.speaker, sizeof(sound_room.speaker)) == 0
+        && load_raw("quillsen/047", sound_room.speaker_pal, sizeof(sound_room.speaker_pal)) == 0
+        && load_lz77("quillsen/048", sound_room.buttons, sizeof(sound_room.buttons)) == 0
+        && load_lz77("quillsen/04b", sound_room.title_bar, sizeof(sound_room.title_bar)) == 0
+        && load_raw("quillsen/04d", sound_room.bar_pal, sizeof(sound_room.bar_pal)) == 0
+        && load_lz77("quillsen/049", sound_room.meter_tiles, sizeof(sound_room.meter_tiles)) == 0
+        && load_raw("quillsen/04a", sound_room.meter_pal, sizeof(sound_room.meter_pal)) == 0;
 }
 
 } // namespace
@@ -310,24 +291,24 @@ void sound_pick(uint32_t track)
 {
     if (track > kSoundLastTrack)
         track = kSoundLastTrack;
-    sound_selected = track;
+    sound_room.selected = track;
     uint32_t co = kSoundCos[track];
     if (co >= kSoundGroup) {
         const uint8_t* group = kSoundGroups[co - kSoundGroup];
         co = group[1 + Rng_Next() % group[0]];
     }
-    if (co != sound_co) {
-        sound_co = co;
-        if (sound_slide == 0)
-            sound_slide = kSoundSlideFrames;
+    if (co != sound_room.co) {
+        sound_room.co = co;
+        if (sound_room.slide == 0)
+            sound_room.slide = kSoundSlideFrames;
     }
 }
 
 void sound_page(int forward)
 {
-    const uint32_t shown = sound_page_of(sound_selected);
+    const uint32_t shown = sound_page_of(sound_room.selected);
     const uint32_t next = forward != 0 ? (shown + 1) % kSoundPages : (shown + kSoundPages - 1) % kSoundPages;
-    uint32_t track = sound_page_row + kSoundRows * next;
+    uint32_t track = sound_room.page_row + kSoundRows * next;
     if (track > kSoundLastTrack)
         track = kSoundLastTrack;
     sound_pick(track);
@@ -336,14 +317,14 @@ void sound_page(int forward)
 
 void sound_play()
 {
-    const int32_t target = sound_track_request(sound_selected);
-    if (target == sound_requested)
+    const int32_t target = sound_track_request(sound_room.selected);
+    if (target == sound_room.requested)
         return;
     front_hooks().Sound_PlaySe(kSoundConfirmSound);
-    if (target == sound_pending)
+    if (target == sound_room.pending)
         return;
-    sound_pending = target;
-    sound_change = kSoundChangeFrames;
+    sound_room.pending = target;
+    sound_room.change = kSoundChangeFrames;
     sound_fade_out();
 }
 
@@ -354,44 +335,44 @@ void sound_draw_speakers(uint32_t* pixels, int32_t y)
     const uint32_t c = e / 8;
     const int32_t offset = 16 - static_cast<int32_t>(e / 16);
     for (const int32_t x0 : { 0, 224 }) {
-        sprite(pixels, x0, y, 32, 32, sound_speaker, sound_speaker_pal);
-        sound_scaled(pixels, x0 + offset, y + offset, c, sound_speaker + 512, sound_speaker_pal);
+        sprite(pixels, x0, y, 32, 32, sound_room.speaker, sound_room.speaker_pal);
+        sound_scaled(pixels, x0 + offset, y + offset, c, sound_room.speaker + 512, sound_room.speaker_pal);
     }
 }
 
 int sound_room_open()
 {
-    if (sound_ready == 0) {
+    if (sound_room.ready == 0) {
         if (!sound_load_art()) {
             port_diagnostic("Sound Room resources unavailable");
             return -1;
         }
-        sound_ready = 1;
+        sound_room.ready = 1;
     }
     sound_pick(0);
-    sound_display_co = sound_co;
-    sound_exit = 0;
-    sound_change = 0;
-    sound_page_row = 0;
-    sound_slide = 0;
-    sound_mask = 0;
-    std::memset(sound_levels, 0, sizeof(sound_levels));
-    sound_pending = kSoundSilence;
-    sound_requested = kSoundSilence;
+    sound_room.display_co = sound_room.co;
+    sound_room.exit = 0;
+    sound_room.change = 0;
+    sound_room.page_row = 0;
+    sound_room.slide = 0;
+    sound_room.mask = 0;
+    std::memset(sound_room.levels, 0, sizeof(sound_room.levels));
+    sound_room.pending = kSoundSilence;
+    sound_room.requested = kSoundSilence;
     front_state.screen = FRONT_SOUND_ROOM;
     return 0;
 }
 
 int32_t sound_room_keys()
 {
-    if (gKeypad == nullptr || sound_exit != 0)
+    if (gKeypad == nullptr || sound_room.exit != 0)
         return LAUNCH_NONE;
     const uint16_t pressed = gKeypad->pressed;
     const uint16_t repeated = gKeypad->repeat;
     if ((pressed & kKeyB) != 0) {
         sound_leave();
     } else if ((pressed & kKeyA) != 0) {
-        if (sound_change == 0)
+        if (sound_room.change == 0)
             sound_play();
     } else if ((pressed & kKeyX) != 0) {
         sound_stop();
@@ -409,14 +390,14 @@ int32_t sound_room_keys()
 
 int32_t sound_room_click(int32_t x, int32_t y)
 {
-    if (sound_exit != 0)
+    if (sound_room.exit != 0)
         return LAUNCH_NONE;
     if (x >= 224 && x <= 255 && y >= 160 && y <= 191) {
         sound_leave();
         return LAUNCH_NONE;
     }
     if (y >= 8 && y <= 39) {
-        if (x >= 88 && x <= 119 && sound_change == 0)
+        if (x >= 88 && x <= 119 && sound_room.change == 0)
             sound_play();
         else if (x >= 136 && x <= 167)
             sound_stop();
@@ -435,15 +416,15 @@ int32_t sound_room_click(int32_t x, int32_t y)
     if (x < kSoundListX || x > kSoundListRight || y < kSoundListY || y > kSoundListBottom)
         return LAUNCH_NONE;
     const uint32_t row = static_cast<uint32_t>((y - kSoundListY) / kSoundRowHeight);
-    const uint32_t shown = sound_page_of(sound_selected);
+    const uint32_t shown = sound_page_of(sound_room.selected);
     if (row >= sound_page_tracks(shown))
         return LAUNCH_NONE;
     const uint32_t track = shown * kSoundRows + row;
-    if (track != sound_selected)
+    if (track != sound_room.selected)
         front_hooks().Sound_PlaySe(kSoundMoveSound);
     sound_pick(track);
-    sound_page_row = row;
-    if (sound_change == 0 && sound_exit == 0)
+    sound_room.page_row = row;
+    if (sound_room.change == 0 && sound_room.exit == 0)
         sound_play();
     return LAUNCH_NONE;
 }
@@ -455,50 +436,31 @@ int sound_room_draw(uint32_t* pixels, int upper)
 
 int32_t sound_room_music()
 {
-    return sound_requested;
+    return sound_room.requested;
 }
 
 void port_front_sound_channels(uint32_t active_mask, const uint8_t* levels)
 {
     if (levels != nullptr)
-        std::memcpy(sound_levels, levels, sizeof(sound_levels));
+        std::memcpy(sound_room.levels, levels, sizeof(sound_room.levels));
     else
-        std::memset(sound_levels, 0, sizeof(sound_levels));
-    sound_mask = active_mask;
+        std::memset(sound_room.levels, 0, sizeof(sound_room.levels));
+    sound_room.mask = active_mask;
 }
 
 uint32_t port_front_sound_selection()
 {
-    return sound_selected;
+    return sound_room.selected;
 }
 
 uint32_t port_front_sound_co()
 {
-    return sound_display_co;
+    return sound_room.display_co;
 }
 
 void port_front_sound_room_reset()
 {
-    sound_selected = 0;
-    sound_page_row = 0;
-    sound_co = 0;
-    sound_display_co = 0;
-    sound_slide = 0;
-    sound_pending = kSoundSilence;
-    sound_requested = kSoundSilence;
-    sound_change = 0;
-    sound_exit = 0;
-    sound_mask = 0;
-    std::memset(sound_levels, 0, sizeof(sound_levels));
-    sound_ready = 0;
-    std::memset(sound_layer, 0, sizeof(sound_layer));
-    std::memset(sound_speaker, 0, sizeof(sound_speaker));
-    std::memset(sound_speaker_pal, 0, sizeof(sound_speaker_pal));
-    std::memset(sound_buttons, 0, sizeof(sound_buttons));
-    std::memset(sound_title_bar, 0, sizeof(sound_title_bar));
-    std::memset(sound_bar_pal, 0, sizeof(sound_bar_pal));
-    std::memset(sound_meter_tiles, 0, sizeof(sound_meter_tiles));
-    std::memset(sound_meter_pal, 0, sizeof(sound_meter_pal));
+    sound_room = SoundRoomState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_sound_room_reset)

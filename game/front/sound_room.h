@@ -3,11 +3,13 @@
 // the upper screen shows the sixteen sound channels' meters, a CO portrait that slides out and back in when the
 // selection changes, and the selected title.
 //
-// The room hands its music to the main loop: port_front_music answers `sound_requested` while the room is shown,
+// The room hands its music to the main loop: port_front_music answers `sound_room.requested` while the room is shown,
 // and the main loop feeds the sound driver's channel state back each frame through port_front_sound_channels. A
 // change of track fades the old music out over 32 frames and starts the new one 34 frames after the request;
 // leaving while music plays fades it out first and closes the room when the countdown ends, always in silence.
 #pragma once
+
+#include "game/front/front_assets.h"
 
 #include <cstdint>
 
@@ -16,17 +18,31 @@ inline constexpr uint32_t kSoundRoomChannels = 16;
 // The request of the streamed track (the last one).
 inline constexpr int32_t kSoundRoomStreamRequest = 0x70000000;
 
-extern uint32_t sound_selected; // the selected track 0..66
-extern uint32_t sound_page_row; // the remembered row 0..7
-extern uint32_t sound_co; // the CO chosen for the selection's portrait
-extern uint32_t sound_display_co; // the CO whose portrait is shown
-extern uint32_t sound_slide; // the portrait slide's countdown 0..20
-extern int32_t sound_pending; // the music request the room heads for, -1 for silence
-extern int32_t sound_requested; // the music request handed to the music player, -1 for silence
-extern uint32_t sound_change; // frames 0..34 until `sound_pending` becomes `sound_requested`
-extern uint32_t sound_exit; // 1 while the room waits for its fade to end before leaving
-extern uint32_t sound_mask; // the channels that play, one bit each
-extern uint8_t sound_levels[kSoundRoomChannels]; // their volumes 0..127
+// The room's state and art (one record; port_front_sound_room_reset assigns a default one).
+struct SoundRoomState {
+    uint32_t selected = 0; // the selected track 0..66
+    uint32_t page_row = 0; // the remembered row 0..7
+    uint32_t co = 0; // the CO chosen for the selection's portrait
+    uint32_t display_co = 0; // the CO whose portrait is shown
+    uint32_t slide = 0; // the portrait slide's countdown 0..20
+    int32_t pending = -1; // the music request the room heads for, -1 for silence
+    int32_t requested = -1; // the music request handed to the music player, -1 for silence
+    uint32_t change = 0; // frames 0..34 until `pending` becomes `requested`
+    uint32_t exit = 0; // 1 while the room waits for its fade to end before leaving
+    uint32_t mask = 0; // the channels that play, one bit each
+    uint8_t levels[kSoundRoomChannels] {}; // their volumes 0..127
+    uint32_t ready = 0; // 1 once the art below is loaded
+    uint8_t layer[2048] {}; // the lower screen's window layer
+    uint8_t speaker[1024] {}; // the loudspeaker and its cone
+    uint8_t speaker_pal[kFrontPaletteBytes] {}; // the colours of the loudspeaker and the buttons
+    uint8_t buttons[1024] {}; // the play and stop buttons
+    uint8_t title_bar[3072] {}; // the title bar's three 64 x 32 pieces and their colours
+    uint8_t bar_pal[kFrontPaletteBytes] {};
+    uint8_t meter_tiles[512] {}; // the channel meters' cells and their colours
+    uint8_t meter_pal[kFrontPaletteBytes] {};
+};
+
+extern SoundRoomState sound_room;
 
 // The music request of track `track` (0..66).
 int32_t sound_track_request(uint32_t track);
@@ -49,7 +65,7 @@ int32_t sound_room_keys();
 int32_t sound_room_click(int32_t x, int32_t y);
 int sound_room_draw(uint32_t* pixels, int upper);
 
-// The music the room asks for: `sound_requested`.
+// The music the room asks for: `sound_room.requested`.
 int32_t sound_room_music();
 // Stores the channels' mask and their 16 volumes for the meters and speakers (a null `levels` reads as silence).
 void port_front_sound_channels(uint32_t active_mask, const uint8_t* levels);

@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <cstring>
 
-SurvivalScreen survival_screen {};
+SurvivalScreenState survival_screen {};
 
 namespace {
 
@@ -62,30 +62,13 @@ constexpr uint32_t kSurvivalWallWrap = 320;
 constexpr uint32_t kSurvivalEnemyLabelIcon = 203;
 constexpr uint32_t kSurvivalEnemyLabelPalette = 3;
 
-// The art.
-struct SurvivalArt {
-    uint8_t labels[2048];
-    uint8_t strip[10304];
-    uint8_t record_label[512];
-    uint8_t panel[448];
-    uint8_t palette[32];
-    uint8_t strip_palettes[256];
-    uint8_t cycle[32];
-    uint8_t ranks[2432];
-    uint8_t grade_art[4][2048];
-    uint8_t grade_pal[4][32];
-    uint8_t tiles[kCatalogMapMaxCells];
-    VersusCatalogEntry preview;
-};
-SurvivalArt survival_art {};
-
 constexpr char kSurvivalFile[] = "pelmar/res_survival";
 constexpr char kSurvivalRankFile[] = "icon/res_icon1_cg_E";
 constexpr char kSurvivalGradeFile[] = "pelmar/res_result_obj";
 
 bool survival_load_art()
 {
-    SurvivalArt& a = survival_art;
+    SurvivalArt& a = survival_screen.art;
     FrontFile file;
     if (!file.read(kSurvivalFile)) {
         port_diagnostic("Asset read failed: %s", kSurvivalFile);
@@ -222,7 +205,7 @@ void survival_tile(uint32_t* buffer, int32_t x, int32_t y, uint32_t tile)
 {
     if (tile == 0 || tile > 53)
         return;
-    sprite(buffer, x, y, 8, 8, map_frame_tiles + 32 * tile, ui_palette);
+    sprite(buffer, x, y, 8, 8, front_skin.map_frame_tiles + 32 * tile, front_art.ui_palette);
 }
 
 // A CO's small face (its 32 x 16 and 16 x 16 parts) at (x, y), as the War Room draws it; nothing for an id outside
@@ -268,7 +251,7 @@ void survival_frame(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint
 // The course panel of `course` at (x, y).
 void survival_course_panel(uint32_t* buffer, int32_t x, int32_t y, uint32_t course)
 {
-    const SurvivalArt& a = survival_art;
+    const SurvivalArt& a = survival_screen.art;
     for (uint32_t row = 0; row < 8; ++row)
         for (uint32_t column = 0; column < 28; ++column) {
             const uint32_t stored = 7 - row;
@@ -312,16 +295,16 @@ void survival_course_panel(uint32_t* buffer, int32_t x, int32_t y, uint32_t cour
 // The strip's palette of pass n with the cycled colour 12.
 void survival_strip_palette(uint8_t out[32], uint32_t pass)
 {
-    std::memcpy(out, survival_art.strip_palettes + 32 * (pass % 8), 32);
+    std::memcpy(out, survival_screen.art.strip_palettes + 32 * (pass % 8), 32);
     const uint32_t entry = front_state.frame / 4 % 16;
-    out[24] = survival_art.cycle[2 * entry];
-    out[25] = survival_art.cycle[2 * entry + 1];
+    out[24] = survival_screen.art.cycle[2 * entry];
+    out[25] = survival_screen.art.cycle[2 * entry + 1];
 }
 
 // The progress strip of `count` positions with `large` highlighted; position k uses palette pass_of(k).
 template <class Pass> void survival_strip(uint32_t* buffer, uint32_t count, uint32_t large, Pass pass_of)
 {
-    const SurvivalArt& a = survival_art;
+    const SurvivalArt& a = survival_screen.art;
     for (uint32_t k = 0; k < count && k < 15; ++k) {
         uint8_t palette[32];
         survival_strip_palette(palette, pass_of(k));
@@ -338,7 +321,7 @@ template <class Pass> void survival_strip(uint32_t* buffer, uint32_t count, uint
 // The preview of `map` centred on the lower screen; false when the map has none.
 bool survival_preview(uint32_t* buffer, uint32_t map)
 {
-    SurvivalArt& a = survival_art;
+    SurvivalArt& a = survival_screen.art;
     if (map == 0 || port_survival_preview(map, &a.preview, a.tiles, sizeof(a.tiles)) == 0)
         return false;
     a.preview.cells = a.tiles;
@@ -363,16 +346,16 @@ bool survival_preview(uint32_t* buffer, uint32_t map)
 // The enemy armies' faces of the previewed map, player 2 lowest.
 void survival_enemies(uint32_t* buffer, uint32_t map)
 {
-    const uint32_t players = survival_art.preview.player_count;
+    const uint32_t players = survival_screen.art.preview.player_count;
     if (players <= 1)
         return;
     uint64_t offset = 0;
-    if (selector_icon_offset(kSurvivalEnemyLabelIcon, &offset) && offset + 384 <= sizeof(map_icon_bank)) {
+    if (selector_icon_offset(kSurvivalEnemyLabelIcon, &offset) && offset + 384 <= sizeof(front_skin.map_icon_bank)) {
         const int32_t y = 16 * (12 - static_cast<int32_t>(std::min<uint32_t>(players, 12)));
         const uint8_t* palette
             = reinterpret_cast<const uint8_t*>(factory_icon_palettes) + kFrontPaletteBytes * kSurvivalEnemyLabelPalette;
-        sprite(buffer, 0, y, 32, 16, map_icon_bank + offset, palette);
-        sprite(buffer, 32, y, 16, 16, map_icon_bank + offset + 256, palette);
+        sprite(buffer, 0, y, 32, 16, front_skin.map_icon_bank + offset, palette);
+        sprite(buffer, 32, y, 16, 16, front_skin.map_icon_bank + offset + 256, palette);
     }
     for (uint32_t p = 2; p <= players && p <= 4; ++p)
         for (uint32_t s = 0; s < 2; ++s)
@@ -382,7 +365,7 @@ void survival_enemies(uint32_t* buffer, uint32_t map)
 
 void survival_back_button(uint32_t* buffer)
 {
-    sprite(buffer, 224, 160, 32, 32, common_controls, ui_palette);
+    sprite(buffer, 224, 160, 32, 32, front_art.common_controls, front_art.ui_palette);
 }
 
 // The white label panel with red top and blue bottom rows.
@@ -417,17 +400,18 @@ int survival_draw_list(uint32_t* buffer, int upper)
             survival_text(buffer, 220, 10, 32, "x");
             uint32_t value = n + 1;
             for (int32_t x = 212; value != 0; x -= 8, value /= 10)
-                sprite(buffer, x, 10, 8, 16, survival_art.strip + 64 * (151 + value % 10), survival_art.palette);
+                sprite(buffer, x, 10, 8, 16, survival_screen.art.strip + 64 * (151 + value % 10),
+                    survival_screen.art.palette);
         }
         const uint32_t map = count != 0 ? survival_map_at(course, survival_screen.cursor) : 0;
         if (survival_preview(buffer, map))
             survival_enemies(buffer, map);
-        sprite(buffer, 104, 136, 32, 16, survival_art.record_label, survival_art.palette);
-        sprite(buffer, 136, 136, 32, 16, survival_art.record_label + 256, survival_art.palette);
+        sprite(buffer, 104, 136, 32, 16, survival_screen.art.record_label, survival_screen.art.palette);
+        sprite(buffer, 136, 136, 32, 16, survival_screen.art.record_label + 256, survival_screen.art.palette);
         if (map == 0) {
             survival_text(buffer, 104, 152, 112, "----");
         } else {
-            survival_text(buffer, 104, 152, 64, survival_text_of(survival_art.preview.name_text_id));
+            survival_text(buffer, 104, 152, 64, survival_text_of(survival_screen.art.preview.name_text_id));
             const uint32_t r = front_hooks().Survival_GetRecordIndex(course, survival_screen.cursor);
             char text[32] = "----";
             uint32_t co = 0;
@@ -464,8 +448,9 @@ int survival_draw_list(uint32_t* buffer, int upper)
     const auto y = static_cast<int32_t>(32 + 64 * survival_screen.row);
     const int32_t corners[4][2] = { { 0, y }, { 216, y }, { 0, y + 56 }, { 216, y + 56 } };
     for (uint32_t i = 0; i < 4; ++i)
-        sprite(buffer, corners[i][0], corners[i][1], 8, 8, common_controls + 512 + 32 * i, ui_palette);
-    sprite(buffer, 224, 128, 32, 32, tp_icons, ui_palette);
+        sprite(
+            buffer, corners[i][0], corners[i][1], 8, 8, front_art.common_controls + 512 + 32 * i, front_art.ui_palette);
+    sprite(buffer, 224, 128, 32, 32, front_art.tp_icons, front_art.ui_palette);
     survival_back_button(buffer);
     if (survival_screen.notice == kSurvivalNoticeStart) {
         selector_window(buffer, 24, 48, 26, 14);
@@ -493,7 +478,8 @@ void survival_caption(uint32_t* buffer, int32_t y, const char* text)
         else if (c == '-')
             letter = 27;
         if (letter >= 0)
-            sprite(buffer, left + 14 * static_cast<int32_t>(i), y, 16, 16, mode_letters + 128 * letter, mode_palettes);
+            sprite(buffer, left + 14 * static_cast<int32_t>(i), y, 16, 16, front_art.mode_letters + 128 * letter,
+                front_art.mode_palettes);
     }
 }
 
@@ -529,7 +515,7 @@ int survival_draw_continue(uint32_t* buffer, int upper, uint32_t age)
     if (survival_preview(buffer, map))
         survival_enemies(buffer, map);
     survival_panel_box(buffer, 92, 164, 72, 24);
-    survival_text(buffer, 96, 170, 68, survival_text_of(survival_art.preview.name_text_id));
+    survival_text(buffer, 96, 170, 68, survival_text_of(survival_screen.art.preview.name_text_id));
     survival_back_button(buffer);
     return 0;
 }
@@ -569,7 +555,8 @@ int survival_draw_summary(uint32_t* buffer, int upper, uint32_t age)
         std::snprintf(text, sizeof(text), "%u", s.awarded);
         survival_text(buffer, 152, 128, 64, text);
         const uint32_t picture = s.grade >= 2 && s.grade <= 5 ? 5 - s.grade : 3;
-        sprite(buffer, 184, 128, 64, 64, survival_art.grade_art[picture], survival_art.grade_pal[picture]);
+        sprite(
+            buffer, 184, 128, 64, 64, survival_screen.art.grade_art[picture], survival_screen.art.grade_pal[picture]);
         return 0;
     }
     const uint32_t cos[2] = { s.co, s.partner };
@@ -637,7 +624,7 @@ int32_t survival_keys()
         return LAUNCH_NONE;
     const uint16_t pressed = gKeypad->pressed;
     const uint16_t repeated = gKeypad->repeat;
-    SurvivalScreen& s = survival_screen;
+    SurvivalScreenState& s = survival_screen;
     switch (s.notice) {
     case kSurvivalNoticeSummary:
         if ((pressed & (kKeyA | kKeyB)) != 0)
@@ -677,7 +664,7 @@ int32_t survival_keys()
 
 int32_t survival_click(int32_t x, int32_t y)
 {
-    SurvivalScreen& s = survival_screen;
+    SurvivalScreenState& s = survival_screen;
     const bool corner = x > 223 && y > 159;
     switch (s.notice) {
     case kSurvivalNoticeSummary:
@@ -806,8 +793,7 @@ void port_front_survival_return()
 
 void port_front_survival_reset()
 {
-    survival_screen = SurvivalScreen {};
-    survival_art = SurvivalArt {};
+    survival_screen = SurvivalScreenState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_survival_reset)

@@ -4,10 +4,29 @@
 // through the front end's hooks); this screen starts it, asks for its launch and reads its records.
 #pragma once
 
+#include "game/shell/data/native_map_catalog.h"
+
 #include <cstdint>
 
-// The screen's state (front-end globals, kept for the whole run of the program).
-struct SurvivalScreen {
+// The screen's art.
+struct SurvivalArt {
+    uint8_t labels[2048];
+    uint8_t strip[10304];
+    uint8_t record_label[512];
+    uint8_t panel[448];
+    uint8_t palette[32];
+    uint8_t strip_palettes[256];
+    uint8_t cycle[32];
+    uint8_t ranks[2432];
+    uint8_t grade_art[4][2048];
+    uint8_t grade_pal[4][32];
+    uint8_t tiles[kCatalogMapMaxCells];
+    VersusCatalogEntry preview;
+};
+
+// The screen's state and art (one record, kept for the whole run of the program; port_front_survival_reset assigns a
+// default one).
+struct SurvivalScreenState {
     uint32_t base; // budget kind shown: 0 time, 1 funds, 2 turns
     uint32_t row; // 0 the normal course, 1 the hard course
     uint32_t notice; // 0 none, 1 start prompt, 2 continue prompt, 3 summary
@@ -15,8 +34,9 @@ struct SurvivalScreen {
     uint32_t cursor; // map position of the records view
     uint32_t wall_origin; // front-end frame at which the continue prompt or the summary opened
     uint32_t ready; // 1 once the art is loaded
+    SurvivalArt art;
 };
-extern SurvivalScreen survival_screen;
+extern SurvivalScreenState survival_screen;
 
 // Opens the screen on a budget kind (loading its art on first use); 0, or -1 with the screen unchanged.
 int survival_open(uint32_t base);

@@ -22,17 +22,26 @@ inline constexpr int32_t kVersusTrackHeight = 95;
 inline constexpr int32_t kVersusTrackLeft = 92;
 inline constexpr int32_t kVersusTrackRight = 98;
 
-// The list: the catalogue entries the current battle type offers.
-extern VersusCatalogEntry versus_maps[kVersusCatalogSize];
-extern uint32_t versus_visible_count;
-extern uint32_t versus_choice; // list index of the chosen entry
-extern uint32_t versus_playlist; // current tab 0..5 (catalogue category tab + 2)
-extern uint32_t versus_saved[kVersusTabs]; // per tab, the position remembered when the tab was left
-extern uint32_t single_map_first; // one-screen layout: position of the first visible row
-extern int32_t single_map_drag_anchor; // grab point inside the scroll-bar thumb
-extern uint32_t versus_qv; // 1 while a two-map battle is set up
-extern uint32_t qv_first_choice; // two-map battle: list index of the first map picked
-extern uint32_t qv_first_map; // two-map battle: the first map's id, 0 while none is picked
+// The map list's state (one record; port_front_versus_list_reset assigns a default one).
+struct VersusListState {
+    // The list: the catalogue entries the current battle type offers.
+    VersusCatalogEntry maps[kVersusCatalogSize] {};
+    uint32_t visible_count = 0;
+    uint32_t choice = 0; // list index of the chosen entry
+    uint32_t playlist = 0; // current tab 0..5 (catalogue category tab + 2)
+    uint32_t saved[kVersusTabs] {}; // per tab, the position remembered when the tab was left
+    uint32_t single_map_first = 0; // one-screen layout: position of the first visible row
+    int32_t single_map_drag_anchor = 0; // grab point inside the scroll-bar thumb
+    uint32_t qv = 0; // 1 while a two-map battle is set up
+    uint32_t qv_first_choice = 0; // two-map battle: list index of the first map picked
+    uint32_t qv_first_map = 0; // two-map battle: the first map's id, 0 while none is picked
+    // Pointer-tracking statics of the pointer dispatcher.
+    int32_t list_press = -1;
+    uint32_t scroll_drag = 0;
+    uint32_t confirm_on_release = 0;
+};
+
+extern VersusListState versus_list;
 
 // The current tab's first list index and entry count.
 struct VersusTab {
@@ -87,11 +96,6 @@ inline constexpr uint32_t kSetupPlayers = 4;
 inline constexpr uint32_t kSetupRules = 9;
 inline constexpr uint32_t kSetupStartRow = 9;
 
-extern uint32_t setup_co[kSetupPlayers];
-extern uint32_t setup_partner[kSetupPlayers];
-extern uint32_t setup_team[kSetupPlayers];
-extern uint32_t setup_cpu[kSetupPlayers];
-extern uint32_t setup_sets[kSetupPlayers][2];
 // The nine rules, in the order of the rules rows.
 struct VersusRules {
     uint32_t fog;
@@ -104,10 +108,21 @@ struct VersusRules {
     uint32_t visual;
     uint32_t ai;
 };
-extern VersusRules setup_rules;
-extern uint32_t setup_row;
-extern uint32_t setup_skill_picker;
-extern uint32_t setup_enabled;
+
+// The setup pages' state (one record; port_front_versus_reset assigns a default one, the start values below).
+struct VersusSetupState {
+    uint32_t co[kSetupPlayers] = { 20, 22, 23, 24 };
+    uint32_t partner[kSetupPlayers] = { 21, 17, 9, 19 };
+    uint32_t team[kSetupPlayers] = { 0, 1, 2, 3 };
+    uint32_t cpu[kSetupPlayers] = { 0, 1, 1, 1 };
+    uint32_t sets[kSetupPlayers][2] {};
+    VersusRules rules { 0, 0, 0, 1000, 0, 0, 1, 1, 2 };
+    uint32_t row = 0;
+    uint32_t skill_picker = 0;
+    uint32_t enabled = 1;
+};
+
+extern VersusSetupState versus_setup;
 
 // The chosen map's player count (2..4).
 uint32_t setup_players();
@@ -122,7 +137,7 @@ uint32_t setup_step_co(uint32_t p, int partner, uint32_t from);
 // Steps the skill set (0..3) of the CO or partner under the cursor.
 void setup_step_set(int delta);
 // Opens the skill editor over the CO page for the CO or partner under the cursor and its chosen set (only while
-// skill sets are offered and for a CO with a skill rank); while `setup_skill_picker` is set the editor takes the
+// skill sets are offered and for a CO with a skill rank); while `versus_setup.skill_picker` is set the editor takes the
 // pages' keys, taps and drawing until it reports that it closed.
 void setup_open_skills();
 // The map pick's repair of the setup (teams, locked or invalid COs, goal, visual, skill sets).

@@ -23,8 +23,9 @@ constexpr uint32_t kDrawTileBytes = 32;
 // Corner marks of the common control art (tiles 8 and 10: top left, top right).
 constexpr uint32_t kDrawCornerTiles[2] = { 8, 10 };
 constexpr uint32_t kDrawOpaque = 0xFF000000u;
-// The touch buttons: back (common controls byte 512), start / next page (tp_icons2 byte 1,024), previous and next
-// page (map_tp3 icons 1 and 2); the down arrow of the rules rows (16 x 16, tp_icons2 byte 1,664), turned for the tabs.
+// The touch buttons: back (common controls byte 512), start / next page (front_art.tp_icons2 byte 1,024), previous and
+// next page (map_tp3 icons 1 and 2); the down arrow of the rules rows (16 x 16, front_art.tp_icons2 byte 1,664), turned
+// for the tabs.
 constexpr uint32_t kDrawBackAt = 512;
 constexpr uint32_t kDrawStartAt = 1024;
 constexpr uint32_t kDrawPreviousPageAt = 512;
@@ -92,11 +93,15 @@ constexpr int32_t kIconWeather[5] = { 305, 307, 306, 308, 304 };
 constexpr uint32_t kDrawWhite = 0xFFFFFFFFu;
 constexpr uint32_t kNormalBattleColour = 0xFF152415u;
 
-uint8_t setup_panel_ready = 0;
-uint8_t setup_panel_resource[kPanelFileSize];
-uint8_t setup_panel_tiles[kPanelTileBytes];
-uint8_t portrait_ready[kPortraitCos];
-uint8_t portrait_pixels[kPortraitCos][kPortraitBytes];
+// The setup pages' art (one record; port_front_versus_draw_reset assigns a default one).
+struct VersusArtState {
+    uint8_t setup_panel_ready = 0;
+    uint8_t setup_panel_resource[kPanelFileSize] {};
+    uint8_t setup_panel_tiles[kPanelTileBytes] {};
+    uint8_t portrait_ready[kPortraitCos] {};
+    uint8_t portrait_pixels[kPortraitCos][kPortraitBytes] {};
+};
+VersusArtState versus_art;
 
 // The screen pixel of a BGR555 value, by the front end's colour rule.
 uint32_t draw_widen(uint16_t bgr)
@@ -152,7 +157,7 @@ void draw_list_heading(uint32_t* screen)
             pen += kOtherAdvance;
             continue;
         }
-        sprite(screen, pen, 8, 16, 32, mode_letters + letter * kLetterBytes, mode_palettes);
+        sprite(screen, pen, 8, 16, 32, front_art.mode_letters + letter * kLetterBytes, front_art.mode_palettes);
         pen += static_cast<int32_t>(art_data_02159814_u8[letter]) - 2;
     }
 }
@@ -162,12 +167,12 @@ const uint8_t* draw_tab_picture(uint32_t tab)
 {
     constexpr uint32_t kPictureOfTab[kVersusTabs] = { 0, 2, 1, 3, 4, 5 };
     constexpr uint32_t kPictureBytes = 1024;
-    return map_bar_tiles + kPictureOfTab[tab % kVersusTabs] * kPictureBytes;
+    return front_skin.map_bar_tiles + kPictureOfTab[tab % kVersusTabs] * kPictureBytes;
 }
 
 void playlist_strip(uint32_t* lower, int32_t centre, uint32_t tab)
 {
-    sprite(lower, centre - 64, 8, 128, 16, draw_tab_picture(tab), map_bar_palette);
+    sprite(lower, centre - 64, 8, 128, 16, draw_tab_picture(tab), front_skin.map_bar_palette);
 }
 
 // The tab name picture shrunk to 72 x 9 at (16, 52).
@@ -178,15 +183,15 @@ void draw_tab_small(uint32_t* lower, uint32_t tab)
         for (uint32_t x = 0; x < 72; ++x) {
             const uint32_t value = tiled_pixel4(picture, 128, x * 128 / 72, y * 16 / 9);
             if (value != 0)
-                draw_put(
-                    lower, 16 + static_cast<int32_t>(x), 52 + static_cast<int32_t>(y), colour(map_bar_palette, value));
+                draw_put(lower, 16 + static_cast<int32_t>(x), 52 + static_cast<int32_t>(y),
+                    colour(front_skin.map_bar_palette, value));
         }
 }
 
 // One tab arrow at (x, 48): the rules rows' down arrow turned a quarter turn.
 void single_map_category_arrow(uint32_t* lower, int32_t x, int right)
 {
-    const uint8_t* icon = tp_icons2 + kDrawDownArrowAt;
+    const uint8_t* icon = front_art.tp_icons2 + kDrawDownArrowAt;
     for (uint32_t i = 0; i < 16; ++i)
         for (uint32_t j = 0; j < 16; ++j) {
             const uint32_t value = right != 0 ? tiled_pixel4(icon, 16, 15 - i, j) : tiled_pixel4(icon, 16, i, 15 - j);
@@ -224,9 +229,9 @@ void draw_scroll_bar(uint32_t* lower)
     int32_t top = 0;
     int32_t height = 0;
     single_map_thumb(&top, &height);
-    const uint32_t edge = colour(ui_palette, 1);
-    const uint32_t track = colour(ui_palette, 5);
-    const uint32_t thumb = colour(ui_palette, 10);
+    const uint32_t edge = colour(front_art.ui_palette, 1);
+    const uint32_t track = colour(front_art.ui_palette, 5);
+    const uint32_t thumb = colour(front_art.ui_palette, 10);
     for (int32_t y = kVersusTrackTop; y < kVersusTrackTop + kVersusTrackHeight; ++y) {
         draw_put(lower, kVersusTrackLeft, y, edge);
         draw_put(lower, kVersusTrackRight, y, edge);
@@ -242,21 +247,23 @@ void draw_pick_marker(uint32_t* lower, int32_t x0, int32_t x1, int32_t y)
 {
     constexpr uint32_t kMarkerAt = 6144;
     constexpr uint32_t kMarkerBytes = 128;
-    const uint32_t pair = qv_first_map != 0 ? 2 : 0;
-    sprite(lower, x0, y, 16, 16, map_bar_tiles + kMarkerAt + pair * kMarkerBytes, map_bar_palette);
-    sprite(lower, x1, y, 16, 16, map_bar_tiles + kMarkerAt + (pair + 1) * kMarkerBytes, map_bar_palette);
+    const uint32_t pair = versus_list.qv_first_map != 0 ? 2 : 0;
+    sprite(
+        lower, x0, y, 16, 16, front_skin.map_bar_tiles + kMarkerAt + pair * kMarkerBytes, front_skin.map_bar_palette);
+    sprite(lower, x1, y, 16, 16, front_skin.map_bar_tiles + kMarkerAt + (pair + 1) * kMarkerBytes,
+        front_skin.map_bar_palette);
 }
 
 // The tab that holds entries next to the current one in direction `step` (1 or 5), or the current one.
 uint32_t draw_neighbour_tab(uint32_t step)
 {
-    const uint32_t saved = versus_playlist;
+    const uint32_t saved = versus_list.playlist;
     uint32_t tab = saved;
     for (uint32_t tries = 0; tries < kVersusTabs; ++tries) {
         tab = (tab + step) % kVersusTabs;
-        versus_playlist = tab;
+        versus_list.playlist = tab;
         const bool found = versus_tab().count != 0;
-        versus_playlist = saved;
+        versus_list.playlist = saved;
         if (found)
             return tab;
     }
@@ -267,9 +274,9 @@ uint32_t draw_neighbour_tab(uint32_t step)
 // `numbered` (two of them, counted from `numbered_first`) on the two lowest rows take the player-number tiles.
 void draw_panel_map(uint32_t* screen, uint32_t at, uint32_t p, int32_t x, int32_t y_base, bool rules_panel)
 {
-    const uint32_t w = setup_panel_resource[at];
-    const uint32_t h = setup_panel_resource[at + 1];
-    const uint8_t* palette = setup_panel_resource + kPanelPalettesAt + kFrontPaletteBytes * (p & 3u);
+    const uint32_t w = versus_art.setup_panel_resource[at];
+    const uint32_t h = versus_art.setup_panel_resource[at + 1];
+    const uint8_t* palette = versus_art.setup_panel_resource + kPanelPalettesAt + kFrontPaletteBytes * (p & 3u);
     uint32_t entry_at = at + 2;
     for (uint32_t stored = 0; stored <= h; ++stored) {
         // The first stored row is the bottom one.
@@ -279,7 +286,8 @@ void draw_panel_map(uint32_t* screen, uint32_t at, uint32_t p, int32_t x, int32_
         for (uint32_t e = 0; e <= w; ++e, entry_at += 2) {
             if (entry_at + 1 >= kPanelFileSize || e >= entries)
                 continue;
-            const uint32_t value = setup_panel_resource[entry_at] | setup_panel_resource[entry_at + 1] << 8;
+            const uint32_t value
+                = versus_art.setup_panel_resource[entry_at] | versus_art.setup_panel_resource[entry_at + 1] << 8;
             uint32_t tile = value & 0x3FFu;
             const bool numbered = rules_panel ? stored >= h - 1 && (e == 3 || e == 4)
                                               : (y == y_base + 48 || y == y_base + 56) && (e == 2 || e == 3);
@@ -291,7 +299,7 @@ void draw_panel_map(uint32_t* screen, uint32_t at, uint32_t p, int32_t x, int32_
                 for (uint32_t px = 0; px < 8; ++px) {
                     const uint32_t sx = (value & 0x400u) != 0 ? 7 - px : px;
                     const uint32_t sy = (value & 0x800u) != 0 ? 7 - py : py;
-                    const uint8_t byte = setup_panel_tiles[tile * kDrawTileBytes + sy * 4 + sx / 2];
+                    const uint8_t byte = versus_art.setup_panel_tiles[tile * kDrawTileBytes + sy * 4 + sx / 2];
                     const uint32_t v = sx % 2 == 0 ? byte & 15u : byte >> 4u;
                     if (v != 0)
                         draw_put(screen, x + static_cast<int32_t>(8 * e + px), y + static_cast<int32_t>(py),
@@ -304,12 +312,12 @@ void draw_panel_map(uint32_t* screen, uint32_t at, uint32_t p, int32_t x, int32_
 // The CO page's panel of player p in column x0.
 void draw_co_panel(uint32_t* lower, uint32_t p, int32_t x0)
 {
-    draw_panel_map(lower, versus_qv != 0 ? kPanelQvMapAt : kPanelCoMapAt, p, x0, 16, false);
+    draw_panel_map(lower, versus_list.qv != 0 ? kPanelQvMapAt : kPanelCoMapAt, p, x0, 16, false);
 }
 
 int32_t draw_control_icon(uint32_t p)
 {
-    return setup_cpu[p] != 0 ? kIconComputer : kIconPlayer + static_cast<int32_t>(p);
+    return versus_setup.cpu[p] != 0 ? kIconComputer : kIconPlayer + static_cast<int32_t>(p);
 }
 
 uint32_t draw_rule_help(uint32_t row)
@@ -317,14 +325,14 @@ uint32_t draw_rule_help(uint32_t row)
     static constexpr uint32_t kWeatherHelp[5] = { 2, 3, 4, 5, 1 };
     switch (row) {
     case 0: return kRuleHelp;
-    case 1: return kRuleHelp + kWeatherHelp[setup_rules.weather % 5];
-    case 2: return kRuleHelp + 6 + setup_rules.land;
+    case 1: return kRuleHelp + kWeatherHelp[versus_setup.rules.weather % 5];
+    case 2: return kRuleHelp + 6 + versus_setup.rules.land;
     case 3:
     case 4:
     case 5:
     case 6: return kRuleHelp + 0x0a + (row - 3);
-    case 7: return kRuleHelp + 0x0e + setup_rules.visual;
-    default: return kRuleHelp + 0x13 + setup_rules.ai;
+    case 7: return kRuleHelp + 0x0e + versus_setup.rules.visual;
+    default: return kRuleHelp + 0x13 + versus_setup.rules.ai;
     }
 }
 
@@ -420,10 +428,10 @@ int single_map_draw(uint32_t* lower)
 {
     if (map_background(lower, 0) != 0)
         return -1;
-    if (versus_qv == 0)
+    if (versus_list.qv == 0)
         draw_list_heading(lower);
     selector_window(lower, 0, 40, 13, 4);
-    draw_tab_small(lower, versus_playlist);
+    draw_tab_small(lower, versus_list.playlist);
     single_map_category_arrow(lower, 0, 0);
     single_map_category_arrow(lower, 88, 1);
     selector_window(lower, 0, 76, 13, 14);
@@ -434,9 +442,9 @@ int single_map_draw(uint32_t* lower)
         if (position >= tab.count)
             break;
         const int32_t y = 86 + 19 * static_cast<int32_t>(k);
-        draw_fill(lower, 6, 84 + 19 * static_cast<int32_t>(k), 84, 18, colour(ui_palette, 4));
-        const VersusCatalogEntry& entry = versus_maps[tab.first + position];
-        const bool chosen = tab.first + position == versus_choice;
+        draw_fill(lower, 6, 84 + 19 * static_cast<int32_t>(k), 84, 18, colour(front_art.ui_palette, 4));
+        const VersusCatalogEntry& entry = versus_list.maps[tab.first + position];
+        const bool chosen = tab.first + position == versus_list.choice;
         const uint32_t variant = chosen || versus_map_flag(entry.map_id) != 0 ? 0 : 1;
         selector_map_name(lower, 12, y, 70, draw_text(entry.name_text_id), variant);
         if (chosen)
@@ -456,9 +464,9 @@ int single_map_draw(uint32_t* lower)
                     draw_put(lower, fit.left + static_cast<int32_t>(x), fit.top + static_cast<int32_t>(y), pixel);
             }
     }
-    if (versus_qv != 0)
+    if (versus_list.qv != 0)
         draw_pick_marker(lower, 116, 148, 44);
-    draw_button(lower, 160, common_controls + kDrawBackAt);
+    draw_button(lower, 160, front_art.common_controls + kDrawBackAt);
     return 0;
 }
 
@@ -467,19 +475,19 @@ int map_selector_bottom(uint32_t* lower)
     if (map_background(lower, 0) != 0)
         return -1;
     selector_window(lower, 0, 32, 28, 20);
-    if (versus_qv == 0) {
+    if (versus_list.qv == 0) {
         playlist_strip(lower, 0, draw_neighbour_tab(kVersusTabs - 1));
-        playlist_strip(lower, 128, versus_playlist);
+        playlist_strip(lower, 128, versus_list.playlist);
         playlist_strip(lower, 256, draw_neighbour_tab(1));
     } else {
         draw_pick_marker(lower, 96, 128, 8);
     }
     const VersusTab tab = versus_tab();
     if (tab.count != 0) {
-        const uint32_t pos = versus_choice - tab.first;
+        const uint32_t pos = versus_list.choice - tab.first;
         const uint32_t base = pos - pos % kVersusGridPage;
         for (uint32_t o = 0; o < kVersusGridPage && base + o < tab.count; ++o) {
-            const VersusCatalogEntry& entry = versus_maps[tab.first + base + o];
+            const VersusCatalogEntry& entry = versus_list.maps[tab.first + base + o];
             selector_map_name(lower, 8 + 72 * static_cast<int32_t>(o / 9), 40 + 16 * static_cast<int32_t>(o % 9), 68,
                 draw_text(entry.name_text_id), 1);
         }
@@ -490,9 +498,9 @@ int map_selector_bottom(uint32_t* lower)
         selector_icon(lower, 200, 32, kSelectorPageSeparator);
         selector_number(lower, 208, 32, (tab.count + kVersusGridPage - 1) / kVersusGridPage, kSelectorDigitZero);
     }
-    sprite(lower, kDrawButtonX, 96, 32, 32, map_tp3 + kDrawPreviousPageAt, ui_palette);
-    sprite(lower, kDrawButtonX, 128, 32, 32, map_tp3 + kDrawNextPageAt, ui_palette);
-    draw_button(lower, 160, common_controls + kDrawBackAt);
+    sprite(lower, kDrawButtonX, 96, 32, 32, front_skin.map_tp3 + kDrawPreviousPageAt, front_art.ui_palette);
+    sprite(lower, kDrawButtonX, 128, 32, 32, front_skin.map_tp3 + kDrawNextPageAt, front_art.ui_palette);
+    draw_button(lower, 160, front_art.common_controls + kDrawBackAt);
     return 0;
 }
 
@@ -529,25 +537,25 @@ int map_selector_preview(uint32_t* upper, const VersusCatalogEntry* entry, int s
 
 int setup_panels_load()
 {
-    if (setup_panel_ready != 0)
+    if (versus_art.setup_panel_ready != 0)
         return 0;
     FrontFile file;
     if (!file.read(kPanelFile)) {
         port_diagnostic("Asset read failed: %s", kPanelFile);
         return -1;
     }
-    if (file.size != kPanelFileSize || !file.decode(0, setup_panel_tiles, kPanelTileBytes)) {
+    if (file.size != kPanelFileSize || !file.decode(0, versus_art.setup_panel_tiles, kPanelTileBytes)) {
         port_diagnostic("Asset data invalid: %s", kPanelFile);
         return -1;
     }
-    std::memcpy(setup_panel_resource, file.data, kPanelFileSize);
-    setup_panel_ready = 1;
+    std::memcpy(versus_art.setup_panel_resource, file.data, kPanelFileSize);
+    versus_art.setup_panel_ready = 1;
     return 0;
 }
 
 void setup_panel_at(uint32_t* screen, uint32_t p, int32_t x)
 {
-    if (setup_panel_ready == 0)
+    if (versus_art.setup_panel_ready == 0)
         return;
     draw_panel_map(screen, kPanelRulesMapAt, p, x, 64, true);
 }
@@ -584,7 +592,7 @@ void setup_medium(uint32_t* screen, uint32_t co, int32_t x, int32_t y)
 {
     if (co == 0 || co >= kPortraitCos)
         return;
-    if (portrait_ready[co] == 0) {
+    if (versus_art.portrait_ready[co] == 0) {
         const char* stored = reinterpret_cast<const char*>(port_co_medium_names + kPortraitNameBytes * co);
         const std::string path = "syogun/" + std::string(stored, strnlen(stored, kPortraitNameBytes));
         FrontFile file;
@@ -593,14 +601,14 @@ void setup_medium(uint32_t* screen, uint32_t co, int32_t x, int32_t y)
             front_state.draw_failed = 1;
             return;
         }
-        if (!file.decode(0, portrait_pixels[co], kPortraitBytes)) {
+        if (!file.decode(0, versus_art.portrait_pixels[co], kPortraitBytes)) {
             port_diagnostic("Asset data invalid: %s", path.c_str());
             front_state.draw_failed = 1;
             return;
         }
-        portrait_ready[co] = 1;
+        versus_art.portrait_ready[co] = 1;
     }
-    const uint8_t* pixels = portrait_pixels[co];
+    const uint8_t* pixels = versus_art.portrait_pixels[co];
     const uint8_t* palette = port_co_palettes + kFrontPaletteBytes * co;
     sprite(screen, x, y, 16, 32, pixels, palette);
     sprite(screen, x + 16, y, 8, 32, pixels + 256, palette);
@@ -667,7 +675,7 @@ void setup_draw_skills(uint32_t* screen, int32_t x, int32_t y, uint32_t co, uint
 
 int setup_draw_page(uint32_t* screen, int upper)
 {
-    if (setup_skill_picker != 0) {
+    if (versus_setup.skill_picker != 0) {
         front_hooks().force_rank_draw(screen, upper);
         return 0;
     }
@@ -681,12 +689,12 @@ int setup_draw_page(uint32_t* screen, int upper)
 int setup_draw_cos(uint32_t* screen, int upper)
 {
     const uint32_t m = setup_players();
-    const uint32_t p = std::min(setup_row / 3, kSetupPlayers - 1);
-    const uint32_t k = setup_row % 3;
-    const uint32_t cursor_co = k == 0 ? setup_co[p] : k == 1 ? setup_partner[p] : 0;
+    const uint32_t p = std::min(versus_setup.row / 3, kSetupPlayers - 1);
+    const uint32_t k = versus_setup.row % 3;
+    const uint32_t cursor_co = k == 0 ? versus_setup.co[p] : k == 1 ? versus_setup.partner[p] : 0;
     const bool skills = front_hooks().GameFlag_IsSet(39) != 0;
     if (upper != 0) {
-        mode_heading(screen, versus_qv != 0 ? kSetupQvHeading : kSetupHeading);
+        mode_heading(screen, versus_list.qv != 0 ? kSetupQvHeading : kSetupHeading);
         if (skills) {
             static constexpr int32_t kSetX[4] = { 32, 144, 32, 144 };
             static constexpr int32_t kSetY[4] = { 80, 80, 128, 128 };
@@ -708,7 +716,7 @@ int setup_draw_cos(uint32_t* screen, int upper)
         const int32_t x0 = base + 56 * static_cast<int32_t>(i);
         draw_co_panel(screen, i, x0);
         int32_t icon_x = x0 + 16;
-        if (versus_qv == 0) {
+        if (versus_list.qv == 0) {
             draw_arrow(screen, x0 + 16, 8, true);
             draw_arrow(screen, x0 + 16, 40, false);
             hooks.port_front_icon(screen, draw_control_icon(i), x0 + 16, 24);
@@ -726,8 +734,8 @@ int setup_draw_cos(uint32_t* screen, int upper)
         draw_arrow(screen, x0 + 4, 128, false);
         draw_arrow(screen, x0 + 28, 128, false);
         setup_frame(screen, x0);
-        setup_medium(screen, setup_co[i], x0, 80);
-        setup_medium(screen, setup_partner[i], x0 + 24, 80);
+        setup_medium(screen, versus_setup.co[i], x0, 80);
+        setup_medium(screen, versus_setup.partner[i], x0 + 24, 80);
         if (p == i) {
             if (k == 0)
                 selector_corners(screen, x0 - 3, x0 + 19, 77, 123);
@@ -738,18 +746,18 @@ int setup_draw_cos(uint32_t* screen, int upper)
         }
     }
     if (skills) {
-        setup_draw_skills(screen, 80, 152, cursor_co, k == 2 ? 0 : setup_sets[p][k]);
+        setup_draw_skills(screen, 80, 152, cursor_co, k == 2 ? 0 : versus_setup.sets[p][k]);
         for (uint32_t s = 0; s < 4; ++s) {
-            const bool chosen = k != 2 && setup_sets[p][k] == s;
+            const bool chosen = k != 2 && versus_setup.sets[p][k] == s;
             hooks.port_front_icon(screen, (chosen ? kIconSetChosen : kIconSetOther) + static_cast<int32_t>(s),
                 88 + 16 * static_cast<int32_t>(s), 144);
         }
-        sprite(screen, 56, 152, 32, 32, map_tp3 + kDrawPreviousPageAt, ui_palette);
-        sprite(screen, 152, 152, 32, 32, map_tp3 + kDrawNextPageAt, ui_palette);
-        draw_button(screen, 96, tp_icons);
+        sprite(screen, 56, 152, 32, 32, front_skin.map_tp3 + kDrawPreviousPageAt, front_art.ui_palette);
+        sprite(screen, 152, 152, 32, 32, front_skin.map_tp3 + kDrawNextPageAt, front_art.ui_palette);
+        draw_button(screen, 96, front_art.tp_icons);
     }
-    draw_button(screen, 128, tp_icons2 + kDrawStartAt);
-    draw_button(screen, 160, common_controls + kDrawBackAt);
+    draw_button(screen, 128, front_art.tp_icons2 + kDrawStartAt);
+    draw_button(screen, 160, front_art.common_controls + kDrawBackAt);
     return front_state.draw_failed != 0 ? -1 : 0;
 }
 
@@ -758,49 +766,45 @@ int setup_draw_rules(uint32_t* screen, int upper)
     if (map_background(screen, upper) != 0)
         return -1;
     if (upper == 0) {
-        if (front_state.dual_layout == 0 && versus_qv == 0)
+        if (front_state.dual_layout == 0 && versus_list.qv == 0)
             front_hooks().port_ui_text(screen, 4, 0, "NORMAL BATTLE", kNormalBattleColour);
         for (uint32_t row = 0; row < kSetupRules; ++row)
-            setup_draw_setting(screen, row, &setup_rules, 1);
-        if (setup_row < kSetupRules) {
+            setup_draw_setting(screen, row, &versus_setup.rules, 1);
+        if (versus_setup.row < kSetupRules) {
             int32_t x = 0;
             int32_t y = 0;
-            setup_row_position(setup_row, &x, &y);
-            sprite(screen, x - 2, y - 2, 8, 8, common_controls + kDrawCornerTiles[0] * kDrawTileBytes,
+            setup_row_position(versus_setup.row, &x, &y);
+            sprite(screen, x - 2, y - 2, 8, 8, front_art.common_controls + kDrawCornerTiles[0] * kDrawTileBytes,
                 art_data_02138c68_u8);
-            sprite(screen, x + 26, y - 2, 8, 8, common_controls + kDrawCornerTiles[1] * kDrawTileBytes,
+            sprite(screen, x + 26, y - 2, 8, 8, front_art.common_controls + kDrawCornerTiles[1] * kDrawTileBytes,
                 art_data_02138c68_u8);
         }
-        draw_button(screen, 128, tp_icons2 + kDrawStartAt);
-        draw_button(screen, 160, common_controls + kDrawBackAt);
+        draw_button(screen, 128, front_art.tp_icons2 + kDrawStartAt);
+        draw_button(screen, 160, front_art.common_controls + kDrawBackAt);
         return 0;
     }
-    mode_heading(screen, versus_qv != 0 ? kSetupQvHeading : kSetupHeading);
+    mode_heading(screen, versus_list.qv != 0 ? kSetupQvHeading : kSetupHeading);
     if (setup_panels_load() != 0)
         return -1;
     const uint32_t m = setup_players();
     for (uint32_t p = 0; p < m; ++p) {
         const int32_t x = (4 - static_cast<int32_t>(m) + 2 * static_cast<int32_t>(p)) * 32;
         setup_panel_at(screen, p, x);
-        setup_medium(screen, setup_co[p], x + 8, 80);
-        setup_medium(screen, setup_partner[p], x + 32, 80);
+        setup_medium(screen, versus_setup.co[p], x + 8, 80);
+        setup_medium(screen, versus_setup.partner[p], x + 32, 80);
         setup_frame(screen, x + 8);
         front_hooks().port_front_icon(screen, draw_control_icon(p), x + 24, 56);
     }
     draw_fill(screen, 0, 174, kScreenWidth, 18, 0);
-    const char* help = setup_row == kSetupStartRow
-        ? (versus_qv != 0 ? "Start this QV Battle" : "Start this Normal Battle")
-        : draw_text(draw_rule_help(setup_row));
+    const char* help = versus_setup.row == kSetupStartRow
+        ? (versus_list.qv != 0 ? "Start this QV Battle" : "Start this Normal Battle")
+        : draw_text(draw_rule_help(versus_setup.row));
     clipped_name(screen, 4, 175, 248, help, kDrawWhite);
     return front_state.draw_failed != 0 ? -1 : 0;
 }
 
 void port_front_versus_draw_reset()
 {
-    setup_panel_ready = 0;
-    std::memset(setup_panel_resource, 0, sizeof(setup_panel_resource));
-    std::memset(setup_panel_tiles, 0, sizeof(setup_panel_tiles));
-    std::memset(portrait_ready, 0, sizeof(portrait_ready));
-    std::memset(portrait_pixels, 0, sizeof(portrait_pixels));
+    versus_art = VersusArtState {};
 }
 KEST_MODULE_RESET(Subsystem, port_front_versus_draw_reset)

@@ -18,16 +18,7 @@
 #include <algorithm>
 #include <cstring>
 
-VersusCatalogEntry versus_maps[kVersusCatalogSize];
-uint32_t versus_visible_count = 0;
-uint32_t versus_choice = 0;
-uint32_t versus_playlist = 0;
-uint32_t versus_saved[kVersusTabs];
-uint32_t single_map_first = 0;
-int32_t single_map_drag_anchor = 0;
-uint32_t versus_qv = 0;
-uint32_t qv_first_choice = 0;
-uint32_t qv_first_map = 0;
+VersusListState versus_list;
 
 namespace {
 
@@ -61,11 +52,6 @@ constexpr uint32_t kQvPartner1 = 21;
 constexpr uint32_t kQvCo2 = 22;
 constexpr uint32_t kQvPartner2 = 17;
 
-// Pointer-tracking statics of the pointer dispatcher.
-int32_t list_press = -1;
-uint32_t scroll_drag = 0;
-uint32_t confirm_on_release = 0;
-
 uint32_t versus_page_size()
 {
     return front_state.dual_layout != 0 ? kVersusGridPage : kVersusListRows;
@@ -73,16 +59,16 @@ uint32_t versus_page_size()
 
 void versus_reset_positions()
 {
-    versus_choice = 0;
-    versus_playlist = 0;
-    single_map_first = 0;
-    std::memset(versus_saved, 0, sizeof(versus_saved));
+    versus_list.choice = 0;
+    versus_list.playlist = 0;
+    versus_list.single_map_first = 0;
+    std::memset(versus_list.saved, 0, sizeof(versus_list.saved));
 }
 
 // The back action of the screen: undo the first pick, else back to the battle-type page.
 void versus_list_back()
 {
-    if (versus_qv != 0 && qv_first_map != 0)
+    if (versus_list.qv != 0 && versus_list.qv_first_map != 0)
         versus_back();
     else
         front_state.screen = FRONT_VERSUS_TYPE;
@@ -91,9 +77,9 @@ void versus_list_back()
 // A tap on an entry: the chosen one is picked, another becomes the chosen one.
 int32_t versus_tap_entry(int32_t index)
 {
-    if (static_cast<uint32_t>(index) == versus_choice)
+    if (static_cast<uint32_t>(index) == versus_list.choice)
         return versus_pick() != 0 ? LAUNCH_VERSUS : LAUNCH_NONE;
-    versus_choice = static_cast<uint32_t>(index);
+    versus_list.choice = static_cast<uint32_t>(index);
     return LAUNCH_NONE;
 }
 
@@ -107,11 +93,11 @@ bool versus_on_track(int32_t x, int32_t y)
 
 VersusTab versus_tab()
 {
-    const uint32_t category = versus_playlist + kVersusFirstCategory;
+    const uint32_t category = versus_list.playlist + kVersusFirstCategory;
     VersusTab tab { 0, 0 };
     bool found = false;
-    for (uint32_t i = 0; i < versus_visible_count; ++i) {
-        if (versus_maps[i].group != category)
+    for (uint32_t i = 0; i < versus_list.visible_count; ++i) {
+        if (versus_list.maps[i].group != category)
             continue;
         if (!found)
             tab.first = i;
@@ -123,9 +109,9 @@ VersusTab versus_tab()
 
 const VersusCatalogEntry* versus_chosen()
 {
-    if (versus_visible_count == 0 || versus_choice >= versus_visible_count)
+    if (versus_list.visible_count == 0 || versus_list.choice >= versus_list.visible_count)
         return nullptr;
-    return &versus_maps[versus_choice];
+    return &versus_list.maps[versus_list.choice];
 }
 
 int versus_map_flag(uint32_t row)
@@ -138,62 +124,63 @@ int versus_map_flag(uint32_t row)
 
 void versus_list_init()
 {
-    versus_visible_count = 0;
+    versus_list.visible_count = 0;
     for (const VersusCatalogEntry& entry : port_versus_catalog)
-        versus_maps[versus_visible_count++] = entry;
-    versus_qv = 0;
-    qv_first_choice = 0;
-    qv_first_map = 0;
+        versus_list.maps[versus_list.visible_count++] = entry;
+    versus_list.qv = 0;
+    versus_list.qv_first_choice = 0;
+    versus_list.qv_first_map = 0;
     versus_reset_positions();
 }
 
 void versus_open_list(uint32_t id)
 {
-    qv_first_choice = 0;
-    qv_first_map = 0;
-    versus_qv = id == kVersusTwoMapId ? 1 : 0;
-    versus_visible_count = 0;
+    versus_list.qv_first_choice = 0;
+    versus_list.qv_first_map = 0;
+    versus_list.qv = id == kVersusTwoMapId ? 1 : 0;
+    versus_list.visible_count = 0;
     if (port_versus_catalog_load() != 0) {
         for (const VersusCatalogEntry& entry : port_versus_catalog) {
-            if (versus_qv != 0
+            if (versus_list.qv != 0
                 && (entry.player_count != kVersusQvPlayers || entry.group < kVersusFirstCategory
                     || entry.group > kVersusQvLastCategory))
                 continue;
-            versus_maps[versus_visible_count++] = entry;
+            versus_list.maps[versus_list.visible_count++] = entry;
         }
     }
-    if (versus_qv != 0) {
+    if (versus_list.qv != 0) {
         // Armies 1 and 2 get default COs and distinct partners where they lack them.
-        if (setup_co[0] == 0)
-            setup_co[0] = kQvCo1;
-        if (setup_partner[0] == 0 || setup_partner[0] == setup_co[0])
-            setup_partner[0] = setup_co[0] == kQvPartner1 ? kQvCo1 : kQvPartner1;
-        if (setup_co[1] == 0)
-            setup_co[1] = kQvCo2;
-        if (setup_partner[1] == 0 || setup_partner[1] == setup_co[1])
-            setup_partner[1] = setup_co[1] == kQvPartner2 ? kQvCo1 : kQvPartner2;
+        if (versus_setup.co[0] == 0)
+            versus_setup.co[0] = kQvCo1;
+        if (versus_setup.partner[0] == 0 || versus_setup.partner[0] == versus_setup.co[0])
+            versus_setup.partner[0] = versus_setup.co[0] == kQvPartner1 ? kQvCo1 : kQvPartner1;
+        if (versus_setup.co[1] == 0)
+            versus_setup.co[1] = kQvCo2;
+        if (versus_setup.partner[1] == 0 || versus_setup.partner[1] == versus_setup.co[1])
+            versus_setup.partner[1] = versus_setup.co[1] == kQvPartner2 ? kQvCo1 : kQvPartner2;
     }
     versus_reset_positions();
-    map_origin = front_state.frame;
+    front_skin.map_origin = front_state.frame;
     front_state.screen = FRONT_MAP_LIST;
 }
 
 void versus_cycle(int direction)
 {
     const VersusTab current = versus_tab();
-    versus_saved[versus_playlist] = current.count != 0 ? versus_choice - current.first : versus_choice;
+    versus_list.saved[versus_list.playlist]
+        = current.count != 0 ? versus_list.choice - current.first : versus_list.choice;
     const uint32_t step = (direction & 1) != 0 ? 1 : kVersusTabs - 1;
-    uint32_t tab = versus_playlist;
-    const uint32_t start = versus_playlist;
+    uint32_t tab = versus_list.playlist;
+    const uint32_t start = versus_list.playlist;
     for (uint32_t tries = 0; tries < kVersusTabs; ++tries) {
         tab = (tab + step) % kVersusTabs;
-        versus_playlist = tab;
+        versus_list.playlist = tab;
         if (versus_tab().count != 0)
             break;
-        versus_playlist = start;
+        versus_list.playlist = start;
     }
-    single_map_first = 0;
-    versus_choice = versus_tab().first + versus_saved[versus_playlist];
+    versus_list.single_map_first = 0;
+    versus_list.choice = versus_tab().first + versus_list.saved[versus_list.playlist];
 }
 
 void versus_page(int forward)
@@ -202,31 +189,31 @@ void versus_page(int forward)
     if (tab.count == 0)
         return;
     const uint32_t size = versus_page_size();
-    const uint32_t pos = versus_choice - tab.first;
+    const uint32_t pos = versus_list.choice - tab.first;
     const uint32_t pages = (tab.count + size - 1) / size;
     const uint32_t new_page = (pos / size + (forward != 0 ? 1 : pages - 1)) % pages;
     uint32_t next = pos % size + size * new_page;
     if (next >= tab.count)
         next = tab.count - 1;
-    versus_choice = tab.first + next;
+    versus_list.choice = tab.first + next;
 }
 
 uint32_t single_map_visible_start()
 {
     const VersusTab tab = versus_tab();
     if (tab.count == 0) {
-        single_map_first = 0;
+        versus_list.single_map_first = 0;
         return 0;
     }
     const uint32_t last = tab.count > kVersusListRows ? tab.count - kVersusListRows : 0;
-    const uint32_t pos = versus_choice - tab.first;
-    uint32_t first = std::min(single_map_first, last);
+    const uint32_t pos = versus_list.choice - tab.first;
+    uint32_t first = std::min(versus_list.single_map_first, last);
     if (pos < first)
         first = pos;
     else if (pos >= first + kVersusListRows)
         first = pos - (kVersusListRows - 1);
-    single_map_first = std::min(first, last);
-    return single_map_first;
+    versus_list.single_map_first = std::min(first, last);
+    return versus_list.single_map_first;
 }
 
 void single_map_thumb(int32_t* top, int32_t* height)
@@ -242,7 +229,7 @@ void single_map_thumb(int32_t* top, int32_t* height)
     const int32_t travel = kVersusTrackHeight - h;
     *height = h;
     *top = kVersusTrackTop
-        + travel * static_cast<int32_t>(single_map_first) / (n - static_cast<int32_t>(kVersusListRows));
+        + travel * static_cast<int32_t>(versus_list.single_map_first) / (n - static_cast<int32_t>(kVersusListRows));
 }
 
 void single_map_scroll_begin(int32_t y)
@@ -253,10 +240,10 @@ void single_map_scroll_begin(int32_t y)
     single_map_thumb(&top, &height);
     const int32_t offset = y - top;
     if (offset >= 0 && offset < height) {
-        single_map_drag_anchor = offset;
+        versus_list.single_map_drag_anchor = offset;
         return;
     }
-    single_map_drag_anchor = height / 2;
+    versus_list.single_map_drag_anchor = height / 2;
     single_map_scroll_to(y);
 }
 
@@ -270,11 +257,11 @@ void single_map_scroll_to(int32_t y)
     int32_t height = 0;
     single_map_thumb(&top, &height);
     const int32_t travel = kVersusTrackHeight - height;
-    const int32_t p = std::clamp(y - kVersusTrackTop - single_map_drag_anchor, 0, travel);
+    const int32_t p = std::clamp(y - kVersusTrackTop - versus_list.single_map_drag_anchor, 0, travel);
     const int32_t span = static_cast<int32_t>(tab.count - kVersusListRows);
     const uint32_t first = static_cast<uint32_t>((p * span + travel / 2) / travel);
-    single_map_first = first;
-    versus_choice = versus_choice + first - old;
+    versus_list.single_map_first = first;
+    versus_list.choice = versus_list.choice + first - old;
 }
 
 int32_t versus_pointer_index(int32_t x, int32_t y)
@@ -286,7 +273,7 @@ int32_t versus_pointer_index(int32_t x, int32_t y)
             return -1;
         const uint32_t column = static_cast<uint32_t>(x / kVersusGridColumn);
         const uint32_t row = static_cast<uint32_t>((y - kVersusGridTop) / kVersusGridRow);
-        const uint32_t pos = tab.count != 0 ? versus_choice - tab.first : 0;
+        const uint32_t pos = tab.count != 0 ? versus_list.choice - tab.first : 0;
         position = pos / kVersusGridPage * kVersusGridPage + kVersusGridRows * column + row;
     } else {
         if (x < kVersusRowLeft || x > kVersusRowRight || y < kVersusTrackTop
@@ -299,10 +286,10 @@ int32_t versus_pointer_index(int32_t x, int32_t y)
 
 void versus_back()
 {
-    qv_first_map = 0;
-    versus_choice = qv_first_choice;
-    if (versus_choice < versus_visible_count)
-        versus_playlist = versus_maps[versus_choice].group - kVersusFirstCategory;
+    versus_list.qv_first_map = 0;
+    versus_list.choice = versus_list.qv_first_choice;
+    if (versus_list.choice < versus_list.visible_count)
+        versus_list.playlist = versus_list.maps[versus_list.choice].group - kVersusFirstCategory;
 }
 
 int versus_pick()
@@ -310,13 +297,13 @@ int versus_pick()
     const VersusCatalogEntry* entry = versus_chosen();
     if (entry == nullptr)
         return 0;
-    if (versus_qv != 0 && qv_first_map == 0) {
-        qv_first_choice = versus_choice;
-        qv_first_map = entry->map_id;
+    if (versus_list.qv != 0 && versus_list.qv_first_map == 0) {
+        versus_list.qv_first_choice = versus_list.choice;
+        versus_list.qv_first_map = entry->map_id;
         versus_reset_positions();
         return 0;
     }
-    if (versus_qv == 0 && setup_enabled == 0)
+    if (versus_list.qv == 0 && versus_setup.enabled == 0)
         return 1;
     setup_prepare_for_pick();
     return 0;
@@ -342,7 +329,7 @@ int32_t versus_list_keys()
     if (tab.count == 0)
         return LAUNCH_NONE;
     const uint32_t n = tab.count;
-    uint32_t pos = versus_choice - tab.first;
+    uint32_t pos = versus_list.choice - tab.first;
     if (front_state.dual_layout != 0) {
         const uint32_t base = pos - pos % kVersusGridPage;
         uint32_t column = pos % kVersusGridPage / kVersusGridRows;
@@ -360,7 +347,7 @@ int32_t versus_list_keys()
             row = (row + 1) % in_column;
         else if ((repeated & kKeyUp) != 0)
             row = (row + in_column - 1) % in_column;
-        versus_choice = tab.first + base + kVersusGridRows * column + row;
+        versus_list.choice = tab.first + base + kVersusGridRows * column + row;
     } else {
         if ((repeated & kKeyDown) != 0)
             pos = (pos + 1) % n;
@@ -370,7 +357,7 @@ int32_t versus_list_keys()
             pos = (pos + kVersusListRows) % n;
         else if ((newly & kKeyLeft) != 0)
             pos = (pos + n - kVersusListRows % n) % n;
-        versus_choice = tab.first + pos;
+        versus_list.choice = tab.first + pos;
     }
     if ((newly & kKeyX) != 0)
         versus_page(1);
@@ -386,43 +373,43 @@ int32_t versus_list_keys()
 int32_t versus_list_pointer(int32_t type, int32_t x, int32_t y)
 {
     if (type == kPointerPress) {
-        list_press = -1;
-        scroll_drag = 0;
+        versus_list.list_press = -1;
+        versus_list.scroll_drag = 0;
         if (front_state.dual_layout == 0 && versus_on_track(x, y)) {
-            scroll_drag = 1;
+            versus_list.scroll_drag = 1;
             single_map_scroll_begin(y);
             return LAUNCH_NONE;
         }
         const int32_t index = versus_pointer_index(x, y);
         if (index >= 0) {
-            list_press = index;
-            confirm_on_release = static_cast<uint32_t>(index) == versus_choice ? 1 : 0;
-            versus_choice = static_cast<uint32_t>(index);
+            versus_list.list_press = index;
+            versus_list.confirm_on_release = static_cast<uint32_t>(index) == versus_list.choice ? 1 : 0;
+            versus_list.choice = static_cast<uint32_t>(index);
             return LAUNCH_NONE;
         }
         return port_front_click(x, y);
     }
-    if (scroll_drag != 0) {
+    if (versus_list.scroll_drag != 0) {
         if (front_state.dual_layout == 0 && (type == kPointerDrag || type == kPointerRelease))
             single_map_scroll_to(y);
         if (type == kPointerRelease || type == kPointerCancel)
-            scroll_drag = 0;
+            versus_list.scroll_drag = 0;
         return LAUNCH_NONE;
     }
-    if (list_press < 0)
+    if (versus_list.list_press < 0)
         return LAUNCH_NONE;
     if (type == kPointerCancel) {
-        list_press = -1;
+        versus_list.list_press = -1;
         return LAUNCH_NONE;
     }
     const int32_t index = versus_pointer_index(x, y);
-    if (index != list_press)
-        confirm_on_release = 0;
+    if (index != versus_list.list_press)
+        versus_list.confirm_on_release = 0;
     if (index >= 0)
-        versus_choice = static_cast<uint32_t>(index);
+        versus_list.choice = static_cast<uint32_t>(index);
     if (type == kPointerRelease) {
-        list_press = -1;
-        if (confirm_on_release != 0 && index >= 0)
+        versus_list.list_press = -1;
+        if (versus_list.confirm_on_release != 0 && index >= 0)
             return versus_pick() != 0 ? LAUNCH_VERSUS : LAUNCH_NONE;
     }
     return LAUNCH_NONE;
@@ -485,29 +472,29 @@ uint32_t port_front_map_id()
 
 int port_front_two_maps()
 {
-    return versus_qv != 0 && front_state.screen != FRONT_CAMPAIGN ? 1 : 0;
+    return versus_list.qv != 0 && front_state.screen != FRONT_CAMPAIGN ? 1 : 0;
 }
 
 uint32_t port_front_first_map()
 {
-    return versus_qv != 0 ? qv_first_map : 0;
+    return versus_list.qv != 0 ? versus_list.qv_first_map : 0;
 }
 
 uint32_t port_front_second_map()
 {
-    return versus_qv != 0 && qv_first_map != 0 ? port_front_map_id() : 0;
+    return versus_list.qv != 0 && versus_list.qv_first_map != 0 ? port_front_map_id() : 0;
 }
 
 uint32_t port_front_map_count()
 {
-    return versus_visible_count;
+    return versus_list.visible_count;
 }
 
 int port_front_prepare_two_maps()
 {
-    if (versus_qv == 0 || qv_first_map == 0)
+    if (versus_list.qv == 0 || versus_list.qv_first_map == 0)
         return 0;
-    const uint32_t first = qv_first_map;
+    const uint32_t first = versus_list.qv_first_map;
     const uint32_t second = port_front_map_id();
     if (port_battle_versus_qv_map(first) == 0 || port_battle_versus_qv_map(second) == 0)
         return 0;
@@ -526,15 +513,6 @@ int port_front_prepare_two_maps()
 
 void port_front_versus_list_reset()
 {
-    std::memset(versus_maps, 0, sizeof(versus_maps));
-    versus_visible_count = 0;
-    versus_qv = 0;
-    qv_first_choice = 0;
-    qv_first_map = 0;
-    single_map_drag_anchor = 0;
-    versus_reset_positions();
-    list_press = -1;
-    scroll_drag = 0;
-    confirm_on_release = 0;
+    versus_list = VersusListState {};
 }
 KEST_MODULE_RESET(Subsystem, port_front_versus_list_reset)

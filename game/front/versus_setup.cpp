@@ -19,24 +19,10 @@
 #include <algorithm>
 #include <cstring>
 
-// Start values (port_front_versus_reset restores them).
-uint32_t setup_co[kSetupPlayers] = { 20, 22, 23, 24 };
-uint32_t setup_partner[kSetupPlayers] = { 21, 17, 9, 19 };
-uint32_t setup_team[kSetupPlayers] = { 0, 1, 2, 3 };
-uint32_t setup_cpu[kSetupPlayers] = { 0, 1, 1, 1 };
-uint32_t setup_sets[kSetupPlayers][2] = {};
-VersusRules setup_rules { 0, 0, 0, 1000, 0, 0, 1, 1, 2 };
-uint32_t setup_row = 0;
-uint32_t setup_skill_picker = 0;
-uint32_t setup_enabled = 1;
+VersusSetupState versus_setup;
 
 namespace {
 
-// Start values of the per-army choices and the rules.
-constexpr uint32_t kSetupStartCo[kSetupPlayers] = { 20, 22, 23, 24 };
-constexpr uint32_t kSetupStartPartner[kSetupPlayers] = { 21, 17, 9, 19 };
-constexpr uint32_t kSetupStartCpu[kSetupPlayers] = { 0, 1, 1, 1 };
-constexpr VersusRules kSetupStartRules { 0, 0, 0, 1000, 0, 0, 1, 1, 2 };
 // The fallback pairs of a pick that finds a slot's pair invalid.
 constexpr uint32_t kSetupFallback[kSetupPlayers][2] = { { 2, 3 }, { 4, 6 }, { 9, 10 }, { 7, 8 } };
 // COs 1..27; the pick order's 27 entries and its "no partner" position 27.
@@ -82,7 +68,7 @@ uint32_t setup_pick_position(uint32_t co)
 uint32_t setup_search(uint32_t p, int partner, uint32_t from, int delta, bool allow_none)
 {
     uint32_t position = setup_pick_position(from);
-    const uint32_t other = partner != 0 ? setup_co[p] : setup_partner[p];
+    const uint32_t other = partner != 0 ? versus_setup.co[p] : versus_setup.partner[p];
     for (uint32_t tries = 0; tries < kSetupPickPositions; ++tries) {
         position = (position + kSetupPickPositions + static_cast<uint32_t>(delta)) % kSetupPickPositions;
         const uint32_t candidate = position < kSetupLastCo ? art_gCoPickOrder_u8[position] : 0;
@@ -106,7 +92,7 @@ bool setup_flag_skills()
 bool setup_teams_equal(uint32_t players)
 {
     for (uint32_t p = 1; p < players; ++p)
-        if (setup_team[p] != setup_team[0])
+        if (versus_setup.team[p] != versus_setup.team[0])
             return false;
     return true;
 }
@@ -138,11 +124,11 @@ void setup_change_goal(int delta)
     uint32_t top = 0;
     setup_property_counts(&total, &top);
     if (total == 0) {
-        setup_rules.goal = 0;
+        versus_setup.rules.goal = 0;
         return;
     }
     const uint32_t low = top < total ? top + 1 : top;
-    uint32_t& goal = setup_rules.goal;
+    uint32_t& goal = versus_setup.rules.goal;
     if (delta > 0)
         goal = goal == total ? 0 : goal >= low ? goal + 1 : low;
     else
@@ -151,8 +137,8 @@ void setup_change_goal(int delta)
 
 void setup_change_rule(int delta)
 {
-    VersusRules& r = setup_rules;
-    switch (setup_row) {
+    VersusRules& r = versus_setup.rules;
+    switch (versus_setup.row) {
     case 0: r.fog ^= 1u; break;
     case 1: r.weather = (r.weather + kSetupWeathers + static_cast<uint32_t>(delta)) % kSetupWeathers; break;
     case 2: r.land = (r.land + static_cast<uint32_t>(delta)) & 3u; break;
@@ -179,21 +165,21 @@ void setup_change_rule(int delta)
 void setup_change_team()
 {
     const uint32_t players = setup_players();
-    const uint32_t p = std::min(setup_row / 3, kSetupPlayers - 1);
+    const uint32_t p = std::min(versus_setup.row / 3, kSetupPlayers - 1);
     do
-        setup_team[p] = (setup_team[p] + 1) & 3u;
+        versus_setup.team[p] = (versus_setup.team[p] + 1) & 3u;
     while (setup_teams_equal(players));
 }
 
 int32_t setup_launch()
 {
-    return versus_qv != 0 ? LAUNCH_TWO_MAP_VERSUS : LAUNCH_VERSUS;
+    return versus_list.qv != 0 ? LAUNCH_TWO_MAP_VERSUS : LAUNCH_VERSUS;
 }
 
 void setup_to_page(uint32_t screen)
 {
     front_state.screen = screen;
-    setup_row = 0;
+    versus_setup.row = 0;
 }
 
 // The left edge of player box i.
@@ -246,13 +232,13 @@ int32_t setup_cos_click(int32_t x, int32_t y)
         if (x < x0 || x > x0 + kSetupBoxWidth - 1)
             continue;
         if (y >= 8 && y <= 55) {
-            setup_row = 3 * i + 2;
+            versus_setup.row = 3 * i + 2;
             if (y < 24 || y > 39)
                 setup_change(1);
             return LAUNCH_NONE;
         }
         if (y >= 64 && y <= 143) {
-            setup_row = 3 * i + (x <= x0 + 23 ? 0 : 1);
+            versus_setup.row = 3 * i + (x <= x0 + 23 ? 0 : 1);
             if (y <= 79)
                 setup_change(-1);
             else if (y >= 128)
@@ -277,17 +263,17 @@ int32_t setup_rules_click(int32_t x, int32_t y)
         setup_row_position(row, &rx, &ry);
         const bool arrow_column = x >= rx + 8 && x <= rx + 23;
         if (arrow_column && y >= ry - 16 && y <= ry - 1) {
-            setup_row = row;
+            versus_setup.row = row;
             setup_change(1);
             return LAUNCH_NONE;
         }
         if (arrow_column && y >= ry + 32 && y <= ry + 47) {
-            setup_row = row;
+            versus_setup.row = row;
             setup_change(-1);
             return LAUNCH_NONE;
         }
         if (x >= rx && x <= rx + 31 && y >= ry && y <= ry + 31) {
-            setup_row = row;
+            versus_setup.row = row;
             setup_change(x > rx + 15 ? 1 : -1);
             return LAUNCH_NONE;
         }
@@ -318,13 +304,13 @@ void setup_move_cursor(int delta)
     uint32_t stop = 0;
     for (uint32_t s = 0; s < stops; ++s) {
         const uint32_t row = s < m ? 3 * s + 2 : 3 * ((s - m) / 2) + (s - m) % 2;
-        if (row == setup_row) {
+        if (row == versus_setup.row) {
             stop = s;
             break;
         }
     }
     stop = (stop + stops + static_cast<uint32_t>(delta)) % stops;
-    setup_row = stop < m ? 3 * stop + 2 : 3 * ((stop - m) / 2) + (stop - m) % 2;
+    versus_setup.row = stop < m ? 3 * stop + 2 : 3 * ((stop - m) / 2) + (stop - m) % 2;
 }
 
 void setup_change(int delta)
@@ -334,28 +320,28 @@ void setup_change(int delta)
         return;
     }
     const uint32_t m = setup_players();
-    if (setup_row >= 3 * m)
+    if (versus_setup.row >= 3 * m)
         return;
-    const uint32_t p = setup_row / 3;
-    switch (setup_row % 3) {
-    case 0: setup_co[p] = setup_search(p, 0, setup_co[p], delta, false); break;
-    case 1: setup_partner[p] = setup_search(p, 1, setup_partner[p], delta, versus_qv == 0); break;
-    default: setup_cpu[p] ^= 1u; break;
+    const uint32_t p = versus_setup.row / 3;
+    switch (versus_setup.row % 3) {
+    case 0: versus_setup.co[p] = setup_search(p, 0, versus_setup.co[p], delta, false); break;
+    case 1: versus_setup.partner[p] = setup_search(p, 1, versus_setup.partner[p], delta, versus_list.qv == 0); break;
+    default: versus_setup.cpu[p] ^= 1u; break;
     }
     front_hooks().port_unit_audio_effect(kSetupMoveSound);
 }
 
 uint32_t setup_step_co(uint32_t p, int partner, uint32_t from)
 {
-    return setup_search(p, partner, from, 1, partner != 0 && versus_qv == 0);
+    return setup_search(p, partner, from, 1, partner != 0 && versus_list.qv == 0);
 }
 
 void setup_step_set(int delta)
 {
     const uint32_t m = setup_players();
-    if (setup_row >= 3 * m || setup_row % 3 == 2)
+    if (versus_setup.row >= 3 * m || versus_setup.row % 3 == 2)
         return;
-    uint32_t& set = setup_sets[setup_row / 3][setup_row % 3];
+    uint32_t& set = versus_setup.sets[versus_setup.row / 3][versus_setup.row % 3];
     set = (set + static_cast<uint32_t>(delta)) & 3u;
     front_hooks().port_unit_audio_effect(kSetupMoveSound);
 }
@@ -366,25 +352,27 @@ void setup_open_skills()
         return;
     FrontHooks& hooks = front_hooks();
     const uint32_t m = setup_players();
-    const uint32_t p = setup_row / 3;
-    const uint32_t k = setup_row % 3;
-    const uint32_t co = setup_row >= 3 * m || k == 2 ? 0 : (k == 0 ? setup_co[p] : setup_partner[p]);
+    const uint32_t p = versus_setup.row / 3;
+    const uint32_t k = versus_setup.row % 3;
+    const uint32_t co
+        = versus_setup.row >= 3 * m || k == 2 ? 0 : (k == 0 ? versus_setup.co[p] : versus_setup.partner[p]);
     if (front_state.screen != FRONT_SETUP_COS || co == 0 || hooks.port_campaign_skill_rank(co) == 0) {
         hooks.port_unit_audio_effect(kSetupCancelSound);
         return;
     }
     hooks.port_unit_audio_effect(kSetupConfirmSound);
-    setup_skill_picker = hooks.force_rank_open_for(co, setup_sets[p][k]) != 0 ? 1 : 0;
+    versus_setup.skill_picker = hooks.force_rank_open_for(co, versus_setup.sets[p][k]) != 0 ? 1 : 0;
 }
 
 void setup_prepare_for_pick()
 {
     setup_to_page(FRONT_SETUP_COS);
-    setup_rules.goal = 0;
-    setup_rules.visual = gPlayRecords[kSetupVisualRecord] >= kSetupVisualLimit ? 1 : gPlayRecords[kSetupVisualRecord];
+    versus_setup.rules.goal = 0;
+    versus_setup.rules.visual
+        = gPlayRecords[kSetupVisualRecord] >= kSetupVisualLimit ? 1 : gPlayRecords[kSetupVisualRecord];
     const uint32_t m = setup_players();
     if (setup_teams_equal(m))
-        setup_team[m - 1] = (setup_team[0] + 1) & 3u;
+        versus_setup.team[m - 1] = (versus_setup.team[0] + 1) & 3u;
     const auto no_co = [] {
         return std::all_of(gGameFlagsMid + kSetupCoSetAt, gGameFlagsMid + kSetupCoSetAt + kSetupCoSetBytes,
             [](uint8_t b) { return b == 0; });
@@ -405,26 +393,26 @@ void setup_prepare_for_pick()
         }
     }
     for (uint32_t p = 0; p < kSetupPlayers; ++p) {
-        const uint32_t co = setup_co[p];
-        const uint32_t partner = setup_partner[p];
+        const uint32_t co = versus_setup.co[p];
+        const uint32_t partner = versus_setup.partner[p];
         const bool co_ok = co >= 1 && co <= kSetupLastCo && setup_co_unlocked(co) != 0;
         const bool partner_ok = partner != co
-            && ((partner == 0 && versus_qv == 0)
+            && ((partner == 0 && versus_list.qv == 0)
                 || (partner >= 1 && partner <= kSetupLastCo && setup_co_unlocked(partner) != 0));
         if (co_ok && partner_ok)
             continue;
-        setup_co[p] = kSetupFallback[p][0];
-        setup_partner[p] = kSetupFallback[p][1];
-        if (setup_co_unlocked(setup_co[p]) == 0)
-            setup_co[p] = setup_step_co(p, 0, setup_co[p]);
-        if (setup_co_unlocked(setup_partner[p]) == 0 || setup_partner[p] == setup_co[p])
-            setup_partner[p] = setup_step_co(p, 1, setup_partner[p]);
+        versus_setup.co[p] = kSetupFallback[p][0];
+        versus_setup.partner[p] = kSetupFallback[p][1];
+        if (setup_co_unlocked(versus_setup.co[p]) == 0)
+            versus_setup.co[p] = setup_step_co(p, 0, versus_setup.co[p]);
+        if (setup_co_unlocked(versus_setup.partner[p]) == 0 || versus_setup.partner[p] == versus_setup.co[p])
+            versus_setup.partner[p] = setup_step_co(p, 1, versus_setup.partner[p]);
     }
     for (uint32_t p = 0; p < kSetupPlayers; ++p) {
-        setup_sets[p][0] = port_versus_skill_set(setup_co[p], p + 1);
-        setup_sets[p][1] = port_versus_skill_set(setup_partner[p], p + 1);
+        versus_setup.sets[p][0] = port_versus_skill_set(versus_setup.co[p], p + 1);
+        versus_setup.sets[p][1] = port_versus_skill_set(versus_setup.partner[p], p + 1);
     }
-    setup_skill_picker = 0;
+    versus_setup.skill_picker = 0;
 }
 
 uint32_t port_versus_skill_set(uint32_t co, uint32_t player)
@@ -438,13 +426,13 @@ void setup_commit_skill_sets()
 {
     const uint32_t m = setup_players();
     for (uint32_t p = 0; p < m; ++p) {
-        const uint32_t ids[2] = { setup_co[p], setup_partner[p] };
+        const uint32_t ids[2] = { versus_setup.co[p], versus_setup.partner[p] };
         for (uint32_t k = 0; k < 2; ++k) {
             if (ids[k] < 1 || ids[k] > kSetupLastCo)
                 continue;
             const uint32_t shift = kSetupSkillShift + 2 * p;
             uint16_t word = setup_skill_word(ids[k]);
-            word = static_cast<uint16_t>((word & ~(3u << shift)) | (setup_sets[p][k] & 3u) << shift);
+            word = static_cast<uint16_t>((word & ~(3u << shift)) | (versus_setup.sets[p][k] & 3u) << shift);
             setup_write_skill_word(ids[k], word);
         }
     }
@@ -461,40 +449,41 @@ int setup_apply_current(int second_front)
     const int32_t income_before = state->players_ptr[1].income;
     for (uint32_t j = 1; j <= m; ++j) {
         const uint32_t p = j - 1;
-        const uint32_t co = versus_qv == 0 || second_front == 0 ? setup_co[p] : setup_partner[p];
-        const uint32_t partner = versus_qv == 0 ? setup_partner[p] : 0;
+        const uint32_t co = versus_list.qv == 0 || second_front == 0 ? versus_setup.co[p] : versus_setup.partner[p];
+        const uint32_t partner = versus_list.qv == 0 ? versus_setup.partner[p] : 0;
         port_co_assign(j, co, partner);
-        const uint8_t controller
-            = setup_cpu[p] != 0 || (versus_qv != 0 && second_front != 0) ? kControllerComputer : kControllerHuman;
+        const uint8_t controller = versus_setup.cpu[p] != 0 || (versus_list.qv != 0 && second_front != 0)
+            ? kControllerComputer
+            : kControllerHuman;
         state->players_ptr[j].controller = controller;
         state->rules.controller[j] = controller;
-        state->players_ptr[j].computer_mode = static_cast<uint8_t>(setup_rules.ai);
-        state->players_ptr[j].team = static_cast<uint8_t>(setup_team[p]);
-        state->rules.team[j] = static_cast<uint8_t>(setup_team[p]);
+        state->players_ptr[j].computer_mode = static_cast<uint8_t>(versus_setup.rules.ai);
+        state->players_ptr[j].team = static_cast<uint8_t>(versus_setup.team[p]);
+        state->rules.team[j] = static_cast<uint8_t>(versus_setup.team[p]);
     }
     for (uint32_t j = m + 1; j <= kSetupPlayers; ++j) {
         state->players_ptr[j].controller = kControllerAbsent;
         state->rules.controller[j] = kControllerAbsent;
     }
-    state->rules.computer_level = static_cast<uint8_t>(setup_rules.ai);
-    state->rules.co_effects_on = static_cast<uint8_t>(setup_rules.powers);
-    state->rules.power_meters_on = static_cast<uint8_t>(setup_rules.powers);
-    state->map_header.land = static_cast<uint8_t>(setup_rules.land);
-    state->map_header.fog = static_cast<uint8_t>(setup_rules.fog);
-    state->rules.day_limit = static_cast<uint8_t>(setup_rules.days);
-    state->rules.property_goal = static_cast<uint8_t>(setup_rules.goal);
-    port_weather_configure(setup_rules.weather);
+    state->rules.computer_level = static_cast<uint8_t>(versus_setup.rules.ai);
+    state->rules.co_effects_on = static_cast<uint8_t>(versus_setup.rules.powers);
+    state->rules.power_meters_on = static_cast<uint8_t>(versus_setup.rules.powers);
+    state->map_header.land = static_cast<uint8_t>(versus_setup.rules.land);
+    state->map_header.fog = static_cast<uint8_t>(versus_setup.rules.fog);
+    state->rules.day_limit = static_cast<uint8_t>(versus_setup.rules.days);
+    state->rules.property_goal = static_cast<uint8_t>(versus_setup.rules.goal);
+    port_weather_configure(versus_setup.rules.weather);
     port_co_refresh();
-    state->rules.funds_per_property = setup_rules.funds;
+    state->rules.funds_per_property = versus_setup.rules.funds;
     Map_CountPlayerProperties();
-    if (versus_qv == 0)
+    if (versus_list.qv == 0)
         state->players_ptr[1].funds = static_cast<uint32_t>(
             static_cast<int32_t>(state->players_ptr[1].funds) + state->players_ptr[1].income - income_before);
     Map_RebuildUnitTiles();
-    state->rules.battle_animations = static_cast<uint8_t>(setup_rules.visual);
-    gPlayRecords[kSetupVisualRecord] = static_cast<uint8_t>(setup_rules.visual);
-    front_hooks().port_cutscene_enable(setup_rules.visual != 0 ? 1 : 0);
-    if (versus_qv != 0)
+    state->rules.battle_animations = static_cast<uint8_t>(versus_setup.rules.visual);
+    gPlayRecords[kSetupVisualRecord] = static_cast<uint8_t>(versus_setup.rules.visual);
+    front_hooks().port_cutscene_enable(versus_setup.rules.visual != 0 ? 1 : 0);
+    if (versus_list.qv != 0)
         return 1;
     const int result = front_hooks().port_map_view_init();
     if (result != 0)
@@ -510,17 +499,17 @@ int port_front_apply_setup()
 
 void port_front_setup_enable(int on)
 {
-    setup_enabled = on != 0 ? 1 : 0;
+    versus_setup.enabled = on != 0 ? 1 : 0;
 }
 
 int32_t setup_keys()
 {
     const uint16_t newly = gKeypad->pressed;
     const uint16_t repeated = gKeypad->repeat;
-    if (setup_skill_picker != 0) {
+    if (versus_setup.skill_picker != 0) {
         // The skill editor over the page takes every key until it closes.
         if (front_hooks().force_rank_input(newly, repeated) != 0)
-            setup_skill_picker = 0;
+            versus_setup.skill_picker = 0;
         return LAUNCH_NONE;
     }
     if (front_state.screen == FRONT_SETUP_COS) {
@@ -557,9 +546,9 @@ int32_t setup_keys()
         return LAUNCH_NONE;
     }
     if ((repeated & kKeyDown) != 0)
-        setup_row = (setup_row + 1) % (kSetupRules + 1);
+        versus_setup.row = (versus_setup.row + 1) % (kSetupRules + 1);
     if ((repeated & kKeyUp) != 0)
-        setup_row = (setup_row + kSetupRules) % (kSetupRules + 1);
+        versus_setup.row = (versus_setup.row + kSetupRules) % (kSetupRules + 1);
     if ((repeated & kKeyLeft) != 0)
         setup_change(-1);
     if ((repeated & kKeyRight) != 0)
@@ -567,7 +556,7 @@ int32_t setup_keys()
     if ((newly & kKeyStart) != 0)
         return setup_launch();
     if ((newly & kKeyA) != 0) {
-        if (setup_row == kSetupStartRow)
+        if (versus_setup.row == kSetupStartRow)
             return setup_launch();
         setup_change(1);
     }
@@ -576,9 +565,9 @@ int32_t setup_keys()
 
 int32_t setup_click(int32_t x, int32_t y)
 {
-    if (setup_skill_picker != 0) {
+    if (versus_setup.skill_picker != 0) {
         if (front_hooks().force_rank_pointer(x, y) != 0)
-            setup_skill_picker = 0;
+            versus_setup.skill_picker = 0;
         return LAUNCH_NONE;
     }
     return front_state.screen == FRONT_SETUP_COS ? setup_cos_click(x, y) : setup_rules_click(x, y);
@@ -588,41 +577,42 @@ void setup_row_position(uint32_t row, int32_t* x, int32_t* y)
 {
     *x = art_gVsSetupSettingRowX_u8[row % kSetupRules];
     *y = art_gVsSetupSettingRowY_u8[row % kSetupRules];
-    if (front_state.dual_layout == 0 && versus_qv == 0)
+    if (front_state.dual_layout == 0 && versus_list.qv == 0)
         *y += 8;
 }
 
 uint32_t port_front_setup_cpu(uint32_t player)
 {
-    return player >= 1 && player <= kSetupPlayers ? setup_cpu[player - 1] : 0;
+    return player >= 1 && player <= kSetupPlayers ? versus_setup.cpu[player - 1] : 0;
 }
 
 uint32_t port_front_setup_co(uint32_t player, uint32_t slot)
 {
     if (player < 1 || player > kSetupPlayers || slot > 1)
         return 0;
-    return slot == 0 ? setup_co[player - 1] : setup_partner[player - 1];
+    return slot == 0 ? versus_setup.co[player - 1] : versus_setup.partner[player - 1];
 }
 
 uint32_t port_front_setup_skill_set(uint32_t player, uint32_t slot)
 {
-    return player >= 1 && player <= kSetupPlayers && slot <= 1 ? setup_sets[player - 1][slot] : 0;
+    return player >= 1 && player <= kSetupPlayers && slot <= 1 ? versus_setup.sets[player - 1][slot] : 0;
 }
 
 uint32_t port_front_setup_weather()
 {
-    return setup_rules.weather;
+    return versus_setup.rules.weather;
 }
 
 uint32_t port_front_setup_ai()
 {
-    return setup_rules.ai;
+    return versus_setup.rules.ai;
 }
 
 uint32_t port_front_setup_option(uint32_t row)
 {
-    const uint32_t values[kSetupRules] = { setup_rules.fog, setup_rules.weather, setup_rules.land, setup_rules.funds,
-        setup_rules.days, setup_rules.goal, setup_rules.powers, setup_rules.visual, setup_rules.ai };
+    const uint32_t values[kSetupRules] = { versus_setup.rules.fog, versus_setup.rules.weather, versus_setup.rules.land,
+        versus_setup.rules.funds, versus_setup.rules.days, versus_setup.rules.goal, versus_setup.rules.powers,
+        versus_setup.rules.visual, versus_setup.rules.ai };
     return row < kSetupRules ? values[row] : 0;
 }
 
@@ -633,15 +623,6 @@ uint32_t port_front_map_players()
 
 void port_front_versus_reset()
 {
-    std::memcpy(setup_co, kSetupStartCo, sizeof(setup_co));
-    std::memcpy(setup_partner, kSetupStartPartner, sizeof(setup_partner));
-    for (uint32_t p = 0; p < kSetupPlayers; ++p)
-        setup_team[p] = p;
-    std::memcpy(setup_cpu, kSetupStartCpu, sizeof(setup_cpu));
-    std::memset(setup_sets, 0, sizeof(setup_sets));
-    setup_rules = kSetupStartRules;
-    setup_row = 0;
-    setup_skill_picker = 0;
-    setup_enabled = 1;
+    versus_setup = VersusSetupState {};
 }
 KEST_MODULE_RESET(Subsystem, port_front_versus_reset)

@@ -23,22 +23,7 @@
 #include <cstdio>
 #include <cstring>
 
-uint32_t war_ready = 0;
-const VersusCatalogEntry* war_maps[kWarLists][kWarListCapacity];
-uint32_t war_counts[kWarLists];
-uint32_t war_positions[kWarLists];
-uint32_t war_list = 0;
-uint32_t war_table = 0;
-uint32_t war_notice = 0;
-uint32_t war_picker = 0;
-uint32_t war_skills = 0;
-uint32_t war_draft[2];
-uint32_t war_pick_row = 0;
-uint32_t war_pick = 0;
-uint8_t war_rank_icons[kWarRankIconFile];
-uint8_t war_bg_map[kWarFrameMapBytes];
-uint8_t war_bars[kWarBarImagesBytes];
-uint8_t war_bar_pal[kFrontPaletteBytes];
+WarRoomState war_screen;
 
 namespace {
 
@@ -112,7 +97,7 @@ void war_put(uint32_t* buffer, int32_t x, int32_t y, uint32_t pixel)
 
 void war_back_button(uint32_t* buffer)
 {
-    sprite(buffer, 224, 160, 32, 32, common_controls + kWarBackAt, art_data_02138c68_u8);
+    sprite(buffer, 224, 160, 32, 32, front_art.common_controls + kWarBackAt, art_data_02138c68_u8);
 }
 
 const MapCatalogRow* war_row(const VersusCatalogEntry* entry)
@@ -122,37 +107,38 @@ const MapCatalogRow* war_row(const VersusCatalogEntry* entry)
 
 const VersusCatalogEntry* war_selected()
 {
-    const uint32_t list = war_list % kWarLists;
-    return war_counts[list] != 0 ? war_maps[list][war_positions[list] % war_counts[list]] : nullptr;
+    const uint32_t list = war_screen.list % kWarLists;
+    return war_screen.counts[list] != 0 ? war_screen.maps[list][war_screen.positions[list] % war_screen.counts[list]]
+                                        : nullptr;
 }
 
 // The screen's art, loaded once per run.
 int war_load_art()
 {
-    if (war_ready != 0)
+    if (war_screen.ready != 0)
         return 0;
-    if (map_wall.tile_bytes == 0 && map_skin_load() != 0)
+    if (front_skin.map_wall.tile_bytes == 0 && map_skin_load() != 0)
         return -1;
-    if (load_raw(kWarRankFile, war_rank_icons, kWarRankIconFile) != 0)
+    if (load_raw(kWarRankFile, war_screen.rank_icons, kWarRankIconFile) != 0)
         return -1;
     FrontFile select;
     FrontFile labels;
     if (!select.read(kWarSelectFile) || select.size <= kWarBgMapAt || !labels.read(kWarSelectLabelFile)
         || labels.size <= kWarBarsAt)
         return -1;
-    if (!select.decode(kWarBgMapAt, war_bg_map, kWarFrameMapBytes)
-        || !labels.decode(kWarBarsAt, war_bars, kWarBarImagesBytes))
+    if (!select.decode(kWarBgMapAt, war_screen.bg_map, kWarFrameMapBytes)
+        || !labels.decode(kWarBarsAt, war_screen.bars, kWarBarImagesBytes))
         return -1;
-    std::memcpy(war_bar_pal, select.data + kWarBarPaletteAt, kFrontPaletteBytes);
-    war_ready = 1;
+    std::memcpy(war_screen.bar_pal, select.data + kWarBarPaletteAt, kFrontPaletteBytes);
+    war_screen.ready = 1;
     return 0;
 }
 
 // The lists from the Versus catalogue; false when one would be empty or overfull.
 bool war_build_lists()
 {
-    std::memset(war_counts, 0, sizeof(war_counts));
-    std::memset(war_positions, 0, sizeof(war_positions));
+    std::memset(war_screen.counts, 0, sizeof(war_screen.counts));
+    std::memset(war_screen.positions, 0, sizeof(war_screen.positions));
     if (port_versus_catalog_load() == 0)
         return false;
     for (const VersusCatalogEntry& entry : port_versus_catalog) {
@@ -161,11 +147,11 @@ bool war_build_lists()
             || entry.map_id > kWarRoomLastMap || entry.player_count < 2 || entry.player_count > 4)
             continue;
         const uint32_t list = row->linked_map_id != 0 ? kWarRoomLinkedList : entry.player_count - 2;
-        if (war_counts[list] == kWarListCapacity)
+        if (war_screen.counts[list] == kWarListCapacity)
             return false;
-        war_maps[list][war_counts[list]++] = &entry;
+        war_screen.maps[list][war_screen.counts[list]++] = &entry;
     }
-    for (uint32_t count : war_counts)
+    for (uint32_t count : war_screen.counts)
         if (count == 0)
             return false;
     return true;
@@ -180,21 +166,21 @@ void war_to_main_menu()
 
 void war_step_list(int direction)
 {
-    war_list = (war_list + kWarLists + static_cast<uint32_t>(direction)) % kWarLists;
+    war_screen.list = (war_screen.list + kWarLists + static_cast<uint32_t>(direction)) % kWarLists;
 }
 
 void war_step_table(int direction)
 {
-    war_table = (war_table + kWarRoomTables + static_cast<uint32_t>(direction)) % kWarRoomTables;
+    war_screen.table = (war_screen.table + kWarRoomTables + static_cast<uint32_t>(direction)) % kWarRoomTables;
 }
 
 // Up (-1) and Down (+1) inside the current page of 7 rows, wrapping inside the page.
 void war_step_row(int direction)
 {
-    const uint32_t count = war_counts[war_list];
+    const uint32_t count = war_screen.counts[war_screen.list];
     if (count == 0)
         return;
-    uint32_t& position = war_positions[war_list];
+    uint32_t& position = war_screen.positions[war_screen.list];
     const uint32_t start = kWarPageRows * (position / kWarPageRows);
     const uint32_t rows = count - start < kWarPageRows ? count - start : kWarPageRows;
     const uint32_t step = direction < 0 ? rows - 1 : 1;
@@ -212,7 +198,8 @@ int32_t war_take_launch()
 void war_frame_map(uint32_t* buffer)
 {
     for (uint32_t cell = 0; cell < kWarFrameMapBytes / 2; ++cell) {
-        const uint32_t entry = war_bg_map[2 * cell] | static_cast<uint32_t>(war_bg_map[2 * cell + 1]) << 8;
+        const uint32_t entry
+            = war_screen.bg_map[2 * cell] | static_cast<uint32_t>(war_screen.bg_map[2 * cell + 1]) << 8;
         const uint32_t tile = entry & 0x3FFu;
         if (tile >= kWarFrameTiles)
             continue;
@@ -224,11 +211,11 @@ void war_frame_map(uint32_t* buffer)
             for (uint32_t column = 0; column < 8; ++column) {
                 const uint32_t sx = flip_x ? 7 - column : column;
                 const uint32_t sy = flip_y ? 7 - row : row;
-                const uint8_t byte = map_frame_tiles[tile * kWarTileBytes + sy * 4 + sx / 2];
+                const uint8_t byte = front_skin.map_frame_tiles[tile * kWarTileBytes + sy * 4 + sx / 2];
                 const uint32_t value = sx % 2 == 0 ? byte & 15u : byte >> 4u;
                 if (value != 0)
                     war_put(buffer, left + static_cast<int32_t>(column), top + static_cast<int32_t>(row),
-                        colour(ui_palette, value));
+                        colour(front_art.ui_palette, value));
             }
     }
 }
@@ -246,7 +233,7 @@ uint32_t war_best(uint32_t map, uint32_t entry)
 {
     if (map < kWarRoomFirstMap || map > kWarRoomLastMap)
         return 0;
-    const uint8_t* at = gPlayRecords + kWarRoomScoreAt + 528 * (war_table % kWarRoomTables)
+    const uint8_t* at = gPlayRecords + kWarRoomScoreAt + 528 * (war_screen.table % kWarRoomTables)
         + 12 * (map - kWarRoomFirstMap) + 4 * entry;
     return at[0] | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16
         | static_cast<uint32_t>(at[3]) << 24;
@@ -257,18 +244,18 @@ int war_draw_lower(uint32_t* buffer)
     if (map_background(buffer, 0) != 0)
         return -1;
     war_frame_map(buffer);
-    const bool linked = war_list == kWarRoomLinkedList;
+    const bool linked = war_screen.list == kWarRoomLinkedList;
     for (int32_t segment = -1; segment <= 1; ++segment) {
         const int32_t x = 64 + 128 * segment;
-        const uint32_t list = (war_list + kWarLists + static_cast<uint32_t>(segment)) % kWarLists;
-        const uint32_t table = (war_table + kWarRoomTables + static_cast<uint32_t>(segment)) % kWarRoomTables;
-        sprite(buffer, x, 8, 128, 16, war_bars + list * kWarBarBytes, war_bar_pal);
-        sprite(buffer, x, 40, 128, 16, war_bars + ((linked ? 8 : 4) + table) * kWarBarBytes, war_bar_pal);
+        const uint32_t list = (war_screen.list + kWarLists + static_cast<uint32_t>(segment)) % kWarLists;
+        const uint32_t table = (war_screen.table + kWarRoomTables + static_cast<uint32_t>(segment)) % kWarRoomTables;
+        sprite(buffer, x, 8, 128, 16, war_screen.bars + list * kWarBarBytes, war_screen.bar_pal);
+        sprite(buffer, x, 40, 128, 16, war_screen.bars + ((linked ? 8 : 4) + table) * kWarBarBytes, war_screen.bar_pal);
     }
-    sprite(buffer, 32, 0, 32, 32, tp_icons + 3 * kWarIconBytes, art_data_02138c68_u8);
-    sprite(buffer, 192, 0, 32, 32, tp_icons + 4 * kWarIconBytes, art_data_02138c68_u8);
-    sprite(buffer, 32, 32, 32, 32, map_tp3 + 5 * kWarIconBytes, ui_palette);
-    sprite(buffer, 192, 32, 32, 32, map_tp3 + 6 * kWarIconBytes, ui_palette);
+    sprite(buffer, 32, 0, 32, 32, front_art.tp_icons + 3 * kWarIconBytes, art_data_02138c68_u8);
+    sprite(buffer, 192, 0, 32, 32, front_art.tp_icons + 4 * kWarIconBytes, art_data_02138c68_u8);
+    sprite(buffer, 32, 32, 32, 32, front_skin.map_tp3 + 5 * kWarIconBytes, front_art.ui_palette);
+    sprite(buffer, 192, 32, 32, 32, front_skin.map_tp3 + 6 * kWarIconBytes, front_art.ui_palette);
     selector_icon(buffer, 64, 72, kWarIconHeadings[0]);
     selector_icon(buffer, 96, 72, kWarIconHeadings[1]);
 
@@ -287,11 +274,11 @@ int war_draw_lower(uint32_t* buffer)
         war_face(buffer, 40, y + 16, (entry >> 5) & 31u, 0);
     }
 
-    const uint32_t count = war_counts[war_list];
-    const uint32_t position = war_positions[war_list];
+    const uint32_t count = war_screen.counts[war_screen.list];
+    const uint32_t position = war_screen.positions[war_screen.list];
     const uint32_t start = kWarPageRows * (position / kWarPageRows);
     for (uint32_t r = 0; r < kWarPageRows && start + r < count; ++r) {
-        const VersusCatalogEntry* entry = war_maps[war_list][start + r];
+        const VersusCatalogEntry* entry = war_screen.maps[war_screen.list][start + r];
         const int32_t y = 72 + 16 * static_cast<int32_t>(r);
         const bool open = war_map_open(entry->map_id) != 0;
         selector_map_name(buffer, 136, y, 72, open ? war_text(entry->name_text_id) : kWarLockedName,
@@ -300,7 +287,7 @@ int war_draw_lower(uint32_t* buffer)
         if (((best >> 10) & 1023u) != 0) {
             const uint32_t score = (best >> 20) & 1023u;
             const uint32_t rank = score > kWarRankS ? 0 : score > kWarRankA ? 1 : score > kWarRankB ? 2 : 3;
-            sprite(buffer, 208, y, 16, 16, war_rank_icons + rank * kWarRankIconBytes, ui_palette);
+            sprite(buffer, 208, y, 16, 16, war_screen.rank_icons + rank * kWarRankIconBytes, front_art.ui_palette);
         }
     }
     if (count != 0) {
@@ -310,10 +297,10 @@ int war_draw_lower(uint32_t* buffer)
         selector_icon(buffer, 208, 64, kWarIconPageSeparator);
         selector_number(buffer, 216, 64, (count + kWarPageRows - 1) / kWarPageRows, kWarIconPageDigit);
     }
-    sprite(buffer, 224, 96, 32, 32, map_tp3 + 1 * kWarIconBytes, ui_palette);
-    sprite(buffer, 224, 128, 32, 32, map_tp3 + 2 * kWarIconBytes, ui_palette);
+    sprite(buffer, 224, 96, 32, 32, front_skin.map_tp3 + 1 * kWarIconBytes, front_art.ui_palette);
+    sprite(buffer, 224, 128, 32, 32, front_skin.map_tp3 + 2 * kWarIconBytes, front_art.ui_palette);
     war_back_button(buffer);
-    if (war_notice != 0) {
+    if (war_screen.notice != 0) {
         selector_window(buffer, 24, 64, 26, 7);
         clipped_name(buffer, 32, 76, 192, "Linked battle unavailable.", kWarInk);
         clipped_name(buffer, 32, 100, 192, "Press A or B to return.", kWarInk);
@@ -329,11 +316,11 @@ int war_draw_upper(uint32_t* buffer)
         return -1;
     const uint32_t players = entry != nullptr ? entry->player_count : 2;
     uint64_t offset = 0;
-    if (selector_icon_offset(kWarIconPlayers, &offset) && offset + 384 <= sizeof(map_icon_bank)) {
+    if (selector_icon_offset(kWarIconPlayers, &offset) && offset + 384 <= sizeof(front_skin.map_icon_bank)) {
         const int32_t y = 16 * (12 - static_cast<int32_t>(players));
         const auto* icon_palette = reinterpret_cast<const uint8_t*>(art_data_02139288_u32);
-        sprite(buffer, 208, y, 32, 16, map_icon_bank + offset, icon_palette);
-        sprite(buffer, 240, y, 16, 8, map_icon_bank + offset + 256, icon_palette);
+        sprite(buffer, 208, y, 32, 16, front_skin.map_icon_bank + offset, icon_palette);
+        sprite(buffer, 240, y, 16, 8, front_skin.map_icon_bank + offset + 256, icon_palette);
     }
     const MapCatalogRow* row = war_row(entry);
     if (!open || row == nullptr || players < 2)
@@ -366,39 +353,39 @@ bool war_picker_survival()
 
 void war_picker_close()
 {
-    war_picker = 0;
-    war_skills = 0;
+    war_screen.picker = 0;
+    war_screen.skills = 0;
 }
 
 int war_picker_back()
 {
     FrontHooks& hooks = front_hooks();
-    if (war_pick_row == 0) {
+    if (war_screen.pick_row == 0) {
         war_picker_close();
         return -1;
     }
-    if (war_picker_survival() && hooks.port_war_choose_cos(war_draft[0], 0) != 0) {
+    if (war_picker_survival() && hooks.port_war_choose_cos(war_screen.draft[0], 0) != 0) {
         war_picker_close();
         return 1;
     }
-    war_pick_row = 0;
-    war_pick_seek(war_draft[0]);
+    war_screen.pick_row = 0;
+    war_pick_seek(war_screen.draft[0]);
     return 0;
 }
 
 void war_picker_open_skills(uint32_t co)
 {
-    war_skills = front_hooks().force_rank_open_for(co, kWarSkillContext) != 0 ? 1 : 0;
+    war_screen.skills = front_hooks().force_rank_open_for(co, kWarSkillContext) != 0 ? 1 : 0;
 }
 
 // A cursor step that skips unselectable cells (at most 28 tries; the cursor stays when nothing fits).
 void war_pick_step(int step)
 {
-    uint32_t index = war_pick;
+    uint32_t index = war_screen.pick;
     for (uint32_t tries = 0; tries < kWarGridCells; ++tries) {
         index = (index + kWarGridCells + static_cast<uint32_t>(step)) % kWarGridCells;
         if (war_pick_selectable(index) != 0) {
-            war_pick = index;
+            war_screen.pick = index;
             return;
         }
     }
@@ -421,20 +408,20 @@ int war_open()
 {
     if (war_load_art() != 0 || !war_build_lists())
         return -1;
-    war_table = 0;
-    war_list = 0;
-    war_notice = 0;
-    map_origin = front_state.frame;
+    war_screen.table = 0;
+    war_screen.list = 0;
+    war_screen.notice = 0;
+    front_skin.map_origin = front_state.frame;
     front_state.screen = FRONT_WAR_ROOM;
     return 0;
 }
 
 void war_page(int direction)
 {
-    const uint32_t count = war_counts[war_list];
+    const uint32_t count = war_screen.counts[war_screen.list];
     if (count == 0)
         return;
-    uint32_t& position = war_positions[war_list];
+    uint32_t& position = war_screen.positions[war_screen.list];
     const uint32_t pages = (count + kWarPageRows - 1) / kWarPageRows;
     const uint32_t new_page = (static_cast<uint32_t>(direction) + pages + position / kWarPageRows) % pages;
     const uint32_t target = position % kWarPageRows + kWarPageRows * new_page;
@@ -448,7 +435,7 @@ void war_confirm()
         return;
     const MapCatalogRow* row = war_row(entry);
     if (row != nullptr && row->linked_map_id != 0 && front_hooks().port_war_second_map(entry->map_id) == 0) {
-        war_notice = 1;
+        war_screen.notice = 1;
         return;
     }
     front_state.launch_pending = LAUNCH_WAR_ROOM;
@@ -460,9 +447,9 @@ int32_t war_keys()
         return LAUNCH_NONE;
     const uint16_t fresh = gKeypad->pressed;
     const uint16_t repeat = gKeypad->repeat;
-    if (war_notice != 0) {
+    if (war_screen.notice != 0) {
         if ((fresh & (kKeyA | kKeyB)) != 0)
-            war_notice = 0;
+            war_screen.notice = 0;
         return war_take_launch();
     }
     if ((fresh & kKeyB) != 0) {
@@ -495,8 +482,8 @@ int32_t war_click(int32_t x, int32_t y)
 {
     if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight)
         return war_take_launch();
-    if (war_notice != 0) {
-        war_notice = 0;
+    if (war_screen.notice != 0) {
+        war_screen.notice = 0;
     } else if (x >= 224 && y >= 160) {
         war_to_main_menu();
     } else if (x >= 224 && y >= 96 && y <= 127) {
@@ -511,9 +498,9 @@ int32_t war_click(int32_t x, int32_t y)
             war_step_table(direction);
     } else if (x >= 132 && x <= 223 && y >= 70 && y <= 181) {
         const uint32_t row = static_cast<uint32_t>(y - 70) / 16;
-        uint32_t& position = war_positions[war_list];
+        uint32_t& position = war_screen.positions[war_screen.list];
         const uint32_t index = kWarPageRows * (position / kWarPageRows) + row;
-        if (row < kWarPageRows && index < war_counts[war_list]) {
+        if (row < kWarPageRows && index < war_screen.counts[war_screen.list]) {
             if (index == position)
                 war_confirm();
             else
@@ -557,28 +544,28 @@ uint32_t port_front_war_map()
 
 uint32_t port_front_war_list()
 {
-    return war_list;
+    return war_screen.list;
 }
 
 uint32_t port_front_war_table()
 {
-    return war_table;
+    return war_screen.table;
 }
 
 uint32_t port_front_war_count()
 {
-    return war_counts[war_list % kWarLists];
+    return war_screen.counts[war_screen.list % kWarLists];
 }
 
 uint32_t port_front_war_position()
 {
-    return war_positions[war_list % kWarLists];
+    return war_screen.positions[war_screen.list % kWarLists];
 }
 
 void port_front_war_return()
 {
-    if (war_counts[0] != 0 || war_open() == 0) {
-        war_notice = 0;
+    if (war_screen.counts[0] != 0 || war_open() == 0) {
+        war_screen.notice = 0;
         front_state.screen = FRONT_WAR_ROOM;
         front_state.block_confirm = 1;
         front_hooks().port_input_init();
@@ -594,7 +581,7 @@ void port_front_war_save_choice(uint32_t* buffer, int choice)
     front_hooks().port_ui_text(buffer, 64, 168, war_text(kWarSavePrompt), kWarPromptInk);
     const uint32_t phase = front_hooks().MainLoop_GetFrameCount() % 46;
     const uint32_t at = phase < 12 ? 96 : (phase < 18 || phase >= 40) ? 160 : 224;
-    sprite(buffer, 64 + 32 * (choice != 0 ? 1 : 0), 168, 8, 16, campaign_cursor_tiles + at, ui_palette);
+    sprite(buffer, 64 + 32 * (choice != 0 ? 1 : 0), 168, 8, 16, campaign_cursor_tiles + at, front_art.ui_palette);
 }
 
 // --- The CO picker -------------------------------------------------------------------------------------------------
@@ -604,19 +591,19 @@ int war_pick_selectable(uint32_t index)
     const uint32_t co = war_grid_co(index);
     if (co < 1 || co > kWarLastCo || front_hooks().port_war_co_available(co) == 0)
         return 0;
-    return war_pick_row == 1 && co == war_draft[0] ? 0 : 1;
+    return war_screen.pick_row == 1 && co == war_screen.draft[0] ? 0 : 1;
 }
 
 void war_pick_seek(uint32_t co)
 {
     for (uint32_t index = 0; index < kWarGridCells; ++index)
         if (war_grid_co(index) == co && war_pick_selectable(index) != 0) {
-            war_pick = index;
+            war_screen.pick = index;
             return;
         }
     for (uint32_t index = 0; index < kWarGridCells; ++index)
         if (war_pick_selectable(index) != 0) {
-            war_pick = index;
+            war_screen.pick = index;
             return;
         }
 }
@@ -624,17 +611,17 @@ void war_pick_seek(uint32_t co)
 int war_pick_accept()
 {
     FrontHooks& hooks = front_hooks();
-    if (war_pick >= kWarGridCells || war_pick_selectable(war_pick) == 0)
+    if (war_screen.pick >= kWarGridCells || war_pick_selectable(war_screen.pick) == 0)
         return 0;
-    const uint32_t co = war_grid_co(war_pick);
-    war_draft[war_pick_row == 0 ? 0 : 1] = co;
+    const uint32_t co = war_grid_co(war_screen.pick);
+    war_screen.draft[war_screen.pick_row == 0 ? 0 : 1] = co;
     const bool partner_needed = hooks.port_war_requires_partner() != 0 || war_picker_survival();
-    if (war_pick_row == 0 && partner_needed) {
-        war_pick_row = 1;
-        war_pick_seek(war_draft[1]);
+    if (war_screen.pick_row == 0 && partner_needed) {
+        war_screen.pick_row = 1;
+        war_pick_seek(war_screen.draft[1]);
         return 0;
     }
-    if (hooks.port_war_choose_cos(war_draft[0], partner_needed ? war_draft[1] : 0) == 0)
+    if (hooks.port_war_choose_cos(war_screen.draft[0], partner_needed ? war_screen.draft[1] : 0) == 0)
         return 0;
     war_picker_close();
     return 1;
@@ -646,38 +633,38 @@ int port_front_war_picker_open()
     const BattleState* state = war_battle();
     if (hooks.port_war_setup_active() == 0 || state == nullptr)
         return 0;
-    war_picker = 1;
-    war_skills = 0;
-    war_pick_row = 0;
-    war_draft[0] = state->players_ptr[1].co_slot[0] & 0x7Fu;
-    war_draft[1] = hooks.port_war_setup_partner();
-    war_pick_seek(war_draft[0] != 0 ? war_draft[0] : kWarDefaultCo);
+    war_screen.picker = 1;
+    war_screen.skills = 0;
+    war_screen.pick_row = 0;
+    war_screen.draft[0] = state->players_ptr[1].co_slot[0] & 0x7Fu;
+    war_screen.draft[1] = hooks.port_war_setup_partner();
+    war_pick_seek(war_screen.draft[0] != 0 ? war_screen.draft[0] : kWarDefaultCo);
     return 1;
 }
 
 int port_front_war_picker_active()
 {
-    return war_picker != 0 ? 1 : 0;
+    return war_screen.picker != 0 ? 1 : 0;
 }
 
 int port_front_war_picker_input(uint16_t keys)
 {
     FrontHooks& hooks = front_hooks();
     hooks.port_input_update(keys);
-    if (gKeypad == nullptr || war_picker == 0)
+    if (gKeypad == nullptr || war_screen.picker == 0)
         return 0;
     const uint16_t fresh = gKeypad->pressed;
     const uint16_t repeat = gKeypad->repeat;
-    if (war_skills != 0) {
+    if (war_screen.skills != 0) {
         if (hooks.force_rank_input(fresh, repeat) != 0)
-            war_skills = 0;
+            war_screen.skills = 0;
         return 0;
     }
     if ((fresh & kKeyB) != 0)
         return war_picker_back();
     if ((fresh & kKeyX) != 0 && war_picker_skills_on()) {
-        if (war_pick_selectable(war_pick) != 0)
-            war_picker_open_skills(war_grid_co(war_pick));
+        if (war_pick_selectable(war_screen.pick) != 0)
+            war_picker_open_skills(war_grid_co(war_screen.pick));
         return 0;
     }
     if ((repeat & kKeyLeft) != 0)
@@ -696,24 +683,24 @@ int port_front_war_picker_input(uint16_t keys)
 int port_front_war_picker_click(int32_t x, int32_t y)
 {
     FrontHooks& hooks = front_hooks();
-    if (war_picker == 0)
+    if (war_screen.picker == 0)
         return 0;
-    if (war_skills != 0) {
+    if (war_screen.skills != 0) {
         if (hooks.force_rank_pointer(x, y) != 0)
-            war_skills = 0;
+            war_screen.skills = 0;
         return 0;
     }
     if (x >= 224 && y >= 160)
         return war_picker_back();
     if (x >= 224 && y >= 128 && war_picker_skills_on()) {
-        if (war_pick_selectable(war_pick) != 0)
-            war_picker_open_skills(war_grid_co(war_pick));
+        if (war_pick_selectable(war_screen.pick) != 0)
+            war_picker_open_skills(war_grid_co(war_screen.pick));
         return 0;
     }
     if (x >= 8 && x < 224 && y >= 72 && y <= 183) {
         const uint32_t index = static_cast<uint32_t>(y - 72) / 16 * kWarGridColumns + static_cast<uint32_t>(x - 8) / 56;
         if (index < kWarGridCells && war_pick_selectable(index) != 0) {
-            war_pick = index;
+            war_screen.pick = index;
             return war_pick_accept();
         }
     }
@@ -725,11 +712,11 @@ int port_front_war_picker_draw(uint32_t* buffer, int upper)
     FrontHooks& hooks = front_hooks();
     if (buffer == nullptr)
         return -1;
-    if (war_skills != 0)
+    if (war_screen.skills != 0)
         return hooks.force_rank_draw(buffer, upper);
-    if ((map_wall.tile_bytes == 0 && map_skin_load() != 0) || map_background(buffer, 1) != 0)
+    if ((front_skin.map_wall.tile_bytes == 0 && map_skin_load() != 0) || map_background(buffer, 1) != 0)
         return -1;
-    const uint32_t cursor_co = war_grid_co(war_pick);
+    const uint32_t cursor_co = war_grid_co(war_screen.pick);
     if (upper != 0) {
         mode_heading(buffer, kWarPickerHeading);
         selector_window(buffer, 55, 72, 20, 12);
@@ -748,15 +735,15 @@ int port_front_war_picker_draw(uint32_t* buffer, int upper)
         if (war_pick_selectable(index) != 0)
             war_face(buffer, 8 + 56 * static_cast<int32_t>(index % kWarGridColumns),
                 72 + 16 * static_cast<int32_t>(index / kWarGridColumns), war_grid_co(index), 0);
-    const int32_t x = 8 + 56 * static_cast<int32_t>(war_pick % kWarGridColumns);
-    const int32_t y = 72 + 16 * static_cast<int32_t>(war_pick / kWarGridColumns);
+    const int32_t x = 8 + 56 * static_cast<int32_t>(war_screen.pick % kWarGridColumns);
+    const int32_t y = 72 + 16 * static_cast<int32_t>(war_screen.pick / kWarGridColumns);
     selector_corners(buffer, x + 3, x + 41, y - 2, y + 12);
-    const char* title = war_pick_row == 0 ? "Choose CO"
-        : war_picker_survival()           ? "Partner (B: solo)"
-                                          : "Choose partner";
+    const char* title = war_screen.pick_row == 0 ? "Choose CO"
+        : war_picker_survival()                  ? "Partner (B: solo)"
+                                                 : "Choose partner";
     hooks.port_ui_text(buffer, 16, 16, title, kWarInk);
-    war_face(buffer, 80, 32, war_draft[0], 0);
-    war_face(buffer, 136, 32, war_draft[1], 0);
+    war_face(buffer, 80, 32, war_screen.draft[0], 0);
+    war_face(buffer, 136, 32, war_screen.draft[1], 0);
     if (war_picker_skills_on() && cursor_co != 0 && hooks.port_campaign_skill_rank(cursor_co) != 0)
         hooks.port_ui_text(buffer, 224, 140, "Skills", kWarInk);
     war_back_button(buffer);
@@ -765,22 +752,7 @@ int port_front_war_picker_draw(uint32_t* buffer, int upper)
 
 void port_front_war_reset()
 {
-    war_ready = 0;
-    std::memset(war_maps, 0, sizeof(war_maps));
-    std::memset(war_counts, 0, sizeof(war_counts));
-    std::memset(war_positions, 0, sizeof(war_positions));
-    war_list = 0;
-    war_table = 0;
-    war_notice = 0;
-    war_picker = 0;
-    war_skills = 0;
-    war_draft[0] = war_draft[1] = 0;
-    war_pick_row = 0;
-    war_pick = 0;
-    std::memset(war_rank_icons, 0, sizeof(war_rank_icons));
-    std::memset(war_bg_map, 0, sizeof(war_bg_map));
-    std::memset(war_bars, 0, sizeof(war_bars));
-    std::memset(war_bar_pal, 0, sizeof(war_bar_pal));
+    war_screen = WarRoomState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_war_reset)

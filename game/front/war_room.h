@@ -4,6 +4,7 @@
 // the battle menu draws. The lists, table and selections keep their values for the whole run.
 #pragma once
 
+#include "game/front/front_assets.h"
 #include "game/shell/data/native_map_catalog.h"
 
 #include <cstdint>
@@ -18,25 +19,29 @@ inline constexpr uint32_t kWarGridCells = 28;
 inline constexpr uint32_t kWarRankIconFile = 2432;
 inline constexpr uint32_t kWarFrameMapBytes = 1536;
 inline constexpr uint32_t kWarBarImagesBytes = 12288;
-extern uint8_t war_rank_icons[kWarRankIconFile];
-extern uint8_t war_bg_map[kWarFrameMapBytes];
-extern uint8_t war_bars[kWarBarImagesBytes];
-extern uint8_t war_bar_pal[32];
+// The screen's state and art (one record; port_front_war_reset assigns a default one).
+struct WarRoomState {
+    uint8_t rank_icons[kWarRankIconFile] {};
+    uint8_t bg_map[kWarFrameMapBytes] {};
+    uint8_t bars[kWarBarImagesBytes] {};
+    uint8_t bar_pal[kFrontPaletteBytes] {};
+    // The screen's state.
+    uint32_t ready = 0;
+    const VersusCatalogEntry* maps[kWarLists][kWarListCapacity] {};
+    uint32_t counts[kWarLists] {};
+    uint32_t positions[kWarLists] {};
+    uint32_t list = 0;
+    uint32_t table = 0;
+    uint32_t notice = 0;
+    // The picker's state: open, skill editor shown, the pending CO and partner, the stage and the cursor.
+    uint32_t picker = 0;
+    uint32_t skills = 0;
+    uint32_t draft[2] {};
+    uint32_t pick_row = 0;
+    uint32_t pick = 0;
+};
 
-// The screen's state.
-extern uint32_t war_ready;
-extern const VersusCatalogEntry* war_maps[kWarLists][kWarListCapacity];
-extern uint32_t war_counts[kWarLists];
-extern uint32_t war_positions[kWarLists];
-extern uint32_t war_list;
-extern uint32_t war_table;
-extern uint32_t war_notice;
-// The picker's state: open, skill editor shown, the pending CO and partner, the stage and the cursor.
-extern uint32_t war_picker;
-extern uint32_t war_skills;
-extern uint32_t war_draft[2];
-extern uint32_t war_pick_row;
-extern uint32_t war_pick;
+extern WarRoomState war_screen;
 
 // Opens the screen: 0 with screen 13, -1 when its art is missing or a list would be empty or overfull.
 int war_open();

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Cases of check_resets.py: which namespace-scope declarations count as mutable state, and which files fail."""
 
+import contextlib
+import io
 import os
 import sys
 import tempfile
@@ -24,9 +26,12 @@ STATE_CASES = [
     ("const", "const int kCount = 3;\n", []),
     ("constexpr", "constexpr uint32_t kSize = 4;\nstatic constexpr int kTwo = 2;\n", []),
     ("const_table", "const Entry kTable[] = {\n    { 1, 2 },\n};\n", []),
+    ("pointer_to_const", "const char* gMessage = \"\";\nstatic const uint8_t* gTiles[4];\n", [1, 2]),
+    ("const_pointer", "const char* const kName = \"a\";\nuint8_t* const kAt = nullptr;\n", []),
     ("reference", "BattleState& state = other;\n", []),
     ("extern_declaration", "extern int gCount;\n", []),
     ("function_declaration", "int f(int x);\nvoid g();\n", []),
+    ("function_with_a_function_pointer_parameter", "int bind(void (*sound)(int on));\n", []),
     ("function_local_static", "int f()\n{\n    static int calls = 0;\n    return ++calls;\n}\n", []),
     ("class_body", "struct Foo {\n    int count = 0;\n};\n", []),
     ("enum", "enum class Kind : uint8_t { A, B };\n", []),
@@ -68,6 +73,91 @@ class FileTest(unittest.TestCase):
                         out.write(source)
                 found = sorted({failure.split(":")[0] for failure in check_resets.check(root, ["game"])})
                 self.assertEqual(found, failing)
+
+
+# (name, declaration as namespace_scope_state gives it, variable name, a state record)
+RECORD_CASES = [
+    ("record", "FrontShellState front_state = [] {}()", "front_state", True),
+    ("qualified_record", "static rules::BattleState battle {}", "battle", True),
+    ("array_of_records", "BattleState fronts[2] {}", "fronts", True),
+    ("plain_global", "uint32_t sound_selected = 0", "sound_selected", False),
+    ("array", "uint8_t sound_levels[kSoundRoomChannels]", "sound_levels", False),
+    ("pointer_to_record", "IntroState* intro = &intro_state", "intro", False),
+    ("template_of_records", "std::array<FxState, 2> fx {}", "fx", False),
+    ("name_ending_in_state", "uint8_t* gAiTurnState = ai_turn_state", "gAiTurnState", False),
+    ("record_of_another_name", "SurvivalScreen survival_screen {}", "survival_screen", False),
+    ("function_pointer", "int (*gScore)() = nullptr", "gScore", False),
+]
+
+
+class RecordTest(unittest.TestCase):
+    def test_cases(self):
+        for name, declaration, variable, record in RECORD_CASES:
+            with self.subTest(name):
+                self.assertEqual(check_resets.variable_name_and_type(declaration)[0], variable)
+                self.assertEqual(check_resets.is_state_record(declaration), record)
+
+
+KEPT = "# kept\n\nreason: the screen's art\ngame/a/a.cpp gArt\n"
+RESET = "KEST_MODULE_RESET(Subsystem, a_reset)\n"
+
+# (name, {file: source} under the root, the failures of the loose-global check)
+LOOSE_CASES = [
+    ("listed", {"game/a/a.cpp": "int gArt;\n" + RESET, check_resets.KEPT_LIST: KEPT}, []),
+    ("in_a_record", {"game/a/a.cpp": "AState a_state {};\n" + RESET}, []),
+    ("inline_global_in_a_header", {"game/a/a.h": "#pragma once\ninline int gShared = 0;\n"},
+     ["game/a/a.h:2: loose mutable global `int gShared = 0` is not listed in tools/resets/loose_globals.txt"]),
+    ("planted_new_global",
+     {"game/a/a.cpp": "int gArt;\nint gPlanted = 0;\n" + RESET, check_resets.KEPT_LIST: KEPT},
+     ["game/a/a.cpp:2: loose mutable global `int gPlanted = 0` is not listed in tools/resets/loose_globals.txt"]),
+    ("same_name_in_another_file", {"game/a/a.cpp": "int gArt;\n" + RESET, "game/b/b.cpp": "static int gArt;\n" + RESET,
+                                   check_resets.KEPT_LIST: KEPT},
+     ["game/b/b.cpp:1: loose mutable global `int gArt` is not listed in tools/resets/loose_globals.txt"]),
+    ("listed_without_a_reason",
+     {"game/a/a.cpp": "int gArt;\n" + RESET, check_resets.KEPT_LIST: "reason: (none given)\ngame/a/a.cpp gArt\n"},
+     ["game/a/a.cpp:1: loose mutable global `int gArt` is listed without a reason"]),
+    ("stale_entry", {"game/a/a.cpp": RESET, check_resets.KEPT_LIST: KEPT},
+     ["tools/resets/loose_globals.txt: game/a/a.cpp gArt names no loose global of the tree; remove its entry"]),
+    ("entry_before_any_reason", {"game/a/a.cpp": "int gArt;\n" + RESET, check_resets.KEPT_LIST: "game/a/a.cpp gArt\n"},
+     ["tools/resets/loose_globals.txt:1: `game/a/a.cpp gArt` is not `FILE NAME` under a `reason:` line",
+      "game/a/a.cpp:1: loose mutable global `int gArt` is not listed in tools/resets/loose_globals.txt"]),
+]
+
+
+def write_tree(root, files):
+    for path, source in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as out:
+            out.write(source)
+
+
+class LooseTest(unittest.TestCase):
+    def test_cases(self):
+        for name, files, failures in LOOSE_CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                write_tree(root, files)
+                self.assertEqual(check_resets.check_loose(root), failures)
+
+    def test_planted_global_fails_the_whole_check(self):
+        with tempfile.TemporaryDirectory() as root, contextlib.redirect_stdout(io.StringIO()) as output:
+            write_tree(root, {allowed: "" for allowed in check_resets.ALLOWED})
+            write_tree(root, {"game/a/a.cpp": "int gArt;\nint gPlanted = 0;\n" + RESET, check_resets.KEPT_LIST: KEPT})
+            self.assertEqual(check_resets.main(["check_resets.py", root]), 1)
+            self.assertIn("game/a/a.cpp:2: loose mutable global `int gPlanted = 0`", output.getvalue())
+            write_tree(root, {"game/a/a.cpp": "int gArt;\n" + RESET})
+            self.assertEqual(check_resets.main(["check_resets.py", root]), 0)
+
+    def test_write_kept_keeps_reasons_and_drops_stale_entries(self):
+        with tempfile.TemporaryDirectory() as root:
+            kept = KEPT + "game/a/a.cpp gGone\n"
+            write_tree(root, {"game/a/a.cpp": "int gArt;\nint gNew;\n" + RESET, check_resets.KEPT_LIST: kept})
+            self.assertEqual(check_resets.write_kept(root), 2)
+            with open(os.path.join(root, check_resets.KEPT_LIST), encoding="utf-8") as listing:
+                self.assertEqual(listing.read(), "# kept\n\nreason: the screen's art\ngame/a/a.cpp gArt\n\n"
+                                 "reason: (none given)\ngame/a/a.cpp gNew\n")
+            self.assertEqual(check_resets.check_loose(root),
+                             ["game/a/a.cpp:2: loose mutable global `int gNew` is listed without a reason"])
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 // The layer of a module, the ordering key of its reset. Resets run from the program down to the base layer, so that
 // a module is reset before the services it uses (the memory registry last).
@@ -46,6 +48,14 @@ private:
     namespace {                                                                                                        \
     ModuleResetRegistration kModuleReset_##function { #function, ResetLayer::layer, &function };                       \
     }
+
+// Returns a state record to its defaults in place: the same as `record = Record {}`, without a temporary copy of the
+// record on the stack (some records hold several screen-sized pictures).
+template <class Record> void reset_record(Record& record)
+{
+    static_assert(std::is_trivially_destructible_v<Record> && std::is_trivially_copyable_v<Record>);
+    ::new (static_cast<void*>(&record)) Record();
+}
 
 // Runs every registered reset in run order.
 void port_reset_modules();

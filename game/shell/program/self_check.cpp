@@ -771,8 +771,8 @@ constexpr uint32_t kMenuBattleGuard = 400;
 // The list index of map `id` on the map list, or -1.
 int32_t map_list_index(uint32_t id)
 {
-    for (uint32_t index = 0; index < versus_visible_count; ++index)
-        if (versus_maps[index].map_id == id)
+    for (uint32_t index = 0; index < versus_list.visible_count; ++index)
+        if (versus_list.maps[index].map_id == id)
             return static_cast<int32_t>(index);
     return -1;
 }
@@ -784,10 +784,10 @@ int32_t map_list_index(uint32_t id)
 // Down. A once the wanted entry is chosen.
 uint16_t map_list_key(uint32_t want)
 {
-    if (versus_playlist != versus_maps[want].group - kMapCategoryVersusFirst)
+    if (versus_list.playlist != versus_list.maps[want].group - kMapCategoryVersusFirst)
         return kKeyR;
     const VersusTab tab = versus_tab();
-    const uint32_t at = versus_choice - tab.first;
+    const uint32_t at = versus_list.choice - tab.first;
     const uint32_t target = want - tab.first;
     if (at == target)
         return A;
@@ -812,8 +812,8 @@ uint16_t menu_no_map(const char* what)
 // count.
 uint16_t menu_map_key(const SelfCheckRun& run)
 {
-    for (uint32_t index = 0; index < versus_visible_count; ++index)
-        if (versus_maps[index].player_count == run.players)
+    for (uint32_t index = 0; index < versus_list.visible_count; ++index)
+        if (versus_list.maps[index].player_count == run.players)
             return map_list_key(index);
     char what[32];
     std::snprintf(what, sizeof(what), "no %u-player map", static_cast<unsigned>(run.players));
@@ -940,15 +940,15 @@ constexpr uint32_t kQvSingleGuard = 4000;
 void qv_choose_maps()
 {
     MenuWatch& menu = progress.menu;
-    if (menu.qv_maps[0] != 0 || versus_visible_count == 0)
+    if (menu.qv_maps[0] != 0 || versus_list.visible_count == 0)
         return;
     if (map_list_index(kQvMaps[0]) >= 0 && map_list_index(kQvMaps[1]) >= 0) {
         menu.qv_maps[0] = kQvMaps[0];
         menu.qv_maps[1] = kQvMaps[1];
         return;
     }
-    menu.qv_maps[0] = versus_maps[0].map_id;
-    menu.qv_maps[1] = versus_maps[versus_visible_count - 1].map_id;
+    menu.qv_maps[0] = versus_list.maps[0].map_id;
+    menu.qv_maps[1] = versus_list.maps[versus_list.visible_count - 1].map_id;
 }
 
 // The two-map run's front-end key: the two-map battle type, then on the map list the first and the second map in
@@ -1038,8 +1038,8 @@ int menu_poll(const SelfCheckRun& run, uint16_t* keys)
         if (menu.front_frames - menu.list_frames > kMenuFrontGuard || menu.list_frames > kMenuListGuard) {
             port_diagnostic("Menu run: front-end frames %u (%u on the map list), screen %d, tab %u, choice %u",
                 static_cast<unsigned>(menu.front_frames), static_cast<unsigned>(menu.list_frames),
-                static_cast<int>(s.front.port_front_screen()), static_cast<unsigned>(versus_playlist),
-                static_cast<unsigned>(versus_choice));
+                static_cast<int>(s.front.port_front_screen()), static_cast<unsigned>(versus_list.playlist),
+                static_cast<unsigned>(versus_list.choice));
             progress.reason = "menu smoke did not reach battle\n";
             return 0;
         }

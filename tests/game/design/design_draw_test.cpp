@@ -125,7 +125,7 @@ protected:
             return true;
         }();
         ASSERT_TRUE(frontArt);
-        ASSERT_EQ(load_raw("bmap/0a0", ui_palette, sizeof(ui_palette)), 0);
+        ASSERT_EQ(load_raw("bmap/0a0", front_art.ui_palette, sizeof(front_art.ui_palette)), 0);
         design_install_hooks(&hooks_);
         if (native_ui::strings == nullptr) {
             ASSERT_NE(port_native_ui_load(), 0) << "the kit's ui data (font and texts) did not load";

@@ -82,10 +82,10 @@ protected:
 
 TEST_F(BattlePanelsTest, TheBackgroundLoadsTheSkinAndScrollsHalfAPixelAFrameWrappingAt320Rows)
 {
-    ASSERT_EQ(map_wall.tile_bytes, 0u) << "the front end was never opened";
+    ASSERT_EQ(front_skin.map_wall.tile_bytes, 0u) << "the front end was never opened";
     std::vector<uint32_t> at0(256 * 192);
     ASSERT_EQ(port_front_battle_background(at0.data(), 0), 0);
-    EXPECT_NE(map_wall.tile_bytes, 0u);
+    EXPECT_NE(front_skin.map_wall.tile_bytes, 0u);
     EXPECT_EQ(std::count_if(at0.begin(), at0.end(), [](uint32_t p) { return (p >> 24) != 0xFF; }), 0)
         << "every pixel opaque: the transparent ones take the wallpaper's colour 0";
     struct Case {
@@ -111,7 +111,7 @@ TEST_F(BattlePanelsTest, MissingArtFailsEachServiceAndLoadsNothing)
     three_players();
     std::vector<uint32_t> screen(256 * 192, 0);
     EXPECT_EQ(port_front_battle_background(screen.data(), 0), -1);
-    EXPECT_EQ(map_wall.tile_bytes, 0u);
+    EXPECT_EQ(front_skin.map_wall.tile_bytes, 0u);
     EXPECT_EQ(port_front_battle_rules(screen.data(), 0, 0), -1);
     EXPECT_EQ(port_front_battle_rules(screen.data(), 1, 0), -1);
     EXPECT_EQ(port_front_roster_arrow(screen.data(), 112, 16, 0), -1);
@@ -129,10 +129,10 @@ TEST_F(BattlePanelsTest, AMissingSkinIsNotReadAgainUntilTheSkinIsReset)
     }
     // The files are there again; the failure stands until the reset.
     EXPECT_EQ(port_front_battle_background(screen.data(), 0), -1);
-    EXPECT_EQ(map_wall.tile_bytes, 0u);
+    EXPECT_EQ(front_skin.map_wall.tile_bytes, 0u);
     port_front_skin_reset();
     EXPECT_EQ(port_front_battle_background(screen.data(), 0), 0);
-    EXPECT_NE(map_wall.tile_bytes, 0u);
+    EXPECT_NE(front_skin.map_wall.tile_bytes, 0u);
 }
 
 // --- The rules panel ----------------------------------------------------------------------------------------------
@@ -248,11 +248,13 @@ TEST_F(BattlePanelsTest, ABattleDrawnWithTheFrontEndClosedLoadsTheArtFirst)
 {
     three_players();
     ASSERT_EQ(front_state.loaded, 0u);
-    ASSERT_EQ(std::count(tp_icons2, tp_icons2 + sizeof(tp_icons2), 0), static_cast<long>(sizeof(tp_icons2)));
+    ASSERT_EQ(std::count(front_art.tp_icons2, front_art.tp_icons2 + sizeof(front_art.tp_icons2), 0),
+        static_cast<long>(sizeof(front_art.tp_icons2)));
     std::vector<uint32_t> screen(256 * 192, 0);
     ASSERT_EQ(port_front_roster_arrow(screen.data(), 112, 16, 0), 0);
-    EXPECT_NE(map_wall.tile_bytes, 0u);
-    EXPECT_NE(std::count(tp_icons2, tp_icons2 + sizeof(tp_icons2), 0), static_cast<long>(sizeof(tp_icons2)));
+    EXPECT_NE(front_skin.map_wall.tile_bytes, 0u);
+    EXPECT_NE(std::count(front_art.tp_icons2, front_art.tp_icons2 + sizeof(front_art.tp_icons2), 0),
+        static_cast<long>(sizeof(front_art.tp_icons2)));
     // The arrow stays inside its 32 x 32 box at (112, 16).
     uint32_t inside = 0;
     for (uint32_t y = 0; y < 192; ++y)
@@ -263,16 +265,16 @@ TEST_F(BattlePanelsTest, ABattleDrawnWithTheFrontEndClosedLoadsTheArtFirst)
             }
     EXPECT_GT(inside, 0u);
     // The rules panel of a closed front end draws too.
-    map_wall.tile_bytes = 0;
+    front_skin.map_wall.tile_bytes = 0;
     EXPECT_EQ(port_front_battle_rules(screen.data(), 0, 0), 0);
-    EXPECT_NE(map_wall.tile_bytes, 0u);
+    EXPECT_NE(front_skin.map_wall.tile_bytes, 0u);
 }
 
 TEST_F(BattlePanelsTest, TheSecondRosterArrowIsThePictureAtByte512)
 {
     open_front();
     // With the front end open nothing is reloaded: the second picture becomes colour 1 in every pixel.
-    std::fill(tp_icons2 + 512, tp_icons2 + 1024, static_cast<uint8_t>(0x11));
+    std::fill(front_art.tp_icons2 + 512, front_art.tp_icons2 + 1024, static_cast<uint8_t>(0x11));
     std::vector<uint32_t> screen(256 * 192, 0);
     ASSERT_EQ(port_front_roster_arrow(screen.data(), 240, 176, 1), 0);
     const uint32_t one = colour(art_data_02138c68_u8, 1);

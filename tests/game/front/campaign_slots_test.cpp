@@ -115,7 +115,7 @@ protected:
     {
         uint32_t mask = 0;
         for (uint32_t i = 0; i < main_menu_button_count(); ++i)
-            mask |= (page.buttons[i].attr & kMenuButtonDisabled) != 0 ? 1u << i : 0;
+            mask |= (main_menu.page.buttons[i].attr & kMenuButtonDisabled) != 0 ? 1u << i : 0;
         return mask;
     }
     uint32_t screen() const { return front_state.screen; }
@@ -507,14 +507,14 @@ TEST_F(CampaignSlotsTest, ContinuingAFinishedCampaignEntersTheScreenBeforeAnySus
         SCOPED_TRACE(c.ending * 1000 + c.suspended);
         entered = 0;
         profiles.ending[1] = c.ending;
-        campaign_suspends[1] = c.suspended;
+        main_menu.campaign_suspends[1] = c.suspended;
         campaign_slots.continuing = 1;
         campaign_slots.slot_mask = 0b010;
         campaign_slots.slot = 1;
         EXPECT_EQ(campaign_slot_confirm(), c.launch);
         EXPECT_EQ(entered, c.entered);
     }
-    campaign_suspends[1] = 0;
+    main_menu.campaign_suspends[1] = 0;
 }
 
 // The campaign screen plays the song the campaign answers for its phase, also while the boot sequence would choose.

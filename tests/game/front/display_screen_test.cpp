@@ -122,9 +122,9 @@ TEST_F(DisplayScreen, TheCursorMovesThroughTheGridOverWhatCannotBeChosen)
         for (uint32_t co : m.cos)
             unlock_co_wall(co);
         open_display();
-        display_cursor = m.from;
+        display_screen.cursor = m.from;
         press(m.key);
-        EXPECT_EQ(display_cursor, m.to) << m.name;
+        EXPECT_EQ(display_screen.cursor, m.to) << m.name;
     }
 }
 
@@ -134,18 +134,18 @@ TEST_F(DisplayScreen, AChoiceIsSavedShownFromAFreshCycleAndReadBackAtTheNextStar
     open_display();
     for (int i = 0; i < 40; ++i)
         frame();
-    display_cursor = 7;
+    display_screen.cursor = 7;
     const uint32_t frame_before = front_state.frame;
     press(kKeyA);
     EXPECT_EQ(store_calls, 1u);
-    EXPECT_EQ(wallpaper_selection, 7u);
-    EXPECT_EQ(wallpaper_phase_offset, 256u);
+    EXPECT_EQ(front_art.wallpaper_selection, 7u);
+    EXPECT_EQ(front_art.wallpaper_phase_offset, 256u);
     EXPECT_EQ(front_state.wallpaper_origin, frame_before); // the frame of the press
     EXPECT_EQ(kit::read_file(save_), kit::Bytes({ 7 }));
     TiledBackground expected {};
     ASSERT_EQ(wallpaper_read(7, expected), 0);
-    EXPECT_EQ(std::memcmp(wall_layers[2].tiles, expected.tiles, sizeof(expected.tiles)), 0);
-    EXPECT_EQ(std::memcmp(wall_layers[2].palette, expected.palette, sizeof(expected.palette)), 0);
+    EXPECT_EQ(std::memcmp(front_art.wall_layers[2].tiles, expected.tiles, sizeof(expected.tiles)), 0);
+    EXPECT_EQ(std::memcmp(front_art.wall_layers[2].palette, expected.palette, sizeof(expected.palette)), 0);
     // The same choice again reads and saves nothing.
     press(kKeyA);
     EXPECT_EQ(store_calls, 1u);
@@ -153,36 +153,36 @@ TEST_F(DisplayScreen, AChoiceIsSavedShownFromAFreshCycleAndReadBackAtTheNextStar
     press(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
     port_front_close();
-    wallpaper_selection = 0;
+    front_art.wallpaper_selection = 0;
     open_front();
-    EXPECT_EQ(wallpaper_selection, 7u);
+    EXPECT_EQ(front_art.wallpaper_selection, 7u);
     open_display();
-    EXPECT_EQ(display_cursor, 7u);
+    EXPECT_EQ(display_screen.cursor, 7u);
 }
 
 TEST_F(DisplayScreen, AFailedSaveOrAMissingFileKeepsTheShownWallpaper)
 {
     unlock_co_wall(7);
     open_display();
-    const uint32_t offset = wallpaper_phase_offset;
+    const uint32_t offset = front_art.wallpaper_phase_offset;
     store_answer = 0;
     display_select(7);
-    EXPECT_EQ(display_save_failed, 1u);
-    EXPECT_EQ(display_cursor, 7u);
-    EXPECT_EQ(wallpaper_selection, 0u);
-    EXPECT_EQ(wallpaper_phase_offset, offset);
+    EXPECT_EQ(display_screen.save_failed, 1u);
+    EXPECT_EQ(display_screen.cursor, 7u);
+    EXPECT_EQ(front_art.wallpaper_selection, 0u);
+    EXPECT_EQ(front_art.wallpaper_phase_offset, offset);
     EXPECT_TRUE(kit::read_file(save_).empty());
     // A choice of an available wallpaper clears the line; a wallpaper whose file is gone sets it again.
     display_select(20);
-    EXPECT_EQ(display_save_failed, 1u); // saving still fails
+    EXPECT_EQ(display_screen.save_failed, 1u); // saving still fails
     store_answer = 1;
     display_select(0);
-    EXPECT_EQ(display_save_failed, 0u);
+    EXPECT_EQ(display_screen.save_failed, 0u);
     kit::TempDir empty { "display-empty" };
     kit::ScopedEnv files { "KEST_FILES", empty.path().c_str() };
     display_select(21);
-    EXPECT_EQ(display_save_failed, 1u);
-    EXPECT_EQ(wallpaper_selection, 0u);
+    EXPECT_EQ(display_screen.save_failed, 1u);
+    EXPECT_EQ(front_art.wallpaper_selection, 0u);
     EXPECT_EQ(store_calls, 2u); // the missing file is never saved
 }
 
@@ -192,26 +192,26 @@ TEST_F(DisplayScreen, TouchesChooseOnlyAvailableEntriesAndPreviewPans)
     const int32_t x5 = art_data_ov005_0236a5a0_u8_4[5][0];
     const int32_t y5 = art_data_ov005_0236a5a0_u8_4[5][1];
     port_front_click(x5 + 10, y5 + 5); // locked: not even the cursor moves
-    EXPECT_EQ(display_cursor, 0u);
+    EXPECT_EQ(display_screen.cursor, 0u);
     EXPECT_EQ(store_calls, 0u);
     port_front_click(230, 140); // preview on
-    EXPECT_EQ(display_preview, 1u);
+    EXPECT_EQ(display_screen.preview, 1u);
     press(kKeyLeft); // the pan stops at 0
-    EXPECT_EQ(display_scroll, 0u);
+    EXPECT_EQ(display_screen.scroll, 0u);
     press(kKeyRight);
-    EXPECT_EQ(display_scroll, 1u);
-    display_scroll = 64;
+    EXPECT_EQ(display_screen.scroll, 1u);
+    display_screen.scroll = 64;
     press(kKeyRight); // and stops at 64
-    EXPECT_EQ(display_scroll, 64u);
+    EXPECT_EQ(display_screen.scroll, 64u);
     port_front_click(100, 100); // nothing else answers in preview mode
-    EXPECT_EQ(display_preview, 1u);
+    EXPECT_EQ(display_screen.preview, 1u);
     port_front_click(240, 170); // the back corner leaves preview mode only
-    EXPECT_EQ(display_preview, 0u);
+    EXPECT_EQ(display_screen.preview, 0u);
     EXPECT_EQ(front_state.screen, FRONT_DISPLAY);
     press(kKeyR); // R: preview again, B leaves it
-    EXPECT_EQ(display_preview, 1u);
+    EXPECT_EQ(display_screen.preview, 1u);
     press(kKeyB);
-    EXPECT_EQ(display_preview, 0u);
+    EXPECT_EQ(display_screen.preview, 0u);
     port_front_click(240, 170);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
 }
@@ -234,14 +234,14 @@ TEST_F(DisplayScreen, Goldens)
     GameFlag_Set(63, 1);
     open_display();
     display_select(12);
-    display_cursor = 3;
+    display_screen.cursor = 3;
     frame();
     EXPECT_EQ(kit::golden_check("front", "display_list_lower", lower_.data(), 256, 192), "");
     EXPECT_EQ(kit::golden_check("front", "display_upper", upper_.data(), 256, 192), "");
     store_answer = 0;
     display_select(30);
     press(kKeyR);
-    display_scroll = 40;
+    display_screen.scroll = 40;
     frame();
     EXPECT_EQ(kit::golden_check("front", "display_preview_lower", lower_.data(), 256, 192), "");
 }

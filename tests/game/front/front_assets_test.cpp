@@ -159,7 +159,7 @@ TEST_F(FrontAssetsTest, SelectorWindowDrawsItsNineSlice)
     // The 8 x 8 picture that tile t of the frame tiles gives at (x, y), every other pixel 0.
     const auto cell = [](uint32_t tile, int32_t x, int32_t y) {
         std::vector<uint32_t> one(256 * 192, 0);
-        sprite(one.data(), x, y, 8, 8, map_frame_tiles + tile * 32, ui_palette);
+        sprite(one.data(), x, y, 8, 8, front_skin.map_frame_tiles + tile * 32, front_art.ui_palette);
         std::vector<uint32_t> pixels;
         for (int32_t row = 0; row < 8; ++row)
             for (int32_t column = 0; column < 8; ++column)
@@ -228,8 +228,8 @@ TEST_F(FrontAssetsTest, TheWallpaperCrossFadesOnItsClock)
         front_state.frame = c.frame;
         front_state.wallpaper_origin = 0;
         ASSERT_EQ(wallpaper(drawn.data(), 0), 0);
-        const std::vector<uint32_t> base = alone(wall_layers[1], c.base_scroll);
-        const std::vector<uint32_t> chosen = alone(wall_layers[2], c.chosen_scroll);
+        const std::vector<uint32_t> base = alone(front_art.wall_layers[1], c.base_scroll);
+        const std::vector<uint32_t> chosen = alone(front_art.wall_layers[2], c.chosen_scroll);
         EXPECT_EQ(drawn == base, c.shows == 0) << "frame " << c.frame;
         EXPECT_EQ(drawn == chosen, c.shows == 1) << "frame " << c.frame;
     }
@@ -237,7 +237,7 @@ TEST_F(FrontAssetsTest, TheWallpaperCrossFadesOnItsClock)
     front_state.frame = 10;
     front_state.wallpaper_origin = 10;
     ASSERT_EQ(wallpaper(drawn.data(), 0), 0);
-    EXPECT_EQ(drawn, alone(wall_layers[1], 32));
+    EXPECT_EQ(drawn, alone(front_art.wall_layers[1], 32));
 }
 
 // A wallpaper picture is held for the frames whose layers and scrolls are the same; a change to a layer's palette,
@@ -247,9 +247,9 @@ TEST_F(FrontAssetsTest, AHeldWallpaperFollowsItsLayers)
     open_front();
     const auto chosen_alone = [](int32_t scroll) {
         std::vector<uint32_t> pixels(256 * 192);
-        EXPECT_EQ(tiled_background_draw(wall_layers[2], scroll, 0, pixels.data()), 0);
+        EXPECT_EQ(tiled_background_draw(front_art.wall_layers[2], scroll, 0, pixels.data()), 0);
         for (uint32_t& pixel : pixels)
-            pixel = 0xFF000000u | (pixel != 0 ? pixel : colour(wall_layers[2].palette, 0));
+            pixel = 0xFF000000u | (pixel != 0 ? pixel : colour(front_art.wall_layers[2].palette, 0));
         return pixels;
     };
     // Frame 300: t 299, stage 4 (the wallpaper alone), chosen scroll 64 - 37 = 27 on both screens.
@@ -262,17 +262,17 @@ TEST_F(FrontAssetsTest, AHeldWallpaperFollowsItsLayers)
     ASSERT_EQ(wallpaper(drawn.data(), 1), 0);
     EXPECT_EQ(drawn, before);
     // Every colour index of the wallpaper's tiles made colour 1, whose entry then changes.
-    std::memset(wall_layers[2].tiles, 1, wall_layers[2].tile_bytes);
+    std::memset(front_art.wall_layers[2].tiles, 1, front_art.wall_layers[2].tile_bytes);
     ASSERT_EQ(wallpaper(drawn.data(), 0), 0);
     const std::vector<uint32_t> retiled = chosen_alone(27);
     EXPECT_NE(retiled, before);
     EXPECT_EQ(drawn, retiled);
-    wall_layers[2].palette[2] ^= 0x1F;
+    front_art.wall_layers[2].palette[2] ^= 0x1F;
     ASSERT_EQ(wallpaper(drawn.data(), 0), 0);
     EXPECT_NE(chosen_alone(27), retiled);
     EXPECT_EQ(drawn, chosen_alone(27));
     // The base layer is hidden at this weight, but one that cannot be drawn fails the frame.
-    wall_layers[1].bits_per_pixel = 5;
+    front_art.wall_layers[1].bits_per_pixel = 5;
     std::fill(drawn.begin(), drawn.end(), 9u);
     EXPECT_EQ(wallpaper(drawn.data(), 0), -1);
     EXPECT_EQ(drawn, std::vector<uint32_t>(256 * 192, 9u));

@@ -150,15 +150,15 @@ protected:
 TEST_F(PortraitTest, TheBodyIsReadOnceAndKeptWhileAskedForAgain)
 {
     EXPECT_EQ(drawn(3, 0, 2), red(1));
-    EXPECT_EQ(extra_co_body_key, 7u); // picture 0 + 2 x 3 + 1
-    EXPECT_EQ(extra_co_body_size, 128u);
+    EXPECT_EQ(co_body_cache.key, 7u); // picture 0 + 2 x 3 + 1
+    EXPECT_EQ(co_body_cache.size, 128u);
     std::filesystem::remove(dir_.path() + "/syogun/kitbody3");
     EXPECT_EQ(drawn(3, 0, 2), red(1)); // from the cache
     // Variant 1 has no file name: nothing, and the cache is emptied; variant 0 then finds its file gone.
     EXPECT_EQ(drawn(3, 1, 2), 0u);
-    EXPECT_EQ(extra_co_body_key, 0u);
+    EXPECT_EQ(co_body_cache.key, 0u);
     EXPECT_EQ(drawn(3, 0, 2), 0u);
-    EXPECT_EQ(extra_co_body_key, 0u);
+    EXPECT_EQ(co_body_cache.key, 0u);
     // Once the file is back the next call reads it again.
     tree_.add_lz77("syogun/kitbody3", four_tiles());
     EXPECT_EQ(drawn(3, 0, 2), red(1));
@@ -169,7 +169,7 @@ TEST_F(PortraitTest, OtherCosAndMoodsDrawNothing)
     EXPECT_EQ(drawn(0, 0, 2), 0u);
     EXPECT_EQ(drawn(28, 0, 2), 0u);
     EXPECT_EQ(drawn(3, 0, 8), 0u);
-    EXPECT_EQ(extra_co_body_key, 0u);
+    EXPECT_EQ(co_body_cache.key, 0u);
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(DialogueTest, TheFrameLoadsTheSkinFirstAndFailsWithoutIt)
 {
     port_front_skin_reset();
     EXPECT_EQ(port_front_draw_dialogue_frame(lower_.data(), 0), 0);
-    EXPECT_NE(map_wall.tile_bytes, 0u);
+    EXPECT_NE(front_skin.map_wall.tile_bytes, 0u);
     EXPECT_EQ(at(0, 0), kOutline);
     EXPECT_EQ(at(0, 48), kBackdrop);
     // A window low enough to pass the screen's bottom is cut there.
@@ -137,7 +137,7 @@ TEST_F(DialoguePortraitTest, APortraitIsReadOncePerCode)
 {
     // 0x0205: character 5, expression 2 (open mouth), file entry 3 x 5 + 2 = 17.
     EXPECT_EQ(draw(0x0205), 0);
-    EXPECT_EQ(dialogue_face_loaded, 0x0205u);
+    EXPECT_EQ(dialogue_face_cache.loaded, 0x0205u);
     EXPECT_EQ(corner(), kFaceBackdrop);
     EXPECT_EQ(mouth(), kMouth);
     // The same file now holds a level mouth: the same code is drawn from the cache.
@@ -146,7 +146,7 @@ TEST_F(DialoguePortraitTest, APortraitIsReadOncePerCode)
     EXPECT_EQ(mouth(), kMouth);
     // 0x0285 is another code: the file is read again, in the alternate palette.
     EXPECT_EQ(draw(0x0285), 0);
-    EXPECT_EQ(dialogue_face_loaded, 0x0285u);
+    EXPECT_EQ(dialogue_face_cache.loaded, 0x0285u);
     EXPECT_EQ(corner(), kCloneBackdrop);
     EXPECT_EQ(mouth(), kSkin);
 }
@@ -154,7 +154,7 @@ TEST_F(DialoguePortraitTest, APortraitIsReadOncePerCode)
 TEST_F(DialoguePortraitTest, InvalidCodesAndBadFilesLeaveTheCacheWhole)
 {
     ASSERT_EQ(draw(0x0205), 0);
-    std::vector<uint8_t> face(dialogue_face, dialogue_face + kDialogueFaceBytes);
+    std::vector<uint8_t> face(dialogue_face_cache.pixels, dialogue_face_cache.pixels + kDialogueFaceBytes);
     struct Case {
         uint32_t code;
         int result;
@@ -167,8 +167,8 @@ TEST_F(DialoguePortraitTest, InvalidCodesAndBadFilesLeaveTheCacheWhole)
     // A file that decodes to 1,000 bytes: refused, and the cached portrait is not overwritten.
     tree_.add_lz77(face_path(), std::vector<uint8_t>(1000, 0x77));
     EXPECT_EQ(draw(0x0005 | 0x0200 | 0x80), -1);
-    EXPECT_EQ(dialogue_face_loaded, 0x0205u);
-    EXPECT_EQ(std::vector<uint8_t>(dialogue_face, dialogue_face + kDialogueFaceBytes), face);
+    EXPECT_EQ(dialogue_face_cache.loaded, 0x0205u);
+    EXPECT_EQ(std::vector<uint8_t>(dialogue_face_cache.pixels, dialogue_face_cache.pixels + kDialogueFaceBytes), face);
     std::filesystem::remove(dir_.path() + "/" + face_path());
     EXPECT_EQ(draw(0x0205), 0);
     EXPECT_EQ(mouth(), kMouth);

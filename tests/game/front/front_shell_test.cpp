@@ -490,7 +490,7 @@ TEST_F(FrontShellTest, TheTitleMixFollowsItsLayers)
     const std::vector<uint32_t> first = lower_at(600); // back column 50, front column 100
     EXPECT_NE(lower_at(606), first); // front column 101
     EXPECT_EQ(lower_at(600), first);
-    title_layers[3].palette[22] ^= 0x1F; // colour 11 of the lower front layer (its clouds use 11..14)
+    front_art.title_layers[3].palette[22] ^= 0x1F; // colour 11 of the lower front layer (its clouds use 11..14)
     EXPECT_EQ(lower_at(600), first); // its strip is the one made before
     title_forget_layers();
     EXPECT_NE(lower_at(600), first);

@@ -75,10 +75,10 @@ protected:
     // Shows page `page` (0-based) at once, as a finished change would.
     void show(uint32_t page)
     {
-        gallery_pending = page;
-        gallery_fade = 17;
+        gallery.pending = page;
+        gallery.fade = 17;
         frame();
-        gallery_fade = 0;
+        gallery.fade = 0;
         ASSERT_EQ(port_front_gallery_page(), page + 1);
     }
     std::string log() { return kit::read_text(dir_ / "kest-debug.log"); }
@@ -120,12 +120,12 @@ TEST_F(GalleryScreen, APageChangeFadesOutLoadsAtTheDarkestFrameAndFadesIn)
 
     frame(kKeyRight);
     EXPECT_THAT(effects, ElementsAre(kMove));
-    EXPECT_EQ(gallery_fade, 31u);
+    EXPECT_EQ(gallery.fade, 31u);
     for (int i = 0; i < 7; ++i)
         frame(i % 2 == 0 ? kKeyLeft : kKeyRight); // ignored while the fade runs
     port_front_click(10, 100); // so is the previous-page arrow
-    EXPECT_EQ(gallery_fade, 24u);
-    EXPECT_EQ(gallery_pending, 1u);
+    EXPECT_EQ(gallery.fade, 24u);
+    EXPECT_EQ(gallery.pending, 1u);
     // Eight steps down the upper screen is as bright as the lower one at rest.
     for (uint32_t at : picture_area())
         ASSERT_EQ(upper_[at], lower_rest[at]) << at;
@@ -141,7 +141,7 @@ TEST_F(GalleryScreen, APageChangeFadesOutLoadsAtTheDarkestFrameAndFadesIn)
         ASSERT_EQ(upper_[i], kBlack) << i;
     for (int i = 0; i < 16; ++i)
         frame();
-    EXPECT_EQ(gallery_fade, 0u);
+    EXPECT_EQ(gallery.fade, 0u);
     EXPECT_EQ(effects.size(), 1u); // no key of the fade was taken
     EXPECT_NE(upper_, upper_rest); // page 2 is another picture
 }
@@ -182,7 +182,7 @@ TEST_F(GalleryScreen, ThePageNumberPutsItsUnitsDigitBySize)
     for (const Case& c : cases) {
         show(c.page - 1);
         // A black picture, so that only the controls show.
-        std::memset(gallery_bg.tiles, 0, sizeof(gallery_bg.tiles));
+        std::memset(gallery.bg.tiles, 0, sizeof(gallery.bg.tiles));
         frame();
         std::vector<uint32_t> expected(256 * 192, kBlack);
         gallery_digit(expected.data(), 10, 96);
@@ -379,20 +379,20 @@ TEST_F(GalleryScreen, APageThatCannotBeReadKeepsTheShownOneAndItsPan)
                 bytes.resize(c.keep);
         });
         kit::ScopedEnv files("KEST_FILES", damaged.tree.root().c_str());
-        gallery_pending = c.page;
-        gallery_fade = 17;
+        gallery.pending = c.page;
+        gallery.fade = 17;
         frame();
         EXPECT_EQ(port_front_gallery_page(), 1u) << c.name;
         EXPECT_THAT(log(), HasSubstr("Gallery page unavailable: " + std::to_string(c.page + 1) + "\n")) << c.name;
         // The intact file reads.
         GalleryTree intact([](const std::string&, kit::Bytes&) {});
         kit::ScopedEnv good("KEST_FILES", intact.tree.root().c_str());
-        gallery_pending = c.page;
-        gallery_fade = 17;
+        gallery.pending = c.page;
+        gallery.fade = 17;
         frame();
         EXPECT_EQ(port_front_gallery_page(), c.page + 1) << c.name;
-        gallery_page = 0;
-        gallery_fade = 0;
+        gallery.page = 0;
+        gallery.fade = 0;
     }
 }
 

@@ -100,15 +100,15 @@ TEST_F(HistoryScreen, KeysWalkTabsPagesRowsAndColumns)
     EXPECT_EQ(port_front_history_page(), 4u);
     for (int i = 0; i < 9; ++i)
         press(kKeyDown);
-    EXPECT_EQ(history_row, 6u); // Down stops at the page's last entry
+    EXPECT_EQ(history_screen.row, 6u); // Down stops at the page's last entry
     press(kKeyX); // page 0 again, the row kept
     EXPECT_EQ(port_front_history_page(), 0u);
     press(kKeyDown);
     press(kKeyDown);
-    EXPECT_EQ(history_row, 8u);
+    EXPECT_EQ(history_screen.row, 8u);
     press(kKeyL); // tab 3: 7 records on one page, the row lowered to 6
     EXPECT_EQ(port_front_history_tab(), 3u);
-    EXPECT_EQ(history_row, 6u);
+    EXPECT_EQ(history_screen.row, 6u);
     press(kKeyX);
     press(kKeyY);
     EXPECT_EQ(port_front_history_page(), 0u);
@@ -117,9 +117,9 @@ TEST_F(HistoryScreen, KeysWalkTabsPagesRowsAndColumns)
     press(kKeyLeft); // column 3 (gold)
     EXPECT_EQ(port_front_history_cell(), 3u + 4u * 6u);
     press(kKeyRight);
-    EXPECT_EQ(history_col, 0u);
+    EXPECT_EQ(history_screen.col, 0u);
     press(kKeyUp);
-    EXPECT_EQ(history_row, 5u);
+    EXPECT_EQ(history_screen.row, 5u);
     press(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
     EXPECT_EQ(port_front_page(), 6u);
@@ -129,9 +129,9 @@ TEST_F(HistoryScreen, TapsPickTabsCellsAndPages)
 {
     open_history();
     port_front_click(200, 10); // tab 3
-    EXPECT_EQ(history_tab, 3u);
+    EXPECT_EQ(history_screen.tab, 3u);
     port_front_click(100, 40 + 16 * 8); // row 8 of a 7-record page: nothing
-    EXPECT_EQ(history_row, 0u);
+    EXPECT_EQ(history_screen.row, 0u);
     port_front_click(0, 10);
     port_front_click(190, 40 + 16 * 2 + 3); // row 2, column (190 - 176) / 16 + 1 = 1
     EXPECT_EQ(port_front_history_cell(), 1u + 4u * 2u);

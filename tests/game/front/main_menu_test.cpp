@@ -122,7 +122,7 @@ protected:
     {
         uint32_t mask = 0;
         for (uint32_t i = 0; i < main_menu_button_count(); ++i)
-            mask |= (page.buttons[i].attr & kMenuButtonDisabled) != 0 ? 1u << i : 0;
+            mask |= (main_menu.page.buttons[i].attr & kMenuButtonDisabled) != 0 ? 1u << i : 0;
         return mask;
     }
 };
@@ -162,12 +162,12 @@ TEST_P(PageTreeTest, EachPageHasItsHeadingColourButtonsAndDisabledButtons)
     open_front();
     build_page(c.number);
     EXPECT_EQ(port_front_page(), c.number);
-    EXPECT_EQ(page.heading, c.heading);
-    EXPECT_EQ(page.shape & 31u, c.colour);
+    EXPECT_EQ(main_menu.page.heading, c.heading);
+    EXPECT_EQ(main_menu.page.shape & 31u, c.colour);
     ASSERT_EQ(main_menu_button_count(), c.buttons.size());
     for (uint32_t i = 0; i < c.buttons.size(); ++i) {
-        EXPECT_EQ(page.buttons[i].id, c.buttons[i].id) << "button " << i;
-        EXPECT_EQ(page.buttons[i].attr & 0x7Fu, c.buttons[i].attr) << "button " << i;
+        EXPECT_EQ(main_menu.page.buttons[i].id, c.buttons[i].id) << "button " << i;
+        EXPECT_EQ(main_menu.page.buttons[i].attr & 0x7Fu, c.buttons[i].attr) << "button " << i;
     }
     EXPECT_EQ(disabled_mask(), c.disabled);
     // Bound: one enabled menu button per enabled page button, the cursor on the first enabled one.
@@ -227,7 +227,7 @@ TEST_F(MainMenuTest, PagesThatDoNotExistFaultAndChangeNothing)
         EXPECT_EQ(latch_.flag, 1u) << number;
         EXPECT_STREQ(latch_.text, "unsupported native main-menu page");
         EXPECT_EQ(port_front_page(), 3u);
-        EXPECT_EQ(page.heading, 3u);
+        EXPECT_EQ(main_menu.page.heading, 3u);
     }
 }
 
@@ -265,8 +265,8 @@ TEST_P(SaveRuleTest, ContinueButtonsFollowTheSaves)
     EXPECT_EQ(disabled_mask(), c.disabled);
     EXPECT_EQ(selected(), c.cursor);
     if (c.number == 1) {
-        EXPECT_EQ(campaign_occupied, c.occupied);
-        EXPECT_EQ(campaign_suspends[1], c.saves.by_profile[1]);
+        EXPECT_EQ(main_menu.campaign_occupied, c.occupied);
+        EXPECT_EQ(main_menu.campaign_suspends[1], c.saves.by_profile[1]);
     }
 }
 
@@ -277,12 +277,12 @@ INSTANTIATE_TEST_SUITE_P(MainMenu, SaveRuleTest, ::testing::ValuesIn(kSaveRules)
 TEST_F(MainMenuTest, AFlipsForwardInSixteenFramesAndBFlipsBackToTheSameButton)
 {
     open_menu();
-    EXPECT_EQ(help_id, 0x80000000u); // Campaign's help
+    EXPECT_EQ(main_menu.help_id, 0x80000000u); // Campaign's help
     press(kKeyDown);
     press(kKeyDown);
     press(kKeyDown);
     EXPECT_EQ(selected(), 3u);
-    EXPECT_EQ(help_id, 0x80000000u + 17); // Survival's help
+    EXPECT_EQ(main_menu.help_id, 0x80000000u + 17); // Survival's help
     EXPECT_EQ(front_state.cursors[0], 3u);
     frame(kKeyA);
     EXPECT_EQ(front_menu_flip_running(), 1);
@@ -387,8 +387,8 @@ TEST_F(MainMenuTest, AWirelessButtonShowsTheNoticeAndBReturnsToItsPage)
     press(kKeyDown);
     frame(kKeyA);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_NOTICE));
-    EXPECT_STREQ(notice_title, "Wireless");
-    EXPECT_EQ(notice_page, 7u);
+    EXPECT_STREQ(main_menu.notice_title, "Wireless");
+    EXPECT_EQ(main_menu.notice_page, 7u);
     frame();
     frame(kKeyDown); // the notice takes A and B only
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_NOTICE));

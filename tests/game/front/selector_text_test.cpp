@@ -47,13 +47,13 @@ protected:
         open_front();
         pixels_.assign(256 * 192, 0);
         std::memcpy(saved_sizes_, art_gIconSize_u8_2, sizeof(saved_sizes_));
-        std::memcpy(saved_bank_.data(), map_icon_bank, sizeof(map_icon_bank));
+        std::memcpy(saved_bank_.data(), front_skin.map_icon_bank, sizeof(front_skin.map_icon_bank));
     }
     // The icon sizes are loaded data that outlives the test.
     void TearDown() override
     {
         std::memcpy(art_gIconSize_u8_2, saved_sizes_, sizeof(saved_sizes_));
-        std::memcpy(map_icon_bank, saved_bank_.data(), sizeof(map_icon_bank));
+        std::memcpy(front_skin.map_icon_bank, saved_bank_.data(), sizeof(front_skin.map_icon_bank));
         front_test::Fixture::TearDown();
     }
     // An icon bank whose tile t is solid colour 1 + t % 15; icon 102 one tile, the digits 150..159 one tile each,
@@ -67,12 +67,12 @@ protected:
             art_gIconSize_u8_2[icon][0] = 1;
             art_gIconSize_u8_2[icon][1] = 1;
         }
-        for (uint32_t t = 0; t < sizeof(map_icon_bank) / 32; ++t)
-            std::memset(map_icon_bank + t * 32, static_cast<int>((1 + t % 15) * 0x11), 32);
+        for (uint32_t t = 0; t < sizeof(front_skin.map_icon_bank) / 32; ++t)
+            std::memset(front_skin.map_icon_bank + t * 32, static_cast<int>((1 + t % 15) * 0x11), 32);
     }
     std::vector<uint32_t> pixels_;
     uint8_t saved_sizes_[sizeof(art_gIconSize_u8_2)] = {};
-    std::vector<uint8_t> saved_bank_ = std::vector<uint8_t>(sizeof(map_icon_bank));
+    std::vector<uint8_t> saved_bank_ = std::vector<uint8_t>(sizeof(front_skin.map_icon_bank));
 };
 
 TEST_F(SelectorTextTest, NumbersDrawOneDigitIconEightPixelsApart)
@@ -192,8 +192,8 @@ TEST_F(SelectorTextTest, AnEmptyModeHeadingDrawsTheEndPiecesAt86And109)
 {
     mode_heading(pixels_.data(), 0x7D0000FEu); // no such text
     std::vector<uint32_t> want(256 * 192, 0);
-    sprite(want.data(), 86, 0, 64, 64, mode_ends, mode_palettes + 32);
-    sprite(want.data(), 109, 0, 64, 64, mode_ends + 2048, mode_palettes + 32);
+    sprite(want.data(), 86, 0, 64, 64, front_art.mode_ends, front_art.mode_palettes + 32);
+    sprite(want.data(), 109, 0, 64, 64, front_art.mode_ends + 2048, front_art.mode_palettes + 32);
     EXPECT_EQ(pixels_, want);
     // "Mode Select" of the fixture: the letters lie between the two pieces, on rows 16..47.
     pixels_.assign(256 * 192, 0);

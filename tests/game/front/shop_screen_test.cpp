@@ -85,7 +85,7 @@ protected:
         open_shop();
         frame(kKeyA);
         frame();
-        ASSERT_EQ(shop_prompt, 0u);
+        ASSERT_EQ(shop.prompt, 0u);
     }
     // Presses `keys` for one frame and releases them for the next.
     void press(uint16_t keys)
@@ -129,11 +129,11 @@ TEST_P(ShopGates, TheGatesOfferTheirRows)
         GameFlag_Set(c.flag, 1);
     open_shop();
     EXPECT_EQ(port_front_shop_count(), c.count);
-    EXPECT_EQ(shop_prompt, 1u);
-    EXPECT_STREQ(shop_message, "Welcome to Varovu Duvu!");
-    for (uint32_t i = 0; i < shop_count; ++i) {
-        const uint32_t category = shop_catalog[shop_items[i]].category;
-        EXPECT_TRUE(category != 11 && category != 12 && category != 14 && category != 15) << shop_items[i];
+    EXPECT_EQ(shop.prompt, 1u);
+    EXPECT_STREQ(shop.message, "Welcome to Varovu Duvu!");
+    for (uint32_t i = 0; i < shop.count; ++i) {
+        const uint32_t category = shop_catalog[shop.items[i]].category;
+        EXPECT_TRUE(category != 11 && category != 12 && category != 14 && category != 15) << shop.items[i];
     }
 }
 
@@ -144,19 +144,19 @@ TEST_F(ShopScreen, ABuyWithExactlyThePriceSavesAndLeavesNoPoints)
 {
     open_and_browse();
     // The first row on offer is catalogue row 28: CO 2's colours, 150 points.
-    ASSERT_EQ(shop_items[0], 28u);
+    ASSERT_EQ(shop.items[0], 28u);
     set_points(150);
     press(kKeyA); // the question, Yes highlighted
-    ASSERT_EQ(shop_prompt, 2u);
+    ASSERT_EQ(shop.prompt, 2u);
     press(kKeyA);
     EXPECT_EQ(saves.calls, 1u);
     EXPECT_EQ(saves.points, 0u);
     EXPECT_EQ(shop_points(), 0u);
     EXPECT_EQ((gGameFlagsMid[48] >> 2) & 1u, 1u); // CO 2's colours
-    EXPECT_EQ(shop_prompt, 3u);
-    EXPECT_STREQ(shop_message, "Thanks for your business!");
-    EXPECT_EQ(shop_count, 48u);
-    EXPECT_NE(shop_items[0], 28u);
+    EXPECT_EQ(shop.prompt, 3u);
+    EXPECT_STREQ(shop.message, "Thanks for your business!");
+    EXPECT_EQ(shop.count, 48u);
+    EXPECT_NE(shop.items[0], 28u);
 }
 
 TEST_F(ShopScreen, AFailedSaveRestoresFlagsAndPointsByteForByte)
@@ -165,16 +165,16 @@ TEST_F(ShopScreen, AFailedSaveRestoresFlagsAndPointsByteForByte)
     open_and_browse();
     // Row 66 sells map 180 (kind 2, 1,000 points), linked to map 200.
     uint32_t at = 0;
-    while (at < shop_count && shop_items[at] != 66)
+    while (at < shop.count && shop.items[at] != 66)
         ++at;
-    ASSERT_LT(at, shop_count);
-    shop_page = at / 6;
-    shop_row = at % 6;
+    ASSERT_LT(at, shop.count);
+    shop.page = at / 6;
+    shop.row = at % 6;
     set_points(1234);
     gPlayRecords[100] = 0x5A;
     const std::vector<uint8_t> flags(gGameFlagsMid, gGameFlagsMid + kGameFlagsMidSize);
     const std::vector<uint8_t> records(gPlayRecords, gPlayRecords + kPlayRecordsSize);
-    const uint32_t count = shop_count;
+    const uint32_t count = shop.count;
     saves.answer = 0;
     press(kKeyA);
     press(kKeyA);
@@ -186,9 +186,9 @@ TEST_F(ShopScreen, AFailedSaveRestoresFlagsAndPointsByteForByte)
     // Then everything was put back, and the list kept.
     EXPECT_EQ(std::vector<uint8_t>(gGameFlagsMid, gGameFlagsMid + kGameFlagsMidSize), flags);
     EXPECT_EQ(std::vector<uint8_t>(gPlayRecords, gPlayRecords + kPlayRecordsSize), records);
-    EXPECT_EQ(shop_count, count);
-    EXPECT_EQ(shop_prompt, 3u);
-    EXPECT_STREQ(shop_message, "Could not save your purchase.");
+    EXPECT_EQ(shop.count, count);
+    EXPECT_EQ(shop.prompt, 3u);
+    EXPECT_STREQ(shop.message, "Could not save your purchase.");
     // With the save working the same purchase unlocks both maps.
     saves.answer = 1;
     press(kKeyA);
@@ -209,8 +209,8 @@ TEST_F(ShopScreen, TooFewPointsChangeNothing)
     EXPECT_EQ(saves.calls, 0u);
     EXPECT_EQ(shop_points(), 149u);
     EXPECT_EQ(std::vector<uint8_t>(gGameFlagsMid, gGameFlagsMid + kGameFlagsMidSize), flags);
-    EXPECT_EQ(shop_prompt, 3u);
-    EXPECT_STREQ(shop_message, "You don't have enough points.");
+    EXPECT_EQ(shop.prompt, 3u);
+    EXPECT_STREQ(shop.message, "You don't have enough points.");
 }
 
 TEST_F(ShopScreen, BuyingTheLastEntryOfTheLastPageMovesTheHighlight)
@@ -220,47 +220,47 @@ TEST_F(ShopScreen, BuyingTheLastEntryOfTheLastPageMovesTheHighlight)
     // 49 rows: the last page (8) holds one entry; buying it empties the page, so the highlight goes to the new
     // last page, 7, keeping row 0.
     press(kKeyL);
-    ASSERT_EQ(shop_page, 8u);
+    ASSERT_EQ(shop.page, 8u);
     press(kKeyA);
     press(kKeyA);
-    EXPECT_EQ(shop_count, 48u);
-    EXPECT_EQ(shop_page, 7u);
-    EXPECT_EQ(shop_row, 0u);
+    EXPECT_EQ(shop.count, 48u);
+    EXPECT_EQ(shop.page, 7u);
+    EXPECT_EQ(shop.row, 0u);
     // Page 7 now ends the list with six entries: buying row 5 leaves five, and the highlight moves up to row 4.
     press(kKeyA);
     press(kKeyUp);
-    ASSERT_EQ(shop_row, 5u);
+    ASSERT_EQ(shop.row, 5u);
     press(kKeyA);
     press(kKeyA);
-    EXPECT_EQ(shop_count, 47u);
-    EXPECT_EQ(shop_page, 7u);
-    EXPECT_EQ(shop_row, 4u);
+    EXPECT_EQ(shop.count, 47u);
+    EXPECT_EQ(shop.page, 7u);
+    EXPECT_EQ(shop.row, 4u);
 }
 
 TEST_F(ShopScreen, KeysMoveWrapTurnAndLeave)
 {
     open_and_browse();
     press(kKeyUp); // from the top to the page's last entry
-    EXPECT_EQ(shop_row, 5u);
+    EXPECT_EQ(shop.row, 5u);
     press(kKeyDown); // and round to the first
-    EXPECT_EQ(shop_row, 0u);
+    EXPECT_EQ(shop.row, 0u);
     press(kKeyLeft); // page 0 to the last page (8), whose one entry takes the row
-    EXPECT_EQ(shop_page, 8u);
+    EXPECT_EQ(shop.page, 8u);
     press(kKeyR);
-    EXPECT_EQ(shop_page, 0u);
+    EXPECT_EQ(shop.page, 0u);
     press(kKeyX);
-    EXPECT_EQ(shop_page, 1u);
+    EXPECT_EQ(shop.page, 1u);
     press(kKeyY);
-    EXPECT_EQ(shop_page, 0u);
+    EXPECT_EQ(shop.page, 0u);
     press(kKeyA);
-    ASSERT_EQ(shop_prompt, 2u);
+    ASSERT_EQ(shop.prompt, 2u);
     press(kKeyRight); // No
-    EXPECT_EQ(shop_no, 1u);
+    EXPECT_EQ(shop.no, 1u);
     press(kKeyA); // No: back to browsing
-    EXPECT_EQ(shop_prompt, 0u);
+    EXPECT_EQ(shop.prompt, 0u);
     press(kKeyA);
     press(kKeyB); // B cancels the question
-    EXPECT_EQ(shop_prompt, 0u);
+    EXPECT_EQ(shop.prompt, 0u);
     EXPECT_EQ(saves.calls, 0u);
     press(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
@@ -271,28 +271,28 @@ TEST_F(ShopScreen, TapsPickAskAnswerTurnAndLeave)
 {
     open_shop();
     port_front_click(100, 100); // any tap closes the message
-    EXPECT_EQ(shop_prompt, 0u);
+    EXPECT_EQ(shop.prompt, 0u);
     port_front_click(100, 40 + 16 * 3); // another bar: the highlight only
-    EXPECT_EQ(shop_row, 3u);
-    EXPECT_EQ(shop_prompt, 0u);
+    EXPECT_EQ(shop.row, 3u);
+    EXPECT_EQ(shop.prompt, 0u);
     port_front_click(100, 40 + 16 * 3 + 15); // the highlighted bar again: the question
-    EXPECT_EQ(shop_prompt, 2u);
+    EXPECT_EQ(shop.prompt, 2u);
     port_front_click(100, 170); // No
-    EXPECT_EQ(shop_prompt, 0u);
-    EXPECT_EQ(shop_no, 1u);
+    EXPECT_EQ(shop.prompt, 0u);
+    EXPECT_EQ(shop.no, 1u);
     port_front_click(240, 70); // previous page
-    EXPECT_EQ(shop_page, 8u);
+    EXPECT_EQ(shop.page, 8u);
     port_front_click(100, 40 + 16 * 2); // past the page's one entry: nothing
-    EXPECT_EQ(shop_row, 0u);
+    EXPECT_EQ(shop.row, 0u);
     port_front_click(240, 100); // next page
-    EXPECT_EQ(shop_page, 0u);
+    EXPECT_EQ(shop.page, 0u);
     set_points(150);
     port_front_click(100, 40);
     port_front_click(100, 40);
-    ASSERT_EQ(shop_prompt, 2u);
+    ASSERT_EQ(shop.prompt, 2u);
     port_front_click(60, 170); // Yes
     EXPECT_EQ(saves.calls, 1u);
-    EXPECT_STREQ(shop_message, "Thanks for your business!");
+    EXPECT_STREQ(shop.message, "Thanks for your business!");
     port_front_click(0, 0);
     port_front_click(240, 150); // back
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
@@ -305,15 +305,15 @@ TEST_F(ShopScreen, WithNothingOfferedBLeavesFromTheMessage)
     for (const ShopCatalogRow& row : shop_catalog)
         shop_row_take(row);
     open_shop();
-    EXPECT_EQ(shop_count, 0u);
-    EXPECT_STREQ(shop_message, "I'm outta everything.\rMy shelves are bare.");
+    EXPECT_EQ(shop.count, 0u);
+    EXPECT_STREQ(shop.message, "I'm outta everything.\rMy shelves are bare.");
     EXPECT_EQ(port_front_shop_price(), 0u);
     press(kKeyA); // A closes the message
     press(kKeyA); // and does nothing while browsing
-    EXPECT_EQ(shop_prompt, 0u);
+    EXPECT_EQ(shop.prompt, 0u);
     port_front_click(100, 40); // nor does a bar
-    EXPECT_EQ(shop_prompt, 0u);
-    shop_prompt = 3;
+    EXPECT_EQ(shop.prompt, 0u);
+    shop.prompt = 3;
     press(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
 }
@@ -325,7 +325,7 @@ TEST_F(ShopScreen, MissingArtKeepsTheMenu)
     front_state.screen = FRONT_MAIN_MENU;
     EXPECT_EQ(shop_open(), -1);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
-    EXPECT_EQ(shop_assets_ready, 0u);
+    EXPECT_EQ(shop.assets_ready, 0u);
     EXPECT_THAT(log(), HasSubstr("Asset read failed: syogun/00f\nShop resources unavailable\n"));
 }
 

@@ -116,7 +116,7 @@ TEST_F(SoundRoom, ATrackStartsThirtyFourFramesAfterItsRequestFadingTheOldOneFirs
     EXPECT_EQ(fades.size(), 2u);
     run(2, kKeyX);
     EXPECT_EQ(fades.size(), 2u);
-    EXPECT_EQ(sound_change, 0u);
+    EXPECT_EQ(sound_room.change, 0u);
 }
 
 TEST_F(SoundRoom, LeavingFadesTheMusicOutFirstAndAlwaysLeavesInSilence)
@@ -124,7 +124,7 @@ TEST_F(SoundRoom, LeavingFadesTheMusicOutFirstAndAlwaysLeavesInSilence)
     run(40, kKeyA);
     ASSERT_EQ(port_front_music(), 5);
     run(1, kKeyB);
-    EXPECT_EQ(sound_exit, 1u);
+    EXPECT_EQ(sound_room.exit, 1u);
     EXPECT_THAT(fades, ElementsAre(std::array<int32_t, 3> { -1, 0, 32 }));
     run(10, kKeyDown); // input is ignored meanwhile
     port_front_click(100, 70);
@@ -134,7 +134,7 @@ TEST_F(SoundRoom, LeavingFadesTheMusicOutFirstAndAlwaysLeavesInSilence)
     run(1);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
     EXPECT_EQ(port_front_page(), 6u);
-    EXPECT_EQ(sound_requested, -1);
+    EXPECT_EQ(sound_room.requested, -1);
     EXPECT_THAT(effects, ElementsAre(kConfirm, kCancel));
 
     // In silence with nothing counting down, B closes at once; during a countdown it waits for it.
@@ -157,7 +157,7 @@ TEST_F(SoundRoom, LeavingFadesTheMusicOutFirstAndAlwaysLeavesInSilence)
         }
         EXPECT_EQ(frames, c.frames_after_b) << c.name;
         EXPECT_TRUE(fades.empty()) << c.name; // nothing played yet
-        EXPECT_EQ(sound_requested, -1) << c.name;
+        EXPECT_EQ(sound_room.requested, -1) << c.name;
     }
 }
 
@@ -183,12 +183,12 @@ TEST_F(SoundRoom, PagesKeepTheRowAndTheCursorWrapsWithinThePage)
     };
     for (const Case& c : cases) {
         run(1); // every key is pressed anew
-        sound_selected = c.selected;
-        sound_page_row = c.row;
+        sound_room.selected = c.selected;
+        sound_room.page_row = c.row;
         effects.clear();
         run(1, c.key);
         EXPECT_EQ(port_front_sound_selection(), c.to) << c.name;
-        EXPECT_EQ(sound_page_row, c.row_after) << c.name;
+        EXPECT_EQ(sound_room.page_row, c.row_after) << c.name;
         EXPECT_THAT(effects, ElementsAre(kMove)) << c.name;
     }
 }
@@ -197,28 +197,28 @@ TEST_F(SoundRoom, TapsSelectAndPlayTitlesAndWorkTheButtons)
 {
     port_front_click(100, 56 + 16 * 3 + 4); // row 3: track 3, request 12
     EXPECT_EQ(port_front_sound_selection(), 3u);
-    EXPECT_EQ(sound_page_row, 3u);
-    EXPECT_EQ(sound_pending, 12);
+    EXPECT_EQ(sound_room.page_row, 3u);
+    EXPECT_EQ(sound_room.pending, 12);
     EXPECT_THAT(effects, ElementsAre(kMove, kConfirm));
     port_front_click(100, 56 + 16 * 5); // during the countdown: selects, does not play
     EXPECT_EQ(port_front_sound_selection(), 5u);
-    EXPECT_EQ(sound_pending, 12);
+    EXPECT_EQ(sound_room.pending, 12);
     port_front_click(100, 20); // the play button waits for the countdown too
-    EXPECT_EQ(sound_pending, 12);
+    EXPECT_EQ(sound_room.pending, 12);
     run(34);
     EXPECT_EQ(port_front_music(), 12);
     port_front_click(100, 20); // play: track 5, request 2
-    EXPECT_EQ(sound_pending, 2);
+    EXPECT_EQ(sound_room.pending, 2);
     run(34);
     port_front_click(150, 20); // stop
-    EXPECT_EQ(sound_pending, -1);
+    EXPECT_EQ(sound_room.pending, -1);
     EXPECT_EQ(fades.size(), 2u);
     run(34);
     port_front_click(230, 100); // the next page
     EXPECT_EQ(port_front_sound_selection(), 13u);
     port_front_click(10, 100); // and back
     EXPECT_EQ(port_front_sound_selection(), 5u);
-    sound_selected = 64; // page 8: rows 3..7 hold no track
+    sound_room.selected = 64; // page 8: rows 3..7 hold no track
     effects.clear();
     port_front_click(100, 56 + 16 * 4);
     EXPECT_EQ(port_front_sound_selection(), 64u);
@@ -231,20 +231,20 @@ TEST_F(SoundRoom, ThePortraitSlidesOutAndBackWithTheNewCo)
 {
     ASSERT_EQ(port_front_sound_co(), 20u); // track 0's CO
     run(1, kKeyDown); // track 1: CO 21; the slide starts at 20 and its first step is this frame's
-    EXPECT_EQ(sound_slide, 19u);
+    EXPECT_EQ(sound_room.slide, 19u);
     run(6);
-    EXPECT_EQ(sound_slide, 13u);
+    EXPECT_EQ(sound_room.slide, 13u);
     EXPECT_EQ(port_front_sound_co(), 20u);
     run(1);
     EXPECT_EQ(port_front_sound_co(), 21u);
     run(12);
-    EXPECT_EQ(sound_slide, 0u);
+    EXPECT_EQ(sound_room.slide, 0u);
     // A change back before the swap: the running slide goes on and shows the CO picked last.
     run(1, kKeyDown); // track 2: CO 1
     run(1, kKeyUp); // track 1: CO 21 again, while the slide runs
     run(18);
     EXPECT_EQ(port_front_sound_co(), 21u);
-    EXPECT_EQ(sound_slide, 0u);
+    EXPECT_EQ(sound_room.slide, 0u);
 
     // A group track draws one of the group's COs; the slide starts only for another one than the shown.
     const std::vector<uint32_t> group0 = { 20, 21, 1, 2, 3, 5, 16 };
@@ -252,15 +252,15 @@ TEST_F(SoundRoom, ThePortraitSlidesOutAndBackWithTheNewCo)
     uint32_t changed = 0;
     for (uint32_t seed = 0; seed < 40; ++seed) {
         Rng_SetState(seed * 7919u);
-        sound_co = 3;
-        sound_slide = 0;
+        sound_room.co = 3;
+        sound_room.slide = 0;
         sound_pick(27);
-        EXPECT_NE(std::find(group0.begin(), group0.end(), sound_co), group0.end()) << seed;
-        if (sound_co == 3) {
-            EXPECT_EQ(sound_slide, 0u) << seed;
+        EXPECT_NE(std::find(group0.begin(), group0.end(), sound_room.co), group0.end()) << seed;
+        if (sound_room.co == 3) {
+            EXPECT_EQ(sound_room.slide, 0u) << seed;
             ++kept;
         } else {
-            EXPECT_EQ(sound_slide, 20u) << seed;
+            EXPECT_EQ(sound_room.slide, 20u) << seed;
             ++changed;
         }
     }
@@ -295,7 +295,7 @@ TEST_F(SoundRoom, MetersShowTheFedLevelsOnlyWhileMusicPlays)
     std::vector<uint32_t> silent(256 * 192);
     ASSERT_EQ(sound_room_draw(silent.data(), 1), 0);
     EXPECT_EQ(silent, rest);
-    sound_requested = 5;
+    sound_room.requested = 5;
     std::vector<uint32_t> playing(256 * 192);
     ASSERT_EQ(sound_room_draw(playing.data(), 1), 0);
     for (const Case& c : cases)
@@ -319,7 +319,7 @@ TEST_F(SoundRoom, LoudspeakerConesGrowWithTheChannelsThatPlay)
     std::vector<uint32_t> silent(256 * 192);
     ASSERT_EQ(sound_room_draw(silent.data(), 1), 0);
     port_front_sound_channels(0xFFFFu, levels);
-    sound_requested = 5;
+    sound_room.requested = 5;
     std::vector<uint32_t> loud(256 * 192);
     ASSERT_EQ(sound_room_draw(loud.data(), 1), 0);
     const uint32_t beyond = 176 * 256 + 40; // 8 pixels right of the body
@@ -346,8 +346,8 @@ TEST_F(SoundRoom, MissingArtKeepsTheRoomClosed)
 TEST_F(SoundRoom, Goldens)
 {
     gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * 16 + kPlayRecordsCoRecordSize - 1] = 2 << 3;
-    sound_selected = 26;
-    sound_page_row = 2;
+    sound_room.selected = 26;
+    sound_room.page_row = 2;
     run(1, kKeyDown); // track 27 (its portrait drawn from a group), row 3 of page 3
     run(40, kKeyA);
     uint8_t levels[16] = {};

@@ -64,17 +64,17 @@ protected:
     // A list of synthetic entries: `counts[t]` entries in tab t, each w x h with `players` armies.
     void make_list(const std::vector<uint32_t>& counts, uint32_t players = 2, uint32_t w = 30, uint32_t h = 20)
     {
-        versus_visible_count = 0;
+        versus_list.visible_count = 0;
         for (uint32_t tab = 0; tab < counts.size(); ++tab)
             for (uint32_t i = 0; i < counts[tab]; ++i) {
-                VersusCatalogEntry& e = versus_maps[versus_visible_count];
-                e = VersusCatalogEntry { versus_visible_count + 1, 0, w, h, tab + 2, players, cells.data() };
-                ++versus_visible_count;
+                VersusCatalogEntry& e = versus_list.maps[versus_list.visible_count];
+                e = VersusCatalogEntry { versus_list.visible_count + 1, 0, w, h, tab + 2, players, cells.data() };
+                ++versus_list.visible_count;
             }
-        versus_choice = 0;
-        versus_playlist = 0;
-        single_map_first = 0;
-        std::memset(versus_saved, 0, sizeof(versus_saved));
+        versus_list.choice = 0;
+        versus_list.playlist = 0;
+        versus_list.single_map_first = 0;
+        std::memset(versus_list.saved, 0, sizeof(versus_list.saved));
     }
 
     // Presses a key for one frame and releases it for one.
@@ -85,7 +85,7 @@ protected:
         return launch;
     }
 
-    uint32_t pos() { return versus_choice - versus_tab().first; }
+    uint32_t pos() { return versus_list.choice - versus_tab().first; }
 };
 
 // --- The list ----------------------------------------------------------------------------------------------------
@@ -93,52 +93,52 @@ protected:
 TEST_F(VersusTest, TheCatalogueFillsSixTabsAndTheTwoMapListOnlyTwoPlayerMapsOfCategoriesTwoToSix)
 {
     open_list(1);
-    ASSERT_EQ(versus_visible_count, 187u);
+    ASSERT_EQ(versus_list.visible_count, 187u);
     // The kit's categories are 2 + id mod 7 (8 counts as 7): ids 7, 14, ... (26) in tab 0, 27 each in tabs 1..4,
     // and 27 + 26 in tab 5.
     const uint32_t expected[6] = { 26, 27, 27, 27, 27, 53 };
     for (uint32_t tab = 0; tab < 6; ++tab) {
-        versus_playlist = tab;
+        versus_list.playlist = tab;
         EXPECT_EQ(versus_tab().count, expected[tab]) << "tab " << tab;
     }
     versus_open_list(30);
-    EXPECT_EQ(versus_qv, 1u);
-    for (uint32_t i = 0; i < versus_visible_count; ++i) {
-        EXPECT_EQ(versus_maps[i].player_count, 2u);
-        EXPECT_LE(versus_maps[i].group, 6u);
+    EXPECT_EQ(versus_list.qv, 1u);
+    for (uint32_t i = 0; i < versus_list.visible_count; ++i) {
+        EXPECT_EQ(versus_list.maps[i].player_count, 2u);
+        EXPECT_LE(versus_list.maps[i].group, 6u);
     }
     // 2 players: id mod 5 in 0..2; categories 2..6: id mod 7 in 0..4. 187 ids give 187 x 3/5 x 5/7 = 80 or so: count
     // them from the rule.
     uint32_t count = 0;
     for (uint32_t id = 1; id <= 187; ++id)
         count += id % 5 <= 2 && id % 7 <= 4 ? 1 : 0;
-    EXPECT_EQ(versus_visible_count, count);
+    EXPECT_EQ(versus_list.visible_count, count);
     // The two armies got their default pairs where they had none.
-    EXPECT_NE(setup_co[0], 0u);
-    EXPECT_NE(setup_partner[0], setup_co[0]);
+    EXPECT_NE(versus_setup.co[0], 0u);
+    EXPECT_NE(versus_setup.partner[0], versus_setup.co[0]);
 }
 
 TEST_F(VersusTest, TabsSkipEmptyOnesAndEachRemembersItsPosition)
 {
     open_list(0);
     make_list({ 8, 0, 3, 0, 0, 12 });
-    versus_choice = 3; // tab 0, position 3
+    versus_list.choice = 3; // tab 0, position 3
     press(kKeyR);
-    EXPECT_EQ(versus_playlist, 2u); // tab 1 is empty
+    EXPECT_EQ(versus_list.playlist, 2u); // tab 1 is empty
     EXPECT_EQ(pos(), 0u);
     press(kKeyR);
-    EXPECT_EQ(versus_playlist, 5u);
+    EXPECT_EQ(versus_list.playlist, 5u);
     press(kKeyR);
-    EXPECT_EQ(versus_playlist, 0u); // wraps past the empty tab 6 - 6
+    EXPECT_EQ(versus_list.playlist, 0u); // wraps past the empty tab 6 - 6
     EXPECT_EQ(pos(), 3u); // restored
     press(kKeyL);
-    EXPECT_EQ(versus_playlist, 5u);
+    EXPECT_EQ(versus_list.playlist, 5u);
     // A single non-empty tab: L stays on it and restores its position.
     make_list({ 0, 0, 0, 7 });
-    versus_playlist = 3;
-    versus_choice = versus_tab().first + 4;
+    versus_list.playlist = 3;
+    versus_list.choice = versus_tab().first + 4;
     press(kKeyL);
-    EXPECT_EQ(versus_playlist, 3u);
+    EXPECT_EQ(versus_list.playlist, 3u);
     EXPECT_EQ(pos(), 4u);
 }
 
@@ -168,7 +168,7 @@ TEST_P(VersusPageTest, PagesInsideTheTab)
     const PageCase& c = GetParam();
     open_list(c.dual);
     make_list({ c.count });
-    versus_choice = c.from;
+    versus_list.choice = c.from;
     press(c.forward != 0 ? kKeyX : kKeyY);
     EXPECT_EQ(pos(), c.to);
 }
@@ -193,24 +193,24 @@ TEST_F(VersusTest, TheScrollBarThumbAndItsDrag)
     EXPECT_EQ(height, 5); // 475 / 100 = 4, at least 5
     // 26 entries: thumb 18 (475 / 26), travel 77. The chosen row is the third visible one.
     make_list({ 26 });
-    versus_choice = 2;
+    versus_list.choice = 2;
     // A press on the thumb (rows 84..101) grabs it 10 pixels down; dragging it to the bottom shows the last five
     // entries (first 21) and the chosen row keeps its place: 21 + 2.
     EXPECT_EQ(port_front_pointer(PointerEvent { kPointerPress, 95, 94 }), LAUNCH_NONE);
     EXPECT_EQ(port_front_pointer(PointerEvent { kPointerDrag, 95, 190 }), LAUNCH_NONE);
-    EXPECT_EQ(single_map_first, 21u);
-    EXPECT_EQ(versus_choice, 23u);
+    EXPECT_EQ(versus_list.single_map_first, 21u);
+    EXPECT_EQ(versus_list.choice, 23u);
     single_map_thumb(&top, &height);
     EXPECT_EQ(top, 84 + 77);
     // Half way: pointer at 84 + 10 + 38 gives (38 x 21 + 38) / 77 = 10.
     port_front_pointer(PointerEvent { kPointerDrag, 95, 84 + 10 + 38 });
-    EXPECT_EQ(single_map_first, 10u);
-    EXPECT_EQ(versus_choice, 12u);
+    EXPECT_EQ(versus_list.single_map_first, 10u);
+    EXPECT_EQ(versus_list.choice, 12u);
     port_front_pointer(PointerEvent { kPointerRelease, 95, 84 + 10 + 38 });
     // A press on the track below the thumb centres the thumb on the pointer: anchor 9, y 170 gives
     // p = 170 - 84 - 9 = 77, the bottom.
     port_front_pointer(PointerEvent { kPointerPress, 95, 170 });
-    EXPECT_EQ(single_map_first, 21u);
+    EXPECT_EQ(versus_list.single_map_first, 21u);
 }
 
 TEST_F(VersusTest, KeysMoveTheChoiceOnBothLayouts)
@@ -219,7 +219,7 @@ TEST_F(VersusTest, KeysMoveTheChoiceOnBothLayouts)
     make_list({ 12 });
     press(kKeyUp);
     EXPECT_EQ(pos(), 11u); // wraps
-    EXPECT_EQ(single_map_first, 7u); // the window follows: 11 - 4
+    EXPECT_EQ(versus_list.single_map_first, 7u); // the window follows: 11 - 4
     press(kKeyRight);
     EXPECT_EQ(pos(), 4u); // (11 + 5) mod 12
     press(kKeyLeft);
@@ -228,7 +228,7 @@ TEST_F(VersusTest, KeysMoveTheChoiceOnBothLayouts)
     // entry of column 1 (its row 2); Down wraps in the column.
     open_list(1);
     make_list({ 12 });
-    versus_choice = 5;
+    versus_list.choice = 5;
     press(kKeyRight);
     EXPECT_EQ(pos(), 11u);
     press(kKeyDown);
@@ -244,13 +244,13 @@ TEST_F(VersusTest, ATapChoosesAndASecondTapPicks)
     // Row 2 of the window (y 84 + 2 x 19).
     port_front_pointer(PointerEvent { kPointerPress, 40, 124 });
     port_front_pointer(PointerEvent { kPointerRelease, 40, 124 });
-    EXPECT_EQ(versus_choice, 2u);
+    EXPECT_EQ(versus_list.choice, 2u);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
     // Press on the chosen row, drag to row 4 and release: row 4 is chosen, nothing picked.
     port_front_pointer(PointerEvent { kPointerPress, 40, 124 });
     port_front_pointer(PointerEvent { kPointerDrag, 40, 162 });
     port_front_pointer(PointerEvent { kPointerRelease, 40, 162 });
-    EXPECT_EQ(versus_choice, 4u);
+    EXPECT_EQ(versus_list.choice, 4u);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
     // A tap on the chosen row picks it: the setup opens.
     port_front_pointer(PointerEvent { kPointerPress, 40, 162 });
@@ -269,35 +269,35 @@ TEST_F(VersusTest, ATapChoosesAndASecondTapPicks)
 TEST_F(VersusTest, TheTwoMapPickResetsTheListAndBackUndoesIt)
 {
     open_list(1, 30);
-    ASSERT_GT(versus_visible_count, 20u);
+    ASSERT_GT(versus_list.visible_count, 20u);
     press(kKeyR);
     press(kKeyDown);
-    const uint32_t first_choice = versus_choice;
-    const uint32_t first_map = versus_maps[first_choice].map_id;
-    const uint32_t tab = versus_playlist;
+    const uint32_t first_choice = versus_list.choice;
+    const uint32_t first_map = versus_list.maps[first_choice].map_id;
+    const uint32_t tab = versus_list.playlist;
     EXPECT_EQ(press(kKeyA), LAUNCH_NONE);
-    EXPECT_EQ(qv_first_map, first_map);
-    EXPECT_EQ(versus_choice, 0u);
-    EXPECT_EQ(versus_playlist, 0u);
+    EXPECT_EQ(versus_list.qv_first_map, first_map);
+    EXPECT_EQ(versus_list.choice, 0u);
+    EXPECT_EQ(versus_list.playlist, 0u);
     EXPECT_EQ(port_front_first_map(), first_map);
-    EXPECT_EQ(port_front_second_map(), versus_maps[0].map_id);
+    EXPECT_EQ(port_front_second_map(), versus_list.maps[0].map_id);
     press(kKeyB);
-    EXPECT_EQ(qv_first_map, 0u);
-    EXPECT_EQ(versus_choice, first_choice);
-    EXPECT_EQ(versus_playlist, tab);
+    EXPECT_EQ(versus_list.qv_first_map, 0u);
+    EXPECT_EQ(versus_list.choice, first_choice);
+    EXPECT_EQ(versus_list.playlist, tab);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
     // Picking the same map twice is allowed: the second pick opens the setup.
     press(kKeyA);
-    ASSERT_EQ(qv_first_map, first_map);
-    versus_choice = first_choice;
-    versus_playlist = tab;
+    ASSERT_EQ(versus_list.qv_first_map, first_map);
+    versus_list.choice = first_choice;
+    versus_list.playlist = tab;
     press(kKeyA);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
     EXPECT_EQ(port_front_second_map(), first_map);
     press(kKeyB);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
     press(kKeyB); // undoes the first pick
-    EXPECT_EQ(qv_first_map, 0u);
+    EXPECT_EQ(versus_list.qv_first_map, 0u);
     press(kKeyB);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_VERSUS_TYPE));
 }
@@ -308,31 +308,31 @@ TEST_F(VersusTest, APickRepairsInvalidPairsTeamsAndLockedCos)
 {
     open_list(1);
     make_list({ 4 }, 2);
-    setup_co[0] = 5;
-    setup_partner[0] = 5; // equal: the whole pair becomes 2 and 3
-    setup_co[1] = 8;
-    setup_partner[1] = 0; // no partner is allowed in a one-map battle
-    setup_team[0] = 1;
-    setup_team[1] = 1; // one team: player 2 goes to team 2
+    versus_setup.co[0] = 5;
+    versus_setup.partner[0] = 5; // equal: the whole pair becomes 2 and 3
+    versus_setup.co[1] = 8;
+    versus_setup.partner[1] = 0; // no partner is allowed in a one-map battle
+    versus_setup.team[0] = 1;
+    versus_setup.team[1] = 1; // one team: player 2 goes to team 2
     gPlayRecords[18] = 3;
-    setup_rules.goal = 7;
+    versus_setup.rules.goal = 7;
     press(kKeyA);
     ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
-    EXPECT_EQ(setup_co[0], 2u);
-    EXPECT_EQ(setup_partner[0], 3u);
-    EXPECT_EQ(setup_co[1], 8u);
-    EXPECT_EQ(setup_partner[1], 0u);
-    EXPECT_EQ(setup_team[1], 2u);
-    EXPECT_EQ(setup_rules.visual, 3u);
-    EXPECT_EQ(setup_rules.goal, 0u);
+    EXPECT_EQ(versus_setup.co[0], 2u);
+    EXPECT_EQ(versus_setup.partner[0], 3u);
+    EXPECT_EQ(versus_setup.co[1], 8u);
+    EXPECT_EQ(versus_setup.partner[1], 0u);
+    EXPECT_EQ(versus_setup.team[1], 2u);
+    EXPECT_EQ(versus_setup.rules.visual, 3u);
+    EXPECT_EQ(versus_setup.rules.goal, 0u);
     // In a two-map battle a partner of 0 is replaced by the fallback pair (player 3's: 9 and 10).
     open_list(1, 30);
-    setup_co[2] = 8;
-    setup_partner[2] = 0;
+    versus_setup.co[2] = 8;
+    versus_setup.partner[2] = 0;
     press(kKeyA);
     press(kKeyA);
-    EXPECT_EQ(setup_co[2], 9u);
-    EXPECT_EQ(setup_partner[2], 10u);
+    EXPECT_EQ(versus_setup.co[2], 9u);
+    EXPECT_EQ(versus_setup.partner[2], 10u);
     // Every CO locked: the pick unlocks all 28 but those the shop sells (1, 11..16, 22..27).
     std::memset(gGameFlagsMid + 44, 0, 4);
     gPlayRecords[18] = 9; // out of range: visual 1
@@ -344,9 +344,9 @@ TEST_F(VersusTest, APickRepairsInvalidPairsTeamsAndLockedCos)
     EXPECT_EQ(setup_co_unlocked(1), 0);
     EXPECT_EQ(setup_co_unlocked(14), 0);
     EXPECT_EQ(setup_co_unlocked(27), 0);
-    EXPECT_EQ(setup_rules.visual, 1u);
+    EXPECT_EQ(versus_setup.rules.visual, 1u);
     // Player 1's pair 2 / 3 stays valid; player 2's CO 8 is valid, its partner none.
-    EXPECT_EQ(setup_co[0], 2u);
+    EXPECT_EQ(versus_setup.co[0], 2u);
 }
 
 TEST_F(VersusTest, TheCoPageCursorCoStepsAndTeams)
@@ -359,34 +359,34 @@ TEST_F(VersusTest, TheCoPageCursorCoStepsAndTeams)
     std::vector<uint32_t> rows;
     for (uint32_t i = 0; i < 6; ++i) {
         press(kKeyRight);
-        rows.push_back(setup_row);
+        rows.push_back(versus_setup.row);
     }
     EXPECT_EQ(rows, (std::vector<uint32_t> { 1, 3, 4, 2, 5, 0 }));
     // The kit's pick order runs 20, 21, ..., 27, 1, 2, ...; Down on player 1's CO line steps to the next CO that
     // is not its partner.
-    setup_co[0] = 20;
-    setup_partner[0] = 21;
-    setup_row = 0;
+    versus_setup.co[0] = 20;
+    versus_setup.partner[0] = 21;
+    versus_setup.row = 0;
     press(kKeyDown);
-    EXPECT_EQ(setup_co[0], 22u);
+    EXPECT_EQ(versus_setup.co[0], 22u);
     press(kKeyUp);
-    EXPECT_EQ(setup_co[0], 20u);
+    EXPECT_EQ(versus_setup.co[0], 20u);
     // The partner line of a one-map battle passes "no partner" after the last CO in pick order (19).
-    setup_row = 1;
-    setup_partner[0] = 19;
+    versus_setup.row = 1;
+    versus_setup.partner[0] = 19;
     press(kKeyDown);
-    EXPECT_EQ(setup_partner[0], 0u);
+    EXPECT_EQ(versus_setup.partner[0], 0u);
     press(kKeyDown);
-    EXPECT_EQ(setup_partner[0], 21u); // 20 is the CO
+    EXPECT_EQ(versus_setup.partner[0], 21u); // 20 is the CO
     // Control toggles.
-    setup_row = 5;
+    versus_setup.row = 5;
     press(kKeyDown);
-    EXPECT_EQ(setup_cpu[1], 0u);
+    EXPECT_EQ(versus_setup.cpu[1], 0u);
     // Y on player 2 (team 3) with player 1 in team 0: team 0 is skipped.
-    setup_team[0] = 0;
-    setup_team[1] = 3;
+    versus_setup.team[0] = 0;
+    versus_setup.team[1] = 3;
     press(kKeyY);
-    EXPECT_EQ(setup_team[1], 1u);
+    EXPECT_EQ(versus_setup.team[1], 1u);
     // A goes to the rules page, B back to the CO page, B again to the list.
     press(kKeyA);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_RULES));
@@ -407,57 +407,57 @@ TEST_F(VersusTest, RulesChangeWithinTheirLimits)
     press(kKeyA);
     ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_RULES));
     // Funds stop at 500 and 9500.
-    setup_row = 3;
-    setup_rules.funds = 500;
+    versus_setup.row = 3;
+    versus_setup.rules.funds = 500;
     press(kKeyLeft);
-    EXPECT_EQ(setup_rules.funds, 500u);
-    setup_rules.funds = 9500;
+    EXPECT_EQ(versus_setup.rules.funds, 500u);
+    versus_setup.rules.funds = 9500;
     press(kKeyRight);
-    EXPECT_EQ(setup_rules.funds, 9500u);
+    EXPECT_EQ(versus_setup.rules.funds, 9500u);
     press(kKeyLeft);
-    EXPECT_EQ(setup_rules.funds, 9000u);
+    EXPECT_EQ(versus_setup.rules.funds, 9000u);
     // Days: 0, 5, 6, ..., 99, 0 forward; 0 -> 99 and 5 -> 0 backward.
-    setup_row = 4;
-    setup_rules.days = 0;
+    versus_setup.row = 4;
+    versus_setup.rules.days = 0;
     press(kKeyRight);
-    EXPECT_EQ(setup_rules.days, 5u);
-    setup_rules.days = 99;
+    EXPECT_EQ(versus_setup.rules.days, 5u);
+    versus_setup.rules.days = 99;
     press(kKeyRight);
-    EXPECT_EQ(setup_rules.days, 0u);
+    EXPECT_EQ(versus_setup.rules.days, 0u);
     press(kKeyLeft);
-    EXPECT_EQ(setup_rules.days, 99u);
-    setup_rules.days = 5;
+    EXPECT_EQ(versus_setup.rules.days, 99u);
+    versus_setup.rules.days = 5;
     press(kKeyLeft);
-    EXPECT_EQ(setup_rules.days, 0u);
+    EXPECT_EQ(versus_setup.rules.days, 0u);
     // Goal: forward 0 -> 5 ... 30 -> 0; backward 0 -> 30, 5 -> 0.
-    setup_row = 5;
-    setup_rules.goal = 0;
+    versus_setup.row = 5;
+    versus_setup.rules.goal = 0;
     press(kKeyRight);
-    EXPECT_EQ(setup_rules.goal, 5u);
-    setup_rules.goal = 30;
+    EXPECT_EQ(versus_setup.rules.goal, 5u);
+    versus_setup.rules.goal = 30;
     press(kKeyRight);
-    EXPECT_EQ(setup_rules.goal, 0u);
+    EXPECT_EQ(versus_setup.rules.goal, 0u);
     press(kKeyLeft);
-    EXPECT_EQ(setup_rules.goal, 30u);
-    setup_rules.goal = 5;
+    EXPECT_EQ(versus_setup.rules.goal, 30u);
+    versus_setup.rules.goal = 5;
     press(kKeyLeft);
-    EXPECT_EQ(setup_rules.goal, 0u);
+    EXPECT_EQ(versus_setup.rules.goal, 0u);
     // Weather wraps over five values, land over four.
-    setup_row = 1;
-    setup_rules.weather = 0;
+    versus_setup.row = 1;
+    versus_setup.rules.weather = 0;
     press(kKeyLeft);
-    EXPECT_EQ(setup_rules.weather, 4u);
-    setup_row = 2;
-    setup_rules.land = 3;
+    EXPECT_EQ(versus_setup.rules.weather, 4u);
+    versus_setup.row = 2;
+    versus_setup.rules.land = 3;
     press(kKeyRight);
-    EXPECT_EQ(setup_rules.land, 0u);
+    EXPECT_EQ(versus_setup.rules.land, 0u);
     // A on a rule row changes it; Up from row 0 reaches the start row, where A launches.
-    setup_row = 0;
-    setup_rules.fog = 0;
+    versus_setup.row = 0;
+    versus_setup.rules.fog = 0;
     EXPECT_EQ(press(kKeyA), LAUNCH_NONE);
-    EXPECT_EQ(setup_rules.fog, 1u);
+    EXPECT_EQ(versus_setup.rules.fog, 1u);
     press(kKeyUp);
-    EXPECT_EQ(setup_row, 9u);
+    EXPECT_EQ(versus_setup.row, 9u);
     EXPECT_EQ(press(kKeyA), LAUNCH_VERSUS);
 }
 
@@ -468,16 +468,16 @@ TEST_F(VersusTest, TapsOnThePagesAndTheLaunchCodes)
     press(kKeyA);
     ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
     // Two players: boxes at x 72 and 128. A tap on player 2's up arrow of the partner (x 128 + 28, y 64).
-    const uint32_t partner = setup_partner[1];
+    const uint32_t partner = versus_setup.partner[1];
     port_front_click(128 + 30, 70);
-    EXPECT_EQ(setup_row, 4u);
-    EXPECT_NE(setup_partner[1], partner);
+    EXPECT_EQ(versus_setup.row, 4u);
+    EXPECT_NE(versus_setup.partner[1], partner);
     // A tap on player 1's control icon only moves the cursor; above it toggles.
     port_front_click(72 + 20, 30);
-    EXPECT_EQ(setup_row, 2u);
-    EXPECT_EQ(setup_cpu[0], 0u);
+    EXPECT_EQ(versus_setup.row, 2u);
+    EXPECT_EQ(versus_setup.cpu[0], 0u);
     port_front_click(72 + 20, 10);
-    EXPECT_EQ(setup_cpu[0], 1u);
+    EXPECT_EQ(versus_setup.cpu[0], 1u);
     // Next page; on the rules page a tap on the right half of row 6 (powers) toggles it; the start button launches
     // a two-map battle.
     port_front_click(240, 140);
@@ -485,10 +485,10 @@ TEST_F(VersusTest, TapsOnThePagesAndTheLaunchCodes)
     int32_t x = 0;
     int32_t y = 0;
     setup_row_position(6, &x, &y);
-    const uint32_t powers = setup_rules.powers;
+    const uint32_t powers = versus_setup.rules.powers;
     port_front_click(x + 20, y + 10);
-    EXPECT_EQ(setup_row, 6u);
-    EXPECT_NE(setup_rules.powers, powers);
+    EXPECT_EQ(versus_setup.row, 6u);
+    EXPECT_NE(versus_setup.rules.powers, powers);
     EXPECT_EQ(port_front_click(240, 140), LAUNCH_TWO_MAP_VERSUS);
     EXPECT_EQ(press(kKeyStart), LAUNCH_TWO_MAP_VERSUS);
 }
@@ -501,10 +501,10 @@ TEST_F(VersusTest, TheSkillSetsAreReadAndCommittedInThePlayRecords)
     EXPECT_EQ(port_versus_skill_set(5, 1), 0u);
     open_list(1);
     make_list({ 2 }, 2);
-    setup_co[1] = 5;
-    setup_partner[1] = 6;
-    setup_sets[1][0] = 1;
-    setup_sets[1][1] = 2;
+    versus_setup.co[1] = 5;
+    versus_setup.partner[1] = 6;
+    versus_setup.sets[1][0] = 1;
+    versus_setup.sets[1][1] = 2;
     setup_commit_skill_sets();
     EXPECT_EQ(gPlayRecords[198], 1 << 5);
     EXPECT_EQ(port_versus_skill_set(6, 2), 2u);
@@ -526,19 +526,19 @@ protected:
         battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 0).player(3, kit::kHuman, 0);
         battle.co(1, 5).co(2, 6).co(3, 7);
         battle.build();
-        setup_co[0] = 20;
-        setup_co[1] = 22;
-        setup_co[2] = 23;
-        setup_partner[0] = 21;
-        setup_partner[1] = 0;
-        setup_partner[2] = 9;
-        setup_cpu[0] = 0;
-        setup_cpu[1] = 1;
-        setup_cpu[2] = 0;
-        setup_team[0] = 1;
-        setup_team[1] = 0;
-        setup_team[2] = 1;
-        setup_rules = VersusRules { 1, 0, 2, 2500, 7, 0, 0, 0, 3 };
+        versus_setup.co[0] = 20;
+        versus_setup.co[1] = 22;
+        versus_setup.co[2] = 23;
+        versus_setup.partner[0] = 21;
+        versus_setup.partner[1] = 0;
+        versus_setup.partner[2] = 9;
+        versus_setup.cpu[0] = 0;
+        versus_setup.cpu[1] = 1;
+        versus_setup.cpu[2] = 0;
+        versus_setup.team[0] = 1;
+        versus_setup.team[1] = 0;
+        versus_setup.team[2] = 1;
+        versus_setup.rules = VersusRules { 1, 0, 2, 2500, 7, 0, 0, 0, 3 };
     }
 
     const PlayerRecord& player(uint32_t p) { return port_current_battle()->players_ptr[p]; }
@@ -548,7 +548,7 @@ protected:
 
 TEST_F(VersusApplyTest, AOneMapBattleGetsTheChosenCosControlTeamsAndRules)
 {
-    versus_qv = 0;
+    versus_list.qv = 0;
     ASSERT_EQ(setup_apply_current(0), 0);
     const BattleState& state = *port_current_battle();
     // COs with their partners; player 2 chose no partner.
@@ -583,7 +583,7 @@ TEST_F(VersusApplyTest, AOneMapBattleGetsTheChosenCosControlTeamsAndRules)
 
 TEST_F(VersusApplyTest, TheFrontsOfATwoMapBattleGetCosWithoutPartnersAndTheSecondOnlyComputers)
 {
-    versus_qv = 1;
+    versus_list.qv = 1;
     // The first front: the COs, the chosen control, no tag partner.
     ASSERT_EQ(setup_apply_current(0), 1);
     EXPECT_EQ(player(1).co_slot[0], 20u);
@@ -695,9 +695,9 @@ protected:
         make_list({ 2 }, 2);
         press(kKeyA);
         ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
-        setup_co[1] = kRankedCo;
-        setup_partner[1] = 17;
-        setup_row = 3;
+        versus_setup.co[1] = kRankedCo;
+        versus_setup.partner[1] = 17;
+        versus_setup.row = 3;
         front_test::effects.clear();
     }
 };
@@ -708,32 +708,32 @@ TEST_F(VersusSkillTest, KeysStepTheSetsAndOpenTheEditorWhichTakesEveryKeyUntilIt
     // Before skill sets are offered L, R, X and Select do nothing.
     for (const uint16_t key : { kKeyL, kKeyR, kKeyX, kKeySelect })
         press(key);
-    EXPECT_EQ(setup_sets[1][0], 0u);
+    EXPECT_EQ(versus_setup.sets[1][0], 0u);
     EXPECT_TRUE(editor.opened.empty());
     EXPECT_TRUE(front_test::effects.empty());
     offer_skills();
     // A control line, a CO without a rank (player 2's partner 17) and a line of no player refuse: effect 0x10009.
     for (const uint32_t row : { 5u, 4u, 6u }) {
-        setup_row = row;
+        versus_setup.row = row;
         press(kKeyX);
     }
     EXPECT_TRUE(editor.opened.empty());
     EXPECT_EQ(front_test::effects, (std::vector<uint32_t> { 0x10009, 0x10009, 0x10009 }));
     front_test::effects.clear();
     // R twice and L once on player 2's CO: set 0 -> 1 -> 2 -> 1, each with effect 0x10002; L wraps 0 -> 3.
-    setup_row = 3;
+    versus_setup.row = 3;
     press(kKeyR);
     press(kKeyR);
     press(kKeyL);
-    EXPECT_EQ(setup_sets[1][0], 1u);
-    setup_sets[1][0] = 0;
+    EXPECT_EQ(versus_setup.sets[1][0], 1u);
+    versus_setup.sets[1][0] = 0;
     press(kKeyL);
-    EXPECT_EQ(setup_sets[1][0], 3u);
+    EXPECT_EQ(versus_setup.sets[1][0], 3u);
     EXPECT_EQ(front_test::effects, (std::vector<uint32_t> { 0x10002, 0x10002, 0x10002, 0x10002 }));
     front_test::effects.clear();
     // Select opens the editor for CO 22 on its chosen set 3 with effect 0x10006.
     press(kKeySelect);
-    EXPECT_EQ(setup_skill_picker, 1u);
+    EXPECT_EQ(versus_setup.skill_picker, 1u);
     EXPECT_EQ(editor.opened, (std::vector<std::pair<uint32_t, uint32_t>> { { kRankedCo, 3 } }));
     EXPECT_EQ(front_test::effects, (std::vector<uint32_t> { 0x10006 }));
     // While it is open the page's keys are the editor's: Right, Down and R change nothing of the setup, and B
@@ -742,12 +742,12 @@ TEST_F(VersusSkillTest, KeysStepTheSetsAndOpenTheEditorWhichTakesEveryKeyUntilIt
     press(kKeyRight);
     press(kKeyDown);
     press(kKeyR);
-    EXPECT_EQ(setup_row, 3u);
-    EXPECT_EQ(setup_co[1], kRankedCo);
-    EXPECT_EQ(setup_sets[1][0], 3u);
+    EXPECT_EQ(versus_setup.row, 3u);
+    EXPECT_EQ(versus_setup.co[1], kRankedCo);
+    EXPECT_EQ(versus_setup.sets[1][0], 3u);
     EXPECT_EQ(editor.pressed, (std::vector<uint32_t> { kKeyRight, 0, kKeyDown, 0, kKeyR, 0 }));
     press(kKeyB);
-    EXPECT_EQ(setup_skill_picker, 0u);
+    EXPECT_EQ(versus_setup.skill_picker, 0u);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
     // Closed, the keys are the page's again.
     press(kKeyB);
@@ -760,13 +760,13 @@ TEST_F(VersusSkillTest, TapsStepTheSetsAndOpenTheEditorWhichTakesEveryTapUntilIt
     offer_skills();
     // The previous-set button (56..87 x 152..183) and the next-set button (152..183 x 152..183).
     port_front_click(60, 160);
-    EXPECT_EQ(setup_sets[1][0], 3u);
+    EXPECT_EQ(versus_setup.sets[1][0], 3u);
     port_front_click(180, 183);
     port_front_click(152, 152);
-    EXPECT_EQ(setup_sets[1][0], 1u);
+    EXPECT_EQ(versus_setup.sets[1][0], 1u);
     // The skills button (224.. x 96..127) opens the editor on set 1.
     port_front_click(230, 100);
-    ASSERT_EQ(setup_skill_picker, 1u);
+    ASSERT_EQ(versus_setup.skill_picker, 1u);
     EXPECT_EQ(editor.opened, (std::vector<std::pair<uint32_t, uint32_t>> { { kRankedCo, 1 } }));
     // Taps go to the editor: the next-set button and a player box change nothing; the back button's place is the
     // editor's close button and leaves the page as it was.
@@ -774,9 +774,9 @@ TEST_F(VersusSkillTest, TapsStepTheSetsAndOpenTheEditorWhichTakesEveryTapUntilIt
     port_front_click(72 + 20, 10);
     port_front_click(240, 170);
     EXPECT_EQ(editor.taps, (std::vector<std::pair<int32_t, int32_t>> { { 160, 160 }, { 92, 10 }, { 240, 170 } }));
-    EXPECT_EQ(setup_sets[1][0], 1u);
-    EXPECT_EQ(setup_cpu[0], 0u);
-    EXPECT_EQ(setup_skill_picker, 0u);
+    EXPECT_EQ(versus_setup.sets[1][0], 1u);
+    EXPECT_EQ(versus_setup.cpu[0], 0u);
+    EXPECT_EQ(versus_setup.skill_picker, 0u);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
     // Closed, the back button is the page's again.
     port_front_click(240, 170);
@@ -787,7 +787,7 @@ TEST_F(VersusSkillTest, TheCoPageShowsTheSkillSetsAndTheOpenEditorDrawsBothScree
 {
     open_cos();
     offer_skills();
-    setup_sets[1][0] = 2;
+    versus_setup.sets[1][0] = 2;
     frame();
     // Lower: the set-2 panel of CO 22 with three slots, skills 40 and 63 in the first two, set icon 2 chosen.
     // Upper: the four sets' panels, three slots each, skill 32 in set 0's first slot, 40 and 63 in set 2's.
@@ -795,7 +795,7 @@ TEST_F(VersusSkillTest, TheCoPageShowsTheSkillSetsAndTheOpenEditorDrawsBothScree
     EXPECT_EQ(kit::golden_check("front", "versus_cos_skills_upper", upper_.data(), 256, 192), "");
     EXPECT_TRUE(editor.draws.empty());
     press(kKeyX);
-    ASSERT_EQ(setup_skill_picker, 1u);
+    ASSERT_EQ(versus_setup.skill_picker, 1u);
     editor.draws.clear();
     frame();
     EXPECT_EQ(editor.draws, (std::vector<int> { 0, 1 }));
@@ -837,7 +837,7 @@ INSTANTIATE_TEST_SUITE_P(Versus, VersusFitTest, ::testing::ValuesIn(kFits), kest
 TEST_F(VersusTest, TheVersusScreensLookAsDrawn)
 {
     open_list(0);
-    versus_choice = 3;
+    versus_list.choice = 3;
     frame();
     EXPECT_EQ(kit::golden_check("front", "versus_list_single", lower_.data(), 256, 192), "");
     EXPECT_EQ(kit::golden_check("front", "versus_preview", upper_.data(), 256, 192), "");
@@ -847,10 +847,10 @@ TEST_F(VersusTest, TheVersusScreensLookAsDrawn)
     frame();
     EXPECT_EQ(kit::golden_check("front", "versus_grid", lower_.data(), 256, 192), "");
     // The CO page and the rules page of a four-player map.
-    versus_playlist = 1;
-    versus_choice = versus_tab().first;
+    versus_list.playlist = 1;
+    versus_list.choice = versus_tab().first;
     while (versus_chosen()->player_count != 4)
-        ++versus_choice;
+        ++versus_list.choice;
     press(kKeyA);
     ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
     press(kKeyRight);

@@ -41,7 +41,7 @@ constexpr uint32_t kSecondMap = 181;
 
 uint32_t map_of(uint32_t list, uint32_t index)
 {
-    return war_maps[list][index] != nullptr ? war_maps[list][index]->map_id : 0;
+    return war_screen.maps[list][index] != nullptr ? war_screen.maps[list][index]->map_id : 0;
 }
 
 // Shop ownership of map m (bit m mod 8 of byte 10 + m / 8 of the progress flags).
@@ -80,10 +80,10 @@ protected:
     static void ten_maps(uint32_t position)
     {
         for (uint32_t i = 0; i < 10; ++i)
-            war_maps[0][i] = &port_versus_catalog[i];
-        war_counts[0] = 10;
-        war_list = 0;
-        war_positions[0] = position;
+            war_screen.maps[0][i] = &port_versus_catalog[i];
+        war_screen.counts[0] = 10;
+        war_screen.list = 0;
+        war_screen.positions[0] = position;
     }
 };
 
@@ -91,15 +91,15 @@ TEST_F(WarRoomTest, TheListsComeFromTheCatalogue)
 {
     ASSERT_EQ(war_open(), 0);
     EXPECT_EQ(front_state.screen, FRONT_WAR_ROOM);
-    EXPECT_EQ(war_counts[0], 3u);
+    EXPECT_EQ(war_screen.counts[0], 3u);
     EXPECT_EQ(map_of(0, 0), 145u);
     EXPECT_EQ(map_of(0, 1), 152u);
     EXPECT_EQ(map_of(0, 2), 166u);
-    EXPECT_EQ(war_counts[1], 1u);
+    EXPECT_EQ(war_screen.counts[1], 1u);
     EXPECT_EQ(map_of(1, 0), 159u);
-    EXPECT_EQ(war_counts[2], 1u);
+    EXPECT_EQ(war_screen.counts[2], 1u);
     EXPECT_EQ(map_of(2, 0), 173u);
-    EXPECT_EQ(war_counts[3], 1u);
+    EXPECT_EQ(war_screen.counts[3], 1u);
     EXPECT_EQ(map_of(3, 0), kLinkedMap);
     EXPECT_EQ(port_front_war_map(), 145u);
     EXPECT_EQ(port_front_map_id(), 145u) << "the launch reads the War Room's map on its screen";
@@ -133,12 +133,12 @@ TEST_P(WarRoomKeyTest, KeysMoveInsideThePageAndAcrossPagesListsAndTables)
     const KeyCase& c = GetParam();
     ASSERT_EQ(war_open(), 0);
     ten_maps(c.position);
-    war_list = c.list;
-    war_table = c.table;
+    war_screen.list = c.list;
+    war_screen.table = c.table;
     EXPECT_EQ(press(c.keys), LAUNCH_NONE);
-    EXPECT_EQ(war_positions[0], c.want_position);
-    EXPECT_EQ(war_list, c.want_list);
-    EXPECT_EQ(war_table, c.want_table);
+    EXPECT_EQ(war_screen.positions[0], c.want_position);
+    EXPECT_EQ(war_screen.list, c.want_list);
+    EXPECT_EQ(war_screen.table, c.want_table);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, WarRoomKeyTest,
@@ -164,7 +164,7 @@ TEST_F(WarRoomTest, AOnAnOpenMapLaunchesOnALockedOneNothingAndBLeavesForTheMenuP
 {
     ASSERT_EQ(war_open(), 0);
     EXPECT_EQ(press(kKeyA), LAUNCH_WAR_ROOM);
-    war_list = 2; // map 173: locked on a fresh profile
+    war_screen.list = 2; // map 173: locked on a fresh profile
     EXPECT_EQ(press(kKeyA), LAUNCH_NONE);
     EXPECT_EQ(press(kKeyB), LAUNCH_NONE);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
@@ -175,7 +175,7 @@ TEST_F(WarRoomTest, AnUnplayableLinkedPairShowsTheNoticeUntilAOrB)
 {
     own_map(kLinkedMap);
     ASSERT_EQ(war_open(), 0);
-    war_list = 3;
+    war_screen.list = 3;
     MapCatalogRow& first = Ov000_gMapHeaders[kLinkedMap];
     MapCatalogRow& second = Ov000_gMapHeaders[kSecondMap];
     const MapCatalogRow saved_first = first;
@@ -189,11 +189,11 @@ TEST_F(WarRoomTest, AnUnplayableLinkedPairShowsTheNoticeUntilAOrB)
     EXPECT_EQ(press(kKeyA), LAUNCH_WAR_ROOM) << "a valid pair launches";
     second.category = 2;
     EXPECT_EQ(press(kKeyA), LAUNCH_NONE);
-    EXPECT_EQ(war_notice, 1u);
+    EXPECT_EQ(war_screen.notice, 1u);
     EXPECT_EQ(press(kKeyDown | kKeyR), LAUNCH_NONE);
-    EXPECT_EQ(war_list, 3u) << "nothing else while the notice is shown";
+    EXPECT_EQ(war_screen.list, 3u) << "nothing else while the notice is shown";
     EXPECT_EQ(press(kKeyB), LAUNCH_NONE);
-    EXPECT_EQ(war_notice, 0u);
+    EXPECT_EQ(war_screen.notice, 0u);
     EXPECT_EQ(front_state.screen, FRONT_WAR_ROOM) << "B only closed the notice";
     first = saved_first;
     second = saved_second;
@@ -218,9 +218,9 @@ TEST_P(WarRoomTapTest, TapsPickListsTablesPagesAndRows)
     ASSERT_EQ(war_open(), 0);
     ten_maps(1);
     EXPECT_EQ(port_front_click(c.x, c.y), c.launch);
-    EXPECT_EQ(war_positions[0], c.want_position);
-    EXPECT_EQ(war_list, c.want_list);
-    EXPECT_EQ(war_table, c.want_table);
+    EXPECT_EQ(war_screen.positions[0], c.want_position);
+    EXPECT_EQ(war_screen.list, c.want_list);
+    EXPECT_EQ(war_screen.table, c.want_table);
     EXPECT_EQ(front_state.screen, c.want_screen);
 }
 
@@ -239,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(Taps, WarRoomTapTest,
 TEST_F(WarRoomTest, AfterABattleTheScreenComesBackAsItWas)
 {
     ASSERT_EQ(war_open(), 0);
-    war_list = 0;
-    war_positions[0] = 2;
-    war_table = 3;
+    war_screen.list = 0;
+    war_screen.positions[0] = 2;
+    war_screen.table = 3;
     front_state.screen = FRONT_MAIN_MENU; // a battle ran in between
     port_front_war_return();
     EXPECT_EQ(front_state.screen, FRONT_WAR_ROOM);
@@ -255,7 +255,7 @@ TEST_F(WarRoomTest, GoldenScreens)
 {
     ASSERT_EQ(war_open(), 0);
     // Map 145 on table 1: three results (rank S, B and C by the best one's score 285: rank S).
-    war_table = 1;
+    war_screen.table = 1;
     const uint32_t at = 1308 + 528 + 12 * (145 - 139);
     byte_cursor::store_u32le(gPlayRecords + at, 5u | 6u << 5 | 12u << 10 | 285u << 20);
     byte_cursor::store_u32le(gPlayRecords + at + 4, 20u | 21u << 5 | 9u << 10 | 210u << 20);
@@ -341,13 +341,13 @@ TEST_F(WarPickerTest, OpensOnlyInTheSetupPhaseOnCo20AndSkipsLockedCos)
     setup_phase(kGameKindWarRoom, 0);
     ASSERT_EQ(port_front_war_picker_open(), 1);
     EXPECT_EQ(port_front_war_picker_active(), 1);
-    EXPECT_EQ(war_pick, 0u) << "no CO yet: the cursor on CO 20";
+    EXPECT_EQ(war_screen.pick, 0u) << "no CO yet: the cursor on CO 20";
     EXPECT_EQ(input(kKeyRight), 0);
-    EXPECT_EQ(war_pick, 8u) << "cells 1..7 (COs 21..27) are locked";
+    EXPECT_EQ(war_screen.pick, 8u) << "cells 1..7 (COs 21..27) are locked";
     EXPECT_EQ(input(kKeyUp), 0);
-    EXPECT_EQ(war_pick, 0u) << "cell 4 is locked: one more row up";
+    EXPECT_EQ(war_screen.pick, 0u) << "cell 4 is locked: one more row up";
     EXPECT_EQ(input(kKeyLeft), 0);
-    EXPECT_EQ(war_pick, 17u) << "wraps to CO 10";
+    EXPECT_EQ(war_screen.pick, 17u) << "wraps to CO 10";
     EXPECT_EQ(input(kKeyX), 0);
     EXPECT_EQ(skill_opened, 0u) << "table 0 has no skills";
     EXPECT_EQ(input(kKeyA), 1);
@@ -362,14 +362,14 @@ TEST_F(WarPickerTest, APartnerTableAsksForASecondCoAndBGoesBackAStage)
     ASSERT_EQ(port_front_war_picker_open(), 1);
     EXPECT_EQ(input(kKeyX), 0);
     EXPECT_EQ(skill_opened, 205u) << "CO 20's editor in the War Room context";
-    war_skills = 0;
+    war_screen.skills = 0;
     EXPECT_EQ(input(kKeyA), 0);
-    EXPECT_EQ(war_pick_row, 1u);
-    EXPECT_EQ(war_pick, 8u) << "CO 20 is taken: the first selectable cell";
+    EXPECT_EQ(war_screen.pick_row, 1u);
+    EXPECT_EQ(war_screen.pick, 8u) << "CO 20 is taken: the first selectable cell";
     EXPECT_EQ(port_front_war_picker_click(8 + 10, 72 + 2), 0) << "CO 20's cell cannot be taken twice";
     EXPECT_EQ(input(kKeyB), 0);
-    EXPECT_EQ(war_pick_row, 0u);
-    EXPECT_EQ(war_pick, 0u);
+    EXPECT_EQ(war_screen.pick_row, 0u);
+    EXPECT_EQ(war_screen.pick, 0u);
     EXPECT_EQ(input(kKeyA), 0);
     // A tap on cell 9 (CO 2: column 1, row 2) chooses at once.
     EXPECT_EQ(port_front_war_picker_click(8 + 56 + 4, 72 + 32 + 4), 1);
@@ -382,7 +382,7 @@ TEST_F(WarPickerTest, InSurvivalBOnThePartnerStageTakesTheCoAlone)
     setup_phase(GAME_SURVIVAL, 0);
     ASSERT_EQ(port_front_war_picker_open(), 1);
     EXPECT_EQ(input(kKeyA), 0);
-    EXPECT_EQ(war_pick_row, 1u);
+    EXPECT_EQ(war_screen.pick_row, 1u);
     frame_picker();
     EXPECT_EQ(kit::golden_check("front", "war_picker_lower", lower_.data(), 256, 192), "");
     EXPECT_EQ(kit::golden_check("front", "war_picker_upper", upper_.data(), 256, 192), "");
@@ -406,13 +406,13 @@ TEST_F(WarPickerTest, TheGridFollowsThePreparedCoOrderTable)
     std::memcpy(art_data_0215abe4_u8, order, sizeof(order));
     setup_phase(kGameKindWarRoom, 0);
     ASSERT_EQ(port_front_war_picker_open(), 1);
-    EXPECT_EQ(war_pick, 3u) << "CO 20 stands in cell 3";
+    EXPECT_EQ(war_screen.pick, 3u) << "CO 20 stands in cell 3";
     EXPECT_EQ(input(kKeyRight), 0);
-    EXPECT_EQ(war_pick, 4u) << "cell 4: CO 5";
+    EXPECT_EQ(war_screen.pick, 4u) << "cell 4: CO 5";
     EXPECT_EQ(input(kKeyRight), 0);
-    EXPECT_EQ(war_pick, 0u) << "the empty cells 5..27 are skipped";
+    EXPECT_EQ(war_screen.pick, 0u) << "the empty cells 5..27 are skipped";
     EXPECT_EQ(input(kKeyDown), 0);
-    EXPECT_EQ(war_pick, 4u);
+    EXPECT_EQ(war_screen.pick, 4u);
     // A tap on cell 2 (column 2, row 0) chooses CO 9.
     EXPECT_EQ(port_front_war_picker_click(8 + 2 * 56 + 4, 72 + 4), 1);
     EXPECT_EQ(co(0), 9u);

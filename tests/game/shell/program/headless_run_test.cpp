@@ -628,7 +628,7 @@ TEST_F(HeadlessRun, AWallpaperChosenByKeysIsSavedAndShownAtTheNextStart)
     status = shelltest::run_program({ "--log" });
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(wallpaper_selection, 20u);
+    EXPECT_EQ(front_art.wallpaper_selection, 20u);
 }
 
 // The Sound Room and the Gallery by keys through the main loop, once the game flags that offer them are set: Other
@@ -1145,7 +1145,7 @@ uint16_t setup_phase_key(bool& picker_seen)
 {
     if (port_front_war_picker_active() != 0) {
         picker_seen = true;
-        return war_pick_row == 0 ? kKeyA : kKeyB;
+        return war_screen.pick_row == 0 ? kKeyA : kKeyB;
     }
     const BattleState* state = port_current_battle();
     const int32_t kind = port_menu_kind();
