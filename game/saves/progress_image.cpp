@@ -34,8 +34,6 @@ constexpr uint32_t kImportFirstLab = 25;
 constexpr uint32_t kImportMissions = 28;
 constexpr uint32_t kImportEntryDays = 0xFFF00u;
 constexpr uint32_t kImportEntryScoreShift = 20;
-// The flags that open labs 1..3.
-constexpr GameFlag kImportLabOpenFlags[3] = { kFlagLab25Open, kFlagLab26Open, kFlagLab27Open };
 // The play records' settings that a larger value would break, and the value each then takes.
 constexpr uint8_t kImportCutscenesMax = 4;
 constexpr uint8_t kImportMusicMax = 1;
@@ -297,7 +295,7 @@ void retail_progress_apply(const uint8_t* image, uint32_t profile)
     if (port_save_mode() == SaveMode::Retail)
         imported.started = data_02290118[kProfileStarted] != 0 ? 1 : 0;
     for (uint32_t lab = 0; lab < 3; ++lab)
-        if (port_progress_flag_test(kImportLabOpenFlags[lab]) != 0)
+        if (port_progress_flag_test(kFlagsLabOpen[lab]) != 0)
             imported.labs |= 1u << lab;
     const uint32_t present = import_entries_present(data_02290118);
     for (uint32_t at = 0; at < present; ++at) {

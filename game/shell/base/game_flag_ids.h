@@ -73,6 +73,8 @@ inline constexpr GameFlag kFlagLab27Open = GameFlag { 98 };
 inline constexpr GameFlag kFlagLab27Cleared = GameFlag { 99 };
 inline constexpr GameFlag kFlagLab26Cleared = GameFlag { 100 };
 inline constexpr GameFlag kFlagLab25Cleared = GameFlag { 101 };
+// The open flags of labs 25..27 in mission order.
+inline constexpr GameFlag kFlagsLabOpen[3] = { kFlagLab25Open, kFlagLab26Open, kFlagLab27Open };
 
 // --- Shop, rooms and modes -------------------------------------------------------------------------------------
 

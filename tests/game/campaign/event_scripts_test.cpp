@@ -19,6 +19,8 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_shared.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/front_screen_ids.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/game_records.h"
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace event_scripts_test {
@@ -152,6 +155,22 @@ protected:
 };
 
 // ---- Game flags -------------------------------------------------------------------------------------------------
+
+// A game flag is a type of its own: a number, and an id of the other families, is not taken as a flag.
+static_assert(!std::is_convertible_v<uint32_t, GameFlag>);
+static_assert(!std::is_convertible_v<decltype(kTypeTank), GameFlag>);
+static_assert(!std::is_convertible_v<decltype(kKindSea), GameFlag>);
+static_assert(!std::is_convertible_v<decltype(kControllerHuman), GameFlag>);
+static_assert(!std::is_convertible_v<decltype(kArmyInvader), GameFlag>);
+static_assert(!std::is_convertible_v<decltype(kDomainAir), GameFlag>);
+static_assert(!std::is_convertible_v<FrontScreen, GameFlag>);
+static_assert(!std::is_invocable_v<decltype(&GameFlag_IsSet), decltype(kTypeTank)>);
+static_assert(!std::is_invocable_v<decltype(&GameFlag_Set), FrontScreen, int>);
+static_assert(std::is_invocable_v<decltype(&GameFlag_IsSet), GameFlag>);
+// Its number is the one the flag blocks and the files store.
+static_assert(GameFlag_Id(kFlagSkillsUnlocked) == 39 && GameFlag_MidByte(kFlagSkillsUnlocked) == 0
+    && GameFlag_MidBit(kFlagSkillsUnlocked) == 0x80);
+static_assert(GameFlag_MidByte(kFlagRankWall2Unlocked) == 3 && GameFlag_MidBit(kFlagRankWall2Unlocked) == 0x40);
 
 struct FlagCase {
     const char* name;
