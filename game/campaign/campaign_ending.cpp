@@ -51,7 +51,6 @@ constexpr uint32_t kEndingCreditsTextStart = 128;
 constexpr uint32_t kEndingPageTail = 440;
 constexpr uint32_t kEndingLineStep = 10;
 constexpr uint32_t kEndingCreditsSkip = 64;
-constexpr uint32_t kEndingMapAge = 128;
 constexpr uint32_t kEndingDialogueRight = 5;
 constexpr int32_t kEndingCreditsTrack = 0x70000000;
 constexpr int32_t kEndingClearSong = 56;
