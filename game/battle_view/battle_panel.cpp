@@ -66,7 +66,6 @@ constexpr uint32_t kMoveIcons[9] = { 30, 31, 29, 28, 33, 32, 34, 35, 36 };
 constexpr uint32_t kMoveCostModes = 4;
 constexpr uint32_t kPowerStates = 3;
 constexpr int32_t kGatedMoveType = 8;
-constexpr uint32_t kGatedMoveFlag = 59;
 
 // The terrain picture: its decode buffer, its size and place, and the least a decoded picture must hold.
 constexpr uint32_t kPictureBufferBytes = 4096;
@@ -386,7 +385,7 @@ uint32_t battle_panel_moves(uint32_t kind, BattlePanelMove out[kBattlePanelMoveS
         const int32_t cost = static_cast<int8_t>(table[static_cast<uint32_t>(type) * kTerrainKindCount + kind]);
         if (cost < 0)
             continue;
-        if (type == kGatedMoveType && rules_hooks().GameFlag_IsSet(kGatedMoveFlag) == 0)
+        if (type == kGatedMoveType && rules_hooks().GameFlag_IsSet(kFlagMoveType8Shown) == 0)
             continue;
         out[slot] = BattlePanelMove { kMoveIcons[entry], cost, art_Ov000_gTerrainPanelIconPos_int_2[slot][0] * 8,
             art_Ov000_gTerrainPanelIconPos_int_2[slot][1] * 8, art_Ov000_gTerrainPanelCostPos_int[2 * slot] * 8,

@@ -6,6 +6,8 @@
 // answer zero).
 #pragma once
 
+#include "game/shell/base/game_flag_ids.h"
+
 #include <cstdint>
 
 struct PortComposeSprite;
@@ -71,7 +73,7 @@ struct UnitRecord;
     X(front, int, port_front_battle_rules, (uint32_t * pixels, int mode, int row))                                     \
     X(front, int, port_front_roster_arrow, (uint32_t * pixels, int32_t x, int32_t y, int which))                       \
     X(front, int, port_front_battle_background, (uint32_t * pixels, uint32_t phase))                                   \
-    X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
+    X(campaign, int, GameFlag_IsSet, (GameFlag flag))                                                                  \
     X(campaign, uint32_t, Co_GetExperience, (uint32_t co))                                                             \
     X(campaign, void, port_skill_read_for, (uint32_t co, uint32_t kind, uint8_t * out))                                \
     /* The upper-screen battle panel's services of other subsystems. */                                                \

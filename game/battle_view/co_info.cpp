@@ -74,8 +74,6 @@ constexpr uint32_t kSuperOnlyCo = 11;
 constexpr uint32_t kSkillIds = 128;
 constexpr uint32_t kSkillsListed = 4;
 constexpr uint32_t kTextSkillsTitle = 0x80000038;
-// The progress flag that shows kTypeSpecial on the modifier page.
-constexpr uint32_t kLateTypeFlag = 43;
 // Combat classes without a firepower icon.
 constexpr int32_t kNoFirepowerClassA = 9;
 constexpr int32_t kNoFirepowerClassB = 10;
@@ -320,7 +318,7 @@ void draw_modifiers(uint32_t* pixels, uint32_t slot)
         const uint8_t type = co_info_unit_rows[j];
         if (type == 0 || type >= kUnitTypeCount)
             continue;
-        if (type == kTypeSpecial && hooks().GameFlag_IsSet(kLateTypeFlag) == 0)
+        if (type == kTypeSpecial && hooks().GameFlag_IsSet(kFlagSpecialTypeUnlocked) == 0)
             continue;
         const int32_t w = 48 * static_cast<int32_t>(j % 5);
         const int32_t n = 24 * static_cast<int32_t>(j / 5);

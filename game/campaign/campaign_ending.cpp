@@ -51,9 +51,7 @@ constexpr uint32_t kEndingCreditsTextStart = 128;
 constexpr uint32_t kEndingPageTail = 440;
 constexpr uint32_t kEndingLineStep = 10;
 constexpr uint32_t kEndingCreditsSkip = 64;
-constexpr uint32_t kEndingMapAge = 128;
 constexpr uint32_t kEndingDialogueRight = 5;
-constexpr uint32_t kEndingCreditsSeenFlag = 57;
 constexpr int32_t kEndingCreditsTrack = 0x70000000;
 constexpr int32_t kEndingClearSong = 56;
 constexpr int32_t kEndingRecapSong = 42;
@@ -400,7 +398,7 @@ void ending_begin_credits()
     endingState.credits_scroll_frame = 0;
     endingState.credits_age = 0;
     endingState.credits_page = 0;
-    endingState.credits_skippable = GameFlag_IsSet(kEndingCreditsSeenFlag) != 0 ? 1 : 0;
+    endingState.credits_skippable = GameFlag_IsSet(kFlagCreditsSeen) != 0 ? 1 : 0;
     ending_set_phase(kEndingPhaseCredits);
     ending_clear_layer(0, 0x4000);
     ending_clear_layer(2, kEndingLayerTileBytes);

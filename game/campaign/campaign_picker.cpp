@@ -28,7 +28,6 @@ constexpr uint32_t kPickerOpenSlot = 28;
 constexpr uint32_t kPickerLastCo = 27;
 constexpr uint8_t kPickerIdMask = 0x7F;
 constexpr uint8_t kPickerNoChoice = 255;
-constexpr uint32_t kPickerSkillsFlag = 39;
 constexpr uint32_t kPickerSkillContext = 4;
 // The remembered hard-campaign COs: profile bytes 130 + slot.
 constexpr uint32_t kPickerRemembered = 130;
@@ -227,7 +226,7 @@ void picker_info_open()
 // The skill editor for the slot's CO; `refusal` plays the refusal sound when the CO has no skill rank.
 void picker_skills(bool refusal)
 {
-    if (GameFlag_IsSet(kPickerSkillsFlag) == 0)
+    if (GameFlag_IsSet(kFlagSkillsUnlocked) == 0)
         return;
     const uint32_t co = campaign_slot_value(picker.pick_slot) & kPickerIdMask;
     if (force_rank_open_for(co, kPickerSkillContext) != 0) {

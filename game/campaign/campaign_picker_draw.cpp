@@ -71,7 +71,6 @@ constexpr uint32_t kPdrawFirstMap = 224;
 constexpr uint32_t kPdrawLastCo = 27;
 constexpr uint32_t kPdrawOpenSlot = 28;
 constexpr uint32_t kPdrawEmptyCell = 255;
-constexpr uint32_t kPdrawSkillsFlag = 39;
 constexpr uint32_t kPdrawSkillContext = 4;
 constexpr uint32_t kPdrawHeading = 0x7D000004;
 constexpr uint32_t kPdrawCellFrame = 0xFF202020;
@@ -367,7 +366,7 @@ void pdraw_buttons(uint32_t* screen)
     const CampaignPicker& p = campaign_picker();
     if (p.list_open == 0)
         pdraw_button(screen, 64, "OK");
-    if (GameFlag_IsSet(kPdrawSkillsFlag) != 0)
+    if (GameFlag_IsSet(kFlagSkillsUnlocked) != 0)
         pdraw_button(screen, 96, "Skills");
     pdraw_button(screen, 128, "Info");
     campaign_hooks().front_back_button(screen);
@@ -406,7 +405,7 @@ void pdraw_skill_strip(uint32_t* screen, uint32_t co, int32_t x)
         } else if (rank >= 0) {
             hooks.selector_icon(screen, x + 40, 152, kPdrawRankDigits + static_cast<uint32_t>(rank));
         }
-        if (GameFlag_IsSet(kPdrawSkillsFlag) != 0)
+        if (GameFlag_IsSet(kFlagSkillsUnlocked) != 0)
             open = static_cast<uint32_t>(std::clamp(port_campaign_skill_slots(rank), 0, 4));
         port_skill_read_for(co, kPdrawSkillContext, skills);
     }

@@ -33,9 +33,6 @@ constexpr uint32_t kRecapNameLength = 64;
 constexpr uint32_t kRecapGlyphRecords = 65;
 constexpr uint32_t kRecapGlyphBytes = 520;
 constexpr uint32_t kRankHardWall = 3;
-constexpr uint32_t kRankWallFlag = 60;
-constexpr uint32_t kRankAwardFirst = 61;
-constexpr uint32_t kRankAwardSecond = 62;
 constexpr uint32_t kRankLastCo = 27;
 constexpr uint32_t kRankOrderLength = 27;
 constexpr uint32_t kRankUnlockedBit = 0x80000000u;
@@ -450,7 +447,7 @@ void ending_rank_setup()
 {
     CampaignEnding& e = ending_state();
     const bool hard = campaign_hooks().port_front_campaign_hard() != 0;
-    const uint32_t wall = hard ? kRankHardWall : (GameFlag_IsSet(kRankWallFlag) != 0 ? 1 : 2);
+    const uint32_t wall = hard ? kRankHardWall : (GameFlag_IsSet(kFlagRankWall1Chosen) != 0 ? 1 : 2);
     char wall_file[40];
     std::snprintf(wall_file, sizeof(wall_file), "pelmar/res_totalrank_wall%u", wall);
     bool loaded = recap_load_art() != 0;
@@ -477,7 +474,9 @@ void ending_rank_setup()
     }
     e.rank_average = rank_average();
     rank_pick_cos(e.rank_cos);
-    e.rank_wall_flag = hard ? 0 : (GameFlag_IsSet(kRankWallFlag) != 0 ? kRankAwardFirst : kRankAwardSecond);
+    e.rank_wall_flag = hard
+        ? 0
+        : GameFlag_Id(GameFlag_IsSet(kFlagRankWall1Chosen) != 0 ? kFlagRankWall1Unlocked : kFlagRankWall2Unlocked);
     e.rank_save_failed = 0;
     ending_start_phase(kEndingPhaseRank);
 }

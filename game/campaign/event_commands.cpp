@@ -444,7 +444,7 @@ int EventCmd_StopOthers(int16_t slot)
 int EventCmd_JumpIfFlag(int16_t slot)
 {
     const EventCommand& cmd = event_this(slot);
-    if (GameFlag_IsSet(static_cast<uint16_t>(cmd.value_a)) != 0)
+    if (GameFlag_IsSet(GameFlag_FromId(static_cast<uint16_t>(cmd.value_a))) != 0)
         return event_go(slot, cmd.target);
     return 1;
 }
@@ -532,13 +532,13 @@ int EventCmd_FadeOutSongFor(int16_t slot)
 
 int EventCmd_SetFlag(int16_t slot)
 {
-    GameFlag_Set(static_cast<uint16_t>(event_this(slot).value_a), 1);
+    GameFlag_Set(GameFlag_FromId(static_cast<uint16_t>(event_this(slot).value_a)), 1);
     return 1;
 }
 
 int EventCmd_ClearFlag(int16_t slot)
 {
-    GameFlag_Set(static_cast<uint16_t>(event_this(slot).value_a), 0);
+    GameFlag_Set(GameFlag_FromId(static_cast<uint16_t>(event_this(slot).value_a)), 0);
     return 1;
 }
 

@@ -58,8 +58,8 @@ bool event_condition_holds(const EventTrigger& record, const UnitRecord* unit, u
         return (record.value == -1 || static_cast<int32_t>(state.day) == record.value)
             && (record.argument == 0 || state.current_player == record.argument);
     case kTriggerUnitType: return unit != nullptr && unit->type == record.argument;
-    case kTriggerFlagSet: return GameFlag_IsSet(record.argument) != 0;
-    case kTriggerFlagClear: return GameFlag_IsSet(record.argument) == 0;
+    case kTriggerFlagSet: return GameFlag_IsSet(GameFlag_FromId(record.argument)) != 0;
+    case kTriggerFlagClear: return GameFlag_IsSet(GameFlag_FromId(record.argument)) == 0;
     case kTriggerValue: return value == record.argument;
     case kTriggerCallbackTrue: return event_callback_answer(record) == 1;
     case kTriggerCallbackFalse: return event_callback_answer(record) == 0;
@@ -195,7 +195,7 @@ int EventTriggers_Run(const EventTrigger* list, UnitRecord* unit, uint32_t value
         }
         if (event_front_applies(record->type - kTriggerStart)) {
             const bool once = record->argument != kTriggerNoOnceFlag;
-            if (!once || GameFlag_IsSet(record->argument) == 0) {
+            if (!once || GameFlag_IsSet(GameFlag_FromId(record->argument)) == 0) {
                 if (run == 0) {
                     result = 1;
                 } else {
@@ -204,7 +204,7 @@ int EventTriggers_Run(const EventTrigger* list, UnitRecord* unit, uint32_t value
                         result = 1;
                     }
                     if (once)
-                        GameFlag_Set(record->argument, 1);
+                        GameFlag_Set(GameFlag_FromId(record->argument), 1);
                 }
             }
         }

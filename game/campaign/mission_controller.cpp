@@ -328,7 +328,7 @@ int mission_prepare_single(uint32_t map)
     port_campaign_objects_setup();
     state.rules.no_luck = 1;
     for (uint32_t flag = 0; flag < kGameFlagMidFirst; ++flag)
-        GameFlag_Set(flag, 0);
+        GameFlag_Set(GameFlag_FromId(flag), 0);
     if (hard != 0) {
         Map_SetCoSelectPhase(1);
         state.day = 1;
@@ -381,7 +381,7 @@ int mission_prepare_two_front(uint32_t map, uint32_t linked)
         port_campaign_skill_apply(army, 0);
     port_co_refresh();
     for (uint32_t flag = 0; flag < kGameFlagMidFirst; ++flag)
-        GameFlag_Set(flag, 0);
+        GameFlag_Set(GameFlag_FromId(flag), 0);
     return mission_fault_latched() ? -1 : 0;
 }
 

@@ -15,10 +15,6 @@
 
 namespace {
 
-// Game flags: skills unlocked, the normal and the hard campaign cleared.
-constexpr uint32_t kFlagSkillsUnlocked = 39;
-constexpr uint32_t kFlagNormalCleared = 33;
-constexpr uint32_t kFlagHardCleared = 34;
 constexpr uint32_t kSkillTableRows = 128;
 constexpr uint32_t kSkillRowSize = 12;
 constexpr uint8_t kSkillFirstId = 32;
@@ -38,9 +34,9 @@ uint8_t skill_table_rank(uint32_t id)
 bool skill_special_listed(uint32_t id)
 {
     if (id == 60 || id == 62 || id == 64)
-        return GameFlag_IsSet(kFlagNormalCleared) != 0;
+        return GameFlag_IsSet(kFlagNormalCampaignCleared) != 0;
     if (id == 73 || id == 74)
-        return GameFlag_IsSet(kFlagHardCleared) != 0;
+        return GameFlag_IsSet(kFlagHardCampaignCleared) != 0;
     return true;
 }
 

@@ -22,16 +22,6 @@ namespace {
 
 // The game state of a decided match.
 constexpr uint16_t kStoryStateDecided = 20;
-// Flags that the lab missions' scripts read and set.
-constexpr uint32_t kStoryFlagMarkA = 0;
-constexpr uint32_t kStoryFlagMarkB = 1;
-constexpr uint32_t kStoryFlagLab1Open = 96;
-constexpr uint32_t kStoryFlagLab2Open = 97;
-constexpr uint32_t kStoryFlagLab3Open = 98;
-constexpr uint32_t kStoryFlagLab1Cleared = 99;
-constexpr uint32_t kStoryFlagLab2Cleared = 100;
-constexpr uint32_t kStoryFlagLab3Cleared = 101;
-constexpr uint32_t kStoryFlagEveryOther = 60;
 // The sound of the two sound actions.
 constexpr uint32_t kStorySound = 155;
 // The scripted missile's cell and damage.
@@ -224,9 +214,9 @@ int Campaign_CanPlayerBuildUnit(uint32_t player, uint32_t type)
     case kTypeHeavyTank: return within(237, 248) || map == 251 || within(254, 256) ? 1 : 0;
     case kTypeStealth:
     case kTypeCarrier: return within(238, 248) || within(254, 256) ? 1 : 0;
-    case kTypeRareraderu: return GameFlag_IsSet(kStoryFlagLab1Cleared);
-    case kTypeBlackBomb: return GameFlag_IsSet(kStoryFlagLab2Cleared);
-    case kTypeBlackBoat: return GameFlag_IsSet(kStoryFlagLab3Cleared);
+    case kTypeRareraderu: return GameFlag_IsSet(kFlagLab27Cleared);
+    case kTypeBlackBomb: return GameFlag_IsSet(kFlagLab26Cleared);
+    case kTypeBlackBoat: return GameFlag_IsSet(kFlagLab25Cleared);
     case kTypeSpecial: return 0;
     default: return 1;
     }
@@ -556,30 +546,30 @@ void func_ov001_02350d44()
 
 void func_ov001_02350e34()
 {
-    if (GameFlag_IsSet(kStoryFlagMarkA) != 0)
-        GameFlag_Set(kStoryFlagLab1Open, 1);
+    if (GameFlag_IsSet(kFlagMissionMark0) != 0)
+        GameFlag_Set(kFlagLab25Open, 1);
 }
 
 void func_ov001_02350fb8()
 {
-    if (GameFlag_IsSet(kStoryFlagMarkB) != 0)
-        GameFlag_Set(kStoryFlagLab2Open, 1);
+    if (GameFlag_IsSet(kFlagMissionMark1) != 0)
+        GameFlag_Set(kFlagLab26Open, 1);
 }
 
 void func_ov001_023510c4()
 {
-    if (GameFlag_IsSet(kStoryFlagMarkA) != 0)
-        GameFlag_Set(kStoryFlagLab3Open, 1);
+    if (GameFlag_IsSet(kFlagMissionMark0) != 0)
+        GameFlag_Set(kFlagLab27Open, 1);
 }
 
 void func_ov001_02351d28()
 {
-    GameFlag_Set(kStoryFlagEveryOther, 0);
+    GameFlag_Set(kFlagRankWall1Chosen, 0);
 }
 
 void func_ov001_02351d3c()
 {
-    GameFlag_Set(kStoryFlagEveryOther, 1);
+    GameFlag_Set(kFlagRankWall1Chosen, 1);
 }
 
 void Ov001_SetWeatherClear()

@@ -4,6 +4,8 @@
 // neutral (they do nothing and answer zero).
 #pragma once
 
+#include "game/shell/base/game_flag_ids.h"
+
 #include <cstdint>
 
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
@@ -16,7 +18,7 @@
     X(front, void, campaign_cells,                                                                                     \
         (uint32_t * buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* palette, const uint8_t* cells,   \
             uint64_t cell_bytes, uint32_t tile_base, int32_t x, int32_t y, int32_t scale, int mirror))                 \
-    X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
+    X(campaign, int, GameFlag_IsSet, (GameFlag flag))                                                                  \
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(sound, void, Sound_PlaySe, (uint32_t id))                                                                        \
     X(saves, int, port_combat_checkpoint_read, (uint8_t * checkpoint))                                                 \

@@ -30,9 +30,10 @@ CombatScreenState cm_state = cm_screen_start();
 
 namespace {
 
-// The progress flag of Combat CO 3; COs 4..6 follow.
-constexpr uint32_t kCmUnlockFlag = 50;
 constexpr uint32_t kCmUnlockableCos = 4;
+// The progress flags of Combat COs 3..6.
+constexpr GameFlag kCmUnlockFlags[kCmUnlockableCos]
+    = { kFlagCombatCo0Unlocked, kFlagCombatCo1Unlocked, kFlagCombatCo2Unlocked, kFlagCombatCo3Unlocked };
 constexpr uint32_t kCmStageFiles = 10;
 constexpr uint32_t kCmCellIdLimit = 1024;
 constexpr uint32_t kCmCursorSound = 0x10002;
@@ -185,7 +186,7 @@ uint32_t cm_unlocks()
 {
     uint32_t mask = 0;
     for (uint32_t i = 0; i < kCmUnlockableCos; ++i)
-        if (combat_hooks().GameFlag_IsSet(kCmUnlockFlag + i) != 0)
+        if (combat_hooks().GameFlag_IsSet(kCmUnlockFlags[i]) != 0)
             mask |= 1u << i;
     return mask;
 }

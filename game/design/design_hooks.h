@@ -6,13 +6,15 @@
 // do nothing and answer zero).
 #pragma once
 
+#include "game/shell/base/game_flag_ids.h"
+
 #include <cstdint>
 
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
 #define KEST_DESIGN_HOOKS(X)                                                                                           \
     X(front, uint32_t, port_front_frame, ())                                                                           \
     X(front, int32_t, port_front_screen, ())                                                                           \
-    X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
+    X(campaign, int, GameFlag_IsSet, (GameFlag flag))                                                                  \
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(battle_view, void, port_map_editor_reset_view, ())                                                               \
     X(battle_view, uint16_t, Text_GetPrintWidth, (const char* text))                                                   \

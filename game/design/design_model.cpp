@@ -57,8 +57,7 @@ constexpr uint32_t kUnitArmyShift = 6;
 // Limits of a map.
 constexpr uint32_t kUnitsPerArmy = 50;
 constexpr uint32_t kPropertiesPerMap = 60;
-// The unit palette: with game flag 43 the first unit list and 26 entries, else the second and 25.
-constexpr uint32_t kFlagAllUnits = 43;
+// The unit palette: with kFlagSpecialTypeUnlocked the first unit list and 26 entries, else the second and 25.
 constexpr uint32_t kUnitEntriesAll = 26;
 constexpr uint32_t kUnitEntriesBase = 25;
 // A movement cost of 255: the unit cannot enter.
@@ -359,15 +358,15 @@ void model_reset_scratch()
 
 uint32_t design_unit_entries()
 {
-    return design_hooks().GameFlag_IsSet(kFlagAllUnits) != 0 ? kUnitEntriesAll : kUnitEntriesBase;
+    return design_hooks().GameFlag_IsSet(kFlagSpecialTypeUnlocked) != 0 ? kUnitEntriesAll : kUnitEntriesBase;
 }
 
 uint32_t design_unit_type(uint32_t entry)
 {
     if (entry < 1 || entry > design_unit_entries())
         return 0;
-    const int8_t* list
-        = design_hooks().GameFlag_IsSet(kFlagAllUnits) != 0 ? art_data_ov006_0236a7b4_s8 : art_data_ov006_0236a7d0_s8;
+    const int8_t* list = design_hooks().GameFlag_IsSet(kFlagSpecialTypeUnlocked) != 0 ? art_data_ov006_0236a7b4_s8
+                                                                                      : art_data_ov006_0236a7d0_s8;
     const int32_t type = list[entry - 1];
     return type >= static_cast<int32_t>(kTypeFirst) && type <= static_cast<int32_t>(kTypeLast)
         ? static_cast<uint32_t>(type)

@@ -7,6 +7,7 @@
 #include "game/design/design_model.h"
 #include "game/design/design_panels.h"
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/base/front_screen_ids.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/module_resets.h"
 
@@ -27,8 +28,6 @@ constexpr int32_t kRoomScreenHeight = 192;
 // The HQ brush, and the brush that stands for it while the owner is neutral.
 constexpr uint32_t kRoomHqBrush = 12;
 constexpr uint32_t kRoomNeutralHqBrush = 13;
-// The front end's screen number of the room.
-constexpr int32_t kRoomFrontScreen = 8;
 
 uint32_t room_now()
 {
@@ -487,12 +486,12 @@ void port_front_design_launch_failed()
 
 int port_front_design_intro_active()
 {
-    return design_hooks().port_front_screen() == kRoomFrontScreen && room_intro_running() ? 1 : 0;
+    return design_hooks().port_front_screen() == FRONT_DESIGN && room_intro_running() ? 1 : 0;
 }
 
 int port_front_design_transition_active()
 {
-    if (design_hooks().port_front_screen() != kRoomFrontScreen)
+    if (design_hooks().port_front_screen() != FRONT_DESIGN)
         return 0;
     if (design_screen.design_transition != 0)
         return 1;

@@ -163,9 +163,9 @@ int display_available(uint32_t index)
     case 0:
     case 20:
     case 21: return 1;
-    case 28: return front_hooks().GameFlag_IsSet(64) != 0 ? 1 : 0;
-    case 29: return front_hooks().GameFlag_IsSet(65) != 0 ? 1 : 0;
-    case 30: return front_hooks().GameFlag_IsSet(63) != 0 ? 1 : 0;
+    case 28: return front_hooks().GameFlag_IsSet(kFlagWallpaper28Unlocked) != 0 ? 1 : 0;
+    case 29: return front_hooks().GameFlag_IsSet(kFlagWallpaper29Unlocked) != 0 ? 1 : 0;
+    case 30: return front_hooks().GameFlag_IsSet(kFlagWallpaper30Unlocked) != 0 ? 1 : 0;
     default: break;
     }
     if (index > kDisplayLastCo)

@@ -11,6 +11,8 @@
 // start-up; unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
+#include "game/shell/base/game_flag_ids.h"
+
 #include <cstdint>
 
 struct DesignCoState;
@@ -46,8 +48,8 @@ struct SurvivalSummary;
     X(sound, void, port_audio_music_fade, (int32_t from, int32_t to, int32_t frames))                                  \
     X(saves, uint32_t, port_front_wallpaper_load, ())                                                                  \
     X(saves, int, port_front_wallpaper_store, (uint32_t index))                                                        \
-    X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
-    X(campaign, void, GameFlag_Set, (uint32_t id, int on))                                                             \
+    X(campaign, int, GameFlag_IsSet, (GameFlag flag))                                                                  \
+    X(campaign, void, GameFlag_Set, (GameFlag flag, int on))                                                           \
     X(saves, int, port_war_progress_save, ())                                                                          \
     X(saves, int, port_retail_save_enabled, ())                                                                        \
     X(saves, int, port_campaign_profile_state, (uint32_t profile))                                                     \

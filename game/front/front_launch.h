@@ -1,5 +1,6 @@
-// The answers of the front end's input that ask the game program for a launch, and the screen numbers the program
-// reads. Plain values of their own, so that the program's service tables need not include the front end.
+// The answers of the front end's input that ask the game program for a launch (the screen numbers the program reads
+// are in game/shell/base/front_screen_ids.h). Plain values of their own, so that the program's service tables need
+// not include the front end.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,3 @@ enum FrontLaunch : int32_t {
     LAUNCH_WAR_ROOM = 6,
     LAUNCH_SURVIVAL = 7,
 };
-
-// The Sound Room's screen number.
-inline constexpr int32_t kFrontScreenSoundRoom = 15;

@@ -2,33 +2,10 @@
 // drawing services share. Everything runs on the main thread, one step per 60 Hz frame.
 #pragma once
 
+#include "game/shell/base/front_screen_ids.h"
 #include "game/shell/base/shared_ids.h"
 
 #include <cstdint>
-
-// FrontScreen: the current screen.
-enum FrontScreen : uint32_t {
-    FRONT_TITLE = 0,
-    FRONT_MAIN_MENU = 1,
-    FRONT_NOTICE = 2,
-    FRONT_VERSUS_TYPE = 3,
-    FRONT_MAP_LIST = 4,
-    FRONT_SETUP_COS = 5,
-    FRONT_SETUP_RULES = 6,
-    FRONT_CAMPAIGN = 7,
-    FRONT_DESIGN = 8,
-    FRONT_DISPLAY = 9,
-    FRONT_CAMPAIGN_SLOTS = 10,
-    FRONT_CAMPAIGN_DIFFICULTY = 11,
-    FRONT_HISTORY = 12,
-    FRONT_WAR_ROOM = 13,
-    FRONT_SHOP = 14,
-    FRONT_SOUND_ROOM = 15,
-    FRONT_CO_COLOURS = 16,
-    FRONT_SURVIVAL = 17,
-    FRONT_COMBAT = 18,
-    FRONT_GALLERY = 19,
-};
 
 // The title entry's clock runs to this age (in boot steps); the attract loop restarts the boot sequence past 751.
 inline constexpr uint32_t kTitleEntryEnd = 752;

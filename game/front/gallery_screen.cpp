@@ -59,7 +59,7 @@ constexpr GalleryPictureFiles kGalleryPictures[10] = { { 0x1c, 0x1d, 0x1e }, { 0
     { 0x33, 0x34, 0x35 }, { 0x36, 0x37, 0x38 } };
 
 // The rank pages' game flags and the three parts of each rank wallpaper file.
-constexpr uint32_t kGalleryRankFlags[3] = { 61, 62, 34 };
+constexpr GameFlag kGalleryRankFlags[3] = { kFlagRankWall1Unlocked, kFlagRankWall2Unlocked, kFlagHardCampaignCleared };
 struct GalleryRankOffsets {
     uint32_t tiles;
     uint32_t map;

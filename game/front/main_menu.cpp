@@ -66,12 +66,6 @@ constexpr uint32_t kMenuFlipIdleMax = 7;
 // The most buttons a page binds.
 constexpr uint32_t kMenuBoundButtons = 6;
 
-// Progress flags read by the tree.
-constexpr uint32_t kFlagHardCampaign = 32;
-constexpr uint32_t kFlagGallery = 37;
-constexpr uint32_t kFlagSoundRoom = 38;
-constexpr uint32_t kFlagCombatDifficulty = 41;
-
 // Save kinds of the suspended battles.
 constexpr uint32_t kSaveCampaign = 1;
 constexpr uint32_t kSaveWarRoom = 2;
@@ -502,8 +496,8 @@ void MainMenu_BuildPage6()
     menu_write(kPageOtherModes, 6, 4,
         { menu_button(kMenuShop, 5), menu_button(kMenuHistory, 7), menu_button(kMenuWireless, 4),
             menu_button(kMenuSoundRoom, 6), menu_button(kMenuGallery, 6), menu_button(kMenuDesignRoom, 8) });
-    menu_set_disabled(3, front_hooks().GameFlag_IsSet(kFlagSoundRoom) == 0);
-    menu_set_disabled(4, front_hooks().GameFlag_IsSet(kFlagGallery) == 0);
+    menu_set_disabled(3, front_hooks().GameFlag_IsSet(kFlagSoundRoomUnlocked) == 0);
+    menu_set_disabled(4, front_hooks().GameFlag_IsSet(kFlagGalleryUnlocked) == 0);
 }
 
 void MainMenu_BuildPage7()
@@ -739,13 +733,14 @@ void main_menu_confirm(MenuButton* button)
         }
         return;
     case kPageCampaign:
-        if (id == kMenuNew && hooks.GameFlag_IsSet(kFlagHardCampaign) != 0 && hooks.port_retail_save_enabled() != 0)
+        if (id == kMenuNew && hooks.GameFlag_IsSet(kFlagHardCampaignBought) != 0
+            && hooks.port_retail_save_enabled() != 0)
             campaign_difficulty_open();
         else if (id == kMenuNew || id == kMenuContinue)
             campaign_slots_open(id == kMenuContinue ? 1 : 0, 0);
         return;
     case kPageCombat:
-        if (id == kMenuNew && front_hooks().GameFlag_IsSet(kFlagCombatDifficulty) != 0)
+        if (id == kMenuNew && front_hooks().GameFlag_IsSet(kFlagCombatDifficultyUnlocked) != 0)
             MainMenu_StartPageFlip(kPageDifficulty, kFlipForward);
         else if ((id == kMenuNew || id == kMenuContinue || id == kMenuManual) && hooks.cm_open(id) != 0)
             front_state.screen = FRONT_COMBAT;

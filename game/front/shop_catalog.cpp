@@ -157,7 +157,7 @@ uint32_t shop_linked_map(uint32_t map)
 int shop_row_owned(const ShopCatalogRow& row)
 {
     if (row.kind == kShopKindFeature)
-        return front_hooks().GameFlag_IsSet(row.bit) != 0 ? 1 : 0;
+        return front_hooks().GameFlag_IsSet(GameFlag_FromId(row.bit)) != 0 ? 1 : 0;
     if (row.kind > kShopKindCo)
         return 0;
     const uint32_t byte = shop_set_start(row.kind) + row.bit / 8;
@@ -167,7 +167,7 @@ int shop_row_owned(const ShopCatalogRow& row)
 void shop_row_take(const ShopCatalogRow& row)
 {
     switch (row.kind) {
-    case kShopKindFeature: front_hooks().GameFlag_Set(row.bit, 1); return;
+    case kShopKindFeature: front_hooks().GameFlag_Set(GameFlag_FromId(row.bit), 1); return;
     case kShopKindLinkedMap: {
         const uint32_t linked = shop_linked_map(row.bit);
         if (linked != 0)

@@ -35,15 +35,7 @@ constexpr const char* kShopSaveFailed = "Could not save your purchase.";
 constexpr const char* kShopAnswerYes = ">Yes    No";
 constexpr const char* kShopAnswerNo = " Yes   >No";
 
-// Game flags of the category gates, and the byte and bit of gate 17.
-constexpr uint32_t kShopFlagCos = 33;
-constexpr uint32_t kShopFlagRare = 34;
-constexpr uint32_t kShopFlagColours = 35;
-constexpr uint32_t kShopFlagCampaign = 36;
-constexpr uint32_t kShopFlagModes = 42;
-constexpr uint32_t kShopFlagGate3 = 44;
-constexpr uint32_t kShopFlagGate4 = 45;
-constexpr uint32_t kShopFlagGate2 = 46;
+// The byte and bit of category gate 17.
 constexpr uint32_t kShopGate17Byte = 8;
 constexpr uint8_t kShopGate17Bit = 0x80;
 constexpr uint32_t kShopLastCategory = 22;
@@ -88,9 +80,9 @@ constexpr int32_t kShopPortraitY = 128;
 constexpr int32_t kShopUnitScale = 256;
 constexpr uint32_t kShopHeading = 0x7d000001;
 
-bool shop_flag(uint32_t id)
+bool shop_flag(GameFlag flag)
 {
-    return front_hooks().GameFlag_IsSet(id) != 0;
+    return front_hooks().GameFlag_IsSet(flag) != 0;
 }
 
 // The row's category gate.
@@ -101,21 +93,21 @@ bool shop_gate(const ShopCatalogRow& row)
     case 0:
     case 10:
     case 13:
-    case 21: return shop_flag(kShopFlagCos);
-    case 1: return shop_flag(kShopFlagRare);
-    case 2: return shop_flag(kShopFlagGate2);
-    case 3: return shop_flag(kShopFlagGate3);
-    case 4: return shop_flag(kShopFlagGate4);
+    case 21: return shop_flag(kFlagNormalCampaignCleared);
+    case 1: return shop_flag(kFlagHardCampaignCleared);
+    case 2: return shop_flag(kFlagSurvivalFundsCleared);
+    case 3: return shop_flag(kFlagSurvivalTimeCleared);
+    case 4: return shop_flag(kFlagSurvivalTurnsCleared);
     case 5:
     case 6:
     case 7:
     case 8:
-    case 9: return shop_flag(kShopFlagModes);
+    case 9: return shop_flag(kFlagCombatCleared);
     case 16: return true;
     case 17: return (gGameFlagsMid[kShopGate17Byte] & kShopGate17Bit) != 0;
     case 18:
-    case 20: return shop_flag(kShopFlagCampaign);
-    case 19: return shop_row_owned(co) != 0 && shop_flag(kShopFlagColours);
+    case 20: return shop_flag(kFlagShopCampaignOffered);
+    case 19: return shop_row_owned(co) != 0 && shop_flag(kFlagShopColoursOffered);
     case 22: return shop_row_owned(co) != 0;
     default: return false; // 11, 12, 14, 15 and everything above 22
     }

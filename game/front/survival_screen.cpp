@@ -37,8 +37,6 @@ constexpr uint32_t kSurvivalNoticeSummary = 3;
 constexpr uint32_t kSurvivalCourses = 6;
 constexpr uint32_t kSurvivalLastCo = 27;
 constexpr uint32_t kSurvivalSoundConfirm = 0x10006;
-// The hard course of a budget kind (time, funds, turns) is unlocked by these flags.
-constexpr uint32_t kSurvivalHardFlags[3] = { 47, 49, 48 };
 // Mode headings by budget kind.
 constexpr uint32_t kSurvivalHeadings[3] = { 0x7D00000C, 0x7D00000E, 0x7D00000D };
 constexpr uint32_t kSurvivalCaption = 0x7D00000F;
@@ -110,7 +108,7 @@ uint32_t survival_course_selected()
 
 bool survival_hard_unlocked(uint32_t base)
 {
-    return port_progress_flag_test(kSurvivalHardFlags[base % 3]) != 0;
+    return port_progress_flag_test(kFlagsSurvivalHardUnlocked[base % 3]) != 0;
 }
 
 uint32_t survival_map_count(uint32_t course)

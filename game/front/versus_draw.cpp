@@ -692,7 +692,7 @@ int setup_draw_cos(uint32_t* screen, int upper)
     const uint32_t p = std::min(versus_setup.row / 3, kSetupPlayers - 1);
     const uint32_t k = versus_setup.row % 3;
     const uint32_t cursor_co = k == 0 ? versus_setup.co[p] : k == 1 ? versus_setup.partner[p] : 0;
-    const bool skills = front_hooks().GameFlag_IsSet(39) != 0;
+    const bool skills = front_hooks().GameFlag_IsSet(kFlagSkillsUnlocked) != 0;
     if (upper != 0) {
         mode_heading(screen, versus_list.qv != 0 ? kSetupQvHeading : kSetupHeading);
         if (skills) {

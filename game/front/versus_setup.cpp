@@ -45,8 +45,6 @@ constexpr uint32_t kSetupDaysFirst = 5;
 constexpr uint32_t kSetupDaysLast = 99;
 constexpr uint32_t kSetupWeathers = 5;
 constexpr uint32_t kSetupVisuals = 5;
-// Progress flag 39: skill sets offered.
-constexpr uint32_t kSetupSkillFlag = 39;
 // Interface sounds.
 constexpr uint32_t kSetupMoveSound = 0x10002;
 constexpr uint32_t kSetupConfirmSound = 0x10006;
@@ -86,7 +84,7 @@ uint32_t setup_search(uint32_t p, int partner, uint32_t from, int delta, bool al
 
 bool setup_flag_skills()
 {
-    return front_hooks().GameFlag_IsSet(kSetupSkillFlag) != 0;
+    return front_hooks().GameFlag_IsSet(kFlagSkillsUnlocked) != 0;
 }
 
 bool setup_teams_equal(uint32_t players)

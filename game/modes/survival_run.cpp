@@ -37,10 +37,6 @@ constexpr uint32_t kSurvivalObjectsMax = 15;
 constexpr uint32_t kSurvivalComputerMode = 2;
 constexpr uint32_t kSurvivalChargeMask = 0x7FF;
 constexpr uint32_t kSurvivalSlotKeep = (1u << kCoSlotMeterShift) - 1;
-// Flags: the hard course of a budget kind is unlocked by (time, funds, turns) 47, 49, 48; clearing the normal course
-// sets 44, 46, 45.
-constexpr uint32_t kSurvivalHardFlag[3] = { 47, 49, 48 };
-constexpr uint32_t kSurvivalClearFlag[3] = { 44, 46, 45 };
 constexpr uint32_t kSurvivalMapsWon[3] = { kSurvivalMapsWonTime, kSurvivalMapsWonFunds, kSurvivalMapsWonTurns };
 constexpr uint32_t kSurvivalCleared[3] = { kSurvivalClearedTime, kSurvivalClearedFunds, kSurvivalClearedTurns };
 // Map records: the largest values a field holds.
@@ -487,7 +483,7 @@ int port_survival_start(uint32_t course)
 {
     if (course >= kSurvivalCourseCount || survival_driver.session != 0)
         return 0;
-    if (course > SURVIVAL_TURNS && port_progress_flag_test(kSurvivalHardFlag[survival_kind(course)]) == 0)
+    if (course > SURVIVAL_TURNS && port_progress_flag_test(kFlagsSurvivalHardUnlocked[survival_kind(course)]) == 0)
         return 0;
     survival_take_snapshot();
     uint8_t* run = survival_run();
@@ -698,7 +694,7 @@ int port_survival_finish(int32_t winner)
         Survival_RecordMapResult();
         PlayRecords_Increment(kSurvivalMapsWon[kind], kSurvivalCounterMax);
         if (course <= SURVIVAL_TURNS && survival_index() >= Survival_GetMapCount(course)) {
-            port_progress_flag_set(kSurvivalClearFlag[kind]);
+            port_progress_flag_set(kFlagsSurvivalCleared[kind]);
             PlayRecords_Increment(kSurvivalCleared[kind], kSurvivalCounterMax);
             cleared = 1;
             save_record = true;

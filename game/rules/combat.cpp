@@ -37,8 +37,6 @@ constexpr uint8_t kTileHpFlag = 0x80;
 constexpr uint16_t kMap242 = 242;
 constexpr uint16_t kMap238 = 238;
 constexpr uint16_t kMap248 = 248;
-constexpr uint32_t kFlagMap242 = 1;
-constexpr uint32_t kFlagMap238 = 4;
 // Map 248: kinds 11, 12 and 13 stay capped while a crystal covers these cells of the other front.
 struct CrystalCell {
     uint32_t kind;
@@ -424,8 +422,8 @@ int Mission_HasPendingEvent(uint32_t kind)
     if (state.rules.game_kind != kGameKindCampaign || &state != &data_02183b08)
         return 0;
     switch (state.map_header_ptr->map_id) {
-    case kMap242: return kind == kObjectBlackObelisk && !rules_hooks().GameFlag_IsSet(kFlagMap242) ? 1 : 0;
-    case kMap238: return kind == kObjectMinicannon && !rules_hooks().GameFlag_IsSet(kFlagMap238) ? 1 : 0;
+    case kMap242: return kind == kObjectBlackObelisk && !rules_hooks().GameFlag_IsSet(kFlagMissionMark1) ? 1 : 0;
+    case kMap238: return kind == kObjectMinicannon && !rules_hooks().GameFlag_IsSet(kFlagMissionMark4) ? 1 : 0;
     case kMap248:
         for (const CrystalCell& cell : kMap248Crystals)
             if (cell.kind == kind)

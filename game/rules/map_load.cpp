@@ -45,9 +45,6 @@ constexpr uint16_t kTwoFrontLastCategory = 6;
 // Maps with a rule of their own.
 constexpr uint32_t kMapCampaignFinale = 248;
 constexpr uint32_t kSpecialMissionMaps[3] = { 232, 242, 248 };
-// Progress flags of Shop_HardCampaign.
-constexpr uint32_t kFlagHardCampaignDone = 32;
-constexpr uint32_t kFlagHardCampaignOpen = 33;
 // Rule defaults.
 constexpr uint32_t kDefaultFundsPerProperty = 1000;
 constexpr uint8_t kDefaultComputerLevel = 2;
@@ -727,9 +724,9 @@ int CoExp_IsSpecialMission()
 
 int Shop_HardCampaign()
 {
-    if (rules_hooks().GameFlag_IsSet(kFlagHardCampaignDone))
+    if (rules_hooks().GameFlag_IsSet(kFlagHardCampaignBought))
         return -1;
-    return rules_hooks().GameFlag_IsSet(kFlagHardCampaignOpen) ? 1 : 0;
+    return rules_hooks().GameFlag_IsSet(kFlagNormalCampaignCleared) ? 1 : 0;
 }
 
 int Map_LoadCustomIntoState(uint32_t id)

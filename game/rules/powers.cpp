@@ -42,8 +42,7 @@ struct PartnerBoost {
     uint32_t given_skill;
 };
 constexpr PartnerBoost kPartnerBoosts[] = { { 53, 8 }, { 54, 9 }, { 55, 10 } };
-// The progress flag that makes skills available, and the War Room option bit that leaves them off.
-constexpr uint32_t kFlagSkillsUnlocked = 39;
+// The War Room option bit that leaves skills off.
 constexpr uint8_t kWarRoomSkillsOffBit = 2;
 
 uint32_t* slot_word(uint32_t player, uint32_t slot)

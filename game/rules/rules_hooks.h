@@ -7,6 +7,8 @@
 // zero (kest::neutral), which is what rules tests run with unless they bind a slot themselves.
 #pragma once
 
+#include "game/shell/base/game_flag_ids.h"
+
 #include <cstdint>
 
 struct Combatant;
@@ -76,7 +78,7 @@ struct UnitRecord;
     X(effects, void, PortRetailAi_CaptureViewReset, ())                                                                \
     X(effects, uint32_t, MainLoop_GetFrameCount, ())                                                                   \
     /* Front end (game/front). */                                                                                      \
-    X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
+    X(campaign, int, GameFlag_IsSet, (GameFlag flag))                                                                  \
     X(front, void, port_front_result_reset, ())                                                                        \
     X(front, int, port_front_result_start, (int32_t winner))                                                           \
     X(front, int, port_front_result_input, (uint16_t keys))                                                            \

@@ -33,11 +33,6 @@ constexpr size_t kProgressPathLimit = 1024;
 // The slot page skips a name longer than this.
 constexpr size_t kProgressStatePathMax = 1095;
 
-// Game flags of campaign progress.
-constexpr uint32_t kFlagNormalCleared = 33;
-constexpr uint32_t kFlagHardCleared = 34;
-constexpr uint32_t kFlagSkillsUnlocked = 39;
-constexpr uint32_t kFlagCreditsSeen = 57;
 // Play-record offsets of the campaign-clear counters (play counters 3 and 4).
 constexpr uint32_t kPlayNormalClears = 904;
 constexpr uint32_t kPlayHardClears = 908;
@@ -47,13 +42,8 @@ constexpr uint32_t kSkillsUnlockExperience = 1000;
 constexpr uint32_t kExperienceBits = 0x7FFFFu;
 // A mission entry's days and score fields.
 constexpr uint32_t kEntryFieldMax = 4095;
-// The Hard Campaign: its price in points, the flag that marks it bought, and Shop_HardCampaign's answer when it can
-// be bought.
+// The Hard Campaign's price in points.
 constexpr uint32_t kHardCampaignPrice = 1000;
-constexpr uint32_t kFlagHardBought = 32;
-// The game flag of the credits, as a bit of the flag block.
-constexpr uint32_t kCreditsFlagByte = (kFlagCreditsSeen - 32) / 8;
-constexpr uint8_t kCreditsFlagBit = 1u << ((kFlagCreditsSeen - 32) % 8);
 
 // The skills file's marker: the text and its terminating zero.
 constexpr char kSkillsMarker[] = "KEST-FORCE-RANK-1";
@@ -64,11 +54,12 @@ static_assert(kSkillsMarkerSize + 4 * kCampaignCoCount == kCampaignSkillsFileSiz
 // its cleared flag.
 struct CampaignLab {
     uint32_t after;
-    uint32_t unlock_flag;
-    uint32_t cleared_flag;
+    GameFlag unlock_flag;
+    GameFlag cleared_flag;
 };
 constexpr uint32_t kFirstLab = 25;
-constexpr CampaignLab kCampaignLabs[3] = { { 9, 96, 101 }, { 11, 97, 100 }, { 13, 98, 99 } };
+constexpr CampaignLab kCampaignLabs[3] = { { 9, kFlagLab25Open, kFlagLab25Cleared },
+    { 11, kFlagLab26Open, kFlagLab26Cleared }, { 13, kFlagLab27Open, kFlagLab27Cleared } };
 
 // The open profile's progress.
 CampaignProgress native_campaign;
@@ -161,9 +152,9 @@ void progress_record_write(uint32_t offset, uint32_t value)
         gPlayRecords[offset + at] = static_cast<uint8_t>(value >> (8 * at));
 }
 
-uint32_t progress_clear_flag()
+GameFlag progress_clear_flag()
 {
-    return data_02290118[kCampaignProfileHardByte] != 0 ? kFlagHardCleared : kFlagNormalCleared;
+    return data_02290118[kCampaignProfileHardByte] != 0 ? kFlagHardCampaignCleared : kFlagNormalCampaignCleared;
 }
 
 uint32_t progress_clear_counter()
@@ -376,7 +367,7 @@ void port_campaign_progress_open(uint32_t profile)
         if ((progress.flags & kProgressCreditsBit) != 0)
             port_progress_flag_set(kFlagCreditsSeen);
         if ((progress.flags >> kCampaignLastStoryMission & 1u) != 0)
-            port_progress_flag_set(kFlagNormalCleared);
+            port_progress_flag_set(kFlagNormalCampaignCleared);
         for (uint32_t lab = 0; lab < 3; ++lab) {
             if ((progress.labs >> lab & 1u) != 0)
                 port_progress_flag_set(kCampaignLabs[lab].unlock_flag);
@@ -515,7 +506,7 @@ int port_campaign_progress_finish(uint32_t mission, int cleared, uint32_t stamp,
     for (uint32_t co = 1; co < kCampaignCoCount; ++co)
         changed.co_experience[co] = std::min(experience[co], kCoExperienceMax);
 
-    const uint32_t clearFlag = progress_clear_flag();
+    const GameFlag clearFlag = progress_clear_flag();
     const int clearFlagWasSet = port_progress_flag_test(clearFlag);
     const uint32_t counterAt = progress_clear_counter();
     const uint32_t counter = progress_record_read(counterAt);
@@ -569,7 +560,7 @@ int port_campaign_progress_credits_seen()
     if (port_save_mode() == SaveMode::Retail) {
         RetailImagePtr image = open_retail_image();
         if (image) {
-            image[kRetailImageFlagBlock + kCreditsFlagByte] |= kCreditsFlagBit;
+            image[kRetailImageFlagBlock + GameFlag_MidByte(kFlagCreditsSeen)] |= GameFlag_MidBit(kFlagCreditsSeen);
             saved = write_retail_image(image.get()) != 0;
         }
     } else {
@@ -626,13 +617,13 @@ int port_campaign_buy_hard()
     if (!image)
         return 0;
     progress_record_write(kPlayRecordsPoints, points - kHardCampaignPrice);
-    port_progress_flag_set(kFlagHardBought);
+    port_progress_flag_set(kFlagHardCampaignBought);
     std::memcpy(image.get() + kRetailImagePlayRecords + kPlayRecordsPoints, gPlayRecords + kPlayRecordsPoints, 4);
     std::memcpy(image.get() + kRetailImageFlagBlock, gGameFlagsMid, kGameFlagsMidSize);
     if (write_retail_image(image.get()) != 0)
         return 1;
     progress_record_write(kPlayRecordsPoints, points);
-    port_progress_flag_clear(kFlagHardBought);
+    port_progress_flag_clear(kFlagHardCampaignBought);
     return 0;
 }
 

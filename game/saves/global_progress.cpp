@@ -23,14 +23,9 @@ constexpr uint32_t kGlobalSurvivalRecord = 1;
 constexpr uint32_t kGlobalWarRecord = 5;
 // The Survival run's byte that says a run is active.
 constexpr uint32_t kGlobalRunActive = kSurvivalRunMapIndex;
-// The stored Combat checkpoint's stage byte, the Combat clear counters and the flag of a Combat clear.
+// The stored Combat checkpoint's stage byte and the Combat clear counters.
 constexpr uint32_t kGlobalCheckpointStage = 22;
 constexpr uint32_t kGlobalCombatClears = 45;
-constexpr uint32_t kGlobalFlagCombatCleared = 42;
-// The ending awards' flags (in flag-block byte 3).
-constexpr uint32_t kGlobalAwardFirst = 61;
-constexpr uint32_t kGlobalAwardSecond = 62;
-constexpr uint32_t kGlobalAwardByte = 3;
 
 uint8_t* global_co_word(uint8_t* play, uint32_t co)
 {
@@ -214,7 +209,7 @@ int port_combat_checkpoint_commit(const uint8_t* checkpoint, int32_t difficulty)
         = gPlayRecords + kPlayRecordsCounters + 4 * (kGlobalCombatClears + static_cast<uint32_t>(difficulty));
     if (byte_cursor::load_u32le(counter) < kPlayCounterMax)
         byte_cursor::store_u32le(counter, byte_cursor::load_u32le(counter) + 1);
-    port_progress_flag_set(kGlobalFlagCombatCleared);
+    port_progress_flag_set(kFlagCombatCleared);
     image_take_game(image.get());
     if (write_global_image(image.get()) != 0)
         return 1;
@@ -225,7 +220,8 @@ int port_combat_checkpoint_commit(const uint8_t* checkpoint, int32_t difficulty)
 
 int port_campaign_progress_awards(const uint8_t* cos, uint32_t flag)
 {
-    if (cos == nullptr || (flag != 0 && flag != kGlobalAwardFirst && flag != kGlobalAwardSecond))
+    if (cos == nullptr
+        || (flag != 0 && flag != GameFlag_Id(kFlagRankWall1Unlocked) && flag != GameFlag_Id(kFlagRankWall2Unlocked)))
         return 0;
     for (uint32_t i = 0; i < 3; ++i)
         if (cos[i] >= kGlobalCoCount)
@@ -251,8 +247,8 @@ int port_campaign_progress_awards(const uint8_t* cos, uint32_t flag)
         }
     }
     if (flag != 0) {
-        uint8_t& byte = image[kRetailImageFlagBlock + kGlobalAwardByte];
-        const uint8_t bit = static_cast<uint8_t>(1u << (flag % 8));
+        uint8_t& byte = image[kRetailImageFlagBlock + GameFlag_MidByte(GameFlag_FromId(flag))];
+        const uint8_t bit = GameFlag_MidBit(GameFlag_FromId(flag));
         if ((byte & bit) == 0) {
             byte = static_cast<uint8_t>(byte | bit);
             changed = true;
@@ -266,6 +262,6 @@ int port_campaign_progress_awards(const uint8_t* cos, uint32_t flag)
             byte_cursor::store_u32le(word, byte_cursor::load_u32le(word) | kGlobalUnlockedBit);
         }
     if (flag != 0)
-        port_progress_flag_set(flag);
+        port_progress_flag_set(GameFlag_FromId(flag));
     return 1;
 }

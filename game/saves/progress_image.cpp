@@ -34,10 +34,6 @@ constexpr uint32_t kImportFirstLab = 25;
 constexpr uint32_t kImportMissions = 28;
 constexpr uint32_t kImportEntryDays = 0xFFF00u;
 constexpr uint32_t kImportEntryScoreShift = 20;
-// Flags of the labs' unlocks and of the skills.
-constexpr uint32_t kImportLabUnlockFlag = 96;
-constexpr uint32_t kImportFlagSkillsUnlocked = 39;
-constexpr uint32_t kImportFirstMidFlag = 32;
 // The play records' settings that a larger value would break, and the value each then takes.
 constexpr uint8_t kImportCutscenesMax = 4;
 constexpr uint8_t kImportMusicMax = 1;
@@ -299,7 +295,7 @@ void retail_progress_apply(const uint8_t* image, uint32_t profile)
     if (port_save_mode() == SaveMode::Retail)
         imported.started = data_02290118[kProfileStarted] != 0 ? 1 : 0;
     for (uint32_t lab = 0; lab < 3; ++lab)
-        if (port_progress_flag_test(kImportLabUnlockFlag + lab) != 0)
+        if (port_progress_flag_test(kFlagsLabOpen[lab]) != 0)
             imported.labs |= 1u << lab;
     const uint32_t present = import_entries_present(data_02290118);
     for (uint32_t at = 0; at < present; ++at) {
@@ -417,8 +413,7 @@ int write_retail_profile(const CampaignProgress& progress, const uint32_t* entry
     }
     byte_cursor::store_u32le(play + kPlayRecordsRankTotal, total);
     if (total != 0) {
-        const uint32_t bit = kImportFlagSkillsUnlocked - kImportFirstMidFlag;
-        image[kRetailImageFlagBlock + bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
+        image[kRetailImageFlagBlock + GameFlag_MidByte(kFlagSkillsUnlocked)] |= GameFlag_MidBit(kFlagSkillsUnlocked);
     }
     if (write_retail_image(image) == 0)
         return 0;

@@ -15,11 +15,6 @@ uint8_t gGameFlagsHigh[kGameFlagsHighSize];
 
 namespace {
 
-// The first flag of the middle and the high block, and the number of flags.
-constexpr uint32_t kGameFlagMidFirst = 32;
-constexpr uint32_t kGameFlagHighFirst = 95;
-constexpr uint32_t kGameFlagCount = 159;
-
 // The byte that holds a flag, or nullptr.
 uint8_t* progress_flag_byte(uint32_t flag)
 {
@@ -42,20 +37,23 @@ uint8_t progress_flag_bit(uint32_t flag)
 
 } // namespace
 
-void port_progress_flag_set(uint32_t flag)
+void port_progress_flag_set(GameFlag gameFlag)
 {
+    const uint32_t flag = GameFlag_Id(gameFlag);
     if (uint8_t* byte = progress_flag_byte(flag))
         *byte = static_cast<uint8_t>(*byte | progress_flag_bit(flag));
 }
 
-void port_progress_flag_clear(uint32_t flag)
+void port_progress_flag_clear(GameFlag gameFlag)
 {
+    const uint32_t flag = GameFlag_Id(gameFlag);
     if (uint8_t* byte = progress_flag_byte(flag))
         *byte = static_cast<uint8_t>(*byte & ~progress_flag_bit(flag));
 }
 
-int port_progress_flag_test(uint32_t flag)
+int port_progress_flag_test(GameFlag gameFlag)
 {
+    const uint32_t flag = GameFlag_Id(gameFlag);
     const uint8_t* byte = progress_flag_byte(flag);
     return byte != nullptr && (*byte & progress_flag_bit(flag)) != 0 ? 1 : 0;
 }

@@ -4,6 +4,8 @@
 // name and byte layout.
 #pragma once
 
+#include "game/shell/base/game_flag_ids.h"
+
 #include <cstdint>
 
 // The play-records block (4,188 bytes): u32 points at 0; bytes 8..13 the suspended-battle bytes (campaign profiles
@@ -65,9 +67,9 @@ inline constexpr uint32_t kGameFlagsHighSize = 8;
 extern uint8_t gGameFlagsMid[kGameFlagsMidSize];
 extern uint8_t gGameFlagsHigh[kGameFlagsHighSize];
 // Sets, clears and tests game flag 0..158 (nothing, or 0, for a larger number).
-void port_progress_flag_set(uint32_t flag);
-void port_progress_flag_clear(uint32_t flag);
-int port_progress_flag_test(uint32_t flag);
+void port_progress_flag_set(GameFlag flag);
+void port_progress_flag_clear(GameFlag flag);
+int port_progress_flag_test(GameFlag flag);
 
 // The records' reset: all zero, the record ids of the slot bookkeeping 0xFF (program start and tests).
 void port_save_records_reset();

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that the shared ids have one home: game/shell/base/shared_ids.h.
+"""Checks that the shared ids have one home: game/shell/base/shared_ids.h, and game/shell/base/game_flag_ids.h for
+the game flags.
 
 Scans the C++ sources (game/, tools/, tests/, bench/, fuzz/) and fails (exit 1) on
 
@@ -9,6 +10,11 @@ Scans the C++ sources (game/, tools/, tests/, bench/, fuzz/) and fails (exit 1) 
   - a constant of its own for an army          (kArmyInvader, kInvaderArmy, kLastArmy ... = 0..5)
   - a constant of its own for the domain bits  (kFlagsAir, kSeaBit ... = 0x07, 0x10, 0x20)
   - a four-neighbour offset table of its own   ({ { 0, -1 }, { 1, 0 }, ... } or dx/dy lists of -1, 0, 0, 1)
+  - a game flag of its own                     (kFlagSkillsUnlockedAgain = 39, kShopFlagCos = 33, kRankAwardFirst = 61,
+                                                a GameFlag constant made from a number: GameFlag{ 39 }, GameFlag_FromId(39))
+  - a named flag written as a number           (GameFlag_FromId(39) outside the tests and the fixture kit)
+  - a game flag named twice in its header      (two names for one number)
+  - a front-end screen number of its own       (kRoomFrontScreen = 8, kFrontScreenSoundRoom = 15: use FRONT_DESIGN ...)
 
 naming file:line and the header's constant or table to use instead. A constant whose value is a header id (an
 alias) is reported as well, outside the fixture kit's picture alphabet and the tests: use the header's name.
@@ -24,6 +30,8 @@ import re
 import sys
 
 HEADER = os.path.join("game", "shell", "base", "shared_ids.h")
+FLAG_HEADER = os.path.join("game", "shell", "base", "game_flag_ids.h")
+SCREEN_HEADER = os.path.join("game", "shell", "base", "front_screen_ids.h")
 SCANNED = ["game", "tools", "tests", "bench", "fuzz"]
 EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".inc")
 
@@ -155,6 +163,146 @@ def check_tables(path, text, problems):
                             f"kNeighbours<order> table of that order from {HEADER}")
 
 
+# --- Game flags ------------------------------------------------------------------------------------------------------
+
+FLAG_COUNT = 159
+# A flag constant of the header: inline constexpr GameFlag kFlagName = GameFlag{ 39 };
+FLAG_DEFINITION = re.compile(
+    r"\b(?:constexpr|const)\s+(?:(?:static|inline|const|constexpr)\s+)*(?:::)?GameFlag\s+(?P<name>k[A-Z]\w*)\s*"
+    r"(?P<array>\[[^\]]*\])?\s*=\s*(?P<value>[^;]+?)\s*;"
+)
+# A flag made from a number: GameFlag{ 39 }, GameFlag(39), GameFlag_FromId(39), static_cast<GameFlag>(39).
+FLAG_FROM_NUMBER = re.compile(
+    r"\b(?:GameFlag\s*[{(]|GameFlag_FromId\s*\(|static_cast\s*<\s*GameFlag\s*>\s*\()\s*(?P<number>\d+)[uU]?\s*[})]"
+)
+# Words of a constant name that make a number a game flag (the progress the flag records or what it opens).
+FLAG_WORDS = {
+    "unlocked", "unlock", "cleared", "clear", "open", "opened", "seen", "bought", "skills", "skill", "campaign",
+    "gallery", "sound", "room", "shop", "survival", "lab", "rank", "wall", "credits", "hard", "normal", "difficulty",
+    "wallpaper", "gate", "story", "mark", "combat", "cm", "gated", "late", "all", "map", "award", "awards",
+}
+# Name endings of a number that is a place or a size in a flag block, not a flag.
+FLAG_NOT_SUFFIX = re.compile(r"(At|Byte|Bytes|Bit|Bits|Mask|Shift|Size|Count|Rows|Offset|Hp|Frames)$")
+# A table of integers: constexpr uint32_t kName[3] = { 47, 49, 48 };
+INTEGER_TABLE = re.compile(
+    r"\b(?:constexpr|const)\s+(?:(?:static|inline|const|constexpr)\s+)*" + INTEGER_TYPES + r"\s+"
+    r"(?P<name>k[A-Z]\w*)\s*\[[^\]]*\]\s*=\s*\{(?P<values>[^{};]*)\}"
+)
+# Folders whose constants may name a mission mark (0..31) for a script they write: the fixture kit and the tests.
+MARKS_ALLOWED = ALIASES_ALLOWED
+
+
+def flag_header_ids(root, text=None, problems=None):
+    """The flag header's constants: name -> number (None for an array or a name of another flag). A number named
+    twice is a problem."""
+    if text is None:
+        text = strip_comments(open(os.path.join(root, FLAG_HEADER), encoding="utf-8").read())
+    ids, by_number = {}, {}
+    for match in FLAG_DEFINITION.finditer(text):
+        name, value = match.group("name"), match.group("value")
+        number = FLAG_FROM_NUMBER.fullmatch(value.strip())
+        ids[name] = int(number.group("number")) if number and not match.group("array") else None
+        if ids[name] is None:
+            continue
+        line = text.count("\n", 0, match.start("name")) + 1
+        if ids[name] in by_number and problems is not None:
+            problems.append(f"{FLAG_HEADER}:{line}: game flag {name} = {ids[name]} is already named "
+                            f"{by_number[ids[name]]}; one name per flag")
+        by_number.setdefault(ids[name], name)
+    return ids
+
+
+def flag_name(flags, number):
+    names = [n for n, v in flags.items() if v == number]
+    return names[0] if names else None
+
+
+def is_flag_name(name, ws):
+    if FLAG_NOT_SUFFIX.search(name):
+        return False
+    if not any(w in ("flag", "flags", "award", "awards") for w in ws):
+        return False
+    return any(w in FLAG_WORDS for w in ws)
+
+
+def check_flags(path, text, flags, problems):
+    unix = path.replace(os.sep, "/")
+    header_ref = FLAG_HEADER.replace(os.sep, "/")
+    for match in FLAG_DEFINITION.finditer(text):
+        name, value = match.group("name"), match.group("value").strip()
+        line = text.count("\n", 0, match.start("name")) + 1
+        numbers = [int(m.group("number")) for m in FLAG_FROM_NUMBER.finditer(value)]
+        if numbers:
+            named = [flag_name(flags, n) or f"a flag added to {header_ref}" for n in numbers]
+            problems.append(f"{path}:{line}: game flag {name} = {value} defined here; use "
+                            f"{', '.join(named)} from {header_ref}")
+        elif value in flags:
+            problems.append(f"{path}:{line}: game flag {name} = {value} renames a game flag; use {value} itself")
+    for match in DEFINITION.finditer(text):
+        name, value = match.group("name"), match.group("value").strip()
+        if not re.fullmatch(r"\d+[uU]?", value) or not is_flag_name(name, words(name)):
+            continue
+        number = integer(value)
+        if number >= FLAG_COUNT or (number < 32 and unix.startswith(MARKS_ALLOWED)):
+            continue
+        line = text.count("\n", 0, match.start("name")) + 1
+        instead = flag_name(flags, number) or f"a flag added to {header_ref}"
+        problems.append(f"{path}:{line}: game flag {name} = {value} defined here; use {instead} from {header_ref}")
+    for match in INTEGER_TABLE.finditer(text):
+        name = match.group("name")
+        values = [v.strip() for v in match.group("values").split(",") if v.strip()]
+        if not values or not all(re.fullmatch(r"\d+[uU]?", v) for v in values) or not is_flag_name(name, words(name)):
+            continue
+        numbers = [integer(v) for v in values]
+        if any(n >= FLAG_COUNT for n in numbers) or (max(numbers) < 32 and unix.startswith(MARKS_ALLOWED)):
+            continue
+        line = text.count("\n", 0, match.start("name")) + 1
+        named = [flag_name(flags, n) or f"a flag added to {header_ref}" for n in numbers]
+        problems.append(f"{path}:{line}: game flags {name} = {{ {', '.join(values)} }} defined here; use "
+                        f"{', '.join(named)} from {header_ref}")
+    if unix.startswith(ALIASES_ALLOWED):
+        return
+    for match in FLAG_FROM_NUMBER.finditer(text):
+        number = int(match.group("number"))
+        named = flag_name(flags, number)
+        if named is None:
+            continue
+        line = text.count("\n", 0, match.start()) + 1
+        if any(m.start() <= match.start() < m.end() for m in FLAG_DEFINITION.finditer(text)):
+            continue
+        problems.append(f"{path}:{line}: game flag {number} written as a number; use {named} from {header_ref}")
+
+
+# --- Front-end screens -----------------------------------------------------------------------------------------------
+
+SCREEN_ENUMERATOR = re.compile(r"\b(?P<name>FRONT_[A-Z_]+)\s*=\s*(?P<value>\d+)")
+
+
+def screen_header_ids(root):
+    """The screen header's enumerators: number -> name."""
+    text = strip_comments(open(os.path.join(root, SCREEN_HEADER), encoding="utf-8").read())
+    return {int(m.group("value")): m.group("name") for m in SCREEN_ENUMERATOR.finditer(text)}
+
+
+def check_screens(path, text, screens, problems):
+    header_ref = SCREEN_HEADER.replace(os.sep, "/")
+    for match in DEFINITION.finditer(text):
+        name, value = match.group("name"), match.group("value").strip()
+        ws = words(name)
+        if "screen" not in ws or not ({"front", "room", "menu"} & set(ws)) or not re.fullmatch(r"\d+[uU]?", value):
+            continue
+        number = integer(value)
+        if number not in screens:
+            continue
+        line = text.count("\n", 0, match.start("name")) + 1
+        problems.append(f"{path}:{line}: front-end screen {name} = {value} defined here; use {screens[number]} "
+                        f"from {header_ref}")
+    for match in SCREEN_ENUMERATOR.finditer(text):
+        line = text.count("\n", 0, match.start()) + 1
+        problems.append(f"{path}:{line}: front-end screen {match.group('name')} defined here; it belongs in "
+                        f"{header_ref}")
+
+
 # Snippets the check must report (with the text the report must hold) or pass, for --self-test.
 SELF_TEST = [
     ("game/a.cpp", "constexpr uint32_t kTypeTank = 3;", "use kTypeAssaultTank"),
@@ -178,20 +326,62 @@ SELF_TEST = [
     ("game/a.cpp", "constexpr uint32_t kObjectMinicannon = 4;", None),
     ("game/a.cpp", "constexpr int32_t kPair[2][2] = { { 0, 1 }, { 1, 0 } };", None),
     ("tools/fixture_kit/a.h", "inline constexpr uint8_t kHuman = kControllerHuman;", None),
+    # Game flags.
+    ("game/a.cpp", "constexpr uint32_t kFlagSkillsUnlockedAgain = 39;", "use kFlagSkillsUnlocked"),
+    ("game/a.cpp", "inline constexpr GameFlag kFlagSkillsUnlockedAgain = GameFlag{ 39 };", "use kFlagSkillsUnlocked"),
+    ("game/a.cpp", "constexpr uint32_t kShopFlagCos = 33;", "use kFlagNormalCampaignCleared"),
+    ("game/a.cpp", "constexpr uint32_t kRankAwardFirst = 61;", "use kFlagRankWall1Unlocked"),
+    ("game/a.cpp", "constexpr uint32_t kStoryFlagMarkA = 0;", "use kFlagMissionMark0"),
+    ("game/a.cpp", "constexpr uint32_t kSurvivalHardFlag[3] = { 47, 49, 48 };",
+     "use kFlagSurvivalHardTimeUnlocked, kFlagSurvivalHardFundsUnlocked, kFlagSurvivalHardTurnsUnlocked"),
+    ("game/a.cpp", "constexpr uint32_t kGalleryRankFlags[3] = { 61, 62, 34 };",
+     "use kFlagRankWall1Unlocked, kFlagRankWall2Unlocked, kFlagHardCampaignCleared"),
+    ("game/a.cpp", "constexpr uint32_t kShopGateBytes[3] = { 8, 9, 10 };", None),
+    ("game/a.cpp", "constexpr GameFlag kHardFlags[3] = { GameFlag{ 47 }, GameFlag{ 49 }, GameFlag{ 48 } };",
+     "use kFlagSurvivalHardTimeUnlocked, kFlagSurvivalHardFundsUnlocked, kFlagSurvivalHardTurnsUnlocked"),
+    ("game/a.cpp", "constexpr GameFlag kSkills = kFlagSkillsUnlocked;", "renames a game flag"),
+    ("game/a.cpp", "if (GameFlag_IsSet(GameFlag_FromId(39)) != 0)", "game flag 39 written as a number; use kFlagSkillsUnlocked"),
+    ("game/a.cpp", "constexpr GameFlag kLabs[3] = { kFlagLab25Open, kFlagLab26Open, kFlagLab27Open };", None),
+    ("game/a.cpp", "GameFlag_Set(GameFlag_FromId(record.argument), 1);", None),
+    ("game/a.cpp", "constexpr uint32_t kFlagUp = 8;", None),
+    ("game/a.cpp", "constexpr uint32_t kVersusMapFlagsAt = 52;", None),
+    ("game/a.cpp", "constexpr uint32_t kGameFlags = 8;", None),
+    ("game/a.cpp", "constexpr uint8_t kFlagHidden = 1u << 5;", None),
+    ("tools/fixture_kit/a.h", "static constexpr uint8_t kMissionDialogueFlag = 21;", None),
+    ("tests/a.cpp", "GameFlag_Set(GameFlag_FromId(39), 1);", None),
+    # Front-end screens.
+    ("game/a.cpp", "constexpr int32_t kRoomFrontScreen = 8;", "use FRONT_DESIGN"),
+    ("game/a.h", "inline constexpr int32_t kFrontScreenSoundRoom = 15;", "use FRONT_SOUND_ROOM"),
+    ("game/a.h", "enum Screen : uint32_t { FRONT_TITLE = 0 };", "FRONT_TITLE defined here"),
+    ("game/a.cpp", "constexpr int32_t kRoomScreenWidth = 256;", None),
+    ("game/a.cpp", "constexpr uint32_t kScreenLines = 7;", None),
 ]
+# The flag header with a flag named a second time, for --self-test: the check must report it.
+PLANTED_HEADER_FLAG = "inline constexpr GameFlag kFlagSkillsUnlockedAgain = GameFlag{ 39 };\n"
 
 
-def self_test(ids):
+def self_test(root, ids, flags, screens):
     failures = 0
     for path, snippet, want in SELF_TEST:
         problems = []
         text = strip_comments(snippet)
         check_definitions(path, text, ids, problems)
         check_tables(path, text, problems)
+        check_flags(path, text, flags, problems)
+        check_screens(path, text, screens, problems)
         found = "\n".join(problems)
         if (want is None and problems) or (want is not None and want not in found):
             failures += 1
             print(f"self-test: {snippet!r}: wanted {want!r}, got {found!r}")
+    header = strip_comments(open(os.path.join(root, FLAG_HEADER), encoding="utf-8").read())
+    for text, want in ((header, None), (header + PLANTED_HEADER_FLAG,
+                                        "kFlagSkillsUnlockedAgain = 39 is already named kFlagSkillsUnlocked")):
+        problems = []
+        flag_header_ids(root, text, problems)
+        found = "\n".join(problems)
+        if (want is None and problems) or (want is not None and want not in found):
+            failures += 1
+            print(f"self-test: {FLAG_HEADER}{' with a planted flag' if want else ''}: wanted {want!r}, got {found!r}")
     return 1 if failures else 0
 
 
@@ -199,9 +389,11 @@ def main():
     args = [a for a in sys.argv[1:] if a != "--self-test"]
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), "..", ".."))
     ids = header_ids(root)
-    if "--self-test" in sys.argv[1:]:
-        return self_test(ids)
     problems = []
+    flags = flag_header_ids(root, problems=problems)
+    screens = screen_header_ids(root)
+    if "--self-test" in sys.argv[1:]:
+        return self_test(root, ids, flags, screens)
     for top in SCANNED:
         for folder, dirs, files in os.walk(os.path.join(root, top)):
             dirs[:] = sorted(d for d in dirs if not d.startswith("."))
@@ -210,16 +402,19 @@ def main():
                     continue
                 full = os.path.join(folder, name)
                 path = os.path.relpath(full, root)
-                if path == HEADER:
+                if path in (HEADER, FLAG_HEADER, SCREEN_HEADER):
                     continue
                 text = strip_comments(open(full, encoding="utf-8", errors="replace").read())
                 check_definitions(path, text, ids, problems)
                 check_tables(path, text, problems)
+                check_flags(path, text, flags, problems)
+                check_screens(path, text, screens, problems)
     for problem in problems:
         print(problem)
     sys.stdout.flush()
     if problems:
-        print(f"{len(problems)} shared id(s) defined outside {HEADER}", file=sys.stderr)
+        print(f"{len(problems)} shared id(s) defined outside {HEADER}, {FLAG_HEADER} or {SCREEN_HEADER}",
+              file=sys.stderr)
         return 1
     return 0
 

@@ -5,6 +5,7 @@
 #include "game/rules/battle_state.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/base/front_screen_ids.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
@@ -123,7 +124,7 @@ void update_music()
             wanted = s.rules.port_battle_music();
         }
     } else {
-        on_sound_room = s.front.port_front_screen() == kFrontScreenSoundRoom ? 1 : 0;
+        on_sound_room = s.front.port_front_screen() == FRONT_SOUND_ROOM ? 1 : 0;
         wanted = s.front.port_front_music();
         if (on_sound_room != 0) {
             uint8_t levels[16];

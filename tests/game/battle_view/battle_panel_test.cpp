@@ -118,9 +118,9 @@ uint32_t remaining()
 {
     return rec.remaining;
 }
-int game_flag(uint32_t id)
+int game_flag(GameFlag flag)
 {
-    return id == 59 ? rec.flag_59 : 0;
+    return flag == kFlagMoveType8Shown ? rec.flag_59 : 0;
 }
 
 // A program table saved for the test and put back afterwards.

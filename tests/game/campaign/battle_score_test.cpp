@@ -336,7 +336,7 @@ protected:
         for (const auto& [id, rank] : std::vector<std::pair<uint32_t, uint8_t>> {
                  { 40, 1 }, { 41, 2 }, { 42, 1 }, { 43, 3 }, { 61, 10 }, { 62, 10 } })
             Ov000_gForceRankTable[id * 12] = rank;
-        GameFlag_Set(39, 1); // skills unlocked
+        GameFlag_Set(kFlagSkillsUnlocked, 1); // skills unlocked
         CampaignHooks hooks = campaign_neutral_hooks();
         hooks.port_campaign_progress_save_skills = save_skills;
         hooks.port_war_progress_save_skills = save_war_skills;
@@ -388,9 +388,9 @@ TEST_F(SkillTest, ReadKeepsWhatTheRankAllowsInStoredOrder)
     EXPECT_EQ(read(co), (Set { 40, 0, 0, 0 })) << "the duplicate is dropped and the first 0 ends the set";
     store(co, { 62, 61, 0, 0 });
     EXPECT_EQ(read(co), (Set { 61, 0, 0, 0 })) << "62 waits for the cleared campaign";
-    GameFlag_Set(33, 1);
+    GameFlag_Set(kFlagNormalCampaignCleared, 1);
     EXPECT_EQ(read(co), (Set { 62, 61, 0, 0 }));
-    GameFlag_Set(39, 0);
+    GameFlag_Set(kFlagSkillsUnlocked, 0);
     EXPECT_EQ(read(co), (Set { 0, 0, 0, 0 })) << "skills locked";
 }
 

@@ -130,7 +130,7 @@ int ending_test_credits_seen()
 {
     ++world.credits_seen_calls;
     if (world.credits_seen_result != 0)
-        GameFlag_Set(57, 1);
+        GameFlag_Set(kFlagCreditsSeen, 1);
     return world.credits_seen_result;
 }
 
@@ -548,7 +548,7 @@ TEST_P(WallTest, WallFileAndAwardFlag)
 {
     set_entries({ entry(0, 10, 250) });
     world.hard = GetParam().hard;
-    GameFlag_Set(60, GetParam().flag60);
+    GameFlag_Set(kFlagRankWall1Chosen, GetParam().flag60);
     for (uint32_t wall = 1; wall <= 3; ++wall)
         if (wall != GetParam().wall)
             std::filesystem::remove(tree_->path("pelmar/res_totalrank_wall" + std::to_string(wall)));

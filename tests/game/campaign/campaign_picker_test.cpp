@@ -320,10 +320,10 @@ TEST_F(PickerTest, InfoViewAndSkillEditorFromThePicker)
     EXPECT_EQ(campaign_picker().info_page, 3u) << "at most page 3";
     campaign_picker_pointer(230, 170);
     EXPECT_EQ(campaign_picker().info, 0u);
-    GameFlag_Set(39, 0);
+    GameFlag_Set(kFlagSkillsUnlocked, 0);
     press(kKeyX);
     EXPECT_EQ(campaign_picker().phase, 0u) << "skills locked: X does nothing";
-    GameFlag_Set(39, 1);
+    GameFlag_Set(kFlagSkillsUnlocked, 1);
     Co_SetExperience(20, 0);
     pickerSounds.clear();
     press(kKeyX); // CO 20 has no experience: rank 0

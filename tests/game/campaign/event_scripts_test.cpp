@@ -19,6 +19,8 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_shared.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/front_screen_ids.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/game_records.h"
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace event_scripts_test {
@@ -153,6 +156,22 @@ protected:
 
 // ---- Game flags -------------------------------------------------------------------------------------------------
 
+// A game flag is a type of its own: a number, and an id of the other families, is not taken as a flag.
+static_assert(!std::is_convertible_v<uint32_t, GameFlag>);
+static_assert(!std::is_convertible_v<decltype(kTypeTank), GameFlag>);
+static_assert(!std::is_convertible_v<decltype(kKindSea), GameFlag>);
+static_assert(!std::is_convertible_v<decltype(kControllerHuman), GameFlag>);
+static_assert(!std::is_convertible_v<decltype(kArmyInvader), GameFlag>);
+static_assert(!std::is_convertible_v<decltype(kDomainAir), GameFlag>);
+static_assert(!std::is_convertible_v<FrontScreen, GameFlag>);
+static_assert(!std::is_invocable_v<decltype(&GameFlag_IsSet), decltype(kTypeTank)>);
+static_assert(!std::is_invocable_v<decltype(&GameFlag_Set), FrontScreen, int>);
+static_assert(std::is_invocable_v<decltype(&GameFlag_IsSet), GameFlag>);
+// Its number is the one the flag blocks and the files store.
+static_assert(GameFlag_Id(kFlagSkillsUnlocked) == 39 && GameFlag_MidByte(kFlagSkillsUnlocked) == 0
+    && GameFlag_MidBit(kFlagSkillsUnlocked) == 0x80);
+static_assert(GameFlag_MidByte(kFlagRankWall2Unlocked) == 3 && GameFlag_MidBit(kFlagRankWall2Unlocked) == 0x40);
+
 struct FlagCase {
     const char* name;
     uint32_t id;
@@ -166,12 +185,12 @@ class GameFlagTest : public EventScriptsTest, public ::testing::WithParamInterfa
 TEST_P(GameFlagTest, EachFlagIsOneBitOfItsRange)
 {
     const FlagCase& c = GetParam();
-    GameFlag_Set(c.id, 1);
+    GameFlag_Set(GameFlag_FromId(c.id), 1);
     EXPECT_EQ(c.block[c.byte], c.bit);
-    EXPECT_EQ(GameFlag_IsSet(c.id), 1);
-    GameFlag_Set(c.id, 0);
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(c.id)), 1);
+    GameFlag_Set(GameFlag_FromId(c.id), 0);
     EXPECT_EQ(c.block[c.byte], 0);
-    EXPECT_EQ(GameFlag_IsSet(c.id), 0);
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(c.id)), 0);
 }
 
 const FlagCase kFlagCases[] = {
@@ -185,15 +204,15 @@ INSTANTIATE_TEST_SUITE_P(Flags, GameFlagTest, ::testing::ValuesIn(kFlagCases), C
 
 TEST_F(EventScriptsTest, FlagsPastTheLastAreIgnoredAndRangeSettersTakeTheirIndex)
 {
-    GameFlag_Set(159, 1);
-    EXPECT_EQ(GameFlag_IsSet(159), 0);
+    GameFlag_Set(GameFlag_FromId(159), 1);
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(159)), 0);
     for (uint8_t byte : gGameFlagsHigh)
         EXPECT_EQ(byte, 0);
     GameFlagsMid_Set(0, 1); // flag 32
     GameFlagsHigh_Set(5, 1); // flag 100
     GameFlagsLow_Set(32, 1); // past the low range: ignored
-    EXPECT_EQ(GameFlag_IsSet(32), 1);
-    EXPECT_EQ(GameFlag_IsSet(100), 1);
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(32)), 1);
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(100)), 1);
     EXPECT_EQ(gGameFlagsMid[4], 0);
 }
 
@@ -221,9 +240,9 @@ TEST_F(EventScriptsTest, OnceFlagStartsOnceAndIsSetEvenWithoutAScript)
     two_players();
     const EventTrigger list[] = { trigger(25, 120), trigger(26) };
     EXPECT_EQ(EventTriggers_Run(list, nullptr, 0, 0), 1) << "test mode";
-    EXPECT_EQ(GameFlag_IsSet(120), 0) << "test mode changes no flag";
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(120)), 0) << "test mode changes no flag";
     EXPECT_EQ(EventTriggers_Run(list, nullptr, 0, 1), 0) << "no script started";
-    EXPECT_EQ(GameFlag_IsSet(120), 1);
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(120)), 1);
     EXPECT_EQ(EventTriggers_Run(list, nullptr, 0, 0), 0);
 }
 
@@ -321,9 +340,9 @@ TEST_F(EventScriptsTest, TextWaitsForTheWindowThenTheCloseWaitsTwelveFrames)
     EXPECT_EQ(port_event_control().window, 0);
     for (int i = 0; i < 11; ++i)
         frame();
-    EXPECT_EQ(GameFlag_IsSet(44), 0) << "11 frames pass";
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(44)), 0) << "11 frames pass";
     frame();
-    EXPECT_EQ(GameFlag_IsSet(44), 1) << "and the twelfth resumes";
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(44)), 1) << "and the twelfth resumes";
     EXPECT_EQ(slots_in_use(), 0u);
 }
 
@@ -449,7 +468,7 @@ TEST_F(EventScriptsTest, WaitEffectsRepeatsWhileAnEffectRuns)
     EXPECT_EQ(data_022977f0[0].current, script);
     hookLog.effects_busy = 0;
     frame();
-    EXPECT_EQ(GameFlag_IsSet(50), 1);
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(50)), 1);
 }
 
 // ---- Story maps -----------------------------------------------------------------------------------------------------
@@ -519,16 +538,16 @@ TEST_F(StoryConditionTest, ConditionsReadTheBattleAsItStands)
 TEST_F(StoryConditionTest, ActionsSetFlagsRulesAndPlaySounds)
 {
     func_ov001_02350e34();
-    EXPECT_EQ(GameFlag_IsSet(96), 0) << "mark 0 is clear";
-    GameFlag_Set(0, 1);
+    EXPECT_EQ(GameFlag_IsSet(kFlagLab25Open), 0) << "mark 0 is clear";
+    GameFlag_Set(kFlagMissionMark0, 1);
     func_ov001_02350e34();
     func_ov001_023510c4();
-    EXPECT_EQ(GameFlag_IsSet(96), 1);
-    EXPECT_EQ(GameFlag_IsSet(98), 1);
+    EXPECT_EQ(GameFlag_IsSet(kFlagLab25Open), 1);
+    EXPECT_EQ(GameFlag_IsSet(kFlagLab27Open), 1);
     func_ov001_02351d3c();
-    EXPECT_EQ(GameFlag_IsSet(60), 1);
+    EXPECT_EQ(GameFlag_IsSet(kFlagRankWall1Chosen), 1);
     func_ov001_02351d28();
-    EXPECT_EQ(GameFlag_IsSet(60), 0);
+    EXPECT_EQ(GameFlag_IsSet(kFlagRankWall1Chosen), 0);
     func_02019b94();
     func_02019bc0();
     EXPECT_EQ(state().rules.power_meters_on, 0);
@@ -578,7 +597,7 @@ TEST_F(EventScriptsTest, InvadersBuildAnythingAndLabFlagsOpenTheirTypes)
     state().map_header_ptr->map_id = 240;
     state().players_ptr[2].army = 5;
     EXPECT_EQ(Campaign_CanPlayerBuildUnit(2, 26), 1);
-    GameFlag_Set(99, 1);
+    GameFlag_Set(kFlagLab27Cleared, 1);
     EXPECT_EQ(Campaign_CanPlayerBuildUnit(1, 9), 1);
 }
 

@@ -310,7 +310,7 @@ TEST_F(MissionTest, TriggerListsRunAtTurnStartEachFrameAndPerUnit)
     EXPECT_EQ(port_campaign_busy(), 1) << "the turn's scripts are waiting to run";
     // List 0's script runs at once, list 1's waits in the queue for the next frame.
     frames(1);
-    EXPECT_EQ(GameFlag_IsSet(kTurnFlag), 1) << "list 0";
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(kTurnFlag)), 1) << "list 0";
     EXPECT_EQ(count(kSoundTurn), 0u);
     frames(1);
     EXPECT_EQ(count(kSoundTurn), 1u) << "list 1";
@@ -333,7 +333,7 @@ TEST_F(MissionTest, TriggerListsRunAtTurnStartEachFrameAndPerUnit)
 
     // The frame list: its script sets a song (the battle music follows it), waits, presses A into the battle.
     EXPECT_EQ(port_campaign_music(9), 9);
-    GameFlag_Set(kFrameFlag, 1);
+    GameFlag_Set(GameFlag_FromId(kFrameFlag), 1);
     frames(1);
     EXPECT_EQ(port_campaign_music(9), kScriptSong);
     EXPECT_EQ(port_campaign_busy(), 1) << "the script holds up play";

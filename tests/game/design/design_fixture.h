@@ -58,7 +58,8 @@ inline DesignHooks test_hooks()
 {
     DesignHooks h = design_neutral_hooks();
     h.port_front_frame = [] { return doubles().frame; };
-    h.GameFlag_IsSet = [](uint32_t id) {
+    h.GameFlag_IsSet = [](GameFlag flag) {
+        const uint32_t id = GameFlag_Id(flag);
         return id >= 32 && id < 64 ? static_cast<int>((doubles().flags_high >> (id - 32)) & 1u) : 0;
     };
     h.port_unit_audio_effect = [](uint32_t id) { doubles().sounds.push_back(id); };

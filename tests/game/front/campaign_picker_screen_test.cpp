@@ -143,7 +143,7 @@ protected:
 
 TEST_F(PickerScreenTest, NormalCampaignInListMode)
 {
-    GameFlag_Set(39, 1);
+    GameFlag_Set(kFlagSkillsUnlocked, 1);
     load(0);
     campaign_picker_keys(kKeyA, kKeyA); // the list on slot 0's 20
     campaign_picker_keys(kKeyRight, kKeyRight); // 21 under the cursor, shown in slot 0 at once

@@ -62,9 +62,9 @@ int retail_enabled()
     return profiles.retail;
 }
 
-int flag_set(uint32_t id)
+int flag_set(GameFlag flag)
 {
-    return profiles.flags.count(id) != 0 ? 1 : 0;
+    return profiles.flags.count(GameFlag_Id(flag)) != 0 ? 1 : 0;
 }
 
 class CampaignSlotsTest : public front_test::Fixture {
@@ -267,7 +267,7 @@ TEST_F(CampaignSlotsTest, TapsPickASelectableRowOrGoBack)
 
 TEST_F(CampaignSlotsTest, NewOpensTheDifficultyWindowOnlyWithTheHardCampaignInTheRetailFormat)
 {
-    profiles.flags = { 32 };
+    profiles.flags = { GameFlag_Id(kFlagHardCampaignBought) };
     open_campaign_page();
     press(kKeyA);
     EXPECT_EQ(screen(), static_cast<uint32_t>(FRONT_MAIN_MENU)); // not the retail format
@@ -307,7 +307,7 @@ class DifficultyTapTest : public CampaignSlotsTest, public ::testing::WithParamI
 TEST_P(DifficultyTapTest, ARowTapChoosesTheDifficultyAndOpensTheSlots)
 {
     const DifficultyTapCase& c = GetParam();
-    profiles.flags = { 32 };
+    profiles.flags = { GameFlag_Id(kFlagHardCampaignBought) };
     profiles.retail = 1;
     profiles.state[0] = 1; // a profile in use: the slot page opens with a flip
     open_campaign_page();
@@ -342,7 +342,7 @@ TEST_F(CampaignSlotsTest, TheSlotPageAndTheDifficultyWindowLookAsDrawn)
     EXPECT_EQ(kit::golden_check("front", "campaign_slots_upper", upper_.data(), 256, 192), "");
     press(kKeyB);
     settle();
-    profiles.flags = { 32 };
+    profiles.flags = { GameFlag_Id(kFlagHardCampaignBought) };
     profiles.retail = 1;
     press(kKeyUp); // New
     press(kKeyA);

@@ -69,8 +69,9 @@ int commit_checkpoint(const uint8_t* checkpoint, int32_t difficulty)
     return 1;
 }
 
-int flag_set(uint32_t id)
+int flag_set(GameFlag flag)
 {
+    const uint32_t id = GameFlag_Id(flag);
     return id >= 50 && id <= 53 && (stored.flags >> (id - 50) & 1u) != 0 ? 1 : 0;
 }
 

@@ -75,7 +75,7 @@ protected:
 TEST_F(DisplayScreen, AvailabilityFollowsTheCoBitsAndTheFlags)
 {
     unlock_co_wall(5);
-    GameFlag_Set(65, 1);
+    GameFlag_Set(kFlagWallpaper29Unlocked, 1);
     struct Case {
         uint32_t index;
         int available;
@@ -115,9 +115,9 @@ TEST_F(DisplayScreen, TheCursorMovesThroughTheGridOverWhatCannotBeChosen)
         if (m.every) {
             for (uint32_t co = 1; co <= 27; ++co)
                 unlock_co_wall(co);
-            GameFlag_Set(63, 1);
-            GameFlag_Set(64, 1);
-            GameFlag_Set(65, 1);
+            GameFlag_Set(kFlagWallpaper30Unlocked, 1);
+            GameFlag_Set(kFlagWallpaper28Unlocked, 1);
+            GameFlag_Set(kFlagWallpaper29Unlocked, 1);
         }
         for (uint32_t co : m.cos)
             unlock_co_wall(co);
@@ -231,7 +231,7 @@ TEST_F(DisplayScreen, Goldens)
 {
     unlock_co_wall(3);
     unlock_co_wall(12);
-    GameFlag_Set(63, 1);
+    GameFlag_Set(kFlagWallpaper30Unlocked, 1);
     open_display();
     display_select(12);
     display_screen.cursor = 3;

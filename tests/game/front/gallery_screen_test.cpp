@@ -259,9 +259,10 @@ TEST_F(GalleryScreen, RankPagesStayLockedUntilTheirFlag)
 
     struct Case {
         uint32_t page;
-        uint32_t flag;
+        GameFlag flag;
     };
-    for (const Case& c : { Case { 38, 61 }, Case { 39, 62 }, Case { 40, 34 } }) {
+    for (const Case& c : { Case { 38, kFlagRankWall1Unlocked }, Case { 39, kFlagRankWall2Unlocked },
+             Case { 40, kFlagHardCampaignCleared } }) {
         GameFlag_Set(c.flag, 1);
         show(c.page);
         EXPECT_EQ(port_front_gallery_locked(), 0u) << c.page;
@@ -296,7 +297,7 @@ TEST_F(GalleryScreen, PanModeSlidesWallpapersOnlyAndStopsAt64)
     EXPECT_THAT(effects, ElementsAre(kConfirm, kCancel, kCancel));
 
     // An illustration (page 29) and a rank wallpaper do not pan right.
-    GameFlag_Set(61, 1);
+    GameFlag_Set(kFlagRankWall1Unlocked, 1);
     for (uint32_t page : { 28u, 38u }) {
         front_state.screen = FRONT_MAIN_MENU;
         ASSERT_EQ(gallery_open(), 0);
@@ -371,8 +372,8 @@ TEST_F(GalleryScreen, APageThatCannotBeReadKeepsTheShownOneAndItsPan)
         { "RankShort", 38, "pelmar/res_totalrank_wall1", 41168 + 319 },
         { "RankCutAtItsTiles", 39, "pelmar/res_totalrank_wall2", 14988 },
     };
-    GameFlag_Set(61, 1);
-    GameFlag_Set(62, 1);
+    GameFlag_Set(kFlagRankWall1Unlocked, 1);
+    GameFlag_Set(kFlagRankWall2Unlocked, 1);
     for (const Case& c : cases) {
         GalleryTree damaged([&c](const std::string& path, kit::Bytes& bytes) {
             if (path == c.file)

@@ -126,7 +126,7 @@ TEST_P(ShopGates, TheGatesOfferTheirRows)
 {
     const GateCase& c = GetParam();
     if (c.flag != 0)
-        GameFlag_Set(c.flag, 1);
+        GameFlag_Set(GameFlag_FromId(c.flag), 1);
     open_shop();
     EXPECT_EQ(port_front_shop_count(), c.count);
     EXPECT_EQ(shop.prompt, 1u);
@@ -331,7 +331,7 @@ TEST_F(ShopScreen, MissingArtKeepsTheMenu)
 
 TEST_F(ShopScreen, Goldens)
 {
-    GameFlag_Set(33, 1);
+    GameFlag_Set(kFlagNormalCampaignCleared, 1);
     open_and_browse();
     set_points(4321);
     press(kKeyDown);

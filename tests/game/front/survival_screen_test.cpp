@@ -110,7 +110,7 @@ struct SurvivalKeyStep {
 TEST_F(SurvivalScreenTest, KeysMoveBetweenTheCoursesRecordsAndPrompts)
 {
     // Funds courses; the hard course is unlocked (flag 49) with a best of 3 maps cleared.
-    port_progress_flag_set(49);
+    port_progress_flag_set(kFlagSurvivalHardFundsUnlocked);
     course_record(4, 5, 0, 3);
     ASSERT_EQ(survival_open(1), 0);
     static constexpr SurvivalKeyStep kSteps[] = {
@@ -179,7 +179,7 @@ struct SurvivalTapStep {
 
 TEST_F(SurvivalScreenTest, TapsChooseARowOpenThePromptsAndTheRecords)
 {
-    port_progress_flag_set(47);
+    port_progress_flag_set(kFlagSurvivalHardTimeUnlocked);
     ASSERT_EQ(survival_open(0), 0);
     static constexpr SurvivalTapStep kTaps[] = {
         { 100, 120, 1, 0, 0 }, // the hard row is selected
@@ -256,7 +256,7 @@ TEST_F(SurvivalScreenTest, ContinueOfARunBetweenMapsOpensOnTheContinuePrompt)
 
 TEST_F(SurvivalScreenTest, GoldensOfEveryState)
 {
-    port_progress_flag_set(49);
+    port_progress_flag_set(kFlagSurvivalHardFundsUnlocked);
     course_record(1, 5, 7, 12001); // 20001 - 12001 = 8000G used; grade 3 (12001 left): rank icon 2
     course_record(4, 9, 0, 7); // hard funds: 7 maps cleared
     // Position 0 of course 1: 3000G by CO 5 and partner 7.

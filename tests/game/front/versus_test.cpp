@@ -619,9 +619,9 @@ struct SkillEditorRecord {
 };
 SkillEditorRecord editor;
 
-int skills_offered(uint32_t id)
+int skills_offered(GameFlag flag)
 {
-    return id == 39 ? 1 : 0;
+    return flag == kFlagSkillsUnlocked ? 1 : 0;
 }
 int32_t skill_rank(uint32_t co)
 {

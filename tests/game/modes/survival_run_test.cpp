@@ -181,7 +181,7 @@ TEST_F(SurvivalRunTest, AThreeMapFundsRunIsRecordedMapByMapAndSurvivesARestart)
     const uint32_t co5 = Co_GetExperience(5);
     ASSERT_EQ(port_survival_finish(1), 0);
     EXPECT_EQ(port_survival_active(), 0);
-    EXPECT_EQ(port_progress_flag_test(46), 1); // funds course cleared
+    EXPECT_EQ(port_progress_flag_test(kFlagSurvivalFundsCleared), 1); // funds course cleared
     EXPECT_EQ(record(kSurvivalMapsWonFunds), 3u);
     EXPECT_EQ(record(kSurvivalClearedFunds), 1u);
     EXPECT_EQ(record(kSurvivalMapsWonTime), 0u);
@@ -206,7 +206,7 @@ TEST_F(SurvivalRunTest, AThreeMapFundsRunIsRecordedMapByMapAndSurvivesARestart)
     EXPECT_EQ(port_survival_can_resume(), 0);
     restart();
     EXPECT_EQ(record(kSurvivalClearedFunds), 1u);
-    EXPECT_EQ(port_progress_flag_test(46), 1);
+    EXPECT_EQ(port_progress_flag_test(kFlagSurvivalFundsCleared), 1);
 }
 
 // The War Room driver's deploy of a Survival map: the pair chosen in the setup phase goes into the run, the run's
@@ -332,7 +332,7 @@ TEST_F(SurvivalRunTest, HardCoursesNeedTheirFlagAndQuittingRestoresTheSnapshot)
 {
     EXPECT_EQ(port_survival_start(SURVIVAL_HARD_FUNDS), 0);
     EXPECT_EQ(port_survival_active(), 0);
-    port_progress_flag_set(49);
+    port_progress_flag_set(kFlagSurvivalHardFundsUnlocked);
     ASSERT_EQ(port_survival_start(SURVIVAL_HARD_FUNDS), 1);
     EXPECT_EQ(data_022a7b80[kSurvivalRunCo], 20);
     EXPECT_EQ(u32_at(data_022a7b80, kSurvivalRunBudgetLeft), 50004u);

@@ -55,8 +55,9 @@ inline void set_frame(uint32_t frame)
 
 // The front end's progress flag as its stand-in answers it: flags 0..31 from gGameFlagsLow, 0 for the others. The
 // rules tests do not link the front end.
-inline int game_flag_is_set(uint32_t id)
+inline int game_flag_is_set(GameFlag flag)
 {
+    const uint32_t id = GameFlag_Id(flag);
     constexpr uint32_t kLowFlags = 32;
     if (id >= kLowFlags)
         return 0;

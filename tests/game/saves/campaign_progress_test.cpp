@@ -166,10 +166,12 @@ TEST_F(CampaignProgressTest, OpeningAProfileAppliesItsFilesToTheGame)
     EXPECT_EQ(data_02290118[kCampaignProfileCounters + 7], 9);
     EXPECT_EQ(kit::peek_u32le(data_02290118, kCampaignProfileSkills + 4 * 4), 0x00030201u);
     EXPECT_EQ(port_campaign_skill_override(4), 0x00030201u);
-    for (uint32_t flag : { 33u, 39u, 57u, 96u, 100u })
-        EXPECT_EQ(port_progress_flag_test(flag), 1) << flag;
-    for (uint32_t flag : { 34u, 97u, 98u, 99u, 101u })
-        EXPECT_EQ(port_progress_flag_test(flag), 0) << flag;
+    for (GameFlag flag :
+        { kFlagNormalCampaignCleared, kFlagSkillsUnlocked, kFlagCreditsSeen, kFlagLab25Open, kFlagLab26Cleared })
+        EXPECT_EQ(port_progress_flag_test(flag), 1) << GameFlag_Id(flag);
+    for (GameFlag flag :
+        { kFlagHardCampaignCleared, kFlagLab26Open, kFlagLab27Open, kFlagLab27Cleared, kFlagLab25Cleared })
+        EXPECT_EQ(port_progress_flag_test(flag), 0) << GameFlag_Id(flag);
     EXPECT_EQ(port_campaign_progress_done(), 1u | 1u << 24 | 1u << 26);
     EXPECT_EQ(port_campaign_progress_mission(), 1u);
     EXPECT_EQ(port_campaign_profile_state(1), 1);
@@ -205,7 +207,7 @@ TEST_F(CampaignProgressTest, FinishingWritesTheVersion4FileThenChangesMemory)
         "0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
     EXPECT_EQ(port_campaign_progress_checkpoint_best(0x55), 800u);
     EXPECT_EQ(co_experience(1), 1200u);
-    EXPECT_EQ(port_progress_flag_test(39), 1);
+    EXPECT_EQ(port_progress_flag_test(kFlagSkillsUnlocked), 1);
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::kPlayCoRankTotalAt), 1u);
 
     // The same stamp again keeps the better points.
@@ -223,7 +225,7 @@ TEST_F(CampaignProgressTest, AFailedWriteLeavesProgressFlagsAndCountersAsTheyWer
     port_save_file_fault(SaveFileStep::Create, 1);
     EXPECT_EQ(port_campaign_progress_finish(24, 1, 0, 0, experience, 3, 0, 0), 0);
     EXPECT_EQ(port_campaign_progress().flags, 0u);
-    EXPECT_EQ(port_progress_flag_test(33), 0);
+    EXPECT_EQ(port_progress_flag_test(kFlagNormalCampaignCleared), 0);
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, 904), 5u);
     EXPECT_EQ(co_experience(2), 0u);
     EXPECT_TRUE(kit::read_file(file(1)).empty());
@@ -241,10 +243,10 @@ TEST_F(CampaignProgressTest, AFailedWriteLeavesProgressFlagsAndCountersAsTheyWer
     port_save_file_fault(SaveFileStep::None, 0);
     port_save_file_fault(SaveFileStep::Write, 1);
     EXPECT_EQ(port_campaign_progress_credits_seen(), 0);
-    EXPECT_EQ(port_progress_flag_test(57), 0);
+    EXPECT_EQ(port_progress_flag_test(kFlagCreditsSeen), 0);
     EXPECT_EQ(port_campaign_progress().flags, 0u);
     EXPECT_EQ(port_campaign_progress_credits_seen(), 1);
-    EXPECT_EQ(port_progress_flag_test(57), 1);
+    EXPECT_EQ(port_progress_flag_test(kFlagCreditsSeen), 1);
     EXPECT_EQ(port_campaign_progress().flags, 1u << 29);
 }
 
@@ -256,21 +258,21 @@ TEST_F(CampaignProgressTest, FinishingTheLastMissionTwiceCountsTheCampaignOnce)
     ASSERT_EQ(port_campaign_progress_finish(24, 1, 0, 0, experience, 0, 0, 0), 1);
     ASSERT_EQ(port_campaign_progress_finish(24, 1, 0, 0, experience, 0, 0, 0), 1);
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, 904), 3u);
-    EXPECT_EQ(port_progress_flag_test(33), 1);
+    EXPECT_EQ(port_progress_flag_test(kFlagNormalCampaignCleared), 1);
 
     // On the hard campaign the hard counter and flag count.
     port_campaign_progress_open(1);
     data_02290118[kCampaignProfileHardByte] = 1;
     ASSERT_EQ(port_campaign_progress_finish(24, 1, 0, 0, experience, 0, 0, 0), 1);
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, 908), 1u);
-    EXPECT_EQ(port_progress_flag_test(34), 1);
+    EXPECT_EQ(port_progress_flag_test(kFlagHardCampaignCleared), 1);
 }
 
 TEST_F(CampaignProgressTest, LabMissionsOpenAfterTheirStoryMissionUntilCleared)
 {
     port_campaign_progress_open(0);
     uint32_t experience[28] = {};
-    port_progress_flag_set(97);
+    port_progress_flag_set(kFlagLab26Open);
     ASSERT_EQ(port_campaign_progress_finish(11, 1, 0, 0, experience, 0, 0, 0), 1);
     EXPECT_EQ(port_campaign_progress().labs, 2u);
     EXPECT_EQ(port_campaign_lab_unlocked(26), 1);

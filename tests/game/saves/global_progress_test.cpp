@@ -175,7 +175,7 @@ TEST_F(GlobalProgressTest, ACheckpointIsStoredOnlyWhenItDecodesAndAClearCountsAn
     EXPECT_EQ(port_combat_checkpoint_commit(nullptr, 3), 0);
     ASSERT_EQ(port_combat_checkpoint_commit(nullptr, 2), 1);
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, 892 + 4 * 47), 999999u);
-    EXPECT_EQ(port_progress_flag_test(42), 1);
+    EXPECT_EQ(port_progress_flag_test(kFlagCombatCleared), 1);
     EXPECT_EQ(port_combat_checkpoint_read(out), 0);
     EXPECT_EQ(imported()[5540 + 22], 0);
 }
@@ -186,7 +186,7 @@ TEST_F(GlobalProgressTest, AFailedCombatClearPutsRecordsAndFlagsBack)
     port_save_file_fault(SaveFileStep::Create, 1);
     EXPECT_EQ(port_combat_checkpoint_commit(nullptr, 0), 0);
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, 892 + 4 * 45), 4u);
-    EXPECT_EQ(port_progress_flag_test(42), 0);
+    EXPECT_EQ(port_progress_flag_test(kFlagCombatCleared), 0);
     ASSERT_EQ(port_combat_checkpoint_commit(nullptr, 0), 1);
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, 892 + 4 * 45), 5u);
 }
@@ -206,7 +206,7 @@ TEST_F(GlobalProgressTest, EndingAwardsUnlockTheirCosAndSetTheirFlag)
     ASSERT_EQ(port_campaign_progress_awards(cos, 62), 1);
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::play_co_word_at(3)) >> 31, 1u);
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::play_co_word_at(4)) >> 31, 0u);
-    EXPECT_EQ(port_progress_flag_test(62), 1);
+    EXPECT_EQ(port_progress_flag_test(kFlagRankWall2Unlocked), 1);
     kit::Bytes saved = imported();
     EXPECT_EQ(kit::peek_u32le(saved.data(), play_at(kit::play_co_word_at(3))) >> 31, 1u);
     EXPECT_EQ(saved[3], 0x40); // game flag 62: flag-block byte (62 - 32) / 8 = 3, bit 6

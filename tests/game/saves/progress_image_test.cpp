@@ -249,8 +249,8 @@ TEST_P(SwitchTest, AnotherProfileReplacesTheImportedProgress)
     EXPECT_EQ(port_retail_campaign_done_mask(), 1u << 7);
     EXPECT_EQ(port_retail_campaign_mission(), 8u);
     EXPECT_EQ(port_campaign_imported().labs, 0u);
-    EXPECT_EQ(port_progress_flag_test(96), 0);
-    EXPECT_EQ(port_progress_flag_test(100), 1);
+    EXPECT_EQ(port_progress_flag_test(kFlagLab25Open), 0);
+    EXPECT_EQ(port_progress_flag_test(kFlagLab26Cleared), 1);
     EXPECT_EQ(port_campaign_profile()[3], 1);
     EXPECT_NE(port_retail_design_map(0), nullptr); // the maps belong to the whole save
 
@@ -316,7 +316,7 @@ TEST_F(RetailProfileTest, TheLastMissionFinishesTheProfileAndRaisesTheBestAverag
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, 888) & 0xFFFF, 112u);
     EXPECT_EQ(kit::peek_u32le(port_campaign_profile(), 140 + 4 * 24), entry(24, 10, 400));
     EXPECT_EQ(saved[play_at(840 + 4)], 0xFF); // the summary is the record's first 16 bytes
-    EXPECT_EQ(port_progress_flag_test(33), 1);
+    EXPECT_EQ(port_progress_flag_test(kFlagNormalCampaignCleared), 1);
 }
 
 TEST_F(RetailProfileTest, AFailedWriteLeavesTheSaveAndMemoryAsTheyWere)
@@ -328,7 +328,7 @@ TEST_F(RetailProfileTest, AFailedWriteLeavesTheSaveAndMemoryAsTheyWere)
     EXPECT_EQ(port_campaign_progress_finish(24, 1, 0, 0, experience_.data(), 0, 10, 400), 0);
     EXPECT_EQ(kit::read_file("kest-retail.sav"), before);
     EXPECT_EQ(std::vector<uint8_t>(gPlayRecords, gPlayRecords + kPlayRecordsSize), records);
-    EXPECT_EQ(port_progress_flag_test(33), 0);
+    EXPECT_EQ(port_progress_flag_test(kFlagNormalCampaignCleared), 0);
     EXPECT_EQ(port_campaign_progress().flags, 0u);
     EXPECT_FALSE(platform::file_exists("kest-retail.sav.tmp"));
 }
@@ -400,11 +400,11 @@ TEST_P(BuyHardTest, TheRetailSaveKeepsThePurchaseInEveryMode)
     rules_install_hooks(&hooks);
     kit::poke_u32le(gPlayRecords, 0, 1500);
     EXPECT_EQ(port_campaign_buy_hard(), 0); // not offered yet (game flag 33 clear)
-    port_progress_flag_set(33);
+    port_progress_flag_set(kFlagNormalCampaignCleared);
     port_save_file_fault(SaveFileStep::Create, 1);
     EXPECT_EQ(port_campaign_buy_hard(), 0);
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, 0), 1500u);
-    EXPECT_EQ(port_progress_flag_test(32), 0);
+    EXPECT_EQ(port_progress_flag_test(kFlagHardCampaignBought), 0);
     port_save_file_fault(SaveFileStep::None, 0);
     ASSERT_EQ(port_campaign_buy_hard(), 1);
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, 0), 500u);

@@ -158,8 +158,8 @@ TEST_P(CampaignLoopMaps, MissionFromLaunchToTheCampaignScreen)
 
     const FaultLatch* latch = port_fault_current();
     EXPECT_EQ(latch != nullptr && latch->flag != 0 ? std::string(latch->text) : std::string(), "");
-    EXPECT_EQ(GameFlag_IsSet(kFlagFirstText), 1) << "the dialogue was shown";
-    EXPECT_EQ(GameFlag_IsSet(kFlagDialogueOver), 1) << "Start skipped the rest and the long wait";
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(kFlagFirstText)), 1) << "the dialogue was shown";
+    EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(kFlagDialogueOver)), 1) << "Start skipped the rest and the long wait";
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), kSoundTurn), 1) << "the turn-start list of day 1";
     EXPECT_EQ(script_keys, (std::vector<uint16_t> { kKeyB })) << "the script's key reached the battle";
     const BattleState* state = port_current_battle();

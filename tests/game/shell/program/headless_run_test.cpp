@@ -642,8 +642,8 @@ TEST_F(HeadlessRun, TheSoundRoomAndTheGalleryAreReachedByKeysAndLeft)
     kit::RomTree tree(platform::current_dir() + "/extract/files");
     kit::write_front_art(tree, true);
     ending.actions[90] = [] {
-        GameFlag_Set(37, 1);
-        GameFlag_Set(38, 1);
+        GameFlag_Set(kFlagGalleryUnlocked, 1);
+        GameFlag_Set(kFlagSoundRoomUnlocked, 1);
     };
     // 100 Other Modes, 120..128 Down to the Sound Room, 132 open it, 136 A, 180 B (closed at 213), 220 Down to the
     // Gallery, 224 open it, 228 Right (page 2 from 244), 264 B.
