@@ -204,8 +204,8 @@ def generate(tree):
     out.append("")
     between = {(a, b) for (a, b) in edges if a != b and SHELL not in (a, b)}
     both = sorted((a, b) for (a, b) in between if a < b and (b, a) in between)
-    out += wrap(f"Service edges between subsystems (caller and owner different folders; the runtime shell's column, the "
-                f"load chain, left out): {len(between)}, {len(both)} of them both ways: "
+    out += wrap(f"Service edges between subsystems (caller and owner different folders; the runtime shell's "
+                f"column, the load chain, left out): {len(between)}, {len(both)} of them both ways: "
                 + ", ".join(f"{a} ↔ {b}" for a, b in both) + ".")
     out.append("")
     out.append(END)
@@ -294,7 +294,8 @@ def self_test(root):
         ("a library the document leaves out",
          {cmake: base.read(cmake) + "\nadd_game_library(game_planted planted.cpp)\n"},
          "library game_planted (game/cutscene/CMakeLists.txt) is not named"),
-        ("a library in another layer", {DOC: current.replace("| 5 rules | `game_rules` |", "| 6 rules | `game_rules` |")},
+        ("a library in another layer",
+         {DOC: current.replace("| 5 rules | `game_rules` |", "| 6 rules | `game_rules` |")},
          "library game_rules is in layer 6 in the library table, in layer 5"),
         ("the markers removed", {DOC: current.replace(BEGIN, "")}, "markers of the generated part are missing"),
     ]
