@@ -46,6 +46,11 @@ SLOT = re.compile(r"\bX\(\s*(\w+)\s*,\s*(.+?)\s*,\s*(\w+)\s*,\s*\(")
 ADD_TARGET = re.compile(r"\badd_(game_library|kest_program)\(\s*(\w+)([^)]*)\)", re.S)
 
 
+# The files found under each root walked, and the texts read (the self-test reads one tree several times).
+WALKED = {}
+READ = {}
+
+
 class Tree:
     """The source files under a root, with planted texts (path -> text) in place of the files' own."""
 
@@ -56,19 +61,24 @@ class Tree:
 
     def files(self):
         if self._files is None:
-            found = []
-            for folder, dirs, names in os.walk(self.root):
-                relative = os.path.relpath(folder, self.root)
-                dirs[:] = sorted(d for d in dirs if not d.startswith((".", "build", "_")))
-                found += [os.path.normpath(os.path.join(relative, n)).replace(os.sep, "/") for n in names]
-            self._files = sorted(set(found) | set(self.planted))
+            if self.root not in WALKED:
+                found = []
+                for folder, dirs, names in os.walk(self.root):
+                    relative = os.path.relpath(folder, self.root)
+                    dirs[:] = sorted(d for d in dirs if not d.startswith((".", "build", "_")))
+                    found += [os.path.normpath(os.path.join(relative, n)).replace(os.sep, "/") for n in names]
+                WALKED[self.root] = found
+            self._files = sorted(set(WALKED[self.root]) | set(self.planted))
         return self._files
 
     def read(self, path):
         if path in self.planted:
             return self.planted[path]
-        with open(os.path.join(self.root, path), encoding="utf-8") as source:
-            return source.read()
+        key = (self.root, path)
+        if key not in READ:
+            with open(os.path.join(self.root, path), encoding="utf-8") as source:
+                READ[key] = source.read()
+        return READ[key]
 
 
 def strip_comments(text):
@@ -152,7 +162,7 @@ def hook_tables(tree):
             continue
         text = tree.read(path)
         for table in tables:
-            if table["install"] is None or path == table["header"][:-2] + ".cpp":
+            if table["install"] is None or table["install"] not in text or path == table["header"][:-2] + ".cpp":
                 continue
             for call in re.finditer(r"\b" + table["install"] + r"\(&", text):
                 table.setdefault("binders", []).append(f"`{enclosing_function(text, call.start())}` "
