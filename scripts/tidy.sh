@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # clang-tidy (with the project's .clang-tidy) over the C++ files a submission changed; fails on any warning.
-#   scripts/tidy.sh                 the .cpp files changed since the base (below), and the changed headers
+#   scripts/tidy.sh                 the .cpp files changed since the base (below), and the changed headers; every
+#                                   file and header of the repository when .clang-tidy itself changed since the base
 #   scripts/tidy.sh FILE.cpp...     these files
 # The base: KEST_TIDY_BASE when set (a commit), else the commit .ci/tidy-base names when HEAD descends from it (the
 # commit the last landed submission ended on, which its own CI run checked; a submission sets it when it begins),
@@ -58,6 +59,8 @@ is_compiled() {
 }
 
 headers=()
+# 1 when every file is checked: .clang-tidy changed since the base, so a file nobody changed may now have findings.
+whole=0
 if [ $# -gt 0 ]; then
     sources=("$@")
     echo "tidy: ${#sources[@]} files named on the command line"
@@ -77,11 +80,19 @@ else
         base=$(git hash-object -t tree /dev/null) # the empty tree: every file counts as changed
         echo "tidy: every file (no commit that old)"
     fi
+    if [ -n "$(git diff --name-only "$base" -- .clang-tidy)" ] \
+        || [ -n "$(git ls-files --others --exclude-standard -- .clang-tidy)" ]; then
+        whole=1
+        echo "tidy: .clang-tidy changed since then: every file and header of the repository"
+    fi
     mapfile -t changed < <({
         git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h'
         git ls-files --others --exclude-standard -- '*.cpp' '*.h'
     } | sort -u)
     sources=()
+    if [ "$whole" = 1 ]; then
+        mapfile -t changed < <(git ls-files -- '*.cpp')
+    fi
     for file in "${changed[@]}"; do
         case $file in
         *.cpp) sources+=("$file") ;;
@@ -108,13 +119,20 @@ else
 fi
 
 checked=()
+left_out=0
 for file in "${sources[@]}"; do
     if is_compiled "$file"; then
         checked+=("$file")
+    elif [ "$whole" = 1 ]; then
+        left_out=$((left_out + 1))
     else
         echo "tidy: $file is not in $database; left out"
     fi
 done
+if [ "$left_out" -gt 0 ]; then
+    echo "tidy: $left_out files this build does not compile (another OS's, or the benchmarks' and fuzz targets' where" \
+        "the build leaves them out) are left out"
+fi
 mapfile -t checked < <(printf '%s\n' "${checked[@]}" | sed '/^$/d' | sort -u)
 if [ ${#checked[@]} -eq 0 ]; then
     echo "tidy: no changed C++ file to check"
@@ -122,10 +140,17 @@ if [ ${#checked[@]} -eq 0 ]; then
 fi
 
 tidy_args=(-p "$output" --quiet --warnings-as-errors='*' --extra-arg=-Wno-unknown-warning-option)
+# The headers whose findings are reported, as a regular expression of their paths (empty: none).
 header_filter=""
-if [ ${#headers[@]} -gt 0 ]; then
+if [ "$whole" = 1 ]; then
+    # Every file of the repository's source folders (clang names a header by the folder it was found in and the
+    # include's text: the repository's root, which the build's include path names, or the includer's folder).
+    root_pattern=$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')
+    folders=$(git ls-files -- '*.h' '*.cpp' | sed -n 's|/.*||p' | sort -u | paste -sd '|')
+    header_filter="^($root_pattern/)?($folders)/"
+elif [ ${#headers[@]} -gt 0 ]; then
     # The changed headers, as their paths end (clang names them as they were included).
-    header_filter=$(printf '%s\n' "${headers[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
+    header_filter="(^|/)($(printf '%s\n' "${headers[@]}" | sed 's/[.]/\\./g' | paste -sd '|'))\$"
 fi
 
 # What each clang-tidy run checks. Where three or more changed files share a unity batch, clang-tidy reads the batch
@@ -154,7 +179,7 @@ done
 for batch in "${!batch_files[@]}"; do
     mapfile -t members < <(printf '%s' "${batch_files[$batch]}")
     if [ ${#members[@]} -ge 3 ]; then
-        filter=$(printf '%s\n' "${members[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
+        filter="(^|/)($(printf '%s\n' "${members[@]}" | sed 's/[.]/\\./g' | paste -sd '|'))\$"
         printf '%s\t%s\n' "$batch" "$filter${header_filter:+|$header_filter}" >>"$runs"
     fi
 done
@@ -168,7 +193,7 @@ sort "$runs" | tr '\n' '\0' | xargs -0 -n 1 -P "$jobs" bash -c '
     filter=${run#*"$tab"}
     args=("${@:1:$#-1}")
     if [ -n "$filter" ]; then
-        args+=("--header-filter=(^|/)($filter)\$")
+        args+=("--header-filter=$filter")
     fi
     case $file in
     *.cxx | *.c) args+=(--checks=-bugprone-suspicious-include) ;; # a unity batch includes its sources
@@ -181,7 +206,22 @@ sort "$runs" | tr '\n' '\0' | xargs -0 -n 1 -P "$jobs" bash -c '
     fi
 ' tidy_one "${tidy_args[@]}" >"$output/all.txt" || true
 failed=$(find "$output" -name '*.log' | wc -l)
-cat "$output/all.txt"
+# Each finding once: a header's finding is reported by every run that reads the header.
+python3 - "$output/all.txt" <<'PY'
+import re, sys
+findings, current = [], []
+for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    if re.match(r"^\S.*:\d+:\d+: (warning|error): ", line) and current:
+        findings.append("".join(current))
+        current = []
+    current.append(line)
+findings.append("".join(current))
+seen = set()
+for finding in findings:
+    if finding not in seen:
+        seen.add(finding)
+        sys.stdout.write(finding)
+PY
 if [ "$failed" -gt 0 ]; then
     echo "tidy: $failed of $(wc -l <"$runs") runs over ${#checked[@]} files have findings (see above; .clang-tidy" \
         "lists the checks)" >&2

@@ -676,6 +676,64 @@ template <int32_t fan_size>
         camera_span_arithmetic<kCameraFanCapacity>(in, first, end, r);
 }
 
+// The fan of a clipped quad from vertex 0, over its vertices (vx, vy) on the side's half: each triangle's weights and
+// interpolants as planes over the pixel centre, found once per quad; a triangle of no area is left out. Answers the
+// number of triangles written to `fan`.
+int32_t camera_fan_build(const ClippedQuad& clipped, const double* vx, const double* vy, CameraFanTriangle* fan)
+{
+    int32_t triangles = 0;
+    const ClippedVertex& q0 = clipped.vertices[0];
+    for (int32_t k = 2; k < clipped.count; ++k) {
+        const double area = (vx[k - 1] - vx[0]) * (vy[k] - vy[0]) - (vx[k] - vx[0]) * (vy[k - 1] - vy[0]);
+        if (area == 0.0)
+            continue;
+        CameraFanTriangle& f = fan[triangles++];
+        f.a = { (vx[k - 1] * vy[k] - vx[k] * vy[k - 1]) / area, (vy[k - 1] - vy[k]) / area,
+            (vx[k] - vx[k - 1]) / area };
+        f.b = { (vx[k] * vy[0] - vx[0] * vy[k]) / area, (vy[k] - vy[0]) / area, (vx[0] - vx[k]) / area };
+        const ClippedVertex& q1 = clipped.vertices[k - 1];
+        const ClippedVertex& q2 = clipped.vertices[k];
+        f.inverseW = camera_fan_blend(f, 1.0 / q0.w, 1.0 / q1.w, 1.0 / q2.w);
+        f.uOverW = camera_fan_blend(f, q0.u / q0.w, q1.u / q1.w, q2.u / q2.w);
+        f.vOverW = camera_fan_blend(f, q0.v / q0.w, q1.v / q1.w, q2.v / q2.w);
+    }
+    return triangles;
+}
+
+// Row cy of the fan's triangles: each one's planes on the row (a, b, 1/w, u/w, v/w at x = 0) in `rows`, and in
+// `columns` the columns of x0 .. x1 that its per-pixel test can take; [spanStart, spanEnd] widens to take them in.
+void camera_fan_row(const CameraFanTriangle* fan, int32_t triangles, double cy, int32_t x0, int32_t x1,
+    double (*rows)[5], int32_t (*columns)[2], int32_t* spanStart, int32_t* spanEnd)
+{
+    for (int32_t k = 0; k < triangles; ++k) {
+        const CameraFanTriangle& f = fan[k];
+        double* r = rows[k];
+        r[0] = f.a.row(cy);
+        r[1] = f.b.row(cy);
+        r[2] = f.inverseW.row(cy);
+        r[3] = f.uOverW.row(cy);
+        r[4] = f.vOverW.row(cy);
+        double low = -1e9;
+        double high = 1e9;
+        // A weight of a and b that does not change along the row is the same at every pixel: below 0, the
+        // triangle takes none. The third weight is worked out from a and b at each pixel, so its rounding may
+        // vary along the row: where it or the crossing leaves no columns, every column of the row is tested.
+        columns[k][0] = x0;
+        columns[k][1] = x1;
+        if (!camera_fan_limit(r[0], f.a.px, &low, &high) || !camera_fan_limit(r[1], f.b.px, &low, &high)) {
+            columns[k][1] = x0 - 1;
+            continue;
+        }
+        if (!camera_fan_limit(1.0 - r[0] - r[1], -f.a.px - f.b.px, &low, &high) || low > high)
+            continue;
+        // One column of slack on each side: the per-pixel test below decides.
+        columns[k][0] = static_cast<int32_t>(std::max(-1e6, std::floor(low - 0.5))) - 1;
+        columns[k][1] = static_cast<int32_t>(std::min(1e6, std::ceil(high - 0.5))) + 1;
+        *spanStart = std::min(*spanStart, columns[k][0]);
+        *spanEnd = std::max(*spanEnd, columns[k][1]);
+    }
+}
+
 } // namespace
 
 void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint32_t widthCode, uint32_t heightCode,
@@ -728,22 +786,7 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
     // The polygon is drawn as a fan from vertex 0. Each triangle's weights and interpolants are planes over the
     // pixel centre, found once per quad; a row visits only the columns its triangles can cover.
     CameraFanTriangle fan[kClippedQuadCapacity];
-    int32_t triangles = 0;
-    const ClippedVertex& q0 = clipped.vertices[0];
-    for (int32_t k = 2; k < clipped.count; ++k) {
-        const double area = (vx[k - 1] - vx[0]) * (vy[k] - vy[0]) - (vx[k] - vx[0]) * (vy[k - 1] - vy[0]);
-        if (area == 0.0)
-            continue;
-        CameraFanTriangle& f = fan[triangles++];
-        f.a = { (vx[k - 1] * vy[k] - vx[k] * vy[k - 1]) / area, (vy[k - 1] - vy[k]) / area,
-            (vx[k] - vx[k - 1]) / area };
-        f.b = { (vx[k] * vy[0] - vx[0] * vy[k]) / area, (vy[k] - vy[0]) / area, (vx[0] - vx[k]) / area };
-        const ClippedVertex& q1 = clipped.vertices[k - 1];
-        const ClippedVertex& q2 = clipped.vertices[k];
-        f.inverseW = camera_fan_blend(f, 1.0 / q0.w, 1.0 / q1.w, 1.0 / q2.w);
-        f.uOverW = camera_fan_blend(f, q0.u / q0.w, q1.u / q1.w, q2.u / q2.w);
-        f.vOverW = camera_fan_blend(f, q0.v / q0.w, q1.v / q1.w, q2.v / q2.w);
-    }
+    const int32_t triangles = camera_fan_build(clipped, vx, vy, fan);
     if (triangles == 0)
         return;
     // The palette converted once per quad: 32 colours where the indices reach the upper half, else 16.
@@ -803,33 +846,7 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
         // Each triangle's planes on this row: a, b, 1/w, u/w, v/w; and its columns.
         double rows[kClippedQuadCapacity][5];
         int32_t columns[kClippedQuadCapacity][2];
-        for (int32_t k = 0; k < triangles; ++k) {
-            const CameraFanTriangle& f = fan[k];
-            double* r = rows[k];
-            r[0] = f.a.row(cy);
-            r[1] = f.b.row(cy);
-            r[2] = f.inverseW.row(cy);
-            r[3] = f.uOverW.row(cy);
-            r[4] = f.vOverW.row(cy);
-            double low = -1e9;
-            double high = 1e9;
-            // A weight of a and b that does not change along the row is the same at every pixel: below 0, the
-            // triangle takes none. The third weight is worked out from a and b at each pixel, so its rounding may
-            // vary along the row: where it or the crossing leaves no columns, every column of the row is tested.
-            columns[k][0] = x0;
-            columns[k][1] = x1;
-            if (!camera_fan_limit(r[0], f.a.px, &low, &high) || !camera_fan_limit(r[1], f.b.px, &low, &high)) {
-                columns[k][1] = x0 - 1;
-                continue;
-            }
-            if (!camera_fan_limit(1.0 - r[0] - r[1], -f.a.px - f.b.px, &low, &high) || low > high)
-                continue;
-            // One column of slack on each side: the per-pixel test below decides.
-            columns[k][0] = static_cast<int32_t>(std::max(-1e6, std::floor(low - 0.5))) - 1;
-            columns[k][1] = static_cast<int32_t>(std::min(1e6, std::ceil(high - 0.5))) + 1;
-            spanStart = std::min(spanStart, columns[k][0]);
-            spanEnd = std::max(spanEnd, columns[k][1]);
-        }
+        camera_fan_row(fan, triangles, cy, x0, x1, rows, columns, &spanStart, &spanEnd);
         spanStart = std::max(spanStart, x0);
         spanEnd = std::min(spanEnd, x1);
         if (spanStart > spanEnd)

@@ -204,22 +204,22 @@ PortComposeSprite& some_sprite(SampleRandom& random, ComposeFrame& frame, const 
 void add_damage(SampleRandom& random, ComposeFrame& frame, ComposeDamage damage, const Bytes& palette_bytes)
 {
     switch (damage) {
-    case ComposeDamage::none: break;
-    case ComposeDamage::layer_tiles_short: {
+    case ComposeDamage::None: break;
+    case ComposeDamage::LayerTilesShort: {
         PortComposeLayer& layer = enabled_layer(random, frame);
         const Bytes& cut = cut_copy(random, frame, layer.tiles, layer.tiles_size);
         layer.tiles = cut.data();
         layer.tiles_size = cut.size();
         break;
     }
-    case ComposeDamage::layer_palette_short: {
+    case ComposeDamage::LayerPaletteShort: {
         PortComposeLayer& layer = enabled_layer(random, frame);
         const Bytes& cut = cut_copy(random, frame, layer.palette, kPaletteBytes);
         layer.palette = cut.data();
         layer.palette_size = cut.size();
         break;
     }
-    case ComposeDamage::layer_shape: {
+    case ComposeDamage::LayerShape: {
         PortComposeLayer& layer = enabled_layer(random, frame);
         switch (random.below(5)) {
         case 0: layer.width = 48; break;
@@ -230,15 +230,15 @@ void add_damage(SampleRandom& random, ComposeFrame& frame, ComposeDamage damage,
         }
         break;
     }
-    case ComposeDamage::layer_priority: enabled_layer(random, frame).priority = 4 + random.below(1000); break;
-    case ComposeDamage::sprite_tiles_short: {
+    case ComposeDamage::LayerPriority: enabled_layer(random, frame).priority = 4 + random.below(1000); break;
+    case ComposeDamage::SpriteTilesShort: {
         PortComposeSprite& sprite = some_sprite(random, frame, palette_bytes);
         const Bytes& cut = cut_copy(random, frame, sprite.tiles, sprite.tiles_size);
         sprite.tiles = cut.data();
         sprite.tiles_size = cut.size();
         break;
     }
-    case ComposeDamage::sprite_palette_short: {
+    case ComposeDamage::SpritePaletteShort: {
         PortComposeSprite& sprite = some_sprite(random, frame, palette_bytes);
         const Bytes& cut = cut_copy(random, frame, sprite.palette, kPaletteBytes);
         sprite.palette = cut.data();

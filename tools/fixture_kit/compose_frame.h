@@ -36,13 +36,13 @@ ComposeFrame busy_compose_frame();
 
 // The one fault a random frame may carry.
 enum class ComposeDamage {
-    none,
-    layer_tiles_short, // an enabled layer's tile data ends before tiles its map names
-    layer_palette_short, // an enabled layer's palette has fewer than 256 entries
-    layer_shape, // an enabled layer has a width, height, depth or map size port_text_bg refuses
-    layer_priority, // an enabled layer has a priority above 3
-    sprite_tiles_short, // a sprite's tile data ends before its last tile
-    sprite_palette_short, // a sprite's palette has fewer than 256 entries
+    None,
+    LayerTilesShort, // an enabled layer's tile data ends before tiles its map names
+    LayerPaletteShort, // an enabled layer's palette has fewer than 256 entries
+    LayerShape, // an enabled layer has a width, height, depth or map size port_text_bg refuses
+    LayerPriority, // an enabled layer has a priority above 3
+    SpriteTilesShort, // a sprite's tile data ends before its last tile
+    SpritePaletteShort, // a sprite's palette has fewer than 256 entries
 };
 
 // A frame drawn from `seed`: layers of random shape, depth, priority, scroll (anywhere in the 32-bit range) and
@@ -50,6 +50,6 @@ enum class ComposeDamage {
 // size, stride, depth, bank, flips, priority and palette (more palettes than a frame usually has), at positions
 // that leave many partly or wholly off screen; a random backdrop with random top bits. `damage` adds one fault
 // of that kind, which may or may not lie where the composer reads.
-ComposeFrame random_compose_frame(uint32_t seed, ComposeDamage damage = ComposeDamage::none);
+ComposeFrame random_compose_frame(uint32_t seed, ComposeDamage damage = ComposeDamage::None);
 
 } // namespace kit

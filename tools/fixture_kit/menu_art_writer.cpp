@@ -78,6 +78,7 @@ Bytes palette_bytes(const uint16_t (&colours)[16])
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-function-size): the menu art drawn piece after piece (frame cells, palette, controls).
 BattleMenuArt::BattleMenuArt()
     : frame(kFrameBytes, 0)
     , controls(kControlBytes, 0)

@@ -23,7 +23,7 @@ constexpr uint32_t kOwnerCodeTableBytes = 72;
 // Writes bytes into the field_v3.bin table of that name, as the loader copies a byte table.
 void write_field(const char* name, const uint8_t* bytes, size_t size)
 {
-    for (const native_battle_art::FieldRecord& record : native_battle_art::field_records) {
+    for (const native_battle_art::FieldRecord& record : native_battle_art::kFieldRecords) {
         if (std::strcmp(record.name, name) != 0)
             continue;
         if (size > record.bytes || record.element != 1)

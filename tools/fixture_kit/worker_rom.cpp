@@ -149,6 +149,7 @@ const WorkerRom& WorkerRom::prototype()
     return kPrototype;
 }
 
+// NOLINTNEXTLINE(readability-function-size): the image built part by part, each part under its own comment.
 WorkerRom::WorkerRom(Fresh)
     : overlay0_(pattern_bytes(kOverlay0Size, 210))
     , overlay2_(pattern_bytes(kOverlay2Size, 212))

@@ -315,6 +315,7 @@ WorkerRom& WorkerRom::field_art(const Bytes& payload)
     return *this;
 }
 
+// NOLINTNEXTLINE(readability-function-size): one placement after another, each a few lines under its own comment.
 void WorkerRom::place_art()
 {
     const ArtSources& art = art_sources();

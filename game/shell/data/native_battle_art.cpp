@@ -52,7 +52,7 @@ template <typename Table> constexpr uint32_t element_width()
 
 namespace native_battle_art {
 
-const FieldRecord field_records[kFieldTableCount] = {
+const FieldRecord kFieldRecords[kFieldTableCount] = {
 #define KEST_FIELD_TABLE(name, type, dims, bytes) { #name, name, bytes, element_width<decltype(name)>() },
 #include "game/shell/data/native_field_tables.inc"
 #undef KEST_FIELD_TABLE
@@ -295,7 +295,7 @@ int port_native_battle_art_load()
         byte_cursor::copy_le_elements(section.table, keptFactory + section.offset, section.bytes, section.element);
     std::memcpy(factory_icons, keptIcons, sizeof(factory_icons));
     uint64_t offset = 0;
-    for (const native_battle_art::FieldRecord& record : native_battle_art::field_records) {
+    for (const native_battle_art::FieldRecord& record : native_battle_art::kFieldRecords) {
         if (record.element == 0)
             copy_camera_presets(static_cast<CameraPreset*>(record.table), field.data() + offset, record.bytes);
         else
@@ -325,7 +325,7 @@ void port_native_battle_art_reset()
     std::memset(port_unit_cue_lengths, 0, sizeof(port_unit_cue_lengths));
     for (const FactorySection& section : kFactorySections)
         std::memset(section.table, 0, section.bytes);
-    for (const native_battle_art::FieldRecord& record : native_battle_art::field_records)
+    for (const native_battle_art::FieldRecord& record : native_battle_art::kFieldRecords)
         std::memset(record.table, 0, record.bytes);
 }
 

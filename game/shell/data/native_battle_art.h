@@ -136,7 +136,7 @@ struct FieldRecord {
 };
 
 // The 132 records in file order.
-extern const FieldRecord field_records[kFieldTableCount];
+extern const FieldRecord kFieldRecords[kFieldTableCount];
 
 // The factory payload after a successful parse.
 struct FactoryParsed {

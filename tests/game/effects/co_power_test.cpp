@@ -18,37 +18,37 @@ using rules_test::CaseName;
 
 // What the table compares before and after a power.
 enum Field : uint32_t {
-    Fired, // port_power_activate's answer
-    Funds1,
-    Meter1, // player 1's main meter
-    Uses1, // player 1's main CO's use counter
-    Fire1, // player 1's firepower power bonus
-    Def1, // player 1's defence power bonus
-    Weather,
-    Foot1Hp,
-    Tank1Hp,
-    Tank1Flags,
-    Art1Hp,
-    Art1Ammo,
-    Art1Fuel,
-    Fighter1Hp,
-    Fighter1Fuel,
-    Zadide1Hp,
-    AllyHp,
-    EnemyTankHp,
-    EnemyTankFuel,
-    EnemyFootHp,
-    EnemyFootFuel,
-    EnemyZadideHp,
-    Enemy0Meter, // player 3's main meter
-    Enemy0Mark, // its ready mark
-    Enemy1Meter, // player 3's partner meter
-    Units1, // units in player 1's slots
+    kFired, // port_power_activate's answer
+    kFunds1,
+    kMeter1, // player 1's main meter
+    kUses1, // player 1's main CO's use counter
+    kFire1, // player 1's firepower power bonus
+    kDef1, // player 1's defence power bonus
+    kWeather,
+    kFoot1Hp,
+    kTank1Hp,
+    kTank1Flags,
+    kArt1Hp,
+    kArt1Ammo,
+    kArt1Fuel,
+    kFighter1Hp,
+    kFighter1Fuel,
+    kZadide1Hp,
+    kAllyHp,
+    kEnemyTankHp,
+    kEnemyTankFuel,
+    kEnemyFootHp,
+    kEnemyFootFuel,
+    kEnemyZadideHp,
+    kEnemy0Meter, // player 3's main meter
+    kEnemy0Mark, // its ready mark
+    kEnemy1Meter, // player 3's partner meter
+    kUnits1, // units in player 1's slots
     kFieldCount
 };
 using Snapshot = std::array<int32_t, kFieldCount>;
 
-// The standard battle before any power (Fired holds 0).
+// The standard battle before any power (kFired holds 0).
 constexpr Snapshot kBefore
     = { 0, 20000, 2047, 0, 0, 0, 0, 55, 95, 1, 40, 2, 10, 100, 20, 50, 50, 50, 60, 5, 30, 50, 300, 2, 100, 5 };
 
@@ -69,107 +69,109 @@ const PowerCase kPowerCases[] = {
     { "Co0NoCoPower", 0, 1, {} },
     { "Co0NoSuperPower", 0, 2, {} },
     { "Co1GoldRush", 1, 1,
-        { { Fired, 1 }, { Meter1, 1867 }, { Uses1, 1 }, { Funds1, 30000 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kFunds1, 30000 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co1GoldRushMoney", 1, 2,
-        { { Fired, 1 }, { Meter1, 1687 }, { Uses1, 1 }, { Funds1, 30000 }, { Fire1, 110 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kFunds1, 30000 }, { kFire1, 110 }, { kDef1, 10 } } },
     { "Co2BlackWave", 2, 1,
-        { { Fired, 1 }, { Meter1, 1807 }, { Uses1, 1 }, { Foot1Hp, 65 }, { Tank1Hp, 100 }, { Art1Hp, 50 },
-            { EnemyTankHp, 40 }, { EnemyFootHp, 1 } } },
+        { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 }, { kFoot1Hp, 65 }, { kTank1Hp, 100 }, { kArt1Hp, 50 },
+            { kEnemyTankHp, 40 }, { kEnemyFootHp, 1 } } },
     { "Co2BlackStorm", 2, 2,
-        { { Fired, 1 }, { Meter1, 1627 }, { Uses1, 1 }, { Foot1Hp, 75 }, { Tank1Hp, 100 }, { Art1Hp, 60 },
-            { EnemyTankHp, 30 }, { EnemyFootHp, 1 } } },
+        { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kFoot1Hp, 75 }, { kTank1Hp, 100 }, { kArt1Hp, 60 },
+            { kEnemyTankHp, 30 }, { kEnemyFootHp, 1 } } },
     { "Co3Blizzard", 3, 1,
-        { { Fired, 1 }, { Meter1, 1927 }, { Uses1, 1 }, { Weather, 1 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kWeather, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co3WinterFury", 3, 2,
-        { { Fired, 1 }, { Meter1, 1567 }, { Uses1, 1 }, { Weather, 1 }, { EnemyTankHp, 30 }, { EnemyFootHp, 1 },
-            { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kWeather, 1 }, { kEnemyTankHp, 30 }, { kEnemyFootHp, 1 },
+            { kFire1, 10 }, { kDef1, 10 } } },
     { "Co4WithoutCoPowerStars", 4, 1, {} },
     { "Co4MarketCrash", 4, 2,
-        { { Fired, 1 }, { Meter1, 1747 }, { Uses1, 1 }, { Enemy0Meter, 160 }, { Enemy0Mark, 0 }, { Enemy1Meter, 0 },
-            { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kEnemy0Meter, 160 }, { kEnemy0Mark, 0 },
+            { kEnemy1Meter, 0 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co5Tsunami", 5, 1,
-        { { Fired, 1 }, { Meter1, 1807 }, { Uses1, 1 }, { EnemyTankHp, 40 }, { EnemyTankFuel, 30 }, { EnemyFootHp, 1 },
-            { EnemyFootFuel, 15 } } },
+        { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 }, { kEnemyTankHp, 40 }, { kEnemyTankFuel, 30 },
+            { kEnemyFootHp, 1 }, { kEnemyFootFuel, 15 } } },
     { "Co5Typhoon", 5, 2,
-        { { Fired, 1 }, { Meter1, 1687 }, { Uses1, 1 }, { EnemyTankHp, 30 }, { EnemyTankFuel, 30 }, { EnemyFootHp, 1 },
-            { EnemyFootFuel, 15 }, { Weather, 2 } } },
+        { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kEnemyTankHp, 30 }, { kEnemyTankFuel, 30 },
+            { kEnemyFootHp, 1 }, { kEnemyFootFuel, 15 }, { kWeather, 2 } } },
     { "Co6MarketCrash", 6, 1,
-        { { Fired, 1 }, { Meter1, 1927 }, { Uses1, 1 }, { Enemy0Meter, 160 }, { Enemy0Mark, 0 }, { Enemy1Meter, 0 } } },
+        { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kEnemy0Meter, 160 }, { kEnemy0Mark, 0 },
+            { kEnemy1Meter, 0 } } },
     { "Co6MarketCrashMoney", 6, 2,
-        { { Fired, 1 }, { Meter1, 1627 }, { Uses1, 1 }, { Enemy0Meter, 160 }, { Enemy0Mark, 0 }, { Enemy1Meter, 0 },
-            { Fire1, 76 }, { Def1, 10 } } },
-    { "Co7UrbanBlight", 7, 1, { { Fired, 1 }, { Meter1, 1867 }, { Uses1, 1 }, { EnemyTankHp, 20 } } },
+        { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kEnemy0Meter, 160 }, { kEnemy0Mark, 0 },
+            { kEnemy1Meter, 0 }, { kFire1, 76 }, { kDef1, 10 } } },
+    { "Co7UrbanBlight", 7, 1, { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kEnemyTankHp, 20 } } },
     { "Co7UrbanBlightUrban", 7, 2,
-        { { Fired, 1 }, { Meter1, 1567 }, { Uses1, 1 }, { EnemyTankHp, 20 }, { Fire1, 19 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kEnemyTankHp, 20 }, { kFire1, 19 }, { kDef1, 10 } } },
     { "Co8WithoutCoPowerStars", 8, 1, {} },
-    { "Co8CopterCommand", 8, 2, { { Fired, 1 }, { Meter1, 1747 }, { Uses1, 1 }, { Units1, 7 } } },
-    { "Co9CopterCommand", 9, 1, { { Fired, 1 }, { Meter1, 1927 }, { Uses1, 1 }, { Units1, 7 } } },
-    { "Co9AirborneAssault", 9, 2, { { Fired, 1 }, { Meter1, 1687 }, { Uses1, 1 }, { Units1, 7 } } },
+    { "Co8CopterCommand", 8, 2, { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kUnits1, 7 } } },
+    { "Co9CopterCommand", 9, 1, { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kUnits1, 7 } } },
+    { "Co9AirborneAssault", 9, 2, { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kUnits1, 7 } } },
     // The strikes find the enemy foot alone worth a strike (StrikesTest shows where they land).
-    { "Co10CoveringFire", 10, 1, { { Fired, 1 }, { Meter1, 1867 }, { Uses1, 1 }, { EnemyFootHp, 1 } } },
-    { "Co10ExMachina", 10, 2, { { Fired, 1 }, { Meter1, 1627 }, { Uses1, 1 }, { EnemyFootHp, 1 } } },
-    { "Co11TobbeFlash", 11, 1, { { Fired, 1 }, { Meter1, 1807 }, { Uses1, 1 } } },
-    { "Co11TobbeFlashMoveAgain", 11, 2, { { Fired, 1 }, { Meter1, 1567 }, { Uses1, 1 }, { Tank1Flags, 0 } } },
+    { "Co10CoveringFire", 10, 1, { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kEnemyFootHp, 1 } } },
+    { "Co10ExMachina", 10, 2, { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kEnemyFootHp, 1 } } },
+    { "Co11TobbeFlash", 11, 1, { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 } } },
+    { "Co11TobbeFlashMoveAgain", 11, 2, { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kTank1Flags, 0 } } },
     { "Co12WithoutCoPowerStars", 12, 1, {} },
-    { "Co12ResupplyAir", 12, 2, { { Fired, 1 }, { Meter1, 1747 }, { Uses1, 1 }, { Fighter1Fuel, 99 } } },
-    { "Co13WarBonds", 13, 1, { { Fired, 1 }, { Meter1, 1867 }, { Uses1, 1 }, { Fire1, 10 }, { Def1, 10 } } },
-    { "Co13WarBondsMoney", 13, 2, { { Fired, 1 }, { Meter1, 1687 }, { Uses1, 1 }, { Fire1, 76 }, { Def1, 10 } } },
-    { "Co14RepairFoot2", 14, 1, { { Fired, 1 }, { Meter1, 1807 }, { Uses1, 1 }, { Foot1Hp, 80 } } },
-    { "Co14RepairFoot5", 14, 2, { { Fired, 1 }, { Meter1, 1627 }, { Uses1, 1 }, { Foot1Hp, 100 } } },
+    { "Co12ResupplyAir", 12, 2, { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kFighter1Fuel, 99 } } },
+    { "Co13WarBonds", 13, 1, { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
+    { "Co13WarBondsMoney", 13, 2, { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kFire1, 76 }, { kDef1, 10 } } },
+    { "Co14RepairFoot2", 14, 1, { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 }, { kFoot1Hp, 80 } } },
+    { "Co14RepairFoot5", 14, 2, { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kFoot1Hp, 100 } } },
     // Direct combat units: the foot, the tank, the fighter and the Zadide unit (a filter that does not leave it out).
     { "Co15RepairDirect2", 15, 1,
-        { { Fired, 1 }, { Meter1, 1927 }, { Uses1, 1 }, { Foot1Hp, 80 }, { Tank1Hp, 100 }, { Zadide1Hp, 70 },
-            { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kFoot1Hp, 80 }, { kTank1Hp, 100 }, { kZadide1Hp, 70 },
+            { kFire1, 10 }, { kDef1, 10 } } },
     { "Co15RepairIndirect5", 15, 2,
-        { { Fired, 1 }, { Meter1, 1567 }, { Uses1, 1 }, { Art1Hp, 90 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kArt1Hp, 90 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co16WithoutCoPowerStars", 16, 1, {} },
     { "Co16BlackStorm", 16, 2,
-        { { Fired, 1 }, { Meter1, 1747 }, { Uses1, 1 }, { Foot1Hp, 75 }, { Tank1Hp, 100 }, { Art1Hp, 60 },
-            { EnemyTankHp, 30 }, { EnemyFootHp, 1 } } },
+        { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kFoot1Hp, 75 }, { kTank1Hp, 100 }, { kArt1Hp, 60 },
+            { kEnemyTankHp, 30 }, { kEnemyFootHp, 1 } } },
     { "Co17RepairAll2", 17, 1,
-        { { Fired, 1 }, { Meter1, 1807 }, { Uses1, 1 }, { Foot1Hp, 80 }, { Tank1Hp, 100 }, { Art1Hp, 60 },
-            { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 }, { kFoot1Hp, 80 }, { kTank1Hp, 100 }, { kArt1Hp, 60 },
+            { kFire1, 10 }, { kDef1, 10 } } },
     { "Co17RepairAll5", 17, 2,
-        { { Fired, 1 }, { Meter1, 1687 }, { Uses1, 1 }, { Foot1Hp, 100 }, { Tank1Hp, 100 }, { Art1Hp, 90 },
-            { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kFoot1Hp, 100 }, { kTank1Hp, 100 }, { kArt1Hp, 90 },
+            { kFire1, 10 }, { kDef1, 10 } } },
     { "Co18ResupplyAir", 18, 1,
-        { { Fired, 1 }, { Meter1, 1927 }, { Uses1, 1 }, { Fighter1Fuel, 99 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kFighter1Fuel, 99 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co18ResupplyAll", 18, 2,
-        { { Fired, 1 }, { Meter1, 1627 }, { Uses1, 1 }, { Art1Ammo, 9 }, { Art1Fuel, 50 }, { Fighter1Fuel, 99 },
-            { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kArt1Ammo, 9 }, { kArt1Fuel, 50 }, { kFighter1Fuel, 99 },
+            { kFire1, 10 }, { kDef1, 10 } } },
     { "Co19MoveAgainNonFoot", 19, 1,
-        { { Fired, 1 }, { Meter1, 1867 }, { Uses1, 1 }, { Tank1Flags, 0 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kTank1Flags, 0 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co19MoveAgainAll", 19, 2,
-        { { Fired, 1 }, { Meter1, 1567 }, { Uses1, 1 }, { Tank1Flags, 0 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kTank1Flags, 0 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co20WithoutCoPowerStars", 20, 1, {} },
-    { "Co20ExMachina", 20, 2, { { Fired, 1 }, { Meter1, 1747 }, { Uses1, 1 }, { EnemyFootHp, 1 } } },
-    { "Co21Urban", 21, 1, { { Fired, 1 }, { Meter1, 1927 }, { Uses1, 1 }, { Fire1, 19 }, { Def1, 10 } } },
+    { "Co20ExMachina", 20, 2, { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kEnemyFootHp, 1 } } },
+    { "Co21Urban", 21, 1, { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kFire1, 19 }, { kDef1, 10 } } },
     { "Co21BlizzardUrban", 21, 2,
-        { { Fired, 1 }, { Meter1, 1687 }, { Uses1, 1 }, { Weather, 1 }, { Fire1, 19 }, { Def1, 10 } } },
-    { "Co22Money", 22, 1, { { Fired, 1 }, { Meter1, 1867 }, { Uses1, 1 }, { Fire1, 76 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kWeather, 1 }, { kFire1, 19 }, { kDef1, 10 } } },
+    { "Co22Money", 22, 1, { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kFire1, 76 }, { kDef1, 10 } } },
     { "Co22GoldRush", 22, 2,
-        { { Fired, 1 }, { Meter1, 1627 }, { Uses1, 1 }, { Funds1, 30000 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kFunds1, 30000 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co23BlackWave", 23, 1,
-        { { Fired, 1 }, { Meter1, 1807 }, { Uses1, 1 }, { Foot1Hp, 65 }, { Tank1Hp, 100 }, { Art1Hp, 50 },
-            { EnemyTankHp, 40 }, { EnemyFootHp, 1 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 }, { kFoot1Hp, 65 }, { kTank1Hp, 100 }, { kArt1Hp, 50 },
+            { kEnemyTankHp, 40 }, { kEnemyFootHp, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co23Tsunami", 23, 2,
-        { { Fired, 1 }, { Meter1, 1567 }, { Uses1, 1 }, { EnemyTankHp, 40 }, { EnemyTankFuel, 30 }, { EnemyFootHp, 1 },
-            { EnemyFootFuel, 15 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kEnemyTankHp, 40 }, { kEnemyTankFuel, 30 },
+            { kEnemyFootHp, 1 }, { kEnemyFootFuel, 15 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co24WithoutCoPowerStars", 24, 1, {} },
     { "Co24WinterFury", 24, 2,
-        { { Fired, 1 }, { Meter1, 1747 }, { Uses1, 1 }, { Weather, 1 }, { EnemyTankHp, 30 }, { EnemyFootHp, 1 } } },
+        { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kWeather, 1 }, { kEnemyTankHp, 30 },
+            { kEnemyFootHp, 1 } } },
     { "Co25CoveringFire", 25, 1,
-        { { Fired, 1 }, { Meter1, 1867 }, { Uses1, 1 }, { EnemyFootHp, 1 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kEnemyFootHp, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co25Typhoon", 25, 2,
-        { { Fired, 1 }, { Meter1, 1687 }, { Uses1, 1 }, { EnemyTankHp, 30 }, { EnemyTankFuel, 30 }, { EnemyFootHp, 1 },
-            { EnemyFootFuel, 15 }, { Weather, 2 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kEnemyTankHp, 30 }, { kEnemyTankFuel, 30 },
+            { kEnemyFootHp, 1 }, { kEnemyFootFuel, 15 }, { kWeather, 2 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co26CopterCommand", 26, 1,
-        { { Fired, 1 }, { Meter1, 1807 }, { Uses1, 1 }, { Units1, 7 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 }, { kUnits1, 7 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co26UrbanBlight", 26, 2,
-        { { Fired, 1 }, { Meter1, 1627 }, { Uses1, 1 }, { EnemyTankHp, 20 }, { Fire1, 10 }, { Def1, 10 } } },
-    { "Co27TobbeFlash", 27, 1, { { Fired, 1 }, { Meter1, 1927 }, { Uses1, 1 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kEnemyTankHp, 20 }, { kFire1, 10 }, { kDef1, 10 } } },
+    { "Co27TobbeFlash", 27, 1, { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co27AirborneAssault", 27, 2,
-        { { Fired, 1 }, { Meter1, 1567 }, { Uses1, 1 }, { Units1, 7 }, { Fire1, 10 }, { Def1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kUnits1, 7 }, { kFire1, 10 }, { kDef1, 10 } } },
 };
 
 class EveryPowerTest : public PowerFixture, public ::testing::WithParamInterface<PowerCase> {
@@ -558,7 +560,7 @@ TEST_F(ChargeTest, EachSideGetsItsLossAndHalfTheOthersThePartnerHalfOfThat)
 
 TEST_F(ChargeTest, SlotWithoutCoActivePowerSkillAndCap)
 {
-    enum Change { NoPartner, PowerActive, Skill72, Cap, PowersOff };
+    enum Change { kNoPartner, kPowerActive, kSkill72, kCap, kPowersOff };
     struct Case {
         const char* name;
         Change change;
@@ -566,26 +568,26 @@ TEST_F(ChargeTest, SlotWithoutCoActivePowerSkillAndCap)
     };
     const Case cases[] = {
         // Player 1 has no partner: only its main slot charges.
-        { "NoPartner", NoPartner, { 35, 0, 40, 20 } },
+        { "NoPartner", kNoPartner, { 35, 0, 40, 20 } },
         // Player 1's power is active: neither of its slots charges; player 3 still does.
-        { "PowerActive", PowerActive, { 0, 0, 40, 20 } },
+        { "PowerActive", kPowerActive, { 0, 0, 40, 20 } },
         // Skill 72 on player 1's main slot: 35 x 110 / 100 = 38 (the partner's 17 is not raised).
-        { "Skill72", Skill72, { 38, 17, 40, 20 } },
+        { "Skill72", kSkill72, { 38, 17, 40, 20 } },
         // Player 3's main meter at 340 of its super cost 350 (CO 2, 7 stars x 50): capped at 350.
-        { "Cap", Cap, { 35, 17, 350, 20 } },
+        { "Cap", kCap, { 35, 17, 350, 20 } },
         // CO powers off: nobody charges.
-        { "PowersOff", PowersOff, { 0, 0, 0, 0 } },
+        { "PowersOff", kPowersOff, { 0, 0, 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prepare();
         PlayerRecord& p1 = state().players_ptr[1];
         switch (c.change) {
-        case NoPartner: p1.co_slot[1] = 0; break;
-        case PowerActive: p1.co_slot[0] |= 1u << 10; break;
-        case Skill72: p1.skills[0][2] |= 1u << 7; break;
-        case Cap: set_meter(3, 0, 340, 0); break;
-        case PowersOff: state().rules.power_meters_on = 0; break;
+        case kNoPartner: p1.co_slot[1] = 0; break;
+        case kPowerActive: p1.co_slot[0] |= 1u << 10; break;
+        case kSkill72: p1.skills[0][2] |= 1u << 7; break;
+        case kCap: set_meter(3, 0, 340, 0); break;
+        case kPowersOff: state().rules.power_meters_on = 0; break;
         }
         fight(80, 20);
         EXPECT_EQ(meters(), c.want);

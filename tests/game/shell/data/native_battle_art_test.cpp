@@ -136,7 +136,7 @@ TEST_F(BattleArtTest, CopiesTheFieldRecordsInOrder)
 
     uint32_t offset = 0;
     for (uint32_t record = 0; record < kFieldTableCount; ++record) {
-        const native_battle_art::FieldRecord& field = native_battle_art::field_records[record];
+        const native_battle_art::FieldRecord& field = native_battle_art::kFieldRecords[record];
         SCOPED_TRACE(field.name);
         ASSERT_EQ(offset, kit::FieldBuilder::record_offset(record)) << "record boundary";
         ASSERT_EQ(field.bytes, kit::FieldBuilder::record_size(record));
@@ -147,10 +147,10 @@ TEST_F(BattleArtTest, CopiesTheFieldRecordsInOrder)
     }
     EXPECT_EQ(offset, kFieldPayloadSize);
 
-    EXPECT_STREQ(native_battle_art::field_records[0].name, "art_data_0216826c_u32");
-    EXPECT_STREQ(native_battle_art::field_records[58].name, "gSineTable");
-    EXPECT_STREQ(native_battle_art::field_records[104].name, "gCameraPresets");
-    EXPECT_STREQ(native_battle_art::field_records[131].name, "art_gCoPickOrder_u8");
+    EXPECT_STREQ(native_battle_art::kFieldRecords[0].name, "art_data_0216826c_u32");
+    EXPECT_STREQ(native_battle_art::kFieldRecords[58].name, "gSineTable");
+    EXPECT_STREQ(native_battle_art::kFieldRecords[104].name, "gCameraPresets");
+    EXPECT_STREQ(native_battle_art::kFieldRecords[131].name, "art_gCoPickOrder_u8");
     EXPECT_EQ(kit::FieldBuilder::record_offset(104), 55045u);
     EXPECT_EQ(kit::FieldBuilder::record_offset(131), 65358u);
 

@@ -22,6 +22,7 @@ std::vector<std::string> registered_names()
 
 // Every module of the game program that this test program links registers its reset once, and they run from the
 // program down to the memory registry.
+// NOLINTNEXTLINE(readability-function-size): the whole list of registered resets, one line each, in run order.
 TEST(ProgramResets, EveryModuleOnceInRunOrder)
 {
     const std::vector<std::string> expected {

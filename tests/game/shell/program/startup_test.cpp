@@ -619,15 +619,15 @@ TEST_F(DataRun, CheckDataPassesTheLoadersAndStopsAtTheSoundPack)
 struct DamageCase {
     const char* name;
     const char* file;
-    enum { Truncate, Remove, FlipLastByte } damage;
+    enum { kTruncate, kRemove, kFlipLastByte } damage;
 };
 
 const DamageCase kDamages[] = {
-    { "UiData", "ui_data.bin", DamageCase::Truncate },
-    { "Startup", "startup.bin", DamageCase::FlipLastByte },
-    { "Presentation", "presentation.bin", DamageCase::Truncate },
-    { "ComputerPlayerData", "cpu.bin", DamageCase::Remove },
-    { "CampaignEvents", "campaign_events.bin", DamageCase::Remove },
+    { "UiData", "ui_data.bin", DamageCase::kTruncate },
+    { "Startup", "startup.bin", DamageCase::kFlipLastByte },
+    { "Presentation", "presentation.bin", DamageCase::kTruncate },
+    { "ComputerPlayerData", "cpu.bin", DamageCase::kRemove },
+    { "CampaignEvents", "campaign_events.bin", DamageCase::kRemove },
 };
 
 class CheckDataDamage : public DataRun, public ::testing::WithParamInterface<DamageCase> {
@@ -676,11 +676,11 @@ TEST_P(CheckDataDamage, ReportsThatLoadersMessageAndNothingAfter)
     ASSERT_GT(original.size(), 4u);
     kit::Bytes damaged = original;
     switch (c.damage) {
-    case DamageCase::Truncate: damaged.pop_back(); break;
-    case DamageCase::FlipLastByte: damaged.back() ^= 0xFF; break;
-    case DamageCase::Remove: ASSERT_TRUE(platform::remove_file(path)); break;
+    case DamageCase::kTruncate: damaged.pop_back(); break;
+    case DamageCase::kFlipLastByte: damaged.back() ^= 0xFF; break;
+    case DamageCase::kRemove: ASSERT_TRUE(platform::remove_file(path)); break;
     }
-    if (c.damage != DamageCase::Remove) {
+    if (c.damage != DamageCase::kRemove) {
         ASSERT_TRUE(kit::write_file(path, damaged));
     }
     Output output = run({ "--check-data" });
@@ -718,15 +718,15 @@ struct BattleRecordCase {
     std::vector<uint32_t> present; // battle records in the user's save
     uint8_t game_kind; // the asked record's byte 224 (0: a campaign battle)
     bool hard; // the installed profile is on the hard campaign
-    enum { Missing, HardCampaign, ImportRuns } outcome;
+    enum { kMissing, kHardCampaign, kImportRuns } outcome;
 };
 
 const BattleRecordCase kBattleRecords[] = {
-    { "AbsentRecord", "native", 4, { 3, 6 }, 1, false, BattleRecordCase::Missing },
-    { "AbsentRecordOfAHardProfile", "native", 3, { 6 }, 0, true, BattleRecordCase::Missing },
-    { "CampaignRecordOfAHardProfile", "native", 3, { 3 }, 0, true, BattleRecordCase::HardCampaign },
-    { "CampaignRecordOfANormalProfile", "native", 3, { 3 }, 0, false, BattleRecordCase::ImportRuns },
-    { "OtherRecordOfAHardProfile", "", 6, { 6 }, 2, true, BattleRecordCase::ImportRuns },
+    { "AbsentRecord", "native", 4, { 3, 6 }, 1, false, BattleRecordCase::kMissing },
+    { "AbsentRecordOfAHardProfile", "native", 3, { 6 }, 0, true, BattleRecordCase::kMissing },
+    { "CampaignRecordOfAHardProfile", "native", 3, { 3 }, 0, true, BattleRecordCase::kHardCampaign },
+    { "CampaignRecordOfANormalProfile", "native", 3, { 3 }, 0, false, BattleRecordCase::kImportRuns },
+    { "OtherRecordOfAHardProfile", "", 6, { 6 }, 2, true, BattleRecordCase::kImportRuns },
 };
 
 class BattleRecordImport : public DataRun, public ::testing::WithParamInterface<BattleRecordCase> { };
@@ -755,14 +755,14 @@ TEST_P(BattleRecordImport, InstallsTheProgressThenChecksTheRecord)
                : "Retail progress imported. Profile 2 has 1 Normal Campaign mission clears. Original save was not "
                  "modified.\n");
     switch (c.outcome) {
-    case BattleRecordCase::Missing:
+    case BattleRecordCase::kMissing:
         EXPECT_EQ(
             output.err, "Progress imported; battle record " + std::to_string(c.asked) + " is missing or incomplete.\n");
         break;
-    case BattleRecordCase::HardCampaign:
+    case BattleRecordCase::kHardCampaign:
         EXPECT_EQ(output.err, "Progress imported; hard campaign battle restore is not supported.\n");
         break;
-    case BattleRecordCase::ImportRuns: {
+    case BattleRecordCase::kImportRuns: {
         const std::string message = program_services().saves.port_battle_save_message();
         EXPECT_FALSE(message.empty());
         EXPECT_EQ(output.err, "Progress imported; battle import failed: " + message + "\n");

@@ -1208,13 +1208,13 @@ struct FrameCase {
 };
 
 const FrameCase kFrameCases[] = {
-    { "intact", kit::ComposeDamage::none, 24 },
-    { "layer_tiles_short", kit::ComposeDamage::layer_tiles_short, 10 },
-    { "layer_palette_short", kit::ComposeDamage::layer_palette_short, 10 },
-    { "layer_shape", kit::ComposeDamage::layer_shape, 6 },
-    { "layer_priority", kit::ComposeDamage::layer_priority, 4 },
-    { "sprite_tiles_short", kit::ComposeDamage::sprite_tiles_short, 10 },
-    { "sprite_palette_short", kit::ComposeDamage::sprite_palette_short, 10 },
+    { "intact", kit::ComposeDamage::None, 24 },
+    { "layer_tiles_short", kit::ComposeDamage::LayerTilesShort, 10 },
+    { "layer_palette_short", kit::ComposeDamage::LayerPaletteShort, 10 },
+    { "layer_shape", kit::ComposeDamage::LayerShape, 6 },
+    { "layer_priority", kit::ComposeDamage::LayerPriority, 4 },
+    { "sprite_tiles_short", kit::ComposeDamage::SpriteTilesShort, 10 },
+    { "sprite_palette_short", kit::ComposeDamage::SpritePaletteShort, 10 },
 };
 
 // Moves added to every layer's scroll, each frame composed once per move: fine steps, whole tiles, a wrap.
@@ -1267,7 +1267,7 @@ TEST_P(ComposeFrameTest, MatchesThePixelByPixelRendering)
         }
     }
     // The damage must reach the composer in some frames (and miss it in none of the intact ones).
-    if (c.damage == kit::ComposeDamage::none) {
+    if (c.damage == kit::ComposeDamage::None) {
         EXPECT_EQ(failures, 0u);
     } else {
         EXPECT_GT(failures, 0u);
