@@ -25,8 +25,8 @@ constexpr uint32_t kArenaCellIdMask = kArenaTerrainBytes - 1;
 constexpr int kArenaPropertyKinds[] = { 6, 8, 10, 11, 14, 22 };
 constexpr int kArenaShotStoppers[] = { 0, 3, 15, 16 };
 constexpr int kArenaPathBlockers[] = { 0, 7, 9, 15, 16, 19, 21, 25, 26 };
-constexpr int kArenaTerrainRiver = 2;
-constexpr int kArenaTerrainMountain = 3;
+constexpr int kArenaTerrainRiver = static_cast<int>(kKindRiver);
+constexpr int kArenaTerrainMountain = static_cast<int>(kKindMountain);
 constexpr int kArenaTerrainHq = static_cast<int>(kKindHq);
 // The terrain byte of the player's HQ (owner 1, kind 8).
 constexpr uint8_t kArenaPlayerHqByte = kArenaSidePlayer << kArenaOwnerShift | kArenaTerrainHq;
@@ -35,7 +35,8 @@ constexpr uint8_t kArenaPlayerHqByte = kArenaSidePlayer << kArenaOwnerShift | kA
 constexpr uint8_t kArenaKindFirst = 1;
 constexpr uint8_t kArenaKindLast = 5;
 constexpr uint8_t kArenaKindFoot = 1;
-constexpr uint8_t kArenaKindFootMountain = 2;
+// The foot unit as it stands on a mountain.
+constexpr uint8_t kArenaKindFootClimbing = 2;
 constexpr uint8_t kArenaKindLastRapid = 3;
 constexpr uint8_t kArenaKindFirstHeavy = 3;
 // Arena CO numbers 1..7 by their powers.
@@ -945,8 +946,8 @@ void cm_arena_step(CombatArena* arena, uint32_t input)
         if (actor.fired > 0)
             --actor.fired;
         const int kind = arena_kind_at(a, actor.x, actor.y);
-        if (actor.kind == kArenaKindFoot || actor.kind == kArenaKindFootMountain)
-            actor.kind = kind == kArenaTerrainMountain ? kArenaKindFootMountain : kArenaKindFoot;
+        if (actor.kind == kArenaKindFoot || actor.kind == kArenaKindFootClimbing)
+            actor.kind = kind == kArenaTerrainMountain ? kArenaKindFootClimbing : kArenaKindFoot;
         bool own_property = false;
         if (kind >= 0 && arena_property(kind)) {
             const uint32_t cell = (static_cast<uint32_t>(actor.y) >> kArenaTileShift) * arena_width(a)
