@@ -16,6 +16,7 @@
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
+#include "platform/fs.h"
 
 #include <cstdio>
 #include <string>
@@ -195,7 +196,7 @@ bool read_palette()
     const std::string path = port_files_root() + "/bmap/0bc";
     if (path.size() >= kAssetPathLimit)
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return false;
     const size_t read = std::fread(view_palette, 1, kPaletteBytes, file);

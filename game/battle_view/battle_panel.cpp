@@ -28,6 +28,7 @@
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
+#include "platform/fs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -286,7 +287,7 @@ bool load_day_glyphs()
     // battle's preparation, a reset), so a missing file is opened once a battle rather than on every frame.
     if (day_glyphs_missing != 0 && day_glyphs_missing_at == port_file_clear_count())
         return false;
-    std::FILE* probe = std::fopen((port_files_root() + kDayGlyphFile).c_str(), "rb");
+    std::FILE* probe = platform::open_file(port_files_root() + kDayGlyphFile, "rb");
     if (probe == nullptr) {
         day_glyphs_missing = 1;
         day_glyphs_missing_at = port_file_clear_count();

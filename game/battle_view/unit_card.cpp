@@ -15,6 +15,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/rom_files.h"
+#include "platform/fs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -173,7 +174,7 @@ bool load_picture(const uint8_t* entry, const uint8_t* paletteEntry)
     const std::string palettePath = port_files_root() + "/battle/" + entry_name(paletteEntry + kPicturePaletteOffset);
     if (palettePath.size() >= kAssetPathLimit)
         return false;
-    std::FILE* file = std::fopen(palettePath.c_str(), "rb");
+    std::FILE* file = platform::open_file(palettePath, "rb");
     if (file == nullptr)
         return false;
     uint8_t bytes[kPicturePaletteBytes];

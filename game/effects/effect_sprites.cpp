@@ -14,6 +14,7 @@
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
+#include "platform/fs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -349,7 +350,7 @@ int PortCapture_ReadAt(void* destination, const char* name, int32_t offset, int3
         port_task_fault("capture asset range invalid");
         return 0;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr) {
         port_task_fault("capture asset missing");
         return 0;
@@ -389,7 +390,7 @@ int PortCapture_LoadEffectTexture(const char* texture, const char* palette_name)
     effect_texture_size = File_UnpackTo(effect_texture, path);
     if (effect_texture_size == 0)
         return 0;
-    std::FILE* file = std::fopen(palette_path.c_str(), "rb");
+    std::FILE* file = platform::open_file(palette_path, "rb");
     bool ok = file != nullptr && std::fread(effect_palette, 1, kPaletteBytes, file) == kPaletteBytes;
     if (file != nullptr)
         std::fclose(file);

@@ -22,6 +22,7 @@
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/tiled_bg.h"
+#include "platform/fs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -715,7 +716,7 @@ uint32_t present_read_picture(const char* name, uint8_t* destination, uint32_t c
     if (name == nullptr || name[0] == '\0')
         return 0;
     const std::string path = port_files_root() + "/syogun/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return 0;
     std::vector<uint8_t> bytes;

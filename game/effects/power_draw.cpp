@@ -5,6 +5,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
+#include "platform/fs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -271,7 +272,7 @@ std::optional<std::vector<uint8_t>> transition_read(const char* path, uint32_t s
     const std::string full = port_files_root() + path;
     if (full.size() >= kMaxPath)
         return std::nullopt;
-    std::FILE* file = std::fopen(full.c_str(), "rb");
+    std::FILE* file = platform::open_file(full, "rb");
     if (file == nullptr)
         return std::nullopt;
     std::vector<uint8_t> bytes(size);

@@ -6,6 +6,7 @@
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/tiled_bg.h"
+#include "platform/fs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -437,7 +438,7 @@ int port_boot_read_resource(const char* name, uint8_t* dst, uint32_t length, int
     const std::string path = port_files_root() + "/" + kBootDirectory + "/" + name;
     if (path.size() >= kBootPathLimit)
         return -1;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return -1;
     uint8_t* contents = boot_file_contents;
