@@ -9,6 +9,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
@@ -79,10 +80,10 @@ void draw_tile(
         for (uint32_t column = 0; column < 8; ++column) {
             const uint32_t sourceRow = flipY ? 7 - row : row;
             const uint32_t sourceColumn = flipX ? 7 - column : column;
-            const uint8_t value = (tile[sourceRow * 4 + sourceColumn / 2] >> ((sourceColumn & 1) * 4)) & 15u;
+            const uint8_t value = cell4_pixel(tile, sourceColumn, sourceRow);
             if (value != 0)
-                put_pixel(
-                    pixels, x + static_cast<int32_t>(column), y + static_cast<int32_t>(row), widen(palette[value]));
+                put_pixel(pixels, x + static_cast<int32_t>(column), y + static_cast<int32_t>(row),
+                    bgr555_scaled(palette[value]));
         }
 }
 
@@ -145,11 +146,11 @@ void draw_fallback(uint32_t* pixels, uint32_t type, uint32_t owner, uint32_t arm
     const bool mirrored = owner == 1 || owner == 3;
     for (uint32_t row = 0; row < 32; ++row)
         for (uint32_t column = 0; column < 32; ++column) {
-            const uint8_t value = (units[offset + row * kFallbackRowBytes + column / 2] >> ((column & 1) * 4)) & 15u;
+            const uint8_t value = nibble_pixel(units[offset + row * kFallbackRowBytes + column / 2], column);
             if (value == 0)
                 continue;
             const int32_t x = kFallbackX + static_cast<int32_t>(mirrored ? 31 - column : column);
-            put_pixel(pixels, x, kFallbackY + static_cast<int32_t>(row), widen(palette[value]));
+            put_pixel(pixels, x, kFallbackY + static_cast<int32_t>(row), bgr555_scaled(palette[value]));
         }
 }
 
@@ -243,12 +244,12 @@ int factory_picture(uint32_t* pixels, uint32_t type, uint32_t owner)
                     + (sourceRow % 8) * 4 + (sourceColumn % 8) / 2;
                 if (address >= kPictureTileBytes)
                     return -1;
-                const uint8_t value = (factory_picture_tiles[address] >> ((sourceColumn & 1) * 4)) & 15u;
+                const uint8_t value = nibble_pixel(factory_picture_tiles[address], sourceColumn);
                 const int32_t x = kPictureX + cellX + static_cast<int32_t>(column);
                 const int32_t y = kPictureY + cellY + static_cast<int32_t>(row);
                 if (value == 0 || x < kPictureLeftEdge || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
                     continue;
-                pixels[y * kScreenWidth + x] = widen(colours[value]);
+                pixels[y * kScreenWidth + x] = bgr555_scaled(colours[value]);
             }
         }
     }
