@@ -29,7 +29,6 @@ using namespace rules;
 namespace {
 
 using view_common::state;
-using view_common::widen;
 
 // Size of the lower screen.
 constexpr int32_t kLowerWidth = 256;

@@ -27,7 +27,6 @@ namespace {
 using view_common::battle_or_null;
 using view_common::put_pixel;
 using view_common::read_u16;
-using view_common::widen;
 
 // The factory picture's buffers.
 constexpr uint32_t kPictureTileBytes = 4096;

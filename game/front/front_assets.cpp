@@ -91,11 +91,6 @@ constexpr uint64_t kAssetMedalPalette1 = 1108;
 // Four channels of a pixel and the alpha of an opaque one.
 constexpr uint32_t kAssetOpaque = 0xFF000000u;
 
-uint16_t asset_u16(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
 // Sets a TiledBackground's counts before its files are read.
 void asset_layout(TiledBackground& background, uint64_t tiles, uint64_t palette, uint32_t width, uint32_t bpp)
 {

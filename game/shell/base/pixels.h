@@ -25,64 +25,64 @@ inline constexpr uint32_t kCell4Bytes = 32;
 inline constexpr uint32_t kCell8Bytes = 64;
 
 // The red, green and blue 5-bit channels of a BGR555 colour.
-constexpr uint32_t bgr555_red(uint32_t colour)
+constexpr uint32_t bgr555_red(uint32_t bgr)
 {
-    return colour & kBgr555ChannelMask;
+    return bgr & kBgr555ChannelMask;
 }
-constexpr uint32_t bgr555_green(uint32_t colour)
+constexpr uint32_t bgr555_green(uint32_t bgr)
 {
-    return (colour >> 5) & kBgr555ChannelMask;
+    return (bgr >> 5) & kBgr555ChannelMask;
 }
-constexpr uint32_t bgr555_blue(uint32_t colour)
+constexpr uint32_t bgr555_blue(uint32_t bgr)
 {
-    return (colour >> 10) & kBgr555ChannelMask;
+    return (bgr >> 10) & kBgr555ChannelMask;
 }
 
-// Entry `index` of a palette of little-endian BGR555 entries.
-constexpr uint32_t bgr555_entry(const uint8_t* palette, uint32_t index)
+// Entry `at` of a palette of little-endian BGR555 entries.
+constexpr uint32_t bgr555_entry(const uint8_t* entries, uint32_t at)
 {
-    return static_cast<uint32_t>(palette[2 * index] | palette[2 * index + 1] << 8);
+    return static_cast<uint32_t>(entries[2 * at] | entries[2 * at + 1] << 8);
 }
 
 // A 5-bit channel widened to 8 bits by repeating its top bits: (c << 3) | (c >> 2).
-constexpr uint32_t widen5_repeated(uint32_t channel)
+constexpr uint32_t widen5_repeated(uint32_t c5)
 {
-    return (channel << 3) | (channel >> 2);
+    return (c5 << 3) | (c5 >> 2);
 }
 // A 5-bit channel widened to 8 bits as c x 255 / 31, rounded down.
-constexpr uint32_t widen5_scaled(uint32_t channel)
+constexpr uint32_t widen5_scaled(uint32_t c5)
 {
-    return channel * 255u / 31u;
+    return c5 * 255u / 31u;
 }
 
 // A BGR555 colour as an opaque 0xAARRGGBB pixel, channels widened by repeating their top bits.
-constexpr uint32_t bgr555_repeated(uint32_t colour)
+constexpr uint32_t bgr555_repeated(uint32_t bgr)
 {
-    return kPixelOpaque | widen5_repeated(bgr555_red(colour)) << 16 | widen5_repeated(bgr555_green(colour)) << 8
-        | widen5_repeated(bgr555_blue(colour));
+    return kPixelOpaque | widen5_repeated(bgr555_red(bgr)) << 16 | widen5_repeated(bgr555_green(bgr)) << 8
+        | widen5_repeated(bgr555_blue(bgr));
 }
 // A BGR555 colour as an opaque 0xAARRGGBB pixel, channels widened as c x 255 / 31.
-constexpr uint32_t bgr555_scaled(uint32_t colour)
+constexpr uint32_t bgr555_scaled(uint32_t bgr)
 {
-    return kPixelOpaque | widen5_scaled(bgr555_red(colour)) << 16 | widen5_scaled(bgr555_green(colour)) << 8
-        | widen5_scaled(bgr555_blue(colour));
+    return kPixelOpaque | widen5_scaled(bgr555_red(bgr)) << 16 | widen5_scaled(bgr555_green(bgr)) << 8
+        | widen5_scaled(bgr555_blue(bgr));
 }
 
-// The 4-bit pixel at `column` of a byte of two pixels: the low nibble for an even column, the high one for an odd
+// The 4-bit pixel at `pixel_column` of a byte of two pixels: the low nibble for an even column, the high one for an odd
 // column (without a branch).
-constexpr uint32_t nibble_pixel(uint32_t pair, uint32_t column)
+constexpr uint32_t nibble_pixel(uint32_t two_pixels, uint32_t pixel_column)
 {
-    return (pair >> (4 * (column & 1u))) & 15u;
+    return (two_pixels >> (4 * (pixel_column & 1u))) & 15u;
 }
-// The 4-bit pixel (x, y), both 0..7, of a cell of 32 bytes.
-constexpr uint32_t cell4_pixel(const uint8_t* cell, uint32_t x, uint32_t y)
+// The 4-bit pixel (cell_x, cell_y), both 0..7, of a cell of 32 bytes.
+constexpr uint32_t cell4_pixel(const uint8_t* cell_bytes, uint32_t cell_x, uint32_t cell_y)
 {
-    return nibble_pixel(cell[y * kCell4RowBytes + x / 2], x);
+    return nibble_pixel(cell_bytes[cell_y * kCell4RowBytes + cell_x / 2], cell_x);
 }
-// The 8-bit pixel (x, y), both 0..7, of a cell of 64 bytes.
-constexpr uint32_t cell8_pixel(const uint8_t* cell, uint32_t x, uint32_t y)
+// The 8-bit pixel (cell_x, cell_y), both 0..7, of a cell of 64 bytes.
+constexpr uint32_t cell8_pixel(const uint8_t* cell_bytes, uint32_t cell_x, uint32_t cell_y)
 {
-    return cell[y * kCell8RowBytes + x];
+    return cell_bytes[cell_y * kCell8RowBytes + cell_x];
 }
 
 static_assert(bgr555_repeated(0x7FFF) == 0xFFFFFFFFu && bgr555_scaled(0x7FFF) == 0xFFFFFFFFu);
