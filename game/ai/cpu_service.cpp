@@ -11,11 +11,13 @@
 #include "game/rules/units.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
+#include "platform/fs.h"
 
 #include <cstdio>
 #include <string>
@@ -195,7 +197,7 @@ bool read_palette()
     const std::string path = port_files_root() + "/bmap/0bc";
     if (path.size() >= kAssetPathLimit)
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return false;
     const size_t read = std::fread(view_palette, 1, kPaletteBytes, file);
@@ -651,11 +653,6 @@ uint16_t read_u16(const uint8_t* data)
     return static_cast<uint16_t>(data[0] | data[1] << 8);
 }
 
-uint32_t widen(uint32_t channel)
-{
-    return channel * 255u / 31u;
-}
-
 } // namespace
 
 int PortRetailAiSprite_TextureIndex(
@@ -667,8 +664,7 @@ int PortRetailAiSprite_TextureIndex(
     uint32_t offset = tile * kTileBytes + static_cast<uint32_t>(y) * width / 2 + static_cast<uint32_t>(x) / 2;
     if (offset >= length)
         return -1;
-    uint8_t byte = tiles[offset];
-    return (x & 1) == 0 ? byte & 15 : byte >> 4;
+    return static_cast<int>(nibble_pixel(tiles[offset], static_cast<uint32_t>(x)));
 }
 
 int PortRetailAiSprite_DrawFrame(uint32_t* screen, const uint8_t* data, uint32_t length, uint32_t frame,
@@ -723,9 +719,8 @@ int PortRetailAiSprite_DrawFrame(uint32_t* screen, const uint8_t* data, uint32_t
                 if (colour == 0 || screen_x < 0 || screen_y < 0 || screen_x >= kScreenWidth
                     || screen_y >= kScreenHeight)
                     continue;
-                uint32_t bgr = read_u16(colours + static_cast<uint32_t>(colour) * 2);
                 screen[screen_y * kScreenWidth + screen_x]
-                    = 0xFF000000u | widen(bgr & 31u) << 16 | widen((bgr >> 5) & 31u) << 8 | widen((bgr >> 10) & 31u);
+                    = bgr555_scaled(bgr555_entry(colours, static_cast<uint32_t>(colour)));
             }
         }
     }

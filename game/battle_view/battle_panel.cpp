@@ -20,6 +20,7 @@
 #include "game/rules/vision.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
@@ -28,6 +29,7 @@
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
+#include "platform/fs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,12 +125,6 @@ void fill(uint32_t* pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint
             pixels[y * kScreenWidth + x] = colour;
 }
 
-// A 4-bit pixel of a tile.
-uint8_t tile_pixel(const uint8_t* tile, uint32_t column, uint32_t row)
-{
-    return (tile[row * 4 + column / 2] >> ((column & 1) * 4)) & 15u;
-}
-
 const PlayerRecord* current_player(const BattleState& state)
 {
     return rules::is_player(state.current_player) ? &state.players_ptr[state.current_player] : nullptr;
@@ -177,7 +173,7 @@ void draw_terrain_picture(uint32_t* pixels, uint32_t kind, uint32_t owner)
         for (uint32_t column = 0; column < kPictureWidth; ++column) {
             // Columns 0-31: a block of 4 x 8 tiles (0-31); columns 32-47: a block of 2 x 8 tiles (32-47).
             const uint32_t tile = column < 32 ? (row / 8) * 4 + column / 8 : 32 + (row / 8) * 2 + (column - 32) / 8;
-            const uint8_t value = tile_pixel(terrain_picture + tile * kTileBytes, column % 8, row % 8);
+            const uint8_t value = cell4_pixel(terrain_picture + tile * kTileBytes, column % 8, row % 8);
             put_pixel(pixels, kPanelPictureX + static_cast<int32_t>(column), kPanelPictureY + static_cast<int32_t>(row),
                 colours[value]);
         }
@@ -285,7 +281,7 @@ bool load_day_glyphs()
     // battle's preparation, a reset), so a missing file is opened once a battle rather than on every frame.
     if (day_glyphs_missing != 0 && day_glyphs_missing_at == port_file_clear_count())
         return false;
-    std::FILE* probe = std::fopen((port_files_root() + kDayGlyphFile).c_str(), "rb");
+    std::FILE* probe = platform::open_file(port_files_root() + kDayGlyphFile, "rb");
     if (probe == nullptr) {
         day_glyphs_missing = 1;
         day_glyphs_missing_at = port_file_clear_count();

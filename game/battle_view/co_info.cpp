@@ -13,6 +13,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
@@ -121,7 +122,7 @@ int32_t tile_pixel(const uint8_t* tiles, uint32_t tileBytes, uint32_t first, uin
     const uint32_t at = tile * 32 + (y % 8) * 4 + (x % 8) / 2;
     if (at >= tileBytes)
         return -1;
-    return (x & 1) != 0 ? tiles[at] >> 4 : tiles[at] & 0x0F;
+    return nibble_pixel(tiles[at], x);
 }
 
 // The CO byte of a slot of the battle or of the preview.

@@ -14,6 +14,7 @@
 #include "game/rules/vision.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
@@ -255,11 +256,6 @@ void prepare(BattleState& state)
     corner_ready = 1;
 }
 
-uint32_t widen_channel(uint32_t channel)
-{
-    return channel * 255 / 31;
-}
-
 uint32_t darken(uint32_t pixel)
 {
     const uint32_t red = ((pixel >> 16) & 0xFF) * 11 / 16;
@@ -313,7 +309,7 @@ void raster(uint32_t* pixels, bool windowPass)
                 const int32_t y = top + static_cast<int32_t>(row);
                 if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
                     continue;
-                const uint32_t value = (corner_vram[address] >> ((sourceColumn & 1) * 4)) & 15u;
+                const uint32_t value = nibble_pixel(corner_vram[address], sourceColumn);
                 if (value == 0)
                     continue;
                 uint32_t& pixel = pixels[y * kScreenWidth + x];
@@ -321,8 +317,7 @@ void raster(uint32_t* pixels, bool windowPass)
                     pixel = darken(pixel);
                 } else {
                     const uint16_t colour = corner_palette[bank * 16 + value];
-                    pixel = 0xFF000000u | widen_channel(colour & 31u) << 16 | widen_channel((colour >> 5) & 31u) << 8
-                        | widen_channel((colour >> 10) & 31u);
+                    pixel = bgr555_scaled(colour);
                 }
             }
         }

@@ -12,6 +12,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
@@ -28,7 +29,6 @@ using namespace rules;
 namespace {
 
 using view_common::state;
-using view_common::widen;
 
 // Size of the lower screen.
 constexpr int32_t kLowerWidth = 256;
@@ -182,7 +182,7 @@ uint32_t cursor_pixel(uint32_t start, int32_t width, int32_t col, int32_t row)
     const uint32_t at = start + static_cast<uint32_t>(row * (width / 2) + col / 2);
     if (at >= kCursorTileBytes)
         return 0;
-    return (col & 1) != 0 ? cursor_tiles[at] >> 4 : cursor_tiles[at] & 15u;
+    return nibble_pixel(cursor_tiles[at], col);
 }
 
 uint16_t cycling_colour(uint32_t frame)
@@ -349,8 +349,8 @@ uint32_t port_feedback_ground(int32_t x, int32_t y, uint32_t colour)
             = arrow_image(i) * kTileBytes + static_cast<uint32_t>(u / 2) + static_cast<uint32_t>(v) * kArrowRowBytes;
         if (at >= kArrowTileBytes)
             return colour;
-        const uint32_t nibble = (x & 1) != 0 ? arrow_tiles[at] >> 4 : arrow_tiles[at] & 15u;
-        return nibble == 0 ? colour : widen(arrow_palette[nibble]);
+        const uint32_t nibble = nibble_pixel(arrow_tiles[at], x);
+        return nibble == 0 ? colour : bgr555_scaled(arrow_palette[nibble]);
     }
     return colour;
 }
@@ -382,7 +382,7 @@ uint32_t port_feedback_range_colour(uint32_t colour, uint32_t frame, int32_t u, 
         // the last colour instead of reading past the table.
         const uint32_t index = s > 31 ? 31u : static_cast<uint32_t>(s);
         const uint16_t t = art_gMap3dToonTable_u16[index];
-        const uint32_t tint[3] = { t & 31u, (t >> 5) & 31u, (t >> 10) & 31u };
+        const uint32_t tint[3] = { bgr555_red(t), bgr555_green(t), bgr555_blue(t) };
         for (uint32_t i = 0; i < 3; ++i) {
             const uint32_t value = (channels[i] * static_cast<uint32_t>(s) + tint[i] * 255u) / 31u;
             out[i] = value < 255u ? value : 255u;
@@ -434,7 +434,7 @@ void feedback_cursor_at(uint32_t* screen, uint32_t frame, uint32_t kind, int32_t
     uint32_t cell = 0;
     if (port_battle_motion_active() != 0 || !animation_cell(kind, frame, &cell))
         return;
-    const uint32_t cycling = widen(cycling_colour(frame));
+    const uint32_t cycling = bgr555_scaled(cycling_colour(frame));
     for_each_sprite(cell, [&](const SpriteEntry& entry) {
         const uint32_t start = entry.tile * kTileBytes;
         for (int32_t row = 0; row < entry.height; ++row)
@@ -444,7 +444,7 @@ void feedback_cursor_at(uint32_t* screen, uint32_t frame, uint32_t kind, int32_t
                 const uint32_t value = cursor_pixel(start, entry.width, source_col, source_row);
                 if (value == 0)
                     continue;
-                const uint32_t pixel = value == kCyclingEntry ? cycling : widen(cursor_palette[value]);
+                const uint32_t pixel = value == kCyclingEntry ? cycling : bgr555_scaled(cursor_palette[value]);
                 int32_t sx = 0;
                 int32_t sy = 0;
                 port_map_camera_point(

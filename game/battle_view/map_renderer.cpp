@@ -16,6 +16,7 @@
 #include "game/rules/vision.h"
 #include "game/rules/weather.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/processor_forms.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
@@ -154,21 +155,10 @@ constexpr uint32_t kAnimatedTextures = kLastAnimatedModel - kFirstAnimatedModel 
 constexpr uint32_t kGroundTextures = kFlatTextures + kAnimatedTextures;
 uint32_t ground_texture_words[kGroundTextures * 32];
 
-// A BGR555 colour as an opaque pixel, each 5-bit channel widened by repeating its top bits.
-uint32_t widen_shifted(uint16_t colour)
-{
-    const uint32_t r = colour & 31u;
-    const uint32_t g = (colour >> 5) & 31u;
-    const uint32_t b = (colour >> 10) & 31u;
-    return 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
-}
-
 // The 4-bit texel (column, row) of an image with `stride` bytes per row.
 uint32_t nibble(const uint8_t* image, uint32_t stride, uint32_t column, uint32_t row)
 {
-    const uint8_t pair = image[row * stride + column / 2];
-    // Without a branch: the high nibble for an odd column.
-    return (pair >> (4 * (column & 1u))) & 15u;
+    return nibble_pixel(image[row * stride + column / 2], column);
 }
 
 // The palette row of a terrain kind (0..15).
@@ -481,7 +471,7 @@ void world_cell(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t h
         return;
     uint32_t colours[16];
     for (uint32_t i = 0; i < 16; ++i)
-        colours[i] = widen_shifted(colours16[i]);
+        colours[i] = bgr555_repeated(colours16[i]);
     flat_image(pixels, x, y - lift, x + width + 0.125, y - lift + height, z, static_cast<uint32_t>(width),
         static_cast<uint32_t>(height), static_cast<uint32_t>(width) / 2, flags, image, colours);
 }
@@ -529,8 +519,8 @@ bool setup_frame(int32_t row, int32_t scale, int32_t own)
     for (uint32_t i = 0; i < 256; ++i) {
         const uint16_t colour
             = i < kAnimatedPaletteEntries ? read_u16(animated, kAnimatedPaletteStart + i) : read_u16(camera_palette, i);
-        current_frame.frame_colours[i] = widen_shifted(colour);
-        current_frame.store_colours[i] = widen_shifted(read_u16(port_map_view_binding().palette, i));
+        current_frame.frame_colours[i] = bgr555_repeated(colour);
+        current_frame.store_colours[i] = bgr555_repeated(read_u16(port_map_view_binding().palette, i));
     }
     const MapCatalogRow* catalog = header.map_id <= kLastBorderMapId ? catalog_row(header.map_id) : nullptr;
     current_frame.alt_border = catalog != nullptr && catalog->alt_border == 1;
@@ -1053,7 +1043,7 @@ void tall_pass(uint32_t* pixels)
     const uint32_t c = value >> 3;
     const uint32_t exact = c * 2 + (c != 0 ? 1 : 0);
     // n / 255 as (n x 32897) >> 23: the same for every n up to 255 x 63 + 127, in 32 bits.
-    return ((c << 3) | (c >> 2)) == value ? exact : ((value * 63 + 127) * 32897) >> 23;
+    return widen5_repeated(c) == value ? exact : ((value * 63 + 127) * 32897) >> 23;
 }
 
 // The division by 255 of channel6 holds for every channel value.
@@ -1216,9 +1206,9 @@ void unit_colours(uint32_t player, const UnitRecord& unit, uint32_t out[16])
     const uint32_t army = current_frame.state->players_ptr[player].army;
     const uint32_t row = (unit.flags & 1u) != 0 ? army + 4 : army - 1;
     for (uint32_t i = 0; i < 16; ++i)
-        out[i] = widen_shifted(read_u16(gArmyPalettes, row * 16 + i));
+        out[i] = bgr555_repeated(read_u16(gArmyPalettes, row * 16 + i));
     if (!camera_editor_scene && Player_GetPowerState(player) != 0)
-        out[15] = widen_shifted(art_data_02139450_u16[(current_frame.frame_number / 4) % 16]);
+        out[15] = bgr555_repeated(art_data_02139450_u16[(current_frame.frame_number / 4) % 16]);
 }
 
 // One 8 x 8 badge of the mark bank, scaled by S, its top left at (sx S - 4 S, sy S - 8 S).

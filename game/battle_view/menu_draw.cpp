@@ -17,6 +17,7 @@
 #include "game/rules/two_front.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/processor_forms.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
@@ -557,10 +558,7 @@ void draw_intel_tab(uint32_t* pixels)
 
 uint32_t menu_colour(uint16_t bgr555)
 {
-    const uint32_t red = (bgr555 & 31u) * 255u / 31u;
-    const uint32_t green = ((bgr555 >> 5) & 31u) * 255u / 31u;
-    const uint32_t blue = ((bgr555 >> 10) & 31u) * 255u / 31u;
-    return 0xFF000000u | red << 16 | green << 8 | blue;
+    return bgr555_scaled(bgr555);
 }
 
 int popup_load()
@@ -658,7 +656,7 @@ void draw_cell_in(
             const int32_t sx = flipX ? 7 - column : column;
             const int32_t sy = flipY ? 7 - row : row;
             const uint8_t byte = cell[sy * 4 + sx / 2];
-            const uint8_t value = (sx & 1) != 0 ? byte >> 4 : byte & 0x0F;
+            const uint8_t value = nibble_pixel(byte, sx);
             if (value != 0)
                 put_pixel(pixels, x + column, y + row, colours[value]);
         }
@@ -716,8 +714,7 @@ void intel_icon(uint32_t* pixels, uint32_t n, int32_t x, int32_t y)
     for (uint32_t row = 0; row < icon.height; ++row) {
         for (uint32_t column = 0; column < icon.width; ++column) {
             const uint8_t* cell = icon.tiles + ((row / 8) * cellsWide + column / 8) * kCellBytes;
-            const uint8_t byte = cell[(row % 8) * 4 + (column % 8) / 2];
-            const uint8_t value = (column & 1) != 0 ? byte >> 4 : byte & 0x0F;
+            const uint8_t value = cell4_pixel(cell, column % 8, row % 8);
             if (value == 0)
                 continue;
             const int32_t px = x + static_cast<int32_t>(column);
@@ -769,7 +766,7 @@ void menu_unit_icon(uint32_t* pixels, uint32_t player, uint32_t type, int32_t x,
                 const int32_t sx = (entry & kEntryFlipX) != 0 ? 7 - column : column;
                 const int32_t sy = (entry & kEntryFlipY) != 0 ? 7 - row : row;
                 const uint8_t byte = cell[sy * 4 + sx / 2];
-                const uint8_t value = (sx & 1) != 0 ? byte >> 4 : byte & 0x0F;
+                const uint8_t value = nibble_pixel(byte, sx);
                 if (value != 0)
                     put_pixel(pixels, x + 8 * static_cast<int32_t>(k % 2) + column,
                         y + 8 * static_cast<int32_t>(k / 2) + row, menu_colour(read_u16(rowColours, value)));

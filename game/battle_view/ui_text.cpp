@@ -1,5 +1,6 @@
 #include "game/battle_view/ui_text.h"
 
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_ui.h"
 
@@ -70,7 +71,7 @@ uint8_t Font_DrawGlyph(uint8_t character, uint8_t* cells, uint32_t xOffset, uint
 uint8_t port_glyph_cell_pixel(const uint8_t* cells, uint32_t column, uint32_t row)
 {
     uint8_t value = cells[(column / kCellWidth) * kGlyphCellBytes + row * kRowBytes + (column % kCellWidth) / 2];
-    return static_cast<uint8_t>(column % 2 == 0 ? value & 0x0F : value >> 4);
+    return static_cast<uint8_t>(nibble_pixel(value, column));
 }
 
 void port_ui_text(uint32_t* pixels, int32_t x, int32_t y, const char* text, uint32_t colour)

@@ -9,12 +9,14 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/rom_files.h"
+#include "platform/fs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +27,6 @@ namespace {
 using view_common::battle_or_null;
 using view_common::put_pixel;
 using view_common::read_u16;
-using view_common::widen;
 
 // The factory picture's buffers.
 constexpr uint32_t kPictureTileBytes = 4096;
@@ -78,10 +79,10 @@ void draw_tile(
         for (uint32_t column = 0; column < 8; ++column) {
             const uint32_t sourceRow = flipY ? 7 - row : row;
             const uint32_t sourceColumn = flipX ? 7 - column : column;
-            const uint8_t value = (tile[sourceRow * 4 + sourceColumn / 2] >> ((sourceColumn & 1) * 4)) & 15u;
+            const uint8_t value = cell4_pixel(tile, sourceColumn, sourceRow);
             if (value != 0)
-                put_pixel(
-                    pixels, x + static_cast<int32_t>(column), y + static_cast<int32_t>(row), widen(palette[value]));
+                put_pixel(pixels, x + static_cast<int32_t>(column), y + static_cast<int32_t>(row),
+                    bgr555_scaled(palette[value]));
         }
 }
 
@@ -144,11 +145,11 @@ void draw_fallback(uint32_t* pixels, uint32_t type, uint32_t owner, uint32_t arm
     const bool mirrored = owner == 1 || owner == 3;
     for (uint32_t row = 0; row < 32; ++row)
         for (uint32_t column = 0; column < 32; ++column) {
-            const uint8_t value = (units[offset + row * kFallbackRowBytes + column / 2] >> ((column & 1) * 4)) & 15u;
+            const uint8_t value = nibble_pixel(units[offset + row * kFallbackRowBytes + column / 2], column);
             if (value == 0)
                 continue;
             const int32_t x = kFallbackX + static_cast<int32_t>(mirrored ? 31 - column : column);
-            put_pixel(pixels, x, kFallbackY + static_cast<int32_t>(row), widen(palette[value]));
+            put_pixel(pixels, x, kFallbackY + static_cast<int32_t>(row), bgr555_scaled(palette[value]));
         }
 }
 
@@ -173,7 +174,7 @@ bool load_picture(const uint8_t* entry, const uint8_t* paletteEntry)
     const std::string palettePath = port_files_root() + "/battle/" + entry_name(paletteEntry + kPicturePaletteOffset);
     if (palettePath.size() >= kAssetPathLimit)
         return false;
-    std::FILE* file = std::fopen(palettePath.c_str(), "rb");
+    std::FILE* file = platform::open_file(palettePath, "rb");
     if (file == nullptr)
         return false;
     uint8_t bytes[kPicturePaletteBytes];
@@ -242,12 +243,12 @@ int factory_picture(uint32_t* pixels, uint32_t type, uint32_t owner)
                     + (sourceRow % 8) * 4 + (sourceColumn % 8) / 2;
                 if (address >= kPictureTileBytes)
                     return -1;
-                const uint8_t value = (factory_picture_tiles[address] >> ((sourceColumn & 1) * 4)) & 15u;
+                const uint8_t value = nibble_pixel(factory_picture_tiles[address], sourceColumn);
                 const int32_t x = kPictureX + cellX + static_cast<int32_t>(column);
                 const int32_t y = kPictureY + cellY + static_cast<int32_t>(row);
                 if (value == 0 || x < kPictureLeftEdge || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
                     continue;
-                pixels[y * kScreenWidth + x] = widen(colours[value]);
+                pixels[y * kScreenWidth + x] = bgr555_scaled(colours[value]);
             }
         }
     }

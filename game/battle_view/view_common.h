@@ -96,15 +96,6 @@ inline void put_pixel(uint32_t* pixels, int32_t x, int32_t y, uint32_t colour)
         pixels[y * kScreenWidth + x] = colour;
 }
 
-// A BGR555 colour as an opaque pixel, each channel c x 255 / 31.
-inline uint32_t widen(uint16_t colour)
-{
-    const uint32_t red = (colour & 31u) * 255u / 31u;
-    const uint32_t green = ((colour >> 5) & 31u) * 255u / 31u;
-    const uint32_t blue = ((colour >> 10) & 31u) * 255u / 31u;
-    return 0xFF000000u | red << 16 | green << 8 | blue;
-}
-
 // A text id's text, "" when it has none.
 inline const char* text_of(uint32_t id)
 {

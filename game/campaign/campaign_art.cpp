@@ -1,6 +1,7 @@
 #include "game/campaign/campaign_art.h"
 
 #include "game/rules/co_select.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
@@ -15,10 +16,7 @@ constexpr uint32_t kArtBlack = 0xFF000000u;
 
 uint32_t campaign_art_colour(uint16_t bgr)
 {
-    const uint32_t r = (bgr & 31u) * 255 / 31;
-    const uint32_t g = (bgr >> 5 & 31u) * 255 / 31;
-    const uint32_t b = (bgr >> 10 & 31u) * 255 / 31;
-    return 0xFF000000u | r << 16 | g << 8 | b;
+    return bgr555_scaled(bgr);
 }
 
 void campaign_art_palette(const uint8_t* entries, uint32_t colours[16])
@@ -52,8 +50,7 @@ void campaign_art_tiles(uint32_t* screen, const uint8_t* tiles, int32_t width, i
     for (int32_t py = 0; py < height; ++py)
         for (int32_t px = 0; px < width; ++px) {
             const uint8_t* tile = tiles + 32 * ((py / 8) * across + px / 8);
-            const uint8_t pair = tile[(py % 8) * 4 + (px % 8) / 2];
-            const uint32_t index = (px & 1) != 0 ? pair >> 4 : pair & 15u;
+            const uint32_t index = cell4_pixel(tile, px % 8, py % 8);
             if (index != 0)
                 campaign_art_put(screen, x + px, y + py, colours[index]);
         }

@@ -3,6 +3,7 @@
 #include "game/campaign/campaign_ending.h"
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_text.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/runtime/tiled_bg.h"
 
 #include <algorithm>
@@ -48,8 +49,7 @@ uint32_t ending_draw_mix(uint32_t fresh, uint32_t old, uint32_t blend)
 uint32_t ending_draw_credit_colour(uint32_t index)
 {
     const uint8_t* colours = campaign_ending().credits_palette;
-    const uint32_t c = colours[2 * index] | colours[2 * index + 1] << 8;
-    return 0xFF000000u | ((c & 31u) * 255 / 31) << 16 | ((c >> 5 & 31u) * 255 / 31) << 8 | (c >> 10 & 31u) * 255 / 31;
+    return bgr555_scaled(bgr555_entry(colours, index));
 }
 
 // The texel (column sx, row sy 0..15) of credits glyph `glyph` in bank `bank`.
@@ -57,8 +57,7 @@ uint32_t ending_draw_glyph_texel(uint32_t glyph, uint32_t bank, uint32_t sx, uin
 {
     const uint32_t tile = glyph % 32 + 64 * (glyph / 32) + 128 * bank + (sy >= 8 ? 32 : 0);
     const uint8_t* bytes = campaign_ending().credits_font + 32 * (tile % 256);
-    const uint8_t pair = bytes[(sy % 8) * 4 + sx / 2];
-    return (sx & 1) != 0 ? pair >> 4 : pair & 15u;
+    return cell4_pixel(bytes, sx, sy % 8);
 }
 
 void ending_draw_put(uint32_t* screen, int32_t x, int32_t y, uint32_t pixel)
@@ -113,15 +112,13 @@ void ending_draw_band(uint32_t* screen)
                     ty = 7 - ty;
                 const uint32_t tile = entry & 0x3FFu;
                 const uint32_t offset = 32 * tile + ty * 4 + tx / 2;
-                const uint32_t texel = offset < sizeof(art.tiles)
-                    ? ((tx & 1) != 0 ? art.tiles[offset] >> 4 : art.tiles[offset] & 15u)
-                    : 0;
+                const uint32_t texel = offset < sizeof(art.tiles) ? nibble_pixel(art.tiles[offset], tx) : 0;
                 if (texel != 0) {
                     const uint32_t n = ((entry >> 12) % 4) * 16 + texel;
-                    const uint32_t c = art.palette[2 * n] | art.palette[2 * n + 1] << 8;
-                    const uint32_t r = (c & 31u) << 3 | (c & 31u) >> 2;
-                    const uint32_t g = (c >> 5 & 31u) << 3 | (c >> 5 & 31u) >> 2;
-                    const uint32_t b = (c >> 10 & 31u) << 3 | (c >> 10 & 31u) >> 2;
+                    const uint32_t c = bgr555_entry(art.palette, n);
+                    const uint32_t r = widen5_repeated(bgr555_red(c));
+                    const uint32_t g = widen5_repeated(bgr555_green(c));
+                    const uint32_t b = widen5_repeated(bgr555_blue(c));
                     pixel = 0xFF000000u | (r * light / 180) << 16 | (g * light / 180) << 8 | b * light / 180;
                 }
             }

@@ -4,6 +4,7 @@
 #include "game/campaign/campaign_world.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <cstring>
@@ -317,11 +318,7 @@ void CampaignFx_UpdateCrossing()
 
 uint32_t fx_colour(const uint8_t* palette, uint32_t index)
 {
-    const uint32_t c = static_cast<uint32_t>(palette[2 * index] | palette[2 * index + 1] << 8);
-    const uint32_t r = (c & 31u) * 255 / 31;
-    const uint32_t g = (c >> 5 & 31u) * 255 / 31;
-    const uint32_t b = (c >> 10 & 31u) * 255 / 31;
-    return 0xFF000000u | r << 16 | g << 8 | b;
+    return bgr555_scaled(bgr555_entry(palette, index));
 }
 
 // The object shapes' sizes: [shape][size] width and height.
@@ -375,7 +372,7 @@ void fx_draw_cell(uint32_t* pixels, const FxDraw& entry, uint32_t a0, uint32_t a
             const int32_t tx = hflip ? w - 1 - column : column;
             const uint32_t tile = first_tile + static_cast<uint32_t>((ty / 8) * (w / 8) + tx / 8);
             const uint8_t byte = campaign_fx_obj[tile * 32 + static_cast<uint32_t>((ty % 8) * 4 + (tx % 8) / 2)];
-            const uint32_t index = (tx & 1) != 0 ? byte >> 4 : byte & 15u;
+            const uint32_t index = nibble_pixel(byte, tx);
             if (index != 0)
                 pixels[sy * kFxScreenW + sx] = fx_colour(palette, index);
         }

@@ -2,6 +2,7 @@
 #include "game/campaign/campaign_sprites.h"
 
 #include "game/campaign/campaign_hooks.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
@@ -18,19 +19,14 @@ constexpr uint32_t kSpriteRankBlinkColour = 12;
 
 uint32_t sprite_colour(const uint8_t* colours, uint32_t n)
 {
-    const uint32_t c = colours[2 * n] | colours[2 * n + 1] << 8;
-    const uint32_t r = (c & 31u) * 255 / 31;
-    const uint32_t g = (c >> 5 & 31u) * 255 / 31;
-    const uint32_t b = (c >> 10 & 31u) * 255 / 31;
-    return 0xFF000000u | r << 16 | g << 8 | b;
+    return bgr555_scaled(bgr555_entry(colours, n));
 }
 
 // The palette index of texel (px, py) of a w-wide rectangle.
 uint32_t sprite_texel(const uint8_t* tiles, uint32_t width, uint32_t px, uint32_t py)
 {
     const uint8_t* tile = tiles + 32 * ((py / 8) * (width / 8) + px / 8);
-    const uint8_t pair = tile[(py % 8) * 4 + (px % 8) / 2];
-    return (px & 1) != 0 ? pair >> 4 : pair & 15u;
+    return cell4_pixel(tile, px % 8, py % 8);
 }
 
 void sprite_put(uint32_t* screen, int32_t x, int32_t y, uint32_t pixel)

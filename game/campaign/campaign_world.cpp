@@ -14,6 +14,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/bg_affine.h"
 #include "game/shell/data/native_battle_art.h"
@@ -273,8 +274,7 @@ int picture_layer(uint32_t index, const char* tiles_path, const char* map_path, 
 
 uint32_t world_colour(const uint8_t* palette, uint32_t index)
 {
-    const uint32_t c = static_cast<uint32_t>(palette[2 * index] | palette[2 * index + 1] << 8);
-    return 0xFF000000u | ((c & 31u) * 255 / 31) << 16 | ((c >> 5 & 31u) * 255 / 31) << 8 | ((c >> 10 & 31u) * 255 / 31);
+    return bgr555_scaled(bgr555_entry(palette, index));
 }
 
 void world_cells(uint32_t* pixels, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* palette,
@@ -646,7 +646,7 @@ int entry_cells(uint32_t* pixels, const uint8_t* tiles, uint64_t tile_bytes, con
                     = first_tile + static_cast<uint64_t>(source_row / 8 * (width / 8) + source_column / 8);
                 const uint8_t byte
                     = tiles[tile * kEntryTileBytes + static_cast<uint64_t>(source_row % 8 * 4 + source_column % 8 / 2)];
-                const uint32_t index = (source_column & 1) != 0 ? byte >> 4 : byte & 15u;
+                const uint32_t index = nibble_pixel(byte, source_column);
                 if (index != 0)
                     pixels[(top + j) * kWorldScreenW + left + column] = world_colour(palette, index);
             }
@@ -694,8 +694,7 @@ void entry_glyph_draw(uint32_t* pixels, const uint8_t* record, int32_t x, int32_
             if (sx < 0 || sx >= kWorldScreenW)
                 continue;
             const int32_t tile = (source_row / 8) * 4 + column / 8;
-            const uint8_t byte = tiles[tile * 32 + (source_row % 8) * 4 + (column % 8) / 2];
-            const uint32_t index = (column & 1) != 0 ? byte >> 4 : byte & 15u;
+            const uint32_t index = cell4_pixel(tiles + tile * 32, column % 8, source_row % 8);
             if (index != 0)
                 pixels[(y + j) * kWorldScreenW + sx] = world_colour(entry_font_palette, index);
         }

@@ -16,6 +16,7 @@
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/tiled_bg.h"
+#include "platform/fs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -154,7 +155,7 @@ constexpr uint32_t kSatelliteRandomIncrement = 1013904223;
 bool satellite_unpack(uint8_t* destination, const char* name, uint32_t size)
 {
     const std::string path = port_files_root() + "/bmap/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return false;
     std::fclose(file);
@@ -588,7 +589,7 @@ int read_palette(const char* name, uint8_t* buffer, uint32_t length)
     const std::string path = port_files_root() + "/bmap/" + name;
     if (path.size() >= kAssetPathLimit)
         return 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return 0;
     const size_t read = std::fread(buffer, 1, length, file);

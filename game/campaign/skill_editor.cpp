@@ -5,6 +5,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/runtime/rom_files.h"
+#include "platform/fs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -75,7 +76,7 @@ void editor_read_cycle_colours()
     if (forceRankEditor.cycle_ready != 0)
         return;
     const std::string path = port_files_root() + kEditorCycleFile;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return;
     uint8_t bytes[32];

@@ -3,6 +3,7 @@
 #include "game/combat/combat_hooks.h"
 #include "game/combat/combat_screen.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
@@ -113,11 +114,7 @@ CombatPictures cm_pictures;
 
 uint32_t cm_colour(const uint8_t* palette, uint32_t n)
 {
-    const uint32_t value = static_cast<uint32_t>(palette[2 * n]) | static_cast<uint32_t>(palette[2 * n + 1]) << 8;
-    const uint32_t r = (value & 31) * 255 / 31;
-    const uint32_t g = ((value >> 5) & 31) * 255 / 31;
-    const uint32_t b = ((value >> 10) & 31) * 255 / 31;
-    return 0xFF000000u | r << 16 | g << 8 | b;
+    return bgr555_scaled(bgr555_entry(palette, n));
 }
 
 // A w x h picture of 4-bit tiled art at (x, y), mirrored left to right when asked, greyed when asked; 0 is clear.
@@ -143,8 +140,7 @@ void cm_blit(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t he
             if (column < 0 || column >= kScreenWidth)
                 continue;
             const uint32_t tile = (r / 8) * tiles_across + c / 8;
-            const uint8_t pair = tiles[tile * 32 + (r % 8) * 4 + (c % 8) / 2];
-            const uint32_t value = (c & 1) != 0 ? pair >> 4 : pair & 15;
+            const uint32_t value = cell4_pixel(tiles + tile * 32, c % 8, r % 8);
             if (value != 0)
                 buffer[row * kScreenWidth + column] = colours[value];
         }

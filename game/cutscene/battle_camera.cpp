@@ -7,6 +7,7 @@
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/processor_forms.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
@@ -534,7 +535,7 @@ CameraFanPlane camera_fan_blend(const CameraFanTriangle& t, double v0, double v1
 // Texel `at` of a 4-bit image, two texels a byte, the low nibble first.
 uint32_t camera_texel(const uint8_t* image, int32_t at)
 {
-    return (image[at / 2] >> (4 * (at & 1))) & 0xFu;
+    return nibble_pixel(image[at / 2], at);
 }
 
 // Narrows [low, high] to the x where rowValue + slope * x >= 0; false when no x qualifies.
@@ -793,7 +794,7 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
     uint32_t colours[32];
     const uint32_t colourCount = mode == kQuadGround || (mode == kQuadSprite && paletteHalf == 1) ? 32 : 16;
     for (uint32_t i = 0; i < colourCount; ++i)
-        colours[i] = cutscene_colour(palette[i]);
+        colours[i] = bgr555_scaled(palette[i]);
     double* depth = cutscene_depth_buffer();
     CutsceneCounters& counters = cutscene_counters();
     const uint8_t* groundImage = nullptr; // the 4-bit image of modes 1 to 3, with its row width and masks

@@ -7,6 +7,7 @@
 #include "game/cutscene/cutscene_data.h"
 #include "game/cutscene/cutscene_driver.h"
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 
 #include <algorithm>
@@ -55,9 +56,10 @@ void battle_paint_backdrop(uint32_t side, uint32_t* pixels)
     for (uint32_t palette = 0; palette < kPaintBackdropPalettes; ++palette) {
         uint32_t colours[16];
         for (uint32_t i = 0; i < 16; ++i)
-            colours[i] = cutscene_colour(s.backdropPalettes[16 * palette + i]);
+            colours[i] = bgr555_scaled(s.backdropPalettes[16 * palette + i]);
         for (uint32_t pair = 0; pair < 256; ++pair)
-            pairColours[palette][pair] = colours[pair & 0xFu] | uint64_t { colours[pair >> 4] } << 32;
+            pairColours[palette][pair]
+                = colours[nibble_pixel(pair, 0)] | uint64_t { colours[nibble_pixel(pair, 1)] } << 32;
     }
     // Both halves show the backdrop columns u = first .. first + 127: side 0 from the left, side 1 mirrored (its
     // pixel x shows u = first + 255 - x). A row is worked out a tile at a time in the order of u, from the tile

@@ -11,6 +11,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/runtime/lz77.h"
@@ -207,12 +208,6 @@ void reaction_push(int32_t priority, int32_t x, int32_t y, const uint16_t* list,
     reaction.draws[reaction.drawCount++] = { priority, reaction_x(x), reaction_y(y), list, tileBase, affine };
 }
 
-uint32_t reaction_colour(uint16_t bgr)
-{
-    const auto widen = [](uint32_t c) { return c * 255 / 31; };
-    return 0xFF000000u | widen(bgr & 0x1Fu) << 16 | widen((bgr >> 5) & 0x1Fu) << 8 | widen((bgr >> 10) & 0x1Fu);
-}
-
 // Draws one sprite of a list; false when its tiles run out of the sprite memory (the rest of the list is left).
 bool reaction_sprite(uint32_t* pixels, const ReactionDraw& draw, const uint16_t* attributes)
 {
@@ -257,9 +252,9 @@ bool reaction_sprite(uint32_t* pixels, const ReactionDraw& draw, const uint16_t*
                 return false;
             }
             const uint8_t pair = reaction_obj[byte];
-            const uint32_t texel = (tx & 1) == 0 ? pair & 0xFu : pair >> 4;
+            const uint32_t texel = nibble_pixel(pair, tx);
             if (texel != 0)
-                pixels[y * kScreenWidth + x] = reaction_colour(reaction_palette[16 * palette + texel]);
+                pixels[y * kScreenWidth + x] = bgr555_scaled(reaction_palette[16 * palette + texel]);
         }
     }
     return true;

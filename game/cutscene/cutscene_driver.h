@@ -124,11 +124,5 @@ double* cutscene_depth_buffer();
 // The rail's 64 x 64 texture (4 bits per texel) and its palette.
 const uint8_t* cutscene_rail_image();
 const uint16_t* cutscene_rail_palette();
-// A BGR555 colour as 0xAARRGGBB, each channel c widened as c x 255 / 31.
-inline uint32_t cutscene_colour(uint16_t bgr)
-{
-    const auto widen = [](uint32_t c) { return c * 255 / 31; };
-    return 0xFF000000u | widen(bgr & 0x1Fu) << 16 | widen((bgr >> 5) & 0x1Fu) << 8 | widen((bgr >> 10) & 0x1Fu);
-}
 // The main loop's frame count.
 uint32_t cutscene_main_frame_count();

@@ -10,6 +10,7 @@
 #include "game/design/design_room.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/data/native_ui.h"
@@ -334,11 +335,7 @@ bool draw_name_art()
 // A BGR555 colour of a palette as the front end's blits widen it (c x 255 / 31).
 uint32_t draw_colour(const uint8_t* palette, uint32_t index)
 {
-    const uint32_t c = palette[2 * index] | static_cast<uint32_t>(palette[2 * index + 1]) << 8;
-    const uint32_t r = (c & 31u) * 255u / 31u;
-    const uint32_t g = ((c >> 5) & 31u) * 255u / 31u;
-    const uint32_t b = ((c >> 10) & 31u) * 255u / 31u;
-    return 0xFF000000u | r << 16 | g << 8 | b;
+    return bgr555_scaled(bgr555_entry(palette, index));
 }
 
 // The 16 colours of a palette row, widened once for a whole picture.
@@ -384,8 +381,7 @@ void draw_picture(uint32_t* pixels, const uint8_t* tiles, int32_t x, int32_t y)
     for (int32_t row = 0; row < 32; ++row)
         for (int32_t column = 0; column < 32; ++column) {
             const int32_t tile = (row / 8) * 4 + column / 8;
-            const uint8_t byte = tiles[tile * 32 + (row % 8) * 4 + (column % 8) / 2];
-            const uint8_t value = (column & 1) != 0 ? byte >> 4 : byte & 15u;
+            const uint8_t value = cell4_pixel(tiles + tile * 32, column % 8, row % 8);
             if (value != 0)
                 draw_put(pixels, x + column, y + row, colours[value]);
         }
@@ -672,7 +668,7 @@ bool draw_terrain_picture(uint32_t* pixels, uint32_t code, int32_t x, int32_t y)
             const uint32_t tx = (entry & 0x400u) != 0 ? 7 - c % 8 : c % 8;
             const uint32_t ty = (entry & 0x800u) != 0 ? 7 - r % 8 : r % 8;
             const uint8_t byte = draw_state.art.terrain_tiles[tile * kTileBytes + ty * 4 + tx / 2];
-            const uint32_t value = (tx & 1u) != 0 ? byte >> 4 : byte & 15u;
+            const uint32_t value = nibble_pixel(byte, tx);
             if (value != 0)
                 draw_put(pixels, x + static_cast<int32_t>(c), y + static_cast<int32_t>(r),
                     draw_colour(draw_state.art.terrain_palette + 32 * row, value));
@@ -760,12 +756,7 @@ bool draw_wall_layer(int32_t scroll)
 // Rows [first, first + count) of the layer on the wallpaper's backdrop (palette colour 0) into `out`.
 void draw_wall_compose(uint32_t* out, int32_t first, int32_t count)
 {
-    const uint32_t c = draw_state.art.wall_palette[0] | static_cast<uint32_t>(draw_state.art.wall_palette[1]) << 8;
-    const uint32_t r = c & 31u;
-    const uint32_t g = (c >> 5) & 31u;
-    const uint32_t b = (c >> 10) & 31u;
-    const uint32_t backdrop
-        = 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
+    const uint32_t backdrop = bgr555_repeated(bgr555_entry(draw_state.art.wall_palette, 0));
     const uint32_t* wall = layer().data() + first * kDrawWidth;
     for (int32_t i = 0; i < count * kDrawWidth; ++i)
         out[i] = wall[i] != 0 ? wall[i] : backdrop;
@@ -1548,8 +1539,7 @@ void design_cell(uint32_t* pixels, const uint8_t* cells, uint32_t cells_size, ui
         for (uint32_t row = 0; row < height; ++row)
             for (uint32_t column = 0; column < width; ++column) {
                 const uint32_t t = tile + (row / 8) * (width / 8) + column / 8;
-                const uint8_t byte = tiles[t * 32 + (row % 8) * 4 + (column % 8) / 2];
-                const uint8_t value = (column & 1u) != 0 ? byte >> 4 : byte & 15u;
+                const uint8_t value = cell4_pixel(tiles + t * 32, column % 8, row % 8);
                 if (value != 0)
                     draw_put(pixels, x + ox + static_cast<int32_t>(column), y + oy + static_cast<int32_t>(row),
                         colours[value]);

@@ -11,6 +11,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
@@ -117,8 +118,7 @@ void draw_caption_letter(uint32_t* screen, uint32_t letter, int32_t x, int32_t y
             if (px < 0 || px >= kPowerScreenWidth)
                 continue;
             const int32_t tile = (sourceRow / 8) * 2 + column / 8;
-            const uint8_t byte = glyph[tile * 32 + (sourceRow % 8) * 4 + (column % 8) / 2];
-            const uint32_t index = (column & 1) != 0 ? byte >> 4 : byte & 15u;
+            const uint32_t index = cell4_pixel(glyph + tile * 32, column % 8, sourceRow % 8);
             if (index != 0)
                 screen[py * kPowerScreenWidth + px] = power_colour(byte_cursor::load_u16le(palette + 2 * index));
         }

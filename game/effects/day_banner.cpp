@@ -8,6 +8,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/tiled_bg.h"
@@ -120,17 +121,6 @@ uint8_t bgPalette[kBgPaletteBytes];
 uint8_t bgMap[kDayMapBytes];
 // The rendered band, 0 where transparent.
 uint32_t banner_overlay[kScreenPixels];
-
-// Widens a 5-bit channel to 8 bits: c x 255 / 31.
-uint32_t widen(uint32_t channel)
-{
-    return channel * 255 / 31;
-}
-
-uint32_t colour(uint16_t bgr555)
-{
-    return 0xFF000000u | widen(bgr555 & 31u) << 16 | widen((bgr555 >> 5) & 31u) << 8 | widen((bgr555 >> 10) & 31u);
-}
 
 void stop()
 {
@@ -306,12 +296,12 @@ bool raster(const DayBannerData& day, const DayQueueEntry& entry, uint32_t* pixe
         const uint64_t tileIndex = static_cast<uint64_t>((width / 8) * (row / 8) + column / 8);
         const uint8_t byte = day.obj_tiles[firstByte + tileIndex * kTileBytes
             + static_cast<uint64_t>((row % 8) * 4 + (column % 8) / 2)];
-        return (column & 1) != 0 ? byte >> 4 : byte & 15u;
+        return nibble_pixel(byte, static_cast<uint32_t>(column));
     };
     auto put = [&](int32_t px, int32_t py, uint32_t index) {
         if (index == 0 || px < 0 || py < 0 || px >= kScreenWidth || py >= kScreenHeight)
             return;
-        pixels[py * kScreenWidth + px] = colour(byte_cursor::load_u16le(armyPalette + 2 * index));
+        pixels[py * kScreenWidth + px] = bgr555_scaled(bgr555_entry(armyPalette, index));
     };
     if (!affine) {
         const uint16_t attr1 = static_cast<uint16_t>(cellAttr1 | entry.x_word);

@@ -10,10 +10,12 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
+#include "platform/fs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,8 +47,6 @@ constexpr int32_t kMapSpriteBottom = 319;
 // Pixels between the digits of PortCapture_Number, and the base of digit 0.
 constexpr int32_t kCaptureDigitStep = 7;
 constexpr uint32_t kDigitBase = 16;
-// Opaque alpha.
-constexpr uint32_t kOpaque = 0xFF000000u;
 
 // The four effect sprite slots.
 PortRetailAiSprite sprite_slots[kEffectSpriteSlots];
@@ -126,16 +126,9 @@ bool inside(const void* destination, int64_t length, const uint8_t* area, uint32
     return at >= area && at <= area + size && length >= 0 && length <= (area + size) - at;
 }
 
-// A 5-bit channel as 8 bits.
-uint32_t channel(uint32_t value)
-{
-    return value * 255 / 31;
-}
-
 uint32_t colour_of(const uint8_t* colours, uint32_t entry)
 {
-    uint16_t bgr = read_u16(colours + 2 * entry);
-    return kOpaque | channel(bgr & 31) << 16 | channel((bgr >> 5) & 31) << 8 | channel((bgr >> 10) & 31);
+    return bgr555_scaled(bgr555_entry(colours, entry));
 }
 
 // Draws the projected queue through the map camera; false after a fault.
@@ -349,7 +342,7 @@ int PortCapture_ReadAt(void* destination, const char* name, int32_t offset, int3
         port_task_fault("capture asset range invalid");
         return 0;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr) {
         port_task_fault("capture asset missing");
         return 0;
@@ -389,7 +382,7 @@ int PortCapture_LoadEffectTexture(const char* texture, const char* palette_name)
     effect_texture_size = File_UnpackTo(effect_texture, path);
     if (effect_texture_size == 0)
         return 0;
-    std::FILE* file = std::fopen(palette_path.c_str(), "rb");
+    std::FILE* file = platform::open_file(palette_path, "rb");
     bool ok = file != nullptr && std::fread(effect_palette, 1, kPaletteBytes, file) == kPaletteBytes;
     if (file != nullptr)
         std::fclose(file);
@@ -524,7 +517,7 @@ int raster(uint32_t* frame, const ObjDraw& entry, const uint8_t* tiles, uint32_t
                     + 4 * static_cast<uint32_t>(v % 8) + static_cast<uint32_t>(u % 8) / 2;
                 if (byte >= tile_length)
                     return -1;
-                uint32_t index = (u & 1) != 0 ? tiles[byte] >> 4 : tiles[byte] & 0xF;
+                uint32_t index = nibble_pixel(tiles[byte], static_cast<uint32_t>(u));
                 if (index == 0)
                     continue;
                 frame[r * kFrameWidth + sx] = colour_of(colours, palette_first + index);

@@ -14,6 +14,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
@@ -22,6 +23,7 @@
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/tiled_bg.h"
+#include "platform/fs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -715,7 +717,7 @@ uint32_t present_read_picture(const char* name, uint8_t* destination, uint32_t c
     if (name == nullptr || name[0] == '\0')
         return 0;
     const std::string path = port_files_root() + "/syogun/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return 0;
     std::vector<uint8_t> bytes;
@@ -761,8 +763,7 @@ void present_letter_scaled(uint32_t* destination, uint32_t letter, int32_t sx, i
                 continue;
             const int32_t sourceColumn = column * width / columns;
             const int32_t tile = (sourceRow / 8) * tilesAcross + sourceColumn / 8;
-            const uint8_t byte = glyph[tile * 32 + (sourceRow % 8) * 4 + (sourceColumn % 8) / 2];
-            const uint32_t index = (sourceColumn & 1) != 0 ? byte >> 4 : byte & 15u;
+            const uint32_t index = cell4_pixel(glyph + tile * 32, sourceColumn % 8, sourceRow % 8);
             if (index != 0)
                 destination[py * kPowerScreenWidth + px]
                     = power_colour(byte_cursor::load_u16le(cutin.font_palette + 2 * index));

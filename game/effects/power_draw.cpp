@@ -3,8 +3,10 @@
 #include "game/effects/effects_common.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
+#include "platform/fs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -72,7 +74,7 @@ uint32_t sprite_pixel(const uint8_t* tiles, uint32_t tile_bytes, const CellSprit
     const uint64_t at = tile * kTileBytes + static_cast<uint64_t>((row % 8) * 4 + (column % 8) / 2);
     if (at >= tile_bytes)
         return 0;
-    return (column & 1) != 0 ? tiles[at] >> 4 : tiles[at] & 15u;
+    return nibble_pixel(tiles[at], static_cast<uint32_t>(column));
 }
 
 void put(uint32_t* destination, const uint8_t* tile_palette, int32_t x, int32_t y, uint32_t index)
@@ -158,10 +160,7 @@ uint32_t clamp_channel(int32_t value)
 
 uint32_t power_colour(uint16_t bgr555)
 {
-    const uint32_t red = (bgr555 & 31u) * 255 / 31;
-    const uint32_t green = ((bgr555 >> 5) & 31u) * 255 / 31;
-    const uint32_t blue = ((bgr555 >> 10) & 31u) * 255 / 31;
-    return 0xFF000000u | red << 16 | green << 8 | blue;
+    return bgr555_scaled(bgr555);
 }
 
 void piece(uint32_t* destination, const uint8_t* tiles, uint32_t tile_bytes, const uint8_t* tile_palette,
@@ -271,7 +270,7 @@ std::optional<std::vector<uint8_t>> transition_read(const char* path, uint32_t s
     const std::string full = port_files_root() + path;
     if (full.size() >= kMaxPath)
         return std::nullopt;
-    std::FILE* file = std::fopen(full.c_str(), "rb");
+    std::FILE* file = platform::open_file(full, "rb");
     if (file == nullptr)
         return std::nullopt;
     std::vector<uint8_t> bytes(size);

@@ -7,6 +7,7 @@
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation_tables.h"
 
@@ -105,7 +106,7 @@ void power_tile(uint32_t* screen, const uint8_t* palette, uint32_t tile, int32_t
     for (int32_t row = 0; row < 8; ++row)
         for (int32_t column = 0; column < 8; ++column) {
             const uint8_t byte = at[row * 4 + column / 2];
-            const uint32_t index = (column & 1) != 0 ? byte >> 4 : byte & 15u;
+            const uint32_t index = nibble_pixel(byte, column);
             const int32_t px = x + column;
             const int32_t py = y + row;
             if (index == 0 || px < 0 || py < 0 || px >= kPowerScreenWidth || py >= kPowerScreenHeight)
@@ -385,7 +386,7 @@ void port_power_draw_army_icon(uint32_t* screen, uint32_t player, uint32_t style
             const int32_t py = y + row;
             for (int32_t column = 8 * half; column < 8 * half + 8; ++column) {
                 const uint8_t byte = bytes[(column % 8) / 2];
-                const uint32_t value = (column & 1) != 0 ? byte >> 4 : byte & 15u;
+                const uint32_t value = nibble_pixel(byte, column);
                 const int32_t px = x + column;
                 if (inside) {
                     uint32_t& pixel = screen[py * kPowerScreenWidth + px];
@@ -410,7 +411,7 @@ void port_power_draw_upper_number(uint32_t* screen, uint32_t value, int32_t x, i
         for (int32_t row = 0; row < kUpperDigitHeight; ++row)
             for (int32_t column = 0; column < kUpperDigitWidth; ++column) {
                 const uint8_t byte = digit[row * 4 + column / 2];
-                const uint32_t index = (column & 1) != 0 ? byte >> 4 : byte & 15u;
+                const uint32_t index = nibble_pixel(byte, column);
                 const int32_t px = left + column;
                 const int32_t py = y + row;
                 if (index == 0 || px < 0 || py < 0 || px >= kPowerScreenWidth || py >= kPowerScreenHeight)

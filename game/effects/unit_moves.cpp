@@ -3,6 +3,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
@@ -109,8 +110,7 @@ bool sprite_pixel(const MoveCacheEntry& entry, const MoveSprite& sprite, uint32_
     const uint64_t at = sprite.pixels + static_cast<uint64_t>(row) * (sprite.width / 2) + column / 2;
     if (at >= entry.tiles_length)
         return false;
-    const uint8_t pair = entry.tiles[at];
-    *out = (column & 1u) != 0 ? pair >> 4 : pair & 15u;
+    *out = nibble_pixel(entry.tiles[at], column);
     return true;
 }
 
@@ -124,14 +124,6 @@ void sample_column(const MoveSprite& sprite, uint32_t k, uint32_t* column, int32
         *column = 2 * k;
         *destination = (sprite.x_offset + static_cast<int32_t>(*column)) / 2;
     }
-}
-
-uint32_t widen(uint16_t colour)
-{
-    const uint32_t r = colour & 31u;
-    const uint32_t g = (colour >> 5) & 31u;
-    const uint32_t b = (colour >> 10) & 31u;
-    return 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
 }
 
 // The cache entry of a type/style pair, refilled when needed; null when a file cannot be read.
@@ -293,7 +285,7 @@ int moving_draw(uint32_t* pixels, uint32_t type, uint32_t style, uint32_t direct
                     || py >= static_cast<int32_t>(kScreenHeight))
                     continue;
                 pixels[py * static_cast<int32_t>(kScreenWidth) + px]
-                    = widen(static_cast<uint16_t>(army_palette[2 * index] | army_palette[2 * index + 1] << 8));
+                    = bgr555_repeated(bgr555_entry(army_palette, index));
             }
         }
     }

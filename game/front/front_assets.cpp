@@ -5,6 +5,7 @@
 #include "game/front/front_state.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/processor_forms.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_ui.h"
@@ -76,11 +77,6 @@ constexpr uint64_t kAssetMedalPalette1 = 1108;
 
 // Four channels of a pixel and the alpha of an opaque one.
 constexpr uint32_t kAssetOpaque = 0xFF000000u;
-
-uint16_t asset_u16(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
 
 // Sets a TiledBackground's counts before its files are read.
 void asset_layout(TiledBackground& background, uint64_t tiles, uint64_t palette, uint32_t width, uint32_t bpp)
@@ -194,11 +190,7 @@ bool FrontFile::decode(uint64_t offset, uint8_t* destination, uint64_t bytes, ui
 
 uint32_t colour(const uint8_t* palette, uint32_t n)
 {
-    const uint16_t entry = asset_u16(palette + 2 * n);
-    const uint32_t red = (entry & 31u) * 255u / 31u;
-    const uint32_t green = ((entry >> 5) & 31u) * 255u / 31u;
-    const uint32_t blue = ((entry >> 10) & 31u) * 255u / 31u;
-    return kAssetOpaque | red << 16 | green << 8 | blue;
+    return bgr555_scaled(bgr555_entry(palette, n));
 }
 
 int read_file(const char* path, uint8_t** data, uint64_t* size)

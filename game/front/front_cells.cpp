@@ -2,6 +2,7 @@
 // portraits drawn through them with a one-entry cache.
 #include "game/front/front_assets.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_presentation_tables.h"
@@ -71,7 +72,7 @@ void cells_piece(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, co
                 + static_cast<uint64_t>(source_column % 8) / 2;
             if (at >= tile_bytes)
                 continue;
-            const uint32_t value = source_column % 2 == 0 ? tiles[at] & 15u : tiles[at] >> 4;
+            const uint32_t value = nibble_pixel(tiles[at], source_column);
             if (value != 0)
                 buffer[row * kScreenWidth + column] = colours[value];
         }

@@ -3,6 +3,7 @@
 #include "game/front/front_assets.h"
 #include "game/front/front_skin.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_presentation_tables.h"
 
 #include <cstdio>
@@ -40,7 +41,7 @@ uint32_t dialogue_texel(uint32_t tile, int32_t c, int32_t r)
     if (tile >= kDialogueFrameTileCount)
         return 0;
     const uint8_t byte = front_skin.map_frame_tiles[tile * kDialogueTileBytes + static_cast<uint32_t>(r) * 4 + c / 2];
-    return (c & 1) == 0 ? byte & 15u : byte >> 4;
+    return nibble_pixel(byte, c);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "game/front/front_hooks.h"
 #include "game/front/front_state.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
@@ -145,7 +146,7 @@ void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, c
                 if (screen_row < 0 || screen_row >= kScreenHeight)
                     continue;
                 const uint8_t byte = cells[(column / 8) * 64 + row * 4 + (column % 8) / 2];
-                const uint32_t value = column % 2 == 0 ? byte & 15u : byte >> 4;
+                const uint32_t value = nibble_pixel(byte, column);
                 if (value != 0)
                     buffer[screen_row * kScreenWidth + screen_column] = colour(front_art.ui_palette, value);
             }
@@ -236,7 +237,7 @@ uint32_t tiled_pixel4(const uint8_t* tiles, uint32_t width, uint32_t column, uin
 {
     const uint32_t tile = (row / kSkinCell) * (width / kSkinCell) + column / kSkinCell;
     const uint8_t byte = tiles[tile * kSkinTileBytes + (row % kSkinCell) * 4 + (column % kSkinCell) / 2];
-    return column % 2 == 0 ? byte & 15u : byte >> 4u;
+    return nibble_pixel(byte, column);
 }
 
 void selector_number(uint32_t* buffer, int32_t x, int32_t y, uint32_t value, uint32_t zero_icon)

@@ -7,6 +7,7 @@
 #include "game/front/menu_quad.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/processor_forms.h"
 #include "game/shell/runtime/tiled_bg.h"
 
@@ -301,7 +302,7 @@ void title_fade(uint32_t* buffer, uint32_t weight, bool toward_white)
     for (uint32_t c = 0; c < 256; ++c) {
         uint32_t c5 = c >> 3;
         c5 = toward_white ? c5 + (31 - c5) * weight / kFadeSteps : c5 - c5 * weight / kFadeSteps;
-        faded[c] = (c5 << 3) | (c5 >> 2);
+        faded[c] = widen5_repeated(c5);
     }
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
         const uint32_t pixel = buffer[i];

@@ -20,6 +20,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/data/native_ui.h"
@@ -369,7 +370,7 @@ void menu_draw_band(uint32_t* pixels, uint16_t highlight)
         for (uint32_t column = 0; column < kBandSize; ++column) {
             const uint32_t tile = static_cast<uint32_t>(dy / 8) * 4 + column / 8;
             const uint8_t byte = picture[tile * kTileBytes + static_cast<uint32_t>(dy % 8) * 4 + column % 8 / 2];
-            opaque[column] = (column % 2 == 0 ? byte & 15u : byte >> 4) != 0;
+            opaque[column] = (nibble_pixel(byte, column)) != 0;
         }
         uint32_t column
             = static_cast<uint32_t>(((-kBandOrigin - static_cast<int32_t>(front_state.band_scroll)) % 32 + 32) % 32);

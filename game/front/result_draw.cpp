@@ -10,6 +10,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_presentation_tables.h"
@@ -115,8 +116,7 @@ constexpr uint32_t kResultTileBytes = 32;
 uint32_t result_texel(const uint8_t* tiles, uint32_t tiles_across, uint32_t column, uint32_t row)
 {
     const uint32_t tile = (row / 8) * tiles_across + column / 8;
-    const uint8_t byte = tiles[tile * kResultTileBytes + (row % 8) * 4 + (column % 8) / 2];
-    return column % 2 == 0 ? byte & 15u : byte >> 4;
+    return cell4_pixel(tiles + tile * kResultTileBytes, column % 8, row % 8);
 }
 
 void result_put(uint32_t* buffer, int32_t x, int32_t y, uint32_t pixel)

@@ -8,6 +8,7 @@
 #include "game/front/versus.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
@@ -102,13 +103,6 @@ struct VersusArtState {
     uint8_t portrait_pixels[kPortraitCos][kPortraitBytes] {};
 };
 VersusArtState versus_art;
-
-// The screen pixel of a BGR555 value, by the front end's colour rule.
-uint32_t draw_widen(uint16_t bgr)
-{
-    const uint8_t entry[2] = { static_cast<uint8_t>(bgr & 0xFFu), static_cast<uint8_t>(bgr >> 8) };
-    return colour(entry, 0);
-}
 
 void draw_put(uint32_t* screen, int32_t x, int32_t y, uint32_t pixel)
 {
@@ -218,8 +212,8 @@ void draw_property_icon(uint32_t* screen, uint32_t kind, int32_t x, int32_t y, b
             uint16_t bgr = art_data_02149280_u16[nibble];
             if (dim)
                 bgr = static_cast<uint16_t>(
-                    ((bgr & 31u) >> 1) | (((bgr >> 5) & 31u) >> 1) << 5 | (((bgr >> 10) & 31u) >> 1) << 10);
-            draw_put(screen, x + static_cast<int32_t>(column), y + static_cast<int32_t>(row), draw_widen(bgr));
+                    bgr555_red(bgr) >> 1 | (bgr555_green(bgr) >> 1) << 5 | (bgr555_blue(bgr) >> 1) << 10);
+            draw_put(screen, x + static_cast<int32_t>(column), y + static_cast<int32_t>(row), bgr555_scaled(bgr));
         }
 }
 
@@ -300,7 +294,7 @@ void draw_panel_map(uint32_t* screen, uint32_t at, uint32_t p, int32_t x, int32_
                     const uint32_t sx = (value & 0x400u) != 0 ? 7 - px : px;
                     const uint32_t sy = (value & 0x800u) != 0 ? 7 - py : py;
                     const uint8_t byte = versus_art.setup_panel_tiles[tile * kDrawTileBytes + sy * 4 + sx / 2];
-                    const uint32_t v = sx % 2 == 0 ? byte & 15u : byte >> 4u;
+                    const uint32_t v = nibble_pixel(byte, sx);
                     if (v != 0)
                         draw_put(screen, x + static_cast<int32_t>(8 * e + px), y + static_cast<int32_t>(py),
                             colour(palette, v));
@@ -371,7 +365,7 @@ uint32_t versus_minimap_pixel(const VersusCatalogEntry& entry, uint32_t x, uint3
     if (word_at >= kDrawMinimapWords)
         return 0;
     const uint32_t nibble = (art_data_02149080_u16[word_at] >> (4 * (x % kDrawCellPixels))) & 15u;
-    return nibble == 0 ? 0 : draw_widen(art_data_02149280_u16[nibble]);
+    return nibble == 0 ? 0 : bgr555_scaled(art_data_02149280_u16[nibble]);
 }
 
 MinimapFit versus_minimap_fit(uint32_t map_width, uint32_t map_height)

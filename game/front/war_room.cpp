@@ -15,6 +15,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
@@ -212,7 +213,7 @@ void war_frame_map(uint32_t* buffer)
                 const uint32_t sx = flip_x ? 7 - column : column;
                 const uint32_t sy = flip_y ? 7 - row : row;
                 const uint8_t byte = front_skin.map_frame_tiles[tile * kWarTileBytes + sy * 4 + sx / 2];
-                const uint32_t value = sx % 2 == 0 ? byte & 15u : byte >> 4u;
+                const uint32_t value = nibble_pixel(byte, sx);
                 if (value != 0)
                     war_put(buffer, left + static_cast<int32_t>(column), top + static_cast<int32_t>(row),
                         colour(front_art.ui_palette, value));

@@ -2,10 +2,12 @@
 
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/tiled_bg.h"
+#include "platform/fs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -194,21 +196,15 @@ PictureState boot_picture;
 QuadState boot_quad;
 uint32_t boot_scratch[kScreenPixelCount];
 
-uint32_t boot_widen(uint32_t c)
-{
-    return (c << 3) | (c >> 2);
-}
-
 uint32_t boot_pixel(uint32_t red, uint32_t green, uint32_t blue)
 {
-    return kOpaqueBlack | (boot_widen(red) << 16) | (boot_widen(green) << 8) | boot_widen(blue);
+    return kOpaqueBlack | (widen5_repeated(red) << 16) | (widen5_repeated(green) << 8) | widen5_repeated(blue);
 }
 
 // The pixel of a BGR555 palette entry.
 uint32_t boot_colour(const uint8_t* palette, uint32_t index)
 {
-    const uint32_t bgr = static_cast<uint32_t>(palette[2 * index]) | static_cast<uint32_t>(palette[2 * index + 1]) << 8;
-    return boot_pixel(bgr & kChannelMax, (bgr >> 5) & kChannelMax, (bgr >> 10) & kChannelMax);
+    return bgr555_repeated(bgr555_entry(palette, index));
 }
 
 // Applies `change` to each 5-bit channel (the top 5 bits of each 8-bit channel) of every pixel.
@@ -326,15 +322,13 @@ void picture_draw_icon(uint32_t* dst)
     for (int32_t y = 0; y < kIconSize; ++y)
         for (int32_t x = 0; x < kIconSize; ++x) {
             const int32_t tile = (y / 8) * kIconTilesPerRow + x / 8;
-            const uint8_t byte = boot_picture.icon_tiles[tile * 32 + (y % 8) * 4 + (x % 8) / 2];
-            const uint32_t index = (x & 1) != 0 ? byte >> 4 : byte & 0x0Fu;
+            const uint32_t index = cell4_pixel(boot_picture.icon_tiles + tile * 32, x % 8, y % 8);
             if (index == 0)
                 continue;
-            const uint8_t* entry = &boot_picture.icon_palette[2 * index];
-            const uint32_t bgr = static_cast<uint32_t>(entry[0]) | static_cast<uint32_t>(entry[1]) << 8;
+            const uint32_t bgr = bgr555_entry(boot_picture.icon_palette, index);
             // The icon's colours widen as c << 3 alone.
-            dst[(kIconY + y) * kScreenWidth + kIconX + x] = kOpaqueBlack | ((bgr & kChannelMax) << 19)
-                | (((bgr >> 5) & kChannelMax) << 11) | (((bgr >> 10) & kChannelMax) << 3);
+            dst[(kIconY + y) * kScreenWidth + kIconX + x]
+                = kOpaqueBlack | bgr555_red(bgr) << 19 | bgr555_green(bgr) << 11 | bgr555_blue(bgr) << 3;
         }
 }
 
@@ -369,7 +363,7 @@ void quad_draw_bitmap(uint32_t* dst, bool second)
             if (column < 0 || column >= kBitmapWidth)
                 continue;
             const uint8_t byte = bitmap[row * kBitmapRowBytes + column / 2];
-            const uint32_t index = (column & 1) != 0 ? byte >> 4 : byte & 0x0Fu;
+            const uint32_t index = nibble_pixel(byte, column);
             if (index != 0)
                 dst[y * kScreenWidth + x] = boot_colour(boot_quad.bitmap_palette, index);
         }
@@ -437,7 +431,7 @@ int port_boot_read_resource(const char* name, uint8_t* dst, uint32_t length, int
     const std::string path = port_files_root() + "/" + kBootDirectory + "/" + name;
     if (path.size() >= kBootPathLimit)
         return -1;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return -1;
     uint8_t* contents = boot_file_contents;

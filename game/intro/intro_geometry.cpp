@@ -2,6 +2,7 @@
 
 #include "game/intro/intro_errors.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 
 #include <algorithm>
 #include <array>
@@ -180,13 +181,13 @@ struct GxScreenVertex {
 // The texture palette colour at byte `at`, each channel multiplied by the vertex colour's, widened.
 uint32_t gx_lit_texel(uint32_t at)
 {
-    const uint32_t bgr = intro_texpal[at] | static_cast<uint32_t>(intro_texpal[at + 1]) << 8;
+    const uint32_t bgr = bgr555_entry(intro_texpal + at, 0);
     uint32_t pixel = 0xFF000000u;
     for (uint32_t channel = 0; channel < 3; ++channel) {
         const uint32_t texture = (bgr >> (5 * channel)) & kGxChannelMax;
         const uint32_t vertex = (gx.colour >> (5 * channel)) & kGxChannelMax;
         const uint32_t c = texture * vertex / kGxChannelMax;
-        pixel |= ((c << 3) | (c >> 2)) << (16 - 8 * channel);
+        pixel |= widen5_repeated(c) << (16 - 8 * channel);
     }
     return pixel;
 }
@@ -204,7 +205,7 @@ int64_t gx_texel(int32_t s, int32_t t)
         port_fault_keep(intro_fault(), "Intro texture address range");
         return -1;
     }
-    const uint32_t texel = (intro_tex[address] >> ((sc & 1u) * 4)) & 0x0Fu;
+    const uint32_t texel = nibble_pixel(intro_tex[address], sc);
     if (texel == 0 && (gx.tex_image & kGxTexTransparentBit) != 0)
         return 0;
     return gx_lit_texel(gx.tex_palette * kGxPaletteUnit + texel * 2);
@@ -371,7 +372,7 @@ void gx_row(const GxRowSetup& r, int32_t row, const GxSpan& span, int32_t first,
         const uint8_t* from = texel_row;
         if constexpr (!kRowT)
             from = texels + static_cast<uint32_t>(gx_texel_index((t_row + rx * t_dx) * depth, t_last)) * row_bytes;
-        const uint32_t pixel = colours[(from[s / 2] >> ((s & 1u) * 4)) & 0x0Fu];
+        const uint32_t pixel = colours[nibble_pixel(from[s / 2], s)];
         if (pixel == 0)
             return;
         canvas[column] = pixel;
@@ -506,7 +507,7 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
             } else {
                 const auto su = static_cast<uint32_t>(s);
                 const uint8_t byte = tex.texels[su / 2 + static_cast<uint32_t>(t) * tex.row_bytes];
-                pixel = tex.colours[(byte >> ((su & 1u) * 4)) & 0x0Fu];
+                pixel = tex.colours[nibble_pixel(byte, su)];
             }
             if (pixel == 0)
                 continue;

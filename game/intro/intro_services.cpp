@@ -9,6 +9,7 @@
 #include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
+#include "platform/fs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,7 +102,7 @@ void service_co_picture(uint32_t n, uint8_t* dst)
         port_fault_keep(intro_fault(), "Intro CO path");
         return;
     }
-    std::FILE* handle = std::fopen(path.c_str(), "rb");
+    std::FILE* handle = platform::open_file(path, "rb");
     if (handle == nullptr) {
         port_fault_keep(intro_fault(), "Missing intro CO picture");
         return;
@@ -183,7 +184,7 @@ const uint8_t* B_Ov004_GetResourceData(const char* name, uint64_t* size)
         port_fault_keep(intro_fault(), "Intro resource path too long");
         return nullptr;
     }
-    std::FILE* handle = std::fopen(path.c_str(), "rb");
+    std::FILE* handle = platform::open_file(path, "rb");
     if (handle == nullptr) {
         // This text replaces any earlier one: it names what is missing.
         port_fault_clear(intro_fault());

@@ -3,6 +3,7 @@
 #include "game/intro/intro_errors.h"
 #include "game/intro/intro_geometry.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/processor_forms.h"
 #include "game/shell/runtime/tiled_bg.h"
 
@@ -72,19 +73,9 @@ struct VideoHeldLayer {
 };
 VideoHeldLayer video_held[kIntroLayers];
 
-uint32_t video_widen(uint32_t bgr)
-{
-    uint32_t pixel = 0xFF000000u;
-    for (uint32_t channel = 0; channel < 3; ++channel) {
-        const uint32_t c = (bgr >> (5 * channel)) & kVideoChannelMax;
-        pixel |= ((c << 3) | (c >> 2)) << (16 - 8 * channel);
-    }
-    return pixel;
-}
-
 uint32_t video_colour(const uint8_t* palette, uint32_t index)
 {
-    return video_widen(palette[index * 2] | static_cast<uint32_t>(palette[index * 2 + 1]) << 8);
+    return bgr555_repeated(bgr555_entry(palette, index));
 }
 
 uint32_t video_screen(const IntroGfx* record)
@@ -283,7 +274,7 @@ bool video_layer(const IntroGfx& g, uint32_t t)
         for (uint32_t shift = 0; shift < 24; shift += 8) {
             const uint32_t c = std::min(
                 (eva * ((top >> (shift + 3)) & 31u) + evb * ((below >> (shift + 3)) & 31u)) >> 4, kVideoChannelMax);
-            mixed |= ((c << 3) | (c >> 2)) << shift;
+            mixed |= widen5_repeated(c) << shift;
         }
         const bool mix = ((second >> video_ids[i]) & 1u) != 0;
         intro_cached[i] = top == 0 ? below : mix ? mixed : top;
@@ -370,7 +361,7 @@ void video_put_sprite(const IntroSprite& sprite, uint32_t pass)
                     = (tile + (cy / 8) * (width / 8) + cx / 8) * kVideoObjTile + (cy & 7u) * 4 + (cx & 7u) / 2;
                 if (address >= kIntroObjBytes)
                     continue;
-                const uint32_t index = (objects[address] >> ((cx & 1u) * 4)) & 0x0Fu;
+                const uint32_t index = nibble_pixel(objects[address], cx);
                 if (index != 0)
                     intro_cached[static_cast<uint32_t>(sy) * kScreenWidth + static_cast<uint32_t>(sx)] = palette[index];
             }
@@ -503,7 +494,7 @@ void compose()
     uint8_t bright[32];
     for (int32_t c = 0; c < 32; ++c) {
         const int32_t d = b < 0 ? c - ((c * -b) >> 4) : c + (((31 - c) * b) >> 4);
-        bright[c] = static_cast<uint8_t>((d << 3) | (d >> 2));
+        bright[c] = static_cast<uint8_t>(widen5_repeated(static_cast<uint32_t>(d)));
     }
     for (uint32_t& pixel : intro_cached) {
         uint32_t out = 0xFF000000u;

@@ -7,6 +7,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
@@ -101,11 +102,7 @@ uint32_t palette_colour(uint32_t index)
 {
     uint32_t pair = art_data_02139248_u32[index / 2];
     uint32_t colour = index % 2 == 0 ? pair & 0xFFFFu : pair >> 16;
-    uint32_t red = colour & 31u;
-    uint32_t green = (colour >> 5) & 31u;
-    uint32_t blue = (colour >> 10) & 31u;
-    return 0xFF000000u | ((red << 3) | (red >> 2)) << 16 | ((green << 3) | (green >> 2)) << 8
-        | ((blue << 3) | (blue >> 2));
+    return bgr555_repeated(colour);
 }
 
 // Fills the S x S block of sprite pixel (sx, sy) (in 256 x 192 screen units) with a colour; false when the block
@@ -125,7 +122,7 @@ bool put_block(uint32_t* pixels, uint32_t scale, int32_t sx, int32_t sy, uint32_
 // Nibble (px AND 1) of a byte: the left pixel of a pair is the low nibble.
 uint32_t nibble(uint8_t byte, uint32_t px)
 {
-    return (px & 1u) != 0 ? byte >> 4 : byte & 15u;
+    return nibble_pixel(byte, px);
 }
 
 // Draws one particle sprite record of an image at (x, y); answers the output pixels written.

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "game/shell/runtime/pinned_values.h"
+#include "platform/fs.h"
+#include "tools/fixture_kit/bytes.h"
 
-#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace kest_test {
@@ -14,9 +16,9 @@ namespace kest_test {
 // Pins every "NAME VALUE" line of `pin_file`; answers "" or what went wrong.
 inline std::string pin_kit_rom_values(const std::string& pin_file)
 {
-    std::ifstream in(pin_file);
-    if (!in)
+    if (!platform::file_exists(pin_file))
         return "cannot read " + pin_file;
+    std::istringstream in(kit::read_text(pin_file));
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')

@@ -1,10 +1,12 @@
 #include "golden.h"
 
+#include "platform/fs.h"
+#include "tools/fixture_kit/bytes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -54,11 +56,12 @@ void skip_header_space(std::istream& in)
 
 bool read_ppm(const std::string& path, std::string& error, std::vector<uint32_t>& pixels, int& width, int& height)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!platform::file_exists(path)) {
         error = "cannot open " + path;
         return false;
     }
+    const Bytes whole = read_file(path);
+    std::istringstream in(std::string(whole.begin(), whole.end()));
     std::string magic;
     in >> magic;
     int maxval = 0;
@@ -96,21 +99,16 @@ int channel_difference(uint32_t a, uint32_t b, int shift)
 
 bool golden_write_ppm(const std::string& path, const uint32_t* pixels, int width, int height)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return false;
-    }
-    out << "P6\n" << width << " " << height << "\n255\n";
-    std::vector<unsigned char> bytes(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    Bytes bytes(header.begin(), header.end());
+    bytes.resize(header.size() + static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    uint8_t* rgb = bytes.data() + header.size();
     for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
-        bytes[i * 3] = static_cast<unsigned char>(pixels[i] >> 16);
-        bytes[i * 3 + 1] = static_cast<unsigned char>(pixels[i] >> 8);
-        bytes[i * 3 + 2] = static_cast<unsigned char>(pixels[i]);
+        rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
     }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return write_file(path, bytes);
 }
 
 bool golden_read_ppm(

@@ -6,6 +6,7 @@
 // KIND is the request kind (0 effect, 1 music, 2 sub sound); ID is decimal or 0x-prefixed hexadecimal.
 #include "game/sound/driver_pack.h"
 #include "game/sound/driver_runtime.h"
+#include "platform/fs.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
     }
     kest_driver_runtime_close();
 
-    std::FILE* out = std::fopen(argv[5], "wb");
+    std::FILE* out = platform::open_file(argv[5], "wb");
     if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) {
         std::fprintf(stderr, "kest_sound_render: %s: cannot write the file\n", argv[5]);
         return 1;

@@ -2,6 +2,7 @@
 
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/runtime/native_data.h"
 
 #include <algorithm>
@@ -161,8 +162,7 @@ uint8_t port_font_missing_glyph(const char* text)
         bool body = false;
         for (uint32_t row = 0; row < kGlyphBytes / 4 && !body; ++row)
             for (uint32_t column = 0; column < width && !body; ++column) {
-                const uint8_t byte = glyph[row * 4 + column / 2];
-                body = ((column % 2 == 0 ? byte : byte >> 4) & 0x0F) == kGlyphBody;
+                body = cell4_pixel(glyph, column, row) == kGlyphBody;
             }
         if (!body)
             return character;

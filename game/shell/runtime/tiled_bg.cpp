@@ -1,5 +1,6 @@
 #include "game/shell/runtime/tiled_bg.h"
 
+#include "game/shell/base/pixels.h"
 #include "game/shell/runtime/lz77.h"
 
 #include <algorithm>
@@ -71,15 +72,6 @@ uint64_t read_u64le(const uint8_t* bytes)
     return std::endian::native == std::endian::little ? value : __builtin_bswap64(value);
 }
 
-// BGR555 to 0xAARRGGBB, each channel c widened to (c << 3) | (c >> 2).
-uint32_t widen_bgr555(uint32_t colour)
-{
-    const uint32_t red = colour & 31;
-    const uint32_t green = (colour >> 5) & 31;
-    const uint32_t blue = (colour >> 10) & 31;
-    return kOpaque | ((red << 3) | (red >> 2)) << 16 | ((green << 3) | (green >> 2)) << 8 | ((blue << 3) | (blue >> 2));
-}
-
 // A palette converted once: the colour of every index for both depths, transparent indices as kTransparent and
 // indices whose entry lies beyond the palette as kMissingColour.
 struct ColourTables {
@@ -93,7 +85,7 @@ void build_colour_tables(const uint8_t* palette, uint64_t palette_size, ColourTa
 {
     const uint64_t count = std::min<uint64_t>(palette_size / 2, kMaxColours);
     for (uint32_t index = 0; index < kMaxColours; ++index) {
-        tables.depth8[index] = index < count ? widen_bgr555(read_u16le(palette + 2 * index)) : kMissingColour;
+        tables.depth8[index] = index < count ? bgr555_repeated(read_u16le(palette + 2 * index)) : kMissingColour;
     }
     tables.depth8[0] = kTransparent;
     for (uint32_t index = 0; index < kMaxColours; ++index) {
@@ -117,7 +109,7 @@ template <uint32_t Bpp> uint32_t row_index(const uint8_t* row, uint32_t column)
     if constexpr (Bpp == 8) {
         return row[column];
     } else {
-        return (row[column >> 1] >> ((column & 1) * 4)) & 15;
+        return nibble_pixel(row[column >> 1], column);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "tools/fixture_kit/sample_random.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ TEST_F(BattleQuadTest, MatchesThePlainRule)
         colour = static_cast<uint16_t>(random.next() & 0x7FFF);
     uint32_t colours[32];
     for (int i = 0; i < 32; ++i)
-        colours[i] = cutscene_colour(palette[i]);
+        colours[i] = bgr555_scaled(palette[i]);
 
     std::vector<uint32_t> pixels(kWidth * kHeight, 0xFF000000u);
     double* depth = cutscene_depth_buffer();

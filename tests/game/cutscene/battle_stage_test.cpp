@@ -6,6 +6,7 @@
 #include "game/cutscene/battle_reaction.h"
 #include "game/cutscene/battle_scene.h"
 #include "game/cutscene/cutscene_driver.h"
+#include "game/shell/base/pixels.h"
 #include "tests/game/cutscene/cutscene_fixture.h"
 
 #include <cstdint>
@@ -332,8 +333,8 @@ TEST_F(BattleStageTest, BackdropRowsStopAtATilePaletteOutOfRange)
             painted += pixels[x] != kUnpainted ? 1 : 0;
         EXPECT_EQ(painted, c.painted) << c.name;
         if (c.painted > 0) {
-            EXPECT_EQ(pixels[left], cutscene_colour(static_cast<uint16_t>(c.firstTexel))) << c.name;
-            EXPECT_EQ(pixels[left + c.painted - 1], cutscene_colour(static_cast<uint16_t>(c.lastTexel))) << c.name;
+            EXPECT_EQ(pixels[left], bgr555_scaled(static_cast<uint16_t>(c.firstTexel))) << c.name;
+            EXPECT_EQ(pixels[left + c.painted - 1], bgr555_scaled(static_cast<uint16_t>(c.lastTexel))) << c.name;
         }
         // Row 191 (map row 23, no bad entry) is painted only when the scan got there.
         EXPECT_EQ(pixels[191 * 256 + left + 127] != kUnpainted, !bad) << c.name;

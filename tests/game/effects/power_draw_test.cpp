@@ -1,6 +1,7 @@
 #include "game/effects/power_draw.h"
 #include "game/shell/base/module_resets.h"
 #include "tests/case_name.h"
+#include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/obj_cells.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -194,13 +195,7 @@ TEST_F(PowerDrawTest, ReadTakesExactlySizedFilesOfTheTree)
 {
     kit::TempDir tree("power-read");
     kit::ScopedEnv files("KEST_FILES", tree.path().c_str());
-    {
-        std::FILE* file = std::fopen((tree.path() + "/wall.bin").c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        const kit::Bytes bytes(40, 7);
-        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-        std::fclose(file);
-    }
+    ASSERT_TRUE(kit::write_file(tree.path() + "/wall.bin", kit::Bytes(40, 7)));
     const auto whole = transition_read("/wall.bin", 40);
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(whole->size(), 40u);

@@ -1,6 +1,7 @@
 // The intro data file's reader and the checks of its script commands and layer descriptors, on files the kit
 // writes.
 #include "game/intro/intro_data.h"
+#include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -30,7 +31,7 @@ protected:
             { 0x3000, 4, b_.data(), 1 },
             { 0x5000, 8, c_.data(), 0 },
         };
-        std::FILE* handle = std::fopen(path.c_str(), "rb");
+        std::FILE* handle = platform::open_file(path, "rb");
         EXPECT_NE(handle, nullptr);
         const int result = port_intro_data_read(handle, requests, 3);
         std::fclose(handle);
@@ -156,7 +157,7 @@ TEST_F(IntroDataTest, BadArgumentsLeaveTheDestinationsAlone)
 {
     const std::string path = dir_ / "intro_data_v2.bin";
     ASSERT_TRUE(kit::write_file(path, valid().bytes()));
-    std::FILE* handle = std::fopen(path.c_str(), "rb");
+    std::FILE* handle = platform::open_file(path, "rb");
     ASSERT_NE(handle, nullptr);
     uint8_t first[16];
     uint8_t second[4];

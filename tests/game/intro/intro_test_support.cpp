@@ -7,6 +7,7 @@
 #include "game/shell/data/native_presentation_tables.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/boot_art.h"
+#include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/cutscene_scene_writer.h"
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/intro_data_writer.h"
@@ -53,10 +54,7 @@ IntroHooks Fixture::hooks()
 
 void Fixture::replace_intro_data(const kit::Bytes& bytes)
 {
-    std::FILE* file = std::fopen((dir_->path() + "/" + kIntroDataFile).c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
+    ASSERT_TRUE(kit::write_file(dir_->path() + "/" + kIntroDataFile, bytes));
 }
 
 void Fixture::remove_intro_data()

@@ -33,7 +33,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
@@ -91,17 +90,7 @@ void bind_saves_hooks()
     saves_install_hooks(&h);
 }
 
-Bytes read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using kit::read_file;
 
 uint32_t u32_at(const Bytes& b, uint32_t at)
 {
@@ -285,7 +274,7 @@ TEST_F(BattleSaveTest, CampaignCheckpointStampFollowsTheFile)
     put32_at(file, battle_save::kKind, 1);
     put32_at(file, battle_save::kFileSize, kBattleSaveSizeKind1);
     reseal(file);
-    write_file(path(), file);
+    ASSERT_TRUE(kit::write_file(path(), file));
     fresh_process();
     port_battle_save_select(kBattleSaveCampaign);
     ASSERT_EQ(port_battle_save_load(), 1) << port_battle_save_message();
@@ -423,7 +412,7 @@ TEST_F(BattleSaveTest, DamagedFilesAreRefused)
         if (file.empty())
             std::remove(path().c_str());
         else
-            write_file(path(), file);
+            ASSERT_TRUE(kit::write_file(path(), file));
         fresh_process();
         port_battle_save_select(c.kind);
         EXPECT_EQ(port_battle_save_load(), 0);
@@ -556,7 +545,7 @@ TEST_F(BattleSaveTest, ClearWarRemovesOnlyTheWarRoomFile)
 {
     prepare(5, kGameKindWarRoom);
     ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
-    write_file(path(), Bytes { 1, 2, 3 });
+    ASSERT_TRUE(kit::write_file(path(), Bytes { 1, 2, 3 }));
     EXPECT_EQ(port_battle_save_map_for(kBattleSaveWarRoom), 5);
     EXPECT_EQ(port_battle_save_clear_war(), 1);
     EXPECT_FALSE(platform::file_exists(path("battle.save.war")));

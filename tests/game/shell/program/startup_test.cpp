@@ -583,7 +583,7 @@ TEST_F(ProgramRun, LogThatCannotBeOpenedExitsWithTwo)
 {
     ASSERT_TRUE(platform::make_dir("kest-debug.log"));
     errno = 0;
-    std::FILE* probe = std::fopen("kest-debug.log", "w");
+    std::FILE* probe = platform::open_file("kest-debug.log", "w");
     ASSERT_EQ(probe, nullptr);
     std::string reason = std::strerror(errno);
     Output output = run({ "--log", "--help" });
