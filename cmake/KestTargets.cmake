@@ -151,7 +151,8 @@ function(kest_apply_test_costs)
     endforeach()
 endfunction()
 
-# add_kest_test(name LIBS... SOURCES... [SHARDS n] [NATIVE_ONLY]): one test executable per library, cases found by
+# add_kest_test(name LIBS... SOURCES... [SHARDS n] [NATIVE_ONLY] [WINE_SKIPS pattern...]): one test executable per
+# library, cases found by
 # gtest. Every test links the base fixture kit; a test that builds battles lists the rules kit (fixture_kit_rules) in
 # LIBS. Where the whole program is one ctest test, SHARDS n makes it n tests instead, each running every n-th case
 # (GoogleTest's own sharding), so that ctest runs them in parallel.
@@ -161,8 +162,10 @@ endfunction()
 # by the programs of its own layers (platform, runtime, data, port, saves, worker, launcher, pins), and the code
 # these suites test still runs there in the self-check runs of the whole game;
 # compiling these large suites a second time would only show the compiler agreeing with itself.
+# WINE_SKIPS names the cases (GoogleTest filter patterns) of a program that reaches the system which the Windows build
+# does not run: those that play whole games or vary only the data the game's logic reads, run in the native build.
 function(add_kest_test name)
-    cmake_parse_arguments(T "NATIVE_ONLY" "SHARDS" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(T "NATIVE_ONLY" "SHARDS" "SOURCES;LIBS;ENVIRONMENT;WINE_SKIPS" ${ARGN})
     if(T_NATIVE_ONLY AND CMAKE_CROSSCOMPILING)
         return()
     endif()
@@ -214,6 +217,10 @@ function(add_kest_test name)
         list(APPEND env "ASAN_OPTIONS=malloc_context_size=10:quarantine_size_mb=64")
     endif()
     list(APPEND env ${T_ENVIRONMENT})
+    if(T_WINE_SKIPS AND CMAKE_CROSSCOMPILING)
+        list(JOIN T_WINE_SKIPS ":" skips)
+        list(APPEND env "GTEST_FILTER=-${skips}")
+    endif()
     if(CMAKE_CROSSCOMPILING OR NOT KEST_TEST_EACH_CASE)
         # One ctest case per test program: under Wine (each process start is slow) and in CI, where a process
         # per case would spend most of the run starting sanitized processes.
