@@ -45,8 +45,7 @@ constexpr uint32_t kPlayerPriority = 4;
 // The quietest fader.
 constexpr int32_t kSilentFader = -723;
 
-// The runtime's players, fades and slots, and the mixer's scratch samples (one record; reset_state clears all but the
-// scratch samples, which nothing carries over between mixes).
+// The runtime's players, fades, slots and counts (one record; reset_state assigns a default one).
 struct DriverRuntimeState {
     // 1 while open.
     uint32_t running = 0;
@@ -68,13 +67,18 @@ struct DriverRuntimeState {
     uint32_t serial = 0;
     // The engine loop's sound id, -1 when none.
     int32_t engine_id = -1;
-    // The channels' samples of the frames being mixed (audio thread only; nothing carries over between calls).
-    int32_t kept_samples[kSoundHwChannels][kKeptFrames];
     // Requests since open, and those that did not start for want of a record or a failed start.
     uint32_t requests = 0;
     uint32_t missing = 0;
 };
 DriverRuntimeState driver_runtime_state;
+
+// The mixer's scratch samples, a record of their own that no reset touches (nothing carries over between mixes).
+struct DriverMixScratchState {
+    // The channels' samples of the frames being mixed (audio thread only; nothing carries over between calls).
+    int32_t kept_samples[kSoundHwChannels][kKeptFrames];
+};
+DriverMixScratchState driver_mix_scratch;
 
 // How many of the next output frames, up to `limit` and kKeptFrames, advance the engine's clock without an alarm
 // falling due: then a frame only steps the hardware model by 1024 cycles. None while the engine's clock runs ahead of
@@ -93,21 +97,7 @@ uint32_t quiet_frames(uint32_t limit)
 
 void reset_state()
 {
-    driver_runtime_state.running = 0;
-    driver_runtime_state.gain = kFullGain;
-    driver_runtime_state.fade_from = 0;
-    driver_runtime_state.fade_to = 0;
-    driver_runtime_state.fade_left = 0;
-    driver_runtime_state.fade_total = 0;
-    driver_runtime_state.sub_left = 0;
-    driver_runtime_state.sub_total = 0;
-    std::memset(driver_runtime_state.group_for_slot, 0, sizeof(driver_runtime_state.group_for_slot));
-    std::memset(driver_runtime_state.priority, 0, sizeof(driver_runtime_state.priority));
-    std::memset(driver_runtime_state.stamp, 0, sizeof(driver_runtime_state.stamp));
-    driver_runtime_state.serial = 0;
-    driver_runtime_state.engine_id = -1;
-    driver_runtime_state.requests = 0;
-    driver_runtime_state.missing = 0;
+    driver_runtime_state = DriverRuntimeState {};
 }
 
 void port_driver_runtime_reset()
@@ -472,10 +462,10 @@ void kest_driver_mix(int16_t* stereo, uint32_t frames)
             // No alarm falls due in these frames: each channel takes their steps in one go, then the engine's clock
             // follows, and the frames are mixed from the kept samples.
             kest_driver_run_frames(
-                static_cast<uint32_t>(kCyclesPerFrame), quiet, &driver_runtime_state.kept_samples[0][0], kKeptFrames);
+                static_cast<uint32_t>(kCyclesPerFrame), quiet, &driver_mix_scratch.kept_samples[0][0], kKeptFrames);
             tamsel_snd7_native.advance(kest_driver_cycle());
             tamsel_sound_mix_frames(
-                kest_driver_hardware(), &driver_runtime_state.kept_samples[0][0], kKeptFrames, quiet, out);
+                kest_driver_hardware(), &driver_mix_scratch.kept_samples[0][0], kKeptFrames, quiet, out);
             kest_stream_add(out, quiet);
             frame += quiet;
             continue;

@@ -38,6 +38,7 @@ struct SoundDriverEngine {
 };
 
 // The one engine.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern const SoundDriverEngine tamsel_snd7_native;
 
 // One OS alarm of the modelled sound processor.
