@@ -54,8 +54,12 @@ constexpr uint32_t kFlashHeavy = 2;
 // Parts a frame may hold.
 constexpr uint32_t kActorFrameParts = 64;
 
-// The actor whose tick runs (the target of the draw and cue operations).
-BattleActor* actor_current = nullptr;
+// The actor whose tick runs (one record; the registered reset assigns a default one).
+struct BattleActorState {
+    // The actor whose tick runs (the target of the draw and cue operations).
+    BattleActor* actor_current = nullptr;
+};
+BattleActorState battle_actor_state;
 
 // The start address check of a started actor.
 void actor_validate(const BattleActor& actor)
@@ -89,13 +93,13 @@ void PortBattleActor_Draw(BattleActor& actor, int32_t x, int32_t y, int32_t z)
 
 uint32_t actor_unit_kind(uint32_t side)
 {
-    return Ov002_gBattleScene->sceneSides[side & 1].unitKind;
+    return battle_scene_state.Ov002_gBattleScene->sceneSides[side & 1].unitKind;
 }
 
 // A cue of the current actor.
 void actor_raise(BattleActor& actor, uint32_t code)
 {
-    if (&actor != actor_current || actor.cuesMuted != 0)
+    if (&actor != battle_actor_state.actor_current || actor.cuesMuted != 0)
         return;
     ++actor.cueCount;
     actor_cue(actor.side, code);
@@ -190,7 +194,7 @@ void actor_default_sound(uint32_t side)
 
 uint32_t actor_slot_groups(uint32_t side)
 {
-    const BattleScene& scene = *Ov002_gBattleScene;
+    const BattleScene& scene = *battle_scene_state.Ov002_gBattleScene;
     const BattleSceneSide& s = scene.sceneSides[side & 1];
     const uint32_t hp = (side & 1) == (scene.attackerOnRight & 1u) ? s.hpBefore : s.hpAfter;
     const uint32_t figures = (hp + 9) / 10;
@@ -309,10 +313,10 @@ void port_battle_actor_tick(BattleActor* actor)
     actor->lastDrawn = 0;
     if (actor->frameTable == 0 || actor->ended != 0)
         return;
-    BattleActor* const previous = actor_current;
-    actor_current = actor;
+    BattleActor* const previous = battle_actor_state.actor_current;
+    battle_actor_state.actor_current = actor;
     BattleSpriteTask_Update(actor);
-    actor_current = previous;
+    battle_actor_state.actor_current = previous;
 }
 
 void actor_cue(uint32_t side, uint32_t code)
@@ -323,7 +327,7 @@ void actor_cue(uint32_t side, uint32_t code)
     }
     CutsceneCounters& counters = cutscene_counters();
     ++counters.cueCount[side][code >= kCueFire && code <= kCueDeath ? code - 31 : 0];
-    const BattleScene& scene = *Ov002_gBattleScene;
+    const BattleScene& scene = *battle_scene_state.Ov002_gBattleScene;
     switch (code) {
     case kCueShake:
         ++counters.shakeRequested[side];
@@ -431,7 +435,7 @@ namespace {
 
 void battle_actor_module_reset()
 {
-    actor_current = nullptr;
+    battle_actor_state = BattleActorState {};
 }
 
 } // namespace

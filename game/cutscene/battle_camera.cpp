@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstring>
 
-BattleCameraGlobal port_battle_camera_global {};
+BattleCameraGlobalState port_battle_camera_global {};
 
 namespace {
 
@@ -42,7 +42,7 @@ struct CameraSideData {
     const int16_t* block;
 };
 
-struct CameraModule {
+struct CameraModuleState {
     CameraMatrix matrix;
     CameraMatrix stack[kStackDepth];
     uint32_t depth;
@@ -61,7 +61,7 @@ struct CameraModule {
     uint32_t swayPick[2];
 };
 
-CameraModule camera {};
+CameraModuleState camera {};
 
 const CameraSideData& PortBattleCamera_Data(uint32_t side)
 {
@@ -356,7 +356,7 @@ int port_battle_camera_cells(const BattleSpriteDraw& draw)
 void port_battle_camera_reset()
 {
     std::memset(camera.states, 0, sizeof camera.states);
-    port_battle_camera_global = BattleCameraGlobal {};
+    port_battle_camera_global = BattleCameraGlobalState {};
     std::memset(camera.shakeStep, 0, sizeof camera.shakeStep);
     std::memset(camera.shakeY, 0, sizeof camera.shakeY);
     camera.swayDone = 0;
@@ -486,7 +486,7 @@ void Battle_DrawSideGround(uint32_t side)
         uEnd = right ? 352 - s : 352 + s;
     }
     PortBattleCamera_GroundXZ(right ? -64 : -640, 1, -448, 704, 1024, uStart, 0, uEnd, 512);
-    const uint32_t kind = Ov002_gBattleScene->sceneSides[side].unitKind;
+    const uint32_t kind = battle_scene_state.Ov002_gBattleScene->sceneSides[side].unitKind;
     if (kind == kTypeRareraderu || kind == kSceneVariantPipeGround)
         PortBattleCamera_GroundXZ(right ? 24 : -88, -1, -448, 64, 1024, right ? 64 : 0, 0, right ? 0 : 64, 512);
 }
@@ -585,8 +585,11 @@ struct CameraQuadRow {
     double depth[kCameraRowCapacity];
     int32_t texel[kCameraRowCapacity];
 };
-// The row being drawn.
-CameraQuadRow camera_row;
+// The row being drawn (a working record of its own, written before every read; the reset leaves it).
+struct CameraRowState {
+    CameraQuadRow camera_row;
+};
+CameraRowState camera_row_state;
 
 // The depth, image test and texel of the pixels first .. end - 1 of a row from the triangles that took them
 // (camera_row_arithmetic); fan_size covers the fan's triangles (the others are never taken).
@@ -854,8 +857,8 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
             continue;
         row_arithmetic(CameraRowInputs { fan, rows, columns, triangles, spanStart, spanEnd, uBase, uSpan, vBase, vSpan,
                            uMask, vMask, uFlip, vFlip, rowWidth },
-            camera_row);
-        const CameraQuadRow& r = camera_row;
+            camera_row_state.camera_row);
+        const CameraQuadRow& r = camera_row_state.camera_row;
         double* depthRow = depth + py * kScreenWidth;
         uint32_t* pixelRow = target->pixels + py * kScreenWidth;
         for (int32_t px = spanStart; px <= spanEnd; ++px) {
@@ -898,8 +901,8 @@ namespace {
 
 void battle_camera_module_reset()
 {
-    camera = CameraModule {};
-    port_battle_camera_global = BattleCameraGlobal {};
+    camera = CameraModuleState {};
+    port_battle_camera_global = BattleCameraGlobalState {};
 }
 
 } // namespace

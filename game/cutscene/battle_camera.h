@@ -20,11 +20,11 @@ struct BattleCameraState {
 };
 
 // The sway output per side and the two backdrop offsets (left, right).
-struct BattleCameraGlobal {
+struct BattleCameraGlobalState {
     int16_t sway[2][4];
     int16_t backdropOffset[2];
 };
-extern BattleCameraGlobal port_battle_camera_global;
+extern BattleCameraGlobalState port_battle_camera_global;
 
 // Drawing modes of a quad: a sprite texture, the backdrop strip, the ground, the rail.
 enum BattleQuadMode : uint32_t {

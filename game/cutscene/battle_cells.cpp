@@ -12,9 +12,13 @@
 
 namespace {
 
-// The clock: the main loop's frame count at the start and the cutscene frame.
-uint32_t cells_epoch = 0;
-uint32_t cells_frame = 0;
+// The clock: the main loop's frame count at the start and the cutscene frame (one record; the registered reset
+// assigns a default one).
+struct BattleCellsState {
+    uint32_t cells_epoch = 0;
+    uint32_t cells_frame = 0;
+};
+BattleCellsState battle_cells_state;
 
 constexpr uint32_t kCellRingSize = 8;
 constexpr uint32_t kCellClockMask = 0x7FFFFFFFu;
@@ -54,13 +58,13 @@ template <size_t N> int32_t cells_bob_step(uint32_t counter, const uint32_t (&ri
 
 uint32_t cells_kind(uint32_t side)
 {
-    return Ov002_gBattleScene->sceneSides[side & 1].unitKind;
+    return battle_scene_state.Ov002_gBattleScene->sceneSides[side & 1].unitKind;
 }
 
 // The side is drawn as one large figure (the timeline's single-cell flag).
 bool cells_fighter_side(uint32_t side)
 {
-    const BattleTimelineSide* info = port_battle_timeline.sideInfo[side & 1];
+    const BattleTimelineSide* info = battle_timeline_state.port_battle_timeline.sideInfo[side & 1];
     return info != nullptr && info->singleCell != 0;
 }
 
@@ -329,17 +333,17 @@ void PortBattleCell_RestartSprite(BattleCellTask* cell)
 
 void port_battle_cell_epoch(uint32_t frame)
 {
-    cells_epoch = frame;
+    battle_cells_state.cells_epoch = frame;
 }
 
 void port_battle_cell_frame(uint32_t frame)
 {
-    cells_frame = frame;
+    battle_cells_state.cells_frame = frame;
 }
 
 uint32_t PortBattleCell_FrameCount()
 {
-    return (cells_epoch + cells_frame) & kCellClockMask;
+    return (battle_cells_state.cells_epoch + battle_cells_state.cells_frame) & kCellClockMask;
 }
 
 int port_battle_cell_push(BattleCellTask* cell, uint32_t step)
@@ -412,7 +416,7 @@ int32_t cells_shadow_offset(const BattleCellTask* cell, uint32_t axis)
     const int16_t* block = cells_block(cell);
     if (block == nullptr)
         return 0;
-    const BattleSceneSide& scene = Ov002_gBattleScene->sceneSides[cell->side & 1];
+    const BattleSceneSide& scene = battle_scene_state.Ov002_gBattleScene->sceneSides[cell->side & 1];
     const uint32_t weapon = scene.secondaryWeapon & 1;
     const uint32_t style = scene.armyStyle >= 1 && scene.armyStyle <= 5 ? scene.armyStyle - 1u : 0u;
     const int32_t value
@@ -453,15 +457,14 @@ uint32_t PortBattle_FlashKind(uint32_t side)
 {
     if (side > 1)
         return 0;
-    const BattleSceneSide& scene = Ov002_gBattleScene->sceneSides[side];
+    const BattleSceneSide& scene = battle_scene_state.Ov002_gBattleScene->sceneSides[side];
     const uint32_t record = kSceneRecordBase + kSceneRecordBytes * scene.unitKind;
     return rd8(record + kRecordFlashWord + 1 + (scene.secondaryWeapon & 1));
 }
 
 void port_battle_cells_reset()
 {
-    cells_epoch = 0;
-    cells_frame = 0;
+    battle_cells_state = BattleCellsState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_battle_cells_reset)

@@ -11,8 +11,7 @@
 
 #include <cstring>
 
-BattleEffects port_battle_effects {};
-BattleFighter port_battle_fighters[2] {};
+BattleEffectsState battle_effects_state;
 
 namespace {
 
@@ -65,7 +64,7 @@ CutsceneSide& effects_side(uint32_t side)
 
 const BattleSceneSide& effects_scene(uint32_t side)
 {
-    return Ov002_gBattleScene->sceneSides[side & 1];
+    return battle_scene_state.Ov002_gBattleScene->sceneSides[side & 1];
 }
 
 void effects_play(uint32_t side, uint32_t entry)
@@ -132,7 +131,7 @@ void effects_start_extra(CutsceneSide& s, BattleCellTask& cell, uint32_t anim)
 // The shooter slot of the last hit of the side at the current frame that strikes the cell, or -1 (none, or lethal).
 int32_t effects_struck_by(uint32_t side, uint32_t cell, bool fighter)
 {
-    const BattleEventList& hits = port_battle_timeline.hits[side];
+    const BattleEventList& hits = battle_timeline_state.port_battle_timeline.hits[side];
     const uint32_t frame = port_cutscene_frame();
     int32_t slot = -1;
     for (uint32_t n = 0; n < hits.count && n < kEventListEntries; ++n) {
@@ -173,7 +172,7 @@ void effects_event_struck(CutsceneSide& s, BattleCellTask& cell, uint32_t side)
 {
     if (s.scriptEventFlags[1] == 0)
         effects_play(side, effects_scene(side).hpAfter == 0 ? kEffectsSoundHeavyReaction : kEffectsSoundReaction);
-    if ((port_battle_effects.arrivedMask[side] & 1u << cell.index) != 0 || s.impactSet.script == 0)
+    if ((battle_effects_state.port_battle_effects.arrivedMask[side] & 1u << cell.index) != 0 || s.impactSet.script == 0)
         return;
     BattleActor* impact = effect_impact(side, cell.index, s.impactSet.script);
     if (impact == nullptr)
@@ -210,7 +209,7 @@ void effects_start_projectile(
     uint32_t side, uint32_t cellIndex, uint32_t shooter, bool lethal, uint32_t hitIndex, int32_t pairX, int32_t pairY)
 {
     CutsceneSide& s = effects_side(side);
-    BattleEffects& e = port_battle_effects;
+    BattleEffects& e = battle_effects_state.port_battle_effects;
     const int16_t* w = e.weapon[side ^ 1];
     Projectile& p = e.projectiles[side][shooter];
     BattleCellTask& cell = s.cells[cellIndex < kCutsceneCells ? cellIndex : 0];
@@ -271,7 +270,7 @@ bool Battle_IsMotionOutOfBounds(int32_t x, int32_t y)
 // One frame of the shot effects: the delay counted down, then the flight; an effect out of bounds ends.
 void Battle_UpdateFx()
 {
-    BattleEffects& e = port_battle_effects;
+    BattleEffects& e = battle_effects_state.port_battle_effects;
     for (uint32_t side = 0; side < 2; ++side)
         for (ShotEffect& shot : e.shotEffects[side]) {
             if (shot.actor == nullptr)
@@ -304,7 +303,7 @@ bool BattleCellSprite_Arrived(const Projectile& p, const int16_t* w)
 // One frame of the projectiles: the flight, and on arrival the impact, the struck step and the hit applied.
 void BattleCellSprites_Move()
 {
-    BattleEffects& e = port_battle_effects;
+    BattleEffects& e = battle_effects_state.port_battle_effects;
     for (uint32_t side = 0; side < 2; ++side)
         for (uint32_t shooter = 0; shooter < kCutsceneCells; ++shooter) {
             Projectile& p = e.projectiles[side][shooter];
@@ -470,7 +469,7 @@ void Battle_PutFighterSprite(uint32_t side, uint32_t slot)
     CutsceneSide& s = effects_side(side);
     if (s.scriptSet.script == 0)
         return;
-    BattleEffects& e = port_battle_effects;
+    BattleEffects& e = battle_effects_state.port_battle_effects;
     e.contextKind = kContextPose;
     e.contextSide = side;
     e.contextSlot = slot;
@@ -481,7 +480,7 @@ void Battle_PutFighterSprite(uint32_t side, uint32_t slot)
 
 void port_battle_effects_wire()
 {
-    BattleEffects& e = port_battle_effects;
+    BattleEffects& e = battle_effects_state.port_battle_effects;
     for (uint32_t side = 0; side < 2; ++side) {
         CutsceneSide& s = effects_side(side);
         e.weaponScript[side] = s.weaponSet.script;
@@ -489,7 +488,7 @@ void port_battle_effects_wire()
         e.spriteScript0[side] = s.spriteSets[0].script;
         e.spriteScript1[side] = s.spriteSets[1].script;
         e.weaponSpriteScript[side] = s.scriptSet.script;
-        e.shotLists[side] = port_battle_timeline.shots[side];
+        e.shotLists[side] = battle_timeline_state.port_battle_timeline.shots[side];
         const uint32_t weapon = effects_scene(side).secondaryWeapon & 1;
         const uint32_t descriptor = rd32(s.typeRecord + kRecordWeapon + 4 * weapon);
         for (uint32_t i = 0; i < kWeaponParameters; ++i)
@@ -498,7 +497,7 @@ void port_battle_effects_wire()
         e.nibble0[side] = s.spriteSets[0].fireAnim;
         e.nibble1[side] = s.spriteSets[1].fireAnim;
         e.matchupValue[side] = s.scriptSet.fireAnim;
-        BattleFighter& f = port_battle_fighters[side];
+        BattleFighter& f = battle_effects_state.port_battle_fighters[side];
         f.cell = &s.cells[0];
         f.shots = &e.shotLists[side];
         f.offsets = s.cameraBlock;
@@ -510,7 +509,7 @@ void cell_event(void* user, BattleCellTask* cell, uint32_t event)
     auto& s = *static_cast<CutsceneSide*>(user);
     const uint32_t side = cell->side & 1u;
     const uint32_t frame = port_cutscene_frame();
-    const bool cueFrame = frame == port_battle_timeline.cueFrame0 + kTimelineLag;
+    const bool cueFrame = frame == battle_timeline_state.port_battle_timeline.cueFrame0 + kTimelineLag;
     switch (event) {
     case kCellStand:
         if (!cueFrame)
@@ -561,7 +560,7 @@ void cell_event(void* user, BattleCellTask* cell, uint32_t event)
 
 void port_battle_effects_reset()
 {
-    port_battle_effects = BattleEffects {};
+    battle_effects_state.port_battle_effects = BattleEffects {};
 }
 
 namespace {
@@ -570,7 +569,7 @@ namespace {
 void effects_start_shot(
     uint32_t side, uint32_t slot, const BattleCellTask& cell, int32_t pairX, int32_t pairY, bool twin)
 {
-    BattleEffects& e = port_battle_effects;
+    BattleEffects& e = battle_effects_state.port_battle_effects;
     const int16_t* w = e.weapon[side];
     const int32_t baseX = w[kShotOffX] + pairX;
     const int32_t baseY = w[kShotOffY] + pairY;
@@ -610,7 +609,7 @@ void Battle_StartCellEffectAtPoint(uint32_t side, uint32_t slot)
 void port_battle_effects_start(uint32_t side, uint32_t slot)
 {
     side &= 1;
-    BattleEffects& e = port_battle_effects;
+    BattleEffects& e = battle_effects_state.port_battle_effects;
     if (e.weaponScript[side] == 0 || slot >= kCutsceneCells)
         return;
     e.contextKind = kContextShot;
@@ -626,16 +625,16 @@ void port_battle_effects_start(uint32_t side, uint32_t slot)
 int port_battle_effects_defer(uint32_t side, uint32_t index)
 {
     side &= 1;
-    const BattleEventList& hits = port_battle_timeline.hits[side];
+    const BattleEventList& hits = battle_timeline_state.port_battle_timeline.hits[side];
     if (index >= kEventListEntries)
         return 0;
     const uint32_t entry = hits.entry[index];
     const uint32_t shooter = (entry >> kEventShooterShift) & 7;
     const uint32_t otherKind = effects_scene(side ^ 1).unitKind;
     if ((entry & kEventNoShot) != 0 || otherKind == kTypeBattleship || otherKind == kTypeArtillery
-        || port_battle_effects.weaponScript[side ^ 1] == 0 || shooter > 4)
+        || battle_effects_state.port_battle_effects.weaponScript[side ^ 1] == 0 || shooter > 4)
         return 0;
-    BattleEffects& e = port_battle_effects;
+    BattleEffects& e = battle_effects_state.port_battle_effects;
     e.contextKind = kContextHit;
     e.contextSide = side;
     e.contextSlot = shooter;
@@ -648,7 +647,7 @@ int port_battle_effects_defer(uint32_t side, uint32_t index)
 
 void port_battle_effects_tick()
 {
-    BattleEffects& e = port_battle_effects;
+    BattleEffects& e = battle_effects_state.port_battle_effects;
     e.arrivedMask[0] = e.arrivedMask[1] = 0;
     bool inUse[2][kCutsceneCells] {};
     for (uint32_t side = 0; side < 2; ++side)
@@ -668,7 +667,7 @@ int port_battle_projectiles_flying(uint32_t side)
 {
     if (side > 1)
         return 0;
-    for (const Projectile& p : port_battle_effects.projectiles[side])
+    for (const Projectile& p : battle_effects_state.port_battle_effects.projectiles[side])
         if (p.actor != nullptr)
             return 1;
     return 0;
@@ -711,7 +710,7 @@ BattleActor* effect_impact(uint32_t side, uint32_t cell, uint32_t script)
 
 void port_battle_fighter_reset()
 {
-    for (BattleFighter& f : port_battle_fighters)
+    for (BattleFighter& f : battle_effects_state.port_battle_fighters)
         f = BattleFighter {};
 }
 
@@ -719,7 +718,7 @@ void port_battle_fighter_start(uint32_t side)
 {
     if (side > 1)
         return;
-    BattleFighter& f = port_battle_fighters[side];
+    BattleFighter& f = battle_effects_state.port_battle_fighters[side];
     if (f.active != 0)
         return;
     const CutsceneSide& s = effects_side(side);
@@ -733,9 +732,9 @@ void port_battle_fighter_start(uint32_t side)
 
 void port_battle_fighter_tick()
 {
-    BattleEffects& e = port_battle_effects;
+    BattleEffects& e = battle_effects_state.port_battle_effects;
     for (uint32_t index = 0; index < 2; ++index) {
-        BattleFighter& f = port_battle_fighters[index];
+        BattleFighter& f = battle_effects_state.port_battle_fighters[index];
         if (f.running == 0)
             continue;
         e.contextKind = kContextFighter;
@@ -782,25 +781,24 @@ void port_battle_fighter_pose(uint32_t side, uint32_t slot)
 
 uint32_t Battle_GetMatchupNibble0(uint32_t side)
 {
-    return side < 2 ? port_battle_effects.nibble0[side] : 0;
+    return side < 2 ? battle_effects_state.port_battle_effects.nibble0[side] : 0;
 }
 
 uint32_t Battle_GetMatchupNibble1(uint32_t side)
 {
-    return side < 2 ? port_battle_effects.nibble1[side] : 0;
+    return side < 2 ? battle_effects_state.port_battle_effects.nibble1[side] : 0;
 }
 
 uint32_t Battle_GetMatchupValue(uint32_t side)
 {
-    return side < 2 ? port_battle_effects.matchupValue[side] : 0;
+    return side < 2 ? battle_effects_state.port_battle_effects.matchupValue[side] : 0;
 }
 
 namespace {
 
 void battle_effects_module_reset()
 {
-    port_battle_effects_reset();
-    port_battle_fighter_reset();
+    battle_effects_state = BattleEffectsState {};
 }
 
 } // namespace

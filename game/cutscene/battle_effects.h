@@ -51,7 +51,6 @@ struct BattleEffects {
     uint32_t shotsStarted[2];
     uint32_t arrivals[2];
 };
-extern BattleEffects port_battle_effects;
 
 // A fighter task of a side.
 struct BattleFighter {
@@ -67,7 +66,13 @@ struct BattleFighter {
     uint32_t running;
     uint32_t setupPending;
 };
-extern BattleFighter port_battle_fighters[2];
+
+// The effects record and the two sides' fighter tasks (one record; the registered reset assigns a default one).
+struct BattleEffectsState {
+    BattleEffects port_battle_effects {};
+    BattleFighter port_battle_fighters[2] {};
+};
+extern BattleEffectsState battle_effects_state;
 
 // Wires the effects record to the sides of the cutscene (begin).
 void port_battle_effects_wire();

@@ -11,9 +11,12 @@
 
 namespace {
 
-// The HUD's buffers: its palettes and the rendered HUD.
-uint16_t hud_palette[16 * 16] {};
-uint32_t hud_pixels[kScreenPixelCount] {};
+// The HUD's buffers: its palettes and the rendered HUD (one record; the registered reset assigns a default one).
+struct BattleHudState {
+    uint16_t hud_palette[16 * 16] {};
+    uint32_t hud_pixels[kScreenPixelCount] {};
+};
+BattleHudState battle_hud_state;
 
 constexpr uint32_t kHudSide = 32;
 constexpr uint16_t kHudEmpty = 0x01FF;
@@ -113,22 +116,22 @@ int battle_hud_draw(const BattleHudInput& in, uint32_t* pixels)
 {
     uint16_t map[kHudSide * kHudSide];
     battle_hud_layout(in, map);
-    std::memset(hud_palette, 0, sizeof hud_palette);
+    std::memset(battle_hud_state.hud_palette, 0, sizeof battle_hud_state.hud_palette);
     for (uint32_t s = 0; s < 2; ++s) {
-        std::memcpy(hud_palette + 16 * (kHudArmyPalette + s), in.armyPalettes[s], 32);
+        std::memcpy(battle_hud_state.hud_palette + 16 * (kHudArmyPalette + s), in.armyPalettes[s], 32);
         if (in.portraitPalettes[s] != nullptr)
-            std::memcpy(hud_palette + 16 * (kHudPortraitPalette + s), in.portraitPalettes[s], 32);
+            std::memcpy(battle_hud_state.hud_palette + 16 * (kHudPortraitPalette + s), in.portraitPalettes[s], 32);
     }
-    if (port_text_bg(
-            in.tiles, 16384, map, sizeof map, hud_palette, sizeof hud_palette, 4, kHudSide, kHudSide, 0, 0, hud_pixels)
+    if (port_text_bg(in.tiles, 16384, map, sizeof map, battle_hud_state.hud_palette,
+            sizeof battle_hud_state.hud_palette, 4, kHudSide, kHudSide, 0, 0, battle_hud_state.hud_pixels)
         != 0) {
         port_cutscene_set_failed();
         port_task_fault_survived("battle HUD render failed");
         return -1;
     }
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-        if (hud_pixels[i] != 0)
-            pixels[i] = hud_pixels[i];
+        if (battle_hud_state.hud_pixels[i] != 0)
+            pixels[i] = battle_hud_state.hud_pixels[i];
     for (int32_t y = 0; y < kScreenHeight; ++y) {
         pixels[y * kScreenWidth + kScreenWidth / 2 - 1] = kHudDivider;
         pixels[y * kScreenWidth + kScreenWidth / 2] = kHudDivider;
@@ -138,8 +141,7 @@ int battle_hud_draw(const BattleHudInput& in, uint32_t* pixels)
 
 void port_battle_hud_reset()
 {
-    std::memset(hud_palette, 0, sizeof hud_palette);
-    std::memset(hud_pixels, 0, sizeof hud_pixels);
+    battle_hud_state = BattleHudState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_battle_hud_reset)

@@ -30,7 +30,7 @@ constexpr uint32_t kPaintCurtainFrames = 12;
 
 bool paint_cell_exists(const CutsceneSide& s, uint32_t side, uint32_t c)
 {
-    return s.fighter != 0 || port_battle_timeline.cells[side][c].before != 0;
+    return s.fighter != 0 || battle_timeline_state.port_battle_timeline.cells[side][c].before != 0;
 }
 
 void paint_actor(uint32_t side, const BattleResource& set, BattleActor& actor, uint32_t flash, const uint16_t* palette,
@@ -160,7 +160,7 @@ void battle_paint_actors(uint32_t side, uint32_t* pixels)
 
 void battle_paint_effect_sprites(uint32_t* pixels)
 {
-    BattleEffects& e = port_battle_effects;
+    BattleEffects& e = battle_effects_state.port_battle_effects;
     CutsceneCounters& counters = cutscene_counters();
     counters.projectileDrawing = 1;
     for (uint32_t side = 0; side < 2; ++side) {

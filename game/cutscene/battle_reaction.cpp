@@ -18,33 +18,9 @@
 
 #include <cstring>
 
-ReactionWork port_battle_reaction_work {};
-uint16_t port_battle_reaction_palette[16] {};
+BattleReactionState battle_reaction_state;
 
 namespace {
-
-// The reaction's state.
-struct ReactionState {
-    uint32_t started;
-    uint32_t epoch;
-    uint32_t completed;
-    uint32_t startMood[2];
-    uint32_t mood[2];
-    uint32_t quote[2];
-    int16_t matrix[4];
-    ReactionZoomTask zoom;
-    ReactionDraw draws[8];
-    uint32_t drawCount;
-};
-ReactionState reaction {};
-uint8_t reaction_obj[16384] {};
-uint16_t reaction_palette[256] {};
-// The frame panel's sprite list, read from the cutscene image when the zoom task is set up.
-uint16_t reaction_panel[1 + 3 * 32] {};
-// The reaction file as loaded, and the CO portraits' palettes (HUD palettes 10 and 11).
-uint8_t reaction_file[8192] {};
-uint64_t reaction_file_size = 0;
-uint16_t reaction_portrait_palettes[2][16] {};
 
 // The reaction file's streams: the frame panels of kinds 1..3, the backing sprites (ground, air) of each side.
 constexpr uint32_t kReactionPanelStreams[3] = { 0, 860, 1740 };
@@ -165,7 +141,7 @@ constexpr QuoteChoice kAngryQuotes[29] = {
 
 const BattleSceneSide& reaction_side(uint32_t side)
 {
-    return Ov002_gBattleScene->sceneSides[side & 1];
+    return battle_scene_state.Ov002_gBattleScene->sceneSides[side & 1];
 }
 
 // HP as the HUD shows it: 0, or 1..10.
@@ -200,12 +176,13 @@ int32_t reaction_y(int32_t y)
 
 void reaction_push(int32_t priority, int32_t x, int32_t y, const uint16_t* list, int32_t tileBase, int32_t affine)
 {
-    if (reaction.drawCount >= kReactionQueueSize) {
+    if (battle_reaction_state.reaction.drawCount >= kReactionQueueSize) {
         port_cutscene_set_failed();
         port_task_fault_survived("battle reaction queue full");
         return;
     }
-    reaction.draws[reaction.drawCount++] = { priority, reaction_x(x), reaction_y(y), list, tileBase, affine };
+    battle_reaction_state.reaction.draws[battle_reaction_state.reaction.drawCount++]
+        = { priority, reaction_x(x), reaction_y(y), list, tileBase, affine };
 }
 
 // Draws one sprite of a list; false when its tiles run out of the sprite memory (the rest of the list is left).
@@ -232,8 +209,12 @@ bool reaction_sprite(uint32_t* pixels, const ReactionDraw& draw, const uint16_t*
             if (draw.affine != 0) {
                 const int32_t dx = i - w / 2;
                 const int32_t dy = j - h / 2;
-                tx = ((reaction.matrix[0] * dx + reaction.matrix[1] * dy) >> 8) + w / 2;
-                ty = ((reaction.matrix[2] * dx + reaction.matrix[3] * dy) >> 8) + h / 2;
+                tx = ((battle_reaction_state.reaction.matrix[0] * dx + battle_reaction_state.reaction.matrix[1] * dy)
+                         >> 8)
+                    + w / 2;
+                ty = ((battle_reaction_state.reaction.matrix[2] * dx + battle_reaction_state.reaction.matrix[3] * dy)
+                         >> 8)
+                    + h / 2;
                 if (tx < 0 || ty < 0 || tx >= w || ty >= h)
                     continue;
             } else {
@@ -246,15 +227,16 @@ bool reaction_sprite(uint32_t* pixels, const ReactionDraw& draw, const uint16_t*
                 continue;
             const int64_t byte
                 = (static_cast<int64_t>(tx / 8) + (w / 8) * (ty / 8) + tile) * 32 + (tx / 2 % 4) + 4 * (ty % 8);
-            if (byte < 0 || byte >= static_cast<int64_t>(sizeof reaction_obj)) {
+            if (byte < 0 || byte >= static_cast<int64_t>(sizeof battle_reaction_state.reaction_obj)) {
                 port_cutscene_set_failed();
                 port_task_fault_survived("battle reaction OBJ range");
                 return false;
             }
-            const uint8_t pair = reaction_obj[byte];
+            const uint8_t pair = battle_reaction_state.reaction_obj[byte];
             const uint32_t texel = nibble_pixel(pair, tx);
             if (texel != 0)
-                pixels[y * kScreenWidth + x] = bgr555_scaled(reaction_palette[16 * palette + texel]);
+                pixels[y * kScreenWidth + x]
+                    = bgr555_scaled(battle_reaction_state.reaction_palette[16 * palette + texel]);
         }
     }
     return true;
@@ -345,38 +327,39 @@ uint32_t Battle_PickFrame()
         else
             kind = UnitType_BestBaseDamage(Battle_GetSideUnitType(survivor), lostType) <= kPanelWeakDamage ? 2 : 1;
     }
-    port_battle_reaction_work.frameKind = static_cast<uint8_t>(kind);
+    battle_reaction_state.port_battle_reaction_work.frameKind = static_cast<uint8_t>(kind);
     return kind;
 }
 
 void reaction_start(uint32_t epoch)
 {
-    reaction.started = 1;
-    reaction.epoch = epoch;
+    battle_reaction_state.reaction.started = 1;
+    battle_reaction_state.reaction.epoch = epoch;
 }
 
 int reaction_started()
 {
-    return static_cast<int>(reaction.started);
+    return static_cast<int>(battle_reaction_state.reaction.started);
 }
 
 uint32_t reaction_epoch()
 {
-    return reaction.epoch;
+    return battle_reaction_state.reaction.epoch;
 }
 
 void reaction_frame(uint32_t* pixels, uint32_t frame)
 {
-    if (reaction.started == 0 || frame < reaction.epoch + kReactionSpriteDelay)
+    if (battle_reaction_state.reaction.started == 0
+        || frame < battle_reaction_state.reaction.epoch + kReactionSpriteDelay)
         return;
-    if (reaction.completed == 0) {
-        reaction.zoom = ReactionZoomTask {};
-        reaction.zoom.kind = port_battle_reaction_work.frameKind;
-        BattleCueTask_Setup(&reaction.zoom);
-        reaction.completed = 1;
+    if (battle_reaction_state.reaction.completed == 0) {
+        battle_reaction_state.reaction.zoom = ReactionZoomTask {};
+        battle_reaction_state.reaction.zoom.kind = battle_reaction_state.port_battle_reaction_work.frameKind;
+        BattleCueTask_Setup(&battle_reaction_state.reaction.zoom);
+        battle_reaction_state.reaction.completed = 1;
     }
-    reaction.drawCount = 0;
-    BattleZoomTask_Update(&reaction.zoom);
+    battle_reaction_state.reaction.drawCount = 0;
+    BattleZoomTask_Update(&battle_reaction_state.reaction.zoom);
     reaction_render(pixels);
 }
 
@@ -388,10 +371,12 @@ void BattleCueTask_Setup(ReactionZoomTask* task)
     }
     task->frameCount = 0;
     task->colourCounter = 0;
-    reaction_panel[0] = static_cast<uint16_t>(rd16(kReactionPanelList));
-    const uint32_t entries = reaction_panel[0] < kReactionListMax ? reaction_panel[0] : kReactionListMax;
+    battle_reaction_state.reaction_panel[0] = static_cast<uint16_t>(rd16(kReactionPanelList));
+    const uint32_t entries = battle_reaction_state.reaction_panel[0] < kReactionListMax
+        ? battle_reaction_state.reaction_panel[0]
+        : kReactionListMax;
     for (uint32_t i = 0; i < 3 * entries; ++i)
-        reaction_panel[1 + i] = static_cast<uint16_t>(rd16(kReactionPanelList + 2 + 2 * i));
+        battle_reaction_state.reaction_panel[1 + i] = static_cast<uint16_t>(rd16(kReactionPanelList + 2 + 2 * i));
 }
 
 void BattleZoomTask_Update(ReactionZoomTask* task)
@@ -399,13 +384,13 @@ void BattleZoomTask_Update(ReactionZoomTask* task)
     if (task->kind != 0) {
         const int32_t a = task->amplitude;
         const uint32_t step = task->shakeStep <= 8 ? task->shakeStep : 0;
-        PortBattleReaction_QueueAt(
-            0, kPanelX + a * kPanelShake[step][0], kPanelY + a * kPanelShake[step][1], reaction_panel, 0);
+        PortBattleReaction_QueueAt(0, kPanelX + a * kPanelShake[step][0], kPanelY + a * kPanelShake[step][1],
+            battle_reaction_state.reaction_panel, 0);
         if (task->shakeStep <= 8)
             ++task->shakeStep;
         if (task->frameCount % 4 == 0) {
-            PortBattleReaction_Palette(
-                &port_battle_reaction_palette[task->colourCounter & 15u], 512 + 2u * task->colourSlot, 2);
+            PortBattleReaction_Palette(&battle_reaction_state.port_battle_reaction_palette[task->colourCounter & 15u],
+                512 + 2u * task->colourSlot, 2);
             ++task->colourCounter;
         }
     }
@@ -418,7 +403,7 @@ void BattleZoomTask_Update(ReactionZoomTask* task)
     const auto entry = [z](int32_t value) { return static_cast<int16_t>(HwDiv32(kZoomMatrixFactor * value, z)); };
     PortBattleReaction_Affine(1, entry(kZoomCosine), entry(-kZoomSine), entry(kZoomSine), entry(kZoomCosine));
     for (uint32_t side = 0; side < 2; ++side) {
-        if (port_battle_reaction_work.quoteShown[side] == 0)
+        if (battle_reaction_state.port_battle_reaction_work.quoteShown[side] == 0)
             continue;
         const int32_t x = side == 0 ? kQuoteLeftX - d : kQuoteRightX + d;
         const int32_t y = Battle_IsSideAir(side) != 0 ? kQuoteAirY + e : kQuoteGroundY - e;
@@ -445,7 +430,7 @@ void PortBattleReaction_Palette(const void* source, uint32_t offset, uint32_t le
         port_task_fault_survived("battle reaction palette range");
         return;
     }
-    std::memcpy(reinterpret_cast<uint8_t*>(reaction_palette) + (offset - 512), source, length);
+    std::memcpy(reinterpret_cast<uint8_t*>(battle_reaction_state.reaction_palette) + (offset - 512), source, length);
 }
 
 void PortBattleReaction_Affine(uint32_t group, int16_t pa, int16_t pb, int16_t pc, int16_t pd)
@@ -455,17 +440,17 @@ void PortBattleReaction_Affine(uint32_t group, int16_t pa, int16_t pb, int16_t p
         port_task_fault_survived("battle reaction affine group");
         return;
     }
-    reaction.matrix[0] = pa;
-    reaction.matrix[1] = pb;
-    reaction.matrix[2] = pc;
-    reaction.matrix[3] = pd;
+    battle_reaction_state.reaction.matrix[0] = pa;
+    battle_reaction_state.reaction.matrix[1] = pb;
+    battle_reaction_state.reaction.matrix[2] = pc;
+    battle_reaction_state.reaction.matrix[3] = pd;
 }
 
 void reaction_render(uint32_t* pixels)
 {
     for (int32_t priority = 2; priority >= 0; --priority) {
-        for (uint32_t n = reaction.drawCount; n-- > 0;) {
-            const ReactionDraw& draw = reaction.draws[n];
+        for (uint32_t n = battle_reaction_state.reaction.drawCount; n-- > 0;) {
+            const ReactionDraw& draw = battle_reaction_state.reaction.draws[n];
             if (draw.priority != priority || draw.list == nullptr)
                 continue;
             if (draw.list[0] > kReactionListMax) {
@@ -482,57 +467,57 @@ void reaction_render(uint32_t* pixels)
 
 uint8_t* reaction_obj_tiles()
 {
-    return reaction_obj;
+    return battle_reaction_state.reaction_obj;
 }
 
 uint16_t* reaction_sprite_palette()
 {
-    return reaction_palette;
+    return battle_reaction_state.reaction_palette;
 }
 
 uint32_t reaction_queue_count()
 {
-    return reaction.drawCount;
+    return battle_reaction_state.reaction.drawCount;
 }
 
 const ReactionDraw* reaction_queue()
 {
-    return reaction.draws;
+    return battle_reaction_state.reaction.draws;
 }
 
 const int16_t* reaction_affine_matrix()
 {
-    return reaction.matrix;
+    return battle_reaction_state.reaction.matrix;
 }
 
 uint32_t port_cutscene_reaction_started()
 {
-    return reaction.started;
+    return battle_reaction_state.reaction.started;
 }
 
 uint32_t port_cutscene_reaction_visible()
 {
-    return reaction.completed;
+    return battle_reaction_state.reaction.completed;
 }
 
 uint32_t port_cutscene_reaction_kind()
 {
-    return port_battle_reaction_work.frameKind;
+    return battle_reaction_state.port_battle_reaction_work.frameKind;
 }
 
 uint32_t port_cutscene_reaction_mood(uint32_t side)
 {
-    return side < 2 ? reaction.mood[side] : 0;
+    return side < 2 ? battle_reaction_state.reaction.mood[side] : 0;
 }
 
 uint32_t port_cutscene_reaction_start_mood(uint32_t side)
 {
-    return side < 2 ? reaction.startMood[side] : 0;
+    return side < 2 ? battle_reaction_state.reaction.startMood[side] : 0;
 }
 
 uint32_t port_cutscene_reaction_quote(uint32_t side)
 {
-    return side < 2 ? reaction.quote[side] : 0;
+    return side < 2 ? battle_reaction_state.reaction.quote[side] : 0;
 }
 
 namespace {
@@ -540,12 +525,13 @@ namespace {
 // Decodes the stream at `offset` of the reaction file into the sprite tiles from byte `at`; false on failure.
 bool reaction_decode(uint32_t offset, uint32_t at)
 {
-    if (offset >= reaction_file_size)
+    if (offset >= battle_reaction_state.reaction_file_size)
         return false;
     uint64_t written = 0;
     uint64_t consumed = 0;
-    return port_lz77(reaction_file + offset, reaction_file_size - offset, reaction_obj + at, sizeof reaction_obj - at,
-               &written, &consumed)
+    return port_lz77(battle_reaction_state.reaction_file + offset, battle_reaction_state.reaction_file_size - offset,
+               battle_reaction_state.reaction_obj + at, sizeof battle_reaction_state.reaction_obj - at, &written,
+               &consumed)
         == 0;
 }
 
@@ -553,7 +539,7 @@ bool reaction_decode(uint32_t offset, uint32_t at)
 
 int reaction_load_portrait(uint32_t side, uint32_t mood, uint32_t tileSlot, uint8_t* hudTiles)
 {
-    const uint32_t coByte = Ov002_gBattleScene->sceneSides[side & 1].coByte;
+    const uint32_t coByte = battle_scene_state.Ov002_gBattleScene->sceneSides[side & 1].coByte;
     const uint32_t co = coByte & kReactionCoIdMask;
     if (co > kReactionLastCo || mood > kMoodAngry)
         return -1;
@@ -571,8 +557,9 @@ int reaction_load_portrait(uint32_t side, uint32_t mood, uint32_t tileSlot, uint
     if (load_folder("syogun", name, hudTiles + 32 * tileSlot, kReactionPortraitBytes, &size, 1) != 0
         || size != kReactionPortraitBytes)
         return -1;
-    std::memcpy(reaction_portrait_palettes[side & 1],
-        port_co_mood_palettes + 32 * (co * kReactionMoodPalettesPerCo + colours), sizeof reaction_portrait_palettes[0]);
+    std::memcpy(battle_reaction_state.reaction_portrait_palettes[side & 1],
+        port_co_mood_palettes + 32 * (co * kReactionMoodPalettesPerCo + colours),
+        sizeof battle_reaction_state.reaction_portrait_palettes[0]);
     return 0;
 }
 
@@ -580,35 +567,41 @@ int reaction_load(const uint8_t* hudRaw, uint64_t hudSize, uint8_t* hudTiles)
 {
     reaction_reset();
     size_t size = 0;
-    if (load_folder("battle", "res_battle_lang_E", reaction_file, sizeof reaction_file, &size, 0) != 0)
+    if (load_folder("battle", "res_battle_lang_E", battle_reaction_state.reaction_file,
+            sizeof battle_reaction_state.reaction_file, &size, 0)
+        != 0)
         return -1;
-    reaction_file_size = size;
+    battle_reaction_state.reaction_file_size = size;
     const uint32_t kind = Battle_PickFrame();
     if (hudSize < kReactionHudColours + 32 * 4)
         return -1;
     if (kind > 0) {
         if (kind > 3 || !reaction_decode(kReactionPanelStreams[kind - 1], 0))
             return -1;
-        std::memcpy(port_battle_reaction_palette, hudRaw + kReactionHudColours + 32 * kind,
-            sizeof port_battle_reaction_palette);
+        std::memcpy(battle_reaction_state.port_battle_reaction_palette, hudRaw + kReactionHudColours + 32 * kind,
+            sizeof battle_reaction_state.port_battle_reaction_palette);
     }
-    std::memcpy(reaction_palette, hudRaw + kReactionHudColours, 32);
+    std::memcpy(battle_reaction_state.reaction_palette, hudRaw + kReactionHudColours, 32);
     for (uint32_t side = 0; side < 2; ++side) {
-        reaction.startMood[side] = Battle_GetStartMood(side);
-        reaction.mood[side] = Battle_GetSideMood(side);
-        port_battle_reaction_work.quoteShown[side] = reaction.mood[side] != kMoodNeutral ? 1 : 0;
-        if (reaction.mood[side] != kMoodNeutral) {
-            reaction.quote[side]
-                = reaction.mood[side] == kMoodHappy ? Battle_PickHappyQuote(side) : Battle_PickAngryQuote(side);
-            if (!reaction_decode(reaction.quote[side], kReactionQuoteTiles[side]))
+        battle_reaction_state.reaction.startMood[side] = Battle_GetStartMood(side);
+        battle_reaction_state.reaction.mood[side] = Battle_GetSideMood(side);
+        battle_reaction_state.port_battle_reaction_work.quoteShown[side]
+            = battle_reaction_state.reaction.mood[side] != kMoodNeutral ? 1 : 0;
+        if (battle_reaction_state.reaction.mood[side] != kMoodNeutral) {
+            battle_reaction_state.reaction.quote[side] = battle_reaction_state.reaction.mood[side] == kMoodHappy
+                ? Battle_PickHappyQuote(side)
+                : Battle_PickAngryQuote(side);
+            if (!reaction_decode(battle_reaction_state.reaction.quote[side], kReactionQuoteTiles[side]))
                 return -1;
         }
         const uint32_t backing = Battle_IsSideAir(side) != 0 ? kReactionBackingAir[side] : kReactionBackingGround[side];
         if (!reaction_decode(backing, kReactionBackingTiles[side]))
             return -1;
-        if (reaction_load_portrait(side, reaction.startMood[side], kReactionPortraitSlots[side], hudTiles) != 0
-            || reaction_load_portrait(
-                   side, reaction.mood[side], kReactionPortraitSlots[side] + kReactionOutcomeSlots, hudTiles)
+        if (reaction_load_portrait(
+                side, battle_reaction_state.reaction.startMood[side], kReactionPortraitSlots[side], hudTiles)
+                != 0
+            || reaction_load_portrait(side, battle_reaction_state.reaction.mood[side],
+                   kReactionPortraitSlots[side] + kReactionOutcomeSlots, hudTiles)
                 != 0)
             return -1;
     }
@@ -617,20 +610,22 @@ int reaction_load(const uint8_t* hudRaw, uint64_t hudSize, uint8_t* hudTiles)
 
 const uint16_t* reaction_portrait_palette(uint32_t side)
 {
-    return reaction_portrait_palettes[side & 1];
+    return battle_reaction_state.reaction_portrait_palettes[side & 1];
 }
 
 void reaction_reset()
 {
-    port_battle_reaction_work = ReactionWork {};
-    std::memset(port_battle_reaction_palette, 0, sizeof port_battle_reaction_palette);
-    reaction = ReactionState {};
-    reaction.epoch = kReactionNoEpoch;
-    std::memset(reaction_obj, 0, sizeof reaction_obj);
-    std::memset(reaction_palette, 0, sizeof reaction_palette);
-    std::memset(reaction_panel, 0, sizeof reaction_panel);
-    std::memset(reaction_portrait_palettes, 0, sizeof reaction_portrait_palettes);
-    reaction_file_size = 0;
+    battle_reaction_state.port_battle_reaction_work = ReactionWork {};
+    std::memset(battle_reaction_state.port_battle_reaction_palette, 0,
+        sizeof battle_reaction_state.port_battle_reaction_palette);
+    battle_reaction_state.reaction = ReactionState {};
+    battle_reaction_state.reaction.epoch = kReactionNoEpoch;
+    std::memset(battle_reaction_state.reaction_obj, 0, sizeof battle_reaction_state.reaction_obj);
+    std::memset(battle_reaction_state.reaction_palette, 0, sizeof battle_reaction_state.reaction_palette);
+    std::memset(battle_reaction_state.reaction_panel, 0, sizeof battle_reaction_state.reaction_panel);
+    std::memset(
+        battle_reaction_state.reaction_portrait_palettes, 0, sizeof battle_reaction_state.reaction_portrait_palettes);
+    battle_reaction_state.reaction_file_size = 0;
 }
 
 KEST_MODULE_RESET(Subsystem, reaction_reset)

@@ -42,9 +42,38 @@ struct ReactionWork {
     uint8_t frameKind;
     uint8_t quoteShown[2];
 };
-extern ReactionWork port_battle_reaction_work;
-// The colours the frame panel cycles through.
-extern uint16_t port_battle_reaction_palette[16];
+
+// The reaction's state.
+struct ReactionState {
+    uint32_t started;
+    uint32_t epoch;
+    uint32_t completed;
+    uint32_t startMood[2];
+    uint32_t mood[2];
+    uint32_t quote[2];
+    int16_t matrix[4];
+    ReactionZoomTask zoom;
+    ReactionDraw draws[8];
+    uint32_t drawCount;
+};
+
+// The reaction's state, its work record and buffers (one record; the registered reset clears all but the file's bytes,
+// which are read only up to reaction_file_size, and sets the reaction's epoch to none).
+struct BattleReactionState {
+    ReactionWork port_battle_reaction_work {};
+    // The colours the frame panel cycles through.
+    uint16_t port_battle_reaction_palette[16] {};
+    ReactionState reaction {};
+    uint8_t reaction_obj[16384] {};
+    uint16_t reaction_palette[256] {};
+    // The frame panel's sprite list, read from the cutscene image when the zoom task is set up.
+    uint16_t reaction_panel[1 + 3 * 32] {};
+    // The reaction file as loaded, and the CO portraits' palettes (HUD palettes 10 and 11).
+    uint8_t reaction_file[8192] {};
+    uint64_t reaction_file_size = 0;
+    uint16_t reaction_portrait_palettes[2][16] {};
+};
+extern BattleReactionState battle_reaction_state;
 
 // Decisions on the current scene (battle_scene.h).
 uint32_t Battle_GetStartMood(uint32_t side);

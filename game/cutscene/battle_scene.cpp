@@ -9,9 +9,6 @@ using namespace rules;
 
 namespace {
 
-// The descriptor's storage.
-BattleScene scene_storage {};
-
 // Bits of a unit's records read here.
 constexpr uint8_t kSceneHiddenFlag = 0x20;
 constexpr uint8_t kSceneHqColumnMask = 0x7F;
@@ -69,7 +66,7 @@ uint32_t scene_variant(const BattleSceneSide& side, uint32_t matchup)
 
 } // namespace
 
-BattleScene* Ov002_gBattleScene = &scene_storage;
+BattleSceneState battle_scene_state;
 
 int BattleScene_KindIsAir(uint32_t kind)
 {
@@ -115,7 +112,7 @@ void BattleScene_FillFromCombat(
     const UnitRecord* left, const UnitRecord* right, const Combatant* leftRecord, const Combatant* rightRecord)
 {
     const BattleState& state = battle();
-    BattleScene& scene = *Ov002_gBattleScene;
+    BattleScene& scene = *battle_scene_state.Ov002_gBattleScene;
     scene.attackerOnRight = left != state.acting_unit ? 1 : 0;
     scene.weather = state.map_header_ptr->weather;
     scene.environment = state.map_header_ptr->land & kSceneEnvironmentMask;
@@ -125,12 +122,12 @@ void BattleScene_FillFromCombat(
 
 int Battle_IsSideAir(uint32_t side)
 {
-    return BattleScene_KindIsAir(Ov002_gBattleScene->sceneSides[side & 1].unitKind);
+    return BattleScene_KindIsAir(battle_scene_state.Ov002_gBattleScene->sceneSides[side & 1].unitKind);
 }
 
 int Battle_IsSideSea(uint32_t side)
 {
-    return BattleScene_KindIsSea(Ov002_gBattleScene->sceneSides[side & 1].unitKind);
+    return BattleScene_KindIsSea(battle_scene_state.Ov002_gBattleScene->sceneSides[side & 1].unitKind);
 }
 
 int Battle_IsSideDrawnInAir(uint32_t side)
@@ -138,8 +135,10 @@ int Battle_IsSideDrawnInAir(uint32_t side)
     if (Battle_IsSideAir(side) == 0)
         return 0;
     // The battle copter stands on the ground while it fires at a ground unit.
-    if (Ov002_gBattleScene->sceneSides[side & 1].unitKind == kTypeBattleCopter)
-        return Battle_IsSideAir(side ^ 1) != 0 || Ov002_gBattleScene->sceneSides[side & 1].fires == 0 ? 1 : 0;
+    if (battle_scene_state.Ov002_gBattleScene->sceneSides[side & 1].unitKind == kTypeBattleCopter)
+        return Battle_IsSideAir(side ^ 1) != 0 || battle_scene_state.Ov002_gBattleScene->sceneSides[side & 1].fires == 0
+            ? 1
+            : 0;
     return 1;
 }
 
@@ -155,15 +154,15 @@ uint32_t Battle_GetAirGroundMatchup(uint32_t side)
 void Battle_PickSideVariants()
 {
     for (uint32_t side = 0; side < 2; ++side) {
-        BattleSceneSide& record = Ov002_gBattleScene->sceneSides[side];
+        BattleSceneSide& record = battle_scene_state.Ov002_gBattleScene->sceneSides[side];
         record.unitKind = static_cast<uint8_t>(scene_variant(record, Battle_GetAirGroundMatchup(side)));
     }
 }
 
 void port_battle_scene_reset()
 {
-    scene_storage = BattleScene {};
-    Ov002_gBattleScene = &scene_storage;
+    battle_scene_state.scene_storage = BattleScene {};
+    battle_scene_state.Ov002_gBattleScene = &battle_scene_state.scene_storage;
 }
 
 KEST_MODULE_RESET(Subsystem, port_battle_scene_reset)

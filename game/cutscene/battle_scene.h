@@ -48,8 +48,15 @@ struct BattleScene {
     BattleSceneSide sceneSides[2]; // left, right
 };
 
-// The descriptor the cutscene reads; it lives for the whole run.
-extern BattleScene* Ov002_gBattleScene;
+// The descriptor and the pointer the cutscene reads (one record; the registered reset clears the descriptor and
+// points the pointer at it again). The record is never copied: its pointer points into it.
+struct BattleSceneState {
+    // The descriptor's storage.
+    BattleScene scene_storage {};
+    // The descriptor the cutscene reads; it lives for the whole run.
+    BattleScene* Ov002_gBattleScene = &scene_storage;
+};
+extern BattleSceneState battle_scene_state;
 
 // 1 when unit a stands on the right of unit b: by map column, then (equal columns) when b's owner's HQ column is
 // smaller than a's owner's; else 0.

@@ -9,14 +9,9 @@
 #include <algorithm>
 #include <cstring>
 
-BattleTimeline port_battle_timeline {};
+BattleTimelineState battle_timeline_state;
 
 namespace {
-
-// The two profiles, attacker's first.
-uint8_t profile_words[2 * kShotProfileBytes] {};
-// The sides' records that sideInfo points at.
-BattleTimelineSide timeline_sides[2] {};
 
 // Slots of a side, bits per order field, and the orders.
 constexpr uint32_t kTimelineSlots = 5;
@@ -36,32 +31,32 @@ constexpr uint32_t kLossOrderAvoided = 3;
 // The attacker's and the defender's side.
 uint32_t attacker_side()
 {
-    return Ov002_gBattleScene->attackerOnRight & 1u;
+    return battle_scene_state.Ov002_gBattleScene->attackerOnRight & 1u;
 }
 
 const BattleSceneSide& scene_of(uint32_t side)
 {
-    return Ov002_gBattleScene->sceneSides[side];
+    return battle_scene_state.Ov002_gBattleScene->sceneSides[side];
 }
 
 ShotProfile attacker_profile()
 {
-    return ShotProfile_Read(port_battle_timeline.attackerProfile);
+    return ShotProfile_Read(battle_timeline_state.port_battle_timeline.attackerProfile);
 }
 
 ShotProfile defender_profile()
 {
-    return ShotProfile_Read(port_battle_timeline.defenderProfile);
+    return ShotProfile_Read(battle_timeline_state.port_battle_timeline.defenderProfile);
 }
 
 bool single_cell(uint32_t side)
 {
-    return timeline_sides[side].singleCell != 0;
+    return battle_timeline_state.timeline_sides[side].singleCell != 0;
 }
 
 uint32_t order_field(uint32_t order, uint32_t side, uint32_t field)
 {
-    return BattleTimeline_OrderField(port_battle_timeline.slotOrders[order][side], field);
+    return BattleTimeline_OrderField(battle_timeline_state.port_battle_timeline.slotOrders[order][side], field);
 }
 
 uint16_t pack_order(const uint32_t (&values)[kTimelineSlots])
@@ -139,7 +134,7 @@ uint32_t loss_frame(uint32_t side, uint32_t j)
 
 void build_hits_of(uint32_t side)
 {
-    BattleTimeline& t = port_battle_timeline;
+    BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     const uint32_t other = side ^ 1;
     BattleEventList& list = t.hits[side];
     const BattleEventList& incoming = t.shots[other];
@@ -190,13 +185,14 @@ void build_hits_of(uint32_t side)
 
 void build_impacts_of(uint32_t side)
 {
-    BattleTimeline& t = port_battle_timeline;
+    BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     const uint32_t other = side ^ 1;
     const BattleEventList& hits = t.hits[side];
     BattleEventList& list = t.impacts[side];
     const ShotProfile shooter = side == attacker_side() ? defender_profile() : attacker_profile();
     const uint32_t travel = static_cast<uint32_t>(shooter.lossBase - shooter.hitBase);
-    const bool scripted = timeline_sides[other].scripts[4 + (scene_of(other).secondaryWeapon & 1)] != 0;
+    const bool scripted
+        = battle_timeline_state.timeline_sides[other].scripts[4 + (scene_of(other).secondaryWeapon & 1)] != 0;
     const uint8_t noShooter = static_cast<uint8_t>(kEventShooterNone << kEventShooterShift);
     if (scripted) {
         for (uint32_t i = 0; i < hits.count; ++i) {
@@ -268,7 +264,7 @@ uint32_t BattleTimeline_OrderField(uint16_t order, uint32_t field)
 
 void PortBattleTimeline_InitHpDrain()
 {
-    BattleTimeline& t = port_battle_timeline;
+    BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     for (uint32_t side = 0; side < 2; ++side) {
         const BattleSceneSide& scene = scene_of(side);
         const int32_t lost = static_cast<int32_t>(scene.hpBefore) - static_cast<int32_t>(scene.hpAfter);
@@ -290,7 +286,7 @@ void PortBattleTimeline_InitHpDrain()
 
 void Battle_ShuffleCellOrders()
 {
-    BattleTimeline& t = port_battle_timeline;
+    BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     for (uint32_t side = 0; side < 2; ++side) {
         const BattleSceneSide& scene = scene_of(side);
         uint32_t ranks[kTimelineSlots] {};
@@ -337,7 +333,7 @@ uint32_t Battle_CompareHpToCellStep(uint32_t side, uint32_t figures, uint32_t sl
 void Battle_InitHpCells(uint32_t side, uint32_t figuresBefore, uint32_t figuresAfter)
 {
     for (uint32_t slot = 0; slot < kTimelineSlots; ++slot) {
-        BattleTimelineCell& cell = port_battle_timeline.cells[side][slot];
+        BattleTimelineCell& cell = battle_timeline_state.port_battle_timeline.cells[side][slot];
         cell.before = static_cast<uint8_t>(Battle_CompareHpToCellStep(side, figuresBefore, slot));
         cell.after = static_cast<uint8_t>(Battle_CompareHpToCellStep(side, figuresAfter, slot));
         cell.current = cell.before;
@@ -346,7 +342,7 @@ void Battle_InitHpCells(uint32_t side, uint32_t figuresBefore, uint32_t figuresA
 
 void Battle_BuildHitLists()
 {
-    BattleTimeline& t = port_battle_timeline;
+    BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     const ShotProfile a = attacker_profile();
     for (uint32_t side = 0; side < 2; ++side) {
         if (scene_of(side).fires == 0)
@@ -392,12 +388,12 @@ void Battle_SortHitList(BattleEventList* list)
 
 void func_ov002_0235d514(uint32_t side)
 {
-    port_battle_timeline.drainStarted[side & 1] = 1;
+    battle_timeline_state.port_battle_timeline.drainStarted[side & 1] = 1;
 }
 
 void BattleCell_ApplyStep(uint32_t side, uint32_t index)
 {
-    BattleTimeline& t = port_battle_timeline;
+    BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     side &= 1;
     func_ov002_0235d514(side);
     const BattleEventList& list = t.hits[side];
@@ -419,7 +415,7 @@ void BattleCell_ApplyStep(uint32_t side, uint32_t index)
 
 void PortBattleTimeline_UpdateHp()
 {
-    BattleTimeline& t = port_battle_timeline;
+    BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     for (uint32_t side = 0; side < 2; ++side) {
         if (t.drainStarted[side] == 0 || t.drainCount[side] == t.drainFrames[side])
             continue;
@@ -437,21 +433,21 @@ void PortBattleTimeline_UpdateHp()
 void port_battle_timeline_begin(
     const uint8_t* const profiles[2], const uint8_t singleCell[2], const uint8_t scriptFlags[18])
 {
-    BattleTimeline& t = port_battle_timeline;
+    BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     t = BattleTimeline {};
     const uint32_t attacker = attacker_side();
-    std::memcpy(profile_words, profiles[attacker], kShotProfileBytes);
-    std::memcpy(profile_words + kShotProfileBytes, profiles[attacker ^ 1], kShotProfileBytes);
-    t.attackerProfile = profile_words;
-    t.defenderProfile = profile_words + kShotProfileBytes;
+    std::memcpy(battle_timeline_state.profile_words, profiles[attacker], kShotProfileBytes);
+    std::memcpy(battle_timeline_state.profile_words + kShotProfileBytes, profiles[attacker ^ 1], kShotProfileBytes);
+    t.attackerProfile = battle_timeline_state.profile_words;
+    t.defenderProfile = battle_timeline_state.profile_words + kShotProfileBytes;
     t.cueFrame0 = attacker_profile().cueFrame0;
     t.cueFrame1 = attacker_profile().cueFrame1;
     for (uint32_t side = 0; side < 2; ++side) {
-        timeline_sides[side] = BattleTimelineSide {};
-        timeline_sides[side].singleCell = singleCell[side];
+        battle_timeline_state.timeline_sides[side] = BattleTimelineSide {};
+        battle_timeline_state.timeline_sides[side].singleCell = singleCell[side];
         for (uint32_t k = 0; k < 9; ++k)
-            timeline_sides[side].scripts[k] = scriptFlags[9 * side + k] != 0 ? 1 : 0;
-        t.sideInfo[side] = &timeline_sides[side];
+            battle_timeline_state.timeline_sides[side].scripts[k] = scriptFlags[9 * side + k] != 0 ? 1 : 0;
+        t.sideInfo[side] = &battle_timeline_state.timeline_sides[side];
         for (uint32_t slot = 0; slot < kTimelineSlots; ++slot) {
             t.firstShotFrame[side][slot] = kTimelineNoFrame;
             t.firstHitFrame[side][slot] = kTimelineNoFrame;
@@ -491,7 +487,7 @@ void port_battle_timeline_begin(
 
 void port_battle_timeline_tick(uint32_t frame)
 {
-    BattleTimeline& t = port_battle_timeline;
+    BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     for (uint32_t side = 0; side < 2; ++side) {
         t.shotMask[side] = t.hitMask[side] = t.deathMask[side] = t.impactMask[side] = 0;
         BattleEventList& shots = t.shots[side];
@@ -527,9 +523,7 @@ void port_battle_timeline_tick(uint32_t frame)
 
 void port_battle_timeline_reset()
 {
-    port_battle_timeline = BattleTimeline {};
-    std::memset(profile_words, 0, sizeof profile_words);
-    std::memset(timeline_sides, 0, sizeof timeline_sides);
+    battle_timeline_state = BattleTimelineState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_battle_timeline_reset)

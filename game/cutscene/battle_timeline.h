@@ -92,8 +92,17 @@ struct BattleTimeline {
     uint32_t cueFrame1;
 };
 
-// The timeline of the current cutscene.
-extern BattleTimeline port_battle_timeline;
+// The timeline of the current cutscene, its two profiles and the sides' records (one record; the registered reset
+// assigns a default one).
+struct BattleTimelineState {
+    BattleTimeline port_battle_timeline {};
+    // The two profiles, attacker's first.
+    uint8_t profile_words[2 * kShotProfileBytes] {};
+    // The sides' records that sideInfo points at.
+    BattleTimelineSide timeline_sides[2] {};
+};
+extern BattleTimelineState battle_timeline_state;
+
 // No frame.
 inline constexpr uint32_t kTimelineNoFrame = 0xFFFFFFFFu;
 

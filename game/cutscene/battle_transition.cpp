@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-BattleBlend port_battle_blend {};
+BattleTransitionState battle_transition_state;
 
 namespace {
 
@@ -18,11 +18,6 @@ constexpr int32_t kTransitionFixedBlack = kTransitionLevelBlack * kTransitionFix
 constexpr int32_t kTransitionDarkenRate = 256;
 constexpr int32_t kTransitionLightenRate = 128;
 
-// The step state of the running transition.
-BattleFade transition_fade {};
-// The kind of the running transition.
-uint32_t transition_kind = kTransitionDarken;
-
 } // namespace
 
 void PortBattleTransition_Done(BattleFade* fade)
@@ -33,87 +28,87 @@ void PortBattleTransition_Done(BattleFade* fade)
 void ScreenBlendDarken_Update(BattleFade* fade)
 {
     // Quirk: the end is seen one step after the level reached it.
-    if (port_battle_blend.level >= kTransitionLevelBlack) {
+    if (battle_transition_state.port_battle_blend.level >= kTransitionLevelBlack) {
         PortBattleTransition_Done(fade);
         return;
     }
     fade->levelFixed = std::min(fade->levelFixed + fade->rate, kTransitionFixedBlack);
-    port_battle_blend.level = fade->levelFixed / kTransitionFixedOne;
+    battle_transition_state.port_battle_blend.level = fade->levelFixed / kTransitionFixedOne;
 }
 
 void ScreenBlendLighten_Update(BattleFade* fade)
 {
-    if (port_battle_blend.level <= 0) {
+    if (battle_transition_state.port_battle_blend.level <= 0) {
         PortBattleTransition_Done(fade);
         return;
     }
     fade->levelFixed = std::max(fade->levelFixed - fade->rate, 0);
-    port_battle_blend.level = fade->levelFixed >> 8;
+    battle_transition_state.port_battle_blend.level = fade->levelFixed >> 8;
 }
 
 void Battle_StartFadeIn()
 {
-    port_battle_blend.level = kTransitionLevelBlack;
+    battle_transition_state.port_battle_blend.level = kTransitionLevelBlack;
 }
 
 void Battle_StartFadeOut()
 {
-    port_battle_blend.level = 0;
+    battle_transition_state.port_battle_blend.level = 0;
 }
 
 void Battle_FadeInStep()
 {
-    port_battle_blend.level -= 1;
-    if (port_battle_blend.level <= 0) {
-        port_battle_blend.level = 0;
-        PortBattleTransition_Done(&transition_fade);
+    battle_transition_state.port_battle_blend.level -= 1;
+    if (battle_transition_state.port_battle_blend.level <= 0) {
+        battle_transition_state.port_battle_blend.level = 0;
+        PortBattleTransition_Done(&battle_transition_state.transition_fade);
     }
 }
 
 void Battle_FadeOutStep()
 {
-    port_battle_blend.level += 1;
-    if (port_battle_blend.level >= kTransitionLevelBlack) {
-        port_battle_blend.level = kTransitionLevelBlack;
-        PortBattleTransition_Done(&transition_fade);
+    battle_transition_state.port_battle_blend.level += 1;
+    if (battle_transition_state.port_battle_blend.level >= kTransitionLevelBlack) {
+        battle_transition_state.port_battle_blend.level = kTransitionLevelBlack;
+        PortBattleTransition_Done(&battle_transition_state.transition_fade);
     }
 }
 
 void port_battle_transition_fade(uint32_t kind)
 {
-    port_battle_blend = BattleBlend {};
-    transition_fade = BattleFade {};
-    transition_kind = kind;
+    battle_transition_state.port_battle_blend = BattleBlend {};
+    battle_transition_state.transition_fade = BattleFade {};
+    battle_transition_state.transition_kind = kind;
     switch (kind) {
-    case kTransitionDarken: transition_fade.rate = kTransitionDarkenRate; break;
+    case kTransitionDarken: battle_transition_state.transition_fade.rate = kTransitionDarkenRate; break;
     case kTransitionFadeIn: Battle_StartFadeIn(); break;
     case kTransitionFadeOut: Battle_StartFadeOut(); break;
     default:
-        port_battle_blend.level = kTransitionLevelBlack;
-        transition_fade.levelFixed = kTransitionFixedBlack;
-        transition_fade.rate = kTransitionLightenRate;
+        battle_transition_state.port_battle_blend.level = kTransitionLevelBlack;
+        battle_transition_state.transition_fade.levelFixed = kTransitionFixedBlack;
+        battle_transition_state.transition_fade.rate = kTransitionLightenRate;
         break;
     }
 }
 
 int port_battle_transition_step()
 {
-    if (transition_fade.done != 0)
+    if (battle_transition_state.transition_fade.done != 0)
         return 1;
-    switch (transition_kind) {
-    case kTransitionDarken: ScreenBlendDarken_Update(&transition_fade); break;
+    switch (battle_transition_state.transition_kind) {
+    case kTransitionDarken: ScreenBlendDarken_Update(&battle_transition_state.transition_fade); break;
     case kTransitionFadeIn: Battle_FadeInStep(); break;
     case kTransitionFadeOut: Battle_FadeOutStep(); break;
-    default: ScreenBlendLighten_Update(&transition_fade); break;
+    default: ScreenBlendLighten_Update(&battle_transition_state.transition_fade); break;
     }
-    return transition_fade.done != 0 ? 1 : 0;
+    return battle_transition_state.transition_fade.done != 0 ? 1 : 0;
 }
 
 void port_battle_transition_apply(uint32_t* pixels)
 {
     // Fixed: a level outside 0..16 (never set by the steps) is held to the range instead of wrapping the colours.
-    const uint32_t keep
-        = static_cast<uint32_t>(kTransitionLevelBlack - std::clamp(port_battle_blend.level, 0, kTransitionLevelBlack));
+    const uint32_t keep = static_cast<uint32_t>(
+        kTransitionLevelBlack - std::clamp(battle_transition_state.port_battle_blend.level, 0, kTransitionLevelBlack));
     for (uint32_t i = 0; i < kTransitionPixels; ++i) {
         const uint32_t p = pixels[i];
         const uint32_t r = (((p >> 16) & 0xFFu) * keep) >> 4;
@@ -125,14 +120,12 @@ void port_battle_transition_apply(uint32_t* pixels)
 
 int32_t port_battle_transition_level()
 {
-    return port_battle_blend.level;
+    return battle_transition_state.port_battle_blend.level;
 }
 
 void port_battle_transition_reset()
 {
-    port_battle_blend = BattleBlend {};
-    transition_fade = BattleFade {};
-    transition_kind = kTransitionDarken;
+    battle_transition_state = BattleTransitionState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_battle_transition_reset)

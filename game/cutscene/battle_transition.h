@@ -27,7 +27,16 @@ struct BattleFade {
     uint32_t done; // 1 once the transition has finished
 };
 
-extern BattleBlend port_battle_blend;
+// The blend, the step state and the kind of the running transition (one record; the registered reset assigns a
+// default one).
+struct BattleTransitionState {
+    BattleBlend port_battle_blend {};
+    // The step state of the running transition.
+    BattleFade transition_fade {};
+    // The kind of the running transition.
+    uint32_t transition_kind = kTransitionDarken;
+};
+extern BattleTransitionState battle_transition_state;
 
 // Starts a transition of `kind`: clears the blend and step state and sets the kind's start values.
 void port_battle_transition_fade(uint32_t kind);

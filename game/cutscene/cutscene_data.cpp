@@ -18,10 +18,15 @@
 
 namespace {
 
-// The sticky fault flag of the current cutscene.
-uint32_t data_failed = 0;
-// The name handed out by name_at: at most three characters and a NUL.
-char data_name[4] = {};
+// The sticky fault flag and the name handed out (one record; the registered reset clears the flag and empties the
+// name).
+struct CutsceneDataState {
+    // The sticky fault flag of the current cutscene.
+    uint32_t data_failed = 0;
+    // The name handed out by name_at: at most three characters and a NUL.
+    char data_name[4] = {};
+};
+CutsceneDataState cutscene_data_state;
 // Bytes of a name window.
 constexpr uint32_t kNameWindow = 4;
 // The last file-name table offset.
@@ -35,14 +40,14 @@ bool in_image(uint32_t address)
 // The range report of the first out-of-range access of a cutscene.
 void range_report(uint32_t address, size_t size)
 {
-    if (data_failed != 0)
+    if (cutscene_data_state.data_failed != 0)
         return;
-    const BattleScene& scene = *Ov002_gBattleScene;
+    const BattleScene& scene = *battle_scene_state.Ov002_gBattleScene;
     port_report_line(1, "Battle bad resource %08x size %llu types %u/%u", address,
         static_cast<unsigned long long>(size), static_cast<unsigned>(scene.sceneSides[0].unitKind),
         static_cast<unsigned>(scene.sceneSides[1].unitKind));
     port_task_fault_survived("battle resource reference out of range");
-    data_failed = 1;
+    cutscene_data_state.data_failed = 1;
 }
 
 // The name in a 4-byte window of the image, tested for its NUL.
@@ -52,13 +57,13 @@ const char* window_name(uint32_t address)
     for (uint32_t i = 0; i < kNameWindow; ++i)
         window[i] = static_cast<char>(port_battle_data[address - kCutsceneImageFirst + i]);
     if (std::memchr(window, 0, kNameWindow) == nullptr) {
-        data_failed = 1;
+        cutscene_data_state.data_failed = 1;
         port_task_fault_survived("invalid battle filename");
-        data_name[0] = 0;
-        return data_name;
+        cutscene_data_state.data_name[0] = 0;
+        return cutscene_data_state.data_name;
     }
-    std::memcpy(data_name, window, kNameWindow);
-    return data_name;
+    std::memcpy(cutscene_data_state.data_name, window, kNameWindow);
+    return cutscene_data_state.data_name;
 }
 
 // The name reference window of a descriptor entry; false after the range report.
@@ -66,7 +71,7 @@ bool window_in_image(uint32_t address)
 {
     if (address < kCutsceneImageFirst || address > kCutsceneImageLast - (kNameWindow - 1)) {
         range_report(address, kNameWindow);
-        data_failed = 1;
+        cutscene_data_state.data_failed = 1;
         return false;
     }
     return true;
@@ -101,22 +106,22 @@ bool safe_name(const char* name)
 void cutscene_range_report(uint32_t address, size_t size)
 {
     range_report(address, size);
-    data_failed = 1;
+    cutscene_data_state.data_failed = 1;
 }
 
 uint32_t port_cutscene_failed()
 {
-    return data_failed;
+    return cutscene_data_state.data_failed;
 }
 
 void port_cutscene_set_failed()
 {
-    data_failed = 1;
+    cutscene_data_state.data_failed = 1;
 }
 
 void port_cutscene_clear_failed()
 {
-    data_failed = 0;
+    cutscene_data_state.data_failed = 0;
 }
 
 const char* port_cutscene_fault_text()
@@ -147,8 +152,8 @@ uint32_t rd32(uint32_t address)
 const char* name_at(uint32_t address)
 {
     if (!window_in_image(address)) {
-        data_name[0] = 0;
-        return data_name;
+        cutscene_data_state.data_name[0] = 0;
+        return cutscene_data_state.data_name;
     }
     return window_name(address);
 }
@@ -157,8 +162,8 @@ const char* cutscene_table_name(uint32_t offset)
 {
     // Fixed: an offset past the table's last name gives the empty name instead of reading past the image.
     if (offset > kNameTableLast) {
-        data_name[0] = 0;
-        return data_name;
+        cutscene_data_state.data_name[0] = 0;
+        return cutscene_data_state.data_name;
     }
     return window_name(kCutsceneImageFirst + offset);
 }
@@ -187,7 +192,7 @@ int load_folder(
     if (!ok) {
         port_report_line(1, "Battle asset load failed: %s (capacity %llu, compressed %d)", name != nullptr ? name : "",
             static_cast<unsigned long long>(capacity), compressed);
-        data_failed = 1;
+        cutscene_data_state.data_failed = 1;
         port_task_fault_survived("battle asset missing or invalid");
         return -1;
     }
@@ -217,7 +222,7 @@ int resource_load(BattleResource* set, uint32_t descriptor, uint32_t index, int 
     char kept[kNameWindow] = {};
     std::memcpy(kept, name, kNameWindow);
     if (resource_allocate(set) != 0) {
-        data_failed = 1;
+        cutscene_data_state.data_failed = 1;
         port_task_fault_survived("battle texture allocation failed");
         return -1;
     }
@@ -241,7 +246,7 @@ int resource_load(BattleResource* set, uint32_t descriptor, uint32_t index, int 
 
 CutsceneGroundChoice cutscene_ground_choice(uint32_t side, uint32_t ownerStyle)
 {
-    const BattleScene& scene = *Ov002_gBattleScene;
+    const BattleScene& scene = *battle_scene_state.Ov002_gBattleScene;
     const BattleSceneSide& record = scene.sceneSides[side & 1];
     const uint32_t kind = record.terrainKind;
     CutsceneGroundChoice c {};
@@ -310,7 +315,7 @@ CutsceneGroundChoice cutscene_ground_choice(uint32_t side, uint32_t ownerStyle)
 
 uint32_t cutscene_shot_profile(uint32_t side, uint32_t record)
 {
-    const BattleSceneSide& scene = Ov002_gBattleScene->sceneSides[side & 1];
+    const BattleSceneSide& scene = battle_scene_state.Ov002_gBattleScene->sceneSides[side & 1];
     const uint32_t weapon = scene.secondaryWeapon & 1;
     if (scene.unitKind == kTypeSub || scene.unitKind == kSceneVariantDived)
         return 4;
@@ -325,7 +330,7 @@ uint32_t cutscene_shot_profile(uint32_t side, uint32_t record)
 void port_cutscene_data_reset()
 {
     port_cutscene_clear_failed();
-    data_name[0] = 0;
+    cutscene_data_state.data_name[0] = 0;
 }
 
 KEST_MODULE_RESET(Subsystem, port_cutscene_data_reset)

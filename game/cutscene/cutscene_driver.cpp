@@ -48,20 +48,28 @@ struct CutsceneState {
     UnitRecord preUnits[2];
 };
 
-// The state, the two sides and the map pictures.
+// The state.
 CutsceneState cutscene {};
-CutsceneSide cutscene_sides[2] {};
-uint32_t last_scene[kScreenPixelCount] {};
-// The shared assets: rail image and palette, the HUD file (raw), its tiles and its two side palettes.
-uint8_t rail_image[2048] {};
-uint16_t rail_palette[16] {};
-uint8_t hud_resource[4096] {};
-uint8_t hud_tiles[16384] {};
-uint16_t hud_palettes[2][16] {};
-uint64_t hud_resource_size = 0;
-// The counters of the engines, and the scene's depth buffer.
-CutsceneCounters cutscene_shared {};
-double battle_depth[kScreenPixelCount] {};
+
+// The two sides, the map picture, the shared assets, the engines' counters and the depth buffer beside the state
+// (one record; port_cutscene_reset and the registered reset clear the sides, the picture and the counters, and leave
+// the loaded assets and the depth buffer as they are).
+struct CutsceneDriverState {
+    // The two sides and the map picture.
+    CutsceneSide cutscene_sides[2] {};
+    uint32_t last_scene[kScreenPixelCount] {};
+    // The shared assets: rail image and palette, the HUD file (raw), its tiles and its two side palettes.
+    uint8_t rail_image[2048] {};
+    uint16_t rail_palette[16] {};
+    uint8_t hud_resource[4096] {};
+    uint8_t hud_tiles[16384] {};
+    uint16_t hud_palettes[2][16] {};
+    uint64_t hud_resource_size = 0;
+    // The counters of the engines, and the scene's depth buffer.
+    CutsceneCounters cutscene_shared {};
+    double battle_depth[kScreenPixelCount] {};
+};
+CutsceneDriverState cutscene_driver_state;
 
 // Offsets of the file-name table.
 constexpr uint32_t kNameSmoke = 0x3B8;
@@ -105,18 +113,18 @@ int16_t rd_s16(uint32_t address)
 
 uint32_t attacking_side()
 {
-    return Ov002_gBattleScene->attackerOnRight & 1u;
+    return battle_scene_state.Ov002_gBattleScene->attackerOnRight & 1u;
 }
 
 const BattleSceneSide& scene_side(uint32_t side)
 {
-    return Ov002_gBattleScene->sceneSides[side];
+    return battle_scene_state.Ov002_gBattleScene->sceneSides[side];
 }
 
 // 1 when cell c of a side walks in: the attacking side, not a fighter, and a flash kind of 1 or 2.
 bool walks_in(uint32_t side)
 {
-    const CutsceneSide& s = cutscene_sides[side];
+    const CutsceneSide& s = cutscene_driver_state.cutscene_sides[side];
     const uint32_t flash = rd8(s.typeRecord + kRecordFlashKind + (scene_side(side).secondaryWeapon & 1));
     return side == attacking_side() && s.fighter == 0 && flash != kFlashNone && flash != kFlashBeam;
 }
@@ -161,7 +169,7 @@ uint16_t flash_colour(uint16_t colour)
 // Step 6 of begin for one side: records, cells and assets. False when begin must stop.
 bool begin_side(uint32_t side)
 {
-    CutsceneSide& s = cutscene_sides[side];
+    CutsceneSide& s = cutscene_driver_state.cutscene_sides[side];
     const BattleSceneSide& scene = scene_side(side);
     const uint32_t weapon = scene.secondaryWeapon & 1;
     const uint32_t matchup = Battle_GetAirGroundMatchup(side);
@@ -289,16 +297,16 @@ void place_cell_actors(BattleCellTask& cell, bool withScale)
 // Step 8 of begin: second figures. False on a bad formation entry.
 bool begin_twins(uint32_t side)
 {
-    CutsceneSide& s = cutscene_sides[side];
+    CutsceneSide& s = cutscene_driver_state.cutscene_sides[side];
     if (s.fighter == 0) {
         const bool walking = walks_in(side);
         for (uint32_t c = 0; c < kCutsceneCells; ++c) {
             BattleCellTask& cell = s.cells[c];
-            if (port_battle_timeline.cells[side][c].before != 2)
+            if (battle_timeline_state.port_battle_timeline.cells[side][c].before != 2)
                 continue;
             cell.twin = 1;
-            cell.twinEntry
-                = static_cast<uint8_t>(BattleTimeline_OrderField(port_battle_timeline.slotOrders[1][side], c));
+            cell.twinEntry = static_cast<uint8_t>(
+                BattleTimeline_OrderField(battle_timeline_state.port_battle_timeline.slotOrders[1][side], c));
             if (cell.twinEntry >= kCutsceneCells) {
                 port_cutscene_set_failed();
                 port_task_fault_survived("battle duplicate position index");
@@ -318,10 +326,10 @@ bool begin_twins(uint32_t side)
 // Step 10 and 11 of begin: the impact, hit-effect, smoke and weapon sets of a side.
 bool begin_effect_sets(uint32_t side)
 {
-    CutsceneSide& s = cutscene_sides[side];
+    CutsceneSide& s = cutscene_driver_state.cutscene_sides[side];
     const BattleSceneSide& scene = scene_side(side);
     const uint32_t other = side ^ 1;
-    const uint32_t otherRecord = cutscene_sides[other].typeRecord;
+    const uint32_t otherRecord = cutscene_driver_state.cutscene_sides[other].typeRecord;
     const uint32_t otherWeapon = scene_side(other).secondaryWeapon & 1;
     const uint32_t impact = rd32(otherRecord + kRecordImpact + 4 * otherWeapon);
     if (impact != 0) {
@@ -355,7 +363,7 @@ bool begin_effect_sets(uint32_t side)
 // Step 12 of begin: what the side's scripts contain.
 void begin_script_flags(uint32_t side)
 {
-    CutsceneSide& s = cutscene_sides[side];
+    CutsceneSide& s = cutscene_driver_state.cutscene_sides[side];
     const auto events = [side](const BattleResource& set, uint32_t anim) {
         return set.script != 0 ? script_events(set.script, anim, side) : 0u;
     };
@@ -374,19 +382,25 @@ void begin_script_flags(uint32_t side)
 // The HUD file: raw into hud_resource, then its tile stream decoded into hud_tiles, and the side palettes.
 bool load_hud()
 {
-    std::memset(hud_tiles, 0, sizeof hud_tiles);
-    std::memset(hud_palettes, 0, sizeof hud_palettes);
+    std::memset(cutscene_driver_state.hud_tiles, 0, sizeof cutscene_driver_state.hud_tiles);
+    std::memset(cutscene_driver_state.hud_palettes, 0, sizeof cutscene_driver_state.hud_palettes);
     size_t raw = 0;
     size_t tiles = 0;
-    if (load_folder("battle", "res_battle", hud_resource, sizeof hud_resource, &raw, 0) != 0 || raw < kHudMinimumBytes
-        || load_folder("battle", "res_battle", hud_tiles, sizeof hud_tiles, &tiles, 1) != 0)
+    if (load_folder("battle", "res_battle", cutscene_driver_state.hud_resource,
+            sizeof cutscene_driver_state.hud_resource, &raw, 0)
+            != 0
+        || raw < kHudMinimumBytes
+        || load_folder("battle", "res_battle", cutscene_driver_state.hud_tiles, sizeof cutscene_driver_state.hud_tiles,
+               &tiles, 1)
+            != 0)
         return false;
-    hud_resource_size = raw;
+    cutscene_driver_state.hud_resource_size = raw;
     for (uint32_t side = 0; side < 2; ++side) {
         const uint32_t at = kHudArmyPalettes + 32 * scene_side(side).army;
-        if (at + sizeof hud_palettes[side] > raw)
+        if (at + sizeof cutscene_driver_state.hud_palettes[side] > raw)
             return false;
-        std::memcpy(hud_palettes[side], hud_resource + at, sizeof hud_palettes[side]);
+        std::memcpy(cutscene_driver_state.hud_palettes[side], cutscene_driver_state.hud_resource + at,
+            sizeof cutscene_driver_state.hud_palettes[side]);
     }
     return true;
 }
@@ -489,8 +503,8 @@ int draw_map_phase(uint32_t* pixels)
 // Step 8 of a scene frame for one side: the impacts of this frame. False on a bad slot.
 bool scene_impacts(uint32_t side, uint32_t timelineFrame)
 {
-    CutsceneSide& s = cutscene_sides[side];
-    const BattleEventList& impacts = port_battle_timeline.impacts[side];
+    CutsceneSide& s = cutscene_driver_state.cutscene_sides[side];
+    const BattleEventList& impacts = battle_timeline_state.port_battle_timeline.impacts[side];
     for (uint32_t n = 0; n < impacts.count; ++n) {
         if (impacts.frame[n] != timelineFrame)
             continue;
@@ -520,8 +534,8 @@ bool scene_impacts(uint32_t side, uint32_t timelineFrame)
 // Step 7 of a scene frame for one side: the cell events.
 void scene_cell_events(uint32_t side, uint32_t t)
 {
-    CutsceneSide& s = cutscene_sides[side];
-    const BattleTimeline& timeline = port_battle_timeline;
+    CutsceneSide& s = cutscene_driver_state.cutscene_sides[side];
+    const BattleTimeline& timeline = battle_timeline_state.port_battle_timeline;
     const bool late = t >= kTimelineLag;
     const uint32_t shots = late ? timeline.shotMask[side] : 0;
     const uint32_t hits = late ? timeline.hitMask[side] : 0;
@@ -550,7 +564,7 @@ void scene_cell_events(uint32_t side, uint32_t t)
 // True once a side has played out its lists, has no projectile in flight and its HP counter rests.
 bool side_at_rest(uint32_t side)
 {
-    const BattleTimeline& t = port_battle_timeline;
+    const BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     return t.shots[side].cursor == t.shots[side].count && t.hits[side].cursor == t.hits[side].count
         && t.impacts[side].cursor == t.impacts[side].count && port_battle_projectiles_flying(side) == 0
         && (t.drainFrames[side] == 0 || t.shownHp[side] == scene_side(side).hpAfter);
@@ -563,18 +577,18 @@ int draw_scene(uint32_t* pixels)
     cutscene_hooks().port_unit_audio_tick();
     port_battle_cell_frame(t);
     port_battle_camera_tick();
-    std::fill(battle_depth, battle_depth + kScreenPixelCount, 1.0e30);
+    std::fill(cutscene_driver_state.battle_depth, cutscene_driver_state.battle_depth + kScreenPixelCount, 1.0e30);
     port_battle_fighter_tick();
     if (t >= kTimelineLag) {
         const uint32_t frame = t - kTimelineLag;
         port_battle_timeline_tick(frame);
         for (uint32_t side = 0; side < 2; ++side) {
-            const BattleEventList& shots = port_battle_timeline.shots[side];
+            const BattleEventList& shots = battle_timeline_state.port_battle_timeline.shots[side];
             for (uint32_t n = 0; n < shots.count; ++n) {
                 if (shots.frame[n] != frame || port_battle_fighter_managed(side) != 0)
                     continue;
                 const uint32_t slot = shots.entry[n] & kEventSlotMask;
-                if (cutscene_sides[side].fighter != 0)
+                if (cutscene_driver_state.cutscene_sides[side].fighter != 0)
                     port_battle_fighter_pose(side, slot);
                 port_battle_effects_start(side, slot);
             }
@@ -585,15 +599,15 @@ int draw_scene(uint32_t* pixels)
     std::fill(pixels, pixels + kScreenPixelCount, kSceneBackground);
     bool ok = true;
     for (uint32_t side = 0; side < 2; ++side) {
-        CutsceneSide& s = cutscene_sides[side];
+        CutsceneSide& s = cutscene_driver_state.cutscene_sides[side];
         battle_paint_backdrop(side, pixels);
         battle_paint_ground(side, pixels);
-        if (side == attacking_side() && t == port_battle_timeline.cueFrame1 + kTimelineLag)
+        if (side == attacking_side() && t == battle_timeline_state.port_battle_timeline.cueFrame1 + kTimelineLag)
             cutscene_hooks().port_unit_audio_stop();
         scene_cell_events(side, t);
         if (t >= kTimelineLag)
             ok = scene_impacts(side, t - kTimelineLag) && ok;
-        s.shownHp = port_battle_timeline.shownHp[side];
+        s.shownHp = battle_timeline_state.port_battle_timeline.shownHp[side];
         battle_paint_actors(side, pixels);
     }
     battle_paint_effect_sprites(pixels);
@@ -602,11 +616,13 @@ int draw_scene(uint32_t* pixels)
         cutscene.endFrame = t + kReactionFrames;
     }
     if (ok) {
-        BattleHudInput hud { hud_resource, hud_resource_size, hud_tiles, { hud_palettes[0], hud_palettes[1] },
+        BattleHudInput hud { cutscene_driver_state.hud_resource, cutscene_driver_state.hud_resource_size,
+            cutscene_driver_state.hud_tiles,
+            { cutscene_driver_state.hud_palettes[0], cutscene_driver_state.hud_palettes[1] },
             { reaction_portrait_palette(0), reaction_portrait_palette(1) }, {}, {}, {},
             static_cast<uint32_t>(reaction_started()) };
         for (uint32_t side = 0; side < 2; ++side) {
-            hud.shownHp[side] = cutscene_sides[side].shownHp;
+            hud.shownHp[side] = cutscene_driver_state.cutscene_sides[side].shownHp;
             hud.terrainStars[side] = scene_side(side).terrainStars;
             hud.air[side] = static_cast<uint32_t>(Battle_IsSideAir(side));
         }
@@ -619,7 +635,7 @@ int draw_scene(uint32_t* pixels)
     if (cutscene.mapTransitions == 0 && cutscene.mapReady != 0)
         battle_paint_curtain(pixels, battle_map_frame, t);
     if (cutscene.mapTransitions != 0 && cutscene.mapReady != 0) {
-        std::memcpy(last_scene, pixels, sizeof last_scene);
+        std::memcpy(cutscene_driver_state.last_scene, pixels, sizeof cutscene_driver_state.last_scene);
         if (cutscene.revealDone == 0) {
             port_battle_transition_apply(pixels);
             cutscene.revealDone = static_cast<uint32_t>(port_battle_transition_step());
@@ -662,7 +678,7 @@ bool begin_cutscene(
     uint8_t singleCell[2] = {};
     uint8_t scriptFlags[18] = {};
     for (uint32_t side = 0; side < 2; ++side) {
-        CutsceneSide& s = cutscene_sides[side];
+        CutsceneSide& s = cutscene_driver_state.cutscene_sides[side];
         s.timingPattern = kShotProfileBase + kShotProfileBytes * cutscene_shot_profile(side, s.typeRecord);
         for (uint32_t i = 0; i < kShotProfileBytes; ++i)
             profiles[side][i] = static_cast<uint8_t>(rd8(s.timingPattern + i));
@@ -680,8 +696,9 @@ bool begin_cutscene(
     for (uint32_t side = 0; side < 2; ++side) {
         uint32_t first = kTimelineNoFrame;
         for (uint32_t slot = 0; slot < kCutsceneCells; ++slot)
-            first = std::min(first, port_battle_timeline.firstShotFrame[side][slot]);
-        cutscene_sides[side].firstShotFrame = first == kTimelineNoFrame ? kTimelineNoFrame : first + kTimelineLag;
+            first = std::min(first, battle_timeline_state.port_battle_timeline.firstShotFrame[side][slot]);
+        cutscene_driver_state.cutscene_sides[side].firstShotFrame
+            = first == kTimelineNoFrame ? kTimelineNoFrame : first + kTimelineLag;
     }
     for (uint32_t side = 0; side < 2; ++side)
         if (!begin_effect_sets(side))
@@ -690,24 +707,28 @@ bool begin_cutscene(
         begin_script_flags(side);
     port_battle_effects_wire();
     for (uint32_t side = 0; side < 2; ++side) {
-        CutsceneSide& s = cutscene_sides[side];
+        CutsceneSide& s = cutscene_driver_state.cutscene_sides[side];
         if (s.fighter != 0 && port_battle_fighter_managed(side) == 0) {
             const uint32_t weaponEvents = script_events(s.weaponSet.script, 0, side);
             const uint32_t scriptEvents = script_events(s.scriptSet.script, s.scriptSet.fireAnim, side);
             s.scriptEventFlags[0] = ((weaponEvents | scriptEvents) >> 1) & 1;
         }
     }
-    port_battle_timeline.hitHook = port_battle_effects_defer;
+    battle_timeline_state.port_battle_timeline.hitHook = port_battle_effects_defer;
     const uint32_t leftKind = scene_side(0).unitKind;
     const uint32_t rightKind = scene_side(1).unitKind;
     if (leftKind == kRailKind || leftKind == kSceneVariantPipeGround || rightKind == kRailKind
         || rightKind == kSceneVariantPipeGround) {
-        if (!load_named(kNameRailImage, rail_image, sizeof rail_image, 1)
-            || !load_named(kNameRailPalette, rail_palette, sizeof rail_palette, 0))
+        if (!load_named(kNameRailImage, cutscene_driver_state.rail_image, sizeof cutscene_driver_state.rail_image, 1)
+            || !load_named(
+                kNameRailPalette, cutscene_driver_state.rail_palette, sizeof cutscene_driver_state.rail_palette, 0))
             return false;
     }
     port_battle_camera_reset();
-    if (!load_hud() || reaction_load(hud_resource, hud_resource_size, hud_tiles) != 0) {
+    if (!load_hud()
+        || reaction_load(cutscene_driver_state.hud_resource, cutscene_driver_state.hud_resource_size,
+               cutscene_driver_state.hud_tiles)
+            != 0) {
         port_cutscene_set_failed();
         port_task_fault_survived("battle HUD assets invalid");
         return false;
@@ -758,7 +779,7 @@ int port_cutscene_draw(uint32_t* pixels)
     case kPhaseZoomIn:
     case kPhaseZoomOut: return draw_map_phase(pixels);
     case kPhaseFadeOut:
-        std::memcpy(pixels, last_scene, sizeof last_scene);
+        std::memcpy(pixels, cutscene_driver_state.last_scene, sizeof cutscene_driver_state.last_scene);
         port_battle_transition_apply(pixels);
         if (port_battle_transition_step() != 0) {
             cutscene.phase = kPhaseZoomOut;
@@ -793,26 +814,31 @@ void port_cutscene_reset()
     cutscene_hooks().port_unit_audio_stop();
     port_battle_effects_reset();
     port_battle_fighter_reset();
-    for (CutsceneSide& s : cutscene_sides) {
+    for (CutsceneSide& s : cutscene_driver_state.cutscene_sides) {
         for (BattleResource& set : s.spriteSets)
             resource_free(&set);
         for (BattleResource* set :
             { &s.impactSet, &s.hitEffectSet, &s.smokeSet, &s.weaponSet, &s.scriptSet, &s.propSet, &s.extraSet })
             resource_free(set);
     }
-    std::memset(cutscene_shared.shakeRequested, 0, sizeof cutscene_shared.shakeRequested);
-    std::memset(cutscene_shared.cueCount, 0, sizeof cutscene_shared.cueCount);
+    std::memset(cutscene_driver_state.cutscene_shared.shakeRequested, 0,
+        sizeof cutscene_driver_state.cutscene_shared.shakeRequested);
+    std::memset(
+        cutscene_driver_state.cutscene_shared.cueCount, 0, sizeof cutscene_driver_state.cutscene_shared.cueCount);
     reaction_reset();
     // Cleared only when something is in them: reading sides that no cutscene has touched leaves their 120 KiB of pages
     // out of the resident set, clearing them would not (the shut-down of every run resets the cutscene).
-    const auto* sideBytes = reinterpret_cast<const uint8_t*>(cutscene_sides);
-    if (!std::all_of(sideBytes, sideBytes + sizeof cutscene_sides, [](uint8_t b) { return b == 0; }))
-        std::memset(static_cast<void*>(cutscene_sides), 0, sizeof cutscene_sides);
+    const auto* sideBytes = reinterpret_cast<const uint8_t*>(cutscene_driver_state.cutscene_sides);
+    if (!std::all_of(
+            sideBytes, sideBytes + sizeof cutscene_driver_state.cutscene_sides, [](uint8_t b) { return b == 0; }))
+        std::memset(
+            static_cast<void*>(cutscene_driver_state.cutscene_sides), 0, sizeof cutscene_driver_state.cutscene_sides);
     port_cutscene_clear_failed();
     cutscene.active = 0;
     cutscene.clockFrame = 0;
-    cutscene_shared.projectilePixels = cutscene_shared.incomingPixels = cutscene_shared.railPixels = 0;
-    cutscene_shared.projectileDrawing = 0;
+    cutscene_driver_state.cutscene_shared.projectilePixels = cutscene_driver_state.cutscene_shared.incomingPixels
+        = cutscene_driver_state.cutscene_shared.railPixels = 0;
+    cutscene_driver_state.cutscene_shared.projectileDrawing = 0;
 }
 
 void port_cutscene_enable(int flag)
@@ -850,12 +876,13 @@ uint32_t port_cutscene_enabled()
 uint32_t port_cutscene_reply_ticks()
 {
     const uint32_t attacker = attacking_side();
-    return cutscene_sides[attacker ^ 1].firstShotFrame - cutscene_sides[attacker].firstShotFrame;
+    return cutscene_driver_state.cutscene_sides[attacker ^ 1].firstShotFrame
+        - cutscene_driver_state.cutscene_sides[attacker].firstShotFrame;
 }
 
 uint32_t port_cutscene_destroyed(uint32_t side)
 {
-    return side < 2 ? cutscene_sides[side].destroyedMask : 0;
+    return side < 2 ? cutscene_driver_state.cutscene_sides[side].destroyedMask : 0;
 }
 
 uint32_t port_cutscene_flash_mask(uint32_t side)
@@ -867,7 +894,7 @@ uint32_t port_cutscene_flash_mask(uint32_t side)
 
 const CutsceneSide* port_cutscene_side(uint32_t side)
 {
-    return side < 2 ? &cutscene_sides[side] : nullptr;
+    return side < 2 ? &cutscene_driver_state.cutscene_sides[side] : nullptr;
 }
 
 uint32_t port_cutscene_end_frame()
@@ -877,33 +904,33 @@ uint32_t port_cutscene_end_frame()
 
 uint32_t port_cutscene_projectile_pixels()
 {
-    return cutscene_shared.projectilePixels;
+    return cutscene_driver_state.cutscene_shared.projectilePixels;
 }
 
 uint32_t port_cutscene_incoming_pixels()
 {
-    return cutscene_shared.incomingPixels;
+    return cutscene_driver_state.cutscene_shared.incomingPixels;
 }
 
 uint32_t port_cutscene_rail_pixels()
 {
-    return cutscene_shared.railPixels;
+    return cutscene_driver_state.cutscene_shared.railPixels;
 }
 
 uint32_t port_cutscene_script_cues(uint32_t side, uint32_t kind)
 {
-    return side < 2 && kind < 6 ? cutscene_shared.cueCount[side][kind] : 0;
+    return side < 2 && kind < 6 ? cutscene_driver_state.cutscene_shared.cueCount[side][kind] : 0;
 }
 
 uint32_t port_cutscene_script_shakes(uint32_t side)
 {
-    return side < 2 ? cutscene_shared.shakeRequested[side] : 0;
+    return side < 2 ? cutscene_driver_state.cutscene_shared.shakeRequested[side] : 0;
 }
 
 uint32_t port_cutscene_effects_active()
 {
     uint32_t count = 0;
-    for (const CutsceneSide& s : cutscene_sides)
+    for (const CutsceneSide& s : cutscene_driver_state.cutscene_sides)
         for (uint32_t c = 0; c < kCutsceneCells; ++c)
             for (const BattleActor* actor : { &s.hitActors[c], &s.smokeActors[c] })
                 if (actor->frame != 0 && actor_blank_frame(actor->frame) == 0)
@@ -913,27 +940,27 @@ uint32_t port_cutscene_effects_active()
 
 CutsceneCounters& cutscene_counters()
 {
-    return cutscene_shared;
+    return cutscene_driver_state.cutscene_shared;
 }
 
 CutsceneSide* cutscene_side_record(uint32_t side)
 {
-    return &cutscene_sides[side & 1];
+    return &cutscene_driver_state.cutscene_sides[side & 1];
 }
 
 double* cutscene_depth_buffer()
 {
-    return battle_depth;
+    return cutscene_driver_state.battle_depth;
 }
 
 const uint8_t* cutscene_rail_image()
 {
-    return rail_image;
+    return cutscene_driver_state.rail_image;
 }
 
 const uint16_t* cutscene_rail_palette()
 {
-    return rail_palette;
+    return cutscene_driver_state.rail_palette;
 }
 
 uint32_t cutscene_main_frame_count()
@@ -943,16 +970,16 @@ uint32_t cutscene_main_frame_count()
 
 uint64_t port_cutscene_hud_size()
 {
-    return hud_resource_size;
+    return cutscene_driver_state.hud_resource_size;
 }
 
 void port_cutscene_driver_reset()
 {
     port_cutscene_reset();
     cutscene = CutsceneState {};
-    cutscene_shared = CutsceneCounters {};
-    std::memset(last_scene, 0, sizeof last_scene);
-    hud_resource_size = 0;
+    cutscene_driver_state.cutscene_shared = CutsceneCounters {};
+    std::memset(cutscene_driver_state.last_scene, 0, sizeof cutscene_driver_state.last_scene);
+    cutscene_driver_state.hud_resource_size = 0;
 }
 
 KEST_MODULE_RESET(Subsystem, port_cutscene_driver_reset)

@@ -2,39 +2,25 @@
 
 #include "game/shell/base/module_resets.h"
 
-namespace {
-
-// The installed sink, or nullptr.
-SoundSink audio_sink = nullptr;
-
-// The value of the song words while no song is chosen.
-constexpr uint16_t kNoSong = 0xFFFF;
-
-} // namespace
-
-SoundHandle gSeHandle {};
-SoundHandle gMusicHandle {};
-uint32_t gSoundReady = 0;
-uint16_t gCurrentSong = kNoSong;
-uint16_t gPendingSong = kNoSong;
+AudioSinkState audio_sink_state;
 
 void port_audio_set_sink(SoundSink sink)
 {
-    audio_sink = sink;
-    gSoundReady = sink != nullptr ? 1 : 0;
-    gCurrentSong = kNoSong;
-    gPendingSong = kNoSong;
+    audio_sink_state.audio_sink = sink;
+    audio_sink_state.gSoundReady = sink != nullptr ? 1 : 0;
+    audio_sink_state.gCurrentSong = kNoSong;
+    audio_sink_state.gPendingSong = kNoSong;
 }
 
 SoundSink port_audio_sink()
 {
-    return audio_sink;
+    return audio_sink_state.audio_sink;
 }
 
 void port_audio_send(uint32_t value, int32_t kind)
 {
-    if (audio_sink != nullptr)
-        audio_sink(static_cast<int32_t>(value), kind);
+    if (audio_sink_state.audio_sink != nullptr)
+        audio_sink_state.audio_sink(static_cast<int32_t>(value), kind);
 }
 
 namespace {

@@ -15,14 +15,24 @@ struct SoundHandle {
     uint8_t unused;
 };
 
-// The game's effect handle and music handle.
-extern SoundHandle gSeHandle;
-extern SoundHandle gMusicHandle;
-// 1 while a sink is installed, else 0.
-extern uint32_t gSoundReady;
-// Set to 0xffff whenever the sink is installed or removed; read nowhere else.
-extern uint16_t gCurrentSong;
-extern uint16_t gPendingSong;
+// The value of the song words while no song is chosen.
+inline constexpr uint16_t kNoSong = 0xFFFF;
+
+// The sink and the sound interface's words (one record; the registered reset removes the sink, which sets the
+// ready flag and the song words back).
+struct AudioSinkState {
+    // The installed sink, or nullptr.
+    SoundSink audio_sink = nullptr;
+    // The game's effect handle and music handle.
+    SoundHandle gSeHandle {};
+    SoundHandle gMusicHandle {};
+    // 1 while a sink is installed, else 0.
+    uint32_t gSoundReady = 0;
+    // Set to 0xffff whenever the sink is installed or removed; read nowhere else.
+    uint16_t gCurrentSong = kNoSong;
+    uint16_t gPendingSong = kNoSong;
+};
+extern AudioSinkState audio_sink_state;
 
 // Installs the sink (nullptr: none; requests are then dropped). With a sink the sound system counts as ready.
 void port_audio_set_sink(SoundSink sink);

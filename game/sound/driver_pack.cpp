@@ -61,47 +61,53 @@ constexpr int16_t kPlayerVolumeDb[128] = {
     -11, -10, -9, -9, -8, -7, -6, -6, -5, -4, -3, -3, -2, -1, -1, 0, //
 };
 
-// 1 while a pack is open.
-uint32_t pack_opened = 0;
-// The ARM7 segment and its size.
-uint8_t* pack_segment = nullptr;
-uint32_t segment_bytes = 0;
-// The pack's volume table.
-uint8_t pack_volume_table[kPackVolumeTableBytes];
-// The sound records and their count.
-SoundRecord* records = nullptr;
-uint32_t record_count = 0;
-// The data image (with kImageGuardBytes zero bytes after it) and its size.
-uint8_t* pack_data = nullptr;
-// 1 while data is an image lent by kest_driver_lend_image (not freed on release).
-int data_lent = 0;
-uint32_t data_bytes = 0;
-// The stream's bytes after its head (2.4 MB, most of the image, which most runs never play) are read from the pack
-// file when something first reads them, not at open: the pack's path, the file offset of the image, and the image
-// range still to read (from kNothingDeferred while none) with its digest as the open read it.
-std::string pack_path;
-long image_file_offset = 0;
-uint32_t deferred_from = kNothingDeferred;
-uint32_t deferred_bytes = 0;
-uint64_t deferred_digest = 0;
-// The player volume curve in tenths of a decibel, built at open.
-int16_t player_volume_db[128];
-// The record volume of the sound last started on each driver player.
-uint32_t sequence_volume[kDriverPlayers];
-// The hardware model the driver plays on, and the cycle up to which it has been stepped.
-SoundHwModel pack_hw;
-uint64_t pack_cycle = 0;
-// What the last failed open refused.
-char failure[160] = "";
+// The open pack, its data image and the hardware model it plays on (one record; the registered reset releases the pack
+// and clears the rest).
+struct DriverPackState {
+    // 1 while a pack is open.
+    uint32_t pack_opened = 0;
+    // The ARM7 segment and its size.
+    uint8_t* pack_segment = nullptr;
+    uint32_t segment_bytes = 0;
+    // The pack's volume table.
+    uint8_t pack_volume_table[kPackVolumeTableBytes];
+    // The sound records and their count.
+    SoundRecord* records = nullptr;
+    uint32_t record_count = 0;
+    // The data image (with kImageGuardBytes zero bytes after it) and its size.
+    uint8_t* pack_data = nullptr;
+    // 1 while data is an image lent by kest_driver_lend_image (not freed on release).
+    int data_lent = 0;
+    uint32_t data_bytes = 0;
+    // The stream's bytes after its head (2.4 MB, most of the image, which most runs never play) are read from the pack
+    // file when something first reads them, not at open: the pack's path, the file offset of the image, and the image
+    // range still to read (from kNothingDeferred while none) with its digest as the open read it.
+    std::string pack_path;
+    long image_file_offset = 0;
+    uint32_t deferred_from = kNothingDeferred;
+    uint32_t deferred_bytes = 0;
+    uint64_t deferred_digest = 0;
+    // The player volume curve in tenths of a decibel, built at open.
+    int16_t player_volume_db[128];
+    // The record volume of the sound last started on each driver player.
+    uint32_t sequence_volume[kDriverPlayers];
+    // The hardware model the driver plays on, and the cycle up to which it has been stepped.
+    SoundHwModel pack_hw;
+    uint64_t pack_cycle = 0;
+    // What the last failed open refused.
+    char failure[160] = "";
+};
+DriverPackState driver_pack_state;
 
 // The host's clock service: steps the hardware model up to the target, at most 65536 cycles at a time.
 void run(void* context, uint64_t target)
 {
     (void)context;
-    while (pack_cycle < target) {
-        uint64_t step = target - pack_cycle < kMaxStepCycles ? target - pack_cycle : kMaxStepCycles;
-        tamsel_sound_hw_step(&pack_hw, static_cast<uint32_t>(step));
-        pack_cycle += step;
+    while (driver_pack_state.pack_cycle < target) {
+        uint64_t step = target - driver_pack_state.pack_cycle < kMaxStepCycles ? target - driver_pack_state.pack_cycle
+                                                                               : kMaxStepCycles;
+        tamsel_sound_hw_step(&driver_pack_state.pack_hw, static_cast<uint32_t>(step));
+        driver_pack_state.pack_cycle += step;
     }
 }
 
@@ -164,7 +170,7 @@ int refuse(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(failure, sizeof(failure), format, args);
+    std::vsnprintf(driver_pack_state.failure, sizeof(driver_pack_state.failure), format, args);
     va_end(args);
     return 0;
 }
@@ -191,31 +197,32 @@ int check_record(uint32_t index, const SoundRecord& record)
         || record.player > kRecordMaxPlayer)
         return refuse("record %u: volume %u, channel priority %u or player %u out of range", index, record.volume,
             record.channel_priority, record.player);
-    if (index > 0 && record.id <= records[index - 1].id)
-        return refuse("record %u: id 0x%08x not above the previous id 0x%08x", index, record.id, records[index - 1].id);
+    if (index > 0 && record.id <= driver_pack_state.records[index - 1].id)
+        return refuse("record %u: id 0x%08x not above the previous id 0x%08x", index, record.id,
+            driver_pack_state.records[index - 1].id);
     if (record.id == kPackStreamId) {
         if (record.bank != 0)
             return refuse("record %u: the stream's bank is 0x%08x, not 0", index, record.bank);
-        if (record.address < kPackImageBase || record.address - kPackImageBase > data_bytes)
+        if (record.address < kPackImageBase || record.address - kPackImageBase > driver_pack_state.data_bytes)
             return refuse("record %u: the stream at 0x%08x lies outside the image", index, record.address);
         uint32_t start = record.address - kPackImageBase;
-        if (data_bytes - start < record.offset)
+        if (driver_pack_state.data_bytes - start < record.offset)
             return refuse("record %u: the stream's %u bytes run past the image", index, record.offset);
-        if (kest_stream_validate(pack_data + start, record.offset) == 0)
+        if (kest_stream_validate(driver_pack_state.pack_data + start, record.offset) == 0)
             return refuse("record %u: the stream is not of the accepted layout", index);
         return 1;
     }
-    if (record.address < kPackImageBase || record.address - kPackImageBase >= data_bytes)
+    if (record.address < kPackImageBase || record.address - kPackImageBase >= driver_pack_state.data_bytes)
         return refuse("record %u: sequence address 0x%08x outside the image", index, record.address);
-    if (record.offset > data_bytes || record.address > UINT32_MAX - record.offset
-        || record.address + record.offset - kPackImageBase >= data_bytes)
+    if (record.offset > driver_pack_state.data_bytes || record.address > UINT32_MAX - record.offset
+        || record.address + record.offset - kPackImageBase >= driver_pack_state.data_bytes)
         return refuse("record %u: sequence offset %u leaves the image", index, record.offset);
-    if (data_bytes - (record.address + record.offset - kPackImageBase) < kSequenceTailBytes)
+    if (driver_pack_state.data_bytes - (record.address + record.offset - kPackImageBase) < kSequenceTailBytes)
         return refuse("record %u: fewer than 16 bytes follow the sequence's first command", index);
-    if (record.bank < kPackImageBase || record.bank - kPackImageBase > data_bytes
-        || data_bytes - (record.bank - kPackImageBase) < kBankBytes)
+    if (record.bank < kPackImageBase || record.bank - kPackImageBase > driver_pack_state.data_bytes
+        || driver_pack_state.data_bytes - (record.bank - kPackImageBase) < kBankBytes)
         return refuse("record %u: bank 0x%08x has fewer than 60 bytes in the image", index, record.bank);
-    if (std::memcmp(pack_data + (record.bank - kPackImageBase), "SBNK", 4) != 0)
+    if (std::memcmp(driver_pack_state.pack_data + (record.bank - kPackImageBase), "SBNK", 4) != 0)
         return refuse("record %u: no SBNK at bank 0x%08x", index, record.bank);
     return 1;
 }
@@ -229,25 +236,25 @@ const uint8_t* sample_reader(uint32_t address, int32_t channel)
 
 void release()
 {
-    pack_opened = 0;
-    std::memset(sequence_volume, 0, sizeof(sequence_volume));
+    driver_pack_state.pack_opened = 0;
+    std::memset(driver_pack_state.sequence_volume, 0, sizeof(driver_pack_state.sequence_volume));
     kest_stream_stop();
-    delete[] pack_segment;
-    delete[] records;
-    if (data_lent == 0)
-        delete[] pack_data;
-    data_lent = 0;
-    pack_segment = nullptr;
-    records = nullptr;
-    pack_data = nullptr;
-    segment_bytes = 0;
-    record_count = 0;
-    data_bytes = 0;
-    pack_path.clear();
-    image_file_offset = 0;
-    deferred_from = kNothingDeferred;
-    deferred_bytes = 0;
-    deferred_digest = 0;
+    delete[] driver_pack_state.pack_segment;
+    delete[] driver_pack_state.records;
+    if (driver_pack_state.data_lent == 0)
+        delete[] driver_pack_state.pack_data;
+    driver_pack_state.data_lent = 0;
+    driver_pack_state.pack_segment = nullptr;
+    driver_pack_state.records = nullptr;
+    driver_pack_state.pack_data = nullptr;
+    driver_pack_state.segment_bytes = 0;
+    driver_pack_state.record_count = 0;
+    driver_pack_state.data_bytes = 0;
+    driver_pack_state.pack_path.clear();
+    driver_pack_state.image_file_offset = 0;
+    driver_pack_state.deferred_from = kNothingDeferred;
+    driver_pack_state.deferred_bytes = 0;
+    driver_pack_state.deferred_digest = 0;
     tamsel_snd7_native_set_qv_base(nullptr);
     tamsel_snd7_native_set_segment(nullptr);
     snd7_set_volume_table(nullptr);
@@ -257,16 +264,17 @@ void release()
 // and the stream runs past its head.
 void defer_stream(const uint8_t* raw_records, size_t raw_bytes)
 {
-    image_file_offset = static_cast<long>(kPackHeaderBytes + segment_bytes + kPackVolumeTableBytes + raw_bytes);
+    driver_pack_state.image_file_offset
+        = static_cast<long>(kPackHeaderBytes + driver_pack_state.segment_bytes + kPackVolumeTableBytes + raw_bytes);
     for (size_t at = 0; at < raw_bytes; at += kPackRecordBytes) {
         SoundRecord record = parse_record(raw_records + at);
         if (record.id != kPackStreamId)
             continue;
         uint32_t start = record.address - kPackImageBase;
-        if (record.address >= kPackImageBase && start <= data_bytes && data_bytes - start >= record.offset
-            && record.offset > kStreamHeadBytes) {
-            deferred_from = start + kStreamHeadBytes;
-            deferred_bytes = record.offset - kStreamHeadBytes;
+        if (record.address >= kPackImageBase && start <= driver_pack_state.data_bytes
+            && driver_pack_state.data_bytes - start >= record.offset && record.offset > kStreamHeadBytes) {
+            driver_pack_state.deferred_from = start + kStreamHeadBytes;
+            driver_pack_state.deferred_bytes = record.offset - kStreamHeadBytes;
         }
         return;
     }
@@ -276,24 +284,25 @@ void defer_stream(const uint8_t* raw_records, size_t raw_bytes)
 // into the digest and its own, and stays unread in pack_data.
 bool read_image(PackSource& source, uint64_t& digest)
 {
-    uint32_t head = deferred_from == kNothingDeferred ? data_bytes : deferred_from;
-    if (!source.read(pack_data, head))
+    uint32_t head = driver_pack_state.deferred_from == kNothingDeferred ? driver_pack_state.data_bytes
+                                                                        : driver_pack_state.deferred_from;
+    if (!source.read(driver_pack_state.pack_data, head))
         return false;
-    digest = fnv1a(digest, pack_data, head);
-    deferred_digest = kDigestBasis;
+    digest = fnv1a(digest, driver_pack_state.pack_data, head);
+    driver_pack_state.deferred_digest = kDigestBasis;
     uint8_t chunk[kDigestChunkBytes];
-    for (uint32_t left = deferred_bytes; left > 0;) {
+    for (uint32_t left = driver_pack_state.deferred_bytes; left > 0;) {
         size_t count = left < sizeof(chunk) ? left : sizeof(chunk);
         if (!source.read(chunk, count))
             return false;
         digest = fnv1a(digest, chunk, count);
-        deferred_digest = fnv1a(deferred_digest, chunk, count);
+        driver_pack_state.deferred_digest = fnv1a(driver_pack_state.deferred_digest, chunk, count);
         left -= static_cast<uint32_t>(count);
     }
-    uint32_t tail = head + deferred_bytes;
-    if (!source.read(pack_data + tail, data_bytes - tail))
+    uint32_t tail = head + driver_pack_state.deferred_bytes;
+    if (!source.read(driver_pack_state.pack_data + tail, driver_pack_state.data_bytes - tail))
         return false;
-    digest = fnv1a(digest, pack_data + tail, data_bytes - tail);
+    digest = fnv1a(digest, driver_pack_state.pack_data + tail, driver_pack_state.data_bytes - tail);
     return true;
 }
 
@@ -302,17 +311,18 @@ bool read_image(PackSource& source, uint64_t& digest)
 // image is.
 void read_deferred()
 {
-    uint32_t from = deferred_from;
-    uint32_t bytes = deferred_bytes;
-    deferred_from = kNothingDeferred;
-    deferred_bytes = 0;
-    std::FILE* file = platform::open_file(pack_path, "rb");
-    bool read = file != nullptr && std::fseek(file, image_file_offset + static_cast<long>(from), SEEK_SET) == 0
-        && std::fread(pack_data + from, 1, bytes, file) == bytes;
+    uint32_t from = driver_pack_state.deferred_from;
+    uint32_t bytes = driver_pack_state.deferred_bytes;
+    driver_pack_state.deferred_from = kNothingDeferred;
+    driver_pack_state.deferred_bytes = 0;
+    std::FILE* file = platform::open_file(driver_pack_state.pack_path, "rb");
+    bool read = file != nullptr
+        && std::fseek(file, driver_pack_state.image_file_offset + static_cast<long>(from), SEEK_SET) == 0
+        && std::fread(driver_pack_state.pack_data + from, 1, bytes, file) == bytes;
     if (file != nullptr)
         std::fclose(file);
-    if (!read || fnv1a(kDigestBasis, pack_data + from, bytes) != deferred_digest)
-        snd7_stop("KEST driver pack changed since it was opened: %s", pack_path.c_str());
+    if (!read || fnv1a(kDigestBasis, driver_pack_state.pack_data + from, bytes) != driver_pack_state.deferred_digest)
+        snd7_stop("KEST driver pack changed since it was opened: %s", driver_pack_state.pack_path.c_str());
 }
 
 // Steps 1 to 4 and 6 to 12 of the open (the caller closes the file, step 5's first half).
@@ -335,48 +345,51 @@ int load(PackSource& source)
         return refuse("header: segment bytes %u, not 63624", header_segment);
 
     // Step 2: the parts, each in full, and nothing after them.
-    pack_segment = new (std::nothrow) uint8_t[kPackSegmentBytes];
+    driver_pack_state.pack_segment = new (std::nothrow) uint8_t[kPackSegmentBytes];
     uint8_t* raw_records = new (std::nothrow) uint8_t[static_cast<size_t>(header_records) * kPackRecordBytes];
-    records = new (std::nothrow) SoundRecord[header_records];
-    pack_data = new (std::nothrow) uint8_t[static_cast<size_t>(header_data) + kImageGuardBytes];
+    driver_pack_state.records = new (std::nothrow) SoundRecord[header_records];
+    driver_pack_state.pack_data = new (std::nothrow) uint8_t[static_cast<size_t>(header_data) + kImageGuardBytes];
     struct RawRecords {
         uint8_t* bytes;
         ~RawRecords() { delete[] bytes; }
     } raw_owner { raw_records };
-    if (pack_segment == nullptr || raw_records == nullptr || records == nullptr || pack_data == nullptr)
+    if (driver_pack_state.pack_segment == nullptr || raw_records == nullptr || driver_pack_state.records == nullptr
+        || driver_pack_state.pack_data == nullptr)
         return refuse("out of memory for %u records and %u data bytes", header_records, header_data);
-    std::memset(pack_data + header_data, 0, kImageGuardBytes);
-    segment_bytes = kPackSegmentBytes;
-    record_count = header_records;
-    data_bytes = header_data;
-    size_t raw_bytes = static_cast<size_t>(record_count) * kPackRecordBytes;
+    std::memset(driver_pack_state.pack_data + header_data, 0, kImageGuardBytes);
+    driver_pack_state.segment_bytes = kPackSegmentBytes;
+    driver_pack_state.record_count = header_records;
+    driver_pack_state.data_bytes = header_data;
+    size_t raw_bytes = static_cast<size_t>(driver_pack_state.record_count) * kPackRecordBytes;
     // Step 3's digest is taken as the parts are read.
     uint64_t digest = kDigestBasis;
-    bool complete = source.read(pack_segment, segment_bytes) && source.read(pack_volume_table, kPackVolumeTableBytes)
+    bool complete = source.read(driver_pack_state.pack_segment, driver_pack_state.segment_bytes)
+        && source.read(driver_pack_state.pack_volume_table, kPackVolumeTableBytes)
         && source.read(raw_records, raw_bytes);
     if (complete) {
-        digest = fnv1a(digest, pack_segment, segment_bytes);
-        digest = fnv1a(digest, pack_volume_table, kPackVolumeTableBytes);
+        digest = fnv1a(digest, driver_pack_state.pack_segment, driver_pack_state.segment_bytes);
+        digest = fnv1a(digest, driver_pack_state.pack_volume_table, kPackVolumeTableBytes);
         digest = fnv1a(digest, raw_records, raw_bytes);
         if (source.file != nullptr)
             defer_stream(raw_records, raw_bytes);
         complete = read_image(source, digest);
     }
     if (!complete)
-        return refuse("the pack ends before its %u records and %u data bytes", record_count, data_bytes);
+        return refuse("the pack ends before its %u records and %u data bytes", driver_pack_state.record_count,
+            driver_pack_state.data_bytes);
     if (!source.at_end())
         return refuse("bytes follow the data image");
 
     // Step 3: the digest of the supported archive.
-    if (record_count != kPackRecordCount)
-        return refuse("record count %u, not 363", record_count);
+    if (driver_pack_state.record_count != kPackRecordCount)
+        return refuse("record count %u, not 363", driver_pack_state.record_count);
     if (port_pin_check_digest(kPackPinKey, digest) == 0)
         return refuse("digest 0x%016" PRIx64 " is not the pinned one", digest);
 
     // Step 4: every record, in file order.
-    for (uint32_t i = 0; i < record_count; ++i) {
-        records[i] = parse_record(raw_records + static_cast<size_t>(i) * kPackRecordBytes);
-        if (check_record(i, records[i]) == 0)
+    for (uint32_t i = 0; i < driver_pack_state.record_count; ++i) {
+        driver_pack_state.records[i] = parse_record(raw_records + static_cast<size_t>(i) * kPackRecordBytes);
+        if (check_record(i, driver_pack_state.records[i]) == 0)
             return 0;
     }
     return 1;
@@ -386,29 +399,29 @@ int load(PackSource& source)
 int start_driver()
 {
     // Step 5: handheld address A is byte A - 0x02000000 of the image.
-    tamsel_snd7_native_set_qv_base(
-        reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(pack_data) - static_cast<uintptr_t>(kPackImageBase)));
-    tamsel_snd7_native_set_segment(pack_segment);
-    snd7_set_volume_table(pack_volume_table);
+    tamsel_snd7_native_set_qv_base(reinterpret_cast<uint8_t*>(
+        reinterpret_cast<uintptr_t>(driver_pack_state.pack_data) - static_cast<uintptr_t>(kPackImageBase)));
+    tamsel_snd7_native_set_segment(driver_pack_state.pack_segment);
+    snd7_set_volume_table(driver_pack_state.pack_volume_table);
     // Step 6.
-    std::memcpy(player_volume_db, kPlayerVolumeDb, sizeof(player_volume_db));
+    std::memcpy(driver_pack_state.player_volume_db, kPlayerVolumeDb, sizeof(driver_pack_state.player_volume_db));
     // Step 7.
-    tamsel_sound_hw_reset(&pack_hw, sample_reader);
-    pack_cycle = 0;
+    tamsel_sound_hw_reset(&driver_pack_state.pack_hw, sample_reader);
+    driver_pack_state.pack_cycle = 0;
     // Step 8.
-    if (tamsel_snd7_native.start(&pack_hw, &kHost, 0) == 0)
+    if (tamsel_snd7_native.start(&driver_pack_state.pack_hw, &kHost, 0) == 0)
         return refuse("the driver engine refused to start");
     // Step 9: the shared work area at the image's start; the global sequence variables read -1.
     snd7_set_shared_work(kPackImageBase);
-    std::memset(pack_data, 0, kPackSharedWorkBytes);
-    std::memset(pack_data + kGlobalVariablesOffset, 0xFF, kGlobalVariablesBytes);
+    std::memset(driver_pack_state.pack_data, 0, kPackSharedWorkBytes);
+    std::memset(driver_pack_state.pack_data + kGlobalVariablesOffset, 0xFF, kGlobalVariablesBytes);
     // Step 10.
-    tamsel_sound_hw_write(&pack_hw, kSoundBiasRegister, 2, kSoundBias);
+    tamsel_sound_hw_write(&driver_pack_state.pack_hw, kSoundBiasRegister, 2, kSoundBias);
     // Step 11: the driver runs once before the first output frame.
     tamsel_snd7_native.advance(tamsel_snd7_native.next_event());
     // Step 12.
-    pack_opened = 1;
-    failure[0] = '\0';
+    driver_pack_state.pack_opened = 1;
+    driver_pack_state.failure[0] = '\0';
     return 1;
 }
 
@@ -427,11 +440,11 @@ int open_source(PackSource& source)
 void port_driver_pack_reset()
 {
     release();
-    std::memset(pack_volume_table, 0, sizeof(pack_volume_table));
-    std::memset(player_volume_db, 0, sizeof(player_volume_db));
-    tamsel_sound_hw_reset(&pack_hw, nullptr);
-    pack_cycle = 0;
-    failure[0] = '\0';
+    std::memset(driver_pack_state.pack_volume_table, 0, sizeof(driver_pack_state.pack_volume_table));
+    std::memset(driver_pack_state.player_volume_db, 0, sizeof(driver_pack_state.player_volume_db));
+    tamsel_sound_hw_reset(&driver_pack_state.pack_hw, nullptr);
+    driver_pack_state.pack_cycle = 0;
+    driver_pack_state.failure[0] = '\0';
 }
 
 } // namespace
@@ -443,7 +456,7 @@ int kest_driver_open(const char* path)
     std::FILE* file = path != nullptr ? platform::open_file(path, "rb") : nullptr;
     if (file == nullptr)
         return refuse("cannot open %s", path != nullptr ? path : "(no path)");
-    pack_path = path;
+    driver_pack_state.pack_path = path;
     PackSource source { file, nullptr, 0, 0 };
     return open_source(source);
 }
@@ -464,93 +477,95 @@ void kest_driver_close()
 
 size_t kest_driver_memory()
 {
-    if (pack_opened == 0)
+    if (driver_pack_state.pack_opened == 0)
         return 0;
-    return static_cast<size_t>(record_count) * kPackRecordBytes + segment_bytes + data_bytes + kOwnedExtraBytes;
+    return static_cast<size_t>(driver_pack_state.record_count) * kPackRecordBytes + driver_pack_state.segment_bytes
+        + driver_pack_state.data_bytes + kOwnedExtraBytes;
 }
 
 uint32_t kest_driver_count()
 {
-    return record_count;
+    return driver_pack_state.record_count;
 }
 
 uint32_t kest_driver_id(uint32_t index)
 {
-    return index < record_count ? records[index].id : 0xFFFFFFFFu;
+    return index < driver_pack_state.record_count ? driver_pack_state.records[index].id : 0xFFFFFFFFu;
 }
 
 const SoundRecord* kest_driver_record(uint32_t index)
 {
-    return index < record_count ? &records[index] : nullptr;
+    return index < driver_pack_state.record_count ? &driver_pack_state.records[index] : nullptr;
 }
 
 const char* kest_driver_failure()
 {
-    return failure;
+    return driver_pack_state.failure;
 }
 
 uint8_t* kest_probe_qv_address(uint32_t address, uint32_t length)
 {
-    if (address < kPackImageBase || static_cast<uint64_t>(address - kPackImageBase) + length > data_bytes)
+    if (address < kPackImageBase
+        || static_cast<uint64_t>(address - kPackImageBase) + length > driver_pack_state.data_bytes)
         snd7_stop("KEST driver memory read outside prepared input: %08x + %u", address, length);
-    if (address - kPackImageBase + length > deferred_from)
+    if (address - kPackImageBase + length > driver_pack_state.deferred_from)
         read_deferred();
-    return pack_data + (address - kPackImageBase);
+    return driver_pack_state.pack_data + (address - kPackImageBase);
 }
 
 void kest_driver_lend_image(uint8_t* image, uint32_t bytes)
 {
     // An open pack is closed first; the rest of the driver's state (volume table, hardware) stays as it is.
-    if (pack_data != nullptr && data_lent == 0)
+    if (driver_pack_state.pack_data != nullptr && driver_pack_state.data_lent == 0)
         release();
-    pack_data = image;
-    data_bytes = image == nullptr ? 0 : bytes;
-    data_lent = image == nullptr ? 0 : 1;
+    driver_pack_state.pack_data = image;
+    driver_pack_state.data_bytes = image == nullptr ? 0 : bytes;
+    driver_pack_state.data_lent = image == nullptr ? 0 : 1;
 }
 
 const uint8_t* sample_memory(uint32_t address)
 {
-    if (address < kPackImageBase || address - kPackImageBase >= data_bytes)
+    if (address < kPackImageBase || address - kPackImageBase >= driver_pack_state.data_bytes)
         return nullptr;
     // Every read of the hardware model asks for its last byte too.
-    if (address - kPackImageBase >= deferred_from)
+    if (address - kPackImageBase >= driver_pack_state.deferred_from)
         read_deferred();
-    return pack_data + (address - kPackImageBase);
+    return driver_pack_state.pack_data + (address - kPackImageBase);
 }
 
 int16_t kest_driver_player_volume_db(uint32_t volume)
 {
-    return volume < 128 ? player_volume_db[volume] : kSilenceDb;
+    return volume < 128 ? driver_pack_state.player_volume_db[volume] : kSilenceDb;
 }
 
 uint32_t kest_driver_sequence_volume(uint32_t player)
 {
-    return player < kDriverPlayers ? sequence_volume[player] : 0;
+    return player < kDriverPlayers ? driver_pack_state.sequence_volume[player] : 0;
 }
 
 void kest_driver_set_sequence_volume(uint32_t player, uint32_t volume)
 {
     if (player < kDriverPlayers)
-        sequence_volume[player] = volume;
+        driver_pack_state.sequence_volume[player] = volume;
 }
 
 SoundHwModel* kest_driver_hardware()
 {
-    return &pack_hw;
+    return &driver_pack_state.pack_hw;
 }
 
 uint64_t kest_driver_cycle()
 {
-    return pack_cycle;
+    return driver_pack_state.pack_cycle;
 }
 
 void kest_driver_run_frames(uint32_t cycles, uint32_t frames, int32_t* outputs, uint32_t stride)
 {
-    tamsel_sound_hw_step_frames(&pack_hw, cycles, frames, outputs, stride);
-    pack_cycle += static_cast<uint64_t>(cycles) * frames;
+    tamsel_sound_hw_step_frames(&driver_pack_state.pack_hw, cycles, frames, outputs, stride);
+    driver_pack_state.pack_cycle += static_cast<uint64_t>(cycles) * frames;
 }
 
 int kest_driver_opened()
 {
-    return static_cast<int>(pack_opened);
+    return static_cast<int>(driver_pack_state.pack_opened);
 }

@@ -45,31 +45,40 @@ constexpr uint32_t kPlayerPriority = 4;
 // The quietest fader.
 constexpr int32_t kSilentFader = -723;
 
-// 1 while open.
-uint32_t running = 0;
-// The music gain 0..127.
-uint32_t gain = kFullGain;
-// The music fade: from and to gains, frames left and in total.
-uint32_t fade_from = 0;
-uint32_t fade_to = 0;
-uint32_t fade_left = 0;
-uint32_t fade_total = 0;
-// The sub-sound fade: frames left and in total.
-uint32_t sub_left = 0;
-uint32_t sub_total = 0;
-// Group, priority and start order of the sound last started on each slot.
-uint32_t group_for_slot[kRuntimeSlots] = {};
-uint32_t priority[kRuntimeSlots] = {};
-uint32_t stamp[kRuntimeSlots] = {};
-// The last stamp given.
-uint32_t serial = 0;
-// The engine loop's sound id, -1 when none.
-int32_t engine_id = -1;
-// The channels' samples of the frames being mixed (audio thread only; nothing carries over between calls).
-int32_t kept_samples[kSoundHwChannels][kKeptFrames];
-// Requests since open, and those that did not start for want of a record or a failed start.
-uint32_t requests = 0;
-uint32_t missing = 0;
+// The runtime's players, fades, slots and counts (one record; reset_state assigns a default one).
+struct DriverRuntimeState {
+    // 1 while open.
+    uint32_t running = 0;
+    // The music gain 0..127.
+    uint32_t gain = kFullGain;
+    // The music fade: from and to gains, frames left and in total.
+    uint32_t fade_from = 0;
+    uint32_t fade_to = 0;
+    uint32_t fade_left = 0;
+    uint32_t fade_total = 0;
+    // The sub-sound fade: frames left and in total.
+    uint32_t sub_left = 0;
+    uint32_t sub_total = 0;
+    // Group, priority and start order of the sound last started on each slot.
+    uint32_t group_for_slot[kRuntimeSlots] = {};
+    uint32_t priority[kRuntimeSlots] = {};
+    uint32_t stamp[kRuntimeSlots] = {};
+    // The last stamp given.
+    uint32_t serial = 0;
+    // The engine loop's sound id, -1 when none.
+    int32_t engine_id = -1;
+    // Requests since open, and those that did not start for want of a record or a failed start.
+    uint32_t requests = 0;
+    uint32_t missing = 0;
+};
+DriverRuntimeState driver_runtime_state;
+
+// The mixer's scratch samples, a record of their own that no reset touches (nothing carries over between mixes).
+struct DriverMixScratchState {
+    // The channels' samples of the frames being mixed (audio thread only; nothing carries over between calls).
+    int32_t kept_samples[kSoundHwChannels][kKeptFrames];
+};
+DriverMixScratchState driver_mix_scratch;
 
 // How many of the next output frames, up to `limit` and kKeptFrames, advance the engine's clock without an alarm
 // falling due: then a frame only steps the hardware model by 1024 cycles. None while the engine's clock runs ahead of
@@ -88,21 +97,7 @@ uint32_t quiet_frames(uint32_t limit)
 
 void reset_state()
 {
-    running = 0;
-    gain = kFullGain;
-    fade_from = 0;
-    fade_to = 0;
-    fade_left = 0;
-    fade_total = 0;
-    sub_left = 0;
-    sub_total = 0;
-    std::memset(group_for_slot, 0, sizeof(group_for_slot));
-    std::memset(priority, 0, sizeof(priority));
-    std::memset(stamp, 0, sizeof(stamp));
-    serial = 0;
-    engine_id = -1;
-    requests = 0;
-    missing = 0;
+    driver_runtime_state = DriverRuntimeState {};
 }
 
 void port_driver_runtime_reset()
@@ -138,10 +133,10 @@ void stop_taken(uint32_t slot)
 {
     kest_driver_stop(slot);
     if (slot == kEngineSlot)
-        engine_id = -1;
+        driver_runtime_state.engine_id = -1;
     if (slot == kSubSlot) {
-        sub_left = 0;
-        sub_total = 0;
+        driver_runtime_state.sub_left = 0;
+        driver_runtime_state.sub_total = 0;
     }
 }
 
@@ -150,32 +145,33 @@ int start(uint32_t slot, uint32_t id, uint32_t startGain)
     uint32_t group = 0;
     uint32_t soundPriority = 0;
     if (!kest_driver_slot_info(id, &group, &soundPriority)) {
-        missing++;
+        driver_runtime_state.missing++;
         return 0;
     }
     uint32_t limit = group == 0 ? 1 : 2;
     uint32_t count = 0;
     int32_t weakest = -1;
     for (uint32_t other = 0; other < kRuntimeSlots; other++) {
-        if (other == slot || !playing(other) || group_for_slot[other] != group)
+        if (other == slot || !playing(other) || driver_runtime_state.group_for_slot[other] != group)
             continue;
         count++;
-        if (weakest < 0 || priority[other] < priority[weakest]
-            || (priority[other] == priority[weakest] && stamp[other] < stamp[weakest]))
+        if (weakest < 0 || driver_runtime_state.priority[other] < driver_runtime_state.priority[weakest]
+            || (driver_runtime_state.priority[other] == driver_runtime_state.priority[weakest]
+                && driver_runtime_state.stamp[other] < driver_runtime_state.stamp[weakest]))
             weakest = static_cast<int32_t>(other);
     }
     if (count >= limit) {
-        if (soundPriority < priority[weakest])
+        if (soundPriority < driver_runtime_state.priority[weakest])
             return 0;
         stop_taken(static_cast<uint32_t>(weakest));
     }
     if (!kest_driver_start(slot, id)) {
-        missing++;
+        driver_runtime_state.missing++;
         return 0;
     }
-    group_for_slot[slot] = group;
-    priority[slot] = soundPriority;
-    stamp[slot] = ++serial;
+    driver_runtime_state.group_for_slot[slot] = group;
+    driver_runtime_state.priority[slot] = soundPriority;
+    driver_runtime_state.stamp[slot] = ++driver_runtime_state.serial;
     kest_driver_gain(slot, startGain);
     return 1;
 }
@@ -185,7 +181,7 @@ void start_effect(uint32_t id)
     uint32_t group = 0;
     uint32_t soundPriority = 0;
     if (!kest_driver_slot_info(id, &group, &soundPriority)) {
-        missing++;
+        driver_runtime_state.missing++;
         return;
     }
     uint32_t first = group == kHighGroup ? kEffectSlotsHigh : kEffectSlotsLow;
@@ -197,10 +193,11 @@ void start_effect(uint32_t id)
     }
     uint32_t candidate = first;
     uint32_t other = first + 1;
-    if (priority[other] < priority[candidate]
-        || (priority[other] == priority[candidate] && stamp[other] < stamp[candidate]))
+    if (driver_runtime_state.priority[other] < driver_runtime_state.priority[candidate]
+        || (driver_runtime_state.priority[other] == driver_runtime_state.priority[candidate]
+            && driver_runtime_state.stamp[other] < driver_runtime_state.stamp[candidate]))
         candidate = other;
-    if (soundPriority < priority[candidate])
+    if (soundPriority < driver_runtime_state.priority[candidate])
         return;
     start(candidate, id, kFullGain);
 }
@@ -215,9 +212,9 @@ int kest_driver_runtime_open(const char* path)
     reset_state();
     if (!kest_driver_open(path))
         return 0;
-    running = 1;
-    gain = kFullGain;
-    engine_id = -1;
+    driver_runtime_state.running = 1;
+    driver_runtime_state.gain = kFullGain;
+    driver_runtime_state.engine_id = -1;
     return 1;
 }
 
@@ -229,27 +226,29 @@ void kest_driver_runtime_close()
 
 void kest_driver_runtime_request(int32_t value, int32_t kind)
 {
-    if (!running)
+    if (!driver_runtime_state.running)
         return;
-    requests++;
+    driver_runtime_state.requests++;
     uint32_t bits = static_cast<uint32_t>(value);
     if (kind == kKindMusicFade) {
         if (bits & kFadeFromCurrent)
-            fade_from = gain;
+            driver_runtime_state.fade_from = driver_runtime_state.gain;
         else
-            gain = fade_from = bits >> 24;
-        fade_to = (bits >> 16) & 0xFF;
-        if (fade_to > kFullGain)
-            fade_to = kFullGain;
-        fade_total = fade_left = (bits & 0xFFFF) * kRuntimeFrameRate / kFramesPerSecond;
-        if (fade_total == 0)
-            gain = fade_to;
-        kest_driver_gain(kMusicSlot, gain);
+            driver_runtime_state.gain = driver_runtime_state.fade_from = bits >> 24;
+        driver_runtime_state.fade_to = (bits >> 16) & 0xFF;
+        if (driver_runtime_state.fade_to > kFullGain)
+            driver_runtime_state.fade_to = kFullGain;
+        driver_runtime_state.fade_total = driver_runtime_state.fade_left
+            = (bits & 0xFFFF) * kRuntimeFrameRate / kFramesPerSecond;
+        if (driver_runtime_state.fade_total == 0)
+            driver_runtime_state.gain = driver_runtime_state.fade_to;
+        kest_driver_gain(kMusicSlot, driver_runtime_state.gain);
         return;
     }
     if (kind == kKindSubFade) {
-        sub_left = sub_total = static_cast<uint32_t>(uint64_t { bits } * kRuntimeFrameRate / kFramesPerSecond);
-        if (sub_total == 0)
+        driver_runtime_state.sub_left = driver_runtime_state.sub_total
+            = static_cast<uint32_t>(uint64_t { bits } * kRuntimeFrameRate / kFramesPerSecond);
+        if (driver_runtime_state.sub_total == 0)
             kest_driver_stop(kSubSlot);
         return;
     }
@@ -258,29 +257,29 @@ void kest_driver_runtime_request(int32_t value, int32_t kind)
             kest_driver_stop(kMusicSlot);
         } else if (kind == kKindSub) {
             kest_driver_stop(kSubSlot);
-            sub_left = 0;
-            sub_total = 0;
+            driver_runtime_state.sub_left = 0;
+            driver_runtime_state.sub_total = 0;
         } else {
-            engine_id = -1;
+            driver_runtime_state.engine_id = -1;
             kest_driver_stop(kEngineSlot);
         }
         return;
     }
     if (kind == kKindMusic) {
         kest_driver_stop(kMusicSlot);
-        start(kMusicSlot, bits, gain);
+        start(kMusicSlot, bits, driver_runtime_state.gain);
         return;
     }
     if (kind == kKindSub) {
-        sub_left = 0;
-        sub_total = 0;
+        driver_runtime_state.sub_left = 0;
+        driver_runtime_state.sub_total = 0;
         start(kSubSlot, bits, kFullGain);
         return;
     }
     if (bits & kEngineBit) {
-        engine_id = static_cast<int32_t>(bits & ~kEngineBit);
-        if (!start(kEngineSlot, static_cast<uint32_t>(engine_id), kFullGain))
-            engine_id = -1;
+        driver_runtime_state.engine_id = static_cast<int32_t>(bits & ~kEngineBit);
+        if (!start(kEngineSlot, static_cast<uint32_t>(driver_runtime_state.engine_id), kFullGain))
+            driver_runtime_state.engine_id = -1;
         return;
     }
     if (bits == kRuntimeFixedSound) {
@@ -294,31 +293,38 @@ void kest_driver_runtime_mix(int16_t* stereo, uint32_t frames)
 {
     if (stereo == nullptr)
         return;
-    if (!running) {
+    if (!driver_runtime_state.running) {
         std::memset(stereo, 0, static_cast<size_t>(frames) * 2 * sizeof(int16_t));
         return;
     }
     while (frames > 0) {
         uint32_t chunk = frames < kChunkFrames ? frames : kChunkFrames;
-        if (engine_id >= 0 && !playing(kEngineSlot)) {
-            if (!start(kEngineSlot, static_cast<uint32_t>(engine_id), kFullGain))
-                engine_id = -1;
+        if (driver_runtime_state.engine_id >= 0 && !playing(kEngineSlot)) {
+            if (!start(kEngineSlot, static_cast<uint32_t>(driver_runtime_state.engine_id), kFullGain))
+                driver_runtime_state.engine_id = -1;
         }
-        if (fade_left > 0) {
-            fade_left = fade_left > chunk ? fade_left - chunk : 0;
-            int64_t span = static_cast<int64_t>(fade_from) - static_cast<int64_t>(fade_to);
-            gain = static_cast<uint32_t>(static_cast<int64_t>(fade_to) + span * fade_left / fade_total);
-            kest_driver_gain(kMusicSlot, gain);
+        if (driver_runtime_state.fade_left > 0) {
+            driver_runtime_state.fade_left
+                = driver_runtime_state.fade_left > chunk ? driver_runtime_state.fade_left - chunk : 0;
+            int64_t span = static_cast<int64_t>(driver_runtime_state.fade_from)
+                - static_cast<int64_t>(driver_runtime_state.fade_to);
+            driver_runtime_state.gain = static_cast<uint32_t>(static_cast<int64_t>(driver_runtime_state.fade_to)
+                + span * driver_runtime_state.fade_left / driver_runtime_state.fade_total);
+            kest_driver_gain(kMusicSlot, driver_runtime_state.gain);
         }
-        if (sub_left > 0) {
-            sub_left = sub_left > chunk ? sub_left - chunk : 0;
-            kest_driver_gain(kSubSlot, static_cast<uint32_t>(uint64_t { sub_left } * kFullGain / sub_total));
-            if (sub_left == 0)
+        if (driver_runtime_state.sub_left > 0) {
+            driver_runtime_state.sub_left
+                = driver_runtime_state.sub_left > chunk ? driver_runtime_state.sub_left - chunk : 0;
+            kest_driver_gain(kSubSlot,
+                static_cast<uint32_t>(
+                    uint64_t { driver_runtime_state.sub_left } * kFullGain / driver_runtime_state.sub_total));
+            if (driver_runtime_state.sub_left == 0)
                 kest_driver_stop(kSubSlot);
         }
         // With no engine loop to restart and no fade running, nothing happens at the next chunks' starts: they are
         // mixed with this one.
-        if (engine_id < 0 && fade_left == 0 && sub_left == 0)
+        if (driver_runtime_state.engine_id < 0 && driver_runtime_state.fade_left == 0
+            && driver_runtime_state.sub_left == 0)
             chunk = frames;
         kest_driver_mix(stereo, chunk);
         stereo += 2 * chunk;
@@ -328,12 +334,12 @@ void kest_driver_runtime_mix(int16_t* stereo, uint32_t frames)
 
 uint32_t kest_driver_runtime_requests()
 {
-    return requests;
+    return driver_runtime_state.requests;
 }
 
 uint32_t kest_driver_runtime_missing()
 {
-    return missing;
+    return driver_runtime_state.missing;
 }
 
 int kest_driver_runtime_effect_active()
@@ -348,19 +354,19 @@ uint32_t kest_driver_runtime_group_active(uint32_t group)
 {
     uint32_t count = 0;
     for (uint32_t slot = 0; slot < kRuntimeSlots; slot++)
-        if (playing(slot) && group_for_slot[slot] == group)
+        if (playing(slot) && driver_runtime_state.group_for_slot[slot] == group)
             count++;
     return count;
 }
 
 uint32_t kest_driver_runtime_gain()
 {
-    return gain;
+    return driver_runtime_state.gain;
 }
 
 int32_t kest_driver_runtime_engine()
 {
-    return engine_id;
+    return driver_runtime_state.engine_id;
 }
 
 int kest_driver_start(uint32_t player, uint32_t id)
@@ -455,9 +461,11 @@ void kest_driver_mix(int16_t* stereo, uint32_t frames)
         if (quiet > 1) {
             // No alarm falls due in these frames: each channel takes their steps in one go, then the engine's clock
             // follows, and the frames are mixed from the kept samples.
-            kest_driver_run_frames(static_cast<uint32_t>(kCyclesPerFrame), quiet, &kept_samples[0][0], kKeptFrames);
+            kest_driver_run_frames(
+                static_cast<uint32_t>(kCyclesPerFrame), quiet, &driver_mix_scratch.kept_samples[0][0], kKeptFrames);
             tamsel_snd7_native.advance(kest_driver_cycle());
-            tamsel_sound_mix_frames(kest_driver_hardware(), &kept_samples[0][0], kKeptFrames, quiet, out);
+            tamsel_sound_mix_frames(
+                kest_driver_hardware(), &driver_mix_scratch.kept_samples[0][0], kKeptFrames, quiet, out);
             kest_stream_add(out, quiet);
             frame += quiet;
             continue;

@@ -49,12 +49,16 @@ constexpr uint8_t kInstrumentKeySplits = 17;
 constexpr uint32_t kCaptureDestination = 0x110;
 constexpr uint32_t kCaptureLength = 0x114;
 
-// The 16 channel records.
-SoundDriverChannel snd7_channel[kChannels] = {};
-// Channels the allocator may not take.
-uint32_t lock_mask = 0;
-// Channels only strong requests may take.
-uint32_t weak_lock_mask = 0;
+// The channel records and the allocator's locks (one record; the registered reset assigns a default one).
+struct Snd7ChannelState {
+    // The 16 channel records.
+    SoundDriverChannel snd7_channel[kChannels] = {};
+    // Channels the allocator may not take.
+    uint32_t lock_mask = 0;
+    // Channels only strong requests may take.
+    uint32_t weak_lock_mask = 0;
+};
+Snd7ChannelState snd7_channel_state;
 
 uint16_t u16_at(const uint8_t* bytes)
 {
@@ -73,7 +77,7 @@ bool read_u32(uint32_t address, uint32_t* value)
 
 uint8_t segment_byte(uint32_t offset)
 {
-    return snd7_segment == nullptr ? 0 : snd7_segment[offset];
+    return snd7_engine_state.snd7_segment == nullptr ? 0 : snd7_engine_state.snd7_segment[offset];
 }
 
 int32_t loudness(const SoundDriverChannel& channel)
@@ -128,19 +132,16 @@ void finish(SoundDriverChannel* channel)
 
 void set_cnt_start(int32_t number)
 {
-    if (snd7_channels == nullptr)
+    if (snd7_engine_state.snd7_channels == nullptr)
         return;
     uint32_t cnt = snd7_hw_control(number);
-    tamsel_sound_hw_write(
-        snd7_channels, static_cast<uint32_t>(number) * kSoundRegBlock + kSoundRegCnt, 4, cnt | kSoundCntStart);
+    tamsel_sound_hw_write(snd7_engine_state.snd7_channels,
+        static_cast<uint32_t>(number) * kSoundRegBlock + kSoundRegCnt, 4, cnt | kSoundCntStart);
 }
 
 void snd7_channel_reset()
 {
-    for (SoundDriverChannel& channel : snd7_channel)
-        channel = SoundDriverChannel {};
-    lock_mask = 0;
-    weak_lock_mask = 0;
+    snd7_channel_state = Snd7ChannelState {};
 }
 
 } // namespace
@@ -150,13 +151,13 @@ KEST_MODULE_RESET(Subsystem, snd7_channel_reset)
 void snd7_channel_init()
 {
     for (int32_t i = 0; i < kChannels; i++) {
-        snd7_channel[i].number = static_cast<uint16_t>(i);
-        snd7_channel[i].start_request = 0;
-        snd7_channel[i].active = 0;
-        snd7_channel[i].sync_flags = 0;
+        snd7_channel_state.snd7_channel[i].number = static_cast<uint16_t>(i);
+        snd7_channel_state.snd7_channel[i].start_request = 0;
+        snd7_channel_state.snd7_channel[i].active = 0;
+        snd7_channel_state.snd7_channel[i].sync_flags = 0;
     }
-    lock_mask = 0;
-    weak_lock_mask = 0;
+    snd7_channel_state.lock_mask = 0;
+    snd7_channel_state.weak_lock_mask = 0;
 }
 
 int32_t snd7_channel_count()
@@ -168,22 +169,22 @@ SoundDriverChannel* snd7_channel_at(int32_t index)
 {
     if (index < 0 || index >= kChannels)
         return nullptr;
-    return &snd7_channel[index];
+    return &snd7_channel_state.snd7_channel[index];
 }
 
 SoundDriverChannel* snd7_channel_alloc(
     uint32_t mask, int32_t priority, int32_t strong, SoundChannelCallback callback, void* data)
 {
-    uint32_t allowed = mask & ~lock_mask;
+    uint32_t allowed = mask & ~snd7_channel_state.lock_mask;
     if (!strong)
-        allowed &= ~weak_lock_mask;
+        allowed &= ~snd7_channel_state.weak_lock_mask;
     SoundDriverChannel* candidate = nullptr;
     for (uint32_t i = 0; i < kChannels; i++) {
         uint32_t number = segment_byte(kSnd7SegmentSearchOrder + i);
         // Fixed: a search-order entry past the 16 channels is skipped instead of indexing past the records.
         if (number >= kChannels || !((allowed >> number) & 1))
             continue;
-        SoundDriverChannel* channel = &snd7_channel[number];
+        SoundDriverChannel* channel = &snd7_channel_state.snd7_channel[number];
         if (candidate == nullptr || channel->priority < candidate->priority
             || (channel->priority == candidate->priority && loudness(*channel) < loudness(*candidate)))
             candidate = channel;
@@ -234,9 +235,9 @@ void snd7_channel_free(uint32_t mask)
 {
     for (int32_t number = 0; number < kChannels; number++) {
         uint32_t bit = 1u << number;
-        if (!(mask & bit) || (lock_mask & bit))
+        if (!(mask & bit) || (snd7_channel_state.lock_mask & bit))
             continue;
-        SoundDriverChannel& channel = snd7_channel[number];
+        SoundDriverChannel& channel = snd7_channel_state.snd7_channel[number];
         if (channel.callback != nullptr)
             channel.callback(&channel, 0, channel.callback_data);
         snd7_hw_stop(number, 0);
@@ -252,22 +253,22 @@ void snd7_channel_lock(uint32_t mask, uint32_t weak)
 {
     snd7_channel_free(mask);
     if (weak & 1)
-        weak_lock_mask |= mask;
+        snd7_channel_state.weak_lock_mask |= mask;
     else
-        lock_mask |= mask;
+        snd7_channel_state.lock_mask |= mask;
 }
 
 void snd7_channel_unlock(uint32_t mask, uint32_t weak)
 {
     if (weak & 1)
-        weak_lock_mask &= ~mask;
+        snd7_channel_state.weak_lock_mask &= ~mask;
     else
-        lock_mask &= ~mask;
+        snd7_channel_state.lock_mask &= ~mask;
 }
 
 uint32_t snd7_channel_locked(uint32_t weak)
 {
-    return (weak & 1) ? weak_lock_mask : lock_mask;
+    return (weak & 1) ? snd7_channel_state.weak_lock_mask : snd7_channel_state.lock_mask;
 }
 
 int32_t snd7_channel_start_pcm(SoundDriverChannel* channel, uint32_t wave, uint32_t samples, int32_t length)
@@ -362,7 +363,7 @@ void snd7_channel_forget_callback(SoundDriverChannel* channel)
 
 void snd7_channel_invalidate_wave(uint32_t start, uint32_t end)
 {
-    for (SoundDriverChannel& channel : snd7_channel) {
+    for (SoundDriverChannel& channel : snd7_channel_state.snd7_channel) {
         if (!channel.active || channel.type != kSoundChannelPcm || channel.data_address < start
             || channel.data_address > end)
             continue;
@@ -431,7 +432,7 @@ int32_t snd7_lfo_value(const SoundLfo* lfo)
 
 void snd7_channel_main(int32_t update)
 {
-    for (SoundDriverChannel& channel : snd7_channel) {
+    for (SoundDriverChannel& channel : snd7_channel_state.snd7_channel) {
         if (!channel.active)
             continue;
         if (channel.start_request) {
@@ -498,7 +499,7 @@ void snd7_channel_main(int32_t update)
 
 void snd7_channel_sync()
 {
-    for (SoundDriverChannel& channel : snd7_channel) {
+    for (SoundDriverChannel& channel : snd7_channel_state.snd7_channel) {
         if (channel.sync_flags == 0)
             continue;
         int32_t number = channel.number;
@@ -523,7 +524,7 @@ void snd7_channel_sync()
                 snd7_hw_set_pan(number, channel.pan);
         }
     }
-    for (SoundDriverChannel& channel : snd7_channel) {
+    for (SoundDriverChannel& channel : snd7_channel_state.snd7_channel) {
         if (channel.sync_flags == 0)
             continue;
         if (channel.sync_flags & kSyncStart)
@@ -535,19 +536,19 @@ void snd7_channel_sync()
 void snd7_capture_setup(uint32_t capture, uint32_t format, uint32_t destination, uint32_t length, uint32_t repeat,
     uint32_t source, uint32_t add)
 {
-    if (snd7_channels == nullptr || capture > 1)
+    if (snd7_engine_state.snd7_channels == nullptr || capture > 1)
         return;
     uint32_t control = add | (source << 1) | ((repeat == 0 ? 1u : 0u) << 2) | (format << 3);
-    tamsel_sound_hw_write(snd7_channels, kSoundRegCapture0 + capture, 1, control & 0xFF);
-    tamsel_sound_hw_write(snd7_channels, kCaptureDestination + 8 * capture, 4, destination);
-    tamsel_sound_hw_write(snd7_channels, kCaptureLength + 8 * capture, 2, length & 0xFFFF);
+    tamsel_sound_hw_write(snd7_engine_state.snd7_channels, kSoundRegCapture0 + capture, 1, control & 0xFF);
+    tamsel_sound_hw_write(snd7_engine_state.snd7_channels, kCaptureDestination + 8 * capture, 4, destination);
+    tamsel_sound_hw_write(snd7_engine_state.snd7_channels, kCaptureLength + 8 * capture, 2, length & 0xFFFF);
 }
 
 uint32_t snd7_capture_is_active(uint32_t capture)
 {
-    if (snd7_channels == nullptr || capture > 1)
+    if (snd7_engine_state.snd7_channels == nullptr || capture > 1)
         return 0;
-    return (tamsel_sound_hw_read(snd7_channels, kSoundRegCapture0 + capture, 1) >> 7) & 1;
+    return (tamsel_sound_hw_read(snd7_engine_state.snd7_channels, kSoundRegCapture0 + capture, 1) >> 7) & 1;
 }
 
 int32_t read_settings(uint32_t address, SoundInstrument* instrument)

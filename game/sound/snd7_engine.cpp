@@ -12,8 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-SoundHwModel* snd7_channels = nullptr;
-const uint8_t* snd7_segment = nullptr;
+Snd7EngineState snd7_engine_state;
 
 namespace {
 
@@ -31,59 +30,18 @@ constexpr uint32_t kLastCommand = 33;
 // Capture control registers and their busy bit.
 constexpr uint32_t kCaptureBusy = 0x80;
 
-// The current cycle of the modelled clock.
-uint64_t snd7_now = 0;
-// The host interface given at start (copied), and whether one was given.
-SoundDriverHost snd7_host = {};
-bool hostSet = false;
-// The queued alarms, ordered by fire tick, and their count.
-Snd7Alarm* alarms[kSnd7MaxAlarms] = {};
-uint32_t alarm_count = 0;
-// The sound thread's pending messages, oldest first, and their count.
-int32_t messages[kSnd7MaxMessages] = {};
-uint32_t message_count = 0;
-// The sound thread's periodic alarm.
-Snd7Alarm periodic = {};
-// The random generator's state.
-uint32_t random_state = 0;
-// Pending command lists (handheld addresses), oldest first, and their count.
-uint32_t lists[kSnd7MaxLists] = {};
-uint32_t list_count = 0;
-// The handheld address of the shared work area, 0 = none.
-uint32_t snd7_shared_work = 0;
-// The native address of handheld address 0 (recorded only).
-uint8_t* qvBase = nullptr;
-// The driver's eight sound alarms.
-struct SoundAlarm {
-    uint8_t active;
-    uint8_t serial;
-    uint64_t delay;
-    uint64_t period;
-    Snd7Alarm alarm;
+using SoundAlarm = Snd7EngineState::SoundAlarm;
+
+// The engine's binding, which its reset leaves as it is.
+struct Snd7EngineBindingState {
+    // Called before the fatal stop ends the program (tests).
+    Snd7StopHook stopHook = nullptr;
 };
-SoundAlarm soundAlarms[kSnd7SoundAlarms] = {};
-// Called before the fatal stop ends the program (tests).
-Snd7StopHook stopHook = nullptr;
+Snd7EngineBindingState snd7_engine_binding;
 
 void snd7_engine_reset()
 {
-    snd7_now = 0;
-    snd7_host = {};
-    hostSet = false;
-    std::memset(alarms, 0, sizeof(alarms));
-    alarm_count = 0;
-    std::memset(messages, 0, sizeof(messages));
-    message_count = 0;
-    periodic = {};
-    random_state = 0;
-    std::memset(lists, 0, sizeof(lists));
-    list_count = 0;
-    snd7_shared_work = 0;
-    qvBase = nullptr;
-    for (SoundAlarm& alarm : soundAlarms)
-        alarm = {};
-    snd7_channels = nullptr;
-    snd7_segment = nullptr;
+    snd7_engine_state = Snd7EngineState {};
 }
 
 uint32_t read_le32(const uint8_t* bytes)
@@ -94,18 +52,19 @@ uint32_t read_le32(const uint8_t* bytes)
 
 void host_run(uint64_t cycle)
 {
-    if (hostSet && snd7_host.run != nullptr)
-        snd7_host.run(snd7_host.context, cycle);
+    if (snd7_engine_state.hostSet && snd7_engine_state.snd7_host.run != nullptr)
+        snd7_engine_state.snd7_host.run(snd7_engine_state.snd7_host.context, cycle);
 }
 
 void remove_alarm(Snd7Alarm* alarm)
 {
-    for (uint32_t i = 0; i < alarm_count; i++) {
-        if (alarms[i] != alarm)
+    for (uint32_t i = 0; i < snd7_engine_state.alarm_count; i++) {
+        if (snd7_engine_state.alarms[i] != alarm)
             continue;
-        std::memmove(&alarms[i], &alarms[i + 1], (alarm_count - i - 1) * sizeof(alarms[0]));
-        alarm_count--;
-        alarms[alarm_count] = nullptr;
+        std::memmove(&snd7_engine_state.alarms[i], &snd7_engine_state.alarms[i + 1],
+            (snd7_engine_state.alarm_count - i - 1) * sizeof(snd7_engine_state.alarms[0]));
+        snd7_engine_state.alarm_count--;
+        snd7_engine_state.alarms[snd7_engine_state.alarm_count] = nullptr;
         return;
     }
 }
@@ -120,14 +79,15 @@ void insert_alarm(Snd7Alarm* alarm)
             alarm->fire = alarm->start;
     }
     remove_alarm(alarm);
-    if (alarm_count >= kSnd7MaxAlarms)
+    if (snd7_engine_state.alarm_count >= kSnd7MaxAlarms)
         snd7_stop("too many ARM7 alarms");
     uint32_t at = 0;
-    while (at < alarm_count && alarms[at]->fire <= alarm->fire)
+    while (at < snd7_engine_state.alarm_count && snd7_engine_state.alarms[at]->fire <= alarm->fire)
         at++;
-    std::memmove(&alarms[at + 1], &alarms[at], (alarm_count - at) * sizeof(alarms[0]));
-    alarms[at] = alarm;
-    alarm_count++;
+    std::memmove(&snd7_engine_state.alarms[at + 1], &snd7_engine_state.alarms[at],
+        (snd7_engine_state.alarm_count - at) * sizeof(snd7_engine_state.alarms[0]));
+    snd7_engine_state.alarms[at] = alarm;
+    snd7_engine_state.alarm_count++;
 }
 
 void post_update(uint32_t argument)
@@ -137,8 +97,8 @@ void post_update(uint32_t argument)
 
 void sound_alarm_fired(uint32_t argument)
 {
-    if (hostSet && snd7_host.reply != nullptr)
-        snd7_host.reply(snd7_host.context, kAlarmReplyTag, argument, 0);
+    if (snd7_engine_state.hostSet && snd7_engine_state.snd7_host.reply != nullptr)
+        snd7_engine_state.snd7_host.reply(snd7_engine_state.snd7_host.context, kAlarmReplyTag, argument, 0);
 }
 
 uint32_t read_memory32(uint32_t address)
@@ -156,17 +116,18 @@ template <typename Fn> void each_bit(uint32_t mask, uint32_t limit, Fn fn)
 
 void start_captures(uint32_t captures)
 {
-    if (snd7_channels == nullptr)
+    if (snd7_engine_state.snd7_channels == nullptr)
         return;
     if ((captures & 3) == 3) {
-        uint32_t both = tamsel_sound_hw_read(snd7_channels, kSoundRegCapture0, 2);
-        tamsel_sound_hw_write(snd7_channels, kSoundRegCapture0, 2, both | (kCaptureBusy << 8) | kCaptureBusy);
+        uint32_t both = tamsel_sound_hw_read(snd7_engine_state.snd7_channels, kSoundRegCapture0, 2);
+        tamsel_sound_hw_write(
+            snd7_engine_state.snd7_channels, kSoundRegCapture0, 2, both | (kCaptureBusy << 8) | kCaptureBusy);
     } else if (captures & 1) {
-        uint32_t control = tamsel_sound_hw_read(snd7_channels, kSoundRegCapture0, 1);
-        tamsel_sound_hw_write(snd7_channels, kSoundRegCapture0, 1, control | kCaptureBusy);
+        uint32_t control = tamsel_sound_hw_read(snd7_engine_state.snd7_channels, kSoundRegCapture0, 1);
+        tamsel_sound_hw_write(snd7_engine_state.snd7_channels, kSoundRegCapture0, 1, control | kCaptureBusy);
     } else if (captures & 2) {
-        uint32_t control = tamsel_sound_hw_read(snd7_channels, kSoundRegCapture1, 1);
-        tamsel_sound_hw_write(snd7_channels, kSoundRegCapture1, 1, control | kCaptureBusy);
+        uint32_t control = tamsel_sound_hw_read(snd7_engine_state.snd7_channels, kSoundRegCapture1, 1);
+        tamsel_sound_hw_write(snd7_engine_state.snd7_channels, kSoundRegCapture1, 1, control | kCaptureBusy);
     }
 }
 
@@ -188,11 +149,11 @@ void execute_command(uint32_t id, const uint32_t a[4])
     case 11: snd7_seq_set_global_variable(a[0], static_cast<int16_t>(a[1])); break;
     case 12:
         each_bit(a[0], kSoundHwChannels, [](uint32_t channel) {
-            if (snd7_channels == nullptr)
+            if (snd7_engine_state.snd7_channels == nullptr)
                 return;
             uint32_t offset = channel * kSoundRegBlock + kSoundRegCnt + 3;
-            uint32_t top = tamsel_sound_hw_read(snd7_channels, offset, 1);
-            tamsel_sound_hw_write(snd7_channels, offset, 1, top | 0x80);
+            uint32_t top = tamsel_sound_hw_read(snd7_engine_state.snd7_channels, offset, 1);
+            tamsel_sound_hw_write(snd7_engine_state.snd7_channels, offset, 1, top | 0x80);
         });
         start_captures(a[1]);
         each_bit(a[2], kSnd7SoundAlarms, [](uint32_t alarm) { snd7_alarm_start(alarm); });
@@ -203,11 +164,11 @@ void execute_command(uint32_t id, const uint32_t a[4])
         uint32_t hold = a[3];
         each_bit(
             a[0], kSoundHwChannels, [hold](uint32_t channel) { snd7_hw_stop(static_cast<int32_t>(channel), hold); });
-        if (snd7_channels != nullptr) {
+        if (snd7_engine_state.snd7_channels != nullptr) {
             if (a[1] & 1)
-                tamsel_sound_hw_write(snd7_channels, kSoundRegCapture0, 1, 0);
+                tamsel_sound_hw_write(snd7_engine_state.snd7_channels, kSoundRegCapture0, 1, 0);
             if (a[1] & 2)
-                tamsel_sound_hw_write(snd7_channels, kSoundRegCapture1, 1, 0);
+                tamsel_sound_hw_write(snd7_engine_state.snd7_channels, kSoundRegCapture1, 1, 0);
         }
         snd7_update_shared_status();
         break;
@@ -250,7 +211,7 @@ void execute_command(uint32_t id, const uint32_t a[4])
     case 26: snd7_channel_lock(a[0], a[1]); break;
     case 27: snd7_channel_unlock(a[0], a[1]); break;
     case 28: snd7_channel_free(a[0]); break;
-    case 29: snd7_shared_work = a[0]; break;
+    case 29: snd7_engine_state.snd7_shared_work = a[0]; break;
     case 30: snd7_seq_invalidate(a[0], a[1]); break;
     case 31: snd7_seq_invalidate_bank(a[0], a[1]); break;
     case 32: snd7_channel_invalidate_wave(a[0], a[1]); break;
@@ -276,29 +237,29 @@ const SoundDriverEngine tamsel_snd7_native = {
 
 int snd7_engine_start(SoundHwModel* hw, const SoundDriverHost* host, uint64_t start_cycle)
 {
-    if (snd7_segment == nullptr) {
+    if (snd7_engine_state.snd7_segment == nullptr) {
         std::fputs("sound: the native driver has no ARM7 segment to read its tables from\n", stderr);
         return 0;
     }
-    hostSet = host != nullptr;
-    snd7_host = host != nullptr ? *host : SoundDriverHost {};
-    snd7_now = start_cycle;
-    snd7_channels = hw;
+    snd7_engine_state.hostSet = host != nullptr;
+    snd7_engine_state.snd7_host = host != nullptr ? *host : SoundDriverHost {};
+    snd7_engine_state.snd7_now = start_cycle;
+    snd7_engine_state.snd7_channels = hw;
     snd7_os_reset();
     snd7_hw_reset();
-    random_state = read_le32(snd7_segment + kSnd7SegmentRandomSeed);
+    snd7_engine_state.random_state = read_le32(snd7_engine_state.snd7_segment + kSnd7SegmentRandomSeed);
     snd7_seq_reset();
-    snd7_shared_work = 0;
-    list_count = 0;
-    periodic = {};
+    snd7_engine_state.snd7_shared_work = 0;
+    snd7_engine_state.list_count = 0;
+    snd7_engine_state.periodic = {};
     snd7_channel_init();
     snd7_seq_init();
     snd7_alarm_init();
     snd7_hw_enable();
     snd7_hw_set_output_selector(0, 0, 0, 0);
     snd7_hw_set_master_volume(kStartMasterVolume);
-    snd7_os_set_periodic_alarm(
-        &periodic, snd7_os_tick() + kSnd7ThreadDelay, kSnd7ThreadPeriod, post_update, kSnd7MessageUpdate);
+    snd7_os_set_periodic_alarm(&snd7_engine_state.periodic, snd7_os_tick() + kSnd7ThreadDelay, kSnd7ThreadPeriod,
+        post_update, kSnd7MessageUpdate);
     return 1;
 }
 
@@ -310,29 +271,29 @@ void snd7_engine_word(uint32_t value)
 
 void tamsel_snd7_native_set_segment(const uint8_t* segment)
 {
-    snd7_segment = segment;
+    snd7_engine_state.snd7_segment = segment;
 }
 
 void tamsel_snd7_native_set_qv_base(uint8_t* base)
 {
-    qvBase = base;
+    snd7_engine_state.qvBase = base;
 }
 
 uint64_t snd7_os_now()
 {
-    return snd7_now;
+    return snd7_engine_state.snd7_now;
 }
 
 uint64_t snd7_os_tick()
 {
-    return snd7_now / kSnd7CyclesPerTick;
+    return snd7_engine_state.snd7_now / kSnd7CyclesPerTick;
 }
 
 void snd7_os_reset()
 {
-    std::memset(alarms, 0, sizeof(alarms));
-    alarm_count = 0;
-    message_count = 0;
+    std::memset(snd7_engine_state.alarms, 0, sizeof(snd7_engine_state.alarms));
+    snd7_engine_state.alarm_count = 0;
+    snd7_engine_state.message_count = 0;
 }
 
 void snd7_os_create_alarm(Snd7Alarm* alarm)
@@ -374,42 +335,43 @@ void snd7_os_cancel_alarm(Snd7Alarm* alarm)
 
 int32_t snd7_os_send_message(int32_t message)
 {
-    if (message_count >= kSnd7MaxMessages)
+    if (snd7_engine_state.message_count >= kSnd7MaxMessages)
         return 0;
-    messages[message_count++] = message;
+    snd7_engine_state.messages[snd7_engine_state.message_count++] = message;
     return 1;
 }
 
 uint32_t snd7_os_message_count()
 {
-    return message_count;
+    return snd7_engine_state.message_count;
 }
 
 void snd7_os_after_interrupt()
 {
-    while (message_count > 0) {
-        int32_t message = messages[0];
-        std::memmove(&messages[0], &messages[1], (message_count - 1) * sizeof(messages[0]));
-        message_count--;
+    while (snd7_engine_state.message_count > 0) {
+        int32_t message = snd7_engine_state.messages[0];
+        std::memmove(&snd7_engine_state.messages[0], &snd7_engine_state.messages[1],
+            (snd7_engine_state.message_count - 1) * sizeof(snd7_engine_state.messages[0]));
+        snd7_engine_state.message_count--;
         snd7_thread_loop(message);
     }
 }
 
 uint64_t snd7_os_next_event()
 {
-    if (alarm_count == 0)
+    if (snd7_engine_state.alarm_count == 0)
         return ~0ull;
-    return alarms[0]->fire * kSnd7CyclesPerTick;
+    return snd7_engine_state.alarms[0]->fire * kSnd7CyclesPerTick;
 }
 
 void snd7_os_advance(uint64_t target)
 {
-    while (alarm_count > 0 && alarms[0]->fire * kSnd7CyclesPerTick <= target) {
-        Snd7Alarm* alarm = alarms[0];
+    while (snd7_engine_state.alarm_count > 0 && snd7_engine_state.alarms[0]->fire * kSnd7CyclesPerTick <= target) {
+        Snd7Alarm* alarm = snd7_engine_state.alarms[0];
         uint64_t due = alarm->fire * kSnd7CyclesPerTick;
-        if (snd7_now < due)
-            snd7_now = due;
-        host_run(snd7_now);
+        if (snd7_engine_state.snd7_now < due)
+            snd7_engine_state.snd7_now = due;
+        host_run(snd7_engine_state.snd7_now);
         remove_alarm(alarm);
         uint64_t after = (alarm->fire + 1) * kSnd7CyclesPerTick;
         if (alarm->period == 0) {
@@ -417,21 +379,21 @@ void snd7_os_advance(uint64_t target)
             alarm->callback = nullptr;
             if (callback != nullptr)
                 callback(alarm->argument);
-            if (snd7_now < after)
-                snd7_now = after;
+            if (snd7_engine_state.snd7_now < after)
+                snd7_engine_state.snd7_now = after;
         } else {
             if (alarm->callback != nullptr)
                 alarm->callback(alarm->argument);
-            if (snd7_now < after)
-                snd7_now = after;
+            if (snd7_engine_state.snd7_now < after)
+                snd7_engine_state.snd7_now = after;
             if (alarm->period != 0 && alarm->callback != nullptr)
                 insert_alarm(alarm);
         }
         snd7_os_after_interrupt();
     }
-    if (snd7_now < target)
-        snd7_now = target;
-    host_run(snd7_now);
+    if (snd7_engine_state.snd7_now < target)
+        snd7_engine_state.snd7_now = target;
+    host_run(snd7_engine_state.snd7_now);
 }
 
 void snd7_thread_loop(int32_t message)
@@ -447,8 +409,8 @@ void snd7_thread_loop(int32_t message)
 void snd7_command_receive(uint32_t value)
 {
     if (value >= kSnd7CommandListBase) {
-        if (list_count < kSnd7MaxLists)
-            lists[list_count++] = value;
+        if (snd7_engine_state.list_count < kSnd7MaxLists)
+            snd7_engine_state.lists[snd7_engine_state.list_count++] = value;
     } else if (value == 0) {
         snd7_os_send_message(kSnd7MessageCommand);
     }
@@ -456,15 +418,16 @@ void snd7_command_receive(uint32_t value)
 
 uint32_t snd7_command_pending()
 {
-    return list_count;
+    return snd7_engine_state.list_count;
 }
 
 void snd7_command_process()
 {
-    while (list_count > 0) {
-        uint32_t command = lists[0];
-        std::memmove(&lists[0], &lists[1], (list_count - 1) * sizeof(lists[0]));
-        list_count--;
+    while (snd7_engine_state.list_count > 0) {
+        uint32_t command = snd7_engine_state.lists[0];
+        std::memmove(&snd7_engine_state.lists[0], &snd7_engine_state.lists[1],
+            (snd7_engine_state.list_count - 1) * sizeof(snd7_engine_state.lists[0]));
+        snd7_engine_state.list_count--;
         while (command != 0) {
             uint32_t next = read_memory32(command);
             uint32_t id = read_memory32(command + 4);
@@ -475,24 +438,24 @@ void snd7_command_process()
                 execute_command(id, arguments);
             command = next;
         }
-        if (snd7_shared_work != 0)
+        if (snd7_engine_state.snd7_shared_work != 0)
             snd7_shared_write32(kSnd7SharedFinishedLists, snd7_shared_read32(kSnd7SharedFinishedLists) + 1);
     }
 }
 
 void snd7_set_shared_work(uint32_t address)
 {
-    snd7_shared_work = address;
+    snd7_engine_state.snd7_shared_work = address;
 }
 
 uint32_t snd7_shared_work_address()
 {
-    return snd7_shared_work;
+    return snd7_engine_state.snd7_shared_work;
 }
 
 void snd7_update_shared_status()
 {
-    if (snd7_shared_work == 0)
+    if (snd7_engine_state.snd7_shared_work == 0)
         return;
     uint32_t busy = 0;
     for (int32_t channel = 0; channel < kSoundHwChannels; channel++)
@@ -500,41 +463,43 @@ void snd7_update_shared_status()
             busy |= 1u << channel;
     snd7_shared_write16(kSnd7SharedChannelStatus, static_cast<uint16_t>(busy));
     uint32_t captures = 0;
-    if (snd7_channels != nullptr) {
-        captures |= (tamsel_sound_hw_read(snd7_channels, kSoundRegCapture0, 1) & kCaptureBusy) ? 1 : 0;
-        captures |= (tamsel_sound_hw_read(snd7_channels, kSoundRegCapture1, 1) & kCaptureBusy) ? 2 : 0;
+    if (snd7_engine_state.snd7_channels != nullptr) {
+        captures
+            |= (tamsel_sound_hw_read(snd7_engine_state.snd7_channels, kSoundRegCapture0, 1) & kCaptureBusy) ? 1 : 0;
+        captures
+            |= (tamsel_sound_hw_read(snd7_engine_state.snd7_channels, kSoundRegCapture1, 1) & kCaptureBusy) ? 2 : 0;
     }
     snd7_shared_write16(kSnd7SharedCaptureStatus, static_cast<uint16_t>(captures));
 }
 
 uint32_t snd7_shared_read32(uint32_t offset)
 {
-    return read_le32(snd7_memory(snd7_shared_work + offset, 4));
+    return read_le32(snd7_memory(snd7_engine_state.snd7_shared_work + offset, 4));
 }
 
 uint16_t snd7_shared_read16(uint32_t offset)
 {
-    const uint8_t* bytes = snd7_memory(snd7_shared_work + offset, 2);
+    const uint8_t* bytes = snd7_memory(snd7_engine_state.snd7_shared_work + offset, 2);
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
 void snd7_shared_write32(uint32_t offset, uint32_t value)
 {
-    uint8_t* bytes = snd7_memory(snd7_shared_work + offset, 4);
+    uint8_t* bytes = snd7_memory(snd7_engine_state.snd7_shared_work + offset, 4);
     for (uint32_t i = 0; i < 4; i++)
         bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 void snd7_shared_write16(uint32_t offset, uint16_t value)
 {
-    uint8_t* bytes = snd7_memory(snd7_shared_work + offset, 2);
+    uint8_t* bytes = snd7_memory(snd7_engine_state.snd7_shared_work + offset, 2);
     bytes[0] = static_cast<uint8_t>(value);
     bytes[1] = static_cast<uint8_t>(value >> 8);
 }
 
 void snd7_alarm_init()
 {
-    for (SoundAlarm& alarm : soundAlarms) {
+    for (SoundAlarm& alarm : snd7_engine_state.soundAlarms) {
         alarm.active = 0;
         alarm.serial = 0;
     }
@@ -545,7 +510,7 @@ void snd7_alarm_setup(uint32_t index, uint64_t delay, uint64_t period, uint32_t 
     // Fixed: an alarm number above 7 (from a command list) is ignored instead of writing past the eight records.
     if (index >= kSnd7SoundAlarms)
         return;
-    SoundAlarm& alarm = soundAlarms[index];
+    SoundAlarm& alarm = snd7_engine_state.soundAlarms[index];
     if (alarm.active) {
         snd7_os_cancel_alarm(&alarm.alarm);
         alarm.active = 0;
@@ -559,7 +524,7 @@ void snd7_alarm_start(uint32_t index)
 {
     if (index >= kSnd7SoundAlarms)
         return;
-    SoundAlarm& alarm = soundAlarms[index];
+    SoundAlarm& alarm = snd7_engine_state.soundAlarms[index];
     if (alarm.active)
         snd7_os_cancel_alarm(&alarm.alarm);
     snd7_os_create_alarm(&alarm.alarm);
@@ -574,9 +539,9 @@ void snd7_alarm_start(uint32_t index)
 
 void snd7_alarm_stop(uint32_t index)
 {
-    if (index >= kSnd7SoundAlarms || !soundAlarms[index].active)
+    if (index >= kSnd7SoundAlarms || !snd7_engine_state.soundAlarms[index].active)
         return;
-    SoundAlarm& alarm = soundAlarms[index];
+    SoundAlarm& alarm = snd7_engine_state.soundAlarms[index];
     snd7_os_cancel_alarm(&alarm.alarm);
     alarm.serial++;
     alarm.active = 0;
@@ -584,30 +549,32 @@ void snd7_alarm_stop(uint32_t index)
 
 void snd7_interval_timer_start()
 {
-    snd7_os_cancel_alarm(&periodic);
-    snd7_os_set_periodic_alarm(
-        &periodic, snd7_os_tick() + kSnd7ThreadDelay, kSnd7ThreadPeriod, post_update, kSnd7MessageUpdate);
+    snd7_os_cancel_alarm(&snd7_engine_state.periodic);
+    snd7_os_set_periodic_alarm(&snd7_engine_state.periodic, snd7_os_tick() + kSnd7ThreadDelay, kSnd7ThreadPeriod,
+        post_update, kSnd7MessageUpdate);
 }
 
 void snd7_interval_timer_stop()
 {
-    snd7_os_cancel_alarm(&periodic);
+    snd7_os_cancel_alarm(&snd7_engine_state.periodic);
 }
 
 const Snd7Alarm* snd7_interval_alarm()
 {
-    return &periodic;
+    return &snd7_engine_state.periodic;
 }
 
 uint16_t snd7_random()
 {
-    random_state = random_state * kRandomMultiplier + kRandomIncrement;
-    return static_cast<uint16_t>(random_state >> 16);
+    snd7_engine_state.random_state = snd7_engine_state.random_state * kRandomMultiplier + kRandomIncrement;
+    return static_cast<uint16_t>(snd7_engine_state.random_state >> 16);
 }
 
 void snd7_random_reset()
 {
-    random_state = snd7_segment == nullptr ? 0 : read_le32(snd7_segment + kSnd7SegmentRandomSeed);
+    snd7_engine_state.random_state = snd7_engine_state.snd7_segment == nullptr
+        ? 0
+        : read_le32(snd7_engine_state.snd7_segment + kSnd7SegmentRandomSeed);
 }
 
 uint8_t* snd7_memory(uint32_t address, uint32_t length)
@@ -620,7 +587,7 @@ uint8_t* snd7_memory(uint32_t address, uint32_t length)
 
 void snd7_set_stop_hook(Snd7StopHook hook)
 {
-    stopHook = hook;
+    snd7_engine_binding.stopHook = hook;
 }
 
 void snd7_stop(const char* format, ...)
@@ -630,8 +597,8 @@ void snd7_stop(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(message, sizeof(message), format, args);
     va_end(args);
-    if (stopHook != nullptr)
-        stopHook(message);
+    if (snd7_engine_binding.stopHook != nullptr)
+        snd7_engine_binding.stopHook(message);
     std::fprintf(stderr, "tamsel-native: native sound driver: %s\n", message);
     std::fflush(stderr);
     port_diagnostic("tamsel-native: native sound driver: %s", message);

@@ -38,6 +38,7 @@ struct SoundDriverEngine {
 };
 
 // The one engine.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern const SoundDriverEngine tamsel_snd7_native;
 
 // One OS alarm of the modelled sound processor.
@@ -81,10 +82,45 @@ inline constexpr uint32_t kSnd7CommandListBase = 0x02000000;
 // Bytes of one command record.
 inline constexpr uint32_t kSnd7CommandBytes = 24;
 
-// The hardware model the driver programs (set by start), nullptr before.
-extern SoundHwModel* snd7_channels;
-// The ARM7 segment (63624 bytes, bound by the pack loader), nullptr when unbound.
-extern const uint8_t* snd7_segment;
+// The engine's state (one record; the registered reset assigns a default one).
+struct Snd7EngineState {
+    // The hardware model the driver programs (set by start), nullptr before.
+    SoundHwModel* snd7_channels = nullptr;
+    // The ARM7 segment (63624 bytes, bound by the pack loader), nullptr when unbound.
+    const uint8_t* snd7_segment = nullptr;
+    // The current cycle of the modelled clock.
+    uint64_t snd7_now = 0;
+    // The host interface given at start (copied), and whether one was given.
+    SoundDriverHost snd7_host = {};
+    bool hostSet = false;
+    // The queued alarms, ordered by fire tick, and their count.
+    Snd7Alarm* alarms[kSnd7MaxAlarms] = {};
+    uint32_t alarm_count = 0;
+    // The sound thread's pending messages, oldest first, and their count.
+    int32_t messages[kSnd7MaxMessages] = {};
+    uint32_t message_count = 0;
+    // The sound thread's periodic alarm.
+    Snd7Alarm periodic = {};
+    // The random generator's state.
+    uint32_t random_state = 0;
+    // Pending command lists (handheld addresses), oldest first, and their count.
+    uint32_t lists[kSnd7MaxLists] = {};
+    uint32_t list_count = 0;
+    // The handheld address of the shared work area, 0 = none.
+    uint32_t snd7_shared_work = 0;
+    // The native address of handheld address 0 (recorded only).
+    uint8_t* qvBase = nullptr;
+    // The driver's eight sound alarms.
+    struct SoundAlarm {
+        uint8_t active;
+        uint8_t serial;
+        uint64_t delay;
+        uint64_t period;
+        Snd7Alarm alarm;
+    };
+    SoundAlarm soundAlarms[kSnd7SoundAlarms] = {};
+};
+extern Snd7EngineState snd7_engine_state;
 
 int snd7_engine_start(SoundHwModel* hw, const SoundDriverHost* host, uint64_t start_cycle);
 void snd7_engine_word(uint32_t value);

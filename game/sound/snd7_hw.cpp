@@ -18,20 +18,25 @@ constexpr int32_t kSurroundRightEdge = 104;
 // Entries of the quarter-wave sine table that one quarter spans.
 constexpr int32_t kSineQuarter = 32;
 
-// The volume last given to each channel.
-uint8_t volume_of[kSoundHwChannels] = {};
-// The pan last given to each channel.
-uint8_t pan_of[kSoundHwChannels] = {};
-// The surround decay; 0 is off.
-int32_t surround_decay = 0;
-// The master pan: 0..127 overrides every channel's pan, -1 is none.
-int32_t master_pan = -1;
-// The pack's 724-byte volume table, nullptr when no pack is open.
-const uint8_t* volume_table = nullptr;
+// The channels' volumes and pans, the surround and master pan, and the pack's volume table (one record;
+// port_snd7_hw_clear assigns a default one).
+struct Snd7HwState {
+    // The volume last given to each channel.
+    uint8_t volume_of[kSoundHwChannels] = {};
+    // The pan last given to each channel.
+    uint8_t pan_of[kSoundHwChannels] = {};
+    // The surround decay; 0 is off.
+    int32_t surround_decay = 0;
+    // The master pan: 0..127 overrides every channel's pan, -1 is none.
+    int32_t master_pan = -1;
+    // The pack's 724-byte volume table, nullptr when no pack is open.
+    const uint8_t* volume_table = nullptr;
+};
+Snd7HwState snd7_hw_state;
 
 bool valid_channel(int32_t channel)
 {
-    return channel >= 0 && channel < kSoundHwChannels && snd7_channels != nullptr;
+    return channel >= 0 && channel < kSoundHwChannels && snd7_engine_state.snd7_channels != nullptr;
 }
 
 uint32_t register_of(int32_t channel, uint32_t blockOffset)
@@ -41,17 +46,17 @@ uint32_t register_of(int32_t channel, uint32_t blockOffset)
 
 void write_register(int32_t channel, uint32_t blockOffset, uint32_t width, uint32_t value)
 {
-    tamsel_sound_hw_write(snd7_channels, register_of(channel, blockOffset), width, value);
+    tamsel_sound_hw_write(snd7_engine_state.snd7_channels, register_of(channel, blockOffset), width, value);
 }
 
 uint32_t read_register(int32_t channel, uint32_t blockOffset, uint32_t width)
 {
-    return tamsel_sound_hw_read(snd7_channels, register_of(channel, blockOffset), width);
+    return tamsel_sound_hw_read(snd7_engine_state.snd7_channels, register_of(channel, blockOffset), width);
 }
 
 int32_t effective_pan(int32_t channel)
 {
-    return master_pan >= 0 ? master_pan : pan_of[channel];
+    return snd7_hw_state.master_pan >= 0 ? snd7_hw_state.master_pan : snd7_hw_state.pan_of[channel];
 }
 
 bool surround_channel(int32_t channel)
@@ -77,8 +82,8 @@ int32_t surround_volume(int32_t pan, int32_t volume, int32_t decay)
 // The volume written when a channel is programmed: the surround rule while surround is on.
 int32_t programmed_volume(int32_t channel, int32_t volume)
 {
-    if (surround_decay > 0 && surround_channel(channel))
-        return surround_volume(effective_pan(channel), volume, surround_decay);
+    if (snd7_hw_state.surround_decay > 0 && surround_channel(channel))
+        return surround_volume(effective_pan(channel), volume, snd7_hw_state.surround_decay);
     return volume;
 }
 
@@ -96,39 +101,34 @@ uint32_t pan_bits(int32_t pan)
 // Records a channel's volume and pan, as every setup does.
 void record(int32_t channel, int32_t volume, int32_t pan)
 {
-    volume_of[channel] = static_cast<uint8_t>(volume);
-    pan_of[channel] = static_cast<uint8_t>(pan);
+    snd7_hw_state.volume_of[channel] = static_cast<uint8_t>(volume);
+    snd7_hw_state.pan_of[channel] = static_cast<uint8_t>(pan);
 }
 
 } // namespace
 
 void port_snd7_hw_clear()
 {
-    for (int channel = 0; channel < kSoundHwChannels; channel++) {
-        volume_of[channel] = 0;
-        pan_of[channel] = 0;
-    }
-    surround_decay = 0;
-    master_pan = -1;
-    volume_table = nullptr;
+    snd7_hw_state = Snd7HwState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_snd7_hw_clear)
 
 void snd7_hw_reset()
 {
-    surround_decay = 0;
+    snd7_hw_state.surround_decay = 0;
     for (int channel = 0; channel < kSoundHwChannels; channel++) {
-        volume_of[channel] = 0;
-        pan_of[channel] = 0;
+        snd7_hw_state.volume_of[channel] = 0;
+        snd7_hw_state.pan_of[channel] = 0;
     }
-    if (snd7_segment == nullptr) {
-        master_pan = -1;
+    if (snd7_engine_state.snd7_segment == nullptr) {
+        snd7_hw_state.master_pan = -1;
         return;
     }
-    const uint8_t* bytes = snd7_segment + kSnd7SegmentMasterPan;
-    master_pan = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8)
-        | (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
+    const uint8_t* bytes = snd7_engine_state.snd7_segment + kSnd7SegmentMasterPan;
+    snd7_hw_state.master_pan
+        = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8)
+            | (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
 }
 
 void snd7_hw_setup_pcm(int32_t channel, uint32_t address, uint32_t format, uint32_t repeat, uint32_t loop_start,
@@ -180,11 +180,11 @@ void snd7_hw_set_volume(int32_t channel, int32_t volume, uint32_t divider)
 {
     if (!valid_channel(channel))
         return;
-    volume_of[channel] = static_cast<uint8_t>(volume);
+    snd7_hw_state.volume_of[channel] = static_cast<uint8_t>(volume);
     int32_t written = volume;
-    if (surround_decay > 0 && surround_channel(channel)) {
+    if (snd7_hw_state.surround_decay > 0 && surround_channel(channel)) {
         int32_t pan = static_cast<int32_t>(read_register(channel, kCntPanByte, 1) & 0x7F);
-        written = surround_volume(pan, volume, surround_decay);
+        written = surround_volume(pan, volume, snd7_hw_state.surround_decay);
     }
     write_register(channel, kCntVolumeByte, 2, (volume_bits(written) | (divider << 8)) & 0xFFFF);
 }
@@ -200,12 +200,12 @@ void snd7_hw_set_pan(int32_t channel, int32_t pan)
 {
     if (!valid_channel(channel))
         return;
-    pan_of[channel] = static_cast<uint8_t>(pan);
+    snd7_hw_state.pan_of[channel] = static_cast<uint8_t>(pan);
     int32_t effective = effective_pan(channel);
     write_register(channel, kCntPanByte, 1, static_cast<uint32_t>(effective) & 0xFF);
-    if (surround_decay > 0 && surround_channel(channel))
-        write_register(
-            channel, kCntVolumeByte, 1, volume_bits(surround_volume(effective, volume_of[channel], surround_decay)));
+    if (snd7_hw_state.surround_decay > 0 && surround_channel(channel))
+        write_register(channel, kCntVolumeByte, 1,
+            volume_bits(surround_volume(effective, snd7_hw_state.volume_of[channel], snd7_hw_state.surround_decay)));
 }
 
 uint32_t snd7_hw_is_active(int32_t channel)
@@ -222,49 +222,52 @@ uint32_t snd7_hw_control(int32_t channel)
 
 void snd7_hw_set_master_pan(int32_t pan)
 {
-    master_pan = pan;
-    if (snd7_channels == nullptr)
+    snd7_hw_state.master_pan = pan;
+    if (snd7_engine_state.snd7_channels == nullptr)
         return;
     for (int32_t channel = 0; channel < kSoundHwChannels; channel++)
-        write_register(channel, kCntPanByte, 1, static_cast<uint32_t>(pan >= 0 ? pan : pan_of[channel]) & 0xFF);
+        write_register(
+            channel, kCntPanByte, 1, static_cast<uint32_t>(pan >= 0 ? pan : snd7_hw_state.pan_of[channel]) & 0xFF);
 }
 
 void snd7_hw_set_surround_decay(int32_t decay)
 {
-    surround_decay = decay;
-    if (snd7_channels == nullptr)
+    snd7_hw_state.surround_decay = decay;
+    if (snd7_engine_state.snd7_channels == nullptr)
         return;
     for (int32_t channel = 0; channel < kSoundHwChannels; channel++) {
         if (!surround_channel(channel))
             continue;
         int32_t pan = static_cast<int32_t>(read_register(channel, kCntPanByte, 1) & 0x7F);
         // Quirk: applied whatever the decay, so decay 0 still lowers pans outside 24..104 by 2097088 / 2097152.
-        write_register(channel, kCntVolumeByte, 1, volume_bits(surround_volume(pan, volume_of[channel], decay)));
+        write_register(
+            channel, kCntVolumeByte, 1, volume_bits(surround_volume(pan, snd7_hw_state.volume_of[channel], decay)));
     }
 }
 
 void snd7_hw_enable()
 {
-    if (snd7_channels == nullptr)
+    if (snd7_engine_state.snd7_channels == nullptr)
         return;
-    uint32_t high = tamsel_sound_hw_read(snd7_channels, kSoundRegSoundCnt + 1, 1);
-    tamsel_sound_hw_write(snd7_channels, kSoundRegSoundCnt + 1, 1, high | (kSoundCntMasterEnable >> 8));
+    uint32_t high = tamsel_sound_hw_read(snd7_engine_state.snd7_channels, kSoundRegSoundCnt + 1, 1);
+    tamsel_sound_hw_write(
+        snd7_engine_state.snd7_channels, kSoundRegSoundCnt + 1, 1, high | (kSoundCntMasterEnable >> 8));
 }
 
 void snd7_hw_set_master_volume(uint32_t volume)
 {
-    if (snd7_channels == nullptr)
+    if (snd7_engine_state.snd7_channels == nullptr)
         return;
-    tamsel_sound_hw_write(snd7_channels, kSoundRegSoundCnt, 1, volume & 0xFF);
+    tamsel_sound_hw_write(snd7_engine_state.snd7_channels, kSoundRegSoundCnt, 1, volume & 0xFF);
 }
 
 void snd7_hw_set_output_selector(uint32_t left, uint32_t right, uint32_t channel1, uint32_t channel3)
 {
-    if (snd7_channels == nullptr)
+    if (snd7_engine_state.snd7_channels == nullptr)
         return;
-    uint32_t high = tamsel_sound_hw_read(snd7_channels, kSoundRegSoundCnt + 1, 1);
+    uint32_t high = tamsel_sound_hw_read(snd7_engine_state.snd7_channels, kSoundRegSoundCnt + 1, 1);
     uint32_t value = (high & 0x80) | left | (right << 2) | (channel1 << 4) | (channel3 << 5);
-    tamsel_sound_hw_write(snd7_channels, kSoundRegSoundCnt + 1, 1, value & 0xFF);
+    tamsel_sound_hw_write(snd7_engine_state.snd7_channels, kSoundRegSoundCnt + 1, 1, value & 0xFF);
 }
 
 uint32_t snd7_hw_calc_timer(uint32_t base_timer, int32_t pitch)
@@ -310,9 +313,9 @@ uint16_t snd7_hw_calc_volume(int32_t decibels)
 
 int32_t snd7_hw_sin(int32_t index)
 {
-    if (snd7_segment == nullptr)
+    if (snd7_engine_state.snd7_segment == nullptr)
         return 0;
-    const uint8_t* quarter = snd7_segment + kSnd7SegmentSine;
+    const uint8_t* quarter = snd7_engine_state.snd7_segment + kSnd7SegmentSine;
     // One full wave is 128 steps; indexes outside it wrap instead of reading past the table.
     index &= 4 * kSineQuarter - 1;
     if (index < kSineQuarter)
@@ -338,12 +341,12 @@ uint16_t tamsel_snd7_pitch_table(int32_t index)
 
 void snd7_set_volume_table(const uint8_t* table)
 {
-    volume_table = table;
+    snd7_hw_state.volume_table = table;
 }
 
 uint8_t snd7_volume_table(int32_t index)
 {
-    if (volume_table == nullptr || index < 0 || index >= static_cast<int32_t>(kSnd7VolumeTableBytes))
+    if (snd7_hw_state.volume_table == nullptr || index < 0 || index >= static_cast<int32_t>(kSnd7VolumeTableBytes))
         return 0;
-    return volume_table[index];
+    return snd7_hw_state.volume_table[index];
 }

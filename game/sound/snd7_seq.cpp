@@ -38,17 +38,21 @@ constexpr int32_t kReasonFinished = 1;
 // Argument forms that a prefix can put in place of a command's last argument.
 enum class ArgForm : uint8_t { Default, Random, Variable };
 
-// The 16 players.
-SequencePlayer players[kSeqPlayers] = {};
-// The 32 tracks.
-SequenceTrack tracks[kSeqTracks] = {};
-// The stops counted per player.
-uint32_t stops[kSeqPlayers] = {};
-// The code cache shared by all tracks: 16 bytes of handheld memory from `cacheStart`.
-uint8_t cacheBytes[kCacheBytes] = {};
-// The cache's handheld address range; empty when both are 0.
-uint32_t cacheStart = 0;
-uint32_t cacheEnd = 0;
+// The players, tracks, stop counts and code cache of the sequencer (one record; snd7_seq_reset assigns a default one).
+struct Snd7SeqState {
+    // The 16 players.
+    SequencePlayer players[kSeqPlayers] = {};
+    // The 32 tracks.
+    SequenceTrack tracks[kSeqTracks] = {};
+    // The stops counted per player.
+    uint32_t stops[kSeqPlayers] = {};
+    // The code cache shared by all tracks: 16 bytes of handheld memory from `cacheStart`.
+    uint8_t cacheBytes[kCacheBytes] = {};
+    // The cache's handheld address range; empty when both are 0.
+    uint32_t cacheStart = 0;
+    uint32_t cacheEnd = 0;
+};
+Snd7SeqState snd7_seq_state;
 
 void snd7_seq_module_reset()
 {
@@ -64,12 +68,12 @@ void check_player(int32_t player)
 // The track of a player's slot, nullptr for an empty slot (a number above 31 is fatal).
 SequenceTrack* slot_track(int32_t player, int32_t slot)
 {
-    uint8_t number = players[player].tracks[slot];
+    uint8_t number = snd7_seq_state.players[player].tracks[slot];
     if (number == kSeqNoTrack)
         return nullptr;
     if (number >= kSeqTracks)
         snd7_stop("player %d's track %d is number %d, not one of the 32", player, slot, number);
-    return &tracks[number];
+    return &snd7_seq_state.tracks[number];
 }
 
 int32_t highest_bit(uint32_t mask)
@@ -92,28 +96,21 @@ uint32_t variable_offset(int32_t player, uint32_t index)
     return offset;
 }
 
-void clear_cache()
-{
-    std::memset(cacheBytes, 0, sizeof(cacheBytes));
-    cacheStart = 0;
-    cacheEnd = 0;
-}
-
 void load_cache(uint32_t address)
 {
-    cacheStart = address & ~3u;
+    snd7_seq_state.cacheStart = address & ~3u;
     for (uint32_t word = 0; word < kCacheBytes / 4; word++)
-        std::memcpy(cacheBytes + 4 * word, snd7_memory(cacheStart + 4 * word, 4), 4);
-    cacheEnd = cacheStart + kCacheBytes;
+        std::memcpy(snd7_seq_state.cacheBytes + 4 * word, snd7_memory(snd7_seq_state.cacheStart + 4 * word, 4), 4);
+    snd7_seq_state.cacheEnd = snd7_seq_state.cacheStart + kCacheBytes;
 }
 
 uint8_t fetch(SequenceTrack* track)
 {
     uint32_t address = track->current;
-    if (address < cacheStart || address >= cacheEnd)
+    if (address < snd7_seq_state.cacheStart || address >= snd7_seq_state.cacheEnd)
         load_cache(address);
     track->current = address + 1;
-    return cacheBytes[address - cacheStart];
+    return snd7_seq_state.cacheBytes[address - snd7_seq_state.cacheStart];
 }
 
 uint16_t fetch16(SequenceTrack* track)
@@ -209,7 +206,7 @@ void update_channels(SequenceTrack* track, const SequencePlayer& player, bool re
 // emptying the list.
 void drop_channels(SequenceTrack* track, int32_t player, bool cut)
 {
-    update_channels(track, players[player], false);
+    update_channels(track, snd7_seq_state.players[player], false);
     for (SoundDriverChannel* channel = track->channels; channel != nullptr;) {
         SoundDriverChannel* next = channel->next;
         if (snd7_channel_is_active(channel)) {
@@ -232,7 +229,7 @@ void finish_track(int32_t player, int32_t slot)
         drop_channels(track, player, false);
         track->flags &= static_cast<uint8_t>(~kSeqTrackActive);
     }
-    players[player].tracks[slot] = kSeqNoTrack;
+    snd7_seq_state.players[player].tracks[slot] = kSeqNoTrack;
 }
 
 // Ends a player: all its tracks finish and it becomes inactive.
@@ -240,7 +237,7 @@ void finish_player(int32_t player)
 {
     for (int32_t slot = 0; slot < kSeqSlots; slot++)
         finish_track(player, slot);
-    players[player].flags &= static_cast<uint8_t>(~kSeqPlayerActive);
+    snd7_seq_state.players[player].flags &= static_cast<uint8_t>(~kSeqPlayerActive);
 }
 
 // The track's channel callback: a finished sound loses its priority and callback; the channel leaves the list.
@@ -281,14 +278,14 @@ void take_defaults(SequenceTrack* track)
 int32_t free_track()
 {
     for (int32_t number = 0; number < kSeqTracks; number++)
-        if (!(tracks[number].flags & kSeqTrackActive))
+        if (!(snd7_seq_state.tracks[number].flags & kSeqTrackActive))
             return number;
     return -1;
 }
 
 void note_on(SequenceTrack* track, int32_t player, int32_t note, int32_t velocity, int32_t length, bool play)
 {
-    SequencePlayer& owner = players[player];
+    SequencePlayer& owner = snd7_seq_state.players[player];
     int32_t key = note + track->transpose;
     key = key < 0 ? 0 : (key > 127 ? 127 : key);
 
@@ -372,7 +369,7 @@ void mute(SequenceTrack* track, int32_t player, uint32_t mode)
     case 1: set_flag(track, kSeqTrackMute, true); break;
     case 2: {
         set_flag(track, kSeqTrackMute, true);
-        update_channels(track, players[player], false);
+        update_channels(track, snd7_seq_state.players[player], false);
         for (SoundDriverChannel* channel = track->channels; channel != nullptr; channel = channel->next) {
             if (snd7_channel_is_active(channel)) {
                 channel->priority = kReleasedPriority;
@@ -453,7 +450,7 @@ void byte_command(SequenceTrack* track, int32_t player, uint8_t command, int32_t
     switch (command) {
     case 0xC0: track->pan = static_cast<int8_t>(byte - 64); break;
     case 0xC1: track->volume = byte; break;
-    case 0xC2: players[player].volume = byte; break;
+    case 0xC2: snd7_seq_state.players[player].volume = byte; break;
     case 0xC3: track->transpose = static_cast<int8_t>(byte); break;
     case 0xC4: track->pitch_bend = static_cast<int8_t>(byte); break;
     case 0xC5: track->bend_range = byte; break;
@@ -578,7 +575,7 @@ int32_t execute(SequenceTrack* track, int32_t player, bool play)
         if (command == 0xE0)
             track->modulation_delay = static_cast<uint16_t>(value);
         else if (command == 0xE1)
-            players[player].tempo = static_cast<uint16_t>(value);
+            snd7_seq_state.players[player].tempo = static_cast<uint16_t>(value);
         else if (command == 0xE3)
             track->sweep_pitch = static_cast<int16_t>(value);
         return 0;
@@ -694,29 +691,23 @@ KEST_MODULE_RESET(Subsystem, snd7_seq_module_reset)
 
 void snd7_seq_reset()
 {
-    for (SequencePlayer& player : players)
-        player = SequencePlayer {};
-    for (SequenceTrack& track : tracks)
-        track = SequenceTrack {};
-    for (uint32_t& count : stops)
-        count = 0;
-    clear_cache();
+    snd7_seq_state = Snd7SeqState {};
 }
 
 void snd7_seq_init()
 {
     for (int32_t i = 0; i < kSeqPlayers; i++) {
-        players[i].number = static_cast<uint8_t>(i);
-        players[i].flags &= static_cast<uint8_t>(~kSeqPlayerActive);
+        snd7_seq_state.players[i].number = static_cast<uint8_t>(i);
+        snd7_seq_state.players[i].flags &= static_cast<uint8_t>(~kSeqPlayerActive);
     }
-    for (SequenceTrack& track : tracks)
+    for (SequenceTrack& track : snd7_seq_state.tracks)
         track.flags &= static_cast<uint8_t>(~kSeqTrackActive);
 }
 
 void snd7_seq_prepare(int32_t player, uint32_t address, uint32_t offset, uint32_t bank)
 {
     check_player(player);
-    SequencePlayer& p = players[player];
+    SequencePlayer& p = snd7_seq_state.players[player];
     if (p.flags & kSeqPlayerActive)
         finish_player(player);
     p.flags &= static_cast<uint8_t>(~kSeqPlayerPaused);
@@ -738,14 +729,14 @@ void snd7_seq_prepare(int32_t player, uint32_t address, uint32_t offset, uint32_
     int32_t first = free_track();
     if (first < 0)
         return;
-    SequenceTrack* track = &tracks[first];
+    SequenceTrack* track = &snd7_seq_state.tracks[first];
     take_defaults(track);
     track->base = address;
     track->current = address + offset;
     p.tracks[0] = static_cast<uint8_t>(first);
 
     load_cache(track->current);
-    if (cacheBytes[track->current - cacheStart] == 0xFE) {
+    if (snd7_seq_state.cacheBytes[track->current - snd7_seq_state.cacheStart] == 0xFE) {
         fetch(track);
         uint32_t mask = fetch16(track);
         int32_t highest = highest_bit(mask);
@@ -755,7 +746,7 @@ void snd7_seq_prepare(int32_t player, uint32_t address, uint32_t offset, uint32_
             int32_t number = free_track();
             if (number < 0)
                 break;
-            take_defaults(&tracks[number]);
+            take_defaults(&snd7_seq_state.tracks[number]);
             p.tracks[slot] = static_cast<uint8_t>(number);
         }
     }
@@ -766,7 +757,7 @@ void snd7_seq_prepare(int32_t player, uint32_t address, uint32_t offset, uint32_
 void snd7_seq_start_prepared(int32_t player)
 {
     check_player(player);
-    players[player].flags |= kSeqPlayerStarted;
+    snd7_seq_state.players[player].flags |= kSeqPlayerStarted;
 }
 
 void snd7_seq_start(int32_t player, uint32_t address, uint32_t offset, uint32_t bank)
@@ -778,8 +769,8 @@ void snd7_seq_start(int32_t player, uint32_t address, uint32_t offset, uint32_t 
 void snd7_seq_stop(int32_t player)
 {
     check_player(player);
-    stops[player]++;
-    if (!(players[player].flags & kSeqPlayerActive))
+    snd7_seq_state.stops[player]++;
+    if (!(snd7_seq_state.players[player].flags & kSeqPlayerActive))
         return;
     finish_player(player);
     set_player_status(player, false);
@@ -787,13 +778,13 @@ void snd7_seq_stop(int32_t player)
 
 uint32_t snd7_seq_player_stops(int32_t player)
 {
-    return player < 0 || player >= kSeqPlayers ? 0 : stops[player];
+    return player < 0 || player >= kSeqPlayers ? 0 : snd7_seq_state.stops[player];
 }
 
 void snd7_seq_pause(int32_t player, uint32_t flag)
 {
     check_player(player);
-    SequencePlayer& p = players[player];
+    SequencePlayer& p = snd7_seq_state.players[player];
     p.flags = static_cast<uint8_t>((p.flags & ~kSeqPlayerPaused) | ((flag & 1) ? kSeqPlayerPaused : 0));
     if (flag == 0)
         return;
@@ -814,7 +805,7 @@ void snd7_seq_skip(int32_t player, uint32_t ticks)
     }
     snd7_interval_timer_stop();
     uint32_t done = 0;
-    while (done < ticks && (players[player].flags & kSeqPlayerActive)) {
+    while (done < ticks && (snd7_seq_state.players[player].flags & kSeqPlayerActive)) {
         if (!step_player(player, false))
             break;
         done++;
@@ -854,7 +845,7 @@ void snd7_seq_allocatable_channels(int32_t player, uint32_t track_mask, uint32_t
 void snd7_seq_invalidate(uint32_t start, uint32_t end)
 {
     for (int32_t player = 0; player < kSeqPlayers; player++) {
-        if (!(players[player].flags & kSeqPlayerActive))
+        if (!(snd7_seq_state.players[player].flags & kSeqPlayerActive))
             continue;
         for (int32_t slot = 0; slot < kSeqSlots; slot++) {
             SequenceTrack* track = slot_track(player, slot);
@@ -869,7 +860,8 @@ void snd7_seq_invalidate(uint32_t start, uint32_t end)
 void snd7_seq_invalidate_bank(uint32_t start, uint32_t end)
 {
     for (int32_t player = 0; player < kSeqPlayers; player++) {
-        if ((players[player].flags & kSeqPlayerActive) && players[player].bank >= start && players[player].bank <= end)
+        if ((snd7_seq_state.players[player].flags & kSeqPlayerActive) && snd7_seq_state.players[player].bank >= start
+            && snd7_seq_state.players[player].bank <= end)
             finish_player(player);
     }
 }
@@ -880,7 +872,7 @@ void snd7_seq_player_param(int32_t player, uint32_t offset, uint32_t value, uint
     if (size != 1 && size != 2 && size != 4)
         return;
     field_fits(offset, size, sizeof(SequencePlayer));
-    write_field(reinterpret_cast<uint8_t*>(&players[player]), offset, value, size);
+    write_field(reinterpret_cast<uint8_t*>(&snd7_seq_state.players[player]), offset, value, size);
 }
 
 void snd7_seq_track_param(int32_t player, uint32_t track_mask, uint32_t offset, uint32_t value, uint32_t size)
@@ -923,7 +915,7 @@ void snd7_seq_main(int32_t update)
 {
     uint32_t playing = 0;
     for (int32_t player = 0; player < kSeqPlayers; player++) {
-        SequencePlayer& p = players[player];
+        SequencePlayer& p = snd7_seq_state.players[player];
         if (!(p.flags & kSeqPlayerActive))
             continue;
         if (p.flags & kSeqPlayerStarted) {
@@ -960,10 +952,10 @@ int32_t snd7_seq_channel_player(int32_t channel)
     if (target == nullptr || target->callback != channel_event)
         return -1;
     for (int32_t player = 0; player < kSeqPlayers; player++) {
-        if (!(players[player].flags & kSeqPlayerActive))
+        if (!(snd7_seq_state.players[player].flags & kSeqPlayerActive))
             continue;
-        for (uint8_t number : players[player].tracks)
-            if (number < kSeqTracks && target->callback_data == &tracks[number])
+        for (uint8_t number : snd7_seq_state.players[player].tracks)
+            if (number < kSeqTracks && target->callback_data == &snd7_seq_state.tracks[number])
                 return player;
     }
     return -1;
@@ -972,22 +964,22 @@ int32_t snd7_seq_channel_player(int32_t channel)
 const uint8_t* tamsel_snd7_native_player_record(int32_t player)
 {
     check_player(player);
-    return reinterpret_cast<const uint8_t*>(&players[player]);
+    return reinterpret_cast<const uint8_t*>(&snd7_seq_state.players[player]);
 }
 
 const uint8_t* tamsel_snd7_native_track_record(int32_t track)
 {
     if (track < 0 || track >= kSeqTracks)
         return nullptr;
-    return reinterpret_cast<const uint8_t*>(&tracks[track]);
+    return reinterpret_cast<const uint8_t*>(&snd7_seq_state.tracks[track]);
 }
 
 const SequencePlayer* snd7_seq_player(int32_t player)
 {
-    return player < 0 || player >= kSeqPlayers ? nullptr : &players[player];
+    return player < 0 || player >= kSeqPlayers ? nullptr : &snd7_seq_state.players[player];
 }
 
 const SequenceTrack* snd7_seq_track(int32_t track)
 {
-    return track < 0 || track >= kSeqTracks ? nullptr : &tracks[track];
+    return track < 0 || track >= kSeqTracks ? nullptr : &snd7_seq_state.tracks[track];
 }

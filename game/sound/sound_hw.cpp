@@ -45,10 +45,14 @@ constexpr int32_t kAdpcmSteps[kAdpcmMaxIndex + 1] = { 7, 8, 9, 10, 11, 12, 13, 1
 // Step index change by the low three bits of a nibble.
 constexpr int32_t kAdpcmIndexChange[8] = { -1, -1, -1, -1, 2, 4, 6, 8 };
 
-// Messages already printed (string literals), the first kWarningSlots of them.
-const char* warningsSeen[kWarningSlots] = {};
-// Number of entries used in warningsSeen.
-int warningCount = 0;
+// The warnings already printed (one record; tamsel_sound_warning_reset assigns a default one).
+struct SoundHwState {
+    // Messages already printed (string literals), the first kWarningSlots of them.
+    const char* warningsSeen[kWarningSlots] = {};
+    // Number of entries used in warningsSeen.
+    int warningCount = 0;
+};
+SoundHwState sound_hw_state;
 
 uint32_t le32(const uint8_t* bytes)
 {
@@ -838,21 +842,19 @@ void sound_hold_samples(
 
 void tamsel_sound_warn(const char* message, int32_t channel)
 {
-    for (int i = 0; i < warningCount; i++) {
-        if (std::strcmp(warningsSeen[i], message) == 0)
+    for (int i = 0; i < sound_hw_state.warningCount; i++) {
+        if (std::strcmp(sound_hw_state.warningsSeen[i], message) == 0)
             return;
     }
-    if (warningCount < kWarningSlots)
-        warningsSeen[warningCount++] = message;
+    if (sound_hw_state.warningCount < kWarningSlots)
+        sound_hw_state.warningsSeen[sound_hw_state.warningCount++] = message;
     std::fprintf(stderr, "sound: %s (channel %d)\n", message, static_cast<int>(channel));
     std::fflush(stderr);
 }
 
 void tamsel_sound_warning_reset()
 {
-    warningCount = 0;
-    for (const char*& seen : warningsSeen)
-        seen = nullptr;
+    sound_hw_state = SoundHwState {};
 }
 
 KEST_MODULE_RESET(Subsystem, tamsel_sound_warning_reset)

@@ -48,12 +48,16 @@ constexpr uint8_t kCutsceneSteps[32] = {
     0, 0, 0, 0, 0, 0, 0, 0, // 24..31
 };
 
-// The sound id of the running cutscene step cue, kSoundNone when none.
-uint32_t step_sound = kSoundNone;
-// Position in the cue-length list.
-uint32_t cue_index = 0;
-// Frames counted since the last step.
-uint32_t cue_frame = 0;
+// The running cutscene step cue (one record; the registered reset assigns a default one).
+struct SoundRequestsState {
+    // The sound id of the running cutscene step cue, kSoundNone when none.
+    uint32_t step_sound = kSoundNone;
+    // Position in the cue-length list.
+    uint32_t cue_index = 0;
+    // Frames counted since the last step.
+    uint32_t cue_frame = 0;
+};
+SoundRequestsState sound_requests_state;
 
 uint32_t map_step_sound(uint32_t terrain, uint32_t environment)
 {
@@ -96,15 +100,13 @@ uint32_t current_environment()
 
 void end_step_cue()
 {
-    step_sound = kSoundNone;
+    sound_requests_state.step_sound = kSoundNone;
     port_audio_loop(kLoopStop);
 }
 
 void port_unit_audio_reset()
 {
-    step_sound = kSoundNone;
-    cue_index = 0;
-    cue_frame = 0;
+    sound_requests_state = SoundRequestsState {};
 }
 
 } // namespace
@@ -112,13 +114,13 @@ KEST_MODULE_RESET(Subsystem, port_unit_audio_reset)
 
 void Sound_PlayOnHandle(const SoundHandle* handle, uint32_t id)
 {
-    port_audio_send(id, handle == &gMusicHandle ? kSoundRequestMusic : kSoundRequestEffect);
+    port_audio_send(id, handle == &audio_sink_state.gMusicHandle ? kSoundRequestMusic : kSoundRequestEffect);
 }
 
 void Sound_PlaySe(uint32_t id)
 {
-    if (gSoundReady != 0)
-        Sound_PlayOnHandle(&gSeHandle, id);
+    if (audio_sink_state.gSoundReady != 0)
+        Sound_PlayOnHandle(&audio_sink_state.gSeHandle, id);
 }
 
 int PLX_SndArcPlayerStartSeq(const SoundHandle* handle, int32_t id)
@@ -236,9 +238,9 @@ void port_unit_audio_battle_move(const UnitRecord* unit)
         uint32_t terrain = 0;
         // Fixed: a unit outside the map (or no battle) takes the entry of the kinds without one (0).
         uint32_t entry = terrain_at(unit->x, unit->y, &terrain) ? kCutsceneSteps[terrain & kTerrainKindMask] : 0;
-        step_sound = entry | (unit->type == kTypeFoot ? kInfantryStepArchive : kFootStepArchive);
-        cue_index = 0;
-        cue_frame = 0;
+        sound_requests_state.step_sound = entry | (unit->type == kTypeFoot ? kInfantryStepArchive : kFootStepArchive);
+        sound_requests_state.cue_index = 0;
+        sound_requests_state.cue_frame = 0;
         return;
     }
     uint32_t loop = port_unit_sounds[unit->type][kCueMove];
@@ -248,14 +250,16 @@ void port_unit_audio_battle_move(const UnitRecord* unit)
 
 void port_unit_audio_tick()
 {
-    if (step_sound == kSoundNone)
+    if (sound_requests_state.step_sound == kSoundNone)
         return;
-    ++cue_frame;
-    if (cue_index >= kCutsceneCueSize || cue_frame != port_unit_cue_lengths[cue_index])
+    ++sound_requests_state.cue_frame;
+    if (sound_requests_state.cue_index >= kCutsceneCueSize
+        || sound_requests_state.cue_frame != port_unit_cue_lengths[sound_requests_state.cue_index])
         return;
-    Sound_PlaySe(step_sound);
-    cue_frame = 0;
-    ++cue_index;
-    if (cue_index >= kCutsceneCueSize || port_unit_cue_lengths[cue_index] == 0)
-        cue_index = 0;
+    Sound_PlaySe(sound_requests_state.step_sound);
+    sound_requests_state.cue_frame = 0;
+    ++sound_requests_state.cue_index;
+    if (sound_requests_state.cue_index >= kCutsceneCueSize
+        || port_unit_cue_lengths[sound_requests_state.cue_index] == 0)
+        sound_requests_state.cue_index = 0;
 }

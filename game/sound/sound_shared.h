@@ -25,9 +25,9 @@ inline uint32_t channel_cnt(const SoundHwChannel& channel)
 // segment is loaded.
 inline int32_t decibel_square(uint32_t level)
 {
-    if (snd7_segment == nullptr)
+    if (snd7_engine_state.snd7_segment == nullptr)
         return 0;
-    const uint8_t* entry = snd7_segment + kSnd7SegmentDecibelSquare + 2 * (level & 0x7F);
+    const uint8_t* entry = snd7_engine_state.snd7_segment + kSnd7SegmentDecibelSquare + 2 * (level & 0x7F);
     return static_cast<int16_t>(static_cast<uint16_t>(entry[0] | (entry[1] << 8)));
 }
 

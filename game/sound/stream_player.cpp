@@ -33,18 +33,22 @@ constexpr int32_t kGainScale = 16129;
 // Output frames kest_stream_add works out at a time.
 constexpr uint32_t kStreamRunFrames = 512;
 
-// The STRM file in the data image, null while stopped.
-const uint8_t* stream_file = nullptr;
-// The record's volume, 0..127.
-uint32_t stream_volume = 0;
-// The gain, 0..127.
-uint32_t stream_gain = kFullGain;
-// The decoded samples of the current block, by channel.
-int16_t samples[kStreamChannels][kStreamBlockSamples];
-// The current block, the sample index in it and the resampling accumulator.
-uint32_t block = 0;
-uint32_t position = 0;
-uint32_t phase = 0;
+// The stream being played and its decoding position (one record; the registered reset assigns a default one).
+struct StreamPlayerState {
+    // The STRM file in the data image, null while stopped.
+    const uint8_t* stream_file = nullptr;
+    // The record's volume, 0..127.
+    uint32_t stream_volume = 0;
+    // The gain, 0..127.
+    uint32_t stream_gain = kFullGain;
+    // The decoded samples of the current block, by channel.
+    int16_t samples[kStreamChannels][kStreamBlockSamples];
+    // The current block, the sample index in it and the resampling accumulator.
+    uint32_t block = 0;
+    uint32_t position = 0;
+    uint32_t phase = 0;
+};
+StreamPlayerState stream_player_state;
 
 uint32_t u16_at(const uint8_t* file, uint32_t offset)
 {
@@ -63,44 +67,43 @@ void decode_block(uint32_t number)
     uint8_t buffer[kStreamChannels][kStreamBlockBytes];
     for (uint32_t channel = 0; channel < kStreamChannels; ++channel) {
         std::memcpy(buffer[channel],
-            stream_file + kStreamDataOffset + kStreamChannels * kStreamBlockBytes * number + channel * bytes, bytes);
+            stream_player_state.stream_file + kStreamDataOffset + kStreamChannels * kStreamBlockBytes * number
+                + channel * bytes,
+            bytes);
         std::memset(buffer[channel] + bytes, 0, kStreamBlockBytes - bytes);
     }
     // 128 words give 1016 samples; the last block's 49 words give 384, of which 380 are played.
     uint32_t words = (bytes + 3) / 4;
     for (uint32_t channel = 0; channel < kStreamChannels; ++channel) {
-        const uint32_t decoded = tamsel_sound_decode(buffer[channel], words, kDecodeAdpcm, samples[channel]);
-        std::memset(samples[channel] + decoded, 0, sizeof(samples[channel]) - decoded * sizeof(int16_t));
+        const uint32_t decoded
+            = tamsel_sound_decode(buffer[channel], words, kDecodeAdpcm, stream_player_state.samples[channel]);
+        std::memset(stream_player_state.samples[channel] + decoded, 0,
+            sizeof(stream_player_state.samples[channel]) - decoded * sizeof(int16_t));
     }
-    block = number;
+    stream_player_state.block = number;
 }
 
 // The playing stream's next output frame at output scale `scale` (volume x gain), and the step to the frame after.
 void next_frame(int32_t scale, int16_t out[kStreamChannels])
 {
     for (uint32_t channel = 0; channel < kStreamChannels; ++channel)
-        out[channel] = static_cast<int16_t>(samples[channel][position] * scale / kGainScale);
-    if (phase + kStreamRate >= kStreamOutputRate) {
-        phase = phase + kStreamRate - kStreamOutputRate;
-        ++position;
+        out[channel] = static_cast<int16_t>(
+            stream_player_state.samples[channel][stream_player_state.position] * scale / kGainScale);
+    if (stream_player_state.phase + kStreamRate >= kStreamOutputRate) {
+        stream_player_state.phase = stream_player_state.phase + kStreamRate - kStreamOutputRate;
+        ++stream_player_state.position;
     } else {
-        phase += kStreamRate;
+        stream_player_state.phase += kStreamRate;
     }
-    if (position >= block_samples(block)) {
-        position = 0;
-        decode_block((block + 1) % kStreamBlocks);
+    if (stream_player_state.position >= block_samples(stream_player_state.block)) {
+        stream_player_state.position = 0;
+        decode_block((stream_player_state.block + 1) % kStreamBlocks);
     }
 }
 
 void port_stream_player_reset()
 {
-    stream_file = nullptr;
-    stream_volume = 0;
-    stream_gain = kFullGain;
-    std::memset(samples, 0, sizeof(samples));
-    block = 0;
-    position = 0;
-    phase = 0;
+    stream_player_state = StreamPlayerState {};
 }
 
 } // namespace
@@ -128,67 +131,68 @@ int kest_stream_start(const uint8_t* file, uint32_t length, uint32_t volume)
 {
     if (kest_stream_validate(file, length) == 0)
         return 0;
-    stream_file = file;
-    stream_volume = volume;
-    phase = 0;
-    position = 0;
-    stream_gain = kFullGain;
+    stream_player_state.stream_file = file;
+    stream_player_state.stream_volume = volume;
+    stream_player_state.phase = 0;
+    stream_player_state.position = 0;
+    stream_player_state.stream_gain = kFullGain;
     decode_block(0);
     return 1;
 }
 
 void kest_stream_stop()
 {
-    stream_file = nullptr;
+    stream_player_state.stream_file = nullptr;
 }
 
 void kest_stream_gain(uint32_t gain)
 {
     if (gain <= kFullGain)
-        stream_gain = gain;
+        stream_player_state.stream_gain = gain;
 }
 
 int kest_stream_active()
 {
-    return stream_file != nullptr ? 1 : 0;
+    return stream_player_state.stream_file != nullptr ? 1 : 0;
 }
 
 void kest_stream_sample(int16_t out[2])
 {
-    if (stream_file == nullptr) {
+    if (stream_player_state.stream_file == nullptr) {
         out[0] = 0;
         out[1] = 0;
         return;
     }
-    next_frame(static_cast<int32_t>(stream_volume * stream_gain), out);
+    next_frame(static_cast<int32_t>(stream_player_state.stream_volume * stream_player_state.stream_gain), out);
 }
 
 void kest_stream_add(int16_t* stereo, uint32_t frames)
 {
-    if (stream_file == nullptr)
+    if (stream_player_state.stream_file == nullptr)
         return;
-    const auto scale = static_cast<int32_t>(stream_volume * stream_gain);
+    const auto scale = static_cast<int32_t>(stream_player_state.stream_volume * stream_player_state.stream_gain);
     // The samples a run of frames holds, from held[1] on (held[0] is not taken), and each frame's two samples.
     int32_t held[kStreamChannels][kStreamRunFrames + 2 + kHoldSlack];
     int32_t sides[kStreamChannels][kStreamRunFrames];
     while (frames > 0) {
         // The run: frames up to the one that moves the position onto the block's end (the ones with
         // phase + f x 22767 < (samples ahead) x 32728), each holding sample position + (phase + f x 22767) / 32728.
-        const uint32_t ahead = block_samples(block) - position;
-        const uint32_t toEnd = (ahead * kStreamOutputRate - phase + kStreamRate - 1) / kStreamRate;
+        const uint32_t ahead = block_samples(stream_player_state.block) - stream_player_state.position;
+        const uint32_t toEnd = (ahead * kStreamOutputRate - stream_player_state.phase + kStreamRate - 1) / kStreamRate;
         const uint32_t run = std::min({ frames, toEnd, kStreamRunFrames });
-        const uint32_t last = (phase + (run - 1) * kStreamRate) / kStreamOutputRate; // the run's last sample - position
+        const uint32_t last = (stream_player_state.phase + (run - 1) * kStreamRate)
+            / kStreamOutputRate; // the run's last sample - position
         for (uint32_t channel = 0; channel < kStreamChannels; ++channel) {
             int32_t* channelHeld = held[channel];
-            const int16_t* blockSamples = samples[channel] + position;
+            const int16_t* blockSamples = stream_player_state.samples[channel] + stream_player_state.position;
             channelHeld[0] = 0;
             for (uint32_t i = 0; i <= last; ++i)
                 channelHeld[i + 1] = blockSamples[i] * scale / kGainScale;
             for (uint32_t i = last + 2; i < last + 2 + kHoldSlack; ++i)
                 channelHeld[i] = 0;
             // Counted from one period earlier, so that frame f's sample is held[1 + (phase + f x 22767) / 32728].
-            sound_hold_samples(channelHeld, phase + kStreamOutputRate - kStreamRate, kStreamRate, kStreamOutputRate,
-                run, sides[channel]);
+            sound_hold_samples(channelHeld, stream_player_state.phase + kStreamOutputRate - kStreamRate, kStreamRate,
+                kStreamOutputRate, run, sides[channel]);
         }
         for (uint32_t frame = 0; frame < run; ++frame) {
             for (uint32_t side = 0; side < kStreamChannels; ++side) {
@@ -197,12 +201,12 @@ void kest_stream_add(int16_t* stereo, uint32_t frames)
             }
             stereo += kStreamChannels;
         }
-        const uint32_t moved = phase + run * kStreamRate;
-        position += moved / kStreamOutputRate;
-        phase = moved % kStreamOutputRate;
-        if (position >= block_samples(block)) {
-            position = 0;
-            decode_block((block + 1) % kStreamBlocks);
+        const uint32_t moved = stream_player_state.phase + run * kStreamRate;
+        stream_player_state.position += moved / kStreamOutputRate;
+        stream_player_state.phase = moved % kStreamOutputRate;
+        if (stream_player_state.position >= block_samples(stream_player_state.block)) {
+            stream_player_state.position = 0;
+            decode_block((stream_player_state.block + 1) % kStreamBlocks);
         }
         frames -= run;
     }
@@ -210,10 +214,10 @@ void kest_stream_add(int16_t* stereo, uint32_t frames)
 
 uint32_t kest_stream_block()
 {
-    return block;
+    return stream_player_state.block;
 }
 
 uint32_t kest_stream_position()
 {
-    return position;
+    return stream_player_state.position;
 }

@@ -43,7 +43,7 @@ protected:
 
     static void scene(uint32_t side, uint8_t kind, uint8_t weapon = 0, uint8_t style = 1)
     {
-        BattleSceneSide& s = Ov002_gBattleScene->sceneSides[side];
+        BattleSceneSide& s = battle_scene_state.Ov002_gBattleScene->sceneSides[side];
         s.unitKind = kind;
         s.secondaryWeapon = weapon;
         s.armyStyle = style;
@@ -268,15 +268,15 @@ TEST_F(BattleCellsTest, ImpactAndShadowOffsetsComeFromThePlacementBlockScaled)
     EXPECT_EQ(BattleCellTask_GetOffsetX(&cell), 15);
     EXPECT_EQ(BattleCellTask_GetOffsetY(&cell), -6);
     // A fighter side: the pair alone (pair 0 for -1).
-    port_battle_timeline.sideInfo[0] = nullptr;
+    battle_timeline_state.port_battle_timeline.sideInfo[0] = nullptr;
     BattleTimelineSide info {};
     info.singleCell = 1;
-    port_battle_timeline.sideInfo[0] = &info;
+    battle_timeline_state.port_battle_timeline.sideInfo[0] = &info;
     for (const Case& c : { Case { 2, -30, 3 }, Case { -1, 45, 18 } }) {
         EXPECT_EQ(BattleCellTask_GetCellOffsetX(&cell, c.slot), c.x) << c.slot;
         EXPECT_EQ(BattleCellTask_GetCellOffsetY(&cell, c.slot), c.y) << c.slot;
     }
-    port_battle_timeline.sideInfo[0] = nullptr;
+    battle_timeline_state.port_battle_timeline.sideInfo[0] = nullptr;
 }
 
 TEST_F(BattleCellsTest, TheShadowFollowsWhileVisibleAndIsReleasedAfter)

@@ -24,7 +24,7 @@ protected:
     static void side(uint32_t s, uint8_t co, uint8_t before, uint8_t after, uint8_t fires, uint8_t kind = kTypeTank,
         uint8_t army = 1)
     {
-        BattleSceneSide& r = Ov002_gBattleScene->sceneSides[s];
+        BattleSceneSide& r = battle_scene_state.Ov002_gBattleScene->sceneSides[s];
         r = BattleSceneSide {};
         r.coByte = co;
         r.hpBefore = before;
@@ -148,7 +148,7 @@ TEST_F(BattleReactionTest, ThePanelNeedsAHumanVictorAndWeighsTheLoss)
         side(0, 3, c.leftBefore, c.leftAfter, 1, c.leftKind, c.leftArmy);
         side(1, 3, c.rightBefore, c.rightAfter, 1, c.rightKind, c.rightArmy);
         EXPECT_EQ(Battle_PickFrame(), c.kind) << int(c.rightKind) << " " << int(c.rightBefore);
-        EXPECT_EQ(port_battle_reaction_work.frameKind, c.kind);
+        EXPECT_EQ(battle_reaction_state.port_battle_reaction_work.frameKind, c.kind);
     }
 }
 
@@ -166,11 +166,11 @@ TEST_F(BattleReactionTest, TheZoomTaskShakesThePanelAndZoomsTheQuotesIn)
 {
     side(0, 3, 100, 100, 1, kTypeTank, 1);
     side(1, 3, 100, 100, 1, kTypeFighter, 2);
-    port_battle_reaction_work.frameKind = 2;
-    port_battle_reaction_work.quoteShown[0] = 1;
-    port_battle_reaction_work.quoteShown[1] = 1;
+    battle_reaction_state.port_battle_reaction_work.frameKind = 2;
+    battle_reaction_state.port_battle_reaction_work.quoteShown[0] = 1;
+    battle_reaction_state.port_battle_reaction_work.quoteShown[1] = 1;
     for (uint16_t i = 0; i < 16; ++i)
-        port_battle_reaction_palette[i] = static_cast<uint16_t>(0x100 + i);
+        battle_reaction_state.port_battle_reaction_palette[i] = static_cast<uint16_t>(0x100 + i);
     std::vector<uint32_t> pixels(256 * 192, 0xFF000000u);
     reaction_start(100);
     reaction_frame(pixels.data(), 115);

@@ -44,7 +44,7 @@ TEST_F(BattleSceneTest, FillCopiesTheUnitsOwnersAndFightRecords)
     const Combatant l = fight(left, 6, 30, 40, 5);
     const Combatant r = fight(right, 1, 10, 100, 0);
     BattleScene_FillFromCombat(left, right, &l, &r);
-    const BattleScene& s = *Ov002_gBattleScene;
+    const BattleScene& s = *battle_scene_state.Ov002_gBattleScene;
     EXPECT_EQ(s.attackerOnRight, 1);
     EXPECT_EQ(s.weather, 2);
     EXPECT_EQ(s.environment, 3);
@@ -101,7 +101,7 @@ class VariantTest : public cutscene_test::Fixture<::testing::TestWithParam<Varia
 TEST_P(VariantTest, PicksTheSceneVariant)
 {
     const VariantCase& c = GetParam();
-    BattleScene& s = *Ov002_gBattleScene;
+    BattleScene& s = *battle_scene_state.Ov002_gBattleScene;
     s.sceneSides[0] = BattleSceneSide {};
     s.sceneSides[0].unitKind = c.kind0;
     s.sceneSides[0].terrainKind = c.terrain0;
@@ -131,8 +131,8 @@ TEST_F(BattleSceneTest, ClassesAndMatchups)
         uint32_t want0, want1;
     };
     for (const Case c : { Case { 5, 16, 1, 2 }, Case { 16, 5, 2, 1 }, Case { 16, 17, 0, 0 }, Case { 5, 21, 0, 0 } }) {
-        Ov002_gBattleScene->sceneSides[0].unitKind = c.kind0;
-        Ov002_gBattleScene->sceneSides[1].unitKind = c.kind1;
+        battle_scene_state.Ov002_gBattleScene->sceneSides[0].unitKind = c.kind0;
+        battle_scene_state.Ov002_gBattleScene->sceneSides[1].unitKind = c.kind1;
         EXPECT_EQ(Battle_GetAirGroundMatchup(0), c.want0) << int(c.kind0) << "/" << int(c.kind1);
         EXPECT_EQ(Battle_GetAirGroundMatchup(1), c.want1) << int(c.kind0) << "/" << int(c.kind1);
     }

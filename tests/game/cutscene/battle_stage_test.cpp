@@ -33,7 +33,7 @@ protected:
     {
         cutscene_test::Fixture<>::SetUp();
         for (uint32_t side = 0; side < 2; ++side) {
-            BattleSceneSide& s = Ov002_gBattleScene->sceneSides[side];
+            BattleSceneSide& s = battle_scene_state.Ov002_gBattleScene->sceneSides[side];
             s.unitKind = kTypeTank;
             s.armyStyle = s.army = 1;
             s.fires = 1;
@@ -134,8 +134,8 @@ TEST_F(BattleStageTest, SlotGroupCuesFollowTheFiguresThatShoot)
     } cases[] = { { 60, 0 }, { 61, 1 }, { 80, 1 }, { 81, 0 } };
     for (const Case& c : cases) {
         sounds.clear();
-        Ov002_gBattleScene->attackerOnRight = 0;
-        Ov002_gBattleScene->sceneSides[0].hpBefore = static_cast<uint16_t>(c.hp);
+        battle_scene_state.Ov002_gBattleScene->attackerOnRight = 0;
+        battle_scene_state.Ov002_gBattleScene->sceneSides[0].hpBefore = static_cast<uint16_t>(c.hp);
         EXPECT_EQ(script_events(kTestScript, 0, 0), c.sounds != 0 ? 2u : 0u) << c.hp;
         BattleActor actor {};
         actor_set(&actor, kTestScript, 0);
@@ -377,22 +377,22 @@ TEST_F(BattleStageTest, ProjectileWithoutAccelerationArrivesAtOnceWhenBehind)
         s.cells[c].index = static_cast<uint8_t>(c);
     }
     port_battle_effects_wire();
-    port_battle_timeline.hits[0].entry[0] = static_cast<uint8_t>(2 | 1 << kEventShooterShift);
-    port_battle_timeline.hits[0].count = 1;
-    port_battle_timeline.cells[0][2] = { 2, 2, 2 };
+    battle_timeline_state.port_battle_timeline.hits[0].entry[0] = static_cast<uint8_t>(2 | 1 << kEventShooterShift);
+    battle_timeline_state.port_battle_timeline.hits[0].count = 1;
+    battle_timeline_state.port_battle_timeline.cells[0][2] = { 2, 2, 2 };
     EXPECT_EQ(port_battle_effects_defer(0, 0), 1);
     EXPECT_EQ(port_battle_projectiles_flying(0), 1);
     port_battle_effects_tick();
     EXPECT_EQ(port_battle_projectiles_flying(0), 0);
-    EXPECT_EQ(port_battle_effects.arrivedMask[0], 1u << 2);
-    EXPECT_EQ(port_battle_effects.arrivals[0], 1u);
+    EXPECT_EQ(battle_effects_state.port_battle_effects.arrivedMask[0], 1u << 2);
+    EXPECT_EQ(battle_effects_state.port_battle_effects.arrivals[0], 1u);
     EXPECT_EQ(s.impactActorCount, 1u);
     EXPECT_EQ(s.cells[2].stepTail, 1) << "the struck step waits in the cell's ring";
     // Event 4 on that cell in the same frame starts no second impact.
     cell_event(&s, &s.cells[2], kCellStruck);
     EXPECT_EQ(s.impactActorCount, 1u);
     // A loss without a shot is not taken over.
-    port_battle_timeline.hits[0].entry[1] = static_cast<uint8_t>(kEventNoShot | 3);
+    battle_timeline_state.port_battle_timeline.hits[0].entry[1] = static_cast<uint8_t>(kEventNoShot | 3);
     EXPECT_EQ(port_battle_effects_defer(0, 1), 0);
 }
 
@@ -413,26 +413,26 @@ TEST_F(BattleStageTest, FightersAreManagedByKindAndStartOnce)
     CutsceneSide& s = *cutscene_side_record(0);
     s.fighter = 1;
     for (const Case& c : cases) {
-        Ov002_gBattleScene->sceneSides[0].unitKind = c.kind;
-        Ov002_gBattleScene->sceneSides[0].secondaryWeapon = c.weapon;
+        battle_scene_state.Ov002_gBattleScene->sceneSides[0].unitKind = c.kind;
+        battle_scene_state.Ov002_gBattleScene->sceneSides[0].secondaryWeapon = c.weapon;
         EXPECT_EQ(port_battle_fighter_managed(0), c.managed) << int(c.kind) << "/" << int(c.weapon);
     }
     s.fighter = 0;
     EXPECT_EQ(port_battle_fighter_managed(0), 0) << "a cell side is never managed";
     s.fighter = 1;
-    Ov002_gBattleScene->sceneSides[0].unitKind = kTypeCruiser;
-    Ov002_gBattleScene->sceneSides[0].secondaryWeapon = 0;
+    battle_scene_state.Ov002_gBattleScene->sceneSides[0].unitKind = kTypeCruiser;
+    battle_scene_state.Ov002_gBattleScene->sceneSides[0].secondaryWeapon = 0;
     port_battle_fighter_start(0);
-    EXPECT_EQ(port_battle_fighters[0].mode, 1u);
-    port_battle_fighters[0].mode = 7;
+    EXPECT_EQ(battle_effects_state.port_battle_fighters[0].mode, 1u);
+    battle_effects_state.port_battle_fighters[0].mode = 7;
     port_battle_fighter_start(0);
-    EXPECT_EQ(port_battle_fighters[0].mode, 7u) << "a second start is ignored";
+    EXPECT_EQ(battle_effects_state.port_battle_fighters[0].mode, 7u) << "a second start is ignored";
 }
 
 TEST_F(BattleStageTest, PortraitsMustDecodeToThirtyTiles)
 {
     // The portrait of a CO with bit 7 set uses picture 0, palette 7; a file of 959 or 961 bytes fails.
-    Ov002_gBattleScene->sceneSides[0].coByte = 0x80 | 3;
+    battle_scene_state.Ov002_gBattleScene->sceneSides[0].coByte = 0x80 | 3;
     std::vector<uint8_t> tiles(16384, 0);
     for (const uint32_t size : { 959u, 960u, 961u }) {
         tree_.add_lz77("syogun/po1", kit::Bytes(size, 0x22));
@@ -442,7 +442,7 @@ TEST_F(BattleStageTest, PortraitsMustDecodeToThirtyTiles)
     // Palette 7 of CO 3 in the kit's mood palettes (palette 3 x 8 + 7 = 31 of kit_palette(16, 31)): colour 0 is
     // r (31 x 5) mod 32 = 27, g (31 x 3 + 8) mod 32 = 5, b (31 x 11 + 16) mod 32 = 5.
     EXPECT_EQ(reaction_portrait_palette(0)[0], 27 | 5 << 5 | 5 << 10);
-    Ov002_gBattleScene->sceneSides[0].coByte = 28;
+    battle_scene_state.Ov002_gBattleScene->sceneSides[0].coByte = 28;
     EXPECT_EQ(reaction_load_portrait(0, 1, 304, tiles.data()), -1) << "CO id above 27";
 }
 

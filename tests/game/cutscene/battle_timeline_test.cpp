@@ -24,7 +24,7 @@ protected:
     void scene(uint8_t kind0, uint8_t before0, uint8_t after0, uint8_t fires0, uint8_t kind1, uint8_t before1,
         uint8_t after1, uint8_t fires1)
     {
-        BattleScene& s = *Ov002_gBattleScene;
+        BattleScene& s = *battle_scene_state.Ov002_gBattleScene;
         s = BattleScene {};
         s.sceneSides[0].unitKind = kind0;
         s.sceneSides[0].hpBefore = before0;
@@ -57,7 +57,7 @@ protected:
     static std::vector<uint32_t> figures(uint32_t side, uint8_t BattleTimelineCell::*field)
     {
         std::vector<uint32_t> out;
-        for (const BattleTimelineCell& cell : port_battle_timeline.cells[side])
+        for (const BattleTimelineCell& cell : battle_timeline_state.port_battle_timeline.cells[side])
             out.push_back(cell.*field);
         return out;
     }
@@ -76,7 +76,7 @@ TEST_F(BattleTimelineTest, DuelBuildsOrdersFiguresAndEventLists)
     std::array<uint8_t, 18> scripts {};
     scripts[4] = 1; // side 0's weapon script 0: side 1's impacts follow the hits
     begin({ 0, 0 }, scripts);
-    const BattleTimeline& t = port_battle_timeline;
+    const BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     for (uint32_t side = 0; side < 2; ++side) {
         for (uint32_t order = 0; order < 3; ++order)
             for (uint32_t k = 0; k < 5; ++k)
@@ -135,7 +135,7 @@ TEST_F(BattleTimelineTest, TicksReportMasksAndApplyHits)
     std::array<uint8_t, 18> scripts {};
     scripts[4] = 1;
     begin({ 0, 0 }, scripts);
-    const BattleTimeline& t = port_battle_timeline;
+    const BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     struct Expect {
         uint32_t frame;
         uint32_t shot0, hit1, death1, impact1;
@@ -166,8 +166,8 @@ TEST_F(BattleTimelineTest, ArtilleryAndBattleshipHitsStrikeWithoutFlash)
         scene(kind, 100, 100, 1, 5, 100, 45, 0);
         begin();
         port_battle_timeline_tick(34);
-        EXPECT_EQ(port_battle_timeline.hitMask[1], 0u) << int(kind);
-        EXPECT_EQ(port_battle_timeline.cells[1][0].current, 0) << int(kind);
+        EXPECT_EQ(battle_timeline_state.port_battle_timeline.hitMask[1], 0u) << int(kind);
+        EXPECT_EQ(battle_timeline_state.port_battle_timeline.cells[1][0].current, 0) << int(kind);
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(BattleTimelineTest, FiveShotsAtOneLivingSlot)
 {
     scene(5, 100, 100, 1, 5, 20, 0, 1);
     begin();
-    const BattleTimeline& t = port_battle_timeline;
+    const BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     EXPECT_EQ(entries(t.hits[1]), (std::vector<uint32_t> { 0x21, 0x01, 0x09, 0x11, 0x59 }));
     std::vector<uint32_t> shown;
     for (uint32_t frame = 34; frame <= 50; frame += 4) {
@@ -194,7 +194,7 @@ TEST_F(BattleTimelineTest, SingleCellSideReportsEverythingOnSlotZero)
 {
     scene(16, 100, 100, 1, 17, 100, 45, 0);
     begin({ 1, 1 });
-    const BattleTimeline& t = port_battle_timeline;
+    const BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     for (uint32_t n = 0; n < 5; ++n)
         EXPECT_EQ(t.hits[1].entry[n] & kEventLethal, 0) << n; // never lethal on a single-cell side
     EXPECT_EQ(t.impacts[1].count, 0); // no loss impacts without the shooter's script
@@ -215,15 +215,17 @@ TEST_F(BattleTimelineTest, FewFiguresNeverStayInSlotZero)
         cutscene_test::frame_count() = frame;
         scene(5, 15, 15, 0, 5, 100, 100, 0);
         Battle_ShuffleCellOrders();
-        EXPECT_NE(BattleTimeline_OrderField(port_battle_timeline.slotOrders[0][0], 0), 0u) << frame;
-        rankZeroSeen |= BattleTimeline_OrderField(port_battle_timeline.slotOrders[0][1], 0) == 0;
+        EXPECT_NE(BattleTimeline_OrderField(battle_timeline_state.port_battle_timeline.slotOrders[0][0], 0), 0u)
+            << frame;
+        rankZeroSeen |= BattleTimeline_OrderField(battle_timeline_state.port_battle_timeline.slotOrders[0][1], 0) == 0;
         // With one figure left the loss order keeps the value 3 off the last figure's slot.
         scene(5, 100, 8, 0, 5, 100, 100, 0);
         Battle_ShuffleCellOrders();
         uint32_t lastSlot = 0;
-        while (BattleTimeline_OrderField(port_battle_timeline.slotOrders[0][0], lastSlot) != 0)
+        while (BattleTimeline_OrderField(battle_timeline_state.port_battle_timeline.slotOrders[0][0], lastSlot) != 0)
             ++lastSlot;
-        EXPECT_NE(BattleTimeline_OrderField(port_battle_timeline.slotOrders[1][0], lastSlot), 3u) << frame;
+        EXPECT_NE(BattleTimeline_OrderField(battle_timeline_state.port_battle_timeline.slotOrders[1][0], lastSlot), 3u)
+            << frame;
     }
     EXPECT_TRUE(rankZeroSeen);
 }
@@ -234,7 +236,7 @@ TEST_F(BattleTimelineTest, HpDrainRunsFromTheFirstHit)
 {
     scene(5, 100, 100, 1, 5, 100, 45, 0);
     begin();
-    BattleTimeline& t = port_battle_timeline;
+    BattleTimeline& t = battle_timeline_state.port_battle_timeline;
     EXPECT_EQ(t.drainFrames[1], 31u);
     EXPECT_EQ(t.drainRate[1], 116273u);
     PortBattleTimeline_UpdateHp();

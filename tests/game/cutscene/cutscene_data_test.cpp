@@ -17,8 +17,8 @@ class CutsceneDataTest : public cutscene_test::Fixture<> {
 protected:
     void kinds(uint8_t left, uint8_t right)
     {
-        Ov002_gBattleScene->sceneSides[0].unitKind = left;
-        Ov002_gBattleScene->sceneSides[1].unitKind = right;
+        battle_scene_state.Ov002_gBattleScene->sceneSides[0].unitKind = left;
+        battle_scene_state.Ov002_gBattleScene->sceneSides[1].unitKind = right;
     }
 };
 
@@ -185,7 +185,7 @@ class GroundTest : public cutscene_test::Fixture<::testing::TestWithParam<Ground
 TEST_P(GroundTest, ChoosesTheGroundAndBackdropNames)
 {
     const GroundCase& c = GetParam();
-    BattleScene& s = *Ov002_gBattleScene;
+    BattleScene& s = *battle_scene_state.Ov002_gBattleScene;
     s.environment = c.environment;
     s.sceneSides[0].unitKind = c.kind;
     s.sceneSides[0].terrainKind = c.terrain;
@@ -206,7 +206,7 @@ TEST_F(CutsceneDataTest, ShotProfileByKindFlashAndWeapon)
     const uint32_t record = CutsceneImageBuilder::record(3);
     image_.u8(record + 73, 3).u8(record + 74, 2);
     ASSERT_TRUE(load_image(image_));
-    BattleSceneSide& side = Ov002_gBattleScene->sceneSides[0];
+    BattleSceneSide& side = battle_scene_state.Ov002_gBattleScene->sceneSides[0];
     side.unitKind = 3;
     side.secondaryWeapon = 0;
     EXPECT_EQ(cutscene_shot_profile(0, record), 2u); // flash kind 3

@@ -79,7 +79,7 @@ TEST_F(CutsceneDriverTest, BeginLoadsBothSidesAndStartsTheScene)
     EXPECT_EQ(port_cutscene_active(), 1);
     EXPECT_EQ(port_cutscene_phase(), 2u); // no map frame captured yet: straight into the scene
     EXPECT_EQ(calls(), (std::vector<std::string> { "cancel", "stop", "move 6" })); // the reset, the left unit's sound
-    const BattleScene& scene = *Ov002_gBattleScene;
+    const BattleScene& scene = *battle_scene_state.Ov002_gBattleScene;
     EXPECT_EQ(scene.attackerOnRight, 1);
     EXPECT_EQ(scene.sceneSides[0].unitKind, 6);
     EXPECT_EQ(scene.sceneSides[1].unitKind, 5);

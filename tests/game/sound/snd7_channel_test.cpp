@@ -39,7 +39,7 @@ protected:
         port_reset_modules();
         callbackCalls.clear();
         tamsel_sound_hw_reset(&hw, nullptr);
-        snd7_channels = &hw;
+        snd7_engine_state.snd7_channels = &hw;
         bind_segment(kit::Arm7SegmentWriter {});
         volumes = kit::volume_table();
         snd7_set_volume_table(volumes.data());
@@ -47,15 +47,15 @@ protected:
     }
     void TearDown() override
     {
-        snd7_channels = nullptr;
-        snd7_segment = nullptr;
+        snd7_engine_state.snd7_channels = nullptr;
+        snd7_engine_state.snd7_segment = nullptr;
         port_reset_modules();
     }
 
     void bind_segment(const kit::Arm7SegmentWriter& writer)
     {
         segment = writer.bytes();
-        snd7_segment = segment.data();
+        snd7_engine_state.snd7_segment = segment.data();
         snd7_hw_reset();
     }
 

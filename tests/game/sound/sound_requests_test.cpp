@@ -91,10 +91,10 @@ TEST_F(SoundRequestsTest, EncodersPackEachKindOfRequest)
     port_audio_sub(-1);
     port_audio_sub_stop(10);
     Sound_PlaySe(65541);
-    Sound_PlayOnHandle(&gMusicHandle, 20);
-    Sound_PlayOnHandle(&gSeHandle, 21);
-    EXPECT_EQ(PLX_SndArcPlayerStartSeq(&gMusicHandle, 33), 1);
-    EXPECT_EQ(PLX_SndArcPlayerStartSeq(&gSeHandle, -5), 0);
+    Sound_PlayOnHandle(&audio_sink_state.gMusicHandle, 20);
+    Sound_PlayOnHandle(&audio_sink_state.gSeHandle, 21);
+    EXPECT_EQ(PLX_SndArcPlayerStartSeq(&audio_sink_state.gMusicHandle, 33), 1);
+    EXPECT_EQ(PLX_SndArcPlayerStartSeq(&audio_sink_state.gSeHandle, -5), 0);
     std::vector<Request> expected = {
         { 0xFFFFFFFFu, 0 }, // the engine loop's stop, not a start of 0x7fffffff
         { 0x80000076u, 0 }, // loop 118
@@ -114,19 +114,19 @@ TEST_F(SoundRequestsTest, EncodersPackEachKindOfRequest)
 
 TEST_F(SoundRequestsTest, WithoutASinkNothingIsSentAndTheSongWordsAreCleared)
 {
-    gCurrentSong = 7;
-    gPendingSong = 8;
+    audio_sink_state.gCurrentSong = 7;
+    audio_sink_state.gPendingSong = 8;
     port_audio_set_sink(nullptr);
-    EXPECT_EQ(gSoundReady, 0u);
-    EXPECT_EQ(gCurrentSong, 0xFFFF);
-    EXPECT_EQ(gPendingSong, 0xFFFF);
+    EXPECT_EQ(audio_sink_state.gSoundReady, 0u);
+    EXPECT_EQ(audio_sink_state.gCurrentSong, 0xFFFF);
+    EXPECT_EQ(audio_sink_state.gPendingSong, 0xFFFF);
     build_row("..", 0);
     UnitRecord foot = unit(1, 0, 0, 0);
     UnitRecord tank = unit(4, 0, 0, 0);
     port_unit_map_sounds[4] = 100;
     Sound_PlaySe(89);
-    Sound_PlayOnHandle(&gMusicHandle, 1);
-    EXPECT_EQ(PLX_SndArcPlayerStartSeq(&gMusicHandle, 1), 0);
+    Sound_PlayOnHandle(&audio_sink_state.gMusicHandle, 1);
+    EXPECT_EQ(PLX_SndArcPlayerStartSeq(&audio_sink_state.gMusicHandle, 1), 0);
     port_audio_loop(5);
     port_audio_sub(96);
     port_audio_sub_stop(10);
@@ -138,7 +138,7 @@ TEST_F(SoundRequestsTest, WithoutASinkNothingIsSentAndTheSongWordsAreCleared)
     port_unit_audio_stop();
     EXPECT_EQ(requests, std::vector<Request> {});
     port_audio_set_sink(record_request);
-    EXPECT_EQ(gSoundReady, 1u);
+    EXPECT_EQ(audio_sink_state.gSoundReady, 1u);
 }
 
 struct FootstepCase {
