@@ -580,10 +580,10 @@ void setup_clouds()
     c.enabled = !camera_editor_scene && header.weather == kWeatherClear && (header.land & 0x7Fu) == 0;
     if (!c.enabled)
         return;
-    const double eye_height = data_022a7d5c.eye_z / 32.0;
+    const double eye_height = map_camera_state.data_022a7d5c.eye_z / 32.0;
     c.via_ground = eye_height > kCloudHeight;
     c.scale = c.via_ground ? (eye_height - kCloudHeight) / eye_height : 0.0;
-    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    const int32_t(&m)[4][4] = map_camera_state.data_022a7d5c.view_projection;
     const double g[3][3] = {
         { m[0][0] / 128.0, m[0][1] / 128.0, m[0][3] / 128.0 },
         { -m[1][0] / 128.0, -m[1][1] / 128.0, -m[1][3] / 128.0 },
@@ -604,12 +604,14 @@ void setup_clouds()
         c.inverse[2][1] = (g[0][1] * g[2][0] - g[0][0] * g[2][1]) / det;
         c.inverse[2][2] = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / det;
     }
-    const CameraPreset& preset = gCameraPresets[gCameraPresetIndex];
-    c.eye_x = data_022a7d5c.eye_x / 32.0;
-    c.eye_y = -data_022a7d5c.eye_y / 32.0;
+    const CameraPreset& preset = gCameraPresets[map_camera_state.gCameraPresetIndex];
+    c.eye_x = map_camera_state.data_022a7d5c.eye_x / 32.0;
+    c.eye_y = -map_camera_state.data_022a7d5c.eye_y / 32.0;
     const int32_t t = static_cast<int32_t>((current_frame.frame_number / 2) % 1024);
-    const double ox = std::clamp(std::floor((data_022a7d5c.eye_x - preset.x - 512.0) / 4.0), -1000000.0, 1000000.0);
-    const double oy = std::clamp(std::floor((preset.y - data_022a7d5c.eye_y) / 4.0), -1000000.0, 1000000.0);
+    const double ox = std::clamp(
+        std::floor((map_camera_state.data_022a7d5c.eye_x - preset.x - 512.0) / 4.0), -1000000.0, 1000000.0);
+    const double oy
+        = std::clamp(std::floor((preset.y - map_camera_state.data_022a7d5c.eye_y) / 4.0), -1000000.0, 1000000.0);
     c.shift_x = 64.0 + (ox + t) / 16.0;
     c.shift_y = 64.0 + (oy - t) / 16.0;
     for (uint32_t i = 0; i < kCloudImageSize; ++i) {
@@ -938,7 +940,7 @@ void ground_pass(uint32_t* pixels)
         = form_for_processor<ground_depth_arithmetic, const GroundDepth&, size_t, int32_t>();
     static const auto colour_arithmetic = form_for_processor<ground_colour_arithmetic, size_t, int32_t>();
     const CloudLayer& clouds = cloud_layer;
-    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    const int32_t(&m)[4][4] = map_camera_state.data_022a7d5c.view_projection;
     GroundKey key {};
     key.valid = port_camera_ground_inverse(key.inverse) ? 1 : 0;
     key.depth_x = m[0][3] / 128.0;

@@ -73,8 +73,8 @@ struct SavedView {
 SavedView save_view(BattleState* state)
 {
     SavedView saved {};
-    saved.camera = data_022a7d5c;
-    saved.preset = gCameraPresetIndex;
+    saved.camera = map_camera_state.data_022a7d5c;
+    saved.preset = map_camera_state.gCameraPresetIndex;
     saved.header = *state->map_header_ptr;
     saved.state = state;
     saved.graphics = data_027c0280;
@@ -85,8 +85,8 @@ void restore_view(const SavedView& saved)
 {
     current_context()->battle[current_front()] = saved.state;
     *saved.state->map_header_ptr = saved.header;
-    gCameraPresetIndex = saved.preset;
-    data_022a7d5c = saved.camera;
+    map_camera_state.gCameraPresetIndex = saved.preset;
+    map_camera_state.data_022a7d5c = saved.camera;
     data_027c0280 = saved.graphics;
     port_map_view_bind();
 }

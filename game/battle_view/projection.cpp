@@ -417,7 +417,7 @@ void Camera_BuildMatrices(MapCamera* camera, const Mtx44& projection)
 
 void project_world(int32_t a, int32_t b, int32_t c, ProjectedPoint* out)
 {
-    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    const int32_t(&m)[4][4] = map_camera_state.data_022a7d5c.view_projection;
     double clip[4];
     for (int column = 0; column < 4; ++column)
         clip[column] = static_cast<double>(
@@ -455,7 +455,7 @@ void port_camera_quad(double x, double y, double width, double height, int32_t r
         { HwWrapNeg(half_width), tall },
         { HwWrapNeg(half_width), -4 },
     };
-    const int32_t(&axes)[3][3] = data_022a7d5c.view_rotation_inverse;
+    const int32_t(&axes)[3][3] = map_camera_state.data_022a7d5c.view_rotation_inverse;
     for (int corner = 0; corner < 4; ++corner) {
         int32_t point[3];
         for (int axis = 0; axis < 3; ++axis)
@@ -595,7 +595,7 @@ int32_t quad_uv(const ClippedQuad& quad, int32_t px, int32_t py, double* u, doub
 
 void invert_ground()
 {
-    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    const int32_t(&m)[4][4] = map_camera_state.data_022a7d5c.view_projection;
     // (clip x, clip y, w) = (X, Y, 1)·G for a ground point (X, Y) in map pixels.
     const double g[3][3] = {
         { m[0][0] / 128.0, m[0][1] / 128.0, m[0][3] / 128.0 },
@@ -606,7 +606,7 @@ void invert_ground()
     const double c01 = g[1][2] * g[2][0] - g[1][0] * g[2][2];
     const double c02 = g[1][0] * g[2][1] - g[1][1] * g[2][0];
     const double determinant = g[0][0] * c00 + g[0][1] * c01 + g[0][2] * c02;
-    ground_valid = determinant != 0.0 && data_022a7d5c.eye_z != 0;
+    ground_valid = determinant != 0.0 && map_camera_state.data_022a7d5c.eye_z != 0;
     if (!ground_valid)
         return;
     inverse[0][0] = c00 / determinant;
@@ -651,7 +651,7 @@ int32_t port_camera_screen_tile(
 int32_t Map3d_ScreenToTilePos(int32_t screen_x, int32_t screen_y, int32_t* world_x, int32_t* world_y)
 {
     Mtx43 to_world;
-    if (MTX_Inverse43(data_022a7d5c.view, to_world) != 0)
+    if (MTX_Inverse43(map_camera_state.data_022a7d5c.view, to_world) != 0)
         return 0;
     // The ray from the eye through the screen point, in eye space (the eye looks along -z).
     const int32_t eye_ray[3] = { (screen_x - 128) * 4096, (96 - screen_y) * 4096, -kScreenFocalLength };

@@ -91,7 +91,7 @@ TEST_F(MapSceneTest, EditorViewMatchesTheGolden)
         }
     // The real front is back: its state, camera preset and header.
     EXPECT_EQ(port_current_battle()->map_header_ptr->width, 8);
-    EXPECT_EQ(gCameraPresetIndex, 0);
+    EXPECT_EQ(map_camera_state.gCameraPresetIndex, 0);
 }
 
 // Drawn on fewer rows, the canvas shows the whole frame's pixels above them, and the next whole frame is as before

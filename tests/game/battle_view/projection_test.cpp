@@ -22,11 +22,11 @@ void camera_perspective(Mtx44& out)
 // Sets the camera's eye and angles and rebuilds its matrices and the ground inverse.
 void aim(int32_t x, int32_t y, int32_t z, uint16_t ax = 0, uint16_t ay = 0, uint16_t az = 0)
 {
-    Camera_Set(&data_022a7d5c, x, y, z, ax, ay, az);
+    Camera_Set(&map_camera_state.data_022a7d5c, x, y, z, ax, ay, az);
     Mtx44 projection;
     camera_perspective(projection);
-    Camera_UpdateViewMatrix(&data_022a7d5c);
-    Camera_BuildMatrices(&data_022a7d5c, projection);
+    Camera_UpdateViewMatrix(&map_camera_state.data_022a7d5c);
+    Camera_BuildMatrices(&map_camera_state.data_022a7d5c, projection);
     invert_ground();
 }
 
@@ -300,14 +300,15 @@ TEST_F(ProjectionTest, SineAndCosineComeFromTheTable)
 TEST_F(ProjectionTest, ViewMatrixOfAStraightDownCamera)
 {
     aim(4096, -4096, 4096);
-    EXPECT_TRUE(same43(data_022a7d5c.view, { { 4096, 0, 0 }, { 0, 4096, 0 }, { 0, 0, 4096 }, { -4096, 4096, -4096 } }));
+    EXPECT_TRUE(same43(map_camera_state.data_022a7d5c.view,
+        { { 4096, 0, 0 }, { 0, 4096, 0 }, { 0, 0, 4096 }, { -4096, 4096, -4096 } }));
     const int32_t identity[3][3] = { { 4096, 0, 0 }, { 0, 4096, 0 }, { 0, 0, 4096 } };
-    EXPECT_EQ(std::memcmp(data_022a7d5c.view_rotation_inverse, identity, sizeof(identity)), 0);
+    EXPECT_EQ(std::memcmp(map_camera_state.data_022a7d5c.view_rotation_inverse, identity, sizeof(identity)), 0);
     // expand(view)·P: the rows of P, and the translation row (-4096 x 5321, 4096 x 7094, -4096 x -4097 + 4096 x -2,
     // -4096 x -4096) / 4096.
     const int32_t want[4][4]
         = { { 5321, 0, 0, 0 }, { 0, 7094, 0, 0 }, { 0, 0, -4097, -4096 }, { -5321, 7094, 4095, 4096 } };
-    EXPECT_EQ(std::memcmp(data_022a7d5c.view_projection, want, sizeof(want)), 0);
+    EXPECT_EQ(std::memcmp(map_camera_state.data_022a7d5c.view_projection, want, sizeof(want)), 0);
 }
 
 TEST_F(ProjectionTest, ViewMatrixOfATiltedCamera)
@@ -319,18 +320,19 @@ TEST_F(ProjectionTest, ViewMatrixOfATiltedCamera)
     const kit::CameraPresetValues& preset = kit::kCameraPresetValues[1];
     aim(preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
     const int32_t want[4][3] = { { 4096, 0, 0 }, { 0, 3406, -2276 }, { 0, 2276, 3406 }, { -4096, 4249, -10230 } };
-    EXPECT_TRUE(same43(data_022a7d5c.view, want));
+    EXPECT_TRUE(same43(map_camera_state.data_022a7d5c.view, want));
     // The rotation inverse is the transpose, within the rounding of the fixed-point adjugate.
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            EXPECT_NEAR(data_022a7d5c.view_rotation_inverse[row][column], want[column][row], 4) << row << column;
+            EXPECT_NEAR(map_camera_state.data_022a7d5c.view_rotation_inverse[row][column], want[column][row], 4)
+                << row << column;
 }
 
 TEST_F(ProjectionTest, ViewProjectionInverseUndoesTheUpperLeft)
 {
     const kit::CameraPresetValues& preset = kit::kCameraPresetValues[2];
     aim(preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
-    const MapCamera& camera = data_022a7d5c;
+    const MapCamera& camera = map_camera_state.data_022a7d5c;
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) {
             double sum = 0.0;
