@@ -439,7 +439,7 @@ void open_menu(int32_t kind)
 
     const int32_t count = battle_menu_state.menu_state.popup.count;
     for (int32_t row = 0; row < count; ++row) {
-        MenuButton& button = gMenuButtons[row];
+        MenuButton& button = menu_buttons_state.gMenuButtons[row];
         button.id = static_cast<uint8_t>(row);
         button.enabled = 1;
         button.confirm = confirm;
@@ -454,22 +454,22 @@ void open_menu(int32_t kind)
     if (kind == MENU_SAVE && war_room_battle() && count >= 2) {
         const MenuButton* rects[2] = { &kWarSaveRow0, &kWarSaveRow1 };
         for (int32_t row = 0; row < 2; ++row) {
-            gMenuButtons[row].x = rects[row]->x;
-            gMenuButtons[row].y = rects[row]->y;
-            gMenuButtons[row].width = rects[row]->width;
-            gMenuButtons[row].height = rects[row]->height;
+            menu_buttons_state.gMenuButtons[row].x = rects[row]->x;
+            menu_buttons_state.gMenuButtons[row].y = rects[row]->y;
+            menu_buttons_state.gMenuButtons[row].width = rects[row]->width;
+            menu_buttons_state.gMenuButtons[row].height = rects[row]->height;
         }
     }
     if ((kind == MENU_SITUATION || kind == MENU_RULES) && count >= 1) {
-        gMenuButtons[0].x = kBackButtonX;
-        gMenuButtons[0].y = kBackButtonY;
-        gMenuButtons[0].width = kBackButtonSize;
-        gMenuButtons[0].height = kBackButtonSize;
+        menu_buttons_state.gMenuButtons[0].x = kBackButtonX;
+        menu_buttons_state.gMenuButtons[0].y = kBackButtonY;
+        menu_buttons_state.gMenuButtons[0].width = kBackButtonSize;
+        menu_buttons_state.gMenuButtons[0].height = kBackButtonSize;
     }
     // The cursor lands on row 0 before the rows get their select callback: opening never plays the cursor sound.
     MenuButton_Select(0);
     for (int32_t row = 0; row < count; ++row)
-        gMenuButtons[row].on_select = menu_selected;
+        menu_buttons_state.gMenuButtons[row].on_select = menu_selected;
 }
 
 void back_to_field()
@@ -940,7 +940,7 @@ int port_menu_pointer_row(int32_t x, int32_t y)
         && y <= kIntelTabBottom)
         return battle_menu_state.menu_state.popup.count;
     for (int32_t row = 0; row < battle_menu_state.menu_state.popup.count; ++row) {
-        const MenuButton& button = gMenuButtons[row];
+        const MenuButton& button = menu_buttons_state.gMenuButtons[row];
         if (button.enabled == 0)
             continue;
         if (x >= button.x && x <= button.x + button.width - 1 && y >= button.y && y <= button.y + button.height - 1)
@@ -962,7 +962,7 @@ void port_menu_choose_row(int32_t row, int32_t confirm_row)
         roster_choose(row, confirm_row);
         return;
     }
-    if (row >= battle_menu_state.menu_state.popup.count || gMenuButtons[row].enabled == 0)
+    if (row >= battle_menu_state.menu_state.popup.count || menu_buttons_state.gMenuButtons[row].enabled == 0)
         return;
     MenuButton* button = MenuButton_Select(static_cast<uint8_t>(row));
     if (confirm_row != 0 && button != nullptr)

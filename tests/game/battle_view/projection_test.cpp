@@ -523,13 +523,13 @@ TEST_F(ProjectionTest, ScreenBoxesScaleAndClampToTheScreen)
     EXPECT_EQ(y0, 48);
     EXPECT_EQ(x1, 193);
     EXPECT_EQ(y1, 145);
-    camera_scale = 3;
+    projection_state.camera_scale = 3;
     ASSERT_EQ(quad_bounds(inside, &quad, &x0, &y0, &x1, &y1), 1);
     EXPECT_EQ(x0, 192);
     EXPECT_EQ(y0, 144);
     EXPECT_EQ(x1, 577);
     EXPECT_EQ(y1, 433);
-    camera_scale = 1;
+    projection_state.camera_scale = 1;
 
     // The octagon reaches the screen's edges: the box ends at 256 x 192.
     ProjectedPoint diamond[4]
@@ -583,14 +583,14 @@ class QuadUvTest : public camera_test::Fixture<::testing::TestWithParam<UvCase>>
 TEST_P(QuadUvTest, InterpolatesThroughTheFan)
 {
     const UvCase& c = GetParam();
-    camera_scale = c.scale;
+    projection_state.camera_scale = c.scale;
     const ClippedQuad quad = square_quad(c.right_w, c.left_w);
     double u = -1;
     double v = -1;
     ASSERT_EQ(quad_uv(quad, c.px, c.py, &u, &v), c.result);
     EXPECT_NEAR(u, c.u, 1e-12);
     EXPECT_NEAR(v, c.v, 1e-12);
-    EXPECT_NEAR(sample_depth, c.depth, 1e-12);
+    EXPECT_NEAR(projection_state.sample_depth, c.depth, 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextureLookup, QuadUvTest, ::testing::ValuesIn(kUvCases), CaseName());
