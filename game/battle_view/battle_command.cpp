@@ -29,8 +29,8 @@
 
 using namespace rules;
 
-// The command state of the current battle.
-BattleCommand gBattleCommand;
+// The command state of the current battle and the pointer tracking.
+BattleCommandState battle_command_state;
 
 namespace {
 
@@ -54,18 +54,6 @@ constexpr int32_t kQueuedRecorded = -2;
 constexpr int32_t kQueuedMenu = -1;
 constexpr int32_t kQueuedWait = 0;
 constexpr int32_t kQueuedAttack = 1;
-
-// Pointer tracking of port_battle_pointer: a press is followed, whether it landed in a menu, the cell or row of the
-// press, and whether the pointer left that cell or row.
-int32_t tracking = 0;
-// See tracking.
-int32_t menu_press = 0;
-// See tracking.
-int32_t start_x = 0;
-// See tracking.
-int32_t start_y = 0;
-// See tracking.
-int32_t dragged = 0;
 
 UnitRecord* acting_unit()
 {
@@ -118,7 +106,7 @@ int32_t show_step(uint32_t type)
 // are dropped, the cursor returns to the unit and the layers are rebuilt.
 void back_to_selection()
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     battle_view_hooks().port_unit_audio_stop();
     c.pending_move = 0;
     c.fire_mode = 0;
@@ -148,7 +136,7 @@ uint8_t step_code(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 // kWalkMaxCells bytes).
 void build_steps(uint8_t* steps, int32_t count)
 {
-    const BattleCommand& c = gBattleCommand;
+    const BattleCommand& c = battle_command_state.gBattleCommand;
     for (int32_t i = 0; i + 1 < count; ++i)
         steps[i] = step_code(c.motion_x[i], c.motion_y[i], c.motion_x[i + 1], c.motion_y[i + 1]);
     steps[count > 0 ? count - 1 : 0] = kStepEnd;
@@ -166,7 +154,7 @@ int32_t cells_before_cut(const uint8_t* steps, int32_t count)
 // The end of a walk, in its last frame.
 void finish_walk()
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     const int32_t last = c.motion_count > 0 ? c.motion_count - 1 : 0;
     if (c.queued_attack == kQueuedRecorded) {
         RecordedMoveDone done = c.recorded_move_done;
@@ -207,7 +195,7 @@ void finish_walk()
 // One frame of a running walk.
 void walk_frame(int observe)
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     const int32_t per = c.motion_frames_per_tile;
     if (per > 0 && c.motion_tick != 0 && c.motion_tick % per == 0 && c.motion_tick / per < c.motion_count) {
         const int32_t k = c.motion_tick / per;
@@ -259,7 +247,7 @@ void cycle_targets()
 // The keys of the battle input once no walk, cutscene or menu takes them.
 void map_keys()
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     const uint16_t pressed = gKeypad->pressed;
     if (c.repairing != 0) {
         if ((pressed & kKeyA) != 0) {
@@ -304,7 +292,7 @@ void map_keys()
 // The walk's start along the route to the destination (Wait, Fire and the walk to a menu).
 int start_walk(int32_t attack)
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     UnitRecord* unit = acting_unit();
     int32_t dest_x = unit->x;
     int32_t dest_y = unit->y;
@@ -355,7 +343,7 @@ int start_walk(int32_t attack)
 // The unit stands on the pending cell already (or nothing is pending).
 bool at_pending_cell()
 {
-    const BattleCommand& c = gBattleCommand;
+    const BattleCommand& c = battle_command_state.gBattleCommand;
     const UnitRecord* unit = acting_unit();
     return unit != nullptr && c.pending_x == unit->x && c.pending_y == unit->y;
 }
@@ -363,7 +351,7 @@ bool at_pending_cell()
 // Starts the walk to a menu: queued_attack -1 when it started and was not cut.
 void walk_to_menu()
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     const int started = port_battle_queue_action(kQueuedWait);
     if (started != 0 && c.motion != 0 && c.motion_blocked == 0)
         c.queued_attack = kQueuedMenu;
@@ -371,14 +359,9 @@ void walk_to_menu()
 
 void port_battle_command_reset_statics()
 {
-    std::memset(&gBattleCommand, 0, sizeof(gBattleCommand));
-    gBattleCommand.motion_frames_per_tile = kDefaultFramesPerTile;
-    gBattleCommand.dropping = -1;
-    tracking = 0;
-    menu_press = 0;
-    start_x = 0;
-    start_y = 0;
-    dragged = 0;
+    battle_command_state = BattleCommandState {};
+    battle_command_state.gBattleCommand.motion_frames_per_tile = kDefaultFramesPerTile;
+    battle_command_state.gBattleCommand.dropping = -1;
 }
 
 } // namespace
@@ -401,13 +384,13 @@ bool battle_free_transport_enabled()
 bool battle_free_transport_in_force()
 {
     const UnitRecord* unit = acting_unit();
-    return gBattleCommand.selected != 0 && unit != nullptr && (unit->flags & kFlagActed) != 0
+    return battle_command_state.gBattleCommand.selected != 0 && unit != nullptr && (unit->flags & kFlagActed) != 0
         && battle_free_transport_enabled();
 }
 
 void battle_from_cell(int32_t* x, int32_t* y)
 {
-    const BattleCommand& c = gBattleCommand;
+    const BattleCommand& c = battle_command_state.gBattleCommand;
     if (c.pending_move != 0) {
         *x = c.pending_x;
         *y = c.pending_y;
@@ -422,7 +405,7 @@ void battle_from_cell(int32_t* x, int32_t* y)
 
 void battle_selection_reset()
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     c.recorded_move_done = nullptr;
     c.recorded_move_context = nullptr;
     c.selected = 0;
@@ -446,7 +429,7 @@ void battle_stop_sound_unless_cutscene()
 
 void battle_finish_command()
 {
-    gBattleCommand.range_preview = 0;
+    battle_command_state.gBattleCommand.range_preview = 0;
     battle_stop_sound_unless_cutscene();
     battle_selection_reset();
 }
@@ -481,7 +464,7 @@ void port_battle_input_ai(uint16_t keys)
 
 void battle_input(int observe)
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     if (c.motion != 0) {
         walk_frame(observe);
         return;
@@ -540,16 +523,16 @@ void MapCursor_MoveByKeysFree()
 
 void port_battle_pointer(PointerEvent event)
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     if (event.type == kPointerPress)
-        tracking = 0;
+        battle_command_state.tracking = 0;
     if (event.type == kPointerCancel) {
-        tracking = 0;
+        battle_command_state.tracking = 0;
         return;
     }
     if (gEventScriptOwnsInput != 0 || c.motion != 0 || port_camera_pointer_blocked() != 0 || cutscene_active()
         || effect_pending() || front_may_not_act()) {
-        tracking = 0;
+        battle_command_state.tracking = 0;
         return;
     }
     const int32_t in_menu = port_menu_active() != 0 ? 1 : 0;
@@ -565,30 +548,31 @@ void port_battle_pointer(PointerEvent event)
             != 0;
     }
     if (!found) {
-        if (event.type != kPointerPress && tracking != 0 && menu_press == in_menu) {
-            dragged = 1;
+        if (event.type != kPointerPress && battle_command_state.tracking != 0
+            && battle_command_state.menu_press == in_menu) {
+            battle_command_state.dragged = 1;
         } else {
-            tracking = 0;
+            battle_command_state.tracking = 0;
             return;
         }
     } else if (event.type == kPointerPress) {
-        tracking = 1;
-        menu_press = in_menu;
-        start_x = target_x;
-        start_y = target_y;
-        dragged = 0;
+        battle_command_state.tracking = 1;
+        battle_command_state.menu_press = in_menu;
+        battle_command_state.start_x = target_x;
+        battle_command_state.start_y = target_y;
+        battle_command_state.dragged = 0;
     } else {
-        if (tracking == 0 || menu_press != in_menu) {
-            tracking = 0;
+        if (battle_command_state.tracking == 0 || battle_command_state.menu_press != in_menu) {
+            battle_command_state.tracking = 0;
             return;
         }
-        if (target_x != start_x || target_y != start_y)
-            dragged = 1;
+        if (target_x != battle_command_state.start_x || target_y != battle_command_state.start_y)
+            battle_command_state.dragged = 1;
     }
     bool tap = false;
     if (event.type == kPointerRelease) {
-        tap = dragged == 0;
-        tracking = 0;
+        tap = battle_command_state.dragged == 0;
+        battle_command_state.tracking = 0;
     }
     if (!found)
         return;
@@ -620,7 +604,7 @@ void port_battle_pointer(PointerEvent event)
 
 void battle_confirm_tile()
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     const int32_t x = state().cursor_x;
     const int32_t y = state().cursor_y;
     if (c.selected == 0) {
@@ -697,7 +681,7 @@ void battle_confirm_tile()
 
 int port_battle_select(int32_t x, int32_t y)
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     if (front_may_not_act() || port_match_finished() != 0 || rules_hooks().port_power_present_active() != 0
         || effect_pending() || c.selected != 0 || !on_map(x, y))
         return 0;
@@ -746,7 +730,7 @@ int port_battle_select(int32_t x, int32_t y)
 
 int show_unit_range(int32_t mode)
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     BattleState& s = state();
     const int32_t x = s.cursor_x;
     const int32_t y = s.cursor_y;
@@ -818,7 +802,7 @@ int show_unit_range(int32_t mode)
 
 int32_t port_battle_route(int32_t x, int32_t y, const int32_t** xs, const int32_t** ys)
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     if (xs != nullptr)
         *xs = c.route_x;
     if (ys != nullptr)
@@ -873,7 +857,8 @@ int port_battle_path_clear(int32_t x, int32_t y)
     const uint32_t team = s.players_ptr[s.current_player].team;
     for (int32_t i = 1; i < count; ++i) {
         uint32_t index = 0;
-        cell_index(s, gBattleCommand.route_x[i], gBattleCommand.route_y[i], &index);
+        cell_index(
+            s, battle_command_state.gBattleCommand.route_x[i], battle_command_state.gBattleCommand.route_y[i], &index);
         const uint32_t slot = s.map_grid_ptr->all_units[index];
         if (slot != 0 && s.players_ptr[slot_owner(slot)].team != team)
             return 0;
@@ -885,8 +870,9 @@ int port_battle_move(int32_t x, int32_t y)
 {
     BattleState& s = state();
     UnitRecord* unit = acting_unit();
-    if (gBattleCommand.selected == 0 || unit == nullptr || battle_free_transport_in_force() || !on_map(x, y)
-        || port_battle_path_clear(x, y) == 0 || visible_slot(x, y) != 0 || ActingUnit_CanMoveTo(x, y) == 0)
+    if (battle_command_state.gBattleCommand.selected == 0 || unit == nullptr || battle_free_transport_in_force()
+        || !on_map(x, y) || port_battle_path_clear(x, y) == 0 || visible_slot(x, y) != 0
+        || ActingUnit_CanMoveTo(x, y) == 0)
         return 0;
     s.origin_x = unit->x;
     s.origin_y = unit->y;
@@ -903,7 +889,7 @@ int port_battle_move(int32_t x, int32_t y)
 
 void menu_after_move(int32_t attack)
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     c.reveal_destination_menu = attack + 1;
     if (c.motion != 0)
         return;
@@ -928,7 +914,7 @@ void menu_after_move(int32_t attack)
 
 void preview_start()
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     if (c.preview != 0 || c.motion != 0 || c.pending_move == 0)
         return;
     if (at_pending_cell()) {
@@ -942,7 +928,7 @@ void preview_start()
 
 int port_battle_queue_action(int32_t attack)
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     if (c.selected == 0 || battle_free_transport_in_force() || c.motion != 0)
         return 0;
     if (attack == kQueuedAttack && c.pending_target == 0)
@@ -956,7 +942,7 @@ int port_battle_queue_action(int32_t attack)
 
 int port_battle_confirm_wait()
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     UnitRecord* unit = acting_unit();
     if (c.selected == 0 || unit == nullptr || battle_free_transport_in_force())
         return 0;
@@ -972,14 +958,14 @@ int port_battle_confirm_wait()
 
 void port_battle_cancel()
 {
-    gBattleCommand.range_preview = 0;
+    battle_command_state.gBattleCommand.range_preview = 0;
     battle_stop_sound_unless_cutscene();
     battle_selection_reset();
 }
 
 int port_battle_preview_cancel()
 {
-    if (gBattleCommand.selected == 0)
+    if (battle_command_state.gBattleCommand.selected == 0)
         return 0;
     back_to_selection();
     return 1;
@@ -990,7 +976,7 @@ int port_battle_preview_cancel()
 int port_battle_play_recorded(
     uint32_t slot, const int32_t* xs, const int32_t* ys, uint32_t count, RecordedMoveDone done, void* context)
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     BattleState& s = state();
     if (xs == nullptr || ys == nullptr || done == nullptr || count == 0 || count > kRecordedMaxCells || c.motion != 0
         || c.selected != 0 || cutscene_active() || rules_hooks().port_power_present_active() != 0 || slot == 0
@@ -1046,22 +1032,22 @@ int port_battle_play_recorded(
 
 int port_battle_motion_active()
 {
-    return gBattleCommand.motion;
+    return battle_command_state.gBattleCommand.motion;
 }
 
 int port_battle_forced_wait()
 {
-    return gBattleCommand.motion_blocked;
+    return battle_command_state.gBattleCommand.motion_blocked;
 }
 
 int32_t port_battle_motion_clock()
 {
-    return gBattleCommand.motion_tick;
+    return battle_command_state.gBattleCommand.motion_tick;
 }
 
 int port_battle_motion_position(uint32_t slot, float* x, float* y)
 {
-    const BattleCommand& c = gBattleCommand;
+    const BattleCommand& c = battle_command_state.gBattleCommand;
     if (c.motion != 0) {
         if (static_cast<int32_t>(slot) != c.motion_slot || c.motion_count < 2 || c.motion_frames_per_tile <= 0)
             return 0;
@@ -1089,7 +1075,7 @@ namespace {
 // The index of the walk's current step, or -1 when the slot does not walk with two cells or more.
 int32_t current_step(uint32_t slot)
 {
-    const BattleCommand& c = gBattleCommand;
+    const BattleCommand& c = battle_command_state.gBattleCommand;
     if (c.motion == 0 || static_cast<int32_t>(slot) != c.motion_slot || c.motion_count < 2
         || c.motion_frames_per_tile <= 0)
         return -1;
@@ -1104,7 +1090,7 @@ int32_t port_battle_motion_direction(uint32_t slot)
     const int32_t k = current_step(slot);
     if (k < 0)
         return -1;
-    const BattleCommand& c = gBattleCommand;
+    const BattleCommand& c = battle_command_state.gBattleCommand;
     return step_code(c.motion_x[k], c.motion_y[k], c.motion_x[k + 1], c.motion_y[k + 1]);
 }
 
@@ -1113,7 +1099,7 @@ int32_t port_battle_motion_facing(uint32_t slot)
     const int32_t k = current_step(slot);
     if (k < 0)
         return 0;
-    const BattleCommand& c = gBattleCommand;
+    const BattleCommand& c = battle_command_state.gBattleCommand;
     if (c.motion_x[k + 1] > c.motion_x[k])
         return 1;
     if (c.motion_x[k + 1] < c.motion_x[k])
@@ -1125,30 +1111,31 @@ int32_t port_battle_motion_facing(uint32_t slot)
 
 int port_battle_selection_active()
 {
-    return gBattleCommand.selected;
+    return battle_command_state.gBattleCommand.selected;
 }
 
 int port_battle_move_selection_active()
 {
-    return gBattleCommand.selected != 0 && gBattleCommand.fire_mode == 0 ? 1 : 0;
+    return battle_command_state.gBattleCommand.selected != 0 && battle_command_state.gBattleCommand.fire_mode == 0 ? 1
+                                                                                                                   : 0;
 }
 
 int port_battle_preview_active()
 {
-    return gBattleCommand.preview;
+    return battle_command_state.gBattleCommand.preview;
 }
 
 int port_battle_range_preview_active()
 {
-    return gBattleCommand.range_preview != 0
-            && gBattleCommand.range_preview_front == static_cast<int32_t>(port_two_front_current())
+    return battle_command_state.gBattleCommand.range_preview != 0
+            && battle_command_state.gBattleCommand.range_preview_front == static_cast<int32_t>(port_two_front_current())
         ? 1
         : 0;
 }
 
 int port_battle_selected_unit_slot()
 {
-    if (gBattleCommand.selected == 0)
+    if (battle_command_state.gBattleCommand.selected == 0)
         return 0;
     const BattleState& s = state();
     const uint32_t slot = s.acting_slot;
@@ -1158,7 +1145,7 @@ int port_battle_selected_unit_slot()
 
 int port_battle_selected_pose(uint32_t slot, int32_t* facing, uint32_t* frames)
 {
-    const BattleCommand& c = gBattleCommand;
+    const BattleCommand& c = battle_command_state.gBattleCommand;
     if (c.selected == 0 || c.motion != 0 || slot != state().acting_slot)
         return 0;
     *facing = (slot & 0x40u) == 0 ? 1 : 0;

@@ -51,8 +51,18 @@ struct BattleCommand {
     int32_t route_y[kWalkMaxCells];
 };
 
-// The one command state.
-extern BattleCommand gBattleCommand;
+// The module's state: the one command state, and the pointer tracking of port_battle_pointer (a press is followed,
+// whether it landed in a menu, the cell or row of the press, and whether the pointer left that cell or row).
+struct BattleCommandState {
+    BattleCommand gBattleCommand {};
+    int32_t tracking = 0;
+    int32_t menu_press = 0;
+    int32_t start_x = 0;
+    int32_t start_y = 0;
+    int32_t dragged = 0;
+};
+
+extern BattleCommandState battle_command_state;
 
 // --- Frame entry points ----------------------------------------------------------------------------------------
 

@@ -178,10 +178,12 @@ constexpr int16_t kRosterRowHeight = 16;
 // CO information pages 0..3.
 constexpr int32_t kInfoLastPage = 3;
 
-// The module's state.
-BattleMenu menu_state;
-// The command services in force.
-MenuCommandServices commands = battle_menu_built_commands();
+// The module's state: the menu, and the command services in force.
+struct BattleMenuState {
+    BattleMenu menu_state {};
+    MenuCommandServices commands = battle_menu_built_commands();
+};
+BattleMenuState battle_menu_state;
 
 PlayerRecord& current_player()
 {
@@ -203,10 +205,10 @@ bool war_room_battle()
 int32_t* actions_of(int32_t kind, uint32_t* length)
 {
     switch (kind) {
-    case MENU_FIELD: *length = kMenuActionCount; return menu_state.main_actions;
-    case MENU_DESTINATION: *length = kMenuActionCount; return menu_state.destination_actions;
-    case MENU_INTEL: *length = kMenuActionCount; return menu_state.intel_actions;
-    case MENU_OPTIONS: *length = kMenuOptionActionCount; return menu_state.option_actions;
+    case MENU_FIELD: *length = kMenuActionCount; return battle_menu_state.menu_state.main_actions;
+    case MENU_DESTINATION: *length = kMenuActionCount; return battle_menu_state.menu_state.destination_actions;
+    case MENU_INTEL: *length = kMenuActionCount; return battle_menu_state.menu_state.intel_actions;
+    case MENU_OPTIONS: *length = kMenuOptionActionCount; return battle_menu_state.menu_state.option_actions;
     default: *length = 0; return nullptr;
     }
 }
@@ -215,17 +217,17 @@ int32_t* actions_of(int32_t kind, uint32_t* length)
 // Fixed: text menus stop at the 11 labels they hold, so a row never lands past the label and action arrays.
 void add_row(int32_t action, uint32_t textId, const char* label, bool disabled = false)
 {
-    int32_t row = menu_state.popup.count;
+    int32_t row = battle_menu_state.menu_state.popup.count;
     if (row < 0 || row >= static_cast<int32_t>(kMenuLabelCount))
         return;
     uint32_t length = 0;
-    int32_t* actions = actions_of(menu_state.battle, &length);
+    int32_t* actions = actions_of(battle_menu_state.menu_state.battle, &length);
     if (actions != nullptr && static_cast<uint32_t>(row) < length)
         actions[row] = action;
-    menu_state.row_refs[row] = textId;
-    menu_state.labels[row] = label;
-    menu_state.popup.flags[row] = disabled ? kPopupRowDisabled : 0;
-    menu_state.popup.count = static_cast<int8_t>(row + 1);
+    battle_menu_state.menu_state.row_refs[row] = textId;
+    battle_menu_state.menu_state.labels[row] = label;
+    battle_menu_state.menu_state.popup.flags[row] = disabled ? kPopupRowDisabled : 0;
+    battle_menu_state.menu_state.popup.count = static_cast<int8_t>(row + 1);
 }
 
 void build_field()
@@ -258,11 +260,11 @@ void build_field()
 
 void build_destination()
 {
-    if (commands.support_available(kCommandJoin) != 0) {
+    if (battle_menu_state.commands.support_available(kCommandJoin) != 0) {
         add_row(kCommandJoin, kTextCommand[kCommandJoin], nullptr);
         return;
     }
-    if (commands.support_available(kCommandLoad) != 0) {
+    if (battle_menu_state.commands.support_available(kCommandLoad) != 0) {
         add_row(kCommandLoad, kTextCommand[kCommandLoad], nullptr);
         return;
     }
@@ -273,14 +275,15 @@ void build_destination()
         bool disabled = false;
         uint32_t text = kTextCommand[action];
         if (action == kCommandFire) {
-            disabled = commands.destination_fire_blocked() != 0;
-            listed = commands.destination_can_fire() != 0 || disabled;
+            disabled = battle_menu_state.commands.destination_fire_blocked() != 0;
+            listed = battle_menu_state.commands.destination_can_fire() != 0 || disabled;
             if (disabled)
                 text = kTextFireBlocked;
         } else if (action == kCommandWait) {
-            listed = commands.drop_only() == 0 || commands.support_available(kCommandWait) != 0;
+            listed = battle_menu_state.commands.drop_only() == 0
+                || battle_menu_state.commands.support_available(kCommandWait) != 0;
         } else {
-            listed = commands.support_available(action) != 0;
+            listed = battle_menu_state.commands.support_available(action) != 0;
         }
         if (hiding && action == kCommandDive)
             text = kTextHide;
@@ -310,7 +313,7 @@ void build_intel()
         add_row(kIntelHint, kTextHint, nullptr);
     add_row(kIntelRoster, kTextRoster, nullptr, !player_has_units());
     // The rules row, or on the linked campaign maps the switch of the other front's automatic CO.
-    const int auto_co = commands.two_front_auto_co();
+    const int auto_co = battle_menu_state.commands.two_front_auto_co();
     const uint32_t text = auto_co < 0 ? kTextRules : auto_co == 0 ? kTextAutoCoOff : kTextAutoCoOn;
     if (front().rules.game_kind == kGameKindFreeBattle || auto_co >= 0)
         add_row(kIntelRules, text, nullptr);
@@ -365,8 +368,9 @@ void build_rows(int32_t kind)
         // or actions (arrays of 11 and 16 rows), and are drawn from the build list itself.
         const uint32_t count = std::min<uint32_t>(gBuildMenuCount, kBuildMenuCapacity);
         for (uint32_t row = 0; row < count; ++row)
-            menu_state.popup.flags[row] = gBuildMenuEntries[row].state == kBuildTooExpensive ? kPopupRowDisabled : 0;
-        menu_state.popup.count = static_cast<int8_t>(count);
+            battle_menu_state.menu_state.popup.flags[row]
+                = gBuildMenuEntries[row].state == kBuildTooExpensive ? kPopupRowDisabled : 0;
+        battle_menu_state.menu_state.popup.count = static_cast<int8_t>(count);
         break;
     }
     case MENU_ATTACK:
@@ -380,7 +384,7 @@ void build_rows(int32_t kind)
     case MENU_INTEL: build_intel(); break;
     case MENU_OPTIONS: build_options(); break;
     case MENU_SAVE:
-        menu_state.save_overwrite = save_overwrite_now();
+        battle_menu_state.menu_state.save_overwrite = save_overwrite_now();
         add_row(0, 0, kLabelCancel);
         add_row(1, 0, kLabelSaveBattle);
         break;
@@ -411,7 +415,7 @@ void build_rows(int32_t kind)
     case MENU_ROSTER: {
         roster_rebuild();
         const UnitRoster& roster = port_unit_roster();
-        menu_state.popup.count = static_cast<int8_t>(roster.roster_rows);
+        battle_menu_state.menu_state.popup.count = static_cast<int8_t>(roster.roster_rows);
         break;
     }
     default: break;
@@ -424,18 +428,18 @@ void menu_selected(MenuButton* button);
 
 void open_menu(int32_t kind)
 {
-    menu_state.active = 1;
-    menu_state.war_save_delay = 0;
-    std::memset(&menu_state.popup, 0, sizeof(menu_state.popup));
-    menu_state.battle = kind;
+    battle_menu_state.menu_state.active = 1;
+    battle_menu_state.menu_state.war_save_delay = 0;
+    std::memset(&battle_menu_state.menu_state.popup, 0, sizeof(battle_menu_state.menu_state.popup));
+    battle_menu_state.menu_state.battle = kind;
     MenuButton_ClearAll();
-    std::memset(menu_state.row_refs, 0, sizeof(menu_state.row_refs));
-    std::fill(std::begin(menu_state.labels), std::end(menu_state.labels), nullptr);
+    std::memset(battle_menu_state.menu_state.row_refs, 0, sizeof(battle_menu_state.menu_state.row_refs));
+    std::fill(std::begin(battle_menu_state.menu_state.labels), std::end(battle_menu_state.menu_state.labels), nullptr);
     build_rows(kind);
 
-    const int32_t count = menu_state.popup.count;
+    const int32_t count = battle_menu_state.menu_state.popup.count;
     for (int32_t row = 0; row < count; ++row) {
-        MenuButton& button = gMenuButtons[row];
+        MenuButton& button = menu_buttons_state.gMenuButtons[row];
         button.id = static_cast<uint8_t>(row);
         button.enabled = 1;
         button.confirm = confirm;
@@ -450,34 +454,34 @@ void open_menu(int32_t kind)
     if (kind == MENU_SAVE && war_room_battle() && count >= 2) {
         const MenuButton* rects[2] = { &kWarSaveRow0, &kWarSaveRow1 };
         for (int32_t row = 0; row < 2; ++row) {
-            gMenuButtons[row].x = rects[row]->x;
-            gMenuButtons[row].y = rects[row]->y;
-            gMenuButtons[row].width = rects[row]->width;
-            gMenuButtons[row].height = rects[row]->height;
+            menu_buttons_state.gMenuButtons[row].x = rects[row]->x;
+            menu_buttons_state.gMenuButtons[row].y = rects[row]->y;
+            menu_buttons_state.gMenuButtons[row].width = rects[row]->width;
+            menu_buttons_state.gMenuButtons[row].height = rects[row]->height;
         }
     }
     if ((kind == MENU_SITUATION || kind == MENU_RULES) && count >= 1) {
-        gMenuButtons[0].x = kBackButtonX;
-        gMenuButtons[0].y = kBackButtonY;
-        gMenuButtons[0].width = kBackButtonSize;
-        gMenuButtons[0].height = kBackButtonSize;
+        menu_buttons_state.gMenuButtons[0].x = kBackButtonX;
+        menu_buttons_state.gMenuButtons[0].y = kBackButtonY;
+        menu_buttons_state.gMenuButtons[0].width = kBackButtonSize;
+        menu_buttons_state.gMenuButtons[0].height = kBackButtonSize;
     }
     // The cursor lands on row 0 before the rows get their select callback: opening never plays the cursor sound.
     MenuButton_Select(0);
     for (int32_t row = 0; row < count; ++row)
-        gMenuButtons[row].on_select = menu_selected;
+        menu_buttons_state.gMenuButtons[row].on_select = menu_selected;
 }
 
 void back_to_field()
 {
     open_menu(MENU_FIELD);
-    MenuButton_Select(static_cast<uint8_t>(menu_state.main_return_row));
+    MenuButton_Select(static_cast<uint8_t>(battle_menu_state.menu_state.main_return_row));
 }
 
 void back_to_options()
 {
     open_menu(MENU_OPTIONS);
-    MenuButton_Select(static_cast<uint8_t>(menu_state.option_return_row));
+    MenuButton_Select(static_cast<uint8_t>(battle_menu_state.menu_state.option_return_row));
 }
 
 // Opens a kind with the cursor on the first of its first 11 rows whose action is `action` (row 0 when none).
@@ -486,7 +490,8 @@ void land_on(int32_t kind, int32_t action)
     open_menu(kind);
     uint32_t length = 0;
     const int32_t* actions = actions_of(kind, &length);
-    const int32_t rows = std::min<int32_t>(menu_state.popup.count, static_cast<int32_t>(kMenuLabelCount));
+    const int32_t rows
+        = std::min<int32_t>(battle_menu_state.menu_state.popup.count, static_cast<int32_t>(kMenuLabelCount));
     for (int32_t row = 0; actions != nullptr && row < rows; ++row) {
         if (actions[row] == action) {
             MenuButton_Select(static_cast<uint8_t>(row));
@@ -499,17 +504,17 @@ void open_co_info()
 {
     BattleState& battle = front();
     const uint8_t slot = static_cast<uint8_t>(battle.current_player * 2 - 2);
-    menu_state.co_info_epoch = hooks().MainLoop_GetFrameCount();
-    menu_state.info_co_slot = slot;
-    menu_state.co_slide = CoSlide { kCoSlideSteps, 0, 0, 0, slot, slot, 1 };
+    battle_menu_state.menu_state.co_info_epoch = hooks().MainLoop_GetFrameCount();
+    battle_menu_state.menu_state.info_co_slot = slot;
+    battle_menu_state.menu_state.co_slide = CoSlide { kCoSlideSteps, 0, 0, 0, slot, slot, 1 };
     open_menu(MENU_CO_INFO);
 }
 
 void confirm_field(int32_t row)
 {
-    menu_state.main_return_row = row;
-    menu_state.info_co_slot = 0;
-    menu_state.info_page = 0;
+    battle_menu_state.menu_state.main_return_row = row;
+    battle_menu_state.menu_state.info_co_slot = 0;
+    battle_menu_state.menu_state.info_page = 0;
     const int32_t action = battle_menu_row_action(row);
     switch (action) {
     case kFieldCo: open_co_info(); break;
@@ -544,11 +549,11 @@ void confirm_destination(int32_t row)
 {
     const int32_t action = battle_menu_row_action(row);
     if (action == kCommandWait)
-        commands.queue_action(0);
+        battle_menu_state.commands.queue_action(0);
     else if (action == kCommandFire)
-        commands.target_fire();
+        battle_menu_state.commands.target_fire();
     else if (action > 0)
-        commands.support_action(action);
+        battle_menu_state.commands.support_action(action);
 }
 
 void confirm_intel(int32_t row)
@@ -560,8 +565,8 @@ void confirm_intel(int32_t row)
         open_menu(MENU_ROSTER);
         break;
     case kIntelRules:
-        menu_state.rules_row = 0;
-        if (commands.two_front_toggle_auto_co() == 0)
+        battle_menu_state.menu_state.rules_row = 0;
+        if (battle_menu_state.commands.two_front_toggle_auto_co() == 0)
             open_menu(MENU_RULES);
         else
             land_on(MENU_INTEL, kIntelRules);
@@ -574,12 +579,12 @@ void confirm_intel(int32_t row)
 
 void confirm_options(int32_t row)
 {
-    menu_state.option_return_row = row;
+    battle_menu_state.menu_state.option_return_row = row;
     BattleState& battle = front();
     switch (battle_menu_row_action(row)) {
     case kOptionDelete:
-        commands.cancel();
-        menu_state.delete_pick = 1;
+        battle_menu_state.commands.cancel();
+        battle_menu_state.menu_state.delete_pick = 1;
         break;
     case kOptionYield: open_menu(MENU_YIELD); break;
     case kOptionMusic:
@@ -602,7 +607,7 @@ void confirm_options(int32_t row)
 void confirm(MenuButton* button)
 {
     const int32_t row = button->id;
-    const int32_t kind = menu_state.battle;
+    const int32_t kind = battle_menu_state.menu_state.battle;
     // The campaign's menu triggers come first; a script that starts takes the row, silently, with the menu open.
     if (kind == MENU_DESTINATION) {
         const int32_t action = battle_menu_row_action(row);
@@ -620,22 +625,22 @@ void confirm(MenuButton* button)
     if (kind == MENU_FACTORY) {
         if (port_production_buy(static_cast<uint32_t>(row)) != 0) {
             sound(kMenuSoundAccept);
-            menu_state.active = 0;
+            battle_menu_state.menu_state.active = 0;
         } else {
             sound(kMenuSoundRefuse);
         }
         return;
     }
     sound(kMenuSoundAccept);
-    menu_state.active = 0;
+    battle_menu_state.menu_state.active = 0;
     switch (kind) {
     case MENU_FIELD: confirm_field(row); break;
     case MENU_DESTINATION: confirm_destination(row); break;
     case MENU_ATTACK:
         if (row == 0)
-            commands.queue_action(1);
+            battle_menu_state.commands.queue_action(1);
         else
-            commands.preview_cancel();
+            battle_menu_state.commands.preview_cancel();
         break;
     case MENU_INTEL: confirm_intel(row); break;
     case MENU_OPTIONS: confirm_options(row); break;
@@ -643,7 +648,7 @@ void confirm(MenuButton* button)
         if (row == 1) {
             const int written = hooks().port_battle_save_write();
             open_menu(MENU_SAVE_DONE);
-            menu_state.war_save_delay = written != 0 && war_room_battle() ? kWarSaveNoticeFrames : 0;
+            battle_menu_state.menu_state.war_save_delay = written != 0 && war_room_battle() ? kWarSaveNoticeFrames : 0;
         } else {
             back_to_field();
         }
@@ -656,7 +661,7 @@ void confirm(MenuButton* button)
         break;
     case MENU_END_TURN:
         if (row == 1) {
-            commands.cancel();
+            battle_menu_state.commands.cancel();
             port_turn_end();
         } else {
             back_to_field();
@@ -664,8 +669,8 @@ void confirm(MenuButton* button)
         break;
     case MENU_LEAVE:
         if (row == 1) {
-            commands.cancel();
-            menu_state.return_to_main = 1;
+            battle_menu_state.commands.cancel();
+            battle_menu_state.menu_state.return_to_main = 1;
         } else {
             back_to_options();
         }
@@ -691,7 +696,7 @@ void cancel(MenuButton* button)
 {
     (void)button;
     sound(kMenuSoundBack);
-    switch (menu_state.battle) {
+    switch (battle_menu_state.menu_state.battle) {
     case MENU_SITUATION: land_on(MENU_INTEL, kIntelSituation); break;
     case MENU_RULES: land_on(MENU_INTEL, kIntelRules); break;
     case MENU_ROSTER: land_on(MENU_INTEL, kIntelRoster); break;
@@ -707,13 +712,13 @@ void cancel(MenuButton* button)
     case MENU_DEPLOY_CONFIRM: back_to_field(); break;
     case MENU_FIELD:
     case MENU_FACTORY:
-        menu_state.active = 0;
-        commands.cancel();
+        battle_menu_state.menu_state.active = 0;
+        battle_menu_state.commands.cancel();
         break;
     case MENU_DESTINATION:
     case MENU_ATTACK:
-        menu_state.active = 0;
-        commands.preview_cancel();
+        battle_menu_state.menu_state.active = 0;
+        battle_menu_state.commands.preview_cancel();
         break;
     default: break;
     }
@@ -728,9 +733,9 @@ void menu_selected(MenuButton* button)
 // One frame of the CO page slide.
 void co_slide_step()
 {
-    CoSlide& slide = menu_state.co_slide;
-    if (menu_state.info_co_slot != slide.wanted) {
-        slide.wanted = static_cast<uint8_t>(menu_state.info_co_slot);
+    CoSlide& slide = battle_menu_state.menu_state.co_slide;
+    if (battle_menu_state.menu_state.info_co_slot != slide.wanted) {
+        slide.wanted = static_cast<uint8_t>(battle_menu_state.menu_state.info_co_slot);
         if (slide.hold != 0) {
             slide.hold = 0;
         } else if (slide.wanted == slide.shown && slide.entering == 0) {
@@ -770,11 +775,11 @@ void co_info_keys(MenuButton* button)
         co_info_select(-1);
     if ((repeated & kKeyRight) != 0)
         co_info_select(+1);
-    if ((repeated & kKeyUp) != 0 && menu_state.info_page > 0) {
-        --menu_state.info_page;
+    if ((repeated & kKeyUp) != 0 && battle_menu_state.menu_state.info_page > 0) {
+        --battle_menu_state.menu_state.info_page;
         sound(kMenuSoundCursor);
-    } else if ((repeated & kKeyDown) != 0 && menu_state.info_page < kInfoLastPage) {
-        ++menu_state.info_page;
+    } else if ((repeated & kKeyDown) != 0 && battle_menu_state.menu_state.info_page < kInfoLastPage) {
+        ++battle_menu_state.menu_state.info_page;
         sound(kMenuSoundCursor);
     }
     co_slide_step();
@@ -786,7 +791,7 @@ void co_info_keys(MenuButton* button)
 
 BattleMenu& port_battle_menu()
 {
-    return menu_state;
+    return battle_menu_state.menu_state;
 }
 
 MenuCommandServices battle_menu_built_commands()
@@ -799,7 +804,7 @@ MenuCommandServices battle_menu_built_commands()
 
 void battle_menu_install_commands(const MenuCommandServices* services)
 {
-    commands = services != nullptr ? *services : battle_menu_built_commands();
+    battle_menu_state.commands = services != nullptr ? *services : battle_menu_built_commands();
 }
 
 void battle_menu_open(int32_t kind)
@@ -826,7 +831,7 @@ void port_menu_open_factory()
 
 void port_menu_open_destination()
 {
-    if (commands.selection_active() == 0 || commands.forced_wait() != 0)
+    if (battle_menu_state.commands.selection_active() == 0 || battle_menu_state.commands.forced_wait() != 0)
         return;
     sound(kMenuSoundAccept);
     open_menu(MENU_DESTINATION);
@@ -834,53 +839,53 @@ void port_menu_open_destination()
 
 void port_menu_open_attack()
 {
-    if (commands.selection_active() == 0 || commands.forced_wait() != 0)
+    if (battle_menu_state.commands.selection_active() == 0 || battle_menu_state.commands.forced_wait() != 0)
         return;
     open_menu(MENU_ATTACK);
 }
 
 int port_menu_active()
 {
-    return menu_state.active;
+    return battle_menu_state.menu_state.active;
 }
 
 int port_menu_attack_confirmation_active()
 {
-    return menu_state.active != 0 && menu_state.battle == MENU_ATTACK ? 1 : 0;
+    return battle_menu_state.menu_state.active != 0 && battle_menu_state.menu_state.battle == MENU_ATTACK ? 1 : 0;
 }
 
 int port_menu_delete_active()
 {
-    return menu_state.delete_pick;
+    return battle_menu_state.menu_state.delete_pick;
 }
 
 void port_menu_close()
 {
-    menu_state.delete_pick = 0;
-    menu_state.active = 0;
-    menu_state.war_save_delay = 0;
+    battle_menu_state.menu_state.delete_pick = 0;
+    battle_menu_state.menu_state.active = 0;
+    battle_menu_state.menu_state.war_save_delay = 0;
 }
 
 int32_t port_menu_kind()
 {
-    return menu_state.active != 0 ? menu_state.battle : 0;
+    return battle_menu_state.menu_state.active != 0 ? battle_menu_state.menu_state.battle : 0;
 }
 
 int port_menu_take_return()
 {
-    const int value = menu_state.return_to_main;
-    menu_state.return_to_main = 0;
+    const int value = battle_menu_state.menu_state.return_to_main;
+    battle_menu_state.menu_state.return_to_main = 0;
     return value;
 }
 
 void port_menu_input()
 {
-    if (menu_state.active == 0 || gKeypad == nullptr || MenuCursor_HasSelection() == 0)
+    if (battle_menu_state.menu_state.active == 0 || gKeypad == nullptr || MenuCursor_HasSelection() == 0)
         return;
     MenuButton* button = gMenuCursor->selected_button;
     const uint16_t repeated = gKeypad->repeat;
     const uint16_t pressed = gKeypad->pressed;
-    switch (menu_state.battle) {
+    switch (battle_menu_state.menu_state.battle) {
     case MENU_FACTORY: BuildMenu_OnKeys(button); return;
     case MENU_CO_INFO: co_info_keys(button); return;
     case MENU_ROSTER: roster_input(button->id); return;
@@ -888,10 +893,10 @@ void port_menu_input()
         if ((pressed & kKeyB) != 0) {
             cancel(button);
         } else if ((repeated & kKeyRight) != 0) {
-            menu_state.rules_row = (menu_state.rules_row + 1) % 9;
+            battle_menu_state.menu_state.rules_row = (battle_menu_state.menu_state.rules_row + 1) % 9;
             sound(kMenuSoundCursor);
         } else if ((repeated & kKeyLeft) != 0) {
-            menu_state.rules_row = (menu_state.rules_row + 8) % 9;
+            battle_menu_state.menu_state.rules_row = (battle_menu_state.menu_state.rules_row + 8) % 9;
             sound(kMenuSoundCursor);
         }
         return;
@@ -909,32 +914,33 @@ void port_menu_input()
         }
         break;
     case MENU_SAVE_DONE:
-        if (war_room_battle() && menu_state.war_save_delay > 0) {
-            --menu_state.war_save_delay;
-            if ((pressed & (kKeyA | kKeyB)) != 0 || menu_state.war_save_delay == 0) {
-                menu_state.war_save_delay = 0;
-                menu_state.active = 0;
+        if (war_room_battle() && battle_menu_state.menu_state.war_save_delay > 0) {
+            --battle_menu_state.menu_state.war_save_delay;
+            if ((pressed & (kKeyA | kKeyB)) != 0 || battle_menu_state.menu_state.war_save_delay == 0) {
+                battle_menu_state.menu_state.war_save_delay = 0;
+                battle_menu_state.menu_state.active = 0;
             }
             return;
         }
         break;
     default: break;
     }
-    PopupMenu_HandleKeys(&menu_state.popup, button);
+    PopupMenu_HandleKeys(&battle_menu_state.menu_state.popup, button);
 }
 
 int port_menu_pointer_row(int32_t x, int32_t y)
 {
-    if (menu_state.active == 0)
+    if (battle_menu_state.menu_state.active == 0)
         return -1;
-    if (menu_state.battle == MENU_SAVE_DONE && menu_state.war_save_delay > 0)
+    if (battle_menu_state.menu_state.battle == MENU_SAVE_DONE && battle_menu_state.menu_state.war_save_delay > 0)
         return -1;
-    if (menu_state.battle == MENU_ROSTER)
+    if (battle_menu_state.menu_state.battle == MENU_ROSTER)
         return roster_pointer_row(x, y);
-    if (menu_state.battle == MENU_INTEL && x >= kIntelTabLeft && x <= kIntelTabRight && y <= kIntelTabBottom)
-        return menu_state.popup.count;
-    for (int32_t row = 0; row < menu_state.popup.count; ++row) {
-        const MenuButton& button = gMenuButtons[row];
+    if (battle_menu_state.menu_state.battle == MENU_INTEL && x >= kIntelTabLeft && x <= kIntelTabRight
+        && y <= kIntelTabBottom)
+        return battle_menu_state.menu_state.popup.count;
+    for (int32_t row = 0; row < battle_menu_state.menu_state.popup.count; ++row) {
+        const MenuButton& button = menu_buttons_state.gMenuButtons[row];
         if (button.enabled == 0)
             continue;
         if (x >= button.x && x <= button.x + button.width - 1 && y >= button.y && y <= button.y + button.height - 1)
@@ -945,18 +951,18 @@ int port_menu_pointer_row(int32_t x, int32_t y)
 
 void port_menu_choose_row(int32_t row, int32_t confirm_row)
 {
-    if (menu_state.active == 0 || row < 0)
+    if (battle_menu_state.menu_state.active == 0 || row < 0)
         return;
-    if (menu_state.battle == MENU_INTEL && row == menu_state.popup.count) {
+    if (battle_menu_state.menu_state.battle == MENU_INTEL && row == battle_menu_state.menu_state.popup.count) {
         if (confirm_row != 0)
             cancel(gMenuCursor->selected_button);
         return;
     }
-    if (menu_state.battle == MENU_ROSTER) {
+    if (battle_menu_state.menu_state.battle == MENU_ROSTER) {
         roster_choose(row, confirm_row);
         return;
     }
-    if (row >= menu_state.popup.count || gMenuButtons[row].enabled == 0)
+    if (row >= battle_menu_state.menu_state.popup.count || menu_buttons_state.gMenuButtons[row].enabled == 0)
         return;
     MenuButton* button = MenuButton_Select(static_cast<uint8_t>(row));
     if (confirm_row != 0 && button != nullptr)
@@ -965,12 +971,12 @@ void port_menu_choose_row(int32_t row, int32_t confirm_row)
 
 int port_menu_field_input(uint16_t keys)
 {
-    if (menu_state.delete_pick == 0)
+    if (battle_menu_state.menu_state.delete_pick == 0)
         return 0;
     if (hooks().PortRetailAi_CaptureViewPending() != 0)
         return 1;
     if ((keys & kKeyB) != 0) {
-        menu_state.delete_pick = 0;
+        battle_menu_state.menu_state.delete_pick = 0;
         return 1;
     }
     if ((keys & kKeyA) == 0)
@@ -982,7 +988,7 @@ int port_menu_field_input(uint16_t keys)
     const uint32_t slot = battle.map_grid_ptr->visible_units[cell];
     const UnitRecord& unit = battle.units_ptr[slot];
     if (slot == 0 || slot / kUnitSlotsPerPlayer + 1 != battle.current_player || (unit.flags & 1) != 0) {
-        menu_state.delete_pick = 0;
+        battle_menu_state.menu_state.delete_pick = 0;
         return 1;
     }
     if (hooks().PortTile_DeleteStart(slot) != 0 && current_player().controller == 1)
@@ -992,36 +998,38 @@ int port_menu_field_input(uint16_t keys)
 
 const char* battle_menu_row_label(int32_t row)
 {
-    if (row < 0 || menu_state.battle == MENU_FACTORY || menu_state.battle == MENU_ROSTER)
+    if (row < 0 || battle_menu_state.menu_state.battle == MENU_FACTORY
+        || battle_menu_state.menu_state.battle == MENU_ROSTER)
         return nullptr;
-    if (row < static_cast<int32_t>(kMenuRowRefCount) && menu_state.row_refs[row] != 0) {
-        const char* text = Text_Get(menu_state.row_refs[row]);
+    if (row < static_cast<int32_t>(kMenuRowRefCount) && battle_menu_state.menu_state.row_refs[row] != 0) {
+        const char* text = Text_Get(battle_menu_state.menu_state.row_refs[row]);
         return text != nullptr ? text : "";
     }
-    return row < static_cast<int32_t>(kMenuLabelCount) ? menu_state.labels[row] : nullptr;
+    return row < static_cast<int32_t>(kMenuLabelCount) ? battle_menu_state.menu_state.labels[row] : nullptr;
 }
 
 int32_t battle_menu_row_action(int32_t row)
 {
     uint32_t length = 0;
-    const int32_t* actions = actions_of(menu_state.battle, &length);
-    if (actions == nullptr || row < 0 || static_cast<uint32_t>(row) >= length || row >= menu_state.popup.count)
+    const int32_t* actions = actions_of(battle_menu_state.menu_state.battle, &length);
+    if (actions == nullptr || row < 0 || static_cast<uint32_t>(row) >= length
+        || row >= battle_menu_state.menu_state.popup.count)
         return -1;
     return actions[row];
 }
 
 int battle_menu_row_disabled(int32_t row)
 {
-    if (row < 0 || row >= menu_state.popup.count || static_cast<uint32_t>(row) >= kPopupRowCapacity)
+    if (row < 0 || row >= battle_menu_state.menu_state.popup.count || static_cast<uint32_t>(row) >= kPopupRowCapacity)
         return 0;
-    return (menu_state.popup.flags[row] & kPopupRowDisabled) != 0 ? 1 : 0;
+    return (battle_menu_state.menu_state.popup.flags[row] & kPopupRowDisabled) != 0 ? 1 : 0;
 }
 
 uint32_t battle_menu_help_id()
 {
     const int32_t action = battle_menu_row_action(gMenuCursor->selected_id);
     const BattleState& battle = rules::battle();
-    switch (menu_state.battle) {
+    switch (battle_menu_state.menu_state.battle) {
     case MENU_FIELD:
         switch (action) {
         case kFieldCo: return kHelpCo;
@@ -1043,7 +1051,7 @@ uint32_t battle_menu_help_id()
         case kIntelSituation: return kHelpSituation;
         case kIntelRoster: return kHelpRoster;
         case kIntelRules: {
-            const int auto_co = commands.two_front_auto_co();
+            const int auto_co = battle_menu_state.commands.two_front_auto_co();
             return auto_co < 0 ? kHelpRules : auto_co == 0 ? kHelpAutoCoOff : kHelpAutoCoOn;
         }
         case kIntelTerms: return kHelpTerms;
@@ -1073,14 +1081,15 @@ const char* battle_menu_question()
         return found != nullptr ? found : "";
     };
     const BattleState& battle = rules::battle();
-    switch (menu_state.battle) {
-    case MENU_SAVE: return text(menu_state.save_overwrite == 1 ? kQuestionSaveOverwrite : kQuestionSave);
+    switch (battle_menu_state.menu_state.battle) {
+    case MENU_SAVE:
+        return text(battle_menu_state.menu_state.save_overwrite == 1 ? kQuestionSaveOverwrite : kQuestionSave);
     case MENU_CHANGE_CO: return kQuestionChangeCo;
     case MENU_END_TURN: return kQuestionEndTurn;
     case MENU_LEAVE: return text(kQuestionLeave);
     case MENU_YIELD: return text(battle.rules.game_kind == GAME_SURVIVAL ? kQuestionYieldSurvival : kQuestionYield);
     case MENU_SAVE_DONE: {
-        if (menu_state.war_save_delay > 0)
+        if (battle_menu_state.menu_state.war_save_delay > 0)
             return text(kQuestionWarSaved);
         const char* message = hooks().port_battle_save_message();
         return message != nullptr ? message : "";
@@ -1097,8 +1106,7 @@ const char* battle_menu_question()
 
 void port_battle_menu_reset()
 {
-    menu_state = BattleMenu {};
-    commands = battle_menu_built_commands();
+    battle_menu_state = BattleMenuState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_battle_menu_reset)

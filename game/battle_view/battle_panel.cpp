@@ -104,18 +104,26 @@ constexpr uint32_t kFrameTiles = 54;
 // The right half the factory panel takes from the moving background.
 constexpr int32_t kFactoryPanelLeft = 112;
 
-// The day glyphs: 14 glyphs of 2 x 4 tiles.
-uint8_t day_glyph_tiles[kDayGlyphBytes];
-// 1 once the day glyphs are loaded.
-int day_glyphs_ready;
-// 1 when the day glyph file was found missing, while port_file_clear_count() still gives day_glyphs_missing_at.
-int day_glyphs_missing;
-// port_file_clear_count() when the day glyph file was found missing.
-uint32_t day_glyphs_missing_at;
-// The terrain picture, decoded anew on every draw.
-uint8_t terrain_picture[kPictureBufferBytes];
-// The factory panel's copy of the moving background.
-uint32_t factory_background[kScreenWidth * kScreenHeight];
+// The module's state (port_battle_panel_reset clears it).
+struct BattlePanelState {
+    // The day glyphs: 14 glyphs of 2 x 4 tiles.
+    uint8_t day_glyph_tiles[kDayGlyphBytes] {};
+    // 1 once the day glyphs are loaded.
+    int day_glyphs_ready = 0;
+    // 1 when the day glyph file was found missing, while port_file_clear_count() still gives day_glyphs_missing_at.
+    int day_glyphs_missing = 0;
+    // port_file_clear_count() when the day glyph file was found missing.
+    uint32_t day_glyphs_missing_at = 0;
+    // The terrain picture, decoded anew on every draw.
+    uint8_t terrain_picture[kPictureBufferBytes] {};
+};
+// The factory panel's copy of the moving background, which the front end's background service fills for each draw;
+// port_battle_panel_reset leaves it.
+struct BattlePanelFactoryState {
+    uint32_t factory_background[kScreenWidth * kScreenHeight] {};
+};
+BattlePanelState battle_panel_state;
+BattlePanelFactoryState battle_panel_factory;
 
 // Fills the rectangle x0..x1, y0..y1 (both inclusive), clipped to the screen.
 void fill(uint32_t* pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour)
@@ -163,7 +171,9 @@ void draw_terrain_picture(uint32_t* pixels, uint32_t kind, uint32_t owner)
         return;
     uint64_t written = 0;
     uint64_t consumed = 0;
-    if (port_lz77(picture, size, terrain_picture, sizeof(terrain_picture), &written, &consumed) != 0
+    if (port_lz77(picture, size, battle_panel_state.terrain_picture, sizeof(battle_panel_state.terrain_picture),
+            &written, &consumed)
+            != 0
         || written < kPictureMinBytes)
         return;
     uint32_t colours[16];
@@ -173,7 +183,8 @@ void draw_terrain_picture(uint32_t* pixels, uint32_t kind, uint32_t owner)
         for (uint32_t column = 0; column < kPictureWidth; ++column) {
             // Columns 0-31: a block of 4 x 8 tiles (0-31); columns 32-47: a block of 2 x 8 tiles (32-47).
             const uint32_t tile = column < 32 ? (row / 8) * 4 + column / 8 : 32 + (row / 8) * 2 + (column - 32) / 8;
-            const uint8_t value = cell4_pixel(terrain_picture + tile * kTileBytes, column % 8, row % 8);
+            const uint8_t value
+                = cell4_pixel(battle_panel_state.terrain_picture + tile * kTileBytes, column % 8, row % 8);
             put_pixel(pixels, kPanelPictureX + static_cast<int32_t>(column), kPanelPictureY + static_cast<int32_t>(row),
                 colours[value]);
         }
@@ -264,7 +275,7 @@ void draw_day_glyph(uint32_t* pixels, uint32_t glyph, int32_t x)
     uint32_t colours[16];
     for (uint32_t index = 0; index < 16; ++index)
         colours[index] = menu_colour(read_u16(art_data_02138c68_u8 + 2 * index));
-    const uint8_t* tiles = day_glyph_tiles + glyph * kDayGlyphSize;
+    const uint8_t* tiles = battle_panel_state.day_glyph_tiles + glyph * kDayGlyphSize;
     // Two tiles across, four down.
     for (uint32_t tile = 0; tile < 8; ++tile)
         draw_cell_in(pixels, tiles + tile * kTileBytes, colours, x + 8 * static_cast<int32_t>(tile % 2),
@@ -274,25 +285,26 @@ void draw_day_glyph(uint32_t* pixels, uint32_t glyph, int32_t x)
 // Loads the day glyphs once; true when they are ready.
 bool load_day_glyphs()
 {
-    if (day_glyphs_ready != 0)
+    if (battle_panel_state.day_glyphs_ready != 0)
         return true;
     // A missing glyph file leaves the counter out; the file layer would latch a fault for it, so the file's presence
     // is looked at first. Its absence is remembered until the file layer forgets its destinations (the next
     // battle's preparation, a reset), so a missing file is opened once a battle rather than on every frame.
-    if (day_glyphs_missing != 0 && day_glyphs_missing_at == port_file_clear_count())
+    if (battle_panel_state.day_glyphs_missing != 0
+        && battle_panel_state.day_glyphs_missing_at == port_file_clear_count())
         return false;
     std::FILE* probe = platform::open_file(port_files_root() + kDayGlyphFile, "rb");
     if (probe == nullptr) {
-        day_glyphs_missing = 1;
-        day_glyphs_missing_at = port_file_clear_count();
+        battle_panel_state.day_glyphs_missing = 1;
+        battle_panel_state.day_glyphs_missing_at = port_file_clear_count();
         return false;
     }
-    day_glyphs_missing = 0;
+    battle_panel_state.day_glyphs_missing = 0;
     std::fclose(probe);
-    port_file_register(day_glyph_tiles, kDayGlyphBytes);
-    if (File_UnpackTo(day_glyph_tiles, kDayGlyphFile) != kDayGlyphBytes)
+    port_file_register(battle_panel_state.day_glyph_tiles, kDayGlyphBytes);
+    if (File_UnpackTo(battle_panel_state.day_glyph_tiles, kDayGlyphFile) != kDayGlyphBytes)
         return false;
-    day_glyphs_ready = 1;
+    battle_panel_state.day_glyphs_ready = 1;
     return true;
 }
 
@@ -300,11 +312,7 @@ bool load_day_glyphs()
 
 void port_battle_panel_reset()
 {
-    std::memset(day_glyph_tiles, 0, sizeof(day_glyph_tiles));
-    day_glyphs_ready = 0;
-    day_glyphs_missing = 0;
-    day_glyphs_missing_at = 0;
-    std::memset(terrain_picture, 0, sizeof(terrain_picture));
+    battle_panel_state = BattlePanelState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_battle_panel_reset)
@@ -552,10 +560,12 @@ int port_menu_draw_upper(uint32_t* pixels)
             return 0;
         const uint32_t type = gBuildMenuEntries[row].type;
         port_battle_draw_top(pixels);
-        if (battle_view_hooks().port_front_battle_background(factory_background, frame_count()) == 0)
+        if (battle_view_hooks().port_front_battle_background(battle_panel_factory.factory_background, frame_count())
+            == 0)
             for (int32_t y = 0; y < kScreenHeight; ++y)
-                std::copy(factory_background + y * kScreenWidth + kFactoryPanelLeft,
-                    factory_background + (y + 1) * kScreenWidth, pixels + y * kScreenWidth + kFactoryPanelLeft);
+                std::copy(battle_panel_factory.factory_background + y * kScreenWidth + kFactoryPanelLeft,
+                    battle_panel_factory.factory_background + (y + 1) * kScreenWidth,
+                    pixels + y * kScreenWidth + kFactoryPanelLeft);
         const BattleState* state = battle_or_null();
         if (popup_load() != 0 && state != nullptr)
             unit_card(pixels, type, state->current_player, nullptr);

@@ -56,7 +56,7 @@ uint32_t acting_slot()
 
 bool selected()
 {
-    return gBattleCommand.selected != 0;
+    return battle_command_state.gBattleCommand.selected != 0;
 }
 
 uint32_t layer_at(const uint8_t* layer, int32_t x, int32_t y)
@@ -150,7 +150,7 @@ bool capturable(int32_t x, int32_t y)
 bool commit_pending_move(int32_t from_x, int32_t from_y)
 {
     const UnitRecord* unit = acting();
-    if (gBattleCommand.pending_move == 0 || (from_x == unit->x && from_y == unit->y))
+    if (battle_command_state.gBattleCommand.pending_move == 0 || (from_x == unit->x && from_y == unit->y))
         return true;
     return port_battle_move(from_x, from_y) != 0;
 }
@@ -284,7 +284,7 @@ int attack_origin(uint32_t target, int32_t* x, int32_t* y)
     battle_from_cell(x, y);
     if (port_combat_can_attack_from(acting_slot(), target, *x, *y) != 0)
         return 1;
-    if (gBattleCommand.pending_move != 0)
+    if (battle_command_state.gBattleCommand.pending_move != 0)
         return 0;
     const BattleState& s = state();
     int32_t best = kNoCost;
@@ -367,7 +367,7 @@ int port_battle_destination_fire_blocked()
     const UnitRecord* unit = acting();
     if (Ov000_gUnitStats[unit->type].attack_kind <= 1)
         return 0;
-    const BattleCommand& c = gBattleCommand;
+    const BattleCommand& c = battle_command_state.gBattleCommand;
     if (c.pending_move != 0 && (c.pending_x != unit->x || c.pending_y != unit->y))
         return 0;
     uint32_t slot = 0;
@@ -378,7 +378,7 @@ int port_battle_destination_fire_blocked()
 
 void port_battle_target_fire()
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     uint32_t slot = 0;
     int32_t x = 0;
     int32_t y = 0;
@@ -400,14 +400,17 @@ void port_battle_target_fire()
 void port_battle_choose_action(int32_t mode)
 {
     if (mode == 0)
-        gBattleCommand.fire_mode = 0;
+        battle_command_state.gBattleCommand.fire_mode = 0;
     else if (!(selected() && battle_free_transport_in_force()))
-        gBattleCommand.fire_mode = 1;
+        battle_command_state.gBattleCommand.fire_mode = 1;
 }
 
 int port_battle_targeting_active()
 {
-    return selected() && gBattleCommand.fire_mode != 0 && gBattleCommand.motion == 0 ? 1 : 0;
+    return selected() && battle_command_state.gBattleCommand.fire_mode != 0
+            && battle_command_state.gBattleCommand.motion == 0
+        ? 1
+        : 0;
 }
 
 int port_battle_drop_only()
@@ -417,7 +420,7 @@ int port_battle_drop_only()
 
 void fire_confirm_tile()
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     BattleState& s = state();
     const int32_t x = s.cursor_x;
     const int32_t y = s.cursor_y;
@@ -458,7 +461,7 @@ void fire_confirm_tile()
 
 int port_battle_forecast(CombatForecast* out)
 {
-    const BattleCommand& c = gBattleCommand;
+    const BattleCommand& c = battle_command_state.gBattleCommand;
     if (!selected() || battle_free_transport_in_force() || c.motion != 0 || rules_hooks().port_cutscene_active() != 0)
         return 0;
     const int32_t x = state().cursor_x;
@@ -477,7 +480,7 @@ int port_battle_forecast(CombatForecast* out)
 
 int port_battle_confirm_attack()
 {
-    const BattleCommand& c = gBattleCommand;
+    const BattleCommand& c = battle_command_state.gBattleCommand;
     if (!selected() || battle_free_transport_in_force() || c.pending_target == 0)
         return 0;
     int32_t from_x = 0;
@@ -522,7 +525,7 @@ int port_battle_support_available(int32_t command)
     }
     case kCommandRepair: return type == kTypeBlackBoat && repair_neighbour(x, y) ? 1 : 0;
     case kCommandSend:
-        return gBattleCommand.dropping < 0 && gBattleCommand.repairing == 0
+        return battle_command_state.gBattleCommand.dropping < 0 && battle_command_state.gBattleCommand.repairing == 0
                 && port_cross_front_can_transfer(acting_slot(), x, y) != 0
             ? 1
             : 0;
@@ -537,7 +540,7 @@ int port_battle_support_available(int32_t command)
 
 int port_battle_support_action(int32_t command)
 {
-    BattleCommand& c = gBattleCommand;
+    BattleCommand& c = battle_command_state.gBattleCommand;
     if (!selected())
         return 0;
     if (battle_free_transport_in_force() && command != kCommandDrop1 && command != kCommandDrop2)
@@ -620,7 +623,7 @@ int repair_confirm(int32_t x, int32_t y)
     UnitRecord& target = state().units_ptr[slot];
     refill(target);
     Unit_Repair(&target, 1, 1);
-    gBattleCommand.range_preview = 0;
+    battle_command_state.gBattleCommand.range_preview = 0;
     unit->flags |= kFlagActed;
     battle_stop_sound_unless_cutscene();
     battle_selection_reset();
@@ -630,7 +633,7 @@ int repair_confirm(int32_t x, int32_t y)
 
 int drop_confirm(int32_t x, int32_t y)
 {
-    const int32_t index = gBattleCommand.dropping;
+    const int32_t index = battle_command_state.gBattleCommand.dropping;
     UnitRecord* transport = acting();
     if (!selected() || (index != 0 && index != 1) || transport == nullptr)
         return 0;
@@ -645,7 +648,8 @@ int drop_confirm(int32_t x, int32_t y)
         return 0;
     const bool free_drop = battle_free_transport_enabled() && transport->type != 0
         && (transport->flags & (kFlagCarried | kFlagParalysed)) == 0 && current_is_human();
-    const bool moved = gBattleCommand.pending_move != 0 && (from_x != transport->x || from_y != transport->y);
+    const bool moved
+        = battle_command_state.gBattleCommand.pending_move != 0 && (from_x != transport->x || from_y != transport->y);
     if (moved && port_battle_move(from_x, from_y) == 0)
         return 0;
     if (!(free_drop && !moved))
@@ -661,7 +665,7 @@ int drop_confirm(int32_t x, int32_t y)
     }
     if (transport->cargo[0] == 0)
         transport->flags &= static_cast<uint8_t>(~kFlagHasCargo);
-    gBattleCommand.dropping = -1;
+    battle_command_state.gBattleCommand.dropping = -1;
     battle_finish_command();
     Map_RebuildUnitTiles();
     return 1;
@@ -669,7 +673,7 @@ int drop_confirm(int32_t x, int32_t y)
 
 int port_battle_unload_range(int32_t* x, int32_t* y, uint32_t* directions)
 {
-    const int32_t index = gBattleCommand.dropping;
+    const int32_t index = battle_command_state.gBattleCommand.dropping;
     if (index != 0 && index != 1)
         return 0;
     battle_from_cell(x, y);

@@ -100,13 +100,17 @@ struct Preview {
     uint8_t army;
     uint8_t skills[4];
 };
-Preview preview;
-// The body picture cache: the unpacked body of the last CO shown.
-uint8_t co_body[kBodyBytes];
-// What the cache holds: CO x 2 + picture variant + 1, 0 = nothing.
-uint32_t co_body_key = 0;
-// Bytes of the cached body (0: the file could not be unpacked).
-uint32_t co_body_size = 0;
+// The module's state (port_co_info_reset clears it).
+struct CoInfoState {
+    Preview preview {};
+    // The body picture cache: the unpacked body of the last CO shown.
+    uint8_t co_body[kBodyBytes] {};
+    // What the cache holds: CO x 2 + picture variant + 1, 0 = nothing.
+    uint32_t co_body_key = 0;
+    // Bytes of the cached body (0: the file could not be unpacked).
+    uint32_t co_body_size = 0;
+};
+CoInfoState co_info_state;
 
 uint32_t read_u32(const uint8_t* bytes)
 {
@@ -128,8 +132,8 @@ int32_t tile_pixel(const uint8_t* tiles, uint32_t tileBytes, uint32_t first, uin
 // The CO byte of a slot of the battle or of the preview.
 uint8_t slot_co(uint32_t slot)
 {
-    if (preview.co != 0)
-        return slot / 2 < preview.count ? preview.cos[slot] : 0;
+    if (co_info_state.preview.co != 0)
+        return slot / 2 < co_info_state.preview.count ? co_info_state.preview.cos[slot] : 0;
     const BattleState* battle = port_current_battle();
     const uint32_t player = slot / 2 + 1;
     if (battle == nullptr || !rules::is_player(player))
@@ -139,8 +143,8 @@ uint8_t slot_co(uint32_t slot)
 
 uint32_t player_count()
 {
-    if (preview.co != 0)
-        return preview.count;
+    if (co_info_state.preview.co != 0)
+        return co_info_state.preview.count;
     const BattleState* battle = port_current_battle();
     return battle != nullptr ? battle->map_header_ptr->player_count : 0;
 }
@@ -149,8 +153,8 @@ uint32_t player_count()
 uint32_t slot_army(uint32_t slot)
 {
     uint32_t army = 0;
-    if (preview.co != 0) {
-        army = preview.army;
+    if (co_info_state.preview.co != 0) {
+        army = co_info_state.preview.army;
     } else {
         const BattleState* battle = port_current_battle();
         const uint32_t player = slot / 2 + 1;
@@ -162,7 +166,7 @@ uint32_t slot_army(uint32_t slot)
 
 uint32_t shown_co(uint32_t slot)
 {
-    return preview.co != 0 ? preview.co : slot_co(slot) & kCoIdMask;
+    return co_info_state.preview.co != 0 ? co_info_state.preview.co : slot_co(slot) & kCoIdMask;
 }
 
 uint32_t palette_variant(uint8_t coByte)
@@ -213,7 +217,7 @@ void draw_tabs(uint32_t* pixels, uint32_t slot)
     }
     const uint32_t players = player_count();
     for (uint32_t player = 1; player <= players && player <= 4; ++player) {
-        const uint32_t army = preview.co != 0 ? preview.armies[player - 1] : [&] {
+        const uint32_t army = co_info_state.preview.co != 0 ? co_info_state.preview.armies[player - 1] : [&] {
             const BattleState* battle = port_current_battle();
             return battle != nullptr ? static_cast<uint32_t>(battle->players_ptr[player].army) : 0u;
         }();
@@ -327,7 +331,7 @@ void draw_modifiers(uint32_t* pixels, uint32_t slot)
         int32_t firepower = 0;
         int32_t range = 0;
         int32_t move = 0;
-        if (preview.co == 0 && battle != nullptr) {
+        if (co_info_state.preview.co == 0 && battle != nullptr) {
             const uint32_t powerState = slot % 2 == 0 ? rules::power_state(battle->players_ptr[player]) : 0;
             range = GetCoRangeBonus(player, slot % 2, powerState, type);
             move = GetCoMoveBonus(player, slot % 2, powerState, type);
@@ -381,17 +385,17 @@ void draw_body(uint32_t* pixels, uint32_t co, uint8_t coByte, int32_t x)
     if (file[0] == '\0')
         return;
     const uint32_t key = co * 2 + variant + 1;
-    if (co_body_key != key) {
+    if (co_info_state.co_body_key != key) {
         char path[kBodyFileChars + 16];
         std::snprintf(path, sizeof(path), "/syogun/%s", file);
-        port_file_register(co_body, kBodyBytes);
-        co_body_size = File_UnpackTo(co_body, path);
-        co_body_key = key;
+        port_file_register(co_info_state.co_body, kBodyBytes);
+        co_info_state.co_body_size = File_UnpackTo(co_info_state.co_body, path);
+        co_info_state.co_body_key = key;
     }
-    if (co_body_size == 0)
+    if (co_info_state.co_body_size == 0)
         return;
-    co_piece(pixels, co_body, co_body_size, mood_palette(co, palette_variant(coByte)), co_info_body_oam,
-        sizeof(co_info_body_oam), x, 128);
+    co_piece(pixels, co_info_state.co_body, co_info_state.co_body_size, mood_palette(co, palette_variant(coByte)),
+        co_info_body_oam, sizeof(co_info_body_oam), x, 128);
 }
 
 } // namespace
@@ -433,8 +437,8 @@ void co_unit_icon(uint32_t* pixels, uint32_t player, uint32_t type, int32_t x, i
 {
     uint32_t army = 0;
     uint32_t first = 0;
-    if (preview.co != 0) {
-        army = preview.army;
+    if (co_info_state.preview.co != 0) {
+        army = co_info_state.preview.army;
         if (army < kArmyFirst || army > kArmyLast || type > kTypeLast)
             return;
         first = data_ov000_022f5d88[(army - 1) * kUnitTypeCount + type] * 4u;
@@ -471,7 +475,7 @@ void co_info_select(int32_t direction)
     int32_t slot = menu.info_co_slot;
     for (int32_t tried = 0; tried < slots; ++tried) {
         slot = (slot + step) % slots;
-        if (preview.co != 0 || (slot_co(static_cast<uint32_t>(slot)) & kCoIdMask) != 0) {
+        if (co_info_state.preview.co != 0 || (slot_co(static_cast<uint32_t>(slot)) & kCoIdMask) != 0) {
             menu.info_co_slot = slot;
             hooks().port_unit_audio_effect(kMenuSoundCursor);
             return;
@@ -533,14 +537,14 @@ std::vector<CoInfoIcon> co_info_bonus_icons(int32_t rangeBonus, int32_t moveBonu
 std::vector<uint32_t> co_info_listed_skills(uint32_t slot)
 {
     std::vector<uint32_t> listed;
-    if (preview.co == 0 && slot < 2 && Skills_AreDisabled() != 0)
+    if (co_info_state.preview.co == 0 && slot < 2 && Skills_AreDisabled() != 0)
         return listed;
     const BattleState* battle = port_current_battle();
     const uint32_t player = slot / 2 + 1;
     for (uint32_t id = 0; id < kSkillIds && listed.size() < kSkillsListed; ++id) {
         bool equipped = false;
-        if (preview.co != 0) {
-            for (uint8_t skill : preview.skills)
+        if (co_info_state.preview.co != 0) {
+            for (uint8_t skill : co_info_state.preview.skills)
                 equipped = equipped || (skill != 0 && skill == id);
         } else if (battle != nullptr && rules::is_player(player)) {
             equipped = CheckSkillsEquipped(battle->players_ptr[player].skills[slot % 2], id) != 0;
@@ -584,7 +588,7 @@ int co_info_lower(uint32_t* pixels)
     const uint32_t co = shown_co(slot);
     draw_tabs(pixels, slot);
     if (co >= 1 && co <= kCoLast)
-        draw_face(pixels, co, preview.co != 0 ? static_cast<uint8_t>(co) : slot_co(slot));
+        draw_face(pixels, co, co_info_state.preview.co != 0 ? static_cast<uint8_t>(co) : slot_co(slot));
     const uint32_t page = static_cast<uint32_t>(std::clamp(menu.info_page, 0, 3));
     draw_page_number(pixels, page);
     if (co <= kCoLast) {
@@ -617,7 +621,7 @@ int co_info_upper(uint32_t* pixels)
         return 0;
     const uint32_t slot = static_cast<uint32_t>(menu.info_co_slot);
     const uint32_t co = shown_co(slot);
-    const uint8_t coByte = preview.co != 0 ? static_cast<uint8_t>(co) : slot_co(slot);
+    const uint8_t coByte = co_info_state.preview.co != 0 ? static_cast<uint8_t>(co) : slot_co(slot);
     draw_upper_frame(pixels, slot_army(slot));
     if (co > kCoLast)
         return 1;
@@ -638,7 +642,7 @@ int co_info_upper(uint32_t* pixels)
     for (const CoInfoIcon& item : co_info_rank_icons(experience))
         icon(pixels, item.icon, item.x, item.y);
     // Outside a preview the body is the one of the slot the slide shows.
-    if (preview.co != 0) {
+    if (co_info_state.preview.co != 0) {
         draw_body(pixels, co, coByte, 184);
     } else {
         const uint8_t shownByte = slot_co(menu.co_slide.shown);
@@ -659,13 +663,13 @@ int port_menu_co_preview_draw(uint32_t* pixels, int upper, uint32_t co, uint32_t
     const int32_t savedPage = menu.info_page;
     const int32_t savedSlot = menu.info_co_slot;
     const uint32_t savedEpoch = menu.co_info_epoch;
-    preview = Preview {};
-    preview.co = co;
-    preview.count = players;
-    std::memcpy(preview.cos, coPairs, 2 * players);
-    std::memcpy(preview.armies, armies, players);
-    preview.army = armies[slot / 2];
-    hooks().port_skill_read_for(co, 4, preview.skills);
+    co_info_state.preview = Preview {};
+    co_info_state.preview.co = co;
+    co_info_state.preview.count = players;
+    std::memcpy(co_info_state.preview.cos, coPairs, 2 * players);
+    std::memcpy(co_info_state.preview.armies, armies, players);
+    co_info_state.preview.army = armies[slot / 2];
+    hooks().port_skill_read_for(co, 4, co_info_state.preview.skills);
     menu.co_info_epoch = 0;
     menu.info_co_slot = static_cast<int32_t>(slot);
     menu.info_page = static_cast<int32_t>(std::min<uint32_t>(page, 3));
@@ -674,7 +678,7 @@ int port_menu_co_preview_draw(uint32_t* pixels, int upper, uint32_t co, uint32_t
         result = co_info_upper(pixels) != 0 ? 0 : -1;
     else
         co_info_lower(pixels);
-    preview.co = 0;
+    co_info_state.preview.co = 0;
     menu.info_page = savedPage;
     menu.info_co_slot = savedSlot;
     menu.co_info_epoch = savedEpoch;
@@ -690,10 +694,7 @@ const uint8_t* port_co_small_face(uint32_t co)
 
 void port_co_info_reset()
 {
-    preview = Preview {};
-    co_body_key = 0;
-    co_body_size = 0;
-    std::memset(co_body, 0, sizeof(co_body));
+    co_info_state = CoInfoState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_co_info_reset)

@@ -21,44 +21,51 @@ struct InfoPanelRestPos {
     int16_t y1; // panel y on side 1
 };
 
-// Tables of corner.bin, in file order. Sprite lists are a s16 count and three u16 attributes per cell.
-extern uint8_t corner_common[2400];
-extern uint8_t corner_unit_labels[6656];
-extern uint8_t corner_terrain_labels[6444];
-extern uint8_t corner_small_font[2048];
-extern uint16_t corner_label_palette[16];
-extern uint16_t corner_digit_palette[16];
-extern uint8_t corner_terrain_tiles[kTerrainKindCount][kCornerLabelBytes];
-extern uint16_t corner_terrain_palettes[16][16];
-extern uint8_t corner_army_tiles[10][kCornerLabelBytes];
-extern uint8_t corner_terrain_indices[kTerrainKindCount][2]; // name-plate index, palette index
-extern uint16_t corner_unit_indices[kUnitTypeSlots]; // name-plate index
-extern uint8_t corner_icons_file[208];
-extern uint8_t gInfoPanelHiddenCargoMark[384];
-extern int16_t data_0216635c[6]; // column x-offsets: side 0 (terrain, unit, cargo), side 1 (...)
-extern uint16_t data_02166308[3]; // panel widths for 0, 1 and 2 unit boxes
-extern InfoPanelRestPos gInfoPanelRestPos;
-extern int16_t gInfoPanelWindowLeft[2][3];
-extern uint8_t data_021663f4[14][2]; // placement offsets {dx, dy} of the panel items
-extern uint16_t data_02166310[4];
-extern uint16_t data_02166318[4];
-extern uint16_t data_02166320[4];
-extern uint16_t data_02166338[4];
-extern uint16_t data_02166368[8];
-extern uint16_t data_02166348[4];
-extern uint16_t data_02166330[4];
-extern uint16_t gInfoPanelUnitPictureShape[4];
-extern uint16_t data_027c0010[4];
-extern uint16_t data_027c0038[4];
-extern uint16_t data_027c0028[4];
-extern uint16_t data_027c0048[4];
-extern uint32_t corner_language_size; // 1..2144
-extern uint8_t corner_language[kCornerLanguageMax];
-extern uint32_t corner_damage_size; // 1..21888
-extern uint8_t corner_damage_tiles[kCornerDamageMax];
-// `data_0216635c` shifted by one and by two elements (zero-filled), made after a load.
-extern int16_t data_0216635e[6];
-extern int16_t data_02166360[6];
+// The module's state: the tables of corner.bin, in file order (sprite lists are a s16 count and three u16 attributes
+// per cell), and whether the file has been loaded. port_corner_art_reset clears it all.
+struct CornerDataState {
+    uint8_t corner_common[2400] {};
+    uint8_t corner_unit_labels[6656] {};
+    uint8_t corner_terrain_labels[6444] {};
+    uint8_t corner_small_font[2048] {};
+    uint16_t corner_label_palette[16] {};
+    uint16_t corner_digit_palette[16] {};
+    uint8_t corner_terrain_tiles[kTerrainKindCount][kCornerLabelBytes] {};
+    uint16_t corner_terrain_palettes[16][16] {};
+    uint8_t corner_army_tiles[10][kCornerLabelBytes] {};
+    uint8_t corner_terrain_indices[kTerrainKindCount][2] {}; // name-plate index, palette index
+    uint16_t corner_unit_indices[kUnitTypeSlots] {}; // name-plate index
+    uint8_t corner_icons_file[208] {};
+    uint8_t gInfoPanelHiddenCargoMark[384] {};
+    int16_t data_0216635c[6] {}; // column x-offsets: side 0 (terrain, unit, cargo), side 1 (...)
+    uint16_t data_02166308[3] {}; // panel widths for 0, 1 and 2 unit boxes
+    InfoPanelRestPos gInfoPanelRestPos {};
+    int16_t gInfoPanelWindowLeft[2][3] {};
+    uint8_t data_021663f4[14][2] {}; // placement offsets {dx, dy} of the panel items
+    uint16_t data_02166310[4] {};
+    uint16_t data_02166318[4] {};
+    uint16_t data_02166320[4] {};
+    uint16_t data_02166338[4] {};
+    uint16_t data_02166368[8] {};
+    uint16_t data_02166348[4] {};
+    uint16_t data_02166330[4] {};
+    uint16_t gInfoPanelUnitPictureShape[4] {};
+    uint16_t data_027c0010[4] {};
+    uint16_t data_027c0038[4] {};
+    uint16_t data_027c0028[4] {};
+    uint16_t data_027c0048[4] {};
+    uint32_t corner_language_size = 0; // 1..2144
+    uint8_t corner_language[kCornerLanguageMax] {};
+    uint32_t corner_damage_size = 0; // 1..21888
+    uint8_t corner_damage_tiles[kCornerDamageMax] {};
+    // `data_0216635c` shifted by one and by two elements (zero-filled), made after a load.
+    int16_t data_0216635e[6] {};
+    int16_t data_02166360[6] {};
+    // Set once corner.bin has been loaded.
+    bool cornerLoaded = false;
+};
+extern CornerDataState corner_data_state;
+
 // Sprite lists of a unit icon by owner 1..5 (index owner - 1): without badge and with badge.
 extern const uint16_t* const data_021663c8[5];
 extern const uint16_t* const data_021663b4[5];

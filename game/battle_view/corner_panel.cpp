@@ -117,35 +117,32 @@ constexpr uint32_t kBadgeArtFirst = 136;
 // Tiles of the unit icon art (data_021406f8 holds 13,056 bytes).
 constexpr uint32_t kIconArtTiles = 13056 / kCornerTileBytes;
 
-// Tile memory of the panel's sprites.
-uint8_t corner_vram[kCornerVramSize];
-// Sprite palette: 16 banks of 16 BGR555 colours.
-uint16_t corner_palette[kCornerPaletteSize];
-// Queued sprite entries, three attributes each.
-uint16_t corner_queue[kCornerQueueSize][3];
-// The number of queued entries.
-uint32_t corner_count;
-// The darkened rectangle {x1, x2, y1, y2}.
-uint8_t corner_window[4];
-// The forecast of this frame.
-CombatForecast corner_forecast;
-// 1 when corner_forecast holds this frame's forecast.
-int corner_forecast_valid;
-// Set once the tile memory and palettes are prepared; cleared by port_corner_panel_reset.
-int corner_ready;
+// The module's state (port_corner_panel_clear clears it).
+struct CornerPanelState {
+    // Tile memory of the panel's sprites.
+    uint8_t corner_vram[kCornerVramSize] {};
+    // Sprite palette: 16 banks of 16 BGR555 colours.
+    uint16_t corner_palette[kCornerPaletteSize] {};
+    // Queued sprite entries, three attributes each.
+    uint16_t corner_queue[kCornerQueueSize][3] {};
+    // The number of queued entries.
+    uint32_t corner_count = 0;
+    // The darkened rectangle {x1, x2, y1, y2}.
+    uint8_t corner_window[4] {};
+    // The forecast of this frame.
+    CombatForecast corner_forecast {};
+    // 1 when corner_forecast holds this frame's forecast.
+    int corner_forecast_valid = 0;
+    // Set once the tile memory and palettes are prepared; cleared by port_corner_panel_reset.
+    int corner_ready = 0;
+};
+CornerPanelState corner_panel_state;
 
 } // namespace
 
 void port_corner_panel_clear()
 {
-    std::memset(corner_vram, 0, sizeof(corner_vram));
-    std::memset(corner_palette, 0, sizeof(corner_palette));
-    std::memset(corner_queue, 0, sizeof(corner_queue));
-    corner_count = 0;
-    std::memset(corner_window, 0, sizeof(corner_window));
-    corner_forecast = {};
-    corner_forecast_valid = 0;
-    corner_ready = 0;
+    corner_panel_state = CornerPanelState {};
 }
 
 namespace {
@@ -163,13 +160,14 @@ bool seen(const BattleState& state, int32_t x, int32_t y)
 
 void load_bank(uint32_t bank, const uint16_t* colours)
 {
-    std::memcpy(corner_palette + bank * 16, colours, 16 * sizeof(uint16_t));
+    std::memcpy(corner_panel_state.corner_palette + bank * 16, colours, 16 * sizeof(uint16_t));
 }
 
 void load_bank_bytes(uint32_t bank, const uint8_t* bytes)
 {
     for (uint32_t index = 0; index < 16; ++index)
-        corner_palette[bank * 16 + index] = static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
+        corner_panel_state.corner_palette[bank * 16 + index]
+            = static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
 }
 
 // Queues a sprite list at a screen position with extra attribute bits. Fixed: the position is cut to its 9-bit
@@ -189,10 +187,10 @@ void put_one(int32_t x, int32_t y, const uint16_t* list, uint16_t base, int32_t 
 // A number 0..99 as small digits: the units digit at x, a non-zero tens digit 7 pixels to the left.
 void put_small_number(int32_t x, int32_t y, uint32_t value)
 {
-    put_one(x, y, data_02166310, static_cast<uint16_t>(kDigitTile + value % 10));
+    put_one(x, y, corner_data_state.data_02166310, static_cast<uint16_t>(kDigitTile + value % 10));
     const uint32_t tens = (value / 10) % 10;
     if (tens != 0)
-        put_one(x - kDigitStep, y, data_02166310, static_cast<uint16_t>(kDigitTile + tens));
+        put_one(x - kDigitStep, y, corner_data_state.data_02166310, static_cast<uint16_t>(kDigitTile + tens));
 }
 
 // The unit boxes of the described cell: 0 without a unit on the visible layer; 2 when its cargo is hidden or it
@@ -242,18 +240,21 @@ void anchor_cell(int32_t x, int32_t y, int32_t* anchorX, int32_t* anchorY)
 
 void prepare(BattleState& state)
 {
-    std::memset(corner_vram, 0, sizeof(corner_vram));
-    NativeCorner_Vram_Write(kCommonAt, corner_common, kCommonBytes);
-    NativeCorner_Vram_Write(kLanguageAt, corner_language, std::min(corner_language_size, kCornerLanguageMax));
-    NativeCorner_Vram_Write(kSmallFontAt, corner_small_font, sizeof(corner_small_font));
-    NativeCorner_Vram_Write(kDamageAt, corner_damage_tiles, std::min(corner_damage_size, kCornerDamageMax));
-    load_bank(kLabelBank, corner_label_palette);
-    load_bank(kDigitBank, corner_digit_palette);
+    std::memset(corner_panel_state.corner_vram, 0, sizeof(corner_panel_state.corner_vram));
+    NativeCorner_Vram_Write(kCommonAt, corner_data_state.corner_common, kCommonBytes);
+    NativeCorner_Vram_Write(kLanguageAt, corner_data_state.corner_language,
+        std::min(corner_data_state.corner_language_size, kCornerLanguageMax));
+    NativeCorner_Vram_Write(
+        kSmallFontAt, corner_data_state.corner_small_font, sizeof(corner_data_state.corner_small_font));
+    NativeCorner_Vram_Write(kDamageAt, corner_data_state.corner_damage_tiles,
+        std::min(corner_data_state.corner_damage_size, kCornerDamageMax));
+    load_bank(kLabelBank, corner_data_state.corner_label_palette);
+    load_bank(kDigitBank, corner_data_state.corner_digit_palette);
     state.corner_panel_x = kLeftRest;
     state.corner_panel_side = 0;
     state.corner_cell_x = static_cast<uint8_t>(state.cursor_x);
     state.corner_cell_y = static_cast<uint8_t>(state.cursor_y);
-    corner_ready = 1;
+    corner_panel_state.corner_ready = 1;
 }
 
 uint32_t darken(uint32_t pixel)
@@ -266,10 +267,11 @@ uint32_t darken(uint32_t pixel)
 
 void darken_window(uint32_t* pixels)
 {
-    const uint32_t x1 = corner_window[0];
-    const uint32_t x2 = corner_window[1] == 0 && x1 != 0 ? kScreenWidth : corner_window[1];
-    const uint32_t y2 = std::min<uint32_t>(corner_window[3], kScreenHeight);
-    for (uint32_t y = corner_window[2]; y < y2; ++y)
+    const uint32_t x1 = corner_panel_state.corner_window[0];
+    const uint32_t x2
+        = corner_panel_state.corner_window[1] == 0 && x1 != 0 ? kScreenWidth : corner_panel_state.corner_window[1];
+    const uint32_t y2 = std::min<uint32_t>(corner_panel_state.corner_window[3], kScreenHeight);
+    for (uint32_t y = corner_panel_state.corner_window[2]; y < y2; ++y)
         for (uint32_t x = x1; x < x2; ++x)
             pixels[y * kScreenWidth + x] = darken(pixels[y * kScreenWidth + x]);
 }
@@ -277,10 +279,10 @@ void darken_window(uint32_t* pixels)
 // Draws the queue from its last entry to its first: the window-mode entries or all the others.
 void raster(uint32_t* pixels, bool windowPass)
 {
-    for (uint32_t index = corner_count; index-- > 0;) {
-        const uint16_t a0 = corner_queue[index][0];
-        const uint16_t a1 = corner_queue[index][1];
-        const uint16_t a2 = corner_queue[index][2];
+    for (uint32_t index = corner_panel_state.corner_count; index-- > 0;) {
+        const uint16_t a0 = corner_panel_state.corner_queue[index][0];
+        const uint16_t a1 = corner_panel_state.corner_queue[index][1];
+        const uint16_t a2 = corner_panel_state.corner_queue[index][2];
         const uint32_t shape = a0 >> 14;
         const uint32_t mode = (a0 >> 10) & 3u;
         if (shape == 3 || (mode == 2) != windowPass)
@@ -309,14 +311,14 @@ void raster(uint32_t* pixels, bool windowPass)
                 const int32_t y = top + static_cast<int32_t>(row);
                 if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
                     continue;
-                const uint32_t value = nibble_pixel(corner_vram[address], sourceColumn);
+                const uint32_t value = nibble_pixel(corner_panel_state.corner_vram[address], sourceColumn);
                 if (value == 0)
                     continue;
                 uint32_t& pixel = pixels[y * kScreenWidth + x];
                 if (windowPass) {
                     pixel = darken(pixel);
                 } else {
-                    const uint16_t colour = corner_palette[bank * 16 + value];
+                    const uint16_t colour = corner_panel_state.corner_palette[bank * 16 + value];
                     pixel = bgr555_scaled(colour);
                 }
             }
@@ -336,7 +338,7 @@ KEST_MODULE_RESET(Subsystem, port_corner_panel_clear)
 
 void port_corner_panel_reset()
 {
-    corner_ready = 0;
+    corner_panel_state.corner_ready = 0;
 }
 
 void NativeCorner_Vram_Write(uint32_t offset, const uint8_t* bytes, uint32_t length)
@@ -346,7 +348,7 @@ void NativeCorner_Vram_Write(uint32_t offset, const uint8_t* bytes, uint32_t len
         return;
     }
     if (length != 0)
-        std::memcpy(corner_vram + offset, bytes, length);
+        std::memcpy(corner_panel_state.corner_vram + offset, bytes, length);
 }
 
 void NativeCorner_Oam_PutSprite(int32_t x, int32_t y, const uint16_t* list, uint32_t words, uint16_t base)
@@ -357,7 +359,7 @@ void NativeCorner_Oam_PutSprite(int32_t x, int32_t y, const uint16_t* list, uint
     // Fixed: a count beyond the list's own cells stops at its last cell.
     const int32_t cells = std::min<int32_t>(count, static_cast<int32_t>((words - 1) / 3));
     for (int32_t cell = 0; cell < cells; ++cell) {
-        if (corner_count >= kCornerQueueSize) {
+        if (corner_panel_state.corner_count >= kCornerQueueSize) {
             port_task_fault("corner OAM queue exhausted");
             return;
         }
@@ -366,17 +368,20 @@ void NativeCorner_Oam_PutSprite(int32_t x, int32_t y, const uint16_t* list, uint
         const uint32_t a1 = attributes[1];
         const uint32_t ux = static_cast<uint32_t>(x);
         const uint32_t uy = static_cast<uint32_t>(y);
-        corner_queue[corner_count][0] = static_cast<uint16_t>(((uy + a0) & 0xFFu) | ((uy | a0) & 0xFF00u));
-        corner_queue[corner_count][1] = static_cast<uint16_t>(((ux + a1) & 0x1FFu) | ((ux | a1) & 0xFE00u));
-        corner_queue[corner_count][2] = static_cast<uint16_t>(base + attributes[2]);
-        ++corner_count;
+        corner_panel_state.corner_queue[corner_panel_state.corner_count][0]
+            = static_cast<uint16_t>(((uy + a0) & 0xFFu) | ((uy | a0) & 0xFF00u));
+        corner_panel_state.corner_queue[corner_panel_state.corner_count][1]
+            = static_cast<uint16_t>(((ux + a1) & 0x1FFu) | ((ux | a1) & 0xFE00u));
+        corner_panel_state.corner_queue[corner_panel_state.corner_count][2]
+            = static_cast<uint16_t>(base + attributes[2]);
+        ++corner_panel_state.corner_count;
     }
 }
 
 void NativeCorner_SpriteFile_Queue(int32_t x, int32_t y, uint32_t animation, uint16_t base)
 {
-    const uint8_t* file = corner_icons_file;
-    constexpr uint32_t kFileSize = sizeof(corner_icons_file);
+    const uint8_t* file = corner_data_state.corner_icons_file;
+    constexpr uint32_t kFileSize = sizeof(corner_data_state.corner_icons_file);
     auto u16 = [&](uint32_t at) { return static_cast<uint32_t>(file[at] | file[at + 1] << 8); };
     const uint32_t cellTable = u16(0);
     const uint32_t animTable = u16(2);
@@ -450,7 +455,7 @@ void NativeCorner_InfoPanel_DrawUnit(int32_t x, int32_t y, uint32_t type, uint32
         NativeCorner_Vram_Write((kUnitBadgeTile + 4 * slot + (owner & 1)) * kCornerTileBytes,
             UnitBadges_GetTiles() + (badge - kBadgeArtFirst) * kCornerTileBytes, kCornerTileBytes);
     const uint16_t* list = badge != 0 ? data_021663b4[owner - 1] : data_021663c8[owner - 1];
-    const uint32_t words = list == data_02166368 ? 8 : 4;
+    const uint32_t words = list == corner_data_state.data_02166368 ? 8 : 4;
     put(x, y, list, words, static_cast<uint16_t>(4 * slot + kUnitIconBase), 0, kModeSemiTransparent);
 }
 
@@ -471,7 +476,7 @@ void NativeCorner_InfoPanel_Slide()
     if (!headRight) {
         if (panel > kRightRest - 1) {
             state->corner_panel_side = 0;
-            const int32_t target = data_02166308[boxes] + 176;
+            const int32_t target = corner_data_state.data_02166308[boxes] + 176;
             panel = panel < target - 1 ? panel - (panel - target) / 2 : kLeftReentry;
         }
         if (panel <= kLeftRest - 1) {
@@ -483,7 +488,7 @@ void NativeCorner_InfoPanel_Slide()
     } else {
         if (panel <= kLeftRest) {
             state->corner_panel_side = 1;
-            const int32_t target = -8 - static_cast<int32_t>(data_02166308[boxes]);
+            const int32_t target = -8 - static_cast<int32_t>(corner_data_state.data_02166308[boxes]);
             panel = panel > target + 1 ? panel - (panel - target) / 2 : kRightReentry;
         }
         if (panel > kRightRest) {
@@ -544,16 +549,19 @@ struct PanelPlace {
 // The panel's place from its x and the side thresholds.
 PanelPlace panel_place(int32_t panel)
 {
-    const uint32_t side = static_cast<int16_t>(panel) > static_cast<int32_t>(gInfoPanelRestPos.side_threshold) ? 1 : 0;
-    const int32_t panelY = side != 0 ? gInfoPanelRestPos.y1 : gInfoPanelRestPos.y0;
-    return PanelPlace { panel, side, panelY, data_0216635c[side * 3], data_0216635e[side * 3],
-        data_02166360[side * 3] };
+    const uint32_t side
+        = static_cast<int16_t>(panel) > static_cast<int32_t>(corner_data_state.gInfoPanelRestPos.side_threshold) ? 1
+                                                                                                                 : 0;
+    const int32_t panelY = side != 0 ? corner_data_state.gInfoPanelRestPos.y1 : corner_data_state.gInfoPanelRestPos.y0;
+    return PanelPlace { panel, side, panelY, corner_data_state.data_0216635c[side * 3],
+        corner_data_state.data_0216635e[side * 3], corner_data_state.data_02166360[side * 3] };
 }
 
 // The screen position of a placement item (data_021663f4) in a column of the panel.
 Place place(const PanelPlace& panel, uint32_t item, int32_t column)
 {
-    return Place { panel.x + column + data_021663f4[item][0], panel.y + data_021663f4[item][1] };
+    return Place { panel.x + column + corner_data_state.data_021663f4[item][0],
+        panel.y + corner_data_state.data_021663f4[item][1] };
 }
 
 // A unit's icon in icon slot iconSlot, its badge from its cargo, capture progress and hidden flag.
@@ -572,15 +580,15 @@ void draw_terrain(
     if (plate != nullptr)
         NativeCorner_Vram_Write(kTerrainPlateAt, plate, kCornerLabelBytes);
     Place at = place(panel, kItemTerrainPlate, panel.terrain_column);
-    put_one(at.x, at.y, data_02166348, kTerrainPlateBase);
+    put_one(at.x, at.y, corner_data_state.data_02166348, kTerrainPlateBase);
 
     const bool ownerShown = seen(state, cellX, cellY) || kind == kKindHq;
-    const uint8_t* picture = corner_terrain_tiles[kind];
+    const uint8_t* picture = corner_data_state.corner_terrain_tiles[kind];
     if (kind == kKindHq) {
         uint32_t colourSlot = state.players_ptr[owner].colour_slot;
         if (colourSlot < 1 || colourSlot > kArmies)
             colourSlot = 1;
-        picture = corner_army_tiles[2 * (colourSlot - 1) + ((owner - 1) & 1u)];
+        picture = corner_data_state.corner_army_tiles[2 * (colourSlot - 1) + ((owner - 1) & 1u)];
     }
     NativeCorner_Vram_Write(kTerrainPictureAt, picture, kCornerLabelBytes);
     const uint16_t* terrainPalette
@@ -588,7 +596,7 @@ void draw_terrain(
     if (terrainPalette != nullptr)
         load_bank(kTerrainBank, terrainPalette);
     at = place(panel, kItemTerrainPicture, panel.terrain_column);
-    put_one(at.x, at.y, data_02166330, kTerrainPictureBase);
+    put_one(at.x, at.y, corner_data_state.data_02166330, kTerrainPictureBase);
 
     const int32_t stars = std::max(DoubleTerrainStars(state.current_player, 0, kind) / 10, 0);
     at = place(panel, kItemStars, panel.terrain_column);
@@ -599,14 +607,14 @@ void draw_terrain(
 void draw_hp(Place at, uint32_t hp, bool hidden)
 {
     if (hidden) {
-        put_one(at.x, at.y, data_02166310, kHiddenHpTile);
+        put_one(at.x, at.y, corner_data_state.data_02166310, kHiddenHpTile);
     } else if (hp == 0) {
-        put_one(at.x, at.y, data_02166310, kDigitTile);
+        put_one(at.x, at.y, corner_data_state.data_02166310, kDigitTile);
     } else {
         const uint32_t shown = (hp - 1) / kHpPerTenth + 1;
-        put_one(at.x, at.y, data_02166310, static_cast<uint16_t>(kDigitTile + shown % 10));
+        put_one(at.x, at.y, corner_data_state.data_02166310, static_cast<uint16_t>(kDigitTile + shown % 10));
         if (shown == kFullTenths)
-            put_one(at.x - kDigitStep, at.y, data_02166310, kDigitOneTile);
+            put_one(at.x - kDigitStep, at.y, corner_data_state.data_02166310, kDigitOneTile);
     }
 }
 
@@ -614,24 +622,25 @@ void draw_hp(Place at, uint32_t hp, bool hidden)
 void draw_fuel(Place at, const UnitRecord& unit)
 {
     if (unit.type == kTypeSpecial) {
-        put_one(at.x, at.y, data_02166320, 0);
+        put_one(at.x, at.y, corner_data_state.data_02166320, 0);
         return;
     }
     const uint32_t fuel = rules::unit_fuel(unit);
-    put_one(at.x, at.y, data_02166310, static_cast<uint16_t>(kDigitTile + fuel % 10));
+    put_one(at.x, at.y, corner_data_state.data_02166310, static_cast<uint16_t>(kDigitTile + fuel % 10));
     // Quirk: fuel of 100 or more shows tile 16 + fuel / 10 (past the digits) as its tens digit.
     if (fuel / 10 != 0)
-        put_one(at.x - kDigitStep, at.y, data_02166310, static_cast<uint16_t>((fuel / 10 + kDigitTile) & 63u));
+        put_one(at.x - kDigitStep, at.y, corner_data_state.data_02166310,
+            static_cast<uint16_t>((fuel / 10 + kDigitTile) & 63u));
 }
 
 // The ammunition figure.
 void draw_ammo(Place at, const UnitRecord& unit)
 {
     const uint32_t ammo = rules::unit_ammo(unit);
-    put_one(at.x, at.y, data_02166310, static_cast<uint16_t>(kDigitTile + ammo % 10));
+    put_one(at.x, at.y, corner_data_state.data_02166310, static_cast<uint16_t>(kDigitTile + ammo % 10));
     // Quirk: any count of 10 or more shows a leading 1.
     if (ammo >= 10)
-        put_one(at.x - kDigitStep, at.y, data_02166310, kDigitOneTile);
+        put_one(at.x - kDigitStep, at.y, corner_data_state.data_02166310, kDigitOneTile);
 }
 
 // The cargo box: hidden-cargo marks (one or two, by the type's cargo rules) for a unit that hides its cargo, else
@@ -641,16 +650,16 @@ void draw_cargo(const BattleState& state, const PanelPlace& panel, const UnitRec
     if (hidesCargo) {
         const uint8_t* rulesList = Ov000_gUnitStats[unit.type].cargo_rules;
         if (rulesList != nullptr && rulesList[0] == 1) {
-            NativeCorner_Vram_Write(kFirstMarkAt, gInfoPanelHiddenCargoMark, kMarkBytes);
+            NativeCorner_Vram_Write(kFirstMarkAt, corner_data_state.gInfoPanelHiddenCargoMark, kMarkBytes);
             const Place at = place(panel, kItemCargoSingle, panel.cargo_column);
-            put_one(at.x, at.y, data_02166318, kFirstMarkBase, 0, kModeSemiTransparent);
+            put_one(at.x, at.y, corner_data_state.data_02166318, kFirstMarkBase, 0, kModeSemiTransparent);
         } else {
-            NativeCorner_Vram_Write(kSecondMarkAt, gInfoPanelHiddenCargoMark, kMarkBytes);
+            NativeCorner_Vram_Write(kSecondMarkAt, corner_data_state.gInfoPanelHiddenCargoMark, kMarkBytes);
             Place at = place(panel, kItemCargoFirst, panel.cargo_column);
-            put_one(at.x, at.y, data_02166318, kSecondMarkBase, 0, kModeSemiTransparent);
-            NativeCorner_Vram_Write(kFirstMarkAt, gInfoPanelHiddenCargoMark, kMarkBytes);
+            put_one(at.x, at.y, corner_data_state.data_02166318, kSecondMarkBase, 0, kModeSemiTransparent);
+            NativeCorner_Vram_Write(kFirstMarkAt, corner_data_state.gInfoPanelHiddenCargoMark, kMarkBytes);
             at = place(panel, kItemCargoSecond, panel.cargo_column);
-            put_one(at.x, at.y, data_02166318, kFirstMarkBase, 0, kModeSemiTransparent);
+            put_one(at.x, at.y, corner_data_state.data_02166318, kFirstMarkBase, 0, kModeSemiTransparent);
         }
         return;
     }
@@ -676,7 +685,7 @@ void draw_unit(BattleState& state, const PanelPlace& panel, const UnitRecord& un
     if (unitPlate != nullptr)
         NativeCorner_Vram_Write(kUnitPlateAt, unitPlate, kCornerLabelBytes);
     Place at = place(panel, kItemUnitPlate, panel.unit_column);
-    put_one(at.x, at.y, gInfoPanelUnitPictureShape, kUnitPlateBase);
+    put_one(at.x, at.y, corner_data_state.gInfoPanelUnitPictureShape, kUnitPlateBase);
     // Fixed: an army outside 1..5 has no palette row; the bank keeps its colours.
     if (ownerRecord.army >= 1 && ownerRecord.army <= kArmies)
         load_bank_bytes(kArmyBank, gArmyPalettes + (ownerRecord.army - 1) * kArmyPaletteBytes);
@@ -709,34 +718,36 @@ void draw_forecast(const PanelPlace& panel, const CombatForecast& forecast, uint
     int32_t digitX = panel.x + panel.unit_column + kDamageDigitX;
     const int32_t digitY = panel.y - kDamageAbovePanel - pulse;
     do {
-        put_one(digitX, digitY, data_027c0038, static_cast<uint16_t>(kLargeDigitBase + 2 * (damage % 10)));
+        put_one(digitX, digitY, corner_data_state.data_027c0038,
+            static_cast<uint16_t>(kLargeDigitBase + 2 * (damage % 10)));
         digitX -= kLargeDigitStep;
         damage /= 10;
     } while (damage != 0);
-    put_one(panel.x + panel.unit_column + kPercentX, digitY - kPercentAboveDigits, data_027c0048, kPercentBase);
+    put_one(panel.x + panel.unit_column + kPercentX, digitY - kPercentAboveDigits, corner_data_state.data_027c0048,
+        kPercentBase);
 }
 
 // The darkened window behind the boxes (open on the side away from the screen edge) and its inner edge.
 void draw_window(const PanelPlace& panel, uint32_t boxes)
 {
-    corner_window[0] = 0;
-    const int32_t left = panel.x + gInfoPanelWindowLeft[panel.side][boxes];
-    const int32_t width = data_02166308[boxes];
+    corner_panel_state.corner_window[0] = 0;
+    const int32_t left = panel.x + corner_data_state.gInfoPanelWindowLeft[panel.side][boxes];
+    const int32_t width = corner_data_state.data_02166308[boxes];
     if (static_cast<uint16_t>(left) <= kWindowLastX)
-        corner_window[0] = static_cast<uint8_t>(left + 1);
+        corner_panel_state.corner_window[0] = static_cast<uint8_t>(left + 1);
     if (static_cast<uint16_t>(left + width) <= kWindowLastX)
-        corner_window[1] = static_cast<uint8_t>(left + width + 1);
+        corner_panel_state.corner_window[1] = static_cast<uint8_t>(left + width + 1);
     if (panel.side != 0)
-        corner_window[1] = 0;
+        corner_panel_state.corner_window[1] = 0;
     else
-        corner_window[0] = 0;
-    corner_window[2] = static_cast<uint8_t>(panel.y);
-    corner_window[3] = static_cast<uint8_t>(panel.y + kPanelHeight);
+        corner_panel_state.corner_window[0] = 0;
+    corner_panel_state.corner_window[2] = static_cast<uint8_t>(panel.y);
+    corner_panel_state.corner_window[3] = static_cast<uint8_t>(panel.y + kPanelHeight);
     const int32_t edgeX = panel.side == 0 ? left + width + 1 : left - kEdgeWidth;
     const int32_t edgeFlip = panel.side == 0 ? 0 : kFlipX;
-    put_one(edgeX, panel.y, data_027c0010, kEdgeTopBase, edgeFlip, kModeWindow);
-    put_one(edgeX, panel.y + kEdgeMiddleRow, data_027c0038, kEdgeMiddleBase, edgeFlip, kModeWindow);
-    put_one(edgeX, panel.y + kEdgeBottomRow, data_027c0028, kEdgeBottomBase, edgeFlip, kModeWindow);
+    put_one(edgeX, panel.y, corner_data_state.data_027c0010, kEdgeTopBase, edgeFlip, kModeWindow);
+    put_one(edgeX, panel.y + kEdgeMiddleRow, corner_data_state.data_027c0038, kEdgeMiddleBase, edgeFlip, kModeWindow);
+    put_one(edgeX, panel.y + kEdgeBottomRow, corner_data_state.data_027c0028, kEdgeBottomBase, edgeFlip, kModeWindow);
 }
 
 // The points row of the terrain box: a structure's hit points, or the capture points left (none for terrain that
@@ -827,14 +838,15 @@ int port_corner_panel_draw(uint32_t* lower)
     if (static_cast<uint16_t>(state->cursor_x) >= header.width
         || static_cast<uint16_t>(state->cursor_y) >= header.height)
         return 0;
-    if (corner_ready == 0)
+    if (corner_panel_state.corner_ready == 0)
         prepare(*state);
 
     port_corner_queue_clear();
-    corner_forecast_valid = 0;
+    corner_panel_state.corner_forecast_valid = 0;
     if (seen(*state, state->cursor_x, state->cursor_y))
-        corner_forecast_valid = port_battle_forecast(&corner_forecast) != 0 ? 1 : 0;
-    corner_palette[kLabelBank * 16 + kPulseColour] = art_data_02139308_u16[(frame_count() / 4) % 16];
+        corner_panel_state.corner_forecast_valid
+            = port_battle_forecast(&corner_panel_state.corner_forecast) != 0 ? 1 : 0;
+    corner_panel_state.corner_palette[kLabelBank * 16 + kPulseColour] = art_data_02139308_u16[(frame_count() / 4) % 16];
     if (state->corner_cell_x >= header.width || state->corner_cell_y >= header.height) {
         state->corner_cell_x = static_cast<uint8_t>(state->cursor_x);
         state->corner_cell_y = static_cast<uint8_t>(state->cursor_y);
@@ -858,7 +870,8 @@ int port_corner_panel_draw(uint32_t* lower)
             layer[cell] = 0;
     }
     NativeCorner_InfoPanel_Slide();
-    NativeCorner_InfoPanel_Draw(corner_forecast_valid != 0 ? &corner_forecast : nullptr);
+    NativeCorner_InfoPanel_Draw(
+        corner_panel_state.corner_forecast_valid != 0 ? &corner_panel_state.corner_forecast : nullptr);
     for (uint32_t which = blanked; which-- > 0;)
         layer[cells[which]] = saved[which];
 
@@ -870,30 +883,30 @@ int port_corner_panel_draw(uint32_t* lower)
 
 void port_corner_queue_clear()
 {
-    corner_count = 0;
+    corner_panel_state.corner_count = 0;
 }
 
 uint32_t port_corner_queue_count()
 {
-    return corner_count;
+    return corner_panel_state.corner_count;
 }
 
 const uint16_t* port_corner_queue_entry(uint32_t index)
 {
-    return index < corner_count ? corner_queue[index] : nullptr;
+    return index < corner_panel_state.corner_count ? corner_panel_state.corner_queue[index] : nullptr;
 }
 
 const uint8_t* port_corner_window()
 {
-    return corner_window;
+    return corner_panel_state.corner_window;
 }
 
 const uint8_t* port_corner_vram()
 {
-    return corner_vram;
+    return corner_panel_state.corner_vram;
 }
 
 const uint16_t* port_corner_palette()
 {
-    return corner_palette;
+    return corner_panel_state.corner_palette;
 }

@@ -14,49 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 
-MapCamera data_022a7d5c;
-int32_t gCameraPresetIndex = 0;
-uint8_t gMapScrollSpeeds[kMapScrollSpeedCapacity];
+MapCameraState map_camera_state;
 
 namespace {
 
 using view_common::kCellPixels;
 using view_common::kWorldPerPixel;
 using view_common::state;
-
-// The computer player steers the view; cursor follow is off.
-bool ai_controls_view = false;
-// A smooth scroll is running.
-bool scrolling = false;
-// The running smooth scroll.
-ScrollMotion scroll {};
-// An eye pan is running.
-bool pan_active = false;
-// The running pan flies towards the cell (quadratic) rather than away from it
-// (cubic).
-bool pan_reverse = false;
-// The running pan.
-PanMotion pan {};
-// The battle cell of the zoom.
-int32_t battle_x = 0;
-int32_t battle_y = 0;
-// From zoom-in until the zoom-out has finished: the eye stays where the pans
-// put it.
-bool battle_hold = false;
-// A saved camera exists (between zoom-in and the end of the zoom-out or a
-// cancel).
-bool battle_pair = false;
-// The zoom-out pan is running.
-bool battle_out = false;
-// The camera state saved at zoom-in.
-MapCamera saved_battle_camera {};
-PanMotion saved_battle_pan {};
-ScrollMotion saved_battle_scroll {};
-bool saved_battle_pan_active = false;
-bool saved_battle_pan_reverse = false;
-bool saved_battle_scrolling = false;
-// The projection matrix, built by port_camera_reset.
-Mtx44 camera_projection {};
 
 constexpr int32_t kWorldPerCell = 512;
 constexpr uint16_t kScrollBits = kScrollRight | kScrollLeft | kScrollUp | kScrollDown;
@@ -92,7 +56,7 @@ MapHeader& header()
 }
 const CameraPreset& active_preset()
 {
-    return gCameraPresets[gCameraPresetIndex];
+    return gCameraPresets[map_camera_state.gCameraPresetIndex];
 }
 int32_t view_width()
 {
@@ -124,29 +88,30 @@ int32_t clamp(int32_t value, int32_t low, int32_t high)
 
 void set_from_preset(const CameraPreset& preset)
 {
-    Camera_Set(&data_022a7d5c, preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
+    Camera_Set(
+        &map_camera_state.data_022a7d5c, preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
 }
 
 void start_smooth_scroll(int32_t target_x, int32_t target_y)
 {
-    scroll = ScrollMotion {};
-    scroll.target_x = static_cast<int16_t>(target_x);
-    scroll.target_y = static_cast<int16_t>(target_y);
+    map_camera_state.scroll = ScrollMotion {};
+    map_camera_state.scroll.target_x = static_cast<int16_t>(target_x);
+    map_camera_state.scroll.target_y = static_cast<int16_t>(target_y);
     header().scroll_direction = 0;
-    MapScroll_BuildSpeedTable(&scroll);
-    scrolling = true;
+    MapScroll_BuildSpeedTable(&map_camera_state.scroll);
+    map_camera_state.scrolling = true;
 }
 
 // Initialises the pan on the cursor cell from the current eye.
 void init_pan_on_cursor()
 {
     const BattleState& battle = state();
-    Camera_TileToWorld(pan.cell, battle.cursor_x, battle.cursor_y);
-    pan.eye[0] = data_022a7d5c.eye_x;
-    pan.eye[1] = data_022a7d5c.eye_y;
-    pan.eye[2] = data_022a7d5c.eye_z;
-    pan.duration = kPanFrames;
-    pan.count = 0;
+    Camera_TileToWorld(map_camera_state.pan.cell, battle.cursor_x, battle.cursor_y);
+    map_camera_state.pan.eye[0] = map_camera_state.data_022a7d5c.eye_x;
+    map_camera_state.pan.eye[1] = map_camera_state.data_022a7d5c.eye_y;
+    map_camera_state.pan.eye[2] = map_camera_state.data_022a7d5c.eye_z;
+    map_camera_state.pan.duration = kPanFrames;
+    map_camera_state.pan.count = 0;
 }
 
 // Initialises the pan on cell (x, y) with the cursor moved there for the
@@ -165,45 +130,49 @@ void init_pan_on_cell(int32_t x, int32_t y)
 
 void start_pan(int16_t frames, bool toward)
 {
-    pan_active = true;
-    pan.duration = frames;
-    pan_reverse = toward;
+    map_camera_state.pan_active = true;
+    map_camera_state.pan.duration = frames;
+    map_camera_state.pan_reverse = toward;
     battle_view_hooks().port_unit_audio_effect(toward ? kSoundZoomIn : kSoundZoomOut);
 }
 
 // One frame of the running pan.
 void advance_pan()
 {
-    if (pan.count >= pan.duration) {
+    if (map_camera_state.pan.count >= map_camera_state.pan.duration) {
         PortCamera_PanComplete();
         return;
     }
-    int32_t* eye[3] = { &data_022a7d5c.eye_x, &data_022a7d5c.eye_y, &data_022a7d5c.eye_z };
+    int32_t* eye[3] = { &map_camera_state.data_022a7d5c.eye_x, &map_camera_state.data_022a7d5c.eye_y,
+        &map_camera_state.data_022a7d5c.eye_z };
     for (int axis = 0; axis < 3; ++axis)
-        *eye[axis] = pan_reverse ? Math_Ease(kEaseToward, pan.eye[axis], pan.cell[axis], pan.count, pan.duration)
-                                 : Math_Ease(kEaseAway, pan.cell[axis], pan.eye[axis], pan.count, pan.duration);
-    ++pan.count;
+        *eye[axis] = map_camera_state.pan_reverse
+            ? Math_Ease(kEaseToward, map_camera_state.pan.eye[axis], map_camera_state.pan.cell[axis],
+                map_camera_state.pan.count, map_camera_state.pan.duration)
+            : Math_Ease(kEaseAway, map_camera_state.pan.cell[axis], map_camera_state.pan.eye[axis],
+                map_camera_state.pan.count, map_camera_state.pan.duration);
+    ++map_camera_state.pan.count;
 }
 
 // Copies back the camera state saved at zoom-in and ends the zoom.
 void restore_battle_camera()
 {
-    data_022a7d5c = saved_battle_camera;
-    pan = saved_battle_pan;
-    scroll = saved_battle_scroll;
-    scrolling = saved_battle_scrolling;
-    pan_active = saved_battle_pan_active;
-    pan_reverse = saved_battle_pan_reverse;
-    battle_out = false;
-    battle_hold = false;
-    battle_pair = false;
+    map_camera_state.data_022a7d5c = map_camera_state.saved_battle_camera;
+    map_camera_state.pan = map_camera_state.saved_battle_pan;
+    map_camera_state.scroll = map_camera_state.saved_battle_scroll;
+    map_camera_state.scrolling = map_camera_state.saved_battle_scrolling;
+    map_camera_state.pan_active = map_camera_state.saved_battle_pan_active;
+    map_camera_state.pan_reverse = map_camera_state.saved_battle_pan_reverse;
+    map_camera_state.battle_out = false;
+    map_camera_state.battle_hold = false;
+    map_camera_state.battle_pair = false;
 }
 
 // The view and view-projection of the camera with the ground inverse.
 void rebuild_matrices()
 {
-    Camera_UpdateViewMatrix(&data_022a7d5c);
-    Camera_BuildMatrices(&data_022a7d5c, camera_projection);
+    Camera_UpdateViewMatrix(&map_camera_state.data_022a7d5c);
+    Camera_BuildMatrices(&map_camera_state.data_022a7d5c, map_camera_state.camera_projection);
     invert_ground();
 }
 
@@ -252,22 +221,23 @@ int32_t pixel_scroll(int32_t pixel, int32_t position, int32_t view_cells)
 
 void port_camera_reset()
 {
-    ai_controls_view = false;
-    pan_active = false;
-    scrolling = false;
-    Camera_ResetToPreset0(&data_022a7d5c);
+    map_camera_state.ai_controls_view = false;
+    map_camera_state.pan_active = false;
+    map_camera_state.scrolling = false;
+    Camera_ResetToPreset0(&map_camera_state.data_022a7d5c);
     header().scroll_direction = 0;
-    scroll = ScrollMotion {};
-    G3i_PerspectiveW_(kHalfFovSine, kHalfFovCosine, kAspect, kNear, kFar, kScaleW, 0, camera_projection);
+    map_camera_state.scroll = ScrollMotion {};
+    G3i_PerspectiveW_(
+        kHalfFovSine, kHalfFovCosine, kAspect, kNear, kFar, kScaleW, 0, map_camera_state.camera_projection);
 }
 
 int32_t port_camera_preset(uint32_t index)
 {
     if (index > 4)
         return -1;
-    pan_active = false;
-    scrolling = false;
-    gCameraPresetIndex = static_cast<int32_t>(index);
+    map_camera_state.pan_active = false;
+    map_camera_state.scrolling = false;
+    map_camera_state.gCameraPresetIndex = static_cast<int32_t>(index);
     set_from_preset(gCameraPresets[index]);
     header().scroll_direction = 0;
     return 0;
@@ -285,7 +255,7 @@ int32_t port_camera_view_height()
 
 MapCamera* port_camera_data()
 {
-    return &data_022a7d5c;
+    return &map_camera_state.data_022a7d5c;
 }
 
 void clamp_view()
@@ -407,22 +377,22 @@ void MapScroll_BuildSpeedTable(ScrollMotion* motion)
         // scroll lands on the target whatever the speeds add up to.
         constexpr uint32_t kLast = kMapScrollSpeedCapacity - 1;
         for (int32_t speed = 1; speed <= kMaxScrollSpeed && speed <= remaining && count < kLast; ++speed) {
-            gMapScrollSpeeds[count++] = static_cast<uint8_t>(speed);
+            map_camera_state.gMapScrollSpeeds[count++] = static_cast<uint8_t>(speed);
             remaining -= speed;
         }
         while (remaining > kMaxScrollSpeed - 1 && count < kLast) {
-            gMapScrollSpeeds[count++] = kMaxScrollSpeed;
+            map_camera_state.gMapScrollSpeeds[count++] = kMaxScrollSpeed;
             remaining -= kMaxScrollSpeed;
         }
     }
-    gMapScrollSpeeds[count] = static_cast<uint8_t>(remaining > 255 ? 255 : remaining);
+    map_camera_state.gMapScrollSpeeds[count] = static_cast<uint8_t>(remaining > 255 ? 255 : remaining);
     motion->step = static_cast<uint16_t>(count);
 }
 
 void MapScroll_Step(ScrollMotion* motion)
 {
     MapHeader& map = header();
-    motion->travelled = static_cast<uint16_t>(motion->travelled + gMapScrollSpeeds[motion->step]);
+    motion->travelled = static_cast<uint16_t>(motion->travelled + map_camera_state.gMapScrollSpeeds[motion->step]);
     const bool major_x = std::abs(int32_t { motion->dy }) < std::abs(int32_t { motion->dx });
     const int32_t major_delta = major_x ? motion->dx : motion->dy;
     const int32_t minor_delta = major_x ? motion->dy : motion->dx;
@@ -449,16 +419,16 @@ void MapScroll_Step(ScrollMotion* motion)
 
 void port_camera_follow(int32_t jump)
 {
-    if (pan_active) {
+    if (map_camera_state.pan_active) {
         advance_pan();
         return;
     }
-    if (scrolling) {
-        MapScroll_Step(&scroll);
+    if (map_camera_state.scrolling) {
+        MapScroll_Step(&map_camera_state.scroll);
         clamp_view();
         return;
     }
-    if (ai_controls_view) {
+    if (map_camera_state.ai_controls_view) {
         clamp_view();
         return;
     }
@@ -480,7 +450,7 @@ void port_camera_follow(int32_t jump)
         MapView_ScrollStep(kEdgeScrollSpeed);
     } else {
         start_smooth_scroll(target_x, target_y);
-        MapScroll_Step(&scroll);
+        MapScroll_Step(&map_camera_state.scroll);
     }
     clamp_view();
 }
@@ -492,7 +462,7 @@ void port_map_camera_follow(int32_t jump)
 
 int32_t port_camera_scroll_tile(int32_t x, int32_t y, int32_t centre)
 {
-    if (scrolling || pan_active)
+    if (map_camera_state.scrolling || map_camera_state.pan_active)
         return 0;
     if (MapView_FindScroll(&x, &y, centre != 0 ? 1 : 0) == 0)
         return 1;
@@ -502,22 +472,24 @@ int32_t port_camera_scroll_tile(int32_t x, int32_t y, int32_t centre)
 
 int32_t port_camera_busy()
 {
-    return pan_active || scrolling || (header().scroll_direction & kScrollBits) != 0 ? 1 : 0;
+    return map_camera_state.pan_active || map_camera_state.scrolling || (header().scroll_direction & kScrollBits) != 0
+        ? 1
+        : 0;
 }
 
 void PortCamera_ScrollComplete()
 {
-    scrolling = false;
+    map_camera_state.scrolling = false;
 }
 
 void PortCamera_PanComplete()
 {
-    pan_active = false;
+    map_camera_state.pan_active = false;
 }
 
 int32_t port_camera_ai_control(int32_t flag)
 {
-    ai_controls_view = flag != 0;
+    map_camera_state.ai_controls_view = flag != 0;
     return flag != 0 ? 1 : 0;
 }
 
@@ -536,7 +508,7 @@ void MapView_ScrollToPixel(int32_t x, int32_t y)
 
 void port_camera_ai_follow_pixel(int32_t x, int32_t y)
 {
-    if (!ai_controls_view || scrolling || pan_active)
+    if (!map_camera_state.ai_controls_view || map_camera_state.scrolling || map_camera_state.pan_active)
         return;
     MapView_ScrollToPixel(x, y);
     clamp_view();
@@ -544,7 +516,7 @@ void port_camera_ai_follow_pixel(int32_t x, int32_t y)
 
 int32_t port_camera_pointer_blocked()
 {
-    return pan_active || battle_hold || ai_controls_view ? 1 : 0;
+    return map_camera_state.pan_active || map_camera_state.battle_hold || map_camera_state.ai_controls_view ? 1 : 0;
 }
 
 void Camera_TileToWorld(int32_t out[3], int32_t x, int32_t y)
@@ -565,54 +537,54 @@ void port_camera_pan(int32_t toward, int32_t frames)
 
 void port_camera_battle_enter(int32_t x, int32_t y)
 {
-    if (battle_pair)
+    if (map_camera_state.battle_pair)
         port_camera_battle_cancel();
-    saved_battle_camera = data_022a7d5c;
-    saved_battle_pan = pan;
-    saved_battle_scroll = scroll;
-    saved_battle_pan_active = pan_active;
-    saved_battle_pan_reverse = pan_reverse;
-    saved_battle_scrolling = scrolling;
-    battle_x = x;
-    battle_y = y;
-    battle_hold = true;
-    battle_pair = true;
-    battle_out = false;
-    scrolling = false;
+    map_camera_state.saved_battle_camera = map_camera_state.data_022a7d5c;
+    map_camera_state.saved_battle_pan = map_camera_state.pan;
+    map_camera_state.saved_battle_scroll = map_camera_state.scroll;
+    map_camera_state.saved_battle_pan_active = map_camera_state.pan_active;
+    map_camera_state.saved_battle_pan_reverse = map_camera_state.pan_reverse;
+    map_camera_state.saved_battle_scrolling = map_camera_state.scrolling;
+    map_camera_state.battle_x = x;
+    map_camera_state.battle_y = y;
+    map_camera_state.battle_hold = true;
+    map_camera_state.battle_pair = true;
+    map_camera_state.battle_out = false;
+    map_camera_state.scrolling = false;
     init_pan_on_cell(x, y);
     start_pan(kZoomInFrames, true);
 }
 
 void port_camera_battle_exit()
 {
-    if (!battle_pair)
+    if (!map_camera_state.battle_pair)
         return;
-    data_022a7d5c = saved_battle_camera;
-    battle_out = true;
-    init_pan_on_cell(battle_x, battle_y);
+    map_camera_state.data_022a7d5c = map_camera_state.saved_battle_camera;
+    map_camera_state.battle_out = true;
+    init_pan_on_cell(map_camera_state.battle_x, map_camera_state.battle_y);
     start_pan(kZoomOutFrames, false);
     // The zoom-out begins at the ground.
-    data_022a7d5c.eye_x = pan.cell[0];
-    data_022a7d5c.eye_y = pan.cell[1];
-    data_022a7d5c.eye_z = pan.cell[2];
+    map_camera_state.data_022a7d5c.eye_x = map_camera_state.pan.cell[0];
+    map_camera_state.data_022a7d5c.eye_y = map_camera_state.pan.cell[1];
+    map_camera_state.data_022a7d5c.eye_z = map_camera_state.pan.cell[2];
 }
 
 int32_t port_camera_battle_step()
 {
-    if (!battle_pair)
+    if (!map_camera_state.battle_pair)
         return 1;
-    if (pan_active)
+    if (map_camera_state.pan_active)
         advance_pan();
-    if (pan_active)
+    if (map_camera_state.pan_active)
         return 0;
-    if (battle_out)
+    if (map_camera_state.battle_out)
         restore_battle_camera();
     return 1;
 }
 
 void port_camera_battle_cancel()
 {
-    if (battle_pair)
+    if (map_camera_state.battle_pair)
         restore_battle_camera();
 }
 
@@ -633,8 +605,8 @@ void port_camera_prepare(int32_t row)
         map.scroll_y = static_cast<int16_t>(row);
     map.scroll_x = static_cast<int16_t>(clamp(map.scroll_x, 0, max_scroll_x()));
     map.scroll_y = static_cast<int16_t>(clamp(map.scroll_y, 0, max_scroll_y()));
-    if (!pan_active && !battle_hold)
-        Camera_SetFromMapScroll(&data_022a7d5c);
+    if (!map_camera_state.pan_active && !map_camera_state.battle_hold)
+        Camera_SetFromMapScroll(&map_camera_state.data_022a7d5c);
     rebuild_matrices();
     map.scroll_x = saved_x;
     map.scroll_y = saved_y;
@@ -643,7 +615,8 @@ void port_camera_prepare(int32_t row)
 void port_camera_prepare_recap(int32_t x, int32_t y, int32_t z)
 {
     const CameraPreset& preset = gCameraPresets[0];
-    Camera_Set(&data_022a7d5c, HwWrapAdd(preset.x, HwWrapMul(HwWrapSub(x, kRecapCentreX), kWorldPerCell) / kRecapUnits),
+    Camera_Set(&map_camera_state.data_022a7d5c,
+        HwWrapAdd(preset.x, HwWrapMul(HwWrapSub(x, kRecapCentreX), kWorldPerCell) / kRecapUnits),
         HwWrapAdd(preset.y, HwWrapMul(y, kWorldPerCell) / kRecapUnits),
         HwWrapAdd(preset.z, HwWrapMul(z, kWorldPerCell) / kRecapUnits), preset.angle_x, preset.angle_y, preset.angle_z);
     rebuild_matrices();
@@ -661,31 +634,12 @@ int32_t PortRetailAi_ScrollPending()
 
 void port_map_camera_reset()
 {
-    data_022a7d5c = MapCamera {};
-    gCameraPresetIndex = 0;
-    std::memset(gMapScrollSpeeds, 0, sizeof(gMapScrollSpeeds));
-    ai_controls_view = false;
-    scrolling = false;
-    scroll = ScrollMotion {};
-    pan_active = false;
-    pan_reverse = false;
-    pan = PanMotion {};
-    battle_x = battle_y = 0;
-    battle_hold = false;
-    battle_pair = false;
-    battle_out = false;
-    saved_battle_camera = MapCamera {};
-    saved_battle_pan = PanMotion {};
-    saved_battle_scroll = ScrollMotion {};
-    saved_battle_pan_active = false;
-    saved_battle_pan_reverse = false;
-    saved_battle_scrolling = false;
-    std::memset(camera_projection, 0, sizeof(camera_projection));
+    map_camera_state = MapCameraState {};
 }
 
 void Camera_ResetToPreset0(MapCamera* camera)
 {
-    gCameraPresetIndex = 0;
+    map_camera_state.gCameraPresetIndex = 0;
     const CameraPreset& preset = gCameraPresets[0];
     Camera_Set(camera, preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
 }
@@ -710,7 +664,7 @@ void Camera_Set(MapCamera* camera, int32_t eye_x, int32_t eye_y, int32_t eye_z, 
 
 void port_map_camera_reset_preset()
 {
-    Camera_ResetToPreset0(&data_022a7d5c);
+    Camera_ResetToPreset0(&map_camera_state.data_022a7d5c);
 }
 
 KEST_MODULE_RESET(Subsystem, port_map_camera_reset)

@@ -31,11 +31,6 @@ struct MapCamera {
     int32_t stored_vectors[3][3]; // filled by Camera_Set; read by no camera operation
 };
 
-// The camera of the battle map.
-extern MapCamera data_022a7d5c;
-// The active camera preset, 0..4.
-extern int32_t gCameraPresetIndex;
-
 // The running smooth scroll (positions in map pixels).
 struct ScrollMotion {
     int16_t start_x;
@@ -57,9 +52,48 @@ struct PanMotion {
 };
 
 inline constexpr uint32_t kMapScrollSpeedCapacity = 128;
-// Per-frame speeds of the running smooth scroll, used from the step index down
-// to 0.
-extern uint8_t gMapScrollSpeeds[kMapScrollSpeedCapacity];
+
+// The module's state (port_map_camera_reset clears it).
+struct MapCameraState {
+    // The camera of the battle map.
+    MapCamera data_022a7d5c {};
+    // The active camera preset, 0..4.
+    int32_t gCameraPresetIndex = 0;
+    // Per-frame speeds of the running smooth scroll, used from the step index down to 0.
+    uint8_t gMapScrollSpeeds[kMapScrollSpeedCapacity] {};
+    // The computer player steers the view; cursor follow is off.
+    bool ai_controls_view = false;
+    // A smooth scroll is running.
+    bool scrolling = false;
+    // The running smooth scroll.
+    ScrollMotion scroll {};
+    // An eye pan is running.
+    bool pan_active = false;
+    // The running pan flies towards the cell (quadratic) rather than away from it (cubic).
+    bool pan_reverse = false;
+    // The running pan.
+    PanMotion pan {};
+    // The battle cell of the zoom.
+    int32_t battle_x = 0;
+    int32_t battle_y = 0;
+    // From zoom-in until the zoom-out has finished: the eye stays where the pans put it.
+    bool battle_hold = false;
+    // A saved camera exists (between zoom-in and the end of the zoom-out or a cancel).
+    bool battle_pair = false;
+    // The zoom-out pan is running.
+    bool battle_out = false;
+    // The camera state saved at zoom-in.
+    MapCamera saved_battle_camera {};
+    PanMotion saved_battle_pan {};
+    ScrollMotion saved_battle_scroll {};
+    bool saved_battle_pan_active = false;
+    bool saved_battle_pan_reverse = false;
+    bool saved_battle_scrolling = false;
+    // The projection matrix (Mtx44), built by port_camera_reset.
+    int32_t camera_projection[4][4] {};
+};
+
+extern MapCameraState map_camera_state;
 
 // Bits of the map header's scroll direction: the edge scroll in progress.
 inline constexpr uint16_t kScrollRight = 1u << 0;

@@ -58,45 +58,48 @@ constexpr uint32_t kArrowRowBytes = 8;
 // A palette file is 16 colours.
 constexpr size_t kFeedbackPaletteBytes = 32;
 
-// The cursor and marker images ("/bmap/027").
-uint8_t cursor_tiles[kCursorTileBytes];
-// The route and drop arrow images ("/bmap/029").
-uint8_t arrow_tiles[kArrowTileBytes];
-// The palette of the cursor ("028").
-uint16_t cursor_palette[kFeedbackPaletteColours];
-// The palette of the arrows ("02a").
-uint16_t arrow_palette[kFeedbackPaletteColours];
-// The frame the feedback was prepared for.
-uint32_t feedback_frame = 0;
-// The route copy of this frame.
-int32_t route_count = 0;
-// Its cells' x.
-int32_t route_x[kWalkMaxCells];
-// Its cells' y.
-int32_t route_y[kWalkMaxCells];
-// The drop pick of this frame: open, the transport's cell and the free directions.
-int drop_active = 0;
-// See drop_active.
-int32_t drop_x = 0;
-// See drop_active.
-int32_t drop_y = 0;
-// See drop_active.
-uint32_t drop_directions = 0;
-// The cursor glide: where the slide starts and ends (map pixels), when it started, whether the last call was
-// targeting and its frame.
-int32_t source_x = 0;
-// See source_x.
-int32_t source_y = 0;
-// See source_x.
-int32_t target_x = 0;
-// See source_x.
-int32_t target_y = 0;
-// See source_x.
-uint32_t changed_at = 0;
-// See source_x.
-int was_targeting = 0;
-// See source_x.
-uint32_t last_frame = 0;
+struct MapFeedbackState {
+    // The cursor and marker images ("/bmap/027").
+    uint8_t cursor_tiles[kCursorTileBytes] {};
+    // The route and drop arrow images ("/bmap/029").
+    uint8_t arrow_tiles[kArrowTileBytes] {};
+    // The palette of the cursor ("028").
+    uint16_t cursor_palette[kFeedbackPaletteColours] {};
+    // The palette of the arrows ("02a").
+    uint16_t arrow_palette[kFeedbackPaletteColours] {};
+    // The frame the feedback was prepared for.
+    uint32_t feedback_frame = 0;
+    // The route copy of this frame.
+    int32_t route_count = 0;
+    // Its cells' x.
+    int32_t route_x[kWalkMaxCells] {};
+    // Its cells' y.
+    int32_t route_y[kWalkMaxCells] {};
+    // The drop pick of this frame: open, the transport's cell and the free directions.
+    int drop_active = 0;
+    // See drop_active.
+    int32_t drop_x = 0;
+    // See drop_active.
+    int32_t drop_y = 0;
+    // See drop_active.
+    uint32_t drop_directions = 0;
+    // The cursor glide: where the slide starts and ends (map pixels), when it started, whether the last call was
+    // targeting and its frame.
+    int32_t source_x = 0;
+    // See source_x.
+    int32_t source_y = 0;
+    // See source_x.
+    int32_t target_x = 0;
+    // See source_x.
+    int32_t target_y = 0;
+    // See source_x.
+    uint32_t changed_at = 0;
+    // See source_x.
+    int was_targeting = 0;
+    // See source_x.
+    uint32_t last_frame = 0;
+};
+MapFeedbackState map_feedback_state;
 
 uint32_t bank_u16(uint32_t offset)
 {
@@ -182,7 +185,7 @@ uint32_t cursor_pixel(uint32_t start, int32_t width, int32_t col, int32_t row)
     const uint32_t at = start + static_cast<uint32_t>(row * (width / 2) + col / 2);
     if (at >= kCursorTileBytes)
         return 0;
-    return nibble_pixel(cursor_tiles[at], col);
+    return nibble_pixel(map_feedback_state.cursor_tiles[at], col);
 }
 
 uint16_t cycling_colour(uint32_t frame)
@@ -223,8 +226,13 @@ uint32_t arrow_image(int32_t i)
             return 4;
         return 0;
     };
-    const uint32_t row = i == route_count - 1 ? 0 : direction(route_x[i], route_y[i], route_x[i + 1], route_y[i + 1]);
-    const uint32_t column = i == 0 ? 0 : direction(route_x[i], route_y[i], route_x[i - 1], route_y[i - 1]);
+    const uint32_t row = i == map_feedback_state.route_count - 1
+        ? 0
+        : direction(map_feedback_state.route_x[i], map_feedback_state.route_y[i], map_feedback_state.route_x[i + 1],
+            map_feedback_state.route_y[i + 1]);
+    const uint32_t column = i == 0 ? 0
+                                   : direction(map_feedback_state.route_x[i], map_feedback_state.route_y[i],
+                                       map_feedback_state.route_x[i - 1], map_feedback_state.route_y[i - 1]);
     return art_gMovePathArrowCells_u16_5[row][column];
 }
 
@@ -264,55 +272,41 @@ void draw_cursor_of_player(uint32_t* screen, uint32_t frame, int32_t x, int32_t 
 
 void port_map_feedback_reset()
 {
-    std::memset(cursor_tiles, 0, sizeof cursor_tiles);
-    std::memset(arrow_tiles, 0, sizeof arrow_tiles);
-    std::memset(cursor_palette, 0, sizeof cursor_palette);
-    std::memset(arrow_palette, 0, sizeof arrow_palette);
-    feedback_frame = 0;
-    route_count = 0;
-    drop_active = 0;
-    drop_x = 0;
-    drop_y = 0;
-    drop_directions = 0;
-    source_x = 0;
-    source_y = 0;
-    target_x = 0;
-    target_y = 0;
-    changed_at = 0;
-    was_targeting = 0;
-    last_frame = 0;
+    map_feedback_state = MapFeedbackState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_map_feedback_reset)
 
 int port_feedback_init()
 {
-    port_file_register(cursor_tiles, sizeof cursor_tiles);
-    if (File_UnpackKept(cursor_tiles, "/bmap/027") == 0)
+    port_file_register(map_feedback_state.cursor_tiles, sizeof map_feedback_state.cursor_tiles);
+    if (File_UnpackKept(map_feedback_state.cursor_tiles, "/bmap/027") == 0)
         return -1;
-    port_file_register(arrow_tiles, sizeof arrow_tiles);
-    if (File_UnpackKept(arrow_tiles, "/bmap/029") == 0)
+    port_file_register(map_feedback_state.arrow_tiles, sizeof map_feedback_state.arrow_tiles);
+    if (File_UnpackKept(map_feedback_state.arrow_tiles, "/bmap/029") == 0)
         return -1;
-    if (!read_palette("028", cursor_palette) || !read_palette("02a", arrow_palette))
+    if (!read_palette("028", map_feedback_state.cursor_palette)
+        || !read_palette("02a", map_feedback_state.arrow_palette))
         return -1;
     return PortTask_IsHalted() != 0 ? -1 : 0;
 }
 
 void port_feedback_prepare()
 {
-    feedback_frame = rules_hooks().MainLoop_GetFrameCount();
-    route_count = 0;
-    drop_active = port_battle_unload_range(&drop_x, &drop_y, &drop_directions);
-    if (drop_active != 0)
+    map_feedback_state.feedback_frame = rules_hooks().MainLoop_GetFrameCount();
+    map_feedback_state.route_count = 0;
+    map_feedback_state.drop_active = port_battle_unload_range(
+        &map_feedback_state.drop_x, &map_feedback_state.drop_y, &map_feedback_state.drop_directions);
+    if (map_feedback_state.drop_active != 0)
         return;
     if (port_battle_move_selection_active() == 0 || port_menu_active() != 0 || port_battle_motion_active() != 0)
         return;
     const int32_t* xs = nullptr;
     const int32_t* ys = nullptr;
-    route_count = port_battle_route(state().cursor_x, state().cursor_y, &xs, &ys);
-    for (int32_t i = 0; i < route_count; ++i) {
-        route_x[i] = xs[i];
-        route_y[i] = ys[i];
+    map_feedback_state.route_count = port_battle_route(state().cursor_x, state().cursor_y, &xs, &ys);
+    for (int32_t i = 0; i < map_feedback_state.route_count; ++i) {
+        map_feedback_state.route_x[i] = xs[i];
+        map_feedback_state.route_y[i] = ys[i];
     }
 }
 
@@ -327,37 +321,45 @@ uint32_t port_feedback_ground(int32_t x, int32_t y, uint32_t colour)
     const int32_t cy = y / kCell;
     const int32_t u = x & 15;
     const int32_t v = y & 15;
-    if (drop_active != 0) {
+    if (map_feedback_state.drop_active != 0) {
         bool lit = false;
-        lit = lit || ((drop_directions & 1u) != 0 && cx == drop_x && cy == drop_y - 1);
-        lit = lit || ((drop_directions & 2u) != 0 && cx == drop_x && cy == drop_y + 1);
-        lit = lit || ((drop_directions & 4u) != 0 && cx == drop_x - 1 && cy == drop_y);
-        lit = lit || ((drop_directions & 8u) != 0 && cx == drop_x + 1 && cy == drop_y);
-        return port_feedback_range_colour(colour, feedback_frame, u, v, lit ? 1 : 0);
+        lit = lit
+            || ((map_feedback_state.drop_directions & 1u) != 0 && cx == map_feedback_state.drop_x
+                && cy == map_feedback_state.drop_y - 1);
+        lit = lit
+            || ((map_feedback_state.drop_directions & 2u) != 0 && cx == map_feedback_state.drop_x
+                && cy == map_feedback_state.drop_y + 1);
+        lit = lit
+            || ((map_feedback_state.drop_directions & 4u) != 0 && cx == map_feedback_state.drop_x - 1
+                && cy == map_feedback_state.drop_y);
+        lit = lit
+            || ((map_feedback_state.drop_directions & 8u) != 0 && cx == map_feedback_state.drop_x + 1
+                && cy == map_feedback_state.drop_y);
+        return port_feedback_range_colour(colour, map_feedback_state.feedback_frame, u, v, lit ? 1 : 0);
     }
     if ((port_battle_move_selection_active() != 0 || port_battle_range_preview_active() != 0)
         && port_battle_motion_active() == 0) {
         const int lit = static_cast<int8_t>(RangeMap_Get(cx, cy)) >= 0 ? 1 : 0;
-        colour = port_feedback_range_colour(colour, feedback_frame, u, v, lit);
+        colour = port_feedback_range_colour(colour, map_feedback_state.feedback_frame, u, v, lit);
     }
-    if (route_count < 2)
+    if (map_feedback_state.route_count < 2)
         return colour;
-    for (int32_t i = 0; i < route_count; ++i) {
-        if (route_x[i] != cx || route_y[i] != cy)
+    for (int32_t i = 0; i < map_feedback_state.route_count; ++i) {
+        if (map_feedback_state.route_x[i] != cx || map_feedback_state.route_y[i] != cy)
             continue;
         const uint32_t at
             = arrow_image(i) * kTileBytes + static_cast<uint32_t>(u / 2) + static_cast<uint32_t>(v) * kArrowRowBytes;
         if (at >= kArrowTileBytes)
             return colour;
-        const uint32_t nibble = nibble_pixel(arrow_tiles[at], x);
-        return nibble == 0 ? colour : bgr555_scaled(arrow_palette[nibble]);
+        const uint32_t nibble = nibble_pixel(map_feedback_state.arrow_tiles[at], x);
+        return nibble == 0 ? colour : bgr555_scaled(map_feedback_state.arrow_palette[nibble]);
     }
     return colour;
 }
 
 bool port_feedback_ground_changes()
 {
-    if (drop_active != 0 || route_count >= 2)
+    if (map_feedback_state.drop_active != 0 || map_feedback_state.route_count >= 2)
         return true;
     return (port_battle_move_selection_active() != 0 || port_battle_range_preview_active() != 0)
         && port_battle_motion_active() == 0;
@@ -400,25 +402,28 @@ void port_feedback_cursor(uint32_t* screen, uint32_t frame)
     int32_t y = point_y;
     const int targeting = port_battle_targeting_active();
     const bool campaign_pointer = battle_view_hooks().port_campaign_check_pointer() != 0;
-    if (targeting != 0 && !campaign_pointer && was_targeting != 0 && (frame == last_frame || frame == last_frame + 1)) {
-        const int32_t elapsed = static_cast<int32_t>(frame - changed_at);
+    if (targeting != 0 && !campaign_pointer && map_feedback_state.was_targeting != 0
+        && (frame == map_feedback_state.last_frame || frame == map_feedback_state.last_frame + 1)) {
+        const int32_t elapsed = static_cast<int32_t>(frame - map_feedback_state.changed_at);
         const int32_t m = elapsed < kGlideFrames ? elapsed : kGlideFrames;
-        x = source_x + (target_x - source_x) * m / kGlideFrames;
-        y = source_y + (target_y - source_y) * m / kGlideFrames;
-        if (point_x != target_x || point_y != target_y) {
-            source_x = x;
-            source_y = y;
-            target_x = point_x;
-            target_y = point_y;
-            changed_at = frame;
+        x = map_feedback_state.source_x
+            + (map_feedback_state.target_x - map_feedback_state.source_x) * m / kGlideFrames;
+        y = map_feedback_state.source_y
+            + (map_feedback_state.target_y - map_feedback_state.source_y) * m / kGlideFrames;
+        if (point_x != map_feedback_state.target_x || point_y != map_feedback_state.target_y) {
+            map_feedback_state.source_x = x;
+            map_feedback_state.source_y = y;
+            map_feedback_state.target_x = point_x;
+            map_feedback_state.target_y = point_y;
+            map_feedback_state.changed_at = frame;
         }
     } else {
-        source_x = target_x = point_x;
-        source_y = target_y = point_y;
-        changed_at = frame;
+        map_feedback_state.source_x = map_feedback_state.target_x = point_x;
+        map_feedback_state.source_y = map_feedback_state.target_y = point_y;
+        map_feedback_state.changed_at = frame;
     }
-    was_targeting = targeting != 0 && !campaign_pointer ? 1 : 0;
-    last_frame = frame;
+    map_feedback_state.was_targeting = targeting != 0 && !campaign_pointer ? 1 : 0;
+    map_feedback_state.last_frame = frame;
     if (campaign_pointer)
         return;
     if (port_menu_delete_active() != 0) {
@@ -444,7 +449,8 @@ void feedback_cursor_at(uint32_t* screen, uint32_t frame, uint32_t kind, int32_t
                 const uint32_t value = cursor_pixel(start, entry.width, source_col, source_row);
                 if (value == 0)
                     continue;
-                const uint32_t pixel = value == kCyclingEntry ? cycling : bgr555_scaled(cursor_palette[value]);
+                const uint32_t pixel
+                    = value == kCyclingEntry ? cycling : bgr555_scaled(map_feedback_state.cursor_palette[value]);
                 int32_t sx = 0;
                 int32_t sy = 0;
                 port_map_camera_point(
@@ -465,7 +471,7 @@ void port_feedback_editor_cursor(uint32_t* screen, uint32_t frame, int32_t x, in
     if (kind > kKindLastGround || !animation_cell(kind, frame, &cell))
         return;
     uint16_t colours[kFeedbackPaletteColours];
-    std::memcpy(colours, cursor_palette, sizeof colours);
+    std::memcpy(colours, map_feedback_state.cursor_palette, sizeof colours);
     colours[kCyclingEntry] = cycling_colour(frame);
     for_each_sprite(cell, [&](const SpriteEntry& entry) {
         const uint32_t start = entry.tile * kTileBytes;
@@ -473,7 +479,7 @@ void port_feedback_editor_cursor(uint32_t* screen, uint32_t frame, int32_t x, in
             return;
         const uint32_t flags = (entry.flip_x ? 0x1000u : 0u) | (entry.flip_y ? 0x2000u : 0u);
         port_map_camera_effect_cell(screen, x + kHalfCell + entry.x, y + kHalfCell + entry.y, entry.width, entry.height,
-            flags, cursor_tiles + start, colours);
+            flags, map_feedback_state.cursor_tiles + start, colours);
     });
 }
 

@@ -30,14 +30,7 @@
 #include <cmath>
 #include <cstring>
 
-int32_t camera_scroll = 0;
-int32_t camera_scroll_x = 0;
-bool camera_editor_scene = false;
-int32_t camera_quad_rows = kCameraAllRows;
-bool recap_camera = false;
-int32_t recap_camera_x = 0;
-int32_t recap_camera_y = 0;
-int32_t recap_camera_z = 0;
+MapRendererState map_renderer_state;
 
 namespace {
 
@@ -99,23 +92,6 @@ constexpr double kTexelsPerPixel = 16.0 / 16.125;
 // Added before truncating a cloud texel coordinate (magnitude far below 2^21) to floor it: 2^21, a multiple of 64.
 constexpr double kFloorLift = 2097152.0;
 
-// One depth per output pixel (capacity for S = 3): the clip-space w of what the pixel shows; smaller is nearer.
-double camera_depth[kMaxPixels];
-// The floored ground point under each output pixel of the last frame (map pixels).
-int32_t ground_x[kMaxPixels];
-int32_t ground_y[kMaxPixels];
-// The land's map palette: 16 rows of 16 BGR555 colours.
-uint8_t camera_palette[kCameraPaletteSize];
-// The 41 flat ground tiles of the land.
-uint8_t camera_flat[kCameraFlatSize];
-// The cloud texels and their 16 colours.
-uint8_t cloud_image[kCloudImageSize];
-uint8_t cloud_palette[kCloudPaletteSize];
-// How many pixels the clouds changed in the last frame.
-int32_t cloud_pixels = 0;
-// Scratch image of one animated unit pose.
-uint32_t temporary[kScreenPixelCount];
-
 // The values one frame works from.
 struct Frame {
     int32_t scale;
@@ -136,24 +112,133 @@ struct Frame {
     uint32_t frame_number;
 };
 
-// The frame being drawn.
-Frame current_frame;
-// Per map cell of the frame: shown code, ground model.
-uint16_t cell_code[kMapMaxCells];
-uint16_t cell_model[kMapMaxCells];
 // The cells of a map side: the looks are indexed cell y x kLookStride + cell x.
 constexpr uint32_t kLookStride = kMapMaxSide;
 // The look of the border, after those of the cells.
 constexpr uint32_t kBorderLook = kMapMaxSide * kMapMaxSide;
-// Per look of the frame (the cells' and the border's): where its texels start in ground_texture_words (texture
-// number x 256 texels), the texel row and column mirroring (row << 4 | column, to exclusive-or with), and its palette
-// row in frame_colours; one word each, (palette row << 24 | mirroring << 16 | start).
-uint32_t look_word[kBorderLook + 1];
 // The ground textures eight texels a word (the first in the low bits): the 41 flat tiles, then the 99 animated ones.
 constexpr uint32_t kFlatTextures = kCameraFlatSize / 128;
 constexpr uint32_t kAnimatedTextures = kLastAnimatedModel - kFirstAnimatedModel + 1;
 constexpr uint32_t kGroundTextures = kFlatTextures + kAnimatedTextures;
-uint32_t ground_texture_words[kGroundTextures * 32];
+
+// Room for the last block of a row.
+constexpr int32_t kQuadRowCapacity = kCameraMaxWidth + kFormBlock;
+struct QuadRow {
+    double x[kQuadRowCapacity]; // the column's x in lower-screen pixels (pixel / S), set once per quad
+    int64_t taken[kQuadRowCapacity];
+    int64_t drawn[kQuadRowCapacity];
+    double depth[kQuadRowCapacity];
+    double texture_u[kQuadRowCapacity];
+    double texture_v[kQuadRowCapacity];
+    // The pixels from the first to the last one taken (first = end when none is): drawn, depth and texture
+    // coordinates are worked out for these alone.
+    int32_t first;
+    int32_t end;
+};
+// The cloud layer of a frame: a plane 24 map pixels up, seen around the point under the eye.
+struct CloudLayer {
+    bool enabled;
+    bool via_ground; // the eye is above the plane: a pixel's hit lies on the way from the eye to its ground point
+    double scale; // (eye height - 24) / eye height
+    double inverse[3][3]; // else the plane's own inverse: (clip x, clip y, w) = (X, Y, 1)·G at height 24
+    bool inverse_valid;
+    double eye_x; // the point of the plane under the eye, map pixels
+    double eye_y;
+    double shift_x; // the texel shift of the drifting layer
+    double shift_y;
+};
+
+// What the ground under the pixels depends on: the camera (its ground inverse, the depth row of its matrix and, for
+// the clouds seen through the ground, the point under the eye and the plane's scale), the frame's size and the map's.
+// Laid out without padding: keys are compared byte for byte (so that -0.0 and 0.0 differ).
+struct GroundKey {
+    double inverse[3][3];
+    double depth_x; // the depth of a ground point: depth_x X - depth_y Y + depth_w
+    double depth_y;
+    double depth_w;
+    double eye_x;
+    double eye_y;
+    double cloud_scale;
+    int32_t valid; // the ground inverse exists
+    int32_t clouds_by_ground; // the cloud texels come through the ground points
+    int32_t width; // output pixels
+    int32_t height;
+    int32_t map_right; // map pixels
+    int32_t map_bottom;
+};
+static_assert(sizeof(GroundKey) == 15 * sizeof(double) + 6 * sizeof(int32_t));
+
+// The renderer's art and the frame being drawn (port_map_renderer_reset clears them).
+struct MapRendererDrawState {
+    // The land's map palette: 16 rows of 16 BGR555 colours.
+    uint8_t camera_palette[kCameraPaletteSize] {};
+    // The 41 flat ground tiles of the land.
+    uint8_t camera_flat[kCameraFlatSize] {};
+    // The cloud texels and their 16 colours.
+    uint8_t cloud_image[kCloudImageSize] {};
+    uint8_t cloud_palette[kCloudPaletteSize] {};
+    // How many pixels the clouds changed in the last frame.
+    int32_t cloud_pixels = 0;
+    // The frame being drawn.
+    Frame current_frame {};
+    // The ground of the last frame is kept while its key (MapRendererWorkState::ground_key) stays the same (the
+    // camera rarely moves).
+    bool ground_cached = false;
+    // MapRendererWorkState::ground_colour and the kept words and colours beside it hold the last frame's.
+    bool ground_colour_valid = false;
+};
+MapRendererDrawState map_renderer_draw;
+
+// The work buffers of a frame and the kept ground, which port_map_renderer_reset leaves: every frame writes a buffer
+// before it reads it, and the kept ground is only read while ground_cached or ground_colour_valid says it holds the
+// last frame's.
+struct MapRendererWorkState {
+    // One depth per output pixel (capacity for S = 3): the clip-space w of what the pixel shows; smaller is nearer.
+    double camera_depth[kMaxPixels] {};
+    // The floored ground point under each output pixel of the last frame (map pixels).
+    int32_t ground_x[kMaxPixels] {};
+    int32_t ground_y[kMaxPixels] {};
+    // Scratch image of one animated unit pose.
+    uint32_t temporary[kScreenPixelCount] {};
+    // Per map cell of the frame: shown code, ground model.
+    uint16_t cell_code[kMapMaxCells] {};
+    uint16_t cell_model[kMapMaxCells] {};
+    // Per look of the frame (the cells' and the border's): where its texels start in ground_texture_words (texture
+    // number x 256 texels), the texel row and column mirroring (row << 4 | column, to exclusive-or with), and its
+    // palette row in frame_colours; one word each, (palette row << 24 | mirroring << 16 | start).
+    uint32_t look_word[kBorderLook + 1] {};
+    // The ground textures eight texels a word (the first in the low bits): the 41 flat tiles, then the 99 animated
+    // ones.
+    uint32_t ground_texture_words[kGroundTextures * 32] {};
+    // The row being sampled.
+    QuadRow quad_row {};
+    // The cloud layer of this frame.
+    CloudLayer cloud_layer {};
+    // What the kept ground was worked out for.
+    GroundKey ground_key {};
+    // Per output pixel of that ground: the cell look, texel row and column (look << 8 | row << 4 | column),
+    // kGroundCloud when the cloud layer lies over the pixel and kGroundCloudNear when its cloud texel is worked out
+    // in full (see cloud_sixteenths).
+    uint32_t ground_texel[kMaxPixels] {};
+    // Per output pixel where a cloud lies over it: floor(16 h) of the cloud point's offset h from the point under the
+    // eye, halved (texels of the cloud image), before the drift of the layer is added; |h| <= 64.0625.
+    int16_t cloud_sixteenths_x[kMaxPixels] {};
+    int16_t cloud_sixteenths_y[kMaxPixels] {};
+    // Per output row: kRowClouded when a pixel of it has kGroundCloud, kRowCloudNear when one has kGroundCloudNear.
+    uint8_t cloud_row_kind[kCameraMaxHeight] {};
+    // The ground colours of the kept ground's pixels in the last frame, and what they were worked out from: the
+    // looks' words, the ground textures' words and the frame palette. They are worked out again when a look of the
+    // map's cells or the border shows other colours (looks_changed).
+    uint32_t ground_colour[kMaxPixels] {};
+    uint32_t kept_look_word[kBorderLook + 1] {};
+    uint32_t kept_texture_words[kGroundTextures * 32] {};
+    uint32_t kept_colours[256] {};
+    // The cloud texels of the row being drawn.
+    uint32_t cloud_row[kCameraMaxWidth] {};
+    // The cloud image's texels where drawn (0 below the drawing threshold), and a 0 at kCloudNone.
+    uint32_t cloud_drawn[kCloudImageSize + 1] {};
+};
+MapRendererWorkState map_renderer_work;
 
 // The 4-bit texel (column, row) of an image with `stride` bytes per row.
 uint32_t nibble(const uint8_t* image, uint32_t stride, uint32_t column, uint32_t row)
@@ -185,10 +270,11 @@ int32_t owner_group(uint32_t code)
 // Writes one depth-tested sample.
 void depth_write(uint32_t* pixels, int32_t px, int32_t py, uint32_t colour)
 {
-    const size_t at = static_cast<size_t>(py) * static_cast<size_t>(current_frame.width) + static_cast<size_t>(px);
-    if (sample_depth > 0.0 && sample_depth <= camera_depth[at]) {
+    const size_t at = static_cast<size_t>(py) * static_cast<size_t>(map_renderer_draw.current_frame.width)
+        + static_cast<size_t>(px);
+    if (projection_state.sample_depth > 0.0 && projection_state.sample_depth <= map_renderer_work.camera_depth[at]) {
         pixels[at] = colour;
-        camera_depth[at] = sample_depth;
+        map_renderer_work.camera_depth[at] = projection_state.sample_depth;
     }
 }
 
@@ -236,22 +322,6 @@ struct QuadRowInputs {
 
 // Per pixel column of the row being sampled: which triangle takes the pixel (1 + its number in the fan, 0 for
 // none); after that, whether the pixel is drawn, its depth and texture coordinates.
-// Room for the last block of a row.
-constexpr int32_t kQuadRowCapacity = kCameraMaxWidth + kFormBlock;
-struct QuadRow {
-    double x[kQuadRowCapacity]; // the column's x in lower-screen pixels (pixel / S), set once per quad
-    int64_t taken[kQuadRowCapacity];
-    int64_t drawn[kQuadRowCapacity];
-    double depth[kQuadRowCapacity];
-    double texture_u[kQuadRowCapacity];
-    double texture_v[kQuadRowCapacity];
-    // The pixels from the first to the last one taken (first = end when none is): drawn, depth and texture
-    // coordinates are worked out for these alone.
-    int32_t first;
-    int32_t end;
-};
-// The row being sampled.
-QuadRow quad_row;
 
 // The numerators of a pixel's three weights in a triangle: each the area (times 2) of the triangle the pixel makes
 // with the opposite edge; row_y holds the corners' y less the pixel's.
@@ -424,17 +494,17 @@ template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sa
     if (in.triangles == 0)
         return;
     in.fan = fan;
-    const double scale = camera_scale;
+    const double scale = projection_state.camera_scale;
     for (int32_t px = in.x0; px < form_blocks_end(in.x0, in.x1); ++px)
-        quad_row.x[px] = px / scale;
-    const QuadRow& r = quad_row;
-    y1 = std::min(y1, camera_quad_rows);
+        map_renderer_work.quad_row.x[px] = px / scale;
+    const QuadRow& r = map_renderer_work.quad_row;
+    y1 = std::min(y1, map_renderer_state.camera_quad_rows);
     for (int32_t py = y0; py < y1; ++py) {
         in.y = py / scale;
-        row_arithmetic(in, quad_row);
+        row_arithmetic(in, map_renderer_work.quad_row);
         for (int32_t px = r.first; px < r.end; ++px)
             if (r.drawn[px] != 0) {
-                sample_depth = r.depth[px];
+                projection_state.sample_depth = r.depth[px];
                 sample(px, py, r.texture_u[px], r.texture_v[px]);
             }
     }
@@ -448,7 +518,7 @@ void flat_image(uint32_t* pixels, double left, double top, double right, double 
     port_camera_project(right, top, z, &corners[1]);
     port_camera_project(left, top, z, &corners[2]);
     port_camera_project(left, bottom, z, &corners[3]);
-    const int32_t row_pixels = 256 * camera_scale;
+    const int32_t row_pixels = 256 * projection_state.camera_scale;
     for_quad(corners, [&](int32_t px, int32_t py, double u, double v) {
         uint32_t column = static_cast<uint32_t>(u * width);
         uint32_t row = static_cast<uint32_t>(v * height);
@@ -480,62 +550,64 @@ void world_cell(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t h
 
 bool setup_frame(int32_t row, int32_t scale, int32_t own)
 {
-    current_frame.state = port_current_battle();
-    if (current_frame.state == nullptr)
+    map_renderer_draw.current_frame.state = port_current_battle();
+    if (map_renderer_draw.current_frame.state == nullptr)
         return false;
-    current_frame.header = current_frame.state->map_header_ptr;
-    current_frame.grid = current_frame.state->map_grid_ptr;
-    const MapHeader& header = *current_frame.header;
+    map_renderer_draw.current_frame.header = map_renderer_draw.current_frame.state->map_header_ptr;
+    map_renderer_draw.current_frame.grid = map_renderer_draw.current_frame.state->map_grid_ptr;
+    const MapHeader& header = *map_renderer_draw.current_frame.header;
     const int32_t view_height = port_camera_view_height();
-    camera_scroll = view_height < header.height ? std::min(row, header.height - view_height) : 0;
-    camera_scale = scale;
-    current_frame.scale = scale;
-    current_frame.width = 256 * scale;
-    current_frame.height = 192 * scale;
-    camera_scroll_x = header.scroll_x > 0 ? header.scroll_x / 16 : 0;
-    if (recap_camera)
-        port_camera_prepare_recap(recap_camera_x, recap_camera_y, recap_camera_z);
+    map_renderer_state.camera_scroll = view_height < header.height ? std::min(row, header.height - view_height) : 0;
+    projection_state.camera_scale = scale;
+    map_renderer_draw.current_frame.scale = scale;
+    map_renderer_draw.current_frame.width = 256 * scale;
+    map_renderer_draw.current_frame.height = 192 * scale;
+    map_renderer_state.camera_scroll_x = header.scroll_x > 0 ? header.scroll_x / 16 : 0;
+    if (map_renderer_state.recap_camera)
+        port_camera_prepare_recap(
+            map_renderer_state.recap_camera_x, map_renderer_state.recap_camera_y, map_renderer_state.recap_camera_z);
     else
-        port_camera_prepare(own != 0 ? -1 : camera_scroll * 16);
+        port_camera_prepare(own != 0 ? -1 : map_renderer_state.camera_scroll * 16);
     if (map_palette_prepare() != 0)
         return false;
     const BattleViewHooks& hooks = battle_view_hooks();
-    current_frame.terrain = hooks.port_map_animation_terrain();
-    current_frame.tall = hooks.port_map_animation_tall();
-    current_frame.units = hooks.port_map_animation_units();
-    current_frame.marks = hooks.port_map_animation_marks();
-    if (current_frame.terrain == nullptr || current_frame.tall == nullptr || current_frame.units == nullptr
-        || current_frame.marks == nullptr)
+    map_renderer_draw.current_frame.terrain = hooks.port_map_animation_terrain();
+    map_renderer_draw.current_frame.tall = hooks.port_map_animation_tall();
+    map_renderer_draw.current_frame.units = hooks.port_map_animation_units();
+    map_renderer_draw.current_frame.marks = hooks.port_map_animation_marks();
+    if (map_renderer_draw.current_frame.terrain == nullptr || map_renderer_draw.current_frame.tall == nullptr
+        || map_renderer_draw.current_frame.units == nullptr || map_renderer_draw.current_frame.marks == nullptr)
         return false;
-    current_frame.store_tiles = port_map_view_binding().tiles;
-    current_frame.frame_number = hooks.MainLoop_GetFrameCount();
-    if (!camera_editor_scene)
+    map_renderer_draw.current_frame.store_tiles = port_map_view_binding().tiles;
+    map_renderer_draw.current_frame.frame_number = hooks.MainLoop_GetFrameCount();
+    if (!map_renderer_state.camera_editor_scene)
         port_feedback_prepare();
 
     // The frame palette: the map palette with this frame's animated colours over its first 224 entries.
     uint8_t animated[kCameraPaletteSize] = {};
-    std::memcpy(animated + 2 * kAnimatedPaletteStart, camera_palette, 2 * kAnimatedPaletteEntries);
+    std::memcpy(animated + 2 * kAnimatedPaletteStart, map_renderer_draw.camera_palette, 2 * kAnimatedPaletteEntries);
     hooks.port_map_animation_palette(animated, kCameraPaletteSize);
     for (uint32_t i = 0; i < 256; ++i) {
-        const uint16_t colour
-            = i < kAnimatedPaletteEntries ? read_u16(animated, kAnimatedPaletteStart + i) : read_u16(camera_palette, i);
-        current_frame.frame_colours[i] = bgr555_repeated(colour);
-        current_frame.store_colours[i] = bgr555_repeated(read_u16(port_map_view_binding().palette, i));
+        const uint16_t colour = i < kAnimatedPaletteEntries ? read_u16(animated, kAnimatedPaletteStart + i)
+                                                            : read_u16(map_renderer_draw.camera_palette, i);
+        map_renderer_draw.current_frame.frame_colours[i] = bgr555_repeated(colour);
+        map_renderer_draw.current_frame.store_colours[i]
+            = bgr555_repeated(read_u16(port_map_view_binding().palette, i));
     }
     const MapCatalogRow* catalog = header.map_id <= kLastBorderMapId ? catalog_row(header.map_id) : nullptr;
-    current_frame.alt_border = catalog != nullptr && catalog->alt_border == 1;
-    current_frame.fogged = header.fog != 0 || header.weather == kWeatherRain;
+    map_renderer_draw.current_frame.alt_border = catalog != nullptr && catalog->alt_border == 1;
+    map_renderer_draw.current_frame.fogged = header.fog != 0 || header.weather == kWeatherRain;
 
     for (int32_t y = 0; y < header.height; ++y)
         for (int32_t x = 0; x < header.width; ++x) {
-            const uint32_t cell = current_frame.grid->row_starts[y] + static_cast<uint32_t>(x);
-            cell_code[cell] = static_cast<uint16_t>(camera_cell(x, y));
-            const uint32_t model = hooks.port_map_ground_model(cell_code[cell]);
-            cell_model[cell] = static_cast<uint16_t>(model);
+            const uint32_t cell = map_renderer_draw.current_frame.grid->row_starts[y] + static_cast<uint32_t>(x);
+            map_renderer_work.cell_code[cell] = static_cast<uint16_t>(camera_cell(x, y));
+            const uint32_t model = hooks.port_map_ground_model(map_renderer_work.cell_code[cell]);
+            map_renderer_work.cell_model[cell] = static_cast<uint16_t>(model);
             const uint32_t number = model & kModelMask;
             // A tall model stands on plain ground: flat tile 0 in the plain's palette row.
             const uint32_t palette_row
-                = kind_row(number <= kLastTallModel ? kKindPlain : current_frame.grid->terrain[cell]);
+                = kind_row(number <= kLastTallModel ? kKindPlain : map_renderer_draw.current_frame.grid->terrain[cell]);
             uint32_t texture = 0;
             if (number >= kFirstFlatModel && number <= kLastFlatModel)
                 texture = number - kFirstFlatModel;
@@ -543,47 +615,33 @@ bool setup_frame(int32_t row, int32_t scale, int32_t own)
                 texture = kFlatTextures + number - kFirstAnimatedModel;
             const uint32_t mirror
                 = ((model & kModelMirrorY) != 0 ? 0xF0u : 0u) | ((model & kModelMirrorX) != 0 ? 0x0Fu : 0u);
-            look_word[static_cast<uint32_t>(y) * kLookStride + static_cast<uint32_t>(x)]
+            map_renderer_work.look_word[static_cast<uint32_t>(y) * kLookStride + static_cast<uint32_t>(x)]
                 = palette_row << 24 | mirror << 16 | texture * 256;
         }
-    const uint32_t border_texture = current_frame.alt_border ? 0 : kFlatTextures;
-    look_word[kBorderLook] = (current_frame.alt_border ? kAltBorderRow : kBorderRow) << 24 | border_texture * 256;
+    const uint32_t border_texture = map_renderer_draw.current_frame.alt_border ? 0 : kFlatTextures;
+    map_renderer_work.look_word[kBorderLook]
+        = (map_renderer_draw.current_frame.alt_border ? kAltBorderRow : kBorderRow) << 24 | border_texture * 256;
     return true;
 }
 
 // --- Passes ----------------------------------------------------------------------------------------------------
 
-// The cloud layer of a frame: a plane 24 map pixels up, seen around the point under the eye.
-struct CloudLayer {
-    bool enabled;
-    bool via_ground; // the eye is above the plane: a pixel's hit lies on the way from the eye to its ground point
-    double scale; // (eye height - 24) / eye height
-    double inverse[3][3]; // else the plane's own inverse: (clip x, clip y, w) = (X, Y, 1)·G at height 24
-    bool inverse_valid;
-    double eye_x; // the point of the plane under the eye, map pixels
-    double eye_y;
-    double shift_x; // the texel shift of the drifting layer
-    double shift_y;
-};
-
-// The cloud layer of this frame.
-CloudLayer cloud_layer;
-// The cloud image's texels where drawn (0 below the drawing threshold), and a 0 at kCloudNone.
+// The index of cloud_drawn's last texel, always 0.
 constexpr int32_t kCloudNone = static_cast<int32_t>(kCloudImageSize);
-uint32_t cloud_drawn[kCloudImageSize + 1];
 
 void setup_clouds()
 {
-    CloudLayer& c = cloud_layer;
+    CloudLayer& c = map_renderer_work.cloud_layer;
     c = {};
-    const MapHeader& header = *current_frame.header;
-    c.enabled = !camera_editor_scene && header.weather == kWeatherClear && (header.land & 0x7Fu) == 0;
+    const MapHeader& header = *map_renderer_draw.current_frame.header;
+    c.enabled
+        = !map_renderer_state.camera_editor_scene && header.weather == kWeatherClear && (header.land & 0x7Fu) == 0;
     if (!c.enabled)
         return;
-    const double eye_height = data_022a7d5c.eye_z / 32.0;
+    const double eye_height = map_camera_state.data_022a7d5c.eye_z / 32.0;
     c.via_ground = eye_height > kCloudHeight;
     c.scale = c.via_ground ? (eye_height - kCloudHeight) / eye_height : 0.0;
-    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    const int32_t(&m)[4][4] = map_camera_state.data_022a7d5c.view_projection;
     const double g[3][3] = {
         { m[0][0] / 128.0, m[0][1] / 128.0, m[0][3] / 128.0 },
         { -m[1][0] / 128.0, -m[1][1] / 128.0, -m[1][3] / 128.0 },
@@ -604,17 +662,19 @@ void setup_clouds()
         c.inverse[2][1] = (g[0][1] * g[2][0] - g[0][0] * g[2][1]) / det;
         c.inverse[2][2] = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / det;
     }
-    const CameraPreset& preset = gCameraPresets[gCameraPresetIndex];
-    c.eye_x = data_022a7d5c.eye_x / 32.0;
-    c.eye_y = -data_022a7d5c.eye_y / 32.0;
-    const int32_t t = static_cast<int32_t>((current_frame.frame_number / 2) % 1024);
-    const double ox = std::clamp(std::floor((data_022a7d5c.eye_x - preset.x - 512.0) / 4.0), -1000000.0, 1000000.0);
-    const double oy = std::clamp(std::floor((preset.y - data_022a7d5c.eye_y) / 4.0), -1000000.0, 1000000.0);
+    const CameraPreset& preset = gCameraPresets[map_camera_state.gCameraPresetIndex];
+    c.eye_x = map_camera_state.data_022a7d5c.eye_x / 32.0;
+    c.eye_y = -map_camera_state.data_022a7d5c.eye_y / 32.0;
+    const int32_t t = static_cast<int32_t>((map_renderer_draw.current_frame.frame_number / 2) % 1024);
+    const double ox = std::clamp(
+        std::floor((map_camera_state.data_022a7d5c.eye_x - preset.x - 512.0) / 4.0), -1000000.0, 1000000.0);
+    const double oy
+        = std::clamp(std::floor((preset.y - map_camera_state.data_022a7d5c.eye_y) / 4.0), -1000000.0, 1000000.0);
     c.shift_x = 64.0 + (ox + t) / 16.0;
     c.shift_y = 64.0 + (oy - t) / 16.0;
     for (uint32_t i = 0; i < kCloudImageSize; ++i) {
-        const uint8_t texel = cloud_image[i];
-        cloud_drawn[i] = texel >= kCloudMinValue && (texel & 7u) != 0 ? texel : 0u;
+        const uint8_t texel = map_renderer_draw.cloud_image[i];
+        map_renderer_work.cloud_drawn[i] = texel >= kCloudMinValue && (texel & 7u) != 0 ? texel : 0u;
     }
 }
 
@@ -626,7 +686,7 @@ uint8_t cloud_at(const CloudLayer& c, double dx, double dy)
     // floor(value) mod 64 through the lift (a multiple of 64): |dx / 2 + shift| stays far below it.
     const int32_t column = static_cast<int32_t>(dx / 2.0 + c.shift_x + kFloorLift) & 63;
     const int32_t row = static_cast<int32_t>(dy / 2.0 + c.shift_y + kFloorLift) & 63;
-    const uint8_t texel = cloud_image[row * 64 + column];
+    const uint8_t texel = map_renderer_draw.cloud_image[row * 64 + column];
     // Without a branch: the texels vary from pixel to pixel.
     const uint32_t drawn = static_cast<uint32_t>(texel >= kCloudMinValue) & static_cast<uint32_t>((texel & 7u) != 0);
     return static_cast<uint8_t>(texel * drawn);
@@ -663,42 +723,9 @@ inline int32_t floor_of_limited(double value)
     return truncated - (static_cast<double>(truncated) > value ? 1 : 0);
 }
 
-// What the ground under the pixels depends on: the camera (its ground inverse, the depth row of its matrix and, for
-// the clouds seen through the ground, the point under the eye and the plane's scale), the frame's size and the map's.
-// Laid out without padding: keys are compared byte for byte (so that -0.0 and 0.0 differ).
-struct GroundKey {
-    double inverse[3][3];
-    double depth_x; // the depth of a ground point: depth_x X - depth_y Y + depth_w
-    double depth_y;
-    double depth_w;
-    double eye_x;
-    double eye_y;
-    double cloud_scale;
-    int32_t valid; // the ground inverse exists
-    int32_t clouds_by_ground; // the cloud texels come through the ground points
-    int32_t width; // output pixels
-    int32_t height;
-    int32_t map_right; // map pixels
-    int32_t map_bottom;
-};
-static_assert(sizeof(GroundKey) == 15 * sizeof(double) + 6 * sizeof(int32_t));
-
-// The ground of the last frame is kept while its key stays the same (the camera rarely moves).
-GroundKey ground_key;
-bool ground_cached = false;
-// Per output pixel of that ground: the cell look, texel row and column (look << 8 | row << 4 | column),
-// kGroundCloud when the cloud layer lies over the pixel and kGroundCloudNear when its cloud texel is worked out in
-// full (see cloud_sixteenths).
-uint32_t ground_texel[kMaxPixels];
 constexpr uint32_t kGroundCloud = 0x80000000u;
 constexpr uint32_t kGroundCloudNear = 0x40000000u;
 constexpr uint32_t kGroundLookMask = 0xFFFFu;
-// Per output pixel where a cloud lies over it: floor(16 h) of the cloud point's offset h from the point under the
-// eye, halved (texels of the cloud image), before the drift of the layer is added; |h| <= 64.0625.
-int16_t cloud_sixteenths_x[kMaxPixels];
-int16_t cloud_sixteenths_y[kMaxPixels];
-// Per output row: kRowClouded when a pixel of it has kGroundCloud, kRowCloudNear when one has kGroundCloudNear.
-uint8_t cloud_row_kind[kCameraMaxHeight];
 constexpr int32_t kRowClouded = 1;
 constexpr int32_t kRowCloudNear = 2;
 
@@ -814,11 +841,11 @@ struct GroundPixel {
 // The inputs of ground row y for a key.
 GroundRowInputs ground_row_inputs(const GroundKey& key, int32_t y)
 {
-    const double half_height = kHalfScreenHeight * current_frame.scale;
+    const double half_height = kHalfScreenHeight * map_renderer_draw.current_frame.scale;
     const double(&inverse)[3][3] = key.inverse;
     GroundRowInputs in {};
     in.key = key;
-    in.step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
+    in.step_a = 1.0 / (kHalfScreenWidth * map_renderer_draw.current_frame.scale);
     const double b = 1.0 - y / half_height;
     in.row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
     in.row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
@@ -835,9 +862,10 @@ void ground_points(const GroundKey& key)
     for (int32_t y = 0; y < key.height; ++y) {
         const size_t at = static_cast<size_t>(y) * static_cast<size_t>(key.width);
         int32_t kind = 0;
-        row_arithmetic(ground_row_inputs(key, y), ground_x + at, ground_y + at, ground_texel + at,
-            cloud_sixteenths_x + at, cloud_sixteenths_y + at, &kind);
-        cloud_row_kind[y] = static_cast<uint8_t>(kind);
+        row_arithmetic(ground_row_inputs(key, y), map_renderer_work.ground_x + at, map_renderer_work.ground_y + at,
+            map_renderer_work.ground_texel + at, map_renderer_work.cloud_sixteenths_x + at,
+            map_renderer_work.cloud_sixteenths_y + at, &kind);
+        map_renderer_work.cloud_row_kind[y] = static_cast<uint8_t>(kind);
     }
 }
 
@@ -859,26 +887,19 @@ struct GroundDepth {
     const GroundDepth c = in;
     for (int32_t x = 0; x < width; ++x) {
         const size_t at = first + static_cast<size_t>(x);
-        camera_depth[at] = c.depth_x * ground_x[at] - c.depth_y * ground_y[at] + c.depth_w;
+        map_renderer_work.camera_depth[at]
+            = c.depth_x * map_renderer_work.ground_x[at] - c.depth_y * map_renderer_work.ground_y[at] + c.depth_w;
     }
 }
-
-// The ground colours of the kept ground's pixels in the last frame, and what they were worked out from: the looks'
-// words, the ground textures' words and the frame palette. They are worked out again when a look of the map's cells
-// or the border shows other colours (looks_changed).
-uint32_t ground_colour[kMaxPixels];
-bool ground_colour_valid = false;
-uint32_t kept_look_word[kBorderLook + 1];
-uint32_t kept_texture_words[kGroundTextures * 32];
-uint32_t kept_colours[256];
 
 // Copies the flat and the animated tiles into ground_texture_words.
 void update_ground_textures()
 {
     for (uint32_t texture = 0; texture < kGroundTextures; ++texture) {
-        const uint8_t* source = texture < kFlatTextures ? camera_flat + texture * 128
-                                                        : current_frame.terrain + (texture - kFlatTextures) * 128;
-        uint32_t* words = ground_texture_words + texture * 32;
+        const uint8_t* source = texture < kFlatTextures
+            ? map_renderer_draw.camera_flat + texture * 128
+            : map_renderer_draw.current_frame.terrain + (texture - kFlatTextures) * 128;
+        uint32_t* words = map_renderer_work.ground_texture_words + texture * 32;
         for (uint32_t i = 0; i < 32; ++i)
             words[i] = source[4 * i] | source[4 * i + 1] << 8 | source[4 * i + 2] << 16
                 | static_cast<uint32_t>(source[4 * i + 3]) << 24;
@@ -891,30 +912,33 @@ bool looks_changed(const GroundKey& key)
 {
     bool texture_changed[kGroundTextures];
     for (uint32_t texture = 0; texture < kGroundTextures; ++texture)
-        texture_changed[texture]
-            = std::memcmp(ground_texture_words + texture * 32, kept_texture_words + texture * 32, 32 * sizeof(uint32_t))
+        texture_changed[texture] = std::memcmp(map_renderer_work.ground_texture_words + texture * 32,
+                                       map_renderer_work.kept_texture_words + texture * 32, 32 * sizeof(uint32_t))
             != 0;
     bool row_changed[16];
     for (uint32_t row = 0; row < 16; ++row)
-        row_changed[row]
-            = std::memcmp(current_frame.frame_colours + row * 16, kept_colours + row * 16, 16 * sizeof(uint32_t)) != 0;
+        row_changed[row] = std::memcmp(map_renderer_draw.current_frame.frame_colours + row * 16,
+                               map_renderer_work.kept_colours + row * 16, 16 * sizeof(uint32_t))
+            != 0;
     // Only the looks of the map's cells and the border are read.
     const auto cells_wide = static_cast<uint32_t>(key.map_right / 16);
     const auto cells_high = static_cast<uint32_t>(key.map_bottom / 16);
-    bool changed = !ground_colour_valid;
+    bool changed = !map_renderer_draw.ground_colour_valid;
     const auto mark = [&](uint32_t look) {
-        const uint32_t word = look_word[look];
-        changed = changed || word != kept_look_word[look] || texture_changed[(word & 0xFFFFu) / 256]
+        const uint32_t word = map_renderer_work.look_word[look];
+        changed = changed || word != map_renderer_work.kept_look_word[look] || texture_changed[(word & 0xFFFFu) / 256]
             || row_changed[word >> 24];
-        kept_look_word[look] = word;
+        map_renderer_work.kept_look_word[look] = word;
     };
     for (uint32_t y = 0; y < cells_high; ++y)
         for (uint32_t x = 0; x < cells_wide; ++x)
             mark(y * kLookStride + x);
     mark(kBorderLook);
-    std::memcpy(kept_texture_words, ground_texture_words, sizeof(kept_texture_words));
-    std::memcpy(kept_colours, current_frame.frame_colours, sizeof(kept_colours));
-    ground_colour_valid = true;
+    std::memcpy(map_renderer_work.kept_texture_words, map_renderer_work.ground_texture_words,
+        sizeof(map_renderer_work.kept_texture_words));
+    std::memcpy(map_renderer_work.kept_colours, map_renderer_draw.current_frame.frame_colours,
+        sizeof(map_renderer_work.kept_colours));
+    map_renderer_draw.ground_colour_valid = true;
     return changed;
 }
 
@@ -924,11 +948,11 @@ bool looks_changed(const GroundKey& key)
 {
     for (int32_t x = 0; x < width; ++x) {
         const size_t at = first + static_cast<size_t>(x);
-        const uint32_t texel = ground_texel[at];
-        const uint32_t look = look_word[(texel >> 8) & kGroundLookMask];
+        const uint32_t texel = map_renderer_work.ground_texel[at];
+        const uint32_t look = map_renderer_work.look_word[(texel >> 8) & kGroundLookMask];
         const uint32_t index = (look & 0xFFFFu) + ((texel & 0xFFu) ^ ((look >> 16) & 0xFFu));
-        const uint32_t nibble = (ground_texture_words[index >> 3] >> (4 * (index & 7u))) & 15u;
-        ground_colour[at] = current_frame.frame_colours[(look >> 24) * 16 + nibble];
+        const uint32_t nibble = (map_renderer_work.ground_texture_words[index >> 3] >> (4 * (index & 7u))) & 15u;
+        map_renderer_work.ground_colour[at] = map_renderer_draw.current_frame.frame_colours[(look >> 24) * 16 + nibble];
     }
 }
 
@@ -937,8 +961,8 @@ void ground_pass(uint32_t* pixels)
     static const auto depth_arithmetic
         = form_for_processor<ground_depth_arithmetic, const GroundDepth&, size_t, int32_t>();
     static const auto colour_arithmetic = form_for_processor<ground_colour_arithmetic, size_t, int32_t>();
-    const CloudLayer& clouds = cloud_layer;
-    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    const CloudLayer& clouds = map_renderer_work.cloud_layer;
+    const int32_t(&m)[4][4] = map_camera_state.data_022a7d5c.view_projection;
     GroundKey key {};
     key.valid = port_camera_ground_inverse(key.inverse) ? 1 : 0;
     key.depth_x = m[0][3] / 128.0;
@@ -948,15 +972,15 @@ void ground_pass(uint32_t* pixels)
     key.eye_x = clouds.eye_x;
     key.eye_y = clouds.eye_y;
     key.cloud_scale = clouds.scale;
-    key.width = current_frame.width;
-    key.height = current_frame.height;
-    key.map_right = 16 * current_frame.header->width;
-    key.map_bottom = 16 * current_frame.header->height;
-    if (!ground_cached || std::memcmp(&key, &ground_key, sizeof(key)) != 0) {
+    key.width = map_renderer_draw.current_frame.width;
+    key.height = map_renderer_draw.current_frame.height;
+    key.map_right = 16 * map_renderer_draw.current_frame.header->width;
+    key.map_bottom = 16 * map_renderer_draw.current_frame.header->height;
+    if (!map_renderer_draw.ground_cached || std::memcmp(&key, &map_renderer_work.ground_key, sizeof(key)) != 0) {
         ground_points(key);
-        ground_key = key;
-        ground_cached = true;
-        ground_colour_valid = false;
+        map_renderer_work.ground_key = key;
+        map_renderer_draw.ground_cached = true;
+        map_renderer_draw.ground_colour_valid = false;
     }
     update_ground_textures();
     const bool colours_changed = looks_changed(key);
@@ -967,27 +991,29 @@ void ground_pass(uint32_t* pixels)
         if (colours_changed)
             colour_arithmetic(at, key.width);
     }
-    std::memcpy(pixels, ground_colour, static_cast<size_t>(key.width) * static_cast<size_t>(key.height) * 4);
+    std::memcpy(
+        pixels, map_renderer_work.ground_colour, static_cast<size_t>(key.width) * static_cast<size_t>(key.height) * 4);
 }
 
 void tall_pass(uint32_t* pixels)
 {
-    const MapHeader& header = *current_frame.header;
-    const bool survival = current_frame.state->rules.game_kind == GAME_SURVIVAL;
+    const MapHeader& header = *map_renderer_draw.current_frame.header;
+    const bool survival = map_renderer_draw.current_frame.state->rules.game_kind == GAME_SURVIVAL;
     for (int32_t cy = 0; cy < header.height; ++cy)
         for (int32_t cx = 0; cx < header.width; ++cx) {
-            const uint32_t cell = current_frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
-            const uint32_t number = cell_model[cell] & kModelMask;
+            const uint32_t cell = map_renderer_draw.current_frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
+            const uint32_t number = map_renderer_work.cell_model[cell] & kModelMask;
             if (number > kLastTallModel)
                 continue;
             const uint8_t draw = art_data_02157b24_u8_2[number][0];
-            const uint8_t kind = current_frame.grid->terrain[cell] & 31u;
+            const uint8_t kind = map_renderer_draw.current_frame.grid->terrain[cell] & 31u;
             if (draw == kDrawTall || draw == kDrawTallRaised) {
                 ProjectedPoint corners[4];
                 port_camera_quad(16.0 * cx + 8, 16.0 * cy + 16, 16, 32, draw == kDrawTallRaised ? 1 : 0, corners);
                 if (kind == kKindMinicannon) {
-                    const uint8_t* image = current_frame.tall + number * 256;
-                    const uint32_t* colours = current_frame.frame_colours + 16 * kind_row(kKindMinicannon);
+                    const uint8_t* image = map_renderer_draw.current_frame.tall + number * 256;
+                    const uint32_t* colours
+                        = map_renderer_draw.current_frame.frame_colours + 16 * kind_row(kKindMinicannon);
                     for_quad(corners, [&](int32_t px, int32_t py, double u, double v) {
                         const uint32_t index
                             = nibble(image, 8, static_cast<uint32_t>(u * 16), static_cast<uint32_t>(v * 32));
@@ -996,7 +1022,7 @@ void tall_pass(uint32_t* pixels)
                     });
                     continue;
                 }
-                const uint32_t code = cell_code[cell];
+                const uint32_t code = map_renderer_work.cell_code[cell];
                 // Fixed: a shown code beyond the 1024 codes of the cell tile tables (a mountain variant of the
                 // prepared data is not checked) draws nothing instead of reading past the tables.
                 if (code >= kCellTileCodes)
@@ -1015,9 +1041,10 @@ void tall_pass(uint32_t* pixels)
                         tx = 7 - tx;
                     if ((entry & 0x800u) != 0)
                         ty = 7 - ty;
-                    const uint32_t index = nibble(current_frame.store_tiles + (entry & 0x3FFu) * kTileBytes, 4, tx, ty);
+                    const uint32_t index = nibble(
+                        map_renderer_draw.current_frame.store_tiles + (entry & 0x3FFu) * kTileBytes, 4, tx, ty);
                     if (index != 0)
-                        depth_write(pixels, px, py, current_frame.store_colours[16 * row + index]);
+                        depth_write(pixels, px, py, map_renderer_draw.current_frame.store_colours[16 * row + index]);
                 });
             } else if (draw == kDrawObjectOverlay) {
                 const MapObject* object = Map_FindObjectCovering(cx, cy);
@@ -1031,8 +1058,8 @@ void tall_pass(uint32_t* pixels)
                 if (overlay_kind == 0 || number * 256 + 2048 > kTallBankSize)
                     continue;
                 flat_image(pixels, 16.0 * cx - 16, 16.0 * cy - 32, 16.0 * cx + 48.125, 16.0 * cy + 32.125, 0.25, 64, 64,
-                    32, 0, current_frame.tall + number * 256,
-                    current_frame.frame_colours + 16 * kind_row(overlay_kind));
+                    32, 0, map_renderer_draw.current_frame.tall + number * 256,
+                    map_renderer_draw.current_frame.frame_colours + 16 * kind_row(overlay_kind));
             }
         }
 }
@@ -1071,9 +1098,11 @@ struct CloudRowInputs {
     uint32_t drawn = 0;
     for (int32_t x = 0; x < width; ++x) {
         const size_t at = first + static_cast<size_t>(x);
-        const int32_t column = cloud_column_of_sixteenths(cloud_sixteenths_x[at], c.shift_x);
-        const int32_t line = cloud_column_of_sixteenths(cloud_sixteenths_y[at], c.shift_y);
-        texels[x] = cloud_drawn[(ground_texel[at] & kGroundCloud) != 0 ? line * 64 + column : kCloudNone];
+        const int32_t column = cloud_column_of_sixteenths(map_renderer_work.cloud_sixteenths_x[at], c.shift_x);
+        const int32_t line = cloud_column_of_sixteenths(map_renderer_work.cloud_sixteenths_y[at], c.shift_y);
+        texels[x] = map_renderer_work
+                        .cloud_drawn[(map_renderer_work.ground_texel[at] & kGroundCloud) != 0 ? line * 64 + column
+                                                                                              : kCloudNone];
         drawn |= texels[x];
     }
     *any = drawn;
@@ -1104,18 +1133,16 @@ struct CloudRowInputs {
     *changed += count;
 }
 
-// The cloud texels of the row being drawn.
-uint32_t cloud_row[kCameraMaxWidth];
-
 // The cloud texels of the pixels of kept ground row y that take the full arithmetic (cloud_sixteenths).
 void cloud_near_pixels(int32_t y, size_t first, uint32_t* texels)
 {
-    const GroundRowInputs in = ground_row_inputs(ground_key, y);
-    for (int32_t x = 0; x < ground_key.width; ++x)
-        if ((ground_texel[first + static_cast<size_t>(x)] & kGroundCloudNear) != 0) {
+    const GroundRowInputs in = ground_row_inputs(map_renderer_work.ground_key, y);
+    for (int32_t x = 0; x < map_renderer_work.ground_key.width; ++x)
+        if ((map_renderer_work.ground_texel[first + static_cast<size_t>(x)] & kGroundCloudNear) != 0) {
             const GroundPixel pixel = ground_pixel(in, x);
-            texels[x] = cloud_drawn[cloud_column_in_full(pixel.half_y, cloud_layer.shift_y) * 64
-                + cloud_column_in_full(pixel.half_x, cloud_layer.shift_x)];
+            texels[x] = map_renderer_work
+                            .cloud_drawn[cloud_column_in_full(pixel.half_y, map_renderer_work.cloud_layer.shift_y) * 64
+                                + cloud_column_in_full(pixel.half_x, map_renderer_work.cloud_layer.shift_x)];
         }
 }
 
@@ -1125,13 +1152,13 @@ void overlay_pass(uint32_t* pixels)
         = form_for_processor<cloud_row_arithmetic, const CloudRowInputs&, size_t, int32_t, uint32_t*, uint32_t*>();
     static const auto blend_arithmetic
         = form_for_processor<cloud_blend_arithmetic, const uint32_t*, const uint32_t*, int32_t, uint32_t*, int32_t*>();
-    const MapHeader& header = *current_frame.header;
+    const MapHeader& header = *map_renderer_draw.current_frame.header;
     const int32_t map_right = 16 * header.width;
     const int32_t map_bottom = 16 * header.height;
     // Per cloud texel value: its colour's 6-bit channels (red, green, blue) times alpha + 1.
     uint32_t cloud_terms[256];
     for (uint32_t texel = 0; texel < 256; ++texel) {
-        const uint16_t colour = read_u16(cloud_palette, texel & 7u);
+        const uint16_t colour = read_u16(map_renderer_draw.cloud_palette, texel & 7u);
         const uint32_t alpha = ((texel >> 3) * 9u + 8u) >> 5;
         cloud_terms[texel] = 0;
         for (uint32_t channel = 0; channel < 3; ++channel) {
@@ -1139,23 +1166,23 @@ void overlay_pass(uint32_t* pixels)
             cloud_terms[texel] |= (c5 * 2 + (c5 != 0 ? 1 : 0)) * (alpha + 1) << (10 * channel);
         }
     }
-    cloud_pixels = 0;
+    map_renderer_draw.cloud_pixels = 0;
     // The range tints and the route arrows, when the frame shows any.
-    const bool feedback = !camera_editor_scene && port_feedback_ground_changes();
+    const bool feedback = !map_renderer_state.camera_editor_scene && port_feedback_ground_changes();
     // Read once: the loop's pixel stores could otherwise alias them.
-    const int32_t width = current_frame.width;
-    const int32_t height = current_frame.height;
-    const bool fogged = current_frame.fogged;
-    const CloudLayer& clouds = cloud_layer;
+    const int32_t width = map_renderer_draw.current_frame.width;
+    const int32_t height = map_renderer_draw.current_frame.height;
+    const bool fogged = map_renderer_draw.current_frame.fogged;
+    const CloudLayer& clouds = map_renderer_work.cloud_layer;
     // With the eye at or below the cloud plane, the cloud texels come through the plane's own inverse.
     const bool clouds_by_plane = clouds.enabled && !clouds.via_ground;
     // Exact: the shifts are 64 + J / 16 for an integer |J| <= 1001023.
     const CloudRowInputs drift { static_cast<int32_t>(clouds.shift_x * 16.0),
         static_cast<int32_t>(clouds.shift_y * 16.0) };
-    const double step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
-    const double half_height = kHalfScreenHeight * current_frame.scale;
-    const uint8_t* const seen = current_frame.grid->vision[1];
-    const uint16_t* const row_starts = current_frame.grid->row_starts;
+    const double step_a = 1.0 / (kHalfScreenWidth * map_renderer_draw.current_frame.scale);
+    const double half_height = kHalfScreenHeight * map_renderer_draw.current_frame.scale;
+    const uint8_t* const seen = map_renderer_draw.current_frame.grid->vision[1];
+    const uint16_t* const row_starts = map_renderer_draw.current_frame.grid->row_starts;
     int32_t changed = 0;
     size_t first = 0;
     for (int32_t y = 0; y < height; ++y, first += static_cast<size_t>(width)) {
@@ -1163,8 +1190,8 @@ void overlay_pass(uint32_t* pixels)
         if (feedback || fogged)
             for (int32_t x = 0; x < width; ++x) {
                 const size_t at = first + static_cast<size_t>(x);
-                const int32_t fx = ground_x[at];
-                const int32_t fy = ground_y[at];
+                const int32_t fx = map_renderer_work.ground_x[at];
+                const int32_t fy = map_renderer_work.ground_y[at];
                 uint32_t pixel = row[x];
                 if (feedback)
                     pixel = port_feedback_ground(fx, fy, pixel);
@@ -1180,35 +1207,35 @@ void overlay_pass(uint32_t* pixels)
         if (clouds_by_plane) {
             const double b = 1.0 - y / half_height;
             for (int32_t x = 0; x < width; ++x) {
-                cloud_row[x] = cloud_by_plane(clouds, x * step_a - 1.0, b);
-                any |= cloud_row[x];
+                map_renderer_work.cloud_row[x] = cloud_by_plane(clouds, x * step_a - 1.0, b);
+                any |= map_renderer_work.cloud_row[x];
             }
         } else {
             // A row outside the cloud layer has no cloud texel.
-            if ((cloud_row_kind[y] & kRowClouded) == 0)
+            if ((map_renderer_work.cloud_row_kind[y] & kRowClouded) == 0)
                 continue;
-            row_arithmetic(drift, first, width, cloud_row, &any);
-            if ((cloud_row_kind[y] & kRowCloudNear) != 0) {
-                cloud_near_pixels(y, first, cloud_row);
+            row_arithmetic(drift, first, width, map_renderer_work.cloud_row, &any);
+            if ((map_renderer_work.cloud_row_kind[y] & kRowCloudNear) != 0) {
+                cloud_near_pixels(y, first, map_renderer_work.cloud_row);
                 any = 1;
             }
         }
         if (any != 0)
-            blend_arithmetic(cloud_row, cloud_terms, width, row, &changed);
+            blend_arithmetic(map_renderer_work.cloud_row, cloud_terms, width, row, &changed);
     }
-    cloud_pixels = changed;
+    map_renderer_draw.cloud_pixels = changed;
 }
 
 // The 16 colours of a unit: its army's row (the greyed row when it has acted), colour 15 glowing while its CO's
 // power runs.
 void unit_colours(uint32_t player, const UnitRecord& unit, uint32_t out[16])
 {
-    const uint32_t army = current_frame.state->players_ptr[player].army;
+    const uint32_t army = map_renderer_draw.current_frame.state->players_ptr[player].army;
     const uint32_t row = (unit.flags & 1u) != 0 ? army + 4 : army - 1;
     for (uint32_t i = 0; i < 16; ++i)
         out[i] = bgr555_repeated(read_u16(gArmyPalettes, row * 16 + i));
-    if (!camera_editor_scene && Player_GetPowerState(player) != 0)
-        out[15] = bgr555_repeated(art_data_02139450_u16[(current_frame.frame_number / 4) % 16]);
+    if (!map_renderer_state.camera_editor_scene && Player_GetPowerState(player) != 0)
+        out[15] = bgr555_repeated(art_data_02139450_u16[(map_renderer_draw.current_frame.frame_number / 4) % 16]);
 }
 
 // One 8 x 8 badge of the mark bank, scaled by S, its top left at (sx S - 4 S, sy S - 8 S).
@@ -1216,8 +1243,8 @@ void unit_badge(uint32_t* pixels, int32_t offset, int32_t sx, int32_t sy, const 
 {
     if (offset < 0 || static_cast<uint32_t>(offset) > kLastMarkOffset)
         return;
-    const int32_t s = current_frame.scale;
-    const uint8_t* icon = current_frame.marks + offset;
+    const int32_t s = map_renderer_draw.current_frame.scale;
+    const uint8_t* icon = map_renderer_draw.current_frame.marks + offset;
     for (uint32_t row = 0; row < 8; ++row)
         for (uint32_t column = 0; column < 8; ++column) {
             const uint32_t index = nibble(icon, 4, column, row);
@@ -1227,8 +1254,9 @@ void unit_badge(uint32_t* pixels, int32_t offset, int32_t sx, int32_t sy, const 
                 for (int32_t dx = 0; dx < s; ++dx) {
                     const int32_t px = sx * s - 4 * s + static_cast<int32_t>(column) * s + dx;
                     const int32_t py = sy * s - 8 * s + static_cast<int32_t>(row) * s + dy;
-                    if (px >= 0 && py >= 0 && px < current_frame.width && py < current_frame.height)
-                        pixels[static_cast<size_t>(py) * static_cast<size_t>(current_frame.width)
+                    if (px >= 0 && py >= 0 && px < map_renderer_draw.current_frame.width
+                        && py < map_renderer_draw.current_frame.height)
+                        pixels[static_cast<size_t>(py) * static_cast<size_t>(map_renderer_draw.current_frame.width)
                             + static_cast<size_t>(px)]
                             = colours[index];
                 }
@@ -1238,7 +1266,7 @@ void unit_badge(uint32_t* pixels, int32_t offset, int32_t sx, int32_t sy, const 
 void camera_unit_marks(uint32_t* pixels, const UnitRecord& unit, uint32_t player, double x, double y)
 {
     const UnitTypeStats& stats = Ov000_gUnitStats[unit.type < kUnitTypeCount ? unit.type : 0];
-    const PlayerRecord& record = current_frame.state->players_ptr[player];
+    const PlayerRecord& record = map_renderer_draw.current_frame.state->players_ptr[player];
     const uint32_t hp = unit.status & 127u;
     const uint32_t ammo = (unit.status >> 7) & 15u;
     const uint32_t max_fuel = stats.max_fuel & 127u;
@@ -1256,7 +1284,7 @@ void camera_unit_marks(uint32_t* pixels, const UnitRecord& unit, uint32_t player
         mask |= 1u << 5;
     if ((unit.cargo[0] | unit.cargo[1]) != 0)
         mask |= 1u << 6;
-    if (UnitType_HidesCargo(unit.type, current_frame.state->current_player, player) != 0)
+    if (UnitType_HidesCargo(unit.type, map_renderer_draw.current_frame.state->current_player, player) != 0)
         mask |= 1u << 7;
     if ((record.vision_mask & 2u) == 0 && CheckSkillsEquipped(record.skills[0], 1) != 0)
         mask |= 1u;
@@ -1279,12 +1307,14 @@ bool camera_moving_pose(uint32_t* pixels, uint32_t type, uint32_t player, uint32
 {
     // Only the pose window is read back: clearing just its rows leaves the rest of the scratch screen untouched.
     for (int32_t row = 0; row < kPoseSize; ++row)
-        std::memset(temporary + (kPoseTop + row) * 256 + kPoseLeft, 0, kPoseSize * sizeof(uint32_t));
+        std::memset(map_renderer_work.temporary + (kPoseTop + row) * 256 + kPoseLeft, 0, kPoseSize * sizeof(uint32_t));
     const BattleViewHooks& hooks = battle_view_hooks();
-    const uint32_t slot = player <= kPlayerCount ? current_frame.state->players_ptr[player].colour_slot : 0;
-    const int drawn = uncapped
-        ? hooks.port_map_moving_draw_retail(temporary, type, slot, direction, kPoseFoot, kPoseFoot, frame_count)
-        : hooks.port_map_moving_draw(temporary, type, slot, direction, kPoseFoot, kPoseFoot, frame_count);
+    const uint32_t slot
+        = player <= kPlayerCount ? map_renderer_draw.current_frame.state->players_ptr[player].colour_slot : 0;
+    const int drawn = uncapped ? hooks.port_map_moving_draw_retail(
+                          map_renderer_work.temporary, type, slot, direction, kPoseFoot, kPoseFoot, frame_count)
+                               : hooks.port_map_moving_draw(map_renderer_work.temporary, type, slot, direction,
+                                   kPoseFoot, kPoseFoot, frame_count);
     if (drawn < 0)
         return false;
     ProjectedPoint corners[4];
@@ -1292,7 +1322,7 @@ bool camera_moving_pose(uint32_t* pixels, uint32_t type, uint32_t player, uint32
     for_quad(corners, [&](int32_t px, int32_t py, double u, double v) {
         const int32_t column = static_cast<int32_t>(u * kPoseSize);
         const int32_t row = static_cast<int32_t>(v * kPoseSize);
-        const uint32_t texel = temporary[(kPoseTop + row) * 256 + kPoseLeft + column];
+        const uint32_t texel = map_renderer_work.temporary[(kPoseTop + row) * 256 + kPoseLeft + column];
         if (texel != 0)
             depth_write(pixels, px, py, texel);
     });
@@ -1305,7 +1335,7 @@ void standing_unit(
 {
     uint32_t colours[16];
     unit_colours(player, unit, colours);
-    const uint8_t* image = current_frame.units + offset;
+    const uint8_t* image = map_renderer_draw.current_frame.units + offset;
     ProjectedPoint corners[4];
     port_camera_quad(x, y, 16, 16, 0, corners);
     for_quad(corners, [&](int32_t px, int32_t py, double u, double v) {
@@ -1320,23 +1350,24 @@ void standing_unit(
 
 bool unit_pass(uint32_t* pixels)
 {
-    const MapHeader& header = *current_frame.header;
+    const MapHeader& header = *map_renderer_draw.current_frame.header;
     const BattleViewHooks& hooks = battle_view_hooks();
-    const uint32_t current = current_frame.state->current_player;
-    const bool computer_turn
-        = current <= kPlayerCount && current_frame.state->players_ptr[current].controller == kControllerComputer;
+    const uint32_t current = map_renderer_draw.current_frame.state->current_player;
+    const bool computer_turn = current <= kPlayerCount
+        && map_renderer_draw.current_frame.state->players_ptr[current].controller == kControllerComputer;
     for (int32_t cy = 0; cy < header.height; ++cy)
         for (int32_t cx = 0; cx < header.width; ++cx) {
-            const uint32_t cell = current_frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
-            const uint32_t slot = current_frame.grid->all_units[cell];
-            if (slot == 0 || UnitSlot_IsVisible(slot) == 0 || current_frame.grid->vision[1][cell] == 0)
+            const uint32_t cell = map_renderer_draw.current_frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
+            const uint32_t slot = map_renderer_draw.current_frame.grid->all_units[cell];
+            if (slot == 0 || UnitSlot_IsVisible(slot) == 0
+                || map_renderer_draw.current_frame.grid->vision[1][cell] == 0)
                 continue;
-            const UnitRecord& unit = current_frame.state->units_ptr[slot];
+            const UnitRecord& unit = map_renderer_draw.current_frame.state->units_ptr[slot];
             if ((unit.flags & 4u) != 0)
                 continue;
             const uint32_t player = slot / kUnitSlotsPerPlayer + 1;
             // Fixed: a player without an army 1..5 has no palette row; its units are left out.
-            const uint32_t army = current_frame.state->players_ptr[player].army;
+            const uint32_t army = map_renderer_draw.current_frame.state->players_ptr[player].army;
             if (army < 1 || army > 5)
                 continue;
             const uint32_t offset = hooks.Unit3d_GetTextureOffset(player, unit.type);
@@ -1345,7 +1376,7 @@ bool unit_pass(uint32_t* pixels)
             double x = 16.0 * cx + 8;
             double y = 16.0 * (cy + 1);
             bool mirrored = player == 1 || player == 3;
-            if (!camera_editor_scene) {
+            if (!map_renderer_state.camera_editor_scene) {
                 float fx = 0.0F;
                 float fy = 0.0F;
                 const bool walked = port_battle_motion_position(slot, &fx, &fy) != 0;
@@ -1376,7 +1407,7 @@ bool unit_pass(uint32_t* pixels)
                 }
             }
             standing_unit(pixels, unit, player, offset, mirrored, x, y);
-            if (!camera_editor_scene)
+            if (!map_renderer_state.camera_editor_scene)
                 camera_unit_marks(pixels, unit, player, x, y);
         }
     return true;
@@ -1392,12 +1423,12 @@ int camera_draw(int32_t row, uint32_t* pixels, int32_t scale, int32_t own)
         return -1;
     setup_clouds();
     ground_pass(pixels);
-    if (current_frame.header->height > 0)
+    if (map_renderer_draw.current_frame.header->height > 0)
         tall_pass(pixels);
     overlay_pass(pixels);
-    if (current_frame.header->height > 0 && !unit_pass(pixels))
+    if (map_renderer_draw.current_frame.header->height > 0 && !unit_pass(pixels))
         return -1;
-    if (camera_editor_scene)
+    if (map_renderer_state.camera_editor_scene)
         return 0;
     const BattleViewHooks& hooks = battle_view_hooks();
     for (int32_t slot = 0; slot < 2; ++slot) {
@@ -1413,8 +1444,8 @@ int camera_draw(int32_t row, uint32_t* pixels, int32_t scale, int32_t own)
                 static_cast<uint32_t>(direction), static_cast<uint32_t>(pose_frame), true, x + 8.0, y + 16.0))
             return -1;
     }
-    port_weather_draw(pixels, static_cast<uint32_t>(scale), current_frame.header->scroll_x,
-        own != 0 ? current_frame.header->scroll_y : camera_scroll * 16);
+    port_weather_draw(pixels, static_cast<uint32_t>(scale), map_renderer_draw.current_frame.header->scroll_x,
+        own != 0 ? map_renderer_draw.current_frame.header->scroll_y : map_renderer_state.camera_scroll * 16);
     return 0;
 }
 
@@ -1444,15 +1475,17 @@ int port_map_camera_init()
         return -1;
     const MapHeader& header = *state->map_header_ptr;
     const uint32_t land = header.land & 3u;
-    port_file_register(camera_flat, kCameraFlatSize);
-    (void)File_UnpackKept(camera_flat, land_flat[land]);
+    port_file_register(map_renderer_draw.camera_flat, kCameraFlatSize);
+    (void)File_UnpackKept(map_renderer_draw.camera_flat, land_flat[land]);
     const bool special = current_front() == 0 && header.map_id == kSpecialMapId;
-    if (port_map_read_raw(special ? kSpecialPalette : land_pal[land], camera_palette, kCameraPaletteSize) != 0)
+    if (port_map_read_raw(
+            special ? kSpecialPalette : land_pal[land], map_renderer_draw.camera_palette, kCameraPaletteSize)
+        != 0)
         return -1;
-    port_file_register(cloud_image, kCloudImageSize);
-    if (File_UnpackKept(cloud_image, kCloudImageFile) != kCloudImageSize)
+    port_file_register(map_renderer_draw.cloud_image, kCloudImageSize);
+    if (File_UnpackKept(map_renderer_draw.cloud_image, kCloudImageFile) != kCloudImageSize)
         return -1;
-    if (port_map_read_raw(kCloudPaletteFile, cloud_palette, kCloudPaletteSize) != 0)
+    if (port_map_read_raw(kCloudPaletteFile, map_renderer_draw.cloud_palette, kCloudPaletteSize) != 0)
         return -1;
     return port_weather_init();
 }
@@ -1522,37 +1555,23 @@ bool cloud_column_near(double half)
 
 int32_t port_map_cloud_pixels()
 {
-    return cloud_pixels;
+    return map_renderer_draw.cloud_pixels;
 }
 
 int32_t port_map_camera_scroll_x()
 {
-    return camera_scroll_x;
+    return map_renderer_state.camera_scroll_x;
 }
 
 int32_t port_map_camera_scroll_y()
 {
-    return camera_scroll;
+    return map_renderer_state.camera_scroll;
 }
 
 void port_map_renderer_reset()
 {
-    std::memset(camera_palette, 0, sizeof(camera_palette));
-    std::memset(camera_flat, 0, sizeof(camera_flat));
-    std::memset(cloud_image, 0, sizeof(cloud_image));
-    std::memset(cloud_palette, 0, sizeof(cloud_palette));
-    cloud_pixels = 0;
-    camera_scroll = 0;
-    camera_scroll_x = 0;
-    camera_editor_scene = false;
-    camera_quad_rows = kCameraAllRows;
-    recap_camera = false;
-    recap_camera_x = 0;
-    recap_camera_y = 0;
-    recap_camera_z = 0;
-    current_frame = {};
-    ground_cached = false;
-    ground_colour_valid = false;
+    map_renderer_state = MapRendererState {};
+    map_renderer_draw = MapRendererDrawState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_map_renderer_reset)

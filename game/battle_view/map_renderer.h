@@ -19,21 +19,27 @@ inline constexpr uint32_t kCloudPaletteSize = 32;
 inline constexpr uint32_t kCameraMaxWidth = 768;
 inline constexpr uint32_t kCameraMaxHeight = 576;
 
-// The map row used for the last frame, and the map scroll x in cells at the last frame.
-extern int32_t camera_scroll;
-extern int32_t camera_scroll_x;
-// Set while the Design Room's or a recap's map is drawn: range colours, clouds, badges, unit poses and weather are
-// left out.
-extern bool camera_editor_scene;
-// The cells and units are drawn on the rows above this one only (kCameraAllRows: on every row); the ground, its
-// depth and every kept state are worked out for the whole frame all the same.
+// The cells and units are drawn on the rows above camera_quad_rows only (kCameraAllRows: on every row); the ground,
+// its depth and every kept state are worked out for the whole frame all the same.
 inline constexpr int32_t kCameraAllRows = INT32_MAX;
-extern int32_t camera_quad_rows;
-// Set while a recap map is drawn: the camera comes from port_camera_prepare_recap with these offsets.
-extern bool recap_camera;
-extern int32_t recap_camera_x;
-extern int32_t recap_camera_y;
-extern int32_t recap_camera_z;
+
+// The renderer's settings and what it reports of the last frame (port_map_renderer_reset clears them).
+struct MapRendererState {
+    // The map row used for the last frame, and the map scroll x in cells at the last frame.
+    int32_t camera_scroll = 0;
+    int32_t camera_scroll_x = 0;
+    // Set while the Design Room's or a recap's map is drawn: range colours, clouds, badges, unit poses and weather
+    // are left out.
+    bool camera_editor_scene = false;
+    // See kCameraAllRows.
+    int32_t camera_quad_rows = kCameraAllRows;
+    // Set while a recap map is drawn: the camera comes from port_camera_prepare_recap with these offsets.
+    bool recap_camera = false;
+    int32_t recap_camera_x = 0;
+    int32_t recap_camera_y = 0;
+    int32_t recap_camera_z = 0;
+};
+extern MapRendererState map_renderer_state;
 
 // Draws the current front's map: row is the map row to use as scroll y unless `own` (then the map's own scroll).
 // 0, or -1 when the palette preparation fails (nothing drawn), a unit's texture offset lies beyond the unit bank, an

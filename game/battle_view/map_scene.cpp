@@ -41,24 +41,28 @@ constexpr int32_t kGlideReach = 16;
 
 // The private battle state: a copy of the current front's, rewired to the areas below and its own players.
 BattleState editor;
-// Its map header, grid and unit slots.
-MapHeader editor_header;
-MapGrid editor_tiles;
-UnitRecord editor_units[kUnitSlotCount];
-// Whether the current front's map graphics were last set up for the private scene, for which map and armies.
-bool editor_graphics_ready = false;
-uint32_t editor_graphics_map = 0;
-uint8_t editor_graphics_armies[kArmyBytes] = {};
-// The editor view: set up, its size in cells and the tick of its last update.
-bool editor_view_ready = false;
-int32_t editor_view_width = 0;
-int32_t editor_view_height = 0;
-uint32_t editor_view_tick = 0;
-// The editor view's scroll and the drawn (gliding) cursor, in map pixels.
-int32_t editor_scroll_x = 0;
-int32_t editor_scroll_y = 0;
-int32_t editor_cursor_x = 0;
-int32_t editor_cursor_y = 0;
+// The module's state (port_map_scene_reset clears it; the private battle state above is set up anew for each scene).
+struct MapSceneState {
+    // The private battle state's map header, grid and unit slots.
+    MapHeader editor_header {};
+    MapGrid editor_tiles {};
+    UnitRecord editor_units[kUnitSlotCount] {};
+    // Whether the current front's map graphics were last set up for the private scene, for which map and armies.
+    bool editor_graphics_ready = false;
+    uint32_t editor_graphics_map = 0;
+    uint8_t editor_graphics_armies[kArmyBytes] = {};
+    // The editor view: set up, its size in cells and the tick of its last update.
+    bool editor_view_ready = false;
+    int32_t editor_view_width = 0;
+    int32_t editor_view_height = 0;
+    uint32_t editor_view_tick = 0;
+    // The editor view's scroll and the drawn (gliding) cursor, in map pixels.
+    int32_t editor_scroll_x = 0;
+    int32_t editor_scroll_y = 0;
+    int32_t editor_cursor_x = 0;
+    int32_t editor_cursor_y = 0;
+};
+MapSceneState map_scene_state;
 
 // What a private draw or a close changes and puts back: the camera, its preset, the real header and the current
 // front's battle state and graphics binding.
@@ -73,8 +77,8 @@ struct SavedView {
 SavedView save_view(BattleState* state)
 {
     SavedView saved {};
-    saved.camera = data_022a7d5c;
-    saved.preset = gCameraPresetIndex;
+    saved.camera = map_camera_state.data_022a7d5c;
+    saved.preset = map_camera_state.gCameraPresetIndex;
     saved.header = *state->map_header_ptr;
     saved.state = state;
     saved.graphics = data_027c0280;
@@ -85,8 +89,8 @@ void restore_view(const SavedView& saved)
 {
     current_context()->battle[current_front()] = saved.state;
     *saved.state->map_header_ptr = saved.header;
-    gCameraPresetIndex = saved.preset;
-    data_022a7d5c = saved.camera;
+    map_camera_state.gCameraPresetIndex = saved.preset;
+    map_camera_state.data_022a7d5c = saved.camera;
     data_027c0280 = saved.graphics;
     port_map_view_bind();
 }
@@ -135,24 +139,27 @@ void update_editor_view(int32_t width, int32_t height, int32_t cursor_x, int32_t
 {
     const int32_t scene_target_x = cursor_x * 16;
     const int32_t scene_target_y = cursor_y * 16;
-    if (!editor_view_ready || editor_view_width != width || editor_view_height != height) {
-        editor_view_ready = true;
-        editor_view_width = width;
-        editor_view_height = height;
-        editor_view_tick = tick;
-        editor_cursor_x = scene_target_x;
-        editor_cursor_y = scene_target_y;
-        editor_scroll_x = 0;
-        editor_scroll_y = 0;
-    } else if (tick == editor_view_tick) {
+    if (!map_scene_state.editor_view_ready || map_scene_state.editor_view_width != width
+        || map_scene_state.editor_view_height != height) {
+        map_scene_state.editor_view_ready = true;
+        map_scene_state.editor_view_width = width;
+        map_scene_state.editor_view_height = height;
+        map_scene_state.editor_view_tick = tick;
+        map_scene_state.editor_cursor_x = scene_target_x;
+        map_scene_state.editor_cursor_y = scene_target_y;
+        map_scene_state.editor_scroll_x = 0;
+        map_scene_state.editor_scroll_y = 0;
+    } else if (tick == map_scene_state.editor_view_tick) {
         return;
     } else {
-        editor_view_tick = tick;
+        map_scene_state.editor_view_tick = tick;
     }
-    editor_scroll_x = scroll_axis(editor_scroll_x, scene_target_x, port_camera_view_width(), width);
-    editor_scroll_y = scroll_axis(editor_scroll_y, scene_target_y, port_camera_view_height(), height);
-    editor_cursor_x = glide_axis(editor_cursor_x, scene_target_x);
-    editor_cursor_y = glide_axis(editor_cursor_y, scene_target_y);
+    map_scene_state.editor_scroll_x
+        = scroll_axis(map_scene_state.editor_scroll_x, scene_target_x, port_camera_view_width(), width);
+    map_scene_state.editor_scroll_y
+        = scroll_axis(map_scene_state.editor_scroll_y, scene_target_y, port_camera_view_height(), height);
+    map_scene_state.editor_cursor_x = glide_axis(map_scene_state.editor_cursor_x, scene_target_x);
+    map_scene_state.editor_cursor_y = glide_axis(map_scene_state.editor_cursor_y, scene_target_y);
 }
 
 // reduce_depth's arithmetic over `count` pixels, compiled for each processor's vectors.
@@ -193,24 +200,25 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
     const SavedView saved = save_view(real);
 
     editor = *real;
-    editor_header = *real->map_header_ptr;
-    std::memset(&editor_tiles, 0, sizeof(editor_tiles));
-    std::memset(editor_units, 0, sizeof(editor_units));
-    editor.map_header_ptr = &editor_header;
-    editor.map_grid_ptr = &editor_tiles;
-    editor.units_ptr = editor_units;
+    map_scene_state.editor_header = *real->map_header_ptr;
+    std::memset(&map_scene_state.editor_tiles, 0, sizeof(map_scene_state.editor_tiles));
+    std::memset(map_scene_state.editor_units, 0, sizeof(map_scene_state.editor_units));
+    editor.map_header_ptr = &map_scene_state.editor_header;
+    editor.map_grid_ptr = &map_scene_state.editor_tiles;
+    editor.units_ptr = map_scene_state.editor_units;
     editor.players_ptr = editor.players;
     std::memset(editor.tile_hp, 0, sizeof(editor.tile_hp));
     std::memset(editor.map_objects, 0, sizeof(editor.map_objects));
 
-    editor_header.width = static_cast<uint16_t>(width);
-    editor_header.height = static_cast<uint16_t>(height);
-    editor_header.map_id = static_cast<uint16_t>(map_id);
-    editor_header.land = map_id == kDesignMapId || map_id >= kMapHeaderRowCount ? 0 : Ov000_gMapHeaders[map_id].land;
-    editor_header.fog = 0;
-    editor_header.weather = kWeatherClear;
-    editor_header.scroll_x = static_cast<int16_t>(editor_scroll_x);
-    editor_header.scroll_y = static_cast<int16_t>(editor_scroll_y);
+    map_scene_state.editor_header.width = static_cast<uint16_t>(width);
+    map_scene_state.editor_header.height = static_cast<uint16_t>(height);
+    map_scene_state.editor_header.map_id = static_cast<uint16_t>(map_id);
+    map_scene_state.editor_header.land
+        = map_id == kDesignMapId || map_id >= kMapHeaderRowCount ? 0 : Ov000_gMapHeaders[map_id].land;
+    map_scene_state.editor_header.fog = 0;
+    map_scene_state.editor_header.weather = kWeatherClear;
+    map_scene_state.editor_header.scroll_x = static_cast<int16_t>(map_scene_state.editor_scroll_x);
+    map_scene_state.editor_header.scroll_y = static_cast<int16_t>(map_scene_state.editor_scroll_y);
     editor.current_player = 1;
     editor.cursor_x = static_cast<int16_t>(cursor_x);
     editor.cursor_y = static_cast<int16_t>(cursor_y);
@@ -222,13 +230,13 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
 
     uint32_t placed[kPlayerCount] = {};
     for (int32_t y = 0; y < height; ++y) {
-        editor_tiles.row_starts[y] = static_cast<uint16_t>(y * width);
+        map_scene_state.editor_tiles.row_starts[y] = static_cast<uint16_t>(y * width);
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t cell = static_cast<uint32_t>(y * width + x);
-            editor_tiles.terrain[cell] = attributes[cell];
-            editor_tiles.tile_codes[cell] = tile_codes[cell];
-            editor_tiles.vision[0][cell] = 1;
-            editor_tiles.vision[1][cell] = 1;
+            map_scene_state.editor_tiles.terrain[cell] = attributes[cell];
+            map_scene_state.editor_tiles.tile_codes[cell] = tile_codes[cell];
+            map_scene_state.editor_tiles.vision[0][cell] = 1;
+            map_scene_state.editor_tiles.vision[1][cell] = 1;
             if (units == nullptr)
                 continue;
             const uint32_t type = units[cell] & kUnitTypeMask;
@@ -236,20 +244,20 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
             if (type < kTypeFirst || type > kTypeLast || placed[army] >= kUnitSlotsUsedPerPlayer)
                 continue;
             const uint32_t slot = army * kUnitSlotsPerPlayer + ++placed[army];
-            UnitRecord& unit = editor_units[slot];
+            UnitRecord& unit = map_scene_state.editor_units[slot];
             unit.type = static_cast<uint8_t>(type);
             unit.x = static_cast<uint8_t>(x);
             unit.y = static_cast<uint8_t>(y);
             unit.status = kSceneFullHp;
-            editor_tiles.visible_units[cell] = static_cast<uint8_t>(slot);
-            editor_tiles.all_units[cell] = static_cast<uint8_t>(slot);
+            map_scene_state.editor_tiles.visible_units[cell] = static_cast<uint8_t>(slot);
+            map_scene_state.editor_tiles.all_units[cell] = static_cast<uint8_t>(slot);
         }
     }
     current_context()->battle[current_front()] = &editor;
 
-    const bool same_armies = std::equal(armies, armies + kArmyBytes, editor_graphics_armies);
-    if (!editor_graphics_ready || editor_graphics_map != map_id || !same_armies) {
-        editor_graphics_ready = false;
+    const bool same_armies = std::equal(armies, armies + kArmyBytes, map_scene_state.editor_graphics_armies);
+    if (!map_scene_state.editor_graphics_ready || map_scene_state.editor_graphics_map != map_id || !same_armies) {
+        map_scene_state.editor_graphics_ready = false;
         port_diagnostic("Design Room: initializing map renderer (%ux%u)", static_cast<unsigned>(width),
             static_cast<unsigned>(height));
         const int result = port_map_view_init();
@@ -258,22 +266,23 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
             restore_view(saved);
             return -1;
         }
-        editor_graphics_ready = true;
-        editor_graphics_map = map_id;
-        std::copy(armies, armies + kArmyBytes, editor_graphics_armies);
+        map_scene_state.editor_graphics_ready = true;
+        map_scene_state.editor_graphics_map = map_id;
+        std::copy(armies, armies + kArmyBytes, map_scene_state.editor_graphics_armies);
     }
     if (!recap)
         port_camera_preset(kEditorPreset);
     update_editor_view(width, height, cursor_x, cursor_y, tick);
-    editor_header.scroll_x = static_cast<int16_t>(editor_scroll_x);
-    editor_header.scroll_y = static_cast<int16_t>(editor_scroll_y);
+    map_scene_state.editor_header.scroll_x = static_cast<int16_t>(map_scene_state.editor_scroll_x);
+    map_scene_state.editor_header.scroll_y = static_cast<int16_t>(map_scene_state.editor_scroll_y);
     battle_view_hooks().port_map_animation_tick(tick);
-    camera_editor_scene = true;
-    int result = camera_draw(editor_scroll_y / 16, pixels, 1, 1);
-    camera_editor_scene = false;
+    map_renderer_state.camera_editor_scene = true;
+    int result = camera_draw(map_scene_state.editor_scroll_y / 16, pixels, 1, 1);
+    map_renderer_state.camera_editor_scene = false;
     if (result == 0) {
         if (!recap)
-            port_feedback_editor_cursor(pixels, tick, editor_cursor_x, editor_cursor_y, cursor_kind);
+            port_feedback_editor_cursor(
+                pixels, tick, map_scene_state.editor_cursor_x, map_scene_state.editor_cursor_y, cursor_kind);
         reduce_depth(pixels);
     }
     restore_view(saved);
@@ -287,7 +296,7 @@ void restore_real_graphics()
     if (real == nullptr)
         return;
     const SavedView saved = save_view(real);
-    editor_graphics_ready = false;
+    map_scene_state.editor_graphics_ready = false;
     port_map_view_init();
     restore_view(saved);
 }
@@ -300,10 +309,10 @@ int port_map_editor_draw(const uint16_t* tile_codes, const uint8_t* attributes, 
 {
     if (!size_valid(width, height))
         return -1;
-    camera_quad_rows = shown_rows;
+    map_renderer_state.camera_quad_rows = shown_rows;
     const int result = private_draw(tile_codes, attributes, units, width, height, armies, kDesignMapId, cursor_x,
         cursor_y, tick, cursor_kind, pixels, false);
-    camera_quad_rows = kCameraAllRows;
+    map_renderer_state.camera_quad_rows = kCameraAllRows;
     return result;
 }
 
@@ -313,79 +322,66 @@ int port_map_recap_draw(const uint16_t* tile_codes, const uint8_t* attributes, i
 {
     if (map_id < kFirstRecapId || map_id > kLastRecapId)
         return -1;
-    recap_camera = true;
-    recap_camera_x = camera_x;
-    recap_camera_y = camera_y;
-    recap_camera_z = camera_z;
+    map_renderer_state.recap_camera = true;
+    map_renderer_state.recap_camera_x = camera_x;
+    map_renderer_state.recap_camera_y = camera_y;
+    map_renderer_state.recap_camera_z = camera_z;
     int result = -1;
     if (size_valid(width, height))
         result
             = private_draw(tile_codes, attributes, nullptr, width, height, armies, map_id, 0, 0, tick, 0, pixels, true);
-    recap_camera = false;
+    map_renderer_state.recap_camera = false;
     return result;
 }
 
 void port_map_editor_reset_view()
 {
-    editor_view_ready = false;
-    editor_scroll_x = 0;
-    editor_scroll_y = 0;
+    map_scene_state.editor_view_ready = false;
+    map_scene_state.editor_scroll_x = 0;
+    map_scene_state.editor_scroll_y = 0;
 }
 
 void port_map_editor_close()
 {
     port_map_editor_reset_view();
-    if (editor_graphics_ready)
+    if (map_scene_state.editor_graphics_ready)
         restore_real_graphics();
 }
 
 void port_map_editor_suspend()
 {
-    if (editor_graphics_ready)
+    if (map_scene_state.editor_graphics_ready)
         restore_real_graphics();
 }
 
 int32_t port_map_editor_scroll_x()
 {
-    return editor_scroll_x;
+    return map_scene_state.editor_scroll_x;
 }
 
 int32_t port_map_editor_scroll_y()
 {
-    return editor_scroll_y;
+    return map_scene_state.editor_scroll_y;
 }
 
 int32_t port_map_editor_cursor_x()
 {
-    return editor_cursor_x;
+    return map_scene_state.editor_cursor_x;
 }
 
 int32_t port_map_editor_cursor_y()
 {
-    return editor_cursor_y;
+    return map_scene_state.editor_cursor_y;
 }
 
 int port_map_editor_graphics_ready()
 {
-    return editor_graphics_ready ? 1 : 0;
+    return map_scene_state.editor_graphics_ready ? 1 : 0;
 }
 
 void port_map_scene_reset()
 {
-    std::memset(&editor_header, 0, sizeof(editor_header));
-    std::memset(&editor_tiles, 0, sizeof(editor_tiles));
-    std::memset(editor_units, 0, sizeof(editor_units));
-    editor_graphics_ready = false;
-    editor_graphics_map = 0;
-    std::memset(editor_graphics_armies, 0, sizeof(editor_graphics_armies));
-    editor_view_ready = false;
-    editor_view_width = 0;
-    editor_view_height = 0;
-    editor_view_tick = 0;
-    editor_scroll_x = 0;
-    editor_scroll_y = 0;
-    editor_cursor_x = 0;
-    editor_cursor_y = 0;
+    map_scene_state = MapSceneState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_map_scene_reset)

@@ -62,27 +62,39 @@ constexpr const char* kPaletteNames[4] = { "/bmap/0aa", "/bmap/0ad", "/bmap/0ab"
 // First tile of the terrain-kind-21 sprite by the cell's owner bits 5-6 (owner bit 7 set: tile 24).
 constexpr uint32_t kFirstTiles[4] = { 24, 32, 8, 16 };
 
-// The 64 x 64 sprite of map objects of kind 0x80, its two palettes and whether they are loaded.
-uint8_t volcano_obj_tiles[kObjectSpriteSize];
-uint8_t volcano_obj_palettes[2][kSpritePaletteSize];
-bool volcano_obj_loaded = false;
-// The two 64 x 64 sprites of map objects of kind 0x200 and whether each is loaded; one palette per land and
-// whether it is loaded.
-uint8_t object_tiles[2][kObjectSpriteSize];
-bool tiles_loaded[2] = {};
-uint8_t palettes[4][kSpritePaletteSize];
-bool palette_loaded[4] = {};
-// The 16 x 32 sprites of terrain kind 21 and whether they are loaded; their palette per land and whether loaded.
-uint8_t minicannon_obj_tiles[kMinicannonSize];
-bool minicannon_obj_loaded = false;
-uint8_t minicannon_obj_palettes[4][kSpritePaletteSize];
-bool minicannon_palette_loaded[4] = {};
-// The current front's store as last bound.
-MapViewBinding binding {};
-// The sprites of one flat frame (one more than the composer takes, so that an overflow can be seen).
-PortComposeSprite sprite_list[kMaxSprites + 1];
-// The composer's working memory.
-std::unique_ptr<PortComposeScratch> work;
+// The module's state (port_map_view_reset clears it): which sprites and palettes are loaded, and the current front's
+// store as last bound.
+struct MapViewState {
+    // The 64 x 64 sprite of map objects of kind 0x80 and its two palettes are loaded.
+    bool volcano_obj_loaded = false;
+    // Each of the two 64 x 64 sprites of map objects of kind 0x200 is loaded; the palette of each land is loaded.
+    bool tiles_loaded[2] = {};
+    bool palette_loaded[4] = {};
+    // The 16 x 32 sprites of terrain kind 21 are loaded; their palette of each land is loaded.
+    bool minicannon_obj_loaded = false;
+    bool minicannon_palette_loaded[4] = {};
+    // The current front's store as last bound.
+    MapViewBinding binding {};
+};
+// The loaded sprites and palettes (read only while MapViewState says they are loaded), the sprite list of a flat
+// frame and the composer's working memory: port_map_view_reset leaves them.
+struct MapViewArtState {
+    // The 64 x 64 sprite of map objects of kind 0x80 and its two palettes.
+    uint8_t volcano_obj_tiles[kObjectSpriteSize] {};
+    uint8_t volcano_obj_palettes[2][kSpritePaletteSize] {};
+    // The two 64 x 64 sprites of map objects of kind 0x200; one palette per land.
+    uint8_t object_tiles[2][kObjectSpriteSize] {};
+    uint8_t palettes[4][kSpritePaletteSize] {};
+    // The 16 x 32 sprites of terrain kind 21; their palette per land.
+    uint8_t minicannon_obj_tiles[kMinicannonSize] {};
+    uint8_t minicannon_obj_palettes[4][kSpritePaletteSize] {};
+    // The sprites of one flat frame (one more than the composer takes, so that an overflow can be seen).
+    PortComposeSprite sprite_list[kMaxSprites + 1] {};
+    // The composer's working memory.
+    std::unique_ptr<PortComposeScratch> work;
+};
+MapViewState map_view_state;
+MapViewArtState map_view_art;
 
 uint32_t read_u32(const uint8_t* bytes, uint32_t index)
 {
@@ -99,43 +111,43 @@ bool load_sprite_file(uint8_t* store, uint32_t size, const char* path)
 
 bool load_volcano_graphics()
 {
-    if (volcano_obj_loaded)
+    if (map_view_state.volcano_obj_loaded)
         return true;
-    if (!load_sprite_file(volcano_obj_tiles, kObjectSpriteSize, kVolcanoSpriteFile))
+    if (!load_sprite_file(map_view_art.volcano_obj_tiles, kObjectSpriteSize, kVolcanoSpriteFile))
         return false;
     for (uint32_t k = 0; k < 2; ++k)
-        if (port_map_read_raw(kVolcanoPaletteFiles[k], volcano_obj_palettes[k], kSpritePaletteSize) != 0)
+        if (port_map_read_raw(kVolcanoPaletteFiles[k], map_view_art.volcano_obj_palettes[k], kSpritePaletteSize) != 0)
             return false;
-    volcano_obj_loaded = true;
+    map_view_state.volcano_obj_loaded = true;
     return true;
 }
 
 bool load_minicannon_graphics(uint32_t land)
 {
-    if (!minicannon_obj_loaded) {
-        if (!load_sprite_file(minicannon_obj_tiles, kMinicannonSize, kMinicannonSpriteFile))
+    if (!map_view_state.minicannon_obj_loaded) {
+        if (!load_sprite_file(map_view_art.minicannon_obj_tiles, kMinicannonSize, kMinicannonSpriteFile))
             return false;
-        minicannon_obj_loaded = true;
+        map_view_state.minicannon_obj_loaded = true;
     }
-    if (!minicannon_palette_loaded[land]) {
-        if (port_map_read_raw(kPaletteNames[land], minicannon_obj_palettes[land], kSpritePaletteSize) != 0)
+    if (!map_view_state.minicannon_palette_loaded[land]) {
+        if (port_map_read_raw(kPaletteNames[land], map_view_art.minicannon_obj_palettes[land], kSpritePaletteSize) != 0)
             return false;
-        minicannon_palette_loaded[land] = true;
+        map_view_state.minicannon_palette_loaded[land] = true;
     }
     return true;
 }
 
 bool load_survival_object_graphics(uint32_t which, uint32_t land)
 {
-    if (!tiles_loaded[which]) {
-        if (!load_sprite_file(object_tiles[which], kObjectSpriteSize, kSurvivalObjectFiles[which]))
+    if (!map_view_state.tiles_loaded[which]) {
+        if (!load_sprite_file(map_view_art.object_tiles[which], kObjectSpriteSize, kSurvivalObjectFiles[which]))
             return false;
-        tiles_loaded[which] = true;
+        map_view_state.tiles_loaded[which] = true;
     }
-    if (!palette_loaded[land]) {
-        if (port_map_read_raw(kPaletteNames[land], palettes[land], kSpritePaletteSize) != 0)
+    if (!map_view_state.palette_loaded[land]) {
+        if (port_map_read_raw(kPaletteNames[land], map_view_art.palettes[land], kSpritePaletteSize) != 0)
             return false;
-        palette_loaded[land] = true;
+        map_view_state.palette_loaded[land] = true;
     }
     return true;
 }
@@ -165,7 +177,7 @@ bool add_sprite(uint32_t& count, const PortComposeSprite& sprite)
 {
     if (count >= kMaxSprites)
         return false;
-    sprite_list[count++] = sprite;
+    map_view_art.sprite_list[count++] = sprite;
     return true;
 }
 
@@ -199,19 +211,19 @@ const MapViewBinding& port_map_view_bind()
     const uint32_t front = current_front();
     data_027c0280 = front != 0 ? &secondary_graphics : &graphics;
     uint8_t* store = port_map_view_store(front);
-    binding.tiles = store + kViewTilesOffset;
-    binding.palette = port_map_view_palette(front);
-    binding.unit_area = store + kViewUnitAreaOffset;
-    binding.map_a = reinterpret_cast<uint16_t*>(store + kViewMapAOffset);
-    binding.map_b = reinterpret_cast<uint16_t*>(store + kViewMapBOffset);
-    binding.map_c = reinterpret_cast<uint16_t*>(store + kViewMapCOffset);
+    map_view_state.binding.tiles = store + kViewTilesOffset;
+    map_view_state.binding.palette = port_map_view_palette(front);
+    map_view_state.binding.unit_area = store + kViewUnitAreaOffset;
+    map_view_state.binding.map_a = reinterpret_cast<uint16_t*>(store + kViewMapAOffset);
+    map_view_state.binding.map_b = reinterpret_cast<uint16_t*>(store + kViewMapBOffset);
+    map_view_state.binding.map_c = reinterpret_cast<uint16_t*>(store + kViewMapCOffset);
     battle_view_hooks().port_map_animation_bind();
-    return binding;
+    return map_view_state.binding;
 }
 
 const MapViewBinding& port_map_view_binding()
 {
-    return binding;
+    return map_view_state.binding;
 }
 
 int port_map_view_init()
@@ -277,10 +289,10 @@ int map_palette_prepare()
         if (slot < 1 || slot > 5)
             slot = 1;
         const uint8_t* emblem = art_data_0214c79c_u8 + ((p - 1) % 2 + 2 * (slot - 1)) * kEmblemBytes;
-        std::memcpy(binding.tiles + (kEmblemFirstTile + 8 * (p - 1)) * kTileBytes, emblem, kEmblemBytes);
+        std::memcpy(map_view_state.binding.tiles + (kEmblemFirstTile + 8 * (p - 1)) * kTileBytes, emblem, kEmblemBytes);
     }
     const uint8_t* block = reinterpret_cast<const uint8_t*>(land_owner_palettes) + land * kOwnerBlockSize;
-    std::memcpy(binding.palette + kOwnerRowsOffset, block, kOwnerBlockSize);
+    std::memcpy(map_view_state.binding.palette + kOwnerRowsOffset, block, kOwnerBlockSize);
     for (uint32_t p = 0; p <= kPlayerCount; ++p) {
         const uint32_t army = state->players_ptr[p].army;
         if (army > 5)
@@ -292,12 +304,12 @@ int map_palette_prepare()
             // beyond it.
             if (offset + from + 2 > kOwnerBlockSize || offset + to + 2 > kOwnerBlockSize)
                 continue;
-            std::memcpy(binding.palette + kOwnerRowsOffset + offset + to, block + offset + from, 2);
+            std::memcpy(map_view_state.binding.palette + kOwnerRowsOffset + offset + to, block + offset + from, 2);
         }
     }
-    if (battle_view_hooks().port_map_animation_palette(binding.palette, kViewPaletteSize) != 0)
+    if (battle_view_hooks().port_map_animation_palette(map_view_state.binding.palette, kViewPaletteSize) != 0)
         return -1;
-    if (battle_view_hooks().port_map_animation_hq_tiles(binding.tiles, kViewTilesSize) != 0)
+    if (battle_view_hooks().port_map_animation_hq_tiles(map_view_state.binding.tiles, kViewTilesSize) != 0)
         return -1;
     return 0;
 }
@@ -313,9 +325,9 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
         return -1;
     if (map_palette_prepare() != 0)
         return -1;
-    std::memset(binding.map_a, 0, kViewMapSize);
-    std::memset(binding.map_b, 0, kViewMapSize);
-    std::memset(binding.map_c, 0, kViewMapSize);
+    std::memset(map_view_state.binding.map_a, 0, kViewMapSize);
+    std::memset(map_view_state.binding.map_b, 0, kViewMapSize);
+    std::memset(map_view_state.binding.map_c, 0, kViewMapSize);
     header.scroll_cell_x = static_cast<int16_t>(fx);
     header.scroll_cell_y = static_cast<int16_t>(fy);
     for (int32_t y = fy; y < fy + kWindowRows; ++y)
@@ -323,7 +335,9 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
             MapView_DrawUnitTile(x, y);
     for (int32_t i = 0; i < kWindowRows; ++i)
         MapBg_DrawTileRow(0, i, fx, fy + i);
-    if (battle_view_hooks().port_map_animation_ground_tiles(binding.tiles, kViewTilesSize, binding.map_a, fx, fy) != 0)
+    if (battle_view_hooks().port_map_animation_ground_tiles(
+            map_view_state.binding.tiles, kViewTilesSize, map_view_state.binding.map_a, fx, fy)
+        != 0)
         return -1;
 
     PortComposeLayer layers[kComposeLayers] = {};
@@ -332,7 +346,7 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
         out.tiles_size = kViewTilesSize;
         out.map = map;
         out.map_size = kViewMapSize;
-        out.palette = binding.palette;
+        out.palette = map_view_state.binding.palette;
         out.palette_size = kViewPaletteSize;
         out.enabled = 1;
         out.priority = priority;
@@ -340,11 +354,12 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
         out.width = 64;
         out.height = 32;
     };
-    layer(layers[1], binding.unit_area, binding.map_c, 0);
-    layer(layers[2], binding.tiles, binding.map_b, 2);
-    layer(layers[3], binding.tiles, binding.map_a, 3);
+    layer(layers[1], map_view_state.binding.unit_area, map_view_state.binding.map_c, 0);
+    layer(layers[2], map_view_state.binding.tiles, map_view_state.binding.map_b, 2);
+    layer(layers[3], map_view_state.binding.tiles, map_view_state.binding.map_a, 3);
 
-    const int units = battle_view_hooks().port_unit_animation_sprites(fx, fy, binding.map_c, sprite_list);
+    const int units = battle_view_hooks().port_unit_animation_sprites(
+        fx, fy, map_view_state.binding.map_c, map_view_art.sprite_list);
     if (units < 0 || static_cast<uint32_t>(units) > kMaxSprites)
         return -1;
     uint32_t count = static_cast<uint32_t>(units);
@@ -381,12 +396,12 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
               }
               return true;
           };
-    if (!object_sprites(kObjectKindVolcano, load_volcano_graphics, volcano_obj_tiles,
-            volcano_obj_palettes[(header.land >> 1) & 1u]))
+    if (!object_sprites(kObjectKindVolcano, load_volcano_graphics, map_view_art.volcano_obj_tiles,
+            map_view_art.volcano_obj_palettes[(header.land >> 1) & 1u]))
         return -1;
     if (const int which = survival_object_sprite(*state); which >= 0) {
         const auto load = [&] { return load_survival_object_graphics(static_cast<uint32_t>(which), land); };
-        if (!object_sprites(kObjectKindSurvival, load, object_tiles[which], palettes[land]))
+        if (!object_sprites(kObjectKindSurvival, load, map_view_art.object_tiles[which], map_view_art.palettes[land]))
             return -1;
     }
     const MapGrid& grid = *state->map_grid_ptr;
@@ -403,9 +418,9 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
                 return -1;
             const uint32_t first = (attribute & 0x80u) != 0 ? 24 : kFirstTiles[(attribute >> 5) & 3u];
             PortComposeSprite sprite {};
-            sprite.tiles = minicannon_obj_tiles + first * kTileBytes;
+            sprite.tiles = map_view_art.minicannon_obj_tiles + first * kTileBytes;
             sprite.tiles_size = kMinicannonSize - first * kTileBytes;
-            sprite.palette = minicannon_obj_palettes[land];
+            sprite.palette = map_view_art.minicannon_obj_palettes[land];
             sprite.palette_size = kSpritePaletteSize;
             sprite.x = sx;
             sprite.y = sy;
@@ -417,9 +432,9 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
             if (!add_sprite(count, sprite))
                 return -1;
         }
-    if (!work)
-        work = std::make_unique<PortComposeScratch>();
-    if (port_compose(layers, sprite_list, count, 0x000000, pixels, work.get()) != 0)
+    if (!map_view_art.work)
+        map_view_art.work = std::make_unique<PortComposeScratch>();
+    if (port_compose(layers, map_view_art.sprite_list, count, 0x000000, pixels, map_view_art.work.get()) != 0)
         return -1;
     return battle_view_hooks().PortVolcano_DrawOther(pixels, 16 * fx, 16 * fy);
 }
@@ -469,15 +484,7 @@ void Palette_Load(const void* source, uint32_t offset, uint32_t length)
 
 void port_map_view_reset()
 {
-    volcano_obj_loaded = false;
-    minicannon_obj_loaded = false;
-    for (bool& loaded : minicannon_palette_loaded)
-        loaded = false;
-    for (bool& loaded : tiles_loaded)
-        loaded = false;
-    for (bool& loaded : palette_loaded)
-        loaded = false;
-    binding = {};
+    map_view_state = MapViewState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_map_view_reset)

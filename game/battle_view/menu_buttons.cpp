@@ -5,9 +5,8 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/port/sdl_bindings.h"
 
-MenuButton gMenuButtons[kMenuButtonCount];
-MenuCursor data_0229b38c;
-MenuCursor* const gMenuCursor = &data_0229b38c;
+MenuButtonsState menu_buttons_state;
+MenuCursor* const gMenuCursor = &menu_buttons_state.data_0229b38c;
 
 namespace {
 
@@ -42,7 +41,7 @@ PopupMove popup_step(int32_t row, int32_t target, bool inside, bool fresh)
 
 MenuButton* MenuButton_Find(uint8_t id)
 {
-    for (MenuButton& button : gMenuButtons) {
+    for (MenuButton& button : menu_buttons_state.gMenuButtons) {
         if (button.enabled != 0 && button.id == id)
             return &button;
     }
@@ -121,7 +120,7 @@ void PopupMenu_HandleKeys(const PopupMenu* popup, MenuButton* button)
 
 MenuButton* port_menu_button(uint32_t index)
 {
-    return index < kMenuButtonCount ? &gMenuButtons[index] : nullptr;
+    return index < kMenuButtonCount ? &menu_buttons_state.gMenuButtons[index] : nullptr;
 }
 
 MenuCursor* port_menu_cursor()
@@ -131,13 +130,12 @@ MenuCursor* port_menu_cursor()
 
 void MenuButton_ClearAll()
 {
-    for (MenuButton& button : gMenuButtons)
+    for (MenuButton& button : menu_buttons_state.gMenuButtons)
         button = MenuButton {};
 }
 
 void port_menu_buttons_reset()
 {
-    MenuButton_ClearAll();
-    data_0229b38c = MenuCursor {};
+    menu_buttons_state = MenuButtonsState {};
 }
 KEST_MODULE_RESET(Subsystem, port_menu_buttons_reset)

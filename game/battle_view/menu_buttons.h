@@ -30,16 +30,20 @@ struct MenuButton {
 
 inline constexpr uint32_t kMenuButtonCount = 80;
 
-// The button table shared by every menu; a menu that opens clears it as a whole.
-extern MenuButton gMenuButtons[kMenuButtonCount];
-
 struct MenuCursor {
     uint8_t selected_id; // the id last selected, kept even when no button has it
     MenuButton* selected_button; // the selected button, or null
 };
 
-// The one cursor record, and the pointer every menu reaches it through.
-extern MenuCursor data_0229b38c;
+// The module's state (port_menu_buttons_reset clears it).
+struct MenuButtonsState {
+    // The button table shared by every menu; a menu that opens clears it as a whole.
+    MenuButton gMenuButtons[kMenuButtonCount] {};
+    // The one cursor record.
+    MenuCursor data_0229b38c {};
+};
+extern MenuButtonsState menu_buttons_state;
+// The pointer every menu reaches the cursor record through.
 extern MenuCursor* const gMenuCursor;
 
 // The record of an open popup menu: its row count and one flag byte per row. Only the row count is read here; the

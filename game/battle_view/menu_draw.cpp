@@ -115,20 +115,23 @@ constexpr uint32_t kTextDefeated = 0xc00000a4;
 constexpr uint32_t kTextNeutral = 0xc00000a9;
 constexpr int32_t kMapIcon = 2;
 
-// The popup frame cells.
-uint8_t popup_frame[kPopupFrameBytes];
-// The popup palette, 16 BGR555 colours.
-uint8_t popup_palette[kPopupPaletteBytes];
-// The control cells (cursor corners, back button, intelligence tab).
-uint8_t popup_controls[kPopupControlBytes];
-// 1 once all the menu art is loaded.
-int popup_assets = 0;
-// The situation page's background map.
-uint8_t situation_map[kBackgroundBytes];
-// 1 once the situation background is loaded.
-int situation_loaded = 0;
-// The popup box last drawn.
-PopupBox last_box {};
+struct MenuDrawState {
+    // The popup frame cells.
+    uint8_t popup_frame[kPopupFrameBytes] {};
+    // The popup palette, 16 BGR555 colours.
+    uint8_t popup_palette[kPopupPaletteBytes] {};
+    // The control cells (cursor corners, back button, intelligence tab).
+    uint8_t popup_controls[kPopupControlBytes] {};
+    // 1 once all the menu art is loaded.
+    int popup_assets = 0;
+    // The situation page's background map.
+    uint8_t situation_map[kBackgroundBytes] {};
+    // 1 once the situation background is loaded.
+    int situation_loaded = 0;
+    // The popup box last drawn.
+    PopupBox last_box {};
+};
+MenuDrawState menu_draw_state;
 
 // 1 when the ROM tree holds the file: a missing piece of menu art is this module's failure, reported with its own
 // text, not a fault of the file layer.
@@ -455,7 +458,7 @@ void draw_factory(uint32_t* pixels)
         char price[16];
         std::snprintf(price, sizeof(price), "%d", 10 * Unit_GetValuePerHp(player, item.type));
         port_ui_text(pixels, priceX - kPriceCharWidth * static_cast<int32_t>(std::strlen(price)), y, price, colour);
-        MenuButton& button = gMenuButtons[entry];
+        MenuButton& button = menu_buttons_state.gMenuButtons[entry];
         button.x = static_cast<int16_t>(iconX);
         button.y = static_cast<int16_t>(y);
         button.width = kFactoryButtonWidth;
@@ -483,8 +486,8 @@ void draw_situation(uint32_t* pixels)
 {
     if (popup_load() == 0)
         return;
-    if (menu_background_load(situation_map, &situation_loaded, kSituationFile) != 0)
-        menu_background_draw(pixels, situation_map);
+    if (menu_background_load(menu_draw_state.situation_map, &menu_draw_state.situation_loaded, kSituationFile) != 0)
+        menu_background_draw(pixels, menu_draw_state.situation_map);
     const BattleState& battle = rules::battle();
     const MapHeader& header = *battle.map_header_ptr;
     BattleViewHooks& hooks = battle_view_hooks();
@@ -563,12 +566,12 @@ uint32_t menu_colour(uint16_t bgr555)
 
 int popup_load()
 {
-    if (popup_assets == 1)
+    if (menu_draw_state.popup_assets == 1)
         return 1;
     if (!rom_file_present(kFrameFile))
         return 0;
-    port_file_register(popup_frame, kPopupFrameBytes);
-    if (File_UnpackTo(popup_frame, kFrameFile) != kPopupFrameBytes)
+    port_file_register(menu_draw_state.popup_frame, kPopupFrameBytes);
+    if (File_UnpackTo(menu_draw_state.popup_frame, kFrameFile) != kPopupFrameBytes)
         return 0;
     const std::string path = port_files_root() + kPaletteFile;
     if (path.size() >= kAssetPathLimit)
@@ -576,39 +579,39 @@ int popup_load()
     std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return 0;
-    const size_t read = std::fread(popup_palette, 1, kPopupPaletteBytes, file);
+    const size_t read = std::fread(menu_draw_state.popup_palette, 1, kPopupPaletteBytes, file);
     std::fclose(file);
     if (read != kPopupPaletteBytes)
         return 0;
     uint64_t written = 0;
     uint64_t consumed = 0;
-    if (port_lz77(art_data_ov000_022cf9b0_u8, sizeof(art_data_ov000_022cf9b0_u8), popup_controls, kPopupControlBytes,
-            &written, &consumed)
+    if (port_lz77(art_data_ov000_022cf9b0_u8, sizeof(art_data_ov000_022cf9b0_u8), menu_draw_state.popup_controls,
+            kPopupControlBytes, &written, &consumed)
             != 0
         || written != kPopupControlBytes)
         return 0;
-    popup_assets = 1;
+    menu_draw_state.popup_assets = 1;
     return 1;
 }
 
 const uint8_t* popup_frame_cells()
 {
-    return popup_frame;
+    return menu_draw_state.popup_frame;
 }
 
 const uint8_t* popup_control_cells()
 {
-    return popup_controls;
+    return menu_draw_state.popup_controls;
 }
 
 const uint8_t* popup_palette_bytes()
 {
-    return popup_palette;
+    return menu_draw_state.popup_palette;
 }
 
 uint32_t popup_colour(uint32_t index)
 {
-    return menu_colour(read_u16(popup_palette, index & 15u));
+    return menu_colour(read_u16(menu_draw_state.popup_palette, index & 15u));
 }
 
 uint32_t control_colour(uint32_t index)
@@ -673,7 +676,7 @@ void popup_sprite_cell_map(uint32_t* pixels, uint16_t entry, int32_t x, int32_t 
     const uint32_t tile = entry & kEntryTileMask;
     if (tile >= kPopupFrameCells)
         return;
-    draw_cell(pixels, popup_frame + tile * kCellBytes, popup_colour, x, y, (entry & kEntryFlipX) != 0,
+    draw_cell(pixels, menu_draw_state.popup_frame + tile * kCellBytes, popup_colour, x, y, (entry & kEntryFlipX) != 0,
         (entry & kEntryFlipY) != 0);
 }
 
@@ -689,20 +692,20 @@ void popup_sprite_cell_map(uint32_t* pixels, uint16_t entry, int32_t x, int32_t 
     const uint32_t tile = entry & kEntryTileMask;
     if (tile >= kPopupFrameCells)
         return;
-    draw_cell_in(
-        pixels, popup_frame + tile * kCellBytes, colours, x, y, (entry & kEntryFlipX) != 0, (entry & kEntryFlipY) != 0);
+    draw_cell_in(pixels, menu_draw_state.popup_frame + tile * kCellBytes, colours, x, y, (entry & kEntryFlipX) != 0,
+        (entry & kEntryFlipY) != 0);
 }
 
 void popup_frame_cell(uint32_t* pixels, uint32_t number, int32_t x, int32_t y)
 {
     if (number < kPopupFrameCells)
-        draw_cell(pixels, popup_frame + number * kCellBytes, popup_colour, x, y, false, false);
+        draw_cell(pixels, menu_draw_state.popup_frame + number * kCellBytes, popup_colour, x, y, false, false);
 }
 
 void popup_control_cell(uint32_t* pixels, uint32_t number, int32_t x, int32_t y)
 {
     if (number < kPopupControlCells)
-        draw_cell(pixels, popup_controls + number * kCellBytes, control_colour, x, y, false, false);
+        draw_cell(pixels, menu_draw_state.popup_controls + number * kCellBytes, control_colour, x, y, false, false);
 }
 
 void intel_icon(uint32_t* pixels, uint32_t n, int32_t x, int32_t y)
@@ -812,14 +815,14 @@ void popup_draw(uint32_t* pixels)
     }
     left = std::max(left, 0);
     top = std::max(top, 0);
-    last_box = PopupBox { left, top, width, rows };
+    menu_draw_state.last_box = PopupBox { left, top, width, rows };
 
     draw_frame(pixels, 8 * left, 8 * top, width, 2 * rows);
     for (int32_t row = 0; row < rows; ++row) {
         const int32_t x = 8 * (left + 1);
         const int32_t y = 8 * (top + 1) + 16 * row;
         draw_label(pixels, battle_menu_row_label(row), x, y, menu.popup.flags[row] & kDisabledFlag);
-        MenuButton& button = gMenuButtons[row];
+        MenuButton& button = menu_buttons_state.gMenuButtons[row];
         button.x = static_cast<int16_t>(x);
         button.y = static_cast<int16_t>(y);
         button.width = static_cast<int16_t>(8 * width);
@@ -892,18 +895,12 @@ void port_menu_draw(uint32_t* pixels)
 
 PopupBox popup_last_box()
 {
-    return last_box;
+    return menu_draw_state.last_box;
 }
 
 void port_menu_draw_reset()
 {
-    popup_assets = 0;
-    situation_loaded = 0;
-    std::memset(popup_frame, 0, sizeof(popup_frame));
-    std::memset(popup_palette, 0, sizeof(popup_palette));
-    std::memset(popup_controls, 0, sizeof(popup_controls));
-    std::memset(situation_map, 0, sizeof(situation_map));
-    last_box = PopupBox {};
+    menu_draw_state = MenuDrawState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_menu_draw_reset)

@@ -15,19 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 
-int32_t camera_scale = 1;
-double sample_depth = 0.0;
+ProjectionState projection_state;
 
 namespace {
 
 using view_common::kWorldPerPixel;
-
-// The divider's last 64-bit result.
-int64_t quotient = 0;
-// The inverse of the ground plane's projection matrix G (row-vector convention, row order).
-double inverse[3][3] = {};
-// 1 when `inverse` belongs to a camera that can see the ground.
-bool ground_valid = false;
 
 constexpr int32_t kOne = 4096; // 1.0 in fx32
 constexpr int32_t kFxShift = 12;
@@ -150,15 +142,18 @@ ClippedVertex interpolate(const ClippedVertex& from, const ClippedVertex& to, do
 // for a point whose homogeneous factor is 0.
 bool ground_point(double screen_x, double screen_y, double* map_x, double* map_y)
 {
-    if (!ground_valid)
+    if (!projection_state.ground_valid)
         return false;
     const double a = screen_x / kHalfWidth - 1.0;
     const double b = 1.0 - screen_y / kHalfHeight;
-    const double k = a * inverse[0][2] + b * inverse[1][2] + inverse[2][2];
+    const double k
+        = a * projection_state.inverse[0][2] + b * projection_state.inverse[1][2] + projection_state.inverse[2][2];
     if (k == 0.0)
         return false;
-    *map_x = (a * inverse[0][0] + b * inverse[1][0] + inverse[2][0]) / k;
-    *map_y = (a * inverse[0][1] + b * inverse[1][1] + inverse[2][1]) / k;
+    *map_x = (a * projection_state.inverse[0][0] + b * projection_state.inverse[1][0] + projection_state.inverse[2][0])
+        / k;
+    *map_y = (a * projection_state.inverse[0][1] + b * projection_state.inverse[1][1] + projection_state.inverse[2][1])
+        / k;
     return true;
 }
 
@@ -169,11 +164,11 @@ bool ground_point(double screen_x, double screen_y, double* map_x, double* map_y
 void PortNative_DividerStart(int32_t numerator, int32_t denominator)
 {
     if (denominator == 0)
-        quotient = numerator >= 0 ? -1 : 1;
+        projection_state.quotient = numerator >= 0 ? -1 : 1;
     else if (numerator == INT32_MIN && denominator == -1)
-        quotient = INT64_MIN; // 2^63 does not fit; the register wraps
+        projection_state.quotient = INT64_MIN; // 2^63 does not fit; the register wraps
     else
-        quotient = (int64_t { numerator } * (int64_t { 1 } << 32)) / denominator;
+        projection_state.quotient = (int64_t { numerator } * (int64_t { 1 } << 32)) / denominator;
 }
 
 void FX_DivAsync(int32_t numerator, int32_t denominator)
@@ -191,17 +186,18 @@ int32_t FX_Div(int32_t numerator, int32_t denominator)
 
 void FX_InvAsync(int32_t denominator)
 {
-    quotient = denominator == 0 ? -1 : (int64_t { 1 } << 44) / denominator;
+    projection_state.quotient = denominator == 0 ? -1 : (int64_t { 1 } << 44) / denominator;
 }
 
 int32_t FX_GetDivResult()
 {
-    return low32(static_cast<int64_t>(static_cast<uint64_t>(quotient) + kDividerRound) >> kDividerShift);
+    return low32(
+        static_cast<int64_t>(static_cast<uint64_t>(projection_state.quotient) + kDividerRound) >> kDividerShift);
 }
 
 int64_t Divider_WaitRawQuotient64()
 {
-    return quotient;
+    return projection_state.quotient;
 }
 
 // --- Matrices ----------------------------------------------------------------------------------------------------
@@ -417,7 +413,7 @@ void Camera_BuildMatrices(MapCamera* camera, const Mtx44& projection)
 
 void project_world(int32_t a, int32_t b, int32_t c, ProjectedPoint* out)
 {
-    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    const int32_t(&m)[4][4] = map_camera_state.data_022a7d5c.view_projection;
     double clip[4];
     for (int column = 0; column < 4; ++column)
         clip[column] = static_cast<double>(
@@ -455,7 +451,7 @@ void port_camera_quad(double x, double y, double width, double height, int32_t r
         { HwWrapNeg(half_width), tall },
         { HwWrapNeg(half_width), -4 },
     };
-    const int32_t(&axes)[3][3] = data_022a7d5c.view_rotation_inverse;
+    const int32_t(&axes)[3][3] = map_camera_state.data_022a7d5c.view_rotation_inverse;
     for (int corner = 0; corner < 4; ++corner) {
         int32_t point[3];
         for (int axis = 0; axis < 3; ++axis)
@@ -529,7 +525,7 @@ int32_t quad_bounds(const ProjectedPoint in[4], ClippedQuad* out, int32_t* x0, i
     *x0 = *y0 = *x1 = *y1 = 0;
     if (port_camera_clip_quad(in, out) < 3)
         return 0;
-    const double scale = camera_scale;
+    const double scale = projection_state.camera_scale;
     double min_x = out->vertices[0].screen_x;
     double max_x = min_x;
     double min_y = out->vertices[0].screen_y;
@@ -546,8 +542,9 @@ int32_t quad_bounds(const ProjectedPoint in[4], ClippedQuad* out, int32_t* x0, i
     int32_t bottom = static_cast<int32_t>(floor_limited(max_y * scale, kScreenLimit)) + 1;
     *x0 = left < 0 ? 0 : left;
     *y0 = top < 0 ? 0 : top;
-    *x1 = right > kScreenWidth * camera_scale ? kScreenWidth * camera_scale : right;
-    *y1 = bottom > kScreenHeight * camera_scale ? kScreenHeight * camera_scale : bottom;
+    *x1 = right > kScreenWidth * projection_state.camera_scale ? kScreenWidth * projection_state.camera_scale : right;
+    *y1 = bottom > kScreenHeight * projection_state.camera_scale ? kScreenHeight * projection_state.camera_scale
+                                                                 : bottom;
     return *x0 < *x1 && *y0 < *y1 ? 1 : 0;
 }
 
@@ -555,7 +552,7 @@ int32_t quad_uv(const ClippedQuad& quad, int32_t px, int32_t py, double* u, doub
 {
     if (quad.count < 3)
         return 0;
-    const double scale = camera_scale;
+    const double scale = projection_state.camera_scale;
     const double x = px / scale;
     const double y = py / scale;
     const ClippedVertex& first = quad.vertices[0];
@@ -583,7 +580,7 @@ int32_t quad_uv(const ClippedQuad& quad, int32_t px, int32_t py, double* u, doub
             u_sum += weight * corners[k]->u;
             v_sum += weight * corners[k]->v;
         }
-        sample_depth = 1.0 / inverse_depth;
+        projection_state.sample_depth = 1.0 / inverse_depth;
         *u = u_sum / inverse_depth;
         *v = v_sum / inverse_depth;
         return *u >= 0.0 && *u < 1.0 && *v >= 0.0 && *v < 1.0 ? 1 : 0;
@@ -595,7 +592,7 @@ int32_t quad_uv(const ClippedQuad& quad, int32_t px, int32_t py, double* u, doub
 
 void invert_ground()
 {
-    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    const int32_t(&m)[4][4] = map_camera_state.data_022a7d5c.view_projection;
     // (clip x, clip y, w) = (X, Y, 1)·G for a ground point (X, Y) in map pixels.
     const double g[3][3] = {
         { m[0][0] / 128.0, m[0][1] / 128.0, m[0][3] / 128.0 },
@@ -606,25 +603,25 @@ void invert_ground()
     const double c01 = g[1][2] * g[2][0] - g[1][0] * g[2][2];
     const double c02 = g[1][0] * g[2][1] - g[1][1] * g[2][0];
     const double determinant = g[0][0] * c00 + g[0][1] * c01 + g[0][2] * c02;
-    ground_valid = determinant != 0.0 && data_022a7d5c.eye_z != 0;
-    if (!ground_valid)
+    projection_state.ground_valid = determinant != 0.0 && map_camera_state.data_022a7d5c.eye_z != 0;
+    if (!projection_state.ground_valid)
         return;
-    inverse[0][0] = c00 / determinant;
-    inverse[0][1] = (g[0][2] * g[2][1] - g[0][1] * g[2][2]) / determinant;
-    inverse[0][2] = (g[0][1] * g[1][2] - g[0][2] * g[1][1]) / determinant;
-    inverse[1][0] = c01 / determinant;
-    inverse[1][1] = (g[0][0] * g[2][2] - g[0][2] * g[2][0]) / determinant;
-    inverse[1][2] = (g[0][2] * g[1][0] - g[0][0] * g[1][2]) / determinant;
-    inverse[2][0] = c02 / determinant;
-    inverse[2][1] = (g[0][1] * g[2][0] - g[0][0] * g[2][1]) / determinant;
-    inverse[2][2] = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / determinant;
+    projection_state.inverse[0][0] = c00 / determinant;
+    projection_state.inverse[0][1] = (g[0][2] * g[2][1] - g[0][1] * g[2][2]) / determinant;
+    projection_state.inverse[0][2] = (g[0][1] * g[1][2] - g[0][2] * g[1][1]) / determinant;
+    projection_state.inverse[1][0] = c01 / determinant;
+    projection_state.inverse[1][1] = (g[0][0] * g[2][2] - g[0][2] * g[2][0]) / determinant;
+    projection_state.inverse[1][2] = (g[0][2] * g[1][0] - g[0][0] * g[1][2]) / determinant;
+    projection_state.inverse[2][0] = c02 / determinant;
+    projection_state.inverse[2][1] = (g[0][1] * g[2][0] - g[0][0] * g[2][1]) / determinant;
+    projection_state.inverse[2][2] = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / determinant;
 }
 
 bool port_camera_ground_inverse(double out[3][3])
 {
-    if (!ground_valid)
+    if (!projection_state.ground_valid)
         return false;
-    std::memcpy(out, inverse, sizeof(inverse));
+    std::memcpy(out, projection_state.inverse, sizeof(projection_state.inverse));
     return true;
 }
 
@@ -651,7 +648,7 @@ int32_t port_camera_screen_tile(
 int32_t Map3d_ScreenToTilePos(int32_t screen_x, int32_t screen_y, int32_t* world_x, int32_t* world_y)
 {
     Mtx43 to_world;
-    if (MTX_Inverse43(data_022a7d5c.view, to_world) != 0)
+    if (MTX_Inverse43(map_camera_state.data_022a7d5c.view, to_world) != 0)
         return 0;
     // The ray from the eye through the screen point, in eye space (the eye looks along -z).
     const int32_t eye_ray[3] = { (screen_x - 128) * 4096, (96 - screen_y) * 4096, -kScreenFocalLength };
@@ -685,10 +682,6 @@ int32_t port_camera_tile_at(int32_t screen_x, int32_t screen_y, int32_t* cell_x,
 
 void port_projection_reset()
 {
-    quotient = 0;
-    std::memset(inverse, 0, sizeof(inverse));
-    ground_valid = false;
-    camera_scale = 1;
-    sample_depth = 0.0;
+    projection_state = ProjectionState {};
 }
 KEST_MODULE_RESET(Subsystem, port_projection_reset)

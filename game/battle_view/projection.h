@@ -53,11 +53,21 @@ struct ClippedQuad {
     int32_t count; // 0, or 3..12
 };
 
-// The supersampling scale S of the map renderer (1 or 3; it starts at 1): the renderer sets it for each frame, and
-// quad_bounds and quad_uv work in pixels of that scale.
-extern int32_t camera_scale;
-// The interpolated depth (clip-space w) of the last quad_uv sample; the renderer's depth test reads it.
-extern double sample_depth;
+// The module's state (port_projection_reset clears it).
+struct ProjectionState {
+    // The supersampling scale S of the map renderer (1 or 3; it starts at 1): the renderer sets it for each frame,
+    // and quad_bounds and quad_uv work in pixels of that scale.
+    int32_t camera_scale = 1;
+    // The interpolated depth (clip-space w) of the last quad_uv sample; the renderer's depth test reads it.
+    double sample_depth = 0.0;
+    // The divider's last 64-bit result.
+    int64_t quotient = 0;
+    // The inverse of the ground plane's projection matrix G (row-vector convention, row order).
+    double inverse[3][3] = {};
+    // 1 when `inverse` belongs to a camera that can see the ground.
+    bool ground_valid = false;
+};
+extern ProjectionState projection_state;
 
 // --- Divider ---------------------------------------------------------------------------------------------------
 

@@ -58,12 +58,15 @@ constexpr uint8_t kTargetsSecondWeapon = 6;
 constexpr uint8_t kTargetsEnd = 7;
 constexpr uint32_t kTargetsLastByte = 63;
 
-// The factory picture's tiles.
-uint8_t factory_picture_tiles[kPictureTileBytes];
-// Its two sets of 16 BGR555 colours.
-uint16_t factory_picture_palette[32];
-// What the two hold: army + 100 x unit type + 10 x colour slot; 0 = nothing.
-uint32_t picture_key;
+struct UnitCardState {
+    // The factory picture's tiles.
+    uint8_t factory_picture_tiles[kPictureTileBytes] {};
+    // Its two sets of 16 BGR555 colours.
+    uint16_t factory_picture_palette[32] {};
+    // What the two hold: army + 100 x unit type + 10 x colour slot; 0 = nothing.
+    uint32_t picture_key = 0;
+};
+UnitCardState unit_card_state;
 
 const PlayerRecord* owner_record(uint32_t owner)
 {
@@ -169,8 +172,8 @@ bool load_picture(const uint8_t* entry, const uint8_t* paletteEntry)
     const std::string tilePath = "/xinfo/" + entry_name(entry);
     if (tilePath.size() >= kAssetPathLimit)
         return false;
-    port_file_register(factory_picture_tiles, kPictureTileBytes);
-    File_UnpackTo(factory_picture_tiles, tilePath.c_str());
+    port_file_register(unit_card_state.factory_picture_tiles, kPictureTileBytes);
+    File_UnpackTo(unit_card_state.factory_picture_tiles, tilePath.c_str());
     const std::string palettePath = port_files_root() + "/battle/" + entry_name(paletteEntry + kPicturePaletteOffset);
     if (palettePath.size() >= kAssetPathLimit)
         return false;
@@ -183,7 +186,7 @@ bool load_picture(const uint8_t* entry, const uint8_t* paletteEntry)
     if (read != sizeof(bytes))
         return false;
     for (uint32_t index = 0; index < 32; ++index)
-        factory_picture_palette[index] = read_u16(bytes + 2 * index);
+        unit_card_state.factory_picture_palette[index] = read_u16(bytes + 2 * index);
     return true;
 }
 
@@ -191,9 +194,7 @@ bool load_picture(const uint8_t* entry, const uint8_t* paletteEntry)
 
 void port_unit_card_reset()
 {
-    std::memset(factory_picture_tiles, 0, sizeof(factory_picture_tiles));
-    std::memset(factory_picture_palette, 0, sizeof(factory_picture_palette));
-    picture_key = 0;
+    unit_card_state = UnitCardState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_unit_card_reset)
@@ -211,10 +212,10 @@ int factory_picture(uint32_t* pixels, uint32_t type, uint32_t owner)
     if (entry[0] == 0)
         return -1;
     const uint32_t key = army + 100 * type + 10 * slot;
-    if (key != picture_key) {
+    if (key != unit_card_state.picture_key) {
         if (!load_picture(entry, factory_pictures[type][army - 1]))
             return -1;
-        picture_key = key;
+        unit_card_state.picture_key = key;
     }
     // Fixed: the cell count is kept to the cells the 192-byte entry holds.
     const uint32_t count = read_u16(entry + kPictureCountOffset);
@@ -234,7 +235,7 @@ int factory_picture(uint32_t* pixels, uint32_t type, uint32_t owner)
         if ((cellX & 0x100) != 0)
             cellX -= 512;
         const uint32_t tile = a2 & 0x3FFu;
-        const uint16_t* colours = factory_picture_palette + ((a2 & 0x1000) != 0 ? 16 : 0);
+        const uint16_t* colours = unit_card_state.factory_picture_palette + ((a2 & 0x1000) != 0 ? 16 : 0);
         for (uint32_t row = 0; row < height; ++row) {
             const uint32_t sourceRow = (a1 & 0x2000) != 0 ? height - 1 - row : row;
             for (uint32_t column = 0; column < width; ++column) {
@@ -243,7 +244,7 @@ int factory_picture(uint32_t* pixels, uint32_t type, uint32_t owner)
                     + (sourceRow % 8) * 4 + (sourceColumn % 8) / 2;
                 if (address >= kPictureTileBytes)
                     return -1;
-                const uint8_t value = nibble_pixel(factory_picture_tiles[address], sourceColumn);
+                const uint8_t value = nibble_pixel(unit_card_state.factory_picture_tiles[address], sourceColumn);
                 const int32_t x = kPictureX + cellX + static_cast<int32_t>(column);
                 const int32_t y = kPictureY + cellY + static_cast<int32_t>(row);
                 if (value == 0 || x < kPictureLeftEdge || x >= kScreenWidth || y < 0 || y >= kScreenHeight)

@@ -58,17 +58,20 @@ constexpr int32_t kCountIcon = 1;
 constexpr int32_t kRowTop = 64;
 constexpr int32_t kRowHeight = 16;
 
-// The roster's state.
-UnitRoster roster;
-// The page's background map.
-uint8_t roster_background[kRosterBackgroundBytes];
-// 1 once the background map is loaded.
-int roster_background_loaded = 0;
+struct UnitRosterState {
+    // The roster's state.
+    UnitRoster roster {};
+    // The page's background map.
+    uint8_t roster_background[kRosterBackgroundBytes] {};
+    // 1 once the background map is loaded.
+    int roster_background_loaded = 0;
+};
+UnitRosterState unit_roster_state;
 
 uint32_t sort_key(const UnitRecord& unit)
 {
     const UnitTypeStats& stats = Ov000_gUnitStats[unit.type];
-    switch (roster.roster_sort) {
+    switch (unit_roster_state.roster.roster_sort) {
     case kRosterSortHp: return kHpTenths - (rules::unit_hp(unit) + 9) / 10;
     case kRosterSortFuel: return kKeyTop - rules::unit_fuel(unit);
     case kRosterSortAmmo:
@@ -81,8 +84,8 @@ uint32_t sort_key(const UnitRecord& unit)
 
 bool listed(uint32_t slot)
 {
-    for (uint32_t index = 0; index < roster.roster_count; ++index)
-        if (roster.roster_slots[index] == slot)
+    for (uint32_t index = 0; index < unit_roster_state.roster.roster_count; ++index)
+        if (unit_roster_state.roster.roster_slots[index] == slot)
             return true;
     return false;
 }
@@ -95,11 +98,11 @@ void open_page()
 // Picks a sort column from its title: the active one reverses the list, another sorts in the normal direction.
 void pick_column(int32_t column)
 {
-    if (column == roster.roster_sort) {
-        roster.roster_reverse = roster.roster_reverse != 0 ? 0 : 1;
+    if (column == unit_roster_state.roster.roster_sort) {
+        unit_roster_state.roster.roster_reverse = unit_roster_state.roster.roster_reverse != 0 ? 0 : 1;
     } else {
-        roster.roster_sort = column;
-        roster.roster_reverse = 0;
+        unit_roster_state.roster.roster_sort = column;
+        unit_roster_state.roster.roster_reverse = 0;
     }
     open_page();
 }
@@ -107,8 +110,8 @@ void pick_column(int32_t column)
 // The row whose button holds the point, else -1.
 int row_at(int32_t x, int32_t y)
 {
-    for (uint32_t row = 0; row < roster.roster_rows; ++row) {
-        const MenuButton& button = gMenuButtons[row];
+    for (uint32_t row = 0; row < unit_roster_state.roster.roster_rows; ++row) {
+        const MenuButton& button = menu_buttons_state.gMenuButtons[row];
         if (button.enabled != 0 && x >= button.x && x <= button.x + button.width - 1 && y >= button.y
             && y <= button.y + button.height - 1)
             return static_cast<int>(row);
@@ -133,9 +136,9 @@ const uint8_t* branch_mark(int32_t mark)
 void draw_row(uint32_t* pixels, uint32_t row)
 {
     const BattleState& battle = front();
-    const uint32_t entry = roster.roster_top + row;
-    const uint32_t slot = roster.roster_slots[entry];
-    const int32_t depth = roster.roster_depth[entry];
+    const uint32_t entry = unit_roster_state.roster.roster_top + row;
+    const uint32_t slot = unit_roster_state.roster.roster_slots[entry];
+    const int32_t depth = unit_roster_state.roster.roster_depth[entry];
     const UnitRecord& unit = battle.units_ptr[slot];
     const UnitTypeStats& stats = Ov000_gUnitStats[unit.type];
     const int32_t y = kRowTop + kRowHeight * static_cast<int32_t>(row);
@@ -176,14 +179,14 @@ void draw_row(uint32_t* pixels, uint32_t row)
 
 UnitRoster& port_unit_roster()
 {
-    return roster;
+    return unit_roster_state.roster;
 }
 
 void roster_rebuild()
 {
     BattleState& battle = front();
     const uint32_t first = battle.current_first_slot;
-    roster.roster_count = 0;
+    unit_roster_state.roster.roster_count = 0;
     std::vector<uint32_t> candidates;
     // Entries 1..26 of the display order table are the unit types in list order.
     for (uint32_t order = kTypeFirst; order <= kTypeLast; ++order) {
@@ -198,20 +201,23 @@ void roster_rebuild()
     std::stable_sort(candidates.begin(), candidates.end(),
         [&](uint32_t a, uint32_t b) { return sort_key(battle.units_ptr[a]) < sort_key(battle.units_ptr[b]); });
     if (candidates.empty()) {
-        roster.roster_rows = 0;
-        roster.roster_top = 0;
+        unit_roster_state.roster.roster_rows = 0;
+        unit_roster_state.roster.roster_top = 0;
         return;
     }
-    if (roster.roster_reverse == 0) {
+    if (unit_roster_state.roster.roster_reverse == 0) {
         for (uint32_t slot : candidates)
             roster_add(slot, 0);
     } else {
         for (auto at = candidates.rbegin(); at != candidates.rend(); ++at)
             roster_add(*at, 0);
     }
-    const uint32_t lowest = roster.roster_count > kRosterPageRows ? roster.roster_count - kRosterPageRows : 0;
-    roster.roster_top = std::min(roster.roster_top, lowest);
-    roster.roster_rows = std::min(roster.roster_count - roster.roster_top, kRosterPageRows);
+    const uint32_t lowest = unit_roster_state.roster.roster_count > kRosterPageRows
+        ? unit_roster_state.roster.roster_count - kRosterPageRows
+        : 0;
+    unit_roster_state.roster.roster_top = std::min(unit_roster_state.roster.roster_top, lowest);
+    unit_roster_state.roster.roster_rows
+        = std::min(unit_roster_state.roster.roster_count - unit_roster_state.roster.roster_top, kRosterPageRows);
 }
 
 void roster_add(uint32_t slot, int32_t depth)
@@ -220,13 +226,13 @@ void roster_add(uint32_t slot, int32_t depth)
     const uint32_t first = battle.current_first_slot;
     for (;;) {
         if (slot <= first || slot > first + kRosterSlotSpan || slot >= kUnitSlotCount
-            || roster.roster_count > kRosterCapacity - 1 || battle.units_ptr[slot].type == 0)
+            || unit_roster_state.roster.roster_count > kRosterCapacity - 1 || battle.units_ptr[slot].type == 0)
             return;
         if (listed(slot))
             return;
-        roster.roster_slots[roster.roster_count] = slot;
-        roster.roster_depth[roster.roster_count] = depth;
-        ++roster.roster_count;
+        unit_roster_state.roster.roster_slots[unit_roster_state.roster.roster_count] = slot;
+        unit_roster_state.roster.roster_depth[unit_roster_state.roster.roster_count] = depth;
+        ++unit_roster_state.roster.roster_count;
         const UnitRecord& unit = battle.units_ptr[slot];
         if (depth == kRosterMaxDepth || (unit.flags & rules::kFlagHasCargo) == 0)
             return;
@@ -238,9 +244,9 @@ void roster_add(uint32_t slot, int32_t depth)
 
 void roster_reset_view()
 {
-    roster.roster_reverse = 0;
-    roster.roster_sort = kRosterSortType;
-    roster.roster_top = 0;
+    unit_roster_state.roster.roster_reverse = 0;
+    unit_roster_state.roster.roster_sort = kRosterSortType;
+    unit_roster_state.roster.roster_top = 0;
 }
 
 void roster_input(int32_t row)
@@ -257,11 +263,11 @@ void roster_input(int32_t row)
     }
     bool changed = true;
     if ((repeated & kKeyLeft) != 0)
-        roster.roster_sort = (roster.roster_sort + 3) % 4;
+        unit_roster_state.roster.roster_sort = (unit_roster_state.roster.roster_sort + 3) % 4;
     else if ((repeated & kKeyRight) != 0)
-        roster.roster_sort = (roster.roster_sort + 1) % 4;
+        unit_roster_state.roster.roster_sort = (unit_roster_state.roster.roster_sort + 1) % 4;
     else if ((pressed & (kKeySelect | kKeyStart)) != 0)
-        roster.roster_reverse = roster.roster_reverse != 0 ? 0 : 1;
+        unit_roster_state.roster.roster_reverse = unit_roster_state.roster.roster_reverse != 0 ? 0 : 1;
     else
         changed = false;
     if (changed) {
@@ -271,14 +277,14 @@ void roster_input(int32_t row)
     if ((repeated & kKeyUp) != 0) {
         if (row > 1)
             MenuButton_Select(static_cast<uint8_t>(row - 1));
-        else if (roster.roster_top > 0)
-            --roster.roster_top;
+        else if (unit_roster_state.roster.roster_top > 0)
+            --unit_roster_state.roster.roster_top;
         else if (row == 1)
             MenuButton_Select(0);
     } else if ((repeated & kKeyDown) != 0) {
-        if (row > 3 && roster.roster_top + kRosterPageRows < roster.roster_count)
-            ++roster.roster_top;
-        else if (static_cast<uint32_t>(row + 1) < roster.roster_rows)
+        if (row > 3 && unit_roster_state.roster.roster_top + kRosterPageRows < unit_roster_state.roster.roster_count)
+            ++unit_roster_state.roster.roster_top;
+        else if (static_cast<uint32_t>(row + 1) < unit_roster_state.roster.roster_rows)
             MenuButton_Select(static_cast<uint8_t>(row + 1));
     }
 }
@@ -288,9 +294,10 @@ int roster_pointer_row(int32_t x, int32_t y)
     if (x >= 224 && y >= 160)
         return kRosterBack;
     if (x >= 112 && x <= 143) {
-        if (y >= 16 && y <= 47 && roster.roster_top > 0)
+        if (y >= 16 && y <= 47 && unit_roster_state.roster.roster_top > 0)
             return kRosterScrollUp;
-        if (y >= 160 && y <= 191 && roster.roster_top + kRosterPageRows < roster.roster_count)
+        if (y >= 160 && y <= 191
+            && unit_roster_state.roster.roster_top + kRosterPageRows < unit_roster_state.roster.roster_count)
             return kRosterScrollDown;
     }
     if (y >= 48 && y <= 63) {
@@ -313,15 +320,17 @@ void roster_choose(int32_t row, int32_t confirm)
             return;
         if (row == kRosterBack)
             Menu_CancelSelected();
-        else if (row == kRosterScrollUp && roster.roster_top > 0)
-            --roster.roster_top;
-        else if (row == kRosterScrollDown && roster.roster_top + kRosterPageRows < roster.roster_count)
-            ++roster.roster_top;
+        else if (row == kRosterScrollUp && unit_roster_state.roster.roster_top > 0)
+            --unit_roster_state.roster.roster_top;
+        else if (row == kRosterScrollDown
+            && unit_roster_state.roster.roster_top + kRosterPageRows < unit_roster_state.roster.roster_count)
+            ++unit_roster_state.roster.roster_top;
         else if (row >= kRosterSortFirst && row <= kRosterSortFirst + kRosterSortAmmo)
             pick_column(row - kRosterSortFirst);
         return;
     }
-    if (static_cast<uint32_t>(row) >= roster.roster_rows || gMenuButtons[row].enabled == 0)
+    if (static_cast<uint32_t>(row) >= unit_roster_state.roster.roster_rows
+        || menu_buttons_state.gMenuButtons[row].enabled == 0)
         return;
     MenuButton* button = MenuButton_Select(static_cast<uint8_t>(row));
     if (confirm != 0 && button != nullptr)
@@ -330,12 +339,14 @@ void roster_choose(int32_t row, int32_t confirm)
 
 void roster_confirm_row(int32_t row)
 {
-    if (row < 0 || static_cast<uint32_t>(row) >= roster.roster_rows) {
+    if (row < 0 || static_cast<uint32_t>(row) >= unit_roster_state.roster.roster_rows) {
         battle_menu_back_to_intel(kIntelRoster);
         return;
     }
     BattleState& battle = front();
-    const UnitRecord& unit = battle.units_ptr[roster.roster_slots[roster.roster_top + static_cast<uint32_t>(row)]];
+    const UnitRecord& unit
+        = battle.units_ptr[unit_roster_state.roster
+                               .roster_slots[unit_roster_state.roster.roster_top + static_cast<uint32_t>(row)]];
     battle.cursor_x = unit.x;
     battle.cursor_y = unit.y;
     port_map_camera_follow(0);
@@ -345,9 +356,11 @@ void roster_draw(uint32_t* pixels)
 {
     if (popup_load() == 0)
         return;
-    if (menu_background_load(roster_background, &roster_background_loaded, kRosterBackgroundFile) == 0)
+    if (menu_background_load(
+            unit_roster_state.roster_background, &unit_roster_state.roster_background_loaded, kRosterBackgroundFile)
+        == 0)
         return;
-    menu_background_draw(pixels, roster_background);
+    menu_background_draw(pixels, unit_roster_state.roster_background);
     const BattleState& battle = front();
     const uint8_t army = battle.players_ptr[battle.current_player].army;
     const bool known = army >= 1 && army <= 5;
@@ -356,34 +369,32 @@ void roster_draw(uint32_t* pixels)
     const char* armyName = Text_Get(kTextArmyName + (known ? army : 0));
     co_text(pixels, 40, 8, armyName != nullptr ? armyName : "");
     port_front_icon(pixels, kCountIcon, 208, 8);
-    battle_view_hooks().port_power_draw_upper_number(pixels, roster.roster_count, 240, 8);
+    battle_view_hooks().port_power_draw_upper_number(pixels, unit_roster_state.roster.roster_count, 240, 8);
 
     for (uint32_t column = 0; column < 4; ++column) {
         const char* title = Text_Get(kColumnTitles[column]);
         co_text(pixels, kColumnX[column], 48, title != nullptr ? title : "");
     }
-    const uint32_t sort = static_cast<uint32_t>(roster.roster_sort) % 4;
+    const uint32_t sort = static_cast<uint32_t>(unit_roster_state.roster.roster_sort) % 4;
     for (int32_t x = 0; x < kUnderlineLength[sort]; ++x)
         pixels[58 * kScreenWidth + kColumnX[sort] + x] = kUnderlineColour;
 
-    for (uint32_t row = 0; row < roster.roster_rows; ++row)
+    for (uint32_t row = 0; row < unit_roster_state.roster.roster_rows; ++row)
         draw_row(pixels, row);
-    if (roster.roster_rows > 0 && MenuCursor_HasSelection() != 0) {
+    if (unit_roster_state.roster.roster_rows > 0 && MenuCursor_HasSelection() != 0) {
         const int32_t selected = gMenuCursor->selected_id;
         menu_cursor_draw(pixels, 0, 248, 16 * (selected + 4) - 4);
     }
     menu_back_button_draw(pixels);
-    if (roster.roster_top > 0)
+    if (unit_roster_state.roster.roster_top > 0)
         battle_view_hooks().port_front_roster_arrow(pixels, 112, 16, 0);
-    if (roster.roster_top + kRosterPageRows < roster.roster_count)
+    if (unit_roster_state.roster.roster_top + kRosterPageRows < unit_roster_state.roster.roster_count)
         battle_view_hooks().port_front_roster_arrow(pixels, 112, 160, 1);
 }
 
 void port_unit_roster_reset()
 {
-    roster = UnitRoster {};
-    roster_background_loaded = 0;
-    std::memset(roster_background, 0, sizeof(roster_background));
+    unit_roster_state = UnitRosterState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_unit_roster_reset)

@@ -334,12 +334,13 @@ const uint16_t* NativeCorner_Terrain_GetPalette(uint32_t kind, uint32_t army)
     if (kind >= kTerrainKindCount)
         return nullptr;
     constexpr uint32_t kArmyPaletteBase = 6;
-    uint64_t number = army != 0 && Ov000_gUrbanTerrain[kind] != 0 ? uint64_t { army } + kArmyPaletteBase
-                                                                  : uint64_t { corner_terrain_indices[kind][1] };
+    uint64_t number = army != 0 && Ov000_gUrbanTerrain[kind] != 0
+        ? uint64_t { army } + kArmyPaletteBase
+        : uint64_t { corner_data_state.corner_terrain_indices[kind][1] };
     // Fixed: a palette number past the 16 palettes gives no palette.
     if (number >= 16)
         return nullptr;
-    return corner_terrain_palettes[number];
+    return corner_data_state.corner_terrain_palettes[number];
 }
 
 KEST_MODULE_RESET(Data, port_native_battle_art_reset)

@@ -263,11 +263,12 @@ protected:
         CommandTest::SetUp();
         // The kit's camera preset 1.
         const kit::CameraPresetValues& preset = kit::kCameraPresetValues[1];
-        Camera_Set(&data_022a7d5c, preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
+        Camera_Set(&map_camera_state.data_022a7d5c, preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y,
+            preset.angle_z);
         Mtx44 projection;
         G3i_PerspectiveW_(2048, 3547, 5461, 1, 8192, 4096, 0, projection);
-        Camera_UpdateViewMatrix(&data_022a7d5c);
-        Camera_BuildMatrices(&data_022a7d5c, projection);
+        Camera_UpdateViewMatrix(&map_camera_state.data_022a7d5c);
+        Camera_BuildMatrices(&map_camera_state.data_022a7d5c, projection);
         invert_ground();
     }
     // The screen point of a cell's centre.

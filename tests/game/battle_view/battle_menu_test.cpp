@@ -181,8 +181,8 @@ TEST_F(BattleMenuTest, FactoryListFillsFlagsAndButtonsButNoLabels)
     EXPECT_EQ(menu().popup.count, 27);
     EXPECT_EQ(battle_menu_row_disabled(26), 1);
     EXPECT_EQ(battle_menu_row_disabled(25), 0);
-    EXPECT_EQ(gMenuButtons[26].enabled, 1);
-    EXPECT_EQ(gMenuButtons[26].id, 26);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[26].enabled, 1);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[26].id, 26);
     EXPECT_EQ(battle_menu_row_label(26), nullptr);
     for (uint32_t ref : menu().row_refs)
         EXPECT_EQ(ref, 0u);
@@ -449,14 +449,15 @@ TEST_F(BattleMenuTest, WarRoomSaveNoticeClosesAfterSixtyFrames)
     two_players();
     state().rules.game_kind = kGameKindWarRoom;
     battle_menu_open(MENU_SAVE);
-    EXPECT_EQ(gMenuButtons[0].x, 96);
-    EXPECT_EQ(gMenuButtons[1].x, 64);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[0].x, 96);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[1].x, 64);
     tap(kKeyLeft); // War Room: Left picks "Save Battle"
     ASSERT_EQ(row(), 1);
     frame(kKeyA);
     ASSERT_EQ(menu().battle, MENU_SAVE_DONE);
     EXPECT_EQ(menu().war_save_delay, 60);
-    EXPECT_EQ(port_menu_pointer_row(gMenuButtons[0].x, gMenuButtons[0].y), -1) << "the notice ignores the pointer";
+    EXPECT_EQ(port_menu_pointer_row(menu_buttons_state.gMenuButtons[0].x, menu_buttons_state.gMenuButtons[0].y), -1)
+        << "the notice ignores the pointer";
     int32_t frames = 0;
     while (menu().active != 0 && frames < 100) {
         frame(0);

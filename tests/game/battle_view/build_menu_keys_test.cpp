@@ -93,7 +93,7 @@ TEST_P(BuildHeldKeysTest, UpIsTestedBeforeDown)
     menu_test::set_keys(c.repeated, c.pressed);
     BuildMenu_OnKeys(gMenuCursor->selected_button);
     EXPECT_EQ(gMenuCursor->selected_id, c.want);
-    EXPECT_EQ(gMenuCursor->selected_button, &gMenuButtons[c.want]);
+    EXPECT_EQ(gMenuCursor->selected_button, &menu_buttons_state.gMenuButtons[c.want]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Factory, BuildHeldKeysTest, ::testing::ValuesIn(kBuildHeldCases), CaseName());
@@ -109,7 +109,7 @@ TEST_F(FactoryKeysTest, EmptyListMovesNothing)
         menu_test::set_keys(key, key);
         BuildMenu_OnKeys(gMenuCursor->selected_button);
         EXPECT_EQ(gMenuCursor->selected_id, 0);
-        EXPECT_EQ(gMenuCursor->selected_button, &gMenuButtons[0]);
+        EXPECT_EQ(gMenuCursor->selected_button, &menu_buttons_state.gMenuButtons[0]);
     }
     // With no row button left and no button given, A has nothing to confirm.
     MenuButton_ClearAll();

@@ -57,36 +57,38 @@ TEST_F(CornerDataTest, CopiesTheTablesAndDerivesTheShiftedOffsets)
     EXPECT_EQ(err, "");
 
     const kit::Bytes& payload = corner.payload();
-    EXPECT_EQ(std::memcmp(corner_common, payload.data(), sizeof(corner_common)), 0);
-    EXPECT_EQ(std::memcmp(corner_terrain_labels, payload.data() + 9056, sizeof(corner_terrain_labels)), 0);
-    EXPECT_EQ(corner_label_palette[15], kit::get_u16le(payload, 17548 + 30));
-    EXPECT_EQ(corner_terrain_palettes[15][15], kit::get_u16le(payload, 25804 + 510));
-    EXPECT_EQ(std::memcmp(corner_army_tiles[9], payload.data() + 26316 + 9 * 256, 256), 0);
-    EXPECT_EQ(corner_unit_indices[27], kit::get_u16le(payload, 28940 + 54));
-    EXPECT_EQ(std::memcmp(corner_icons_file, payload.data() + 28996, 208), 0);
-    EXPECT_EQ(data_02166308[2], kit::get_u16le(payload, 29604));
-    EXPECT_EQ(gInfoPanelRestPos.side_threshold, kit::get_u16le(payload, 29606));
-    EXPECT_EQ(gInfoPanelRestPos.y1, static_cast<int16_t>(kit::get_u16le(payload, 29612)));
-    EXPECT_EQ(gInfoPanelWindowLeft[1][2], static_cast<int16_t>(kit::get_u16le(payload, 29624)));
-    EXPECT_EQ(data_021663f4[13][1], payload[29653]);
-    EXPECT_EQ(data_02166368[7], kit::get_u16le(payload, 29700));
-    EXPECT_EQ(data_027c0048[3], kit::get_u16le(payload, 29756));
-    EXPECT_EQ(corner_language_size, 100u);
-    EXPECT_EQ(corner_damage_size, 2000u);
-    EXPECT_EQ(corner_damage_tiles[21887], payload.back());
+    EXPECT_EQ(std::memcmp(corner_data_state.corner_common, payload.data(), sizeof(corner_data_state.corner_common)), 0);
+    EXPECT_EQ(std::memcmp(corner_data_state.corner_terrain_labels, payload.data() + 9056,
+                  sizeof(corner_data_state.corner_terrain_labels)),
+        0);
+    EXPECT_EQ(corner_data_state.corner_label_palette[15], kit::get_u16le(payload, 17548 + 30));
+    EXPECT_EQ(corner_data_state.corner_terrain_palettes[15][15], kit::get_u16le(payload, 25804 + 510));
+    EXPECT_EQ(std::memcmp(corner_data_state.corner_army_tiles[9], payload.data() + 26316 + 9 * 256, 256), 0);
+    EXPECT_EQ(corner_data_state.corner_unit_indices[27], kit::get_u16le(payload, 28940 + 54));
+    EXPECT_EQ(std::memcmp(corner_data_state.corner_icons_file, payload.data() + 28996, 208), 0);
+    EXPECT_EQ(corner_data_state.data_02166308[2], kit::get_u16le(payload, 29604));
+    EXPECT_EQ(corner_data_state.gInfoPanelRestPos.side_threshold, kit::get_u16le(payload, 29606));
+    EXPECT_EQ(corner_data_state.gInfoPanelRestPos.y1, static_cast<int16_t>(kit::get_u16le(payload, 29612)));
+    EXPECT_EQ(corner_data_state.gInfoPanelWindowLeft[1][2], static_cast<int16_t>(kit::get_u16le(payload, 29624)));
+    EXPECT_EQ(corner_data_state.data_021663f4[13][1], payload[29653]);
+    EXPECT_EQ(corner_data_state.data_02166368[7], kit::get_u16le(payload, 29700));
+    EXPECT_EQ(corner_data_state.data_027c0048[3], kit::get_u16le(payload, 29756));
+    EXPECT_EQ(corner_data_state.corner_language_size, 100u);
+    EXPECT_EQ(corner_data_state.corner_damage_size, 2000u);
+    EXPECT_EQ(corner_data_state.corner_damage_tiles[21887], payload.back());
 
     const int16_t columns[6] = { -7, 12, 40, 150, 171, 203 };
     const int16_t shiftedOne[6] = { 12, 40, 150, 171, 203, 0 };
     const int16_t shiftedTwo[6] = { 40, 150, 171, 203, 0, 0 };
     for (uint32_t index = 0; index < 6; ++index) {
-        EXPECT_EQ(data_0216635c[index], columns[index]) << index;
-        EXPECT_EQ(data_0216635e[index], shiftedOne[index]) << index;
-        EXPECT_EQ(data_02166360[index], shiftedTwo[index]) << index;
+        EXPECT_EQ(corner_data_state.data_0216635c[index], columns[index]) << index;
+        EXPECT_EQ(corner_data_state.data_0216635e[index], shiftedOne[index]) << index;
+        EXPECT_EQ(corner_data_state.data_02166360[index], shiftedTwo[index]) << index;
     }
-    EXPECT_EQ(data_021663c8[0], data_02166338);
-    EXPECT_EQ(data_021663c8[4], data_02166318);
-    EXPECT_EQ(data_021663b4[2], data_02166368);
-    EXPECT_EQ(data_021663b4[3], data_02166318);
+    EXPECT_EQ(data_021663c8[0], corner_data_state.data_02166338);
+    EXPECT_EQ(data_021663c8[4], corner_data_state.data_02166318);
+    EXPECT_EQ(data_021663b4[2], corner_data_state.data_02166368);
+    EXPECT_EQ(data_021663b4[3], corner_data_state.data_02166318);
 }
 
 TEST_F(CornerDataTest, LoadsOnce)
@@ -120,17 +122,17 @@ TEST_P(CornerSizeTest, ChecksBothSizesWithoutAMessage)
 {
     corner.language_size(GetParam().language).damage_size(GetParam().damage);
     ASSERT_TRUE(corner.write(folder));
-    std::memset(corner_common, 0xE1, sizeof(corner_common));
-    corner_language_size = 77;
+    std::memset(corner_data_state.corner_common, 0xE1, sizeof(corner_data_state.corner_common));
+    corner_data_state.corner_language_size = 77;
 
     EXPECT_EQ(load_capturing(), GetParam().result);
     EXPECT_EQ(err, "");
     if (GetParam().result == 0) {
-        EXPECT_EQ(corner_common[0], 0xE1) << "a refused file changes no table";
-        EXPECT_EQ(corner_language_size, 77u);
+        EXPECT_EQ(corner_data_state.corner_common[0], 0xE1) << "a refused file changes no table";
+        EXPECT_EQ(corner_data_state.corner_language_size, 77u);
     } else {
-        EXPECT_EQ(corner_language_size, GetParam().language);
-        EXPECT_EQ(corner_damage_size, GetParam().damage);
+        EXPECT_EQ(corner_data_state.corner_language_size, GetParam().language);
+        EXPECT_EQ(corner_data_state.corner_damage_size, GetParam().damage);
     }
 }
 
@@ -149,10 +151,10 @@ TEST_F(CornerDataTest, NamePlatesStayInsideTheirTables)
     ASSERT_TRUE(corner.write(folder));
     ASSERT_EQ(load_capturing(), 1) << err;
 
-    EXPECT_EQ(NativeCorner_Terrain_GetIconTiles(3), corner_terrain_labels + 24 * 256);
+    EXPECT_EQ(NativeCorner_Terrain_GetIconTiles(3), corner_data_state.corner_terrain_labels + 24 * 256);
     EXPECT_EQ(NativeCorner_Terrain_GetIconTiles(4), nullptr) << "plate 25 would end past 6,444 bytes";
     EXPECT_EQ(NativeCorner_Terrain_GetIconTiles(32), nullptr);
-    EXPECT_EQ(NativeCorner_UnitType_GetPictureTiles(5), corner_unit_labels + 25 * 256);
+    EXPECT_EQ(NativeCorner_UnitType_GetPictureTiles(5), corner_data_state.corner_unit_labels + 25 * 256);
     EXPECT_EQ(NativeCorner_UnitType_GetPictureTiles(6), nullptr);
     EXPECT_EQ(NativeCorner_UnitType_GetPictureTiles(28), nullptr);
 }

@@ -342,7 +342,7 @@ TEST_F(CornerPanelTest, RasterPastTileMemoryFaultsAndTheDrawFails)
     build(map());
     cursor(12, 8);
     // The terrain plate (32 x 16) from tile 1020: its second tile row starts at tile 1024, past the 32 KiB.
-    data_02166348[3] = static_cast<uint16_t>(1020 - 0x338);
+    corner_data_state.data_02166348[3] = static_cast<uint16_t>(1020 - 0x338);
     std::vector<uint32_t> screen(256 * 192, 0);
     EXPECT_EQ(port_corner_panel_draw(screen.data()), -1);
     EXPECT_EQ(fault(), "corner OBJ raster out of bounds");
@@ -352,12 +352,12 @@ TEST_F(CornerPanelTest, IconFrameListPastItsLimitFaults)
 {
     build(map());
     // Animation 0's frame list moved to byte 200: {8, 0} at 200 and the next entry at 204, past the limit.
-    const uint32_t animTable = corner_icons_file[2] | corner_icons_file[3] << 8;
+    const uint32_t animTable = corner_data_state.corner_icons_file[2] | corner_data_state.corner_icons_file[3] << 8;
     const uint32_t offset = 200 - animTable;
-    corner_icons_file[animTable] = static_cast<uint8_t>(offset);
-    corner_icons_file[animTable + 1] = static_cast<uint8_t>(offset >> 8);
-    corner_icons_file[200] = 8;
-    corner_icons_file[201] = 0;
+    corner_data_state.corner_icons_file[animTable] = static_cast<uint8_t>(offset);
+    corner_data_state.corner_icons_file[animTable + 1] = static_cast<uint8_t>(offset >> 8);
+    corner_data_state.corner_icons_file[200] = 8;
+    corner_data_state.corner_icons_file[201] = 0;
     port_corner_queue_clear();
     NativeCorner_SpriteFile_Queue(10, 10, 0, 0);
     EXPECT_EQ(fault(), "corner icon frame out of bounds");

@@ -44,17 +44,17 @@ TEST_F(MapCameraTest, ResetSelectsPresetZeroAndBuildsTheProjection)
     port_camera_ai_control(1);
     map().scroll_direction = kScrollLeft | kScrollDown;
     port_camera_reset();
-    EXPECT_EQ(gCameraPresetIndex, 0);
-    EXPECT_EQ(data_022a7d5c.eye_x, kCameraPresetValues[0].x);
-    EXPECT_EQ(data_022a7d5c.eye_y, kCameraPresetValues[0].y);
-    EXPECT_EQ(data_022a7d5c.eye_z, kCameraPresetValues[0].z);
+    EXPECT_EQ(map_camera_state.gCameraPresetIndex, 0);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, kCameraPresetValues[0].x);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_y, kCameraPresetValues[0].y);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, kCameraPresetValues[0].z);
     EXPECT_EQ(map().scroll_direction, 0);
     EXPECT_EQ(port_camera_busy(), 0);
     EXPECT_EQ(port_camera_pointer_blocked(), 0); // the computer player's view is handed back
-    EXPECT_EQ(port_camera_data(), &data_022a7d5c);
+    EXPECT_EQ(port_camera_data(), &map_camera_state.data_022a7d5c);
     // Preset 0 looks straight down: the view-projection's rotation rows are the perspective's own rows.
     port_camera_prepare(-1);
-    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    const int32_t(&m)[4][4] = map_camera_state.data_022a7d5c.view_projection;
     EXPECT_EQ(m[0][0], 5321);
     EXPECT_EQ(m[1][1], 7094);
     EXPECT_EQ(m[2][2], -4097);
@@ -79,18 +79,18 @@ TEST_F(MapCameraTest, PresetsSelectTheirEyeAndView)
     port_camera_follow(0); // starts a smooth scroll to the far cursor
     ASSERT_EQ(port_camera_busy(), 1);
     EXPECT_EQ(port_camera_preset(5), -1);
-    EXPECT_EQ(gCameraPresetIndex, 0);
+    EXPECT_EQ(map_camera_state.gCameraPresetIndex, 0);
     EXPECT_EQ(port_camera_busy(), 1); // nothing changed
     ASSERT_EQ(port_camera_preset(2), 0);
-    EXPECT_EQ(gCameraPresetIndex, 2);
+    EXPECT_EQ(map_camera_state.gCameraPresetIndex, 2);
     EXPECT_EQ(port_camera_busy(), 0); // the scroll is dropped
     EXPECT_EQ(port_camera_view_width(), 12);
     EXPECT_EQ(port_camera_view_height(), 9);
-    EXPECT_EQ(data_022a7d5c.eye_x, kCameraPresetValues[2].x);
-    EXPECT_EQ(data_022a7d5c.eye_z, kCameraPresetValues[2].z);
-    EXPECT_EQ(data_022a7d5c.angle_x, kCameraPresetValues[2].angle_x);
-    EXPECT_EQ(data_022a7d5c.angle_y, kCameraPresetValues[2].angle_y);
-    EXPECT_EQ(data_022a7d5c.angle_z, kCameraPresetValues[2].angle_z);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, kCameraPresetValues[2].x);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, kCameraPresetValues[2].z);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.angle_x, kCameraPresetValues[2].angle_x);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.angle_y, kCameraPresetValues[2].angle_y);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.angle_z, kCameraPresetValues[2].angle_z);
 }
 
 // --- Scroll bounds ---------------------------------------------------------------------------------------------------
@@ -252,7 +252,9 @@ TEST_P(SpeedTableTest, AcceleratesCruisesAndEndsWithTheRemainder)
     EXPECT_EQ(motion.dx, c.distance);
     EXPECT_EQ(motion.travelled, 0);
     ASSERT_EQ(motion.step + 1u, c.speeds.size());
-    EXPECT_EQ(std::vector<uint8_t>(gMapScrollSpeeds, gMapScrollSpeeds + c.speeds.size()), c.speeds);
+    EXPECT_EQ(
+        std::vector<uint8_t>(map_camera_state.gMapScrollSpeeds, map_camera_state.gMapScrollSpeeds + c.speeds.size()),
+        c.speeds);
 }
 
 INSTANTIATE_TEST_SUITE_P(MapCamera, SpeedTableTest, ::testing::ValuesIn(kSpeedCases), CaseName());
@@ -464,15 +466,15 @@ TEST_F(MapCameraTest, PanTowardTheCursorCellEasesOutQuadratically)
         { 3728, -1724, 2078 }, { 3584, -1472, 1330 }, { 3472, -1276, 748 }, { 3392, -1136, 332 }, { 3344, -1052, 83 } };
     for (int32_t t = 0; t < 8; ++t) {
         port_camera_follow(0);
-        EXPECT_EQ(data_022a7d5c.eye_x, want[t][0]) << t;
-        EXPECT_EQ(data_022a7d5c.eye_y, want[t][1]) << t;
-        EXPECT_EQ(data_022a7d5c.eye_z, want[t][2]) << t;
+        EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, want[t][0]) << t;
+        EXPECT_EQ(map_camera_state.data_022a7d5c.eye_y, want[t][1]) << t;
+        EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, want[t][2]) << t;
     }
     EXPECT_EQ(port_camera_busy(), 1);
     port_camera_follow(0); // the ninth frame ends the pan; the eye stays
     EXPECT_EQ(port_camera_busy(), 0);
-    EXPECT_EQ(data_022a7d5c.eye_z, 83);
-    EXPECT_EQ(data_022a7d5c.angle_x, kCameraPresetValues[0].angle_x);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, 83);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.angle_x, kCameraPresetValues[0].angle_x);
 }
 
 TEST_F(MapCameraTest, PanAwayStartsAtTheCellAndEasesOutCubically)
@@ -482,11 +484,11 @@ TEST_F(MapCameraTest, PanAwayStartsAtTheCellAndEasesOutCubically)
     port_camera_pan(0, 5);
     EXPECT_EQ(sounds(), (std::vector<int32_t> { static_cast<int32_t>(kSoundZoomOut) }));
     port_camera_follow(0);
-    EXPECT_EQ(data_022a7d5c.eye_x, 1280); // cell (2, 9): 1024 + 4352 - 4096
-    EXPECT_EQ(data_022a7d5c.eye_y, -3584); // -2816 - 4608 + 3840
-    EXPECT_EQ(data_022a7d5c.eye_z, 0);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, 1280); // cell (2, 9): 1024 + 4352 - 4096
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_y, -3584); // -2816 - 4608 + 3840
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, 0);
     port_camera_follow(0);
-    EXPECT_EQ(data_022a7d5c.eye_z, 2597); // 5321 - 5321 x 4^3 / 5^3 = 5321 - 2724 (2724.35 truncated)
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, 2597); // 5321 - 5321 x 4^3 / 5^3 = 5321 - 2724 (2724.35 truncated)
 }
 
 TEST_F(MapCameraTest, PanFrameCountsOutsideTheRangeAreIgnored)
@@ -507,7 +509,7 @@ TEST_F(MapCameraTest, BattleZoomFliesDownHoldsAndFliesBack)
     port_camera_reset();
     place(30, 20, 64, 32, 9, 7);
     port_camera_prepare(-1);
-    const MapCamera before = data_022a7d5c;
+    const MapCamera before = map_camera_state.data_022a7d5c;
     // The eye above scroll (64, 32): (64 x 32 + 4352 - 256, -2816 - 32 x 32, 5321) = (6144, -3840, 5321); cell (12, 8)
     // lies at (6144 + 4352 - 4096, -2816 - 4096 + 3840) = (6400, -3072). Over 16 frames x eases out from 6144 by
     // 256 (16 - t)^2 / 256: 6400 - (16 - t)^2.
@@ -522,35 +524,35 @@ TEST_F(MapCameraTest, BattleZoomFliesDownHoldsAndFliesBack)
     EXPECT_EQ(port_camera_pointer_blocked(), 1);
     for (int32_t t = 0; t < 16; ++t) {
         ASSERT_EQ(port_camera_battle_step(), 0) << t;
-        EXPECT_EQ(data_022a7d5c.eye_x, want_x[t]) << t;
+        EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, want_x[t]) << t;
     }
     EXPECT_EQ(port_camera_battle_step(), 1); // the pan has ended
-    const int32_t held_x = data_022a7d5c.eye_x;
-    const int32_t held_z = data_022a7d5c.eye_z;
+    const int32_t held_x = map_camera_state.data_022a7d5c.eye_x;
+    const int32_t held_z = map_camera_state.data_022a7d5c.eye_z;
     EXPECT_EQ(held_z, 20); // 5321 x 1 / 256 = 20.8, truncated
     // Holding: the map scroll no longer moves the camera.
     EXPECT_EQ(port_camera_battle_step(), 1);
     map().scroll_x = 128;
     port_camera_prepare(-1);
-    EXPECT_EQ(data_022a7d5c.eye_x, held_x);
-    EXPECT_EQ(data_022a7d5c.eye_z, held_z);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, held_x);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, held_z);
     EXPECT_EQ(port_camera_pointer_blocked(), 1);
 
     port_camera_battle_exit();
-    EXPECT_EQ(data_022a7d5c.eye_x, 6400); // the zoom-out begins at the ground, on the cell
-    EXPECT_EQ(data_022a7d5c.eye_y, -3072);
-    EXPECT_EQ(data_022a7d5c.eye_z, 0);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, 6400); // the zoom-out begins at the ground, on the cell
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_y, -3072);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, 0);
     for (int32_t t = 0; t < 32; ++t)
         ASSERT_EQ(port_camera_battle_step(), 0) << t;
     EXPECT_EQ(port_camera_battle_step(), 1); // restored
-    EXPECT_EQ(data_022a7d5c.eye_x, before.eye_x);
-    EXPECT_EQ(data_022a7d5c.eye_y, before.eye_y);
-    EXPECT_EQ(data_022a7d5c.eye_z, before.eye_z);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, before.eye_x);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_y, before.eye_y);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, before.eye_z);
     EXPECT_EQ(port_camera_pointer_blocked(), 0);
     EXPECT_EQ(
         sounds(), (std::vector<int32_t> { static_cast<int32_t>(kSoundZoomIn), static_cast<int32_t>(kSoundZoomOut) }));
     port_camera_prepare(-1); // the scroll moves the camera again
-    EXPECT_EQ(data_022a7d5c.eye_x, 8192); // 128 x 32 + 4352 - 256
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, 8192); // 128 x 32 + 4352 - 256
     EXPECT_EQ(port_camera_battle_step(), 1); // no zoom
 }
 
@@ -560,17 +562,17 @@ TEST_F(MapCameraTest, CancellingAZoomInRestoresCameraScrollAndPan)
     place(30, 20, 0, 0, 0, 0);
     ASSERT_EQ(port_camera_scroll_tile(20, 10, 1), 1); // a smooth scroll is pending
     port_camera_follow(0);
-    const MapCamera before = data_022a7d5c;
+    const MapCamera before = map_camera_state.data_022a7d5c;
     const int16_t scroll_x = map().scroll_x;
     port_camera_battle_enter(3, 3);
     port_camera_battle_step();
     port_camera_battle_step();
-    EXPECT_NE(data_022a7d5c.eye_z, before.eye_z);
+    EXPECT_NE(map_camera_state.data_022a7d5c.eye_z, before.eye_z);
     port_camera_battle_cancel();
-    EXPECT_EQ(data_022a7d5c.eye_x, before.eye_x);
-    EXPECT_EQ(data_022a7d5c.eye_y, before.eye_y);
-    EXPECT_EQ(data_022a7d5c.eye_z, before.eye_z);
-    EXPECT_EQ(std::memcmp(data_022a7d5c.view, before.view, sizeof(before.view)), 0);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, before.eye_x);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_y, before.eye_y);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, before.eye_z);
+    EXPECT_EQ(std::memcmp(map_camera_state.data_022a7d5c.view, before.view, sizeof(before.view)), 0);
     EXPECT_EQ(port_camera_pointer_blocked(), 0);
     EXPECT_EQ(port_camera_busy(), 1); // the scroll runs on
     port_camera_follow(0);
@@ -585,13 +587,13 @@ TEST_F(MapCameraTest, EnteringAgainCancelsTheRunningZoom)
     port_camera_reset();
     place(30, 20, 0, 0, 0, 0);
     port_camera_prepare(-1);
-    const int32_t eye_z = data_022a7d5c.eye_z;
+    const int32_t eye_z = map_camera_state.data_022a7d5c.eye_z;
     port_camera_battle_enter(3, 3);
     for (int32_t t = 0; t < 5; ++t)
         port_camera_battle_step();
     port_camera_battle_enter(4, 4); // saves the first zoom's starting camera, not the lowered one
     port_camera_battle_cancel();
-    EXPECT_EQ(data_022a7d5c.eye_z, eye_z);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, eye_z);
 }
 
 // --- Frame preparation -----------------------------------------------------------------------------------------------
@@ -603,11 +605,12 @@ TEST_F(MapCameraTest, PrepareSetsTheEyeFromTheClampedScroll)
     map().scroll_direction = kScrollLeft;
     port_camera_prepare(-1);
     // A map pixel is 32 world units: x 64 x 32 + 4352 - 256, y -2816 - 32 x 32; z stays.
-    EXPECT_EQ(data_022a7d5c.eye_x, 6144);
-    EXPECT_EQ(data_022a7d5c.eye_y, -3840);
-    EXPECT_EQ(data_022a7d5c.eye_z, 5321);
-    EXPECT_EQ(data_022a7d5c.view[3][0], -data_022a7d5c.eye_x); // straight down: translation -eye
-    EXPECT_EQ(data_022a7d5c.view[3][2], -data_022a7d5c.eye_z);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, 6144);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_y, -3840);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, 5321);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.view[3][0],
+        -map_camera_state.data_022a7d5c.eye_x); // straight down: translation -eye
+    EXPECT_EQ(map_camera_state.data_022a7d5c.view[3][2], -map_camera_state.data_022a7d5c.eye_z);
     // The ground inverse follows the camera: the screen centre shows the map point under the eye.
     double x = 0;
     double y = 0;
@@ -616,11 +619,11 @@ TEST_F(MapCameraTest, PrepareSetsTheEyeFromTheClampedScroll)
     EXPECT_NEAR(y, 120.0, 0.05); // 3840 / 32
 
     port_camera_prepare(48); // a row for this preparation only
-    EXPECT_EQ(data_022a7d5c.eye_y, -4352); // -2816 - 48 x 32
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_y, -4352); // -2816 - 48 x 32
     EXPECT_EQ(map().scroll_y, 32);
     map().scroll_x = 1000; // past the bounds: the eye uses 14 cells, the scroll is left as it was
     port_camera_prepare(-1);
-    EXPECT_EQ(data_022a7d5c.eye_x, 11264); // 224 x 32 + 4352 - 256
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, 11264); // 224 x 32 + 4352 - 256
     EXPECT_EQ(map().scroll_x, 1000);
     EXPECT_EQ(map().scroll_direction, kScrollLeft);
 }
@@ -633,15 +636,15 @@ TEST_F(MapCameraTest, RecapCameraMovesPresetZeroByHundredthsOfACell)
     port_camera_prepare_recap(150, 100, -50);
     // Preset 0's eye (4352, -2816, 5321) moved by 512 world units a cell, in hundredths: (150 - 50) x 512 / 100 = 512
     // to the right, 100 x 512 / 100 = 512 up, -50 x 512 / 100 = -256 in height.
-    EXPECT_EQ(data_022a7d5c.eye_x, 4864);
-    EXPECT_EQ(data_022a7d5c.eye_y, -2304);
-    EXPECT_EQ(data_022a7d5c.eye_z, 5065);
-    EXPECT_EQ(data_022a7d5c.angle_x, kCameraPresetValues[0].angle_x);
-    EXPECT_EQ(gCameraPresetIndex, 2);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, 4864);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_y, -2304);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, 5065);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.angle_x, kCameraPresetValues[0].angle_x);
+    EXPECT_EQ(map_camera_state.gCameraPresetIndex, 2);
     port_camera_prepare_recap(49, -1, 0); // -512 / 100 and -5.12 truncate toward zero: 4352 - 5, -2816 - 5
-    EXPECT_EQ(data_022a7d5c.eye_x, 4347);
-    EXPECT_EQ(data_022a7d5c.eye_y, -2821);
-    EXPECT_EQ(data_022a7d5c.view[3][0], -4347);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, 4347);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_y, -2821);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.view[3][0], -4347);
 }
 
 } // namespace

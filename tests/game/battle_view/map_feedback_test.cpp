@@ -38,21 +38,22 @@ protected:
     void aim()
     {
         const kit::CameraPresetValues& preset = kit::kCameraPresetValues[1];
-        Camera_Set(&data_022a7d5c, preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
+        Camera_Set(&map_camera_state.data_022a7d5c, preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y,
+            preset.angle_z);
         Mtx44 projection;
         G3i_PerspectiveW_(2048, 3547, 5461, 1, 8192, 4096, 0, projection);
-        Camera_UpdateViewMatrix(&data_022a7d5c);
-        Camera_BuildMatrices(&data_022a7d5c, projection);
+        Camera_UpdateViewMatrix(&map_camera_state.data_022a7d5c);
+        Camera_BuildMatrices(&map_camera_state.data_022a7d5c, projection);
         invert_ground();
     }
     // The camera's eye (world units, 512 a cell) tilted about X, matrices and ground inverse built.
     void aim_at(int32_t x, int32_t y, int32_t z, uint16_t angle_x)
     {
-        Camera_Set(&data_022a7d5c, x, y, z, angle_x, 0, 0);
+        Camera_Set(&map_camera_state.data_022a7d5c, x, y, z, angle_x, 0, 0);
         Mtx44 projection;
         G3i_PerspectiveW_(2048, 3547, 5461, 1, 8192, 4096, 0, projection);
-        Camera_UpdateViewMatrix(&data_022a7d5c);
-        Camera_BuildMatrices(&data_022a7d5c, projection);
+        Camera_UpdateViewMatrix(&map_camera_state.data_022a7d5c);
+        Camera_BuildMatrices(&map_camera_state.data_022a7d5c, projection);
         invert_ground();
     }
     // The ground pixel (u, v) of cell (x, y) over a terrain colour.

@@ -91,7 +91,7 @@ TEST_F(MapSceneTest, EditorViewMatchesTheGolden)
         }
     // The real front is back: its state, camera preset and header.
     EXPECT_EQ(port_current_battle()->map_header_ptr->width, 8);
-    EXPECT_EQ(gCameraPresetIndex, 0);
+    EXPECT_EQ(map_camera_state.gCameraPresetIndex, 0);
 }
 
 // Drawn on fewer rows, the canvas shows the whole frame's pixels above them, and the next whole frame is as before
@@ -212,7 +212,7 @@ TEST_F(MapSceneTest, RecapIds)
     EXPECT_EQ(
         port_map_recap_draw(map.codes.data(), map.attributes.data(), 10, 8, kArmies, 223, 50, 0, 0, 1, pixels.data()),
         -1);
-    EXPECT_FALSE(recap_camera);
+    EXPECT_FALSE(map_renderer_state.recap_camera);
     EXPECT_EQ(pixels[0], 0x12345678u);
     EXPECT_EQ(port_map_editor_graphics_ready(), 0);
     EXPECT_EQ(
@@ -221,12 +221,12 @@ TEST_F(MapSceneTest, RecapIds)
     EXPECT_EQ(
         port_map_recap_draw(map.codes.data(), map.attributes.data(), 10, 8, kArmies, 224, 50, 0, 0, 1, pixels.data()),
         0);
-    EXPECT_FALSE(recap_camera);
+    EXPECT_FALSE(map_renderer_state.recap_camera);
     EXPECT_NE(pixels[0], 0x12345678u);
     EXPECT_EQ(
         port_map_recap_draw(map.codes.data(), map.attributes.data(), 41, 8, kArmies, 224, 50, 0, 0, 1, pixels.data()),
         -1);
-    EXPECT_FALSE(recap_camera);
+    EXPECT_FALSE(map_renderer_state.recap_camera);
 }
 
 // The private scene replaces the current front's map graphics; closing the editor sets the real front's up again.

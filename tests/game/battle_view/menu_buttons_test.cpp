@@ -24,14 +24,14 @@ using MenuButtonTest = menu_test::Fixture<>;
 
 TEST_F(MenuButtonTest, FindAnswersTheFirstEnabledButtonWithTheId)
 {
-    gMenuButtons[2] = MenuButton { 5, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
-    gMenuButtons[4] = MenuButton { 5, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
-    gMenuButtons[9] = MenuButton { 5, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
-    gMenuButtons[79] = MenuButton { 7, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
-    gMenuButtons[12] = MenuButton { 6, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
+    menu_buttons_state.gMenuButtons[2] = MenuButton { 5, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
+    menu_buttons_state.gMenuButtons[4] = MenuButton { 5, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
+    menu_buttons_state.gMenuButtons[9] = MenuButton { 5, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
+    menu_buttons_state.gMenuButtons[79] = MenuButton { 7, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
+    menu_buttons_state.gMenuButtons[12] = MenuButton { 6, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
 
-    EXPECT_EQ(MenuButton_Find(5), &gMenuButtons[4]);
-    EXPECT_EQ(MenuButton_Find(7), &gMenuButtons[79]);
+    EXPECT_EQ(MenuButton_Find(5), &menu_buttons_state.gMenuButtons[4]);
+    EXPECT_EQ(MenuButton_Find(7), &menu_buttons_state.gMenuButtons[79]);
     EXPECT_EQ(MenuButton_Find(6), nullptr) << "a disabled button is never found";
     EXPECT_EQ(MenuButton_Find(8), nullptr);
     // A cleared table holds 80 disabled buttons of id 0.
@@ -68,10 +68,10 @@ TEST_P(MenuSelectTest, OnSelectRunsOnlyWhenAValidSelectionMoves)
     const SelectCase& c = GetParam();
     menu_test::fill_rows(3, 0);
     if (c.prior < 0) {
-        data_0229b38c = MenuCursor {};
+        menu_buttons_state.data_0229b38c = MenuCursor {};
     } else {
-        MenuButton& prior = gMenuButtons[c.prior];
-        data_0229b38c = MenuCursor { prior.id, &prior };
+        MenuButton& prior = menu_buttons_state.gMenuButtons[c.prior];
+        menu_buttons_state.data_0229b38c = MenuCursor { prior.id, &prior };
         prior.enabled = c.prior_enabled;
         prior.state = c.prior_state;
     }
@@ -80,7 +80,7 @@ TEST_P(MenuSelectTest, OnSelectRunsOnlyWhenAValidSelectionMoves)
     MenuButton* answer = MenuButton_Select(c.target);
 
     EXPECT_EQ(log(), c.want_log);
-    MenuButton* want = c.want_selected ? &gMenuButtons[c.target] : nullptr;
+    MenuButton* want = c.want_selected ? &menu_buttons_state.gMenuButtons[c.target] : nullptr;
     EXPECT_EQ(answer, want);
     EXPECT_EQ(gMenuCursor->selected_button, want);
     EXPECT_EQ(gMenuCursor->selected_id, c.target) << "the id is kept even when no button has it";
@@ -93,11 +93,11 @@ TEST_F(MenuButtonTest, ButtonsInState3Or4CannotHoldTheSelection)
 {
     menu_test::fill_rows(3, 1);
     for (uint8_t state : { 0, 1, 2, 5, 255 }) {
-        gMenuButtons[1].state = state;
+        menu_buttons_state.gMenuButtons[1].state = state;
         EXPECT_EQ(MenuCursor_HasSelection(), 1) << "state " << int(state);
     }
     for (uint8_t state : { 3, 4 }) {
-        gMenuButtons[1].state = state;
+        menu_buttons_state.gMenuButtons[1].state = state;
         EXPECT_EQ(MenuCursor_HasSelection(), 0) << "state " << int(state);
         Menu_CancelSelected();
         EXPECT_EQ(log(), "") << "no cancel without a selection";
@@ -108,7 +108,7 @@ TEST_F(MenuButtonTest, SelectingADisabledButtonClearsTheSelectionAndBDoesNothing
 {
     // A main-menu page: button 1 is stored disabled.
     menu_test::fill_rows(3, 0);
-    gMenuButtons[1].enabled = 0;
+    menu_buttons_state.gMenuButtons[1].enabled = 0;
 
     EXPECT_EQ(MenuButton_Select(1), nullptr);
     EXPECT_EQ(gMenuCursor->selected_id, 1);
@@ -120,7 +120,7 @@ TEST_F(MenuButtonTest, SelectingADisabledButtonClearsTheSelectionAndBDoesNothing
     PopupMenu popup {};
     popup.count = 3;
     menu_test::set_keys(kKeyB, kKeyB);
-    PopupMenu_HandleKeys(&popup, &gMenuButtons[0]);
+    PopupMenu_HandleKeys(&popup, &menu_buttons_state.gMenuButtons[0]);
     EXPECT_EQ(log(), "");
 }
 
@@ -133,14 +133,14 @@ TEST_F(MenuButtonTest, FirstSelectionAfterTheTableIsClearedIsSilent)
     // The next page clears the table and binds two buttons, each with its on-select callback at once; the cursor
     // still points at the cleared entry 3.
     MenuButton_ClearAll();
-    EXPECT_EQ(gMenuCursor->selected_button, &gMenuButtons[3]);
+    EXPECT_EQ(gMenuCursor->selected_button, &menu_buttons_state.gMenuButtons[3]);
     EXPECT_EQ(MenuCursor_HasSelection(), 0);
     menu_test::events().clear();
     for (uint32_t row = 0; row < 2; ++row) {
-        gMenuButtons[row] = MenuButton { static_cast<uint8_t>(row), 1, 0, 0, 0, 0, 0, menu_test::on_confirm,
-            menu_test::on_cancel, menu_test::on_select };
+        menu_buttons_state.gMenuButtons[row] = MenuButton { static_cast<uint8_t>(row), 1, 0, 0, 0, 0, 0,
+            menu_test::on_confirm, menu_test::on_cancel, menu_test::on_select };
     }
-    EXPECT_EQ(MenuButton_Select(1), &gMenuButtons[1]);
+    EXPECT_EQ(MenuButton_Select(1), &menu_buttons_state.gMenuButtons[1]);
     EXPECT_EQ(log(), "") << "no valid selection before";
     MenuButton_Select(0);
     EXPECT_EQ(log(), "select 0");
@@ -149,12 +149,12 @@ TEST_F(MenuButtonTest, FirstSelectionAfterTheTableIsClearedIsSilent)
 TEST_F(MenuButtonTest, ConfirmAndCancelGetTheirOwnButton)
 {
     menu_test::fill_rows(3, 2);
-    MenuButton_Confirm(&gMenuButtons[1]);
-    EXPECT_EQ(menu_test::last_button(), &gMenuButtons[1]);
+    MenuButton_Confirm(&menu_buttons_state.gMenuButtons[1]);
+    EXPECT_EQ(menu_test::last_button(), &menu_buttons_state.gMenuButtons[1]);
     Menu_CancelSelected();
-    EXPECT_EQ(menu_test::last_button(), &gMenuButtons[2]);
-    MenuButton_NotifySelected(&gMenuButtons[0]);
-    EXPECT_EQ(menu_test::last_button(), &gMenuButtons[0]);
+    EXPECT_EQ(menu_test::last_button(), &menu_buttons_state.gMenuButtons[2]);
+    MenuButton_NotifySelected(&menu_buttons_state.gMenuButtons[0]);
+    EXPECT_EQ(menu_test::last_button(), &menu_buttons_state.gMenuButtons[0]);
     EXPECT_EQ(log(), "confirm 1, cancel 2, select 0");
 }
 
@@ -168,35 +168,35 @@ TEST_F(MenuButtonTest, NullButtonsAndEmptyCallbacksAreSafe)
     EXPECT_EQ(gMenuCursor->selected_id, 4);
 
     // A button without callbacks can be selected, moved onto, confirmed and cancelled.
-    gMenuButtons[0] = MenuButton { 0, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
-    gMenuButtons[1] = MenuButton { 1, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
+    menu_buttons_state.gMenuButtons[0] = MenuButton { 0, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
+    menu_buttons_state.gMenuButtons[1] = MenuButton { 1, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
     MenuButton_Select(0);
-    EXPECT_EQ(MenuButton_Select(1), &gMenuButtons[1]);
-    MenuButton_Confirm(&gMenuButtons[1]);
+    EXPECT_EQ(MenuButton_Select(1), &menu_buttons_state.gMenuButtons[1]);
+    MenuButton_Confirm(&menu_buttons_state.gMenuButtons[1]);
     Menu_CancelSelected();
 
     PopupMenu popup {};
     popup.count = 2;
     menu_test::set_keys(kKeyA, kKeyA);
-    PopupMenu_HandleKeys(nullptr, &gMenuButtons[1]);
+    PopupMenu_HandleKeys(nullptr, &menu_buttons_state.gMenuButtons[1]);
     PopupMenu_HandleKeys(&popup, nullptr);
     KeypadState* keys = gKeypad;
     gKeypad = nullptr;
-    PopupMenu_HandleKeys(&popup, &gMenuButtons[1]);
+    PopupMenu_HandleKeys(&popup, &menu_buttons_state.gMenuButtons[1]);
     gKeypad = keys;
-    EXPECT_EQ(gMenuCursor->selected_button, &gMenuButtons[1]);
+    EXPECT_EQ(gMenuCursor->selected_button, &menu_buttons_state.gMenuButtons[1]);
     EXPECT_EQ(log(), "");
 }
 
 TEST_F(MenuButtonTest, ResetEmptiesTheTableAndTheCursor)
 {
     menu_test::fill_rows(5, 3);
-    gMenuButtons[3].x = 40;
+    menu_buttons_state.gMenuButtons[3].x = 40;
     port_menu_buttons_reset();
-    EXPECT_EQ(gMenuCursor, &data_0229b38c);
+    EXPECT_EQ(gMenuCursor, &menu_buttons_state.data_0229b38c);
     EXPECT_EQ(gMenuCursor->selected_button, nullptr);
     EXPECT_EQ(gMenuCursor->selected_id, 0);
-    for (const MenuButton& button : gMenuButtons) {
+    for (const MenuButton& button : menu_buttons_state.gMenuButtons) {
         EXPECT_EQ(button.enabled, 0);
         EXPECT_EQ(button.x, 0);
         EXPECT_EQ(button.confirm, nullptr);
@@ -263,7 +263,7 @@ TEST_F(MenuButtonTest, PopupWithoutRowsNeverMovesBelowRowZero)
     for (uint16_t key : { kKeyUp, kKeyDown }) {
         menu_test::set_keys(key, key);
         PopupMenu_HandleKeys(&popup, gMenuCursor->selected_button);
-        EXPECT_EQ(gMenuCursor->selected_button, &gMenuButtons[0]);
+        EXPECT_EQ(gMenuCursor->selected_button, &menu_buttons_state.gMenuButtons[0]);
         EXPECT_EQ(gMenuCursor->selected_id, 0);
     }
     EXPECT_EQ(log(), "");

@@ -70,10 +70,10 @@ TEST_F(MenuDrawTest, CommandMenuSitsBesideTheCursorCell)
     EXPECT_EQ(box.left, 4); // 2 x (2 - 0)
     EXPECT_EQ(box.top, 2); // a0 = 2 stays 2
     EXPECT_EQ(box.width, 4);
-    EXPECT_EQ(gMenuButtons[0].x, 40);
-    EXPECT_EQ(gMenuButtons[0].y, 24);
-    EXPECT_EQ(gMenuButtons[0].width, 32);
-    EXPECT_EQ(gMenuButtons[0].height, 16);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[0].x, 40);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[0].y, 24);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[0].width, 32);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[0].height, 16);
 }
 
 TEST_F(MenuDrawTest, OneRowMenuOnTheBottomRowEndsAtTheScreenBottom)
@@ -110,7 +110,7 @@ TEST_F(MenuDrawTest, LabelWiderThanThirtyCellsIsClipped)
     const PopupBox box = popup_last_box();
     EXPECT_EQ(box.width, 30);
     EXPECT_EQ(box.left, 0); // 4 + 30 > 29: 30 - 30
-    EXPECT_EQ(gMenuButtons[0].width, 240);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[0].width, 240);
 }
 
 TEST_F(MenuDrawTest, ConfirmationEndsAboveTheDialogueWindowAtTheRightEdge)
@@ -131,7 +131,7 @@ TEST_F(MenuDrawTest, RowWithoutItsTextDrawsEmpty)
     EXPECT_STREQ(battle_menu_row_label(0), "");
     draw();
     EXPECT_EQ(latched(), "");
-    EXPECT_EQ(gMenuButtons[0].width, 8 * popup_last_box().width);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[0].width, 8 * popup_last_box().width);
 }
 
 // --- Faults ---------------------------------------------------------------------------------------------------
@@ -211,10 +211,10 @@ TEST_F(MenuDrawTest, GoldenFactoryListWithAnUnaffordableEntry)
     port_menu_open_factory();
     MenuButton_Select(3);
     draw();
-    EXPECT_EQ(gMenuButtons[3].x, 8);
-    EXPECT_EQ(gMenuButtons[3].y, 104);
-    EXPECT_EQ(gMenuButtons[8].x, 136);
-    EXPECT_EQ(gMenuButtons[8].y, 72);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[3].x, 8);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[3].y, 104);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[8].x, 136);
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[8].y, 72);
     EXPECT_EQ(golden("factory_list"), "");
 }
 

@@ -78,7 +78,7 @@ inline void fill_rows(uint32_t count, uint8_t start)
 {
     MenuButton_ClearAll();
     for (uint32_t row = 0; row < count; ++row) {
-        MenuButton& button = gMenuButtons[row];
+        MenuButton& button = menu_buttons_state.gMenuButtons[row];
         button.id = static_cast<uint8_t>(row);
         button.enabled = 1;
         button.confirm = on_confirm;
@@ -86,7 +86,7 @@ inline void fill_rows(uint32_t count, uint8_t start)
     }
     MenuButton_Select(start);
     for (uint32_t row = 0; row < count; ++row)
-        gMenuButtons[row].on_select = on_select;
+        menu_buttons_state.gMenuButtons[row].on_select = on_select;
 }
 
 // `mask` held for `frames` frames (0: no key).
@@ -126,7 +126,7 @@ template <class Handle> void check(const KeyCase& c, Handle handle)
     play(c.keys, handle);
     EXPECT_EQ(log(), c.want_log);
     EXPECT_EQ(gMenuCursor->selected_id, c.want_row);
-    EXPECT_EQ(gMenuCursor->selected_button, &gMenuButtons[c.want_row]);
+    EXPECT_EQ(gMenuCursor->selected_button, &menu_buttons_state.gMenuButtons[c.want_row]);
 }
 
 // Sets the key state of one frame directly, for key sets the key state itself never produces.

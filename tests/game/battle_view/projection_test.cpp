@@ -22,11 +22,11 @@ void camera_perspective(Mtx44& out)
 // Sets the camera's eye and angles and rebuilds its matrices and the ground inverse.
 void aim(int32_t x, int32_t y, int32_t z, uint16_t ax = 0, uint16_t ay = 0, uint16_t az = 0)
 {
-    Camera_Set(&data_022a7d5c, x, y, z, ax, ay, az);
+    Camera_Set(&map_camera_state.data_022a7d5c, x, y, z, ax, ay, az);
     Mtx44 projection;
     camera_perspective(projection);
-    Camera_UpdateViewMatrix(&data_022a7d5c);
-    Camera_BuildMatrices(&data_022a7d5c, projection);
+    Camera_UpdateViewMatrix(&map_camera_state.data_022a7d5c);
+    Camera_BuildMatrices(&map_camera_state.data_022a7d5c, projection);
     invert_ground();
 }
 
@@ -300,14 +300,15 @@ TEST_F(ProjectionTest, SineAndCosineComeFromTheTable)
 TEST_F(ProjectionTest, ViewMatrixOfAStraightDownCamera)
 {
     aim(4096, -4096, 4096);
-    EXPECT_TRUE(same43(data_022a7d5c.view, { { 4096, 0, 0 }, { 0, 4096, 0 }, { 0, 0, 4096 }, { -4096, 4096, -4096 } }));
+    EXPECT_TRUE(same43(map_camera_state.data_022a7d5c.view,
+        { { 4096, 0, 0 }, { 0, 4096, 0 }, { 0, 0, 4096 }, { -4096, 4096, -4096 } }));
     const int32_t identity[3][3] = { { 4096, 0, 0 }, { 0, 4096, 0 }, { 0, 0, 4096 } };
-    EXPECT_EQ(std::memcmp(data_022a7d5c.view_rotation_inverse, identity, sizeof(identity)), 0);
+    EXPECT_EQ(std::memcmp(map_camera_state.data_022a7d5c.view_rotation_inverse, identity, sizeof(identity)), 0);
     // expand(view)·P: the rows of P, and the translation row (-4096 x 5321, 4096 x 7094, -4096 x -4097 + 4096 x -2,
     // -4096 x -4096) / 4096.
     const int32_t want[4][4]
         = { { 5321, 0, 0, 0 }, { 0, 7094, 0, 0 }, { 0, 0, -4097, -4096 }, { -5321, 7094, 4095, 4096 } };
-    EXPECT_EQ(std::memcmp(data_022a7d5c.view_projection, want, sizeof(want)), 0);
+    EXPECT_EQ(std::memcmp(map_camera_state.data_022a7d5c.view_projection, want, sizeof(want)), 0);
 }
 
 TEST_F(ProjectionTest, ViewMatrixOfATiltedCamera)
@@ -319,18 +320,19 @@ TEST_F(ProjectionTest, ViewMatrixOfATiltedCamera)
     const kit::CameraPresetValues& preset = kit::kCameraPresetValues[1];
     aim(preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
     const int32_t want[4][3] = { { 4096, 0, 0 }, { 0, 3406, -2276 }, { 0, 2276, 3406 }, { -4096, 4249, -10230 } };
-    EXPECT_TRUE(same43(data_022a7d5c.view, want));
+    EXPECT_TRUE(same43(map_camera_state.data_022a7d5c.view, want));
     // The rotation inverse is the transpose, within the rounding of the fixed-point adjugate.
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            EXPECT_NEAR(data_022a7d5c.view_rotation_inverse[row][column], want[column][row], 4) << row << column;
+            EXPECT_NEAR(map_camera_state.data_022a7d5c.view_rotation_inverse[row][column], want[column][row], 4)
+                << row << column;
 }
 
 TEST_F(ProjectionTest, ViewProjectionInverseUndoesTheUpperLeft)
 {
     const kit::CameraPresetValues& preset = kit::kCameraPresetValues[2];
     aim(preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
-    const MapCamera& camera = data_022a7d5c;
+    const MapCamera& camera = map_camera_state.data_022a7d5c;
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) {
             double sum = 0.0;
@@ -521,13 +523,13 @@ TEST_F(ProjectionTest, ScreenBoxesScaleAndClampToTheScreen)
     EXPECT_EQ(y0, 48);
     EXPECT_EQ(x1, 193);
     EXPECT_EQ(y1, 145);
-    camera_scale = 3;
+    projection_state.camera_scale = 3;
     ASSERT_EQ(quad_bounds(inside, &quad, &x0, &y0, &x1, &y1), 1);
     EXPECT_EQ(x0, 192);
     EXPECT_EQ(y0, 144);
     EXPECT_EQ(x1, 577);
     EXPECT_EQ(y1, 433);
-    camera_scale = 1;
+    projection_state.camera_scale = 1;
 
     // The octagon reaches the screen's edges: the box ends at 256 x 192.
     ProjectedPoint diamond[4]
@@ -581,14 +583,14 @@ class QuadUvTest : public camera_test::Fixture<::testing::TestWithParam<UvCase>>
 TEST_P(QuadUvTest, InterpolatesThroughTheFan)
 {
     const UvCase& c = GetParam();
-    camera_scale = c.scale;
+    projection_state.camera_scale = c.scale;
     const ClippedQuad quad = square_quad(c.right_w, c.left_w);
     double u = -1;
     double v = -1;
     ASSERT_EQ(quad_uv(quad, c.px, c.py, &u, &v), c.result);
     EXPECT_NEAR(u, c.u, 1e-12);
     EXPECT_NEAR(v, c.v, 1e-12);
-    EXPECT_NEAR(sample_depth, c.depth, 1e-12);
+    EXPECT_NEAR(projection_state.sample_depth, c.depth, 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextureLookup, QuadUvTest, ::testing::ValuesIn(kUvCases), CaseName());

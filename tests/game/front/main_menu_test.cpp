@@ -172,8 +172,8 @@ TEST_P(PageTreeTest, EachPageHasItsHeadingColourButtonsAndDisabledButtons)
     EXPECT_EQ(disabled_mask(), c.disabled);
     // Bound: one enabled menu button per enabled page button, the cursor on the first enabled one.
     for (uint32_t i = 0; i < c.buttons.size(); ++i)
-        EXPECT_EQ(gMenuButtons[i].enabled, (c.disabled >> i) & 1u ? 0 : 1) << "button " << i;
-    EXPECT_EQ(gMenuButtons[c.buttons.size()].confirm, nullptr);
+        EXPECT_EQ(menu_buttons_state.gMenuButtons[i].enabled, (c.disabled >> i) & 1u ? 0 : 1) << "button " << i;
+    EXPECT_EQ(menu_buttons_state.gMenuButtons[c.buttons.size()].confirm, nullptr);
     EXPECT_EQ(selected(), 0u);
 }
 

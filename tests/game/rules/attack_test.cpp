@@ -77,7 +77,7 @@ protected:
         RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
         RangeMap_FillUnitMoves(&unit(slot));
         // The battle view's selection of that unit: the route check of an attack on a fogged front traces from it.
-        gBattleCommand.selected = 1;
+        battle_command_state.gBattleCommand.selected = 1;
     }
     void pin_counters()
     {

@@ -118,18 +118,18 @@ TEST_F(MapLoadTest, DirectBattleOnMap1)
     EXPECT_EQ(data_02189cd8.rules.controller[1], kit::kComputer) << "the other front: all computer";
     EXPECT_EQ(data_02189cd8.rules.game_kind, kGameKindFreeBattle);
 
-    EXPECT_EQ(data_022a7d5c.eye_x, kit::kPreset0Eye[0]);
-    EXPECT_EQ(data_022a7d5c.eye_y, kit::kPreset0Eye[1]);
-    EXPECT_EQ(data_022a7d5c.eye_z, kit::kPreset0Eye[2]);
-    EXPECT_EQ(data_022a7d5c.angle_x, kit::kPreset0Angles[0]);
-    EXPECT_EQ(data_022a7d5c.angle_y, kit::kPreset0Angles[1]);
-    EXPECT_EQ(data_022a7d5c.angle_z, kit::kPreset0Angles[2]);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_x, kit::kPreset0Eye[0]);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_y, kit::kPreset0Eye[1]);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.eye_z, kit::kPreset0Eye[2]);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.angle_x, kit::kPreset0Angles[0]);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.angle_y, kit::kPreset0Angles[1]);
+    EXPECT_EQ(map_camera_state.data_022a7d5c.angle_z, kit::kPreset0Angles[2]);
     for (uint32_t axis = 0; axis < 3; ++axis) {
-        EXPECT_EQ(data_022a7d5c.stored_vectors[0][axis], kit::kStoredVectorA[axis]);
-        EXPECT_EQ(data_022a7d5c.stored_vectors[1][axis], 0);
-        EXPECT_EQ(data_022a7d5c.stored_vectors[2][axis], kit::kStoredVectorB[axis]);
+        EXPECT_EQ(map_camera_state.data_022a7d5c.stored_vectors[0][axis], kit::kStoredVectorA[axis]);
+        EXPECT_EQ(map_camera_state.data_022a7d5c.stored_vectors[1][axis], 0);
+        EXPECT_EQ(map_camera_state.data_022a7d5c.stored_vectors[2][axis], kit::kStoredVectorB[axis]);
     }
-    EXPECT_EQ(gCameraPresetIndex, 0);
+    EXPECT_EQ(map_camera_state.gCameraPresetIndex, 0);
     EXPECT_EQ(data_0229eadc, nullptr);
     for (uint32_t entry = 0; entry < kMemoryBlockCount; ++entry)
         EXPECT_EQ(port_memory_blocks()[entry].pointer, nullptr) << "the map data buffer is freed";

@@ -470,7 +470,7 @@ TEST_P(CornerPaletteTest, PicksTheArmyPaletteForUrbanKinds)
     if (GetParam().palette < 0)
         EXPECT_EQ(palette, nullptr);
     else
-        EXPECT_EQ(palette, corner_terrain_palettes[GetParam().palette]);
+        EXPECT_EQ(palette, corner_data_state.corner_terrain_palettes[GetParam().palette]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corner, CornerPaletteTest, ::testing::ValuesIn(kPaletteCases), kest_test::CaseName());
