@@ -547,8 +547,8 @@ void port_battle_pointer(PointerEvent event)
         tracking = 0;
         return;
     }
-    if (gEventScriptOwnsInput != 0 || c.motion != 0 || port_camera_pointer_blocked() != 0 || cutscene_active()
-        || effect_pending() || front_may_not_act()) {
+    if (event_script.gEventScriptOwnsInput != 0 || c.motion != 0 || port_camera_pointer_blocked() != 0
+        || cutscene_active() || effect_pending() || front_may_not_act()) {
         tracking = 0;
         return;
     }

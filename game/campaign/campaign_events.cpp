@@ -27,7 +27,7 @@ struct LayoutCache {
 // The campaign events (one record): the native records, each kind in layout-table order, the payload as read from
 // the file, whether it has been loaded and relocated, and the layout table parsed from the settings table, kept until
 // the pinned text changes.
-struct CampaignEventsData {
+struct CampaignEventsState {
     MapEventRecord map_events[kMapEventRecordCount];
     EventTrigger triggers[kEventTriggerCount];
     EventCommand commands[kEventCommandCount];
@@ -35,7 +35,7 @@ struct CampaignEventsData {
     bool loaded = false;
     LayoutCache layout;
 };
-CampaignEventsData events;
+CampaignEventsState events;
 
 // Keeps why the layout table is not valid and writes it to the diagnostic log; the loader prints it when it
 // needs the table.

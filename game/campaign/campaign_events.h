@@ -154,6 +154,10 @@ const EventCommand* port_campaign_commands();
 // 1 once port_native_campaign_load has succeeded.
 int port_native_campaign_loaded();
 
-// The placeholder objects of the bindings table (handheld tasks named by scripts, never called).
-extern uint8_t data_02157480;
-extern uint8_t data_02168140;
+// The placeholder objects of the bindings table (handheld tasks named by scripts, never called): only their
+// addresses are used.
+struct EventPlaceholdersState {
+    uint8_t data_02157480 = 0;
+    uint8_t data_02168140 = 0;
+};
+extern EventPlaceholdersState event_placeholders;

@@ -104,7 +104,7 @@ TEST_F(CampaignEventsTest, StandardFileLoadsAndEveryAddressBecomesANativePointer
     EXPECT_EQ(script[2].target, script);
     EXPECT_EQ(script[2].condition, &gEventBindings[13]);
     EXPECT_EQ(script[3].opcode, kEventOpWaitEffects);
-    EXPECT_EQ(script[3].callback->object, &data_02168140);
+    EXPECT_EQ(script[3].callback->object, &event_placeholders.data_02168140);
     EXPECT_EQ(script[4].target, command_of(10));
     EXPECT_EQ(script[5].value_a, -1);
     EXPECT_EQ(script[5].value_b, -7);
@@ -129,9 +129,9 @@ TEST_F(CampaignEventsTest, EffectWaitsMayNameEitherPlaceholderObject)
     events_.command(21, 3).address = kit::kEventPlaceholderAddress2;
     ASSERT_TRUE(events_.write(folder_));
     ASSERT_EQ(port_native_campaign_load(), 1);
-    EXPECT_EQ(command_of(20, 3)->callback->object, &data_02157480);
+    EXPECT_EQ(command_of(20, 3)->callback->object, &event_placeholders.data_02157480);
     EXPECT_EQ(command_of(20, 3)->callback->function, nullptr);
-    EXPECT_EQ(command_of(21, 3)->callback->object, &data_02168140);
+    EXPECT_EQ(command_of(21, 3)->callback->object, &event_placeholders.data_02168140);
 }
 
 // ---- References before loading ---------------------------------------------------------------------------------
