@@ -225,8 +225,8 @@ void* resolve(const LayoutCache& table, uint32_t address, uint32_t kind)
 const EventBinding* find_binding(uint32_t address)
 {
     for (uint32_t i = 0; i < kEventBindingCount; ++i)
-        if (gEventBindings[i].address == address)
-            return &gEventBindings[i];
+        if (event_bindings.gEventBindings[i].address == address)
+            return &event_bindings.gEventBindings[i];
     return nullptr;
 }
 
@@ -523,8 +523,8 @@ const EventCommand* port_campaign_commands()
 void port_campaign_event_functions_install(const EventCallback* functions)
 {
     for (uint32_t i = 0; i < kEventBindingCount; ++i)
-        if (gEventBindings[i].kind != EventBindingKind::Placeholder)
-            gEventBindings[i].function = functions != nullptr ? functions[i] : nullptr;
+        if (event_bindings.gEventBindings[i].kind != EventBindingKind::Placeholder)
+            event_bindings.gEventBindings[i].function = functions != nullptr ? functions[i] : nullptr;
 }
 
 int port_native_campaign_loaded()

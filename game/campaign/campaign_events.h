@@ -37,8 +37,12 @@ struct EventBinding {
 
 // Rows of the bindings table (the zero end row is not counted and never searched).
 inline constexpr uint32_t kEventBindingCount = 89;
-// The 89 rows and a zero end row. A row's function is null until the program installs the functions.
-extern EventBinding gEventBindings[kEventBindingCount + 1];
+// The 89 rows and a zero end row. A row's function is null until the program installs the functions (no reset
+// touches them: the bindings are not game state).
+struct EventBindingsState {
+    EventBinding gEventBindings[kEventBindingCount + 1];
+};
+extern EventBindingsState event_bindings;
 // Installs the native functions of the rows, in row order (kEventBindingCount entries; the entries of placeholder
 // rows are ignored); nullptr takes every function away again. The program installs the campaign's functions at
 // start-up, before any data is loaded.

@@ -5,7 +5,7 @@
 
 EventPlaceholdersState event_placeholders;
 
-EventBinding gEventBindings[kEventBindingCount + 1] = {
+EventBindingsState event_bindings = { {
     { 0x02003F8C, EventBindingKind::Action, nullptr, nullptr, "port_campaign_bolt_stop_shake" },
     { 0x0201993C, EventBindingKind::Action, nullptr, nullptr, "port_campaign_choice_disable" },
     { 0x02019950, EventBindingKind::Action, nullptr, nullptr, "port_campaign_choice_enable" },
@@ -96,4 +96,4 @@ EventBinding gEventBindings[kEventBindingCount + 1] = {
     { 0x02352250, EventBindingKind::Action, nullptr, nullptr, "func_ov001_02352250" },
     { 0x02352280, EventBindingKind::Action, nullptr, nullptr, "func_ov001_02352280" },
     { 0, EventBindingKind::Action, nullptr, nullptr, nullptr },
-};
+} };

@@ -1055,7 +1055,7 @@ TEST_F(EventScriptsTest, EveryBoundFunctionIsInstalledAndNoneIsAPlaceholder)
 {
     std::set<EventCallback> seen;
     for (uint32_t i = 0; i < kEventBindingCount; ++i) {
-        const EventBinding& row = gEventBindings[i];
+        const EventBinding& row = event_bindings.gEventBindings[i];
         if (row.kind == EventBindingKind::Placeholder) {
             EXPECT_EQ(row.function, nullptr) << row.name;
             continue;
@@ -1065,8 +1065,8 @@ TEST_F(EventScriptsTest, EveryBoundFunctionIsInstalledAndNoneIsAPlaceholder)
     }
     EXPECT_EQ(seen.size(), kEventBindingCount - 2);
     two_players();
-    EXPECT_EQ(gEventBindings[8].function(), 1) << "Player1Team_HasPlayerInGame";
-    EXPECT_EQ(gEventBindings[3].function(), 1) << "the finale's first answer";
+    EXPECT_EQ(event_bindings.gEventBindings[8].function(), 1) << "Player1Team_HasPlayerInGame";
+    EXPECT_EQ(event_bindings.gEventBindings[3].function(), 1) << "the finale's first answer";
 }
 
 } // namespace
