@@ -31,6 +31,8 @@ constexpr int32_t kIntroFadeFull = 16;
 constexpr uint32_t kIntroBankBytes = 32;
 constexpr int32_t kIntroEaseLinear = 0;
 
+// The pool's control. port_intro_tasks_clear and port_intro_tasks_reset write the members one by one, so that the
+// pool is written only when a node was taken.
 struct IntroTaskControlState {
     // A node was taken since the pool was last cleared. The pool (about 180 KiB) is cleared only then, so that a
     // run that never plays the intro (a battle's shut-down clears the pool too) does not write its pages.

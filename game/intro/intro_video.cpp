@@ -41,7 +41,8 @@ struct VideoHeldLayer {
     uint8_t map[kIntroMapBytes];
     uint8_t palette[kVideoHeldPaletteBytes];
 };
-// The composition's own buffers and caches.
+// The composition's own buffers and caches. The clear drops the widened colours and the held layers through their
+// flags (`video_colours_made`, `held`); the buffers are composed anew each frame and no reset writes them.
 struct VideoComposeState {
     // Layer buffers (0 transparent), the buffer each layer shows (its own, or the 3-D canvas), and the layer-id map of
     // the frame being composed.

@@ -106,8 +106,9 @@ struct IntroVideoState {
     // opening leaves alone: it runs inside the front end's frame, whose code goes on reading those.
     IntroGfx* B_data_027c0280 = nullptr;
 };
-// The clear and the reset write the members they always wrote (port_intro_video_clear,
-// port_intro_video_reset); the sprite queue and the selected record are written before they are read.
+// port_intro_video_clear zeroes the records, video memory and palettes, empties the sprite queue (its entries are
+// read only up to its count) and selects the upper record; port_intro_video_reset also zeroes the cell lists and the
+// composed frame.
 extern IntroVideoState intro_video;
 
 // Selects the record the register calls act on.
