@@ -70,6 +70,7 @@ enum IntroSceneVar : uint32_t { kVarA = 0, kVarB, kVarC, kVarD, kVarE, kVarF };
 
 // The record (B_data_ov004_022bf158 points at it).
 extern IntroState intro_state;
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern IntroState* const B_data_ov004_022bf158;
 
 // The map sizes in bytes by screen size of affine layers and of text layers (intro data items 0x022bdc84 and
