@@ -27,12 +27,12 @@
 #include <cstdio>
 #include <cstring>
 
-WinLoseSides data_022a7a88;
+BattleScoreState battle_score;
 
 namespace {
 
 // The experience record of the current mission.
-struct ExperienceRecord {
+struct ExperienceState {
     uint32_t before[kCoCount];
     uint32_t after[kCoCount];
     uint32_t rank_total_after;
@@ -41,7 +41,7 @@ struct ExperienceRecord {
     int32_t committed;
     int32_t save_failed;
 };
-ExperienceRecord scoreExperience;
+ExperienceState scoreExperience;
 
 constexpr int32_t kScoreFull = 100;
 // Bonus weights of the five counters, the cap of the fourth, and the special maps' bonus.
@@ -210,7 +210,7 @@ int32_t ProfileHeaders_UpdateBest(uint32_t profile, int32_t points)
 
 void WinLoseSides_Fill()
 {
-    WinLoseSides& sides = data_022a7a88;
+    WinLoseSides& sides = battle_score.data_022a7a88;
     sides = WinLoseSides {};
     const BattleState& state = rules::battle();
     for (uint32_t p = 1; p <= kPlayerCount; ++p) {
@@ -249,7 +249,7 @@ void BattleResults_AwardExperience()
 
 void port_campaign_experience_reset()
 {
-    scoreExperience = ExperienceRecord {};
+    scoreExperience = ExperienceState {};
 }
 KEST_MODULE_RESET(Subsystem, port_campaign_experience_reset)
 

@@ -18,7 +18,11 @@ struct WinLoseSides {
     int32_t points_won;
     int32_t points_balance;
 };
-extern WinLoseSides data_022a7a88;
+// Filled whole by WinLoseSides_Fill before it is read; no reset touches it.
+struct BattleScoreState {
+    WinLoseSides data_022a7a88 {};
+};
+extern BattleScoreState battle_score;
 
 // 0..100 from the battle's day against the map's target days; 0 when player 1's team is out or the player is.
 int32_t BattleScore_Speed(uint32_t player);

@@ -18,7 +18,7 @@
 
 namespace {
 
-CampaignEnding endingState {};
+CampaignEndingState endingState {};
 
 // One epilogue scene: its picture base in quillsen, its song, its first text and its speakers in line order.
 struct EndingScene {
@@ -137,7 +137,7 @@ void ending_lay_line()
 // The reveal time of the current page's last character and whether the page is all shown.
 bool ending_page_revealed(uint32_t* last_time)
 {
-    const CampaignText& text = port_campaign_text();
+    const CampaignTextState& text = port_campaign_text();
     const uint8_t* page = text.pages[text.page];
     const uint32_t length = static_cast<uint32_t>(strnlen(reinterpret_cast<const char*>(page), kCampaignTextPageBytes));
     *last_time = length == 0 ? 0 : text.times[text.page][length - 1];
@@ -149,7 +149,7 @@ void ending_scene_keys(uint32_t pressed)
     if ((pressed & kKeyA) == 0 || endingState.scene_out != 0 || endingState.frame < kEndingTextShown)
         return;
     uint32_t last_time = 0;
-    const CampaignText& text = port_campaign_text();
+    const CampaignTextState& text = port_campaign_text();
     if (!ending_page_revealed(&last_time)) {
         campaign_text_age(last_time + 2);
     } else if (text.page + 1 < text.page_count) {
@@ -228,7 +228,7 @@ void port_campaign_ending_reset()
 
 } // namespace
 
-CampaignEnding& ending_state()
+CampaignEndingState& ending_state()
 {
     return endingState;
 }
@@ -307,7 +307,7 @@ uint32_t ending_profile_entry(uint32_t index)
     return entry[0] | entry[1] << 8 | entry[2] << 16 | static_cast<uint32_t>(entry[3]) << 24;
 }
 
-const CampaignEnding& campaign_ending()
+const CampaignEndingState& campaign_ending()
 {
     return endingState;
 }

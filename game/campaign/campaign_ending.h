@@ -61,7 +61,7 @@ struct CreditPage {
     uint8_t present[kCreditLines];
 };
 
-struct CampaignEnding {
+struct CampaignEndingState {
     uint32_t phase; // the campaign phase the ending has set
     uint32_t map_age_reset; // 1 when the ending went back to the world map after its end card
     uint32_t frame; // ending_frame
@@ -108,7 +108,7 @@ struct CampaignEnding {
     uint32_t layer_pixels[kScreenPixelCount];
     uint32_t caption_pixels[kScreenPixelCount];
 };
-const CampaignEnding& campaign_ending();
+const CampaignEndingState& campaign_ending();
 
 // Starts the ending at the clear picture (phase 16). 0; the art's absence raises the task fault "campaign clear
 // artwork unavailable" and the picture runs with what was loaded.
@@ -163,7 +163,7 @@ int recap_draw(uint32_t* screen, int upper);
 // The ending's own modules share these: its state, a phase change (the frame starts again at 0), the profile's
 // mission entries (offset 140, 28 u32 {bits 0..7 mission, 8..19 days, 20..31 score}) and the last frame of the total
 // rank's animation.
-CampaignEnding& ending_state();
+CampaignEndingState& ending_state();
 void ending_start_phase(uint32_t phase);
 inline constexpr uint32_t kEndingProfileEntries = 140;
 inline constexpr uint32_t kEndingRankSettled = 171;

@@ -91,7 +91,7 @@ void ending_draw_glyph(uint32_t* screen, uint32_t glyph, uint32_t bank, int32_t 
 // The panel band of the credits' lower screen on rows 128..191.
 void ending_draw_band(uint32_t* screen)
 {
-    const CampaignEnding& e = campaign_ending();
+    const CampaignEndingState& e = campaign_ending();
     const uint32_t s = e.credits_scroll_frame / 10;
     const uint32_t x = s + 64 < 1280 ? s + 64 : 256 + (s - 192) % 1024;
     const uint32_t light = std::min(e.credits_scroll_frame, 180u);
@@ -129,7 +129,7 @@ void ending_draw_band(uint32_t* screen)
 // The credit page text of one screen in phases 13 and 14.
 void ending_draw_credit_text(uint32_t* screen, bool upper)
 {
-    const CampaignEnding& e = campaign_ending();
+    const CampaignEndingState& e = campaign_ending();
     if (e.credits_scroll_frame < kEndingDrawTextScroll)
         return;
     uint32_t lines = 0;
@@ -151,7 +151,7 @@ void ending_draw_credit_text(uint32_t* screen, bool upper)
 
 int ending_draw_credits(uint32_t* screen, bool upper)
 {
-    const CampaignEnding& e = campaign_ending();
+    const CampaignEndingState& e = campaign_ending();
     std::fill(screen, screen + kScreenPixelCount, kEndingDrawBlack);
     if (upper) {
         if (ending_draw_layer_at(screen, 0, 0, 16) != 0)
@@ -178,7 +178,7 @@ int ending_draw_credits(uint32_t* screen, bool upper)
 // The page cursor of the epilogue's text window, when the page is all shown.
 void ending_draw_cursor(uint32_t* screen)
 {
-    const CampaignText& text = port_campaign_text();
+    const CampaignTextState& text = port_campaign_text();
     const auto* page = reinterpret_cast<const char*>(text.pages[text.page]);
     const size_t length = strnlen(page, kCampaignTextPageBytes);
     if (campaign_text_revealed() < length)
@@ -204,7 +204,7 @@ void ending_draw_cursor(uint32_t* screen)
 
 int ending_draw_scene(uint32_t* screen, bool upper)
 {
-    const CampaignEnding& e = campaign_ending();
+    const CampaignEndingState& e = campaign_ending();
     std::fill(screen, screen + kScreenPixelCount, kEndingDrawBlack);
     if (upper) {
         if (ending_draw_layer_at(screen, 1, 0, 16) != 0
@@ -239,7 +239,7 @@ int ending_draw_scene(uint32_t* screen, bool upper)
 
 int ending_draw_clear(uint32_t* screen, bool upper)
 {
-    const CampaignEnding& e = campaign_ending();
+    const CampaignEndingState& e = campaign_ending();
     std::fill(screen, screen + kScreenPixelCount, kEndingDrawBlack);
     if (upper) {
         const uint32_t blend = std::min(e.frame > 96 ? e.frame - 96 : 0, 64u) / 4;
@@ -255,7 +255,7 @@ int ending_draw_clear(uint32_t* screen, bool upper)
 
 int ending_draw_card(uint32_t* screen, bool upper)
 {
-    const CampaignEnding& e = campaign_ending();
+    const CampaignEndingState& e = campaign_ending();
     std::fill(screen, screen + kScreenPixelCount, kEndingDrawBlack);
     if (!upper && ending_draw_layer_at(screen, 0, 0, 16) != 0)
         return -1;
@@ -308,7 +308,7 @@ int ending_draw_layer_at(uint32_t* screen, uint32_t layer, int32_t y, uint32_t b
 
 void ending_render_lines(uint32_t* screen, uint32_t page, int32_t y, int reveal, uint32_t age)
 {
-    const CampaignEnding& e = campaign_ending();
+    const CampaignEndingState& e = campaign_ending();
     if (page >= kCreditPages)
         return;
     const CreditPage& lines = e.credit_pages[page];
@@ -335,7 +335,7 @@ void ending_render_lines(uint32_t* screen, uint32_t page, int32_t y, int reveal,
 
 int ending_draw(uint32_t* screen, int upper)
 {
-    const CampaignEnding& e = campaign_ending();
+    const CampaignEndingState& e = campaign_ending();
     const bool top = upper != 0;
     int result = 0;
     switch (e.phase) {

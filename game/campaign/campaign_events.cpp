@@ -27,7 +27,7 @@ struct LayoutCache {
 // The campaign events (one record): the native records, each kind in layout-table order, the payload as read from
 // the file, whether it has been loaded and relocated, and the layout table parsed from the settings table, kept until
 // the pinned text changes.
-struct CampaignEventsData {
+struct CampaignEventsState {
     MapEventRecord map_events[kMapEventRecordCount];
     EventTrigger triggers[kEventTriggerCount];
     EventCommand commands[kEventCommandCount];
@@ -35,7 +35,7 @@ struct CampaignEventsData {
     bool loaded = false;
     LayoutCache layout;
 };
-CampaignEventsData events;
+CampaignEventsState events;
 
 // Keeps why the layout table is not valid and writes it to the diagnostic log; the loader prints it when it
 // needs the table.
@@ -225,8 +225,8 @@ void* resolve(const LayoutCache& table, uint32_t address, uint32_t kind)
 const EventBinding* find_binding(uint32_t address)
 {
     for (uint32_t i = 0; i < kEventBindingCount; ++i)
-        if (gEventBindings[i].address == address)
-            return &gEventBindings[i];
+        if (event_bindings.gEventBindings[i].address == address)
+            return &event_bindings.gEventBindings[i];
     return nullptr;
 }
 
@@ -523,8 +523,8 @@ const EventCommand* port_campaign_commands()
 void port_campaign_event_functions_install(const EventCallback* functions)
 {
     for (uint32_t i = 0; i < kEventBindingCount; ++i)
-        if (gEventBindings[i].kind != EventBindingKind::Placeholder)
-            gEventBindings[i].function = functions != nullptr ? functions[i] : nullptr;
+        if (event_bindings.gEventBindings[i].kind != EventBindingKind::Placeholder)
+            event_bindings.gEventBindings[i].function = functions != nullptr ? functions[i] : nullptr;
 }
 
 int port_native_campaign_loaded()

@@ -37,8 +37,12 @@ struct EventBinding {
 
 // Rows of the bindings table (the zero end row is not counted and never searched).
 inline constexpr uint32_t kEventBindingCount = 89;
-// The 89 rows and a zero end row. A row's function is null until the program installs the functions.
-extern EventBinding gEventBindings[kEventBindingCount + 1];
+// The 89 rows and a zero end row. A row's function is null until the program installs the functions (no reset
+// touches them: the bindings are not game state).
+struct EventBindingsState {
+    EventBinding gEventBindings[kEventBindingCount + 1];
+};
+extern EventBindingsState event_bindings;
 // Installs the native functions of the rows, in row order (kEventBindingCount entries; the entries of placeholder
 // rows are ignored); nullptr takes every function away again. The program installs the campaign's functions at
 // start-up, before any data is loaded.
@@ -154,6 +158,10 @@ const EventCommand* port_campaign_commands();
 // 1 once port_native_campaign_load has succeeded.
 int port_native_campaign_loaded();
 
-// The placeholder objects of the bindings table (handheld tasks named by scripts, never called).
-extern uint8_t data_02157480;
-extern uint8_t data_02168140;
+// The placeholder objects of the bindings table (handheld tasks named by scripts, never called): only their
+// addresses are used.
+struct EventPlaceholdersState {
+    uint8_t data_02157480 = 0;
+    uint8_t data_02168140 = 0;
+};
+extern EventPlaceholdersState event_placeholders;

@@ -3,10 +3,9 @@
 // them at start-up (port_campaign_event_functions_install); placeholder rows hold their objects, never a function.
 #include "game/campaign/campaign_events.h"
 
-uint8_t data_02157480 = 0;
-uint8_t data_02168140 = 0;
+EventPlaceholdersState event_placeholders;
 
-EventBinding gEventBindings[kEventBindingCount + 1] = {
+EventBindingsState event_bindings = { {
     { 0x02003F8C, EventBindingKind::Action, nullptr, nullptr, "port_campaign_bolt_stop_shake" },
     { 0x0201993C, EventBindingKind::Action, nullptr, nullptr, "port_campaign_choice_disable" },
     { 0x02019950, EventBindingKind::Action, nullptr, nullptr, "port_campaign_choice_enable" },
@@ -18,8 +17,8 @@ EventBinding gEventBindings[kEventBindingCount + 1] = {
     { 0x020D5D2C, EventBindingKind::Condition, nullptr, nullptr, "Player1Team_HasPlayerInGame" },
     { 0x020F2134, EventBindingKind::Action, nullptr, nullptr, "port_campaign_satellite_fire" },
     { 0x020F216C, EventBindingKind::Action, nullptr, nullptr, "port_campaign_satellite_charge" },
-    { 0x02157480, EventBindingKind::Placeholder, nullptr, &data_02157480, "data_02157480" },
-    { 0x02168140, EventBindingKind::Placeholder, nullptr, &data_02168140, "data_02168140" },
+    { 0x02157480, EventBindingKind::Placeholder, nullptr, &event_placeholders.data_02157480, "data_02157480" },
+    { 0x02168140, EventBindingKind::Placeholder, nullptr, &event_placeholders.data_02168140, "data_02168140" },
     { 0x02350560, EventBindingKind::Condition, nullptr, nullptr, "Ov001_MapLacksObjectKinds11To13" },
     { 0x023505C0, EventBindingKind::Condition, nullptr, nullptr, "Ov001_MapLacksObjectKind10" },
     { 0x023505E8, EventBindingKind::Condition, nullptr, nullptr, "Ov001_MapLacksObjectKind9" },
@@ -97,4 +96,4 @@ EventBinding gEventBindings[kEventBindingCount + 1] = {
     { 0x02352250, EventBindingKind::Action, nullptr, nullptr, "func_ov001_02352250" },
     { 0x02352280, EventBindingKind::Action, nullptr, nullptr, "func_ov001_02352280" },
     { 0, EventBindingKind::Action, nullptr, nullptr, nullptr },
-};
+} };

@@ -523,7 +523,7 @@ void port_front_campaign_effects(CampaignFxSnapshot* snapshot)
     }
     snapshot->queued = fx.queued;
     snapshot->rng = fx.rng;
-    const CampaignScreen& screen = campaign_screen();
+    const CampaignScreenState& screen = campaign_screen();
     snapshot->bursts = screen.bursts;
     snapshot->arrivals = screen.arrivals;
     snapshot->return_stage = screen.return_stage;

@@ -24,7 +24,7 @@
 #include <cstring>
 #include <iterator>
 
-const uint16_t* data_02167e98[kVolcanoVariants];
+CampaignObjectsState campaign_objects;
 
 namespace {
 
@@ -60,9 +60,9 @@ void objects_fill_shot_lists()
                 = static_cast<uint16_t>(tables[list].bytes[2 * i] | tables[list].bytes[2 * i + 1] << 8);
         objects.shot_lists[list][values] = 0xFFFF;
         objects.shot_lists[list][values + 1] = 0;
-        data_02167e98[list] = objects.shot_lists[list];
+        campaign_objects.data_02167e98[list] = objects.shot_lists[list];
     }
-    data_02167e98[3] = nullptr;
+    campaign_objects.data_02167e98[3] = nullptr;
 }
 
 // Keys of the question, the skip state that locks its texts.
@@ -163,8 +163,7 @@ namespace {
 void port_campaign_objects_reset()
 {
     objects = ObjectsState {};
-    for (const uint16_t*& list : data_02167e98)
-        list = nullptr;
+    campaign_objects = CampaignObjectsState {};
 }
 
 } // namespace
@@ -173,7 +172,7 @@ KEST_MODULE_RESET(Subsystem, port_campaign_objects_reset)
 void port_campaign_choice_enable()
 {
     objects.finale_choice.enabled = 1;
-    gEventSkipState = kFinaleSkipLocked;
+    event_script.gEventSkipState = kFinaleSkipLocked;
 }
 
 void port_campaign_choice_disable()
@@ -263,12 +262,13 @@ void port_campaign_bolt_short_flash()
 
 void port_campaign_volcano_preview()
 {
-    campaign_hooks().PortVolcano_Start(objects_front_index(), kPreviewX, kPreviewY, data_02167e98[0]);
+    campaign_hooks().PortVolcano_Start(objects_front_index(), kPreviewX, kPreviewY, campaign_objects.data_02167e98[0]);
 }
 
 void port_campaign_volcano_preview_other()
 {
-    campaign_hooks().PortVolcano_Start(1u - objects_front_index(), kPreviewOtherX, kPreviewOtherY, data_02167e98[0]);
+    campaign_hooks().PortVolcano_Start(
+        1u - objects_front_index(), kPreviewOtherX, kPreviewOtherY, campaign_objects.data_02167e98[0]);
 }
 
 int port_campaign_finale_effect_busy()
@@ -416,7 +416,7 @@ bool objects_is_code(uint32_t code)
 // A volcano erupts: the presentation, then its damage on every listed cell inside the map.
 void objects_erupt(const MapObject& volcano)
 {
-    const uint16_t* shots = data_02167e98[objects_variant(volcano)];
+    const uint16_t* shots = campaign_objects.data_02167e98[objects_variant(volcano)];
     campaign_hooks().PortVolcano_Start(objects_front_index(), volcano.x, volcano.y, shots);
     if (shots == nullptr)
         return;

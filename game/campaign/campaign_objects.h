@@ -11,7 +11,10 @@ struct MapObject;
 // prepared field tables when a mission's objects are placed (variant 3 has none); until then every list is null
 // and an eruption throws no rocks.
 inline constexpr uint32_t kVolcanoVariants = 4;
-extern const uint16_t* data_02167e98[kVolcanoVariants];
+struct CampaignObjectsState {
+    const uint16_t* data_02167e98[kVolcanoVariants] = {};
+};
+extern CampaignObjectsState campaign_objects;
 
 // Fills the volcano shot lists, then places the map's objects from its object terrain codes (each prepared front):
 // minicannons, black crystals, weak points, black cannons, volcanoes and the black obelisk, after clearing the list

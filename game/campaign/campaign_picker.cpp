@@ -20,7 +20,7 @@
 
 namespace {
 
-CampaignPicker picker;
+CampaignPickerState picker;
 
 constexpr uint32_t kPickerFirstMap = 224;
 constexpr uint32_t kPickerMissions = 28;
@@ -359,19 +359,19 @@ void picker_list_tap(int32_t x, int32_t y)
 
 void port_campaign_picker_reset()
 {
-    picker = CampaignPicker {};
+    picker = CampaignPickerState {};
     picker.mission = kPickerMissions; // none yet: the first load rebuilds the choices
 }
 
 } // namespace
 KEST_MODULE_RESET(Subsystem, port_campaign_picker_reset)
 
-const CampaignPicker& campaign_picker()
+const CampaignPickerState& campaign_picker()
 {
     return picker;
 }
 
-CampaignPicker& campaign_picker_edit()
+CampaignPickerState& campaign_picker_edit()
 {
     return picker;
 }

@@ -19,7 +19,7 @@ inline constexpr uint32_t kCampaignPhaseWorld = 4;
 inline constexpr uint32_t kCampaignPhasePicker = 7;
 inline constexpr uint32_t kCampaignPhaseSkills = 10;
 
-struct CampaignPicker {
+struct CampaignPickerState {
     // The campaign screen's state that the picker reads and sets.
     uint32_t mission; // 0..27, map 224 + mission
     uint32_t hard; // the hard campaign
@@ -42,9 +42,9 @@ struct CampaignPicker {
     int32_t cursor_y;
     uint32_t hard_picks[kCampaignOffers + 1]; // the hard list, 0-terminated
 };
-const CampaignPicker& campaign_picker();
+const CampaignPickerState& campaign_picker();
 // The same state for the campaign screen, which sets the mission, difficulty and phase.
-CampaignPicker& campaign_picker_edit();
+CampaignPickerState& campaign_picker_edit();
 // Opens the picker on the campaign screen (phase 7) on slot 0, remembering the choices for a cancel.
 void campaign_picker_begin();
 

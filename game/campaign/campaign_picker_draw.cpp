@@ -235,7 +235,7 @@ int32_t pdraw_slot_y(uint32_t slot)
 // The panel: the campaign's map with the army columns placed in it, rendered in the panel's three palette banks.
 int pdraw_panel(uint32_t* screen)
 {
-    const CampaignPicker& p = campaign_picker();
+    const CampaignPickerState& p = campaign_picker();
     std::array<uint8_t, kPdrawPanelMapBytes> map {};
     std::memcpy(map.data(), p.hard != 0 ? pickerDraw.art.hard_map : pickerDraw.art.normal_map, kPdrawMapBytes);
     if (pdraw_players_ok()) {
@@ -311,7 +311,7 @@ int32_t pdraw_cell_of(uint32_t co)
 
 void pdraw_slots(uint32_t* screen)
 {
-    const CampaignPicker& p = campaign_picker();
+    const CampaignPickerState& p = campaign_picker();
     CampaignHooks& hooks = campaign_hooks();
     const bool partners = campaign_picker_partner_rows();
     const bool blink = p.list_open != 0 && (hooks.port_front_frame() & 0x20u) != 0;
@@ -341,7 +341,7 @@ void pdraw_slots(uint32_t* screen)
 
 void pdraw_cursors(uint32_t* screen)
 {
-    const CampaignPicker& p = campaign_picker();
+    const CampaignPickerState& p = campaign_picker();
     const int32_t x = campaign_picker_column_x(p.pick_slot / 2);
     const int32_t y = pdraw_slot_y(p.pick_slot);
     if (p.list_open == 0) {
@@ -363,7 +363,7 @@ void pdraw_button(uint32_t* screen, int32_t y, const char* label)
 
 void pdraw_buttons(uint32_t* screen)
 {
-    const CampaignPicker& p = campaign_picker();
+    const CampaignPickerState& p = campaign_picker();
     if (p.list_open == 0)
         pdraw_button(screen, 64, "OK");
     if (GameFlag_IsSet(kFlagSkillsUnlocked) != 0)
@@ -468,7 +468,7 @@ void pdraw_miniature_origin(uint32_t map, uint32_t army, int32_t* ox, int32_t* o
         }
     int32_t x = hx - 8;
     int32_t y = hy - 4;
-    const CampaignPicker& p = campaign_picker();
+    const CampaignPickerState& p = campaign_picker();
     if (p.mission == 0 && army == 0 && p.hard == 0) {
         x = 0;
         y = 3;
@@ -488,7 +488,7 @@ void pdraw_miniature_origin(uint32_t map, uint32_t army, int32_t* ox, int32_t* o
 
 void pdraw_miniature(uint32_t* screen, uint32_t army)
 {
-    const CampaignPicker& p = campaign_picker();
+    const CampaignPickerState& p = campaign_picker();
     const uint32_t map = kPdrawFirstMap + p.mission;
     if (!pdraw_miniature_load(map, p.hard != 0 ? 1 : 0))
         return;
@@ -553,7 +553,7 @@ void pdraw_draw_upper(uint32_t* screen)
 // The info view: the CO preview of the info slot with the COs and countries of up to four armies.
 int pdraw_draw_info(uint32_t* screen, int upper)
 {
-    const CampaignPicker& p = campaign_picker();
+    const CampaignPickerState& p = campaign_picker();
     const uint32_t n = std::min(campaign_picker_players(), 4u);
     uint8_t cos[8] = {};
     uint8_t countries[4] = {};
@@ -577,7 +577,7 @@ int campaign_picker_draw(uint32_t* screen, int upper)
 {
     if (screen == nullptr)
         return -1;
-    const CampaignPicker& p = campaign_picker();
+    const CampaignPickerState& p = campaign_picker();
     if (p.phase == kCampaignPhaseSkills)
         return force_rank_draw(screen, upper);
     if (p.info != 0)

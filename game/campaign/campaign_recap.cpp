@@ -137,7 +137,7 @@ void recap_scale16(uint32_t* screen, uint32_t o)
 // A 16 x 16 digit of recap_points with palette `palette` (0 or 1).
 void recap_digit(uint32_t* screen, uint32_t digit, int32_t x, int32_t y, uint32_t palette)
 {
-    const CampaignEnding& e = campaign_ending();
+    const CampaignEndingState& e = campaign_ending();
     campaign_sprite(screen, x, y, 16, 16, e.recap_points + 1024 + 128 * digit, e.recap_points_pal + 32 * palette);
 }
 
@@ -180,7 +180,7 @@ void recap_mix(uint32_t* screen, const uint32_t* panel, uint32_t w)
 
 int recap_draw_lower(uint32_t* screen, uint32_t f, bool out)
 {
-    CampaignEnding& e = ending_state();
+    CampaignEndingState& e = ending_state();
     std::fill(screen, screen + kScreenPixelCount, 0xFF000000u);
     const uint32_t mission = e.recap_records[e.recap_index] & 0xFFu;
     if (e.recap_map_ready != 0) {
@@ -266,7 +266,7 @@ void recap_title(uint32_t* panel, uint32_t ordinal, uint32_t map, int32_t v)
 
 int recap_draw_upper(uint32_t* screen, uint32_t f, bool out)
 {
-    const CampaignEnding& e = campaign_ending();
+    const CampaignEndingState& e = campaign_ending();
     std::fill(screen, screen + kScreenPixelCount, 0xFF000000u);
     if (ending_draw_layer_at(screen, 1, 0, 16) != 0)
         return -1;
@@ -334,7 +334,7 @@ uint32_t ending_stamp_of(uint32_t score)
 
 int recap_load_art()
 {
-    CampaignEnding& e = ending_state();
+    CampaignEndingState& e = ending_state();
     EndingLayer& layer = e.layers[1];
     std::memset(&layer, 0, sizeof(layer));
     layer.tile_bytes = 0x6000;
@@ -365,7 +365,7 @@ int recap_load_art()
 
 int recap_load_map()
 {
-    CampaignEnding& e = ending_state();
+    CampaignEndingState& e = ending_state();
     const uint32_t mission = e.recap_records[e.recap_index] & 0xFFu;
     const uint32_t map = kRecapFirstMap + mission;
     uint32_t width = 0;
@@ -391,7 +391,7 @@ int recap_load_map()
 
 void recap_setup()
 {
-    CampaignEnding& e = ending_state();
+    CampaignEndingState& e = ending_state();
     e.recap_index = 0;
     e.recap_count = 0;
     e.recap_map_ready = 0;
@@ -418,7 +418,7 @@ void recap_setup()
 
 int recap_draw(uint32_t* screen, int upper)
 {
-    const CampaignEnding& e = campaign_ending();
+    const CampaignEndingState& e = campaign_ending();
     const bool out = e.phase == kEndingPhaseRecapOut;
     return upper != 0 ? recap_draw_upper(screen, e.frame, out) : recap_draw_lower(screen, e.frame, out);
 }
@@ -445,7 +445,7 @@ int ending_rank_layer(uint32_t layer, const char* file, uint32_t tiles_offset, u
 
 void ending_rank_setup()
 {
-    CampaignEnding& e = ending_state();
+    CampaignEndingState& e = ending_state();
     const bool hard = campaign_hooks().port_front_campaign_hard() != 0;
     const uint32_t wall = hard ? kRankHardWall : (GameFlag_IsSet(kFlagRankWall1Chosen) != 0 ? 1 : 2);
     char wall_file[40];
@@ -483,7 +483,7 @@ void ending_rank_setup()
 
 int ending_rank_draw(uint32_t* screen, int upper)
 {
-    CampaignEnding& e = ending_state();
+    CampaignEndingState& e = ending_state();
     const uint32_t f = e.frame;
     std::fill(screen, screen + kScreenPixelCount, 0xFF000000u);
     if (ending_draw_layer_at(screen, upper != 0 ? 1 : 0, 0, 16) != 0)

@@ -24,7 +24,7 @@
 
 namespace {
 
-CampaignScreen campaignScreen;
+CampaignScreenState campaignScreen;
 
 constexpr uint32_t kScreenFirstMap = 224;
 constexpr uint32_t kScreenMissions = 28;
@@ -98,7 +98,7 @@ uint32_t screen_read32(const uint8_t* table, uint32_t offset)
     return value;
 }
 
-CampaignPicker& screen_picker()
+CampaignPickerState& screen_picker()
 {
     return campaign_picker_edit();
 }
@@ -252,7 +252,7 @@ void screen_launch()
 void screen_terms_done()
 {
     campaign_reset_choices();
-    CampaignPicker& pick = screen_picker();
+    CampaignPickerState& pick = screen_picker();
     if (pick.hard != 0) {
         screen_launch();
         return;
@@ -272,7 +272,7 @@ void screen_turn_page()
 {
     if (campaign_text_turn() == 0)
         return;
-    CampaignPicker& pick = screen_picker();
+    CampaignPickerState& pick = screen_picker();
     switch (pick.phase) {
     case 0:
     case 1:
@@ -349,7 +349,7 @@ void screen_open_skills(uint32_t co)
 // The CO of the terms page's skill window: army 0's fixed CO, none in a hard map of several players.
 uint32_t screen_terms_co()
 {
-    const CampaignPicker& pick = screen_picker();
+    const CampaignPickerState& pick = screen_picker();
     if (pick.hard != 0) {
         const MapCatalogRow* row = MapHeader_Get(kScreenFirstMap + pick.mission);
         if (row != nullptr && row->player_count > 1)
@@ -577,7 +577,7 @@ void screen_world_frame()
 
 void port_campaign_screen_reset()
 {
-    campaignScreen = CampaignScreen {};
+    campaignScreen = CampaignScreenState {};
     campaignScreen.x = kScreenStartX;
     campaignScreen.y = kScreenStartY;
     campaignScreen.scroll_frame = kCampaignScrollFrames;
@@ -586,7 +586,7 @@ void port_campaign_screen_reset()
 } // namespace
 KEST_MODULE_RESET(Subsystem, port_campaign_screen_reset)
 
-const CampaignScreen& campaign_screen()
+const CampaignScreenState& campaign_screen()
 {
     return campaignScreen;
 }
@@ -662,7 +662,7 @@ int campaign_begin()
     if (campaign_world_load() != 0)
         return -1;
     CampaignHooks& hooks = campaign_hooks();
-    CampaignPicker& pick = screen_picker();
+    CampaignPickerState& pick = screen_picker();
     campaignScreen.done_mask = hooks.port_campaign_progress_done();
     campaignScreen.unlocked = 0;
     pick.mission = 0;
@@ -716,7 +716,7 @@ int campaign_profile_enter(uint32_t continuing, uint32_t new_hard)
 
 int32_t campaign_keys(uint16_t pressed, uint16_t repeated)
 {
-    CampaignPicker& pick = screen_picker();
+    CampaignPickerState& pick = screen_picker();
     switch (pick.phase) {
     case 0:
     case 1:
@@ -760,7 +760,7 @@ int32_t campaign_keys(uint16_t pressed, uint16_t repeated)
 
 int32_t campaign_pointer(int32_t x, int32_t y)
 {
-    CampaignPicker& pick = screen_picker();
+    CampaignPickerState& pick = screen_picker();
     const bool corner = x > kScreenCornerX && y > kScreenCornerY;
     switch (pick.phase) {
     case kCampaignPhasePicker: return screen_picker_answer(campaign_picker_pointer(x, y));
@@ -824,7 +824,7 @@ void port_front_campaign_unlock_all(int enabled)
 void port_front_campaign_return(int won)
 {
     CampaignHooks& hooks = campaign_hooks();
-    CampaignPicker& pick = screen_picker();
+    CampaignPickerState& pick = screen_picker();
     const uint32_t finished = pick.mission;
     screen_fx_reset();
     campaignScreen.cross_from = finished;

@@ -22,7 +22,7 @@ inline constexpr uint32_t kCampaignWipeEnd = 352;
 inline constexpr uint32_t kCampaignEntryLength = 532;
 
 // The screen's own state.
-struct CampaignScreen {
+struct CampaignScreenState {
     uint32_t unlocked; // the furthest story mission offered, 0..24
     uint32_t done_mask; // bit i: mission i cleared
     uint32_t unlock_all; // every playable mission may be chosen
@@ -46,7 +46,7 @@ struct CampaignScreen {
     uint32_t entry_age; // frames of the launch presentation
     uint32_t entry_wiping; // the closing wipe was asked for
 };
-const CampaignScreen& campaign_screen();
+const CampaignScreenState& campaign_screen();
 
 // Enters the campaign screen for the open profile: the world image, the done missions, the prologue for a profile
 // without progress, else the world map on the furthest mission. 0, or -1 when its art cannot be loaded.

@@ -12,7 +12,7 @@
 namespace {
 
 // The engine.
-CampaignText campaignText;
+CampaignTextState campaignText;
 
 // Layout limits: line widths, lines per page, the last position of a page that may start a line, source bytes.
 constexpr uint32_t kDialogueWidth = 192;
@@ -264,7 +264,7 @@ void port_campaign_text_reset()
 
 } // namespace
 
-const CampaignText& port_campaign_text()
+const CampaignTextState& port_campaign_text()
 {
     return campaignText;
 }

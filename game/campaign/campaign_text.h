@@ -24,7 +24,7 @@ struct CampaignDialogue {
 };
 
 // The engine's state.
-struct CampaignText {
+struct CampaignTextState {
     uint8_t pages[kCampaignTextPages][kCampaignTextPageBytes]; // characters, NUL-terminated; 13 separates lines
     uint16_t times[kCampaignTextPages][kCampaignTextPageBytes]; // reveal time of each character, non-decreasing
     uint32_t page_count; // at least 1
@@ -36,7 +36,7 @@ struct CampaignText {
     int32_t event_army;
     uint32_t ending_dialogue_active; // the army of the ending's dialogue row while one is shown, else 0
 };
-const CampaignText& port_campaign_text();
+const CampaignTextState& port_campaign_text();
 
 // Lays a text out: page 0, age 0. A text that does not exist is one empty page.
 void campaign_text(uint32_t text_id);

@@ -310,7 +310,7 @@ void world_digits(uint32_t* pixels, uint32_t number, int32_t x, int32_t y)
 }
 
 // The selected mission's pop-up: the callout growing and shrinking, then the tag sliding in.
-void world_pop_up(uint32_t* pixels, const CampaignScreen& state, uint32_t mission)
+void world_pop_up(uint32_t* pixels, const CampaignScreenState& state, uint32_t mission)
 {
     int32_t mx = 0;
     int32_t my = 0;
@@ -347,7 +347,7 @@ void world_pop_up(uint32_t* pixels, const CampaignScreen& state, uint32_t missio
 }
 
 // The finished mission's tag during the crossing's second stage.
-void world_old_tag(uint32_t* pixels, const CampaignScreen& state)
+void world_old_tag(uint32_t* pixels, const CampaignScreenState& state)
 {
     int32_t mx = 0;
     int32_t my = 0;
@@ -365,7 +365,7 @@ void world_old_tag(uint32_t* pixels, const CampaignScreen& state)
             y - 32 + (256 - scale) / 16, scale);
 }
 
-int world_clouds(uint32_t* pixels, const CampaignScreen& state)
+int world_clouds(uint32_t* pixels, const CampaignScreenState& state)
 {
     std::vector<uint32_t> clouds(kWorldScreenPixels);
     const int32_t scroll = (state.x - static_cast<int32_t>(state.world_age / 4)) & 255;
@@ -389,8 +389,8 @@ int world_clouds(uint32_t* pixels, const CampaignScreen& state)
 
 int world_map_draw(uint32_t* pixels)
 {
-    const CampaignScreen& state = campaign_screen();
-    const CampaignPicker& pick = campaign_picker();
+    const CampaignScreenState& state = campaign_screen();
+    const CampaignPickerState& pick = campaign_picker();
     if (world.image.empty())
         return -1;
     for (int32_t row = 0; row < kWorldScreenH; ++row) {
@@ -435,8 +435,8 @@ void world_icon(uint32_t* pixels, uint32_t which, int32_t y)
 
 int world_lower(uint32_t* pixels)
 {
-    const CampaignScreen& state = campaign_screen();
-    const CampaignPicker& pick = campaign_picker();
+    const CampaignScreenState& state = campaign_screen();
+    const CampaignPickerState& pick = campaign_picker();
     if (world_map_draw(pixels) != 0)
         return -1;
     if (pick.phase == kCampaignPhaseWorld && state.return_stage == 0 && state.map_age >= kCampaignMarkerSettled) {
@@ -469,7 +469,7 @@ void world_face(uint32_t* pixels, uint32_t co, int32_t x, int32_t y)
 int world_panel(uint32_t* pixels)
 {
     CampaignHooks& hooks = campaign_hooks();
-    const CampaignPicker& pick = campaign_picker();
+    const CampaignPickerState& pick = campaign_picker();
     if (hooks.wallpaper(pixels, 1) != 0)
         return -1;
     hooks.mode_heading(pixels, kPanelHeading);
@@ -844,7 +844,7 @@ int entry_flash(uint32_t* pixels, uint32_t age)
 
 int entry_draw(uint32_t* pixels, int upper)
 {
-    const CampaignScreen& state = campaign_screen();
+    const CampaignScreenState& state = campaign_screen();
     const uint32_t age = state.entry_age;
     if (entry_walls(pixels, upper, age) != 0)
         return -1;
@@ -910,7 +910,7 @@ int campaign_draw(uint32_t* pixels, int upper)
         return -1;
     if (upper == 0)
         campaign_frame();
-    const CampaignPicker& pick = campaign_picker();
+    const CampaignPickerState& pick = campaign_picker();
     const uint32_t phase = pick.phase;
     if (phase <= kCampaignPhasePrologueLast)
         return upper != 0 ? world_prologue_upper(pixels, phase) : world_prologue_lower(pixels);

@@ -25,7 +25,7 @@
 namespace {
 
 // The controller state.
-EventControl eventControl;
+EventControlState eventControl;
 
 // Opcodes.
 enum EventOpcode : uint8_t {
@@ -102,7 +102,7 @@ constexpr int32_t kMusicSilenced = -2;
 
 EventScriptSlot& event_slot(int16_t slot)
 {
-    return data_022977f0[slot];
+    return event_script.data_022977f0[slot];
 }
 
 // The command now being run (the slot has already moved past it).
@@ -118,7 +118,7 @@ void event_free(int16_t slot)
 
 bool event_skipping()
 {
-    return gEventSkipState == kSkipping;
+    return event_script.gEventSkipState == kSkipping;
 }
 
 // Continues at a target; a null target ends the script.
@@ -185,14 +185,14 @@ bool event_passes_while_skipping(uint8_t opcode)
 
 } // namespace
 
-EventControl& port_event_control()
+EventControlState& port_event_control()
 {
     return eventControl;
 }
 
 void port_event_control_reset()
 {
-    eventControl = EventControl {};
+    eventControl = EventControlState {};
     eventControl.window_screen = 1;
     eventControl.window_army = 1;
     eventControl.song = -1;
@@ -287,14 +287,14 @@ int EventCmd_End(int16_t slot)
 int EventCmd_PressKeys(int16_t slot)
 {
     const EventCommand& cmd = event_this(slot);
-    gEventScriptKeys = static_cast<uint16_t>(cmd.value_a);
+    event_script.gEventScriptKeys = static_cast<uint16_t>(cmd.value_a);
     event_slot(slot).wait = static_cast<int16_t>(cmd.value_c);
     return 0;
 }
 
 int EventCmd_ReleaseInput(int16_t /*slot*/)
 {
-    gEventScriptOwnsInput = 0;
+    event_script.gEventScriptOwnsInput = 0;
     return 1;
 }
 
@@ -331,11 +331,11 @@ int EventCmd_Text(int16_t slot)
 {
     const auto id = static_cast<uint32_t>(event_this(slot).value_c);
     if (!event_text_skippable(id)) {
-        gEventSkipState = kSkipLocked;
+        event_script.gEventSkipState = kSkipLocked;
     } else {
         if (event_skipping())
             return 1;
-        gEventSkipState = kSkipNone;
+        event_script.gEventSkipState = kSkipNone;
     }
     eventControl.text_id = id;
     port_front_event_context(eventControl.window_screen, eventControl.window_army);
@@ -384,7 +384,7 @@ int EventCmd_AddMarker(int16_t slot)
     }
     const EventCommand& cmd = event_this(slot);
     eventControl.helpers[eventControl.helper_count++]
-        = EventControl::Helper { cmd.value_a, cmd.value_b, static_cast<int32_t>(cmd.value_c) };
+        = EventControlState::Helper { cmd.value_a, cmd.value_b, static_cast<int32_t>(cmd.value_c) };
     return 1;
 }
 
@@ -648,7 +648,7 @@ int campaign_dialogue_skip_allowed()
     const MapCatalogRow* row = MapHeader_Get(state->map_header_ptr->map_id);
     if (row == nullptr)
         return 1;
-    for (const EventScriptSlot& slot : data_022977f0) {
+    for (const EventScriptSlot& slot : event_script.data_022977f0) {
         if (slot.start == nullptr)
             continue;
         if ((row->terms_script != nullptr && slot.start == row->terms_script)

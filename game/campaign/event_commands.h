@@ -14,7 +14,7 @@
 inline constexpr uint32_t kEventHelperCount = 10;
 
 // The controller state that commands write.
-struct EventControl {
+struct EventControlState {
     int32_t window_screen; // position passed to the event window with the next text (portrait side); 1 after reset
     int32_t window_army; // army colour of the next text's window; 1 after reset
     int32_t picture; // speaker picture of the next text
@@ -37,7 +37,7 @@ struct EventControl {
 };
 
 // The controller state.
-EventControl& port_event_control();
+EventControlState& port_event_control();
 // The state after a controller reset: window position and army 1, no song override, everything else 0.
 void port_event_control_reset();
 

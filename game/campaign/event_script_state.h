@@ -17,23 +17,11 @@ struct EventScriptSlot {
 
 inline constexpr uint32_t kEventScriptSlotCount = 10;
 inline constexpr uint32_t kEventScriptQueueSize = 8;
-extern EventScriptSlot data_022977f0[kEventScriptSlotCount];
-// Scripts waiting for a free slot, front to back; null = empty entry.
-extern const EventCommand* gEventScriptQueue[kEventScriptQueueSize];
-// 1 while scripts own the battle input; the keys a script feeds into the battle input this frame; the skip state.
-extern uint16_t gEventScriptOwnsInput;
-extern uint16_t gEventScriptKeys;
-extern uint8_t gEventSkipState;
-
 // The event window's text map: 6 rows of 32 background map entries.
 inline constexpr uint32_t kEventTextMapWidth = 32;
 inline constexpr uint32_t kEventTextMapRows = 6;
-extern uint16_t gEventTextMap[kEventTextMapWidth * kEventTextMapRows];
-// The text line offsets (384 bytes) and the two scroll offsets reset to -160.
+// Bytes of the text line offsets.
 inline constexpr uint32_t kEventLineOffsetsSize = 384;
-extern uint8_t data_022978e0[kEventLineOffsetsSize];
-extern int32_t data_027c024c;
-extern int32_t data_027c0240;
 
 // The event text state (12 bytes, saved with a suspended campaign battle).
 struct EventTextState {
@@ -43,5 +31,24 @@ struct EventTextState {
 };
 static_assert(sizeof(EventTextState) == 12);
 extern EventTextState data_022977a4;
-// The character base of the event text in the main screen's background memory, or null.
-extern uint8_t* data_02297790;
+
+// The scripts' slots, queue, input and event text. EventScript_Init sets it up whenever a script context starts;
+// the event scripts' registered reset clears the slots, the queue, the input and the skip state.
+struct EventScriptState {
+    EventScriptSlot data_022977f0[kEventScriptSlotCount] = {};
+    // Scripts waiting for a free slot, front to back; null = empty entry.
+    const EventCommand* gEventScriptQueue[kEventScriptQueueSize] = {};
+    // 1 while scripts own the battle input; the keys a script feeds into the battle input this frame; the skip
+    // state.
+    uint16_t gEventScriptOwnsInput = 0;
+    uint16_t gEventScriptKeys = 0;
+    uint8_t gEventSkipState = 0;
+    uint16_t gEventTextMap[kEventTextMapWidth * kEventTextMapRows] = {};
+    // The text line offsets (384 bytes) and the two scroll offsets reset to -160.
+    uint8_t data_022978e0[kEventLineOffsetsSize] = {};
+    int32_t data_027c024c = 0;
+    int32_t data_027c0240 = 0;
+    // The character base of the event text in the main screen's background memory, or null.
+    uint8_t* data_02297790 = nullptr;
+};
+extern EventScriptState event_script;

@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-EventCommandHandler data_021585c0[kEventHandlerCount];
+EventHandlersState event_handlers;
 
 namespace {
 
@@ -90,7 +90,7 @@ EventScriptSlot* EventScript_Start(const EventCommand* script)
     int32_t index = EventScript_FindSlot(nullptr);
     if (index < 0)
         return nullptr;
-    EventScriptSlot& slot = data_022977f0[index];
+    EventScriptSlot& slot = event_script.data_022977f0[index];
     slot.start = script;
     slot.current = script;
     slot.waiting_for_window = 0;
@@ -104,7 +104,7 @@ void EventScript_StartOrQueue(const EventCommand* script)
         EventScript_Start(script);
         return;
     }
-    for (const EventCommand*& entry : gEventScriptQueue) {
+    for (const EventCommand*& entry : event_script.gEventScriptQueue) {
         if (entry == nullptr) {
             entry = script;
             return;
@@ -114,7 +114,7 @@ void EventScript_StartOrQueue(const EventCommand* script)
 
 int EventScript_IsRunning()
 {
-    for (const EventScriptSlot& slot : data_022977f0)
+    for (const EventScriptSlot& slot : event_script.data_022977f0)
         if (slot.start != nullptr)
             return 1;
     return 0;
@@ -122,14 +122,14 @@ int EventScript_IsRunning()
 
 void EventScript_TakeInput()
 {
-    gEventScriptOwnsInput = 1;
+    event_script.gEventScriptOwnsInput = 1;
 }
 
 void EventScript_StepSlot(int16_t index)
 {
     if (index < 0 || static_cast<uint32_t>(index) >= kEventScriptSlotCount)
         return;
-    EventScriptSlot& slot = data_022977f0[index];
+    EventScriptSlot& slot = event_script.data_022977f0[index];
     if (slot.start == nullptr)
         return;
     if (slot.wait != 0) {
@@ -148,7 +148,7 @@ void EventScript_StepSlot(int16_t index)
             EventCmd_Refuse(index);
             return;
         }
-        EventCommandHandler handler = data_021585c0[opcode];
+        EventCommandHandler handler = event_handlers.data_021585c0[opcode];
         if (handler == nullptr) {
             ++slot.current;
             continue;
@@ -160,11 +160,12 @@ void EventScript_StepSlot(int16_t index)
 
 int EventScript_StartQueued()
 {
-    const EventCommand* head = gEventScriptQueue[0];
+    const EventCommand* head = event_script.gEventScriptQueue[0];
     if (head == nullptr)
         return 0;
-    std::memmove(gEventScriptQueue, gEventScriptQueue + 1, sizeof(gEventScriptQueue) - sizeof(gEventScriptQueue[0]));
-    gEventScriptQueue[kEventScriptQueueSize - 1] = nullptr;
+    std::memmove(event_script.gEventScriptQueue, event_script.gEventScriptQueue + 1,
+        sizeof(event_script.gEventScriptQueue) - sizeof(event_script.gEventScriptQueue[0]));
+    event_script.gEventScriptQueue[kEventScriptQueueSize - 1] = nullptr;
     return EventScript_Start(head) != nullptr ? 1 : 0;
 }
 
@@ -262,11 +263,11 @@ int TimeLimit_GetRemaining(int32_t* out)
 
 void port_event_scripts_reset()
 {
-    std::memset(data_022977f0, 0, sizeof(data_022977f0));
-    std::memset(gEventScriptQueue, 0, sizeof(gEventScriptQueue));
-    gEventSkipState = 0;
-    gEventScriptOwnsInput = 0;
-    gEventScriptKeys = 0;
-    std::memset(data_021585c0, 0, sizeof(data_021585c0));
+    std::memset(event_script.data_022977f0, 0, sizeof(event_script.data_022977f0));
+    std::memset(event_script.gEventScriptQueue, 0, sizeof(event_script.gEventScriptQueue));
+    event_script.gEventSkipState = 0;
+    event_script.gEventScriptOwnsInput = 0;
+    event_script.gEventScriptKeys = 0;
+    std::memset(event_handlers.data_021585c0, 0, sizeof(event_handlers.data_021585c0));
 }
 KEST_MODULE_RESET(Subsystem, port_event_scripts_reset)

@@ -40,7 +40,10 @@ inline constexpr uint32_t kEventHandlerCount = 93;
 // A command handler: runs the command at the slot's current position; 1 = run on in this frame, 0 = yield.
 using EventCommandHandler = int (*)(int16_t slot);
 // The command handler table, opcode-indexed; a null entry makes a slot step over that command.
-extern EventCommandHandler data_021585c0[kEventHandlerCount];
+struct EventHandlersState {
+    EventCommandHandler data_021585c0[kEventHandlerCount] = {};
+};
+extern EventHandlersState event_handlers;
 
 // Starts a script in the first free slot (clearing the skip state, taking the input); null when all ten are in use.
 EventScriptSlot* EventScript_Start(const EventCommand* script);

@@ -152,7 +152,7 @@ int mission_run_list(uint32_t list, UnitRecord* unit, uint32_t value)
 
 void mission_music_off()
 {
-    EventControl& control = port_event_control();
+    EventControlState& control = port_event_control();
     control.song = -1;
     control.muted_song = 0;
     control.fade_left = 0;
@@ -195,7 +195,7 @@ void mission_snapshot(uint32_t front)
 
 void mission_clear_waiting()
 {
-    for (EventScriptSlot& slot : data_022977f0)
+    for (EventScriptSlot& slot : event_script.data_022977f0)
         slot.waiting_for_window = 0;
 }
 
@@ -236,7 +236,7 @@ void mission_unit_list()
 // The dialogue's keys: Start skips what may be skipped, the rest goes to the event window.
 void mission_dialogue_input(uint16_t keys, uint32_t previous)
 {
-    EventControl& control = port_event_control();
+    EventControlState& control = port_event_control();
     if (keys == 0)
         control.armed = 1;
     if (control.armed == 0) {
@@ -244,8 +244,8 @@ void mission_dialogue_input(uint16_t keys, uint32_t previous)
             return;
     } else {
         const uint32_t pressed = keys & ~previous;
-        if (gEventSkipState == 0 && campaign_dialogue_skip_allowed() != 0 && (pressed & kKeyStart) != 0) {
-            gEventSkipState = kMissionSkipping;
+        if (event_script.gEventSkipState == 0 && campaign_dialogue_skip_allowed() != 0 && (pressed & kKeyStart) != 0) {
+            event_script.gEventSkipState = kMissionSkipping;
             control.dialogue = 0;
             mission_clear_waiting();
             control.window = 0;
@@ -257,8 +257,8 @@ void mission_dialogue_input(uint16_t keys, uint32_t previous)
     }
     control.dialogue = 0;
     mission_clear_waiting();
-    if (gEventSkipState == kMissionSkipLocked)
-        gEventSkipState = 0;
+    if (event_script.gEventSkipState == kMissionSkipLocked)
+        event_script.gEventSkipState = 0;
 }
 
 int mission_in_battle_of_kind(uint8_t kind)
@@ -616,7 +616,7 @@ int port_campaign_busy()
     return port_campaign_satellite_busy() != 0 || port_satellite_view_busy() != 0
             || campaign_hooks().port_campaign_heal_view_pending() != 0
             || campaign_hooks().PortBlast_ScriptedMissilePending() != 0 || EventScript_IsRunning() != 0
-            || gEventScriptQueue[0] != nullptr
+            || event_script.gEventScriptQueue[0] != nullptr
         ? 1
         : 0;
 }
@@ -628,7 +628,7 @@ int port_survival_intro_active()
 
 int32_t port_campaign_music(uint32_t theme)
 {
-    const EventControl& control = port_event_control();
+    const EventControlState& control = port_event_control();
     if (mission.active == 0)
         return static_cast<int32_t>(theme);
     if (control.muted_song != 0)
@@ -701,7 +701,7 @@ int port_campaign_tick(uint16_t keys)
     if (mission.active == 0)
         return 0;
     CampaignHooks& hooks = campaign_hooks();
-    EventControl& control = port_event_control();
+    EventControlState& control = port_event_control();
     if (mission.survival_intro != 0)
         ++mission.survival_intro_age;
     port_satellite_view_tick();
@@ -709,7 +709,7 @@ int port_campaign_tick(uint16_t keys)
         return 1;
     port_event_music_tick();
     // The per-frame list; without a start the current player's play time and the satellite's charge go on.
-    if (mission.survival_events == 0 && gEventScriptOwnsInput == 0 && port_match_finished() == 0
+    if (mission.survival_events == 0 && event_script.gEventScriptOwnsInput == 0 && port_match_finished() == 0
         && mission_run_list(kMissionListFrame, nullptr, 0) == 0) {
         BattleState& state = mission_battle();
         if (state.current_player >= 1 && state.current_player <= kPlayerCount)
@@ -737,25 +737,25 @@ int port_campaign_tick(uint16_t keys)
     if (control.dialogue != 0)
         mission_dialogue_input(keys, previous);
     const int busy_before = port_campaign_busy();
-    for (EventCommandHandler& handler : data_021585c0)
+    for (EventCommandHandler& handler : event_handlers.data_021585c0)
         handler = command;
-    gEventScriptKeys = 0;
+    event_script.gEventScriptKeys = 0;
     for (int16_t slot = 0; slot < static_cast<int16_t>(kEventScriptSlotCount); ++slot)
         EventScript_StepSlot(slot);
     if (EventScript_IsRunning() == 0) {
-        if (gEventSkipState == kMissionSkipping) {
+        if (event_script.gEventSkipState == kMissionSkipping) {
             control.dialogue = 0;
             mission_clear_waiting();
             control.window = 0;
             port_front_event_close();
         }
-        gEventSkipState = 0;
-        gEventScriptOwnsInput = 0;
+        event_script.gEventSkipState = 0;
+        event_script.gEventScriptOwnsInput = 0;
         EventScript_StartQueued();
     }
-    if (gEventScriptKeys != 0) {
+    if (event_script.gEventScriptKeys != 0) {
         hooks.port_battle_input_ai(0);
-        hooks.port_battle_input(gEventScriptKeys);
+        hooks.port_battle_input(event_script.gEventScriptKeys);
     }
     if (port_campaign_busy() == 0 && port_match_finished() == 0
         && (control.fade_left != 0 || control.muted_song != 0 || control.song != -1))
@@ -773,9 +773,9 @@ int port_campaign_tick(uint16_t keys)
 
 int port_campaign_draw(uint32_t* pixels)
 {
-    const EventControl& control = port_event_control();
+    const EventControlState& control = port_event_control();
     for (int32_t i = 0; i < control.helper_count && i < static_cast<int32_t>(kEventHelperCount); ++i) {
-        const EventControl::Helper& helper = control.helpers[i];
+        const EventControlState::Helper& helper = control.helpers[i];
         campaign_hooks().port_feedback_marker(pixels, helper.x, helper.y, static_cast<uint32_t>(helper.kind));
     }
     if (control.window != 0)
@@ -836,7 +836,7 @@ int port_campaign_check_pointer()
 {
     if (mission.active == 0)
         return 0;
-    const EventControl& control = port_event_control();
+    const EventControlState& control = port_event_control();
     for (int32_t i = 0; i < control.helper_count && i < static_cast<int32_t>(kEventHelperCount); ++i)
         if (control.helpers[i].kind >= kMissionPointerMarkerFirst
             && control.helpers[i].kind <= kMissionPointerMarkerLast)
@@ -846,7 +846,7 @@ int port_campaign_check_pointer()
 
 uint32_t port_campaign_text_id()
 {
-    const EventControl& control = port_event_control();
+    const EventControlState& control = port_event_control();
     return control.dialogue != 0 ? control.text_id : 0;
 }
 

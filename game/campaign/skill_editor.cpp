@@ -13,7 +13,7 @@
 
 namespace {
 
-ForceRankEditor forceRankEditor;
+ForceRankEditorState forceRankEditor;
 
 constexpr uint32_t kEditorFirstColumn = 1;
 constexpr uint32_t kEditorSpecialColumn = 10;
@@ -94,7 +94,7 @@ void editor_read_cycle_colours()
 // Saves the equipped ids: 1 and closed, or 0 with the failure kept for the next drawing.
 int editor_save_and_close()
 {
-    ForceRankEditor& e = forceRankEditor;
+    ForceRankEditorState& e = forceRankEditor;
     editor_sound(kEditorBackSound);
     if (port_skill_write_for(e.state.co, e.set, e.state.equipped) == 0) {
         e.save_failed = 1;
@@ -116,13 +116,13 @@ void editor_slot_step(int32_t step)
 
 void port_force_rank_reset()
 {
-    forceRankEditor = ForceRankEditor {};
+    forceRankEditor = ForceRankEditorState {};
 }
 
 } // namespace
 KEST_MODULE_RESET(Subsystem, port_force_rank_reset)
 
-const ForceRankEditor& force_rank_editor()
+const ForceRankEditorState& force_rank_editor()
 {
     return forceRankEditor;
 }
@@ -137,7 +137,7 @@ int force_rank_open_for(uint32_t co, uint32_t context)
     const int32_t rank = port_campaign_skill_rank(co);
     if (rank <= 0)
         return 0;
-    ForceRankEditor& e = forceRankEditor;
+    ForceRankEditorState& e = forceRankEditor;
     e.state = ForceRank {};
     e.state.co = co;
     e.state.rank = rank;
@@ -202,7 +202,7 @@ void force_rank_toggle()
 
 int force_rank_input(uint32_t pressed, uint32_t repeated)
 {
-    ForceRankEditor& e = forceRankEditor;
+    ForceRankEditorState& e = forceRankEditor;
     if (e.open == 0)
         return 0;
     ForceRank& s = e.state;
@@ -242,7 +242,7 @@ int force_rank_input(uint32_t pressed, uint32_t repeated)
 
 int force_rank_pointer(int32_t x, int32_t y)
 {
-    ForceRankEditor& e = forceRankEditor;
+    ForceRankEditorState& e = forceRankEditor;
     ForceRank& s = e.state;
     if (e.open == 0 || x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight)
         return 0;

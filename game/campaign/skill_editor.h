@@ -27,7 +27,7 @@ struct ForceRank {
 };
 // The editor and what lies beside it: whether it is open, the context, the failed save shown on the next drawing,
 // the palette-cycle colours (16 BGR555, read once), whether they were read, and the frame it opened at.
-struct ForceRankEditor {
+struct ForceRankEditorState {
     ForceRank state;
     int open;
     uint32_t set;
@@ -36,7 +36,7 @@ struct ForceRankEditor {
     int cycle_ready;
     uint32_t origin; // the front end's frame when the editor opened
 };
-const ForceRankEditor& force_rank_editor();
+const ForceRankEditorState& force_rank_editor();
 
 // Fills a record's columns for the rank it holds.
 void port_campaign_skill_columns(ForceRank* record);

@@ -16,8 +16,11 @@
 
 namespace {
 
-// The work picture of the editor's frame layer.
-std::array<uint32_t, kScreenPixelCount> editorDrawLayer {};
+struct ForceRankDrawState {
+    // The work picture of the editor's frame layer.
+    std::array<uint32_t, kScreenPixelCount> editorDrawLayer {};
+};
+ForceRankDrawState force_rank_draw;
 
 constexpr uint32_t kEditorDrawIconBytes = 128;
 constexpr uint32_t kEditorDrawIcons = 97;
@@ -149,24 +152,24 @@ void editor_draw_rank(uint32_t* screen, int32_t rank, int32_t label_x, int32_t x
 // The wall layers at the clock since the opening.
 int editor_draw_background(uint32_t* screen, int upper)
 {
-    const ForceRankEditor& e = force_rank_editor();
+    const ForceRankEditorState& e = force_rank_editor();
     const uint32_t clock = campaign_hooks().port_front_frame() - e.origin;
     return campaign_hooks().wallpaper_at(screen, upper, clock);
 }
 
 int editor_draw_lower(uint32_t* screen)
 {
-    const ForceRankEditor& e = force_rank_editor();
+    const ForceRankEditorState& e = force_rank_editor();
     const ForceRank& s = e.state;
     if (editor_draw_background(screen, 0) != 0)
         return -1;
     if (port_text_bg(force_rank_tiles, sizeof(force_rank_tiles), force_rank_map, sizeof(force_rank_map),
-            force_rank_palette, sizeof(force_rank_palette), 4, 32, 32, 0, 0, editorDrawLayer.data())
+            force_rank_palette, sizeof(force_rank_palette), 4, 32, 32, 0, 0, force_rank_draw.editorDrawLayer.data())
         != 0)
         return -1;
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-        if (editorDrawLayer[i] != 0)
-            screen[i] = editorDrawLayer[i];
+        if (force_rank_draw.editorDrawLayer[i] != 0)
+            screen[i] = force_rank_draw.editorDrawLayer[i];
 
     campaign_art_face(screen, s.co, 16, kEditorDrawHeaderY, false);
     editor_draw_rank(screen, s.rank, 81, 113, kEditorDrawHeaderY);
@@ -244,7 +247,7 @@ int editor_draw_upper(uint32_t* screen)
 
 void port_force_rank_draw_reset()
 {
-    editorDrawLayer.fill(0);
+    force_rank_draw.editorDrawLayer.fill(0);
 }
 
 } // namespace

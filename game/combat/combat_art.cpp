@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-CombatArt cm_art;
+CombatArtState cm_art;
 
 namespace {
 
@@ -48,7 +48,7 @@ int cm_art_load(const CombatArtPart* parts, size_t count)
 
 void cm_art_reset()
 {
-    cm_art = CombatArt {};
+    cm_art = CombatArtState {};
 }
 
 } // namespace

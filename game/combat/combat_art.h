@@ -107,13 +107,13 @@ struct CombatArenaArt {
 };
 
 // The screen's art, loaded part by part as the pages need it (one record; every field is the screen's own).
-struct CombatArt {
+struct CombatArtState {
     CombatMenuArt menu;
     CombatManualArt manual;
     CombatArenaArt arena;
 };
 
-extern CombatArt cm_art;
+extern CombatArtState cm_art;
 
 // Clears `destination` (capacity bytes), then decodes the LZ77 stream that starts at `offset` of the file's bytes
 // into it; 0 when exactly `expected` bytes came out, else -1.

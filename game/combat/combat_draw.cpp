@@ -106,11 +106,11 @@ struct CombatPicture {
     uint8_t bytes[kCmLargePictureBytes];
 };
 // The pictures the screen keeps: the CO page's large one and the arena's two sides' small ones.
-struct CombatPictures {
+struct CombatPicturesState {
     CombatPicture large;
     CombatPicture sides[2];
 };
-CombatPictures cm_pictures;
+CombatPicturesState cm_pictures;
 
 uint32_t cm_colour(const uint8_t* palette, uint32_t n)
 {
@@ -570,7 +570,7 @@ void ca_map_draw(uint32_t* buffer)
 
 void cm_draw_reset()
 {
-    cm_pictures = CombatPictures {};
+    cm_pictures = CombatPicturesState {};
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-DesignSlots design_slots;
+DesignSlotsState design_slots;
 
 namespace {
 
@@ -226,7 +226,7 @@ struct DesignSaved {
 
 void design_files_clear()
 {
-    design_slots = DesignSlots {};
+    design_slots = DesignSlotsState {};
 }
 
 } // namespace

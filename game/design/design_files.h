@@ -51,13 +51,13 @@ inline constexpr const char* kDesignNoReadableMap = "No readable map in slot";
 inline constexpr const char* kDesignLoadFailedKept = "Could not load map; draft retained";
 
 // The slot lists (one entry per slot of the current kind).
-struct DesignSlots {
+struct DesignSlotsState {
     uint32_t present[kDesignOwnSlots]; // the slot's file exists
     uint32_t valid[kDesignOwnSlots]; // and holds a readable map
     uint8_t records[kDesignOwnSlots][kDesignRecordSize]; // the map record read from it (retail and new kinds)
 };
 
-extern DesignSlots design_slots;
+extern DesignSlotsState design_slots;
 
 // Checks an own map file's content (any version) and, only when it is sound, puts its terrain and units into the
 // model; false for any fault of the content.

@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-uint8_t Ov006_gGenMarks[kGenMarkStride * kGenMarkRows];
+DesignGeneratorState design_generator;
 
 namespace {
 
@@ -112,7 +112,7 @@ uint8_t gen_attribute(const GenMap& map, int32_t x, int32_t y)
 
 uint8_t& gen_mark(int32_t x, int32_t y)
 {
-    return Ov006_gGenMarks[static_cast<uint32_t>(y) * kGenMarkStride + static_cast<uint32_t>(x)];
+    return design_generator.Ov006_gGenMarks[static_cast<uint32_t>(y) * kGenMarkStride + static_cast<uint32_t>(x)];
 }
 
 bool gen_is_property(const GenMap& map, int32_t x, int32_t y)
@@ -482,7 +482,7 @@ template <typename Accept> GenCell gen_search(Accept accept)
 
 void design_generator_reset()
 {
-    std::memset(Ov006_gGenMarks, 0, sizeof(Ov006_gGenMarks));
+    std::memset(design_generator.Ov006_gGenMarks, 0, sizeof(design_generator.Ov006_gGenMarks));
 }
 
 } // namespace

@@ -10,7 +10,10 @@
 
 inline constexpr uint32_t kGenMarkStride = 30;
 inline constexpr uint32_t kGenMarkRows = 20;
-extern uint8_t Ov006_gGenMarks[kGenMarkStride * kGenMarkRows];
+struct DesignGeneratorState {
+    uint8_t Ov006_gGenMarks[kGenMarkStride * kGenMarkRows] = {};
+};
+extern DesignGeneratorState design_generator;
 
 // A cell of the map, or "none".
 struct GenCell {

@@ -78,11 +78,11 @@ constexpr int32_t kGeneratedCursorY = 4;
 constexpr uint32_t kDefaultPlayers = 2;
 
 // The scratch map the generator paints into.
-struct ModelScratch {
+struct ModelScratchState {
     MapHeader header;
     MapGrid grid;
 };
-ModelScratch model_scratch;
+ModelScratchState model_scratch;
 
 uint32_t record_width(const uint8_t* record)
 {
@@ -351,7 +351,7 @@ void retail_commit(uint8_t* draft, uint32_t cell, uint32_t code, uint8_t terrain
 
 void model_reset_scratch()
 {
-    model_scratch = ModelScratch {};
+    model_scratch = ModelScratchState {};
 }
 
 } // namespace

@@ -46,11 +46,11 @@ constexpr uint32_t kPropertyKinds
     = (1u << 6) | (1u << 10) | (1u << 11) | (1u << 14) | (1u << 16) | (1u << 17) | (1u << 22);
 
 // The scratch map that a draft refit points the current front at.
-struct RefitScratch {
+struct RefitScratchState {
     MapHeader header;
     MapGrid grid;
 };
-RefitScratch refit_scratch;
+RefitScratchState refit_scratch;
 
 int32_t refit_table_entry(const uint8_t* table, uint32_t index)
 {
@@ -334,7 +334,7 @@ void refit_whole(const RefitMap& map)
 
 void design_refit_reset()
 {
-    refit_scratch = RefitScratch {};
+    refit_scratch = RefitScratchState {};
 }
 
 } // namespace

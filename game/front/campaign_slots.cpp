@@ -258,11 +258,11 @@ int campaign_slots_draw_top(uint32_t* pixels)
             slot_text(kSlotTextMission), mission, slot_text(kSlotTextClose));
     else
         std::snprintf(line, sizeof(line), "%s", slot_text(kSlotTextCampaign));
-    std::fill(wrap_pixels, wrap_pixels + kScreenPixelCount, 0u);
-    hooks.port_ui_text(wrap_pixels, 0, 0, line, kSlotWhite);
+    std::fill(front_work.wrap_pixels, front_work.wrap_pixels + kScreenPixelCount, 0u);
+    hooks.port_ui_text(front_work.wrap_pixels, 0, 0, line, kSlotWhite);
     for (int32_t row = 0; row < kSlotLineRows; ++row)
         for (int32_t column = 0; column < kScreenWidth; ++column) {
-            const uint32_t pixel = wrap_pixels[row * kScreenWidth + column];
+            const uint32_t pixel = front_work.wrap_pixels[row * kScreenWidth + column];
             if (pixel != 0)
                 pixels[(kSlotLineTop + row) * kScreenWidth + column] = pixel;
         }

@@ -164,12 +164,12 @@ int dcs_background(uint32_t* pixels, const uint8_t* tiles, uint64_t tile_bytes, 
     const uint8_t* palette, uint64_t palette_bytes, int32_t scroll_y)
 {
     if (port_text_bg(tiles, tile_bytes, map, sizeof co_room.grid_map, palette, palette_bytes, kDcsShallow,
-            kDcsMapColumns, kDcsMapColumns, 0, scroll_y, scratch)
+            kDcsMapColumns, kDcsMapColumns, 0, scroll_y, front_work.scratch)
         != 0)
         return -1;
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-        if (scratch[i] != 0)
-            pixels[i] = scratch[i];
+        if (front_work.scratch[i] != 0)
+            pixels[i] = front_work.scratch[i];
     return 0;
 }
 

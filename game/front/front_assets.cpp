@@ -25,8 +25,7 @@
 #endif
 
 FrontArtState front_art;
-uint32_t scratch[kScreenPixelCount];
-uint32_t wrap_pixels[kScreenPixelCount];
+FrontWorkState front_work;
 
 namespace {
 
@@ -465,8 +464,12 @@ struct HeldWallpaper {
     TiledBackground chosen;
     uint32_t pixels[kScreenPixelCount];
 };
-// Of the lower screen [0] and the upper [1].
-HeldWallpaper held_wallpapers[2];
+// The held wallpapers of the lower screen [0] and the upper [1]. The reset drops them through `held`, without
+// writing the pictures behind them.
+struct HeldWallpapersState {
+    HeldWallpaper held_wallpapers[2] = {};
+};
+HeldWallpapersState wallpaper_cache;
 
 // Whether a layer is held whole in a TiledBackground (its counts do not reach past its buffers), so that a copy of it
 // holds everything port_text_bg reads.
@@ -500,11 +503,11 @@ int wallpaper_render(uint32_t* buffer, const TiledBackground& base, const TiledB
         return 0;
     }
     if (tiled_background_draw(base, base_scroll, 0, buffer) != 0
-        || tiled_background_draw(chosen, chosen_scroll, 0, scratch) != 0)
+        || tiled_background_draw(chosen, chosen_scroll, 0, front_work.scratch) != 0)
         return -1;
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
         const uint32_t under = buffer[i] != 0 ? buffer[i] : base_backdrop;
-        const uint32_t over = scratch[i] != 0 ? scratch[i] : chosen_backdrop;
+        const uint32_t over = front_work.scratch[i] != 0 ? front_work.scratch[i] : chosen_backdrop;
         uint32_t mixed = kAssetOpaque;
         for (uint32_t shift = 0; shift < 24; shift += 8)
             mixed |= ((asset_channel(under, shift) * (kAssetBlendSteps - weight) + asset_channel(over, shift) * weight)
@@ -539,7 +542,7 @@ int wallpaper_at(uint32_t* buffer, int upper, uint32_t t)
         return -1;
     const bool uses_base = weight < kAssetBlendSteps;
     const bool uses_chosen = weight > 0;
-    HeldWallpaper& held = held_wallpapers[upper != 0 ? 1 : 0];
+    HeldWallpaper& held = wallpaper_cache.held_wallpapers[upper != 0 ? 1 : 0];
     if (held.held && held.weight == weight
         && (!uses_base || (held.base_scroll == base_scroll && wall_layer_same(held.base, base)))
         && (!uses_chosen || (held.chosen_scroll == chosen_scroll && wall_layer_same(held.chosen, chosen)))) {
@@ -626,8 +629,8 @@ void clipped_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, const 
     constexpr int32_t kClippedRows = 16;
     if (buffer == nullptr || text == nullptr)
         return;
-    std::memset(wrap_pixels, 0, sizeof(wrap_pixels));
-    front_hooks().port_ui_text(wrap_pixels, 0, 0, text, colour);
+    std::memset(front_work.wrap_pixels, 0, sizeof(front_work.wrap_pixels));
+    front_hooks().port_ui_text(front_work.wrap_pixels, 0, 0, text, colour);
     for (int32_t row = 0; row < kClippedRows; ++row) {
         const int64_t screen_row = static_cast<int64_t>(y) + row;
         if (screen_row < 0 || screen_row >= kScreenHeight)
@@ -636,7 +639,7 @@ void clipped_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, const 
             const int64_t screen_column = static_cast<int64_t>(x) + c;
             if (screen_column < 0 || screen_column >= kScreenWidth)
                 continue;
-            const uint32_t pixel = wrap_pixels[row * kScreenWidth + c];
+            const uint32_t pixel = front_work.wrap_pixels[row * kScreenWidth + c];
             if (pixel != 0)
                 buffer[screen_row * kScreenWidth + screen_column] = pixel;
         }
@@ -645,7 +648,7 @@ void clipped_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, const 
 
 void port_front_assets_reset()
 {
-    for (HeldWallpaper& held : held_wallpapers)
+    for (HeldWallpaper& held : wallpaper_cache.held_wallpapers)
         held.held = false;
     reset_record(front_art);
 }

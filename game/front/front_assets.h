@@ -61,9 +61,13 @@ struct FrontArtState {
 
 extern FrontArtState front_art;
 
-// Two screen-sized work pictures; any service may overwrite them.
-extern uint32_t scratch[kScreenPixelCount];
-extern uint32_t wrap_pixels[kScreenPixelCount];
+// Two screen-sized work pictures; any service may overwrite them. Every drawing service that uses them writes them
+// before it reads them, so no reset touches them.
+struct FrontWorkState {
+    uint32_t scratch[kScreenPixelCount] = {};
+    uint32_t wrap_pixels[kScreenPixelCount] = {};
+};
+extern FrontWorkState front_work;
 
 // The screen pixel of palette entry n by the colour rule.
 uint32_t colour(const uint8_t* palette, uint32_t n);

@@ -95,7 +95,7 @@ uint32_t shell_channel(uint32_t pixel, uint32_t shift)
 int shell_title_background()
 {
     if (load_bg("quillsen/0c0", "quillsen/0c2", "quillsen/0c1", 64, 27648, 256, title_art.title_background) != 0
-        || load_bg("quillsen/0c3", "quillsen/0c5", "quillsen/0c4", 32, 17408, 32, scratch) != 0)
+        || load_bg("quillsen/0c3", "quillsen/0c5", "quillsen/0c4", 32, 17408, 32, front_work.scratch) != 0)
         return -1;
     for (uint32_t row = kScreenHeight; row-- > kSkyRows;)
         std::memcpy(title_art.title_background + row * kScreenWidth,
@@ -106,7 +106,7 @@ int shell_title_background()
             sky[c] = kSkyFrom[c] + kSkySpan[c] * row / kSkyRows;
         const uint32_t gradient = kShellOpaque | sky[0] << 16 | sky[1] << 8 | sky[2];
         for (int32_t column = 0; column < kScreenWidth; ++column) {
-            const uint32_t cloud = scratch[row * kScreenWidth + column];
+            const uint32_t cloud = front_work.scratch[row * kScreenWidth + column];
             uint32_t pixel = gradient;
             if (cloud != 0) {
                 pixel = kShellOpaque;

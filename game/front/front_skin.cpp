@@ -166,12 +166,12 @@ int skin_layer_over(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes,
     constexpr uint32_t kLayerTiles = 32;
     constexpr uint32_t kLayerDepth = 4;
     if (port_text_bg(tiles, tile_bytes, map, kLayerTiles * kLayerTiles * 2, palette, palette_bytes, kLayerDepth,
-            kLayerTiles, kLayerTiles, 0, 0, scratch)
+            kLayerTiles, kLayerTiles, 0, 0, front_work.scratch)
         != 0)
         return -1;
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-        if (scratch[i] != 0)
-            buffer[i] = scratch[i];
+        if (front_work.scratch[i] != 0)
+            buffer[i] = front_work.scratch[i];
     return 0;
 }
 

@@ -98,8 +98,6 @@ uint32_t title_channel(uint32_t pixel, uint32_t shift)
 // while a layer's strip is not made.
 constexpr uint32_t kTitleStripWidth = kTitleBackWrap;
 constexpr uint32_t kTitleLayerCount = 4;
-uint32_t title_strips[kTitleLayerCount][kScreenHeight * kTitleStripWidth];
-uint32_t title_strip_wrap[kTitleLayerCount];
 
 // The mixed layers of each title screen, held with the strip columns and backdrop they were mixed from (the strips
 // themselves change only through title_forget_layers): the front layer moves every 6 frames, the back every 12, so
@@ -111,8 +109,14 @@ struct HeldTitleMix {
     uint32_t backdrop;
     uint32_t pixels[kScreenPixelCount];
 };
-// Of the lower screen [0] and the upper [1].
-HeldTitleMix held_title_mixes[2];
+// The strips, and the mixes of the lower screen [0] and the upper [1]. title_forget_layers drops them through their
+// keys (`title_strip_wrap`, `held`), without writing the pictures behind them.
+struct TitleCacheState {
+    uint32_t title_strips[kTitleLayerCount][kScreenHeight * kTitleStripWidth] = {};
+    uint32_t title_strip_wrap[kTitleLayerCount] = {};
+    HeldTitleMix held_title_mixes[2] = {};
+};
+TitleCacheState title_cache;
 
 // The strip of a title layer for `wrap` (256..320), made on first use; nullptr for another layer or wrap, or when
 // the layer cannot be rendered.
@@ -123,23 +127,23 @@ const uint32_t* title_layer_strip(const TiledBackground& layer, uint32_t wrap)
         ++index;
     if (index == kTitleLayerCount || wrap < static_cast<uint32_t>(kScreenWidth) || wrap > kTitleStripWidth)
         return nullptr;
-    uint32_t* strip = title_strips[index];
-    if (title_strip_wrap[index] == wrap)
+    uint32_t* strip = title_cache.title_strips[index];
+    if (title_cache.title_strip_wrap[index] == wrap)
         return strip;
-    title_strip_wrap[index] = 0;
+    title_cache.title_strip_wrap[index] = 0;
     // A mix held from the strip before goes with it.
-    for (HeldTitleMix& held : held_title_mixes)
+    for (HeldTitleMix& held : title_cache.held_title_mixes)
         held.held = false;
     // The window at scroll 0 gives columns 0..255; the one at wrap - 256 the rest up to wrap - 1.
     const uint32_t tail = wrap - static_cast<uint32_t>(kScreenWidth);
     for (const uint32_t left : { 0u, tail }) {
-        if (tiled_background_draw(layer, static_cast<int32_t>(left), 0, wrap_pixels) != 0)
+        if (tiled_background_draw(layer, static_cast<int32_t>(left), 0, front_work.wrap_pixels) != 0)
             return nullptr;
         for (int32_t row = 0; row < kScreenHeight; ++row)
-            std::memcpy(strip + row * kTitleStripWidth + left, wrap_pixels + row * kScreenWidth,
+            std::memcpy(strip + row * kTitleStripWidth + left, front_work.wrap_pixels + row * kScreenWidth,
                 kScreenWidth * sizeof(uint32_t));
     }
-    title_strip_wrap[index] = wrap;
+    title_cache.title_strip_wrap[index] = wrap;
     return strip;
 }
 
@@ -355,11 +359,11 @@ int title_bg_draw(const TiledBackground& layer, uint32_t s, uint32_t wrap, uint3
     const uint32_t seam = wrap - scroll;
     if (seam >= static_cast<uint32_t>(kScreenWidth))
         return 0;
-    if (tiled_background_draw(layer, 0, 0, wrap_pixels) != 0)
+    if (tiled_background_draw(layer, 0, 0, front_work.wrap_pixels) != 0)
         return -1;
     for (int32_t row = 0; row < kScreenHeight; ++row)
         for (uint32_t column = 0; column + seam < static_cast<uint32_t>(kScreenWidth); ++column)
-            buffer[row * kScreenWidth + seam + column] = wrap_pixels[row * kScreenWidth + column];
+            buffer[row * kScreenWidth + seam + column] = front_work.wrap_pixels[row * kScreenWidth + column];
     return 0;
 }
 
@@ -378,7 +382,7 @@ int title_draw(uint32_t* buffer, int upper)
     mix.back = title_layer_strip(back, kTitleBackWrap);
     mix.front = mix.back != nullptr ? title_layer_strip(front, kTitleFrontWrap) : nullptr;
     if (mix.back != nullptr && mix.front != nullptr) {
-        HeldTitleMix& held = held_title_mixes[upper != 0 ? 1 : 0];
+        HeldTitleMix& held = title_cache.held_title_mixes[upper != 0 ? 1 : 0];
         if (!held.held || held.back_column != mix.back_scroll || held.front_column != mix.front_scroll
             || held.backdrop != mix.backdrop) {
             mix.out = held.pixels;
@@ -391,9 +395,9 @@ int title_draw(uint32_t* buffer, int upper)
         std::memcpy(buffer, held.pixels, sizeof(held.pixels));
     } else {
         if (title_bg_draw(back, back_scroll, kTitleBackWrap, buffer) != 0
-            || title_bg_draw(front, front_scroll, kTitleFrontWrap, scratch) != 0)
+            || title_bg_draw(front, front_scroll, kTitleFrontWrap, front_work.scratch) != 0)
             return -1;
-        mix = { buffer, scratch, kScreenWidth, kScreenWidth, kScreenWidth, kScreenWidth, 0, 0, mix.backdrop,
+        mix = { buffer, front_work.scratch, kScreenWidth, kScreenWidth, kScreenWidth, kScreenWidth, 0, 0, mix.backdrop,
             mix.back_weight, mix.front_weight, buffer };
         mix_screen(mix);
     }
@@ -413,11 +417,13 @@ int title_draw_single(uint32_t* buffer)
 {
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
         buffer[i] = title_art.title_background[i];
-    if (title_bg_draw(front_art.title_layers[2], front_state.frame / kTitleBackDivider, kTitleBackWrap, scratch) != 0)
+    if (title_bg_draw(
+            front_art.title_layers[2], front_state.frame / kTitleBackDivider, kTitleBackWrap, front_work.scratch)
+        != 0)
         return -1;
     for (uint32_t row = 0; row < kSingleLayerRows; ++row)
         for (int32_t column = 0; column < kScreenWidth; ++column) {
-            const uint32_t pixel = scratch[row * kScreenWidth + column];
+            const uint32_t pixel = front_work.scratch[row * kScreenWidth + column];
             if (pixel != 0)
                 buffer[(row + kSingleLayerTop) * kScreenWidth + column] = pixel;
         }
@@ -436,14 +442,14 @@ int title_prompt_draw(uint32_t* buffer, int32_t y)
 {
     if (port_text_bg(title_art.prompt_tiles, sizeof(title_art.prompt_tiles), title_art.prompt_map,
             sizeof(title_art.prompt_map), title_art.prompt_palette, sizeof(title_art.prompt_palette), 4, 32, 32, 0, 0,
-            scratch)
+            front_work.scratch)
         != 0)
         return -1;
     for (int32_t row = 0; row < kScreenHeight && y + row < kScreenHeight; ++row) {
         if (y + row < 0)
             continue;
         for (int32_t column = 0; column < kScreenWidth; ++column) {
-            const uint32_t pixel = scratch[row * kScreenWidth + column];
+            const uint32_t pixel = front_work.scratch[row * kScreenWidth + column];
             if (pixel != 0)
                 buffer[(y + row) * kScreenWidth + column] = pixel;
         }
@@ -543,8 +549,8 @@ int title_opening_draw(uint32_t* buffer)
 
 void title_forget_layers()
 {
-    std::memset(title_strip_wrap, 0, sizeof(title_strip_wrap));
-    for (HeldTitleMix& held : held_title_mixes)
+    std::memset(title_cache.title_strip_wrap, 0, sizeof(title_cache.title_strip_wrap));
+    for (HeldTitleMix& held : title_cache.held_title_mixes)
         held.held = false;
 }
 

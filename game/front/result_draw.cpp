@@ -361,9 +361,9 @@ bool result_draw_outcome(uint32_t* buffer, bool upper)
     int32_t b = 0;
     if (result_banner_weights(&a, &b)) {
         if (!result_layer(result_winlose_tiles, sizeof(result_winlose_tiles), upper ? result_win_map : result_lose_map,
-                result_winlose_palette, sizeof(result_winlose_palette), 0, scratch))
+                result_winlose_palette, sizeof(result_winlose_palette), 0, front_work.scratch))
             return false;
-        result_overlay(buffer, scratch, a, b);
+        result_overlay(buffer, front_work.scratch, a, b);
     }
     result_faces(buffer, upper);
     const bool survival
@@ -432,9 +432,9 @@ bool result_draw_victory(uint32_t* buffer, bool upper)
     if (upper) {
         for (const uint8_t* map : { result_lion_map, result_unicorn_map }) {
             if (!result_layer(result_lion_tiles, sizeof(result_lion_tiles), map, result_lion_palette,
-                    sizeof(result_lion_palette), 4, scratch))
+                    sizeof(result_lion_palette), 4, front_work.scratch))
                 return false;
-            result_cover(buffer, scratch, 0);
+            result_cover(buffer, front_work.scratch, 0);
         }
         if (confetti >= 0)
             result_confetti(buffer, confetti);
@@ -550,29 +550,29 @@ bool result_draw_statistics(uint32_t* buffer, bool upper)
         return false;
     if (!result_layer(front_skin.map_frame_tiles, sizeof(front_skin.map_frame_tiles),
             upper ? result_stats_sub_map : result_stats_main_map, front_art.ui_palette, sizeof(front_art.ui_palette), 0,
-            scratch))
+            front_work.scratch))
         return false;
     const int32_t y = upper ? 24 : 16;
     const BattleState* state = port_current_battle();
-    selector_map_name(scratch, 64, y, 120, Map_GetCurrentName());
+    selector_map_name(front_work.scratch, 64, y, 120, Map_GetCurrentName());
     if (state != nullptr) {
         const uint32_t day = state->day;
-        clipped_name(scratch, 203 - 8 * static_cast<int32_t>(result_digit_count(day)), y, 40, Text_Get(kResultDayText),
-            kResultDark);
-        result_stats_number(scratch, 224, y, day);
+        clipped_name(front_work.scratch, 203 - 8 * static_cast<int32_t>(result_digit_count(day)), y, 40,
+            Text_Get(kResultDayText), kResultDark);
+        result_stats_number(front_work.scratch, 224, y, day);
     }
     if (state != nullptr && view.army_count != 0) {
         const uint32_t player = view.armies[view.selected_army];
         front_hooks().port_front_icon(
-            scratch, static_cast<int32_t>(kResultArmyIconBase + state->players_ptr[player].army), 24, y);
+            front_work.scratch, static_cast<int32_t>(kResultArmyIconBase + state->players_ptr[player].army), 24, y);
         if (upper)
-            result_statistics_upper(scratch, *state, player);
+            result_statistics_upper(front_work.scratch, *state, player);
         else
-            result_statistics_lower(scratch, *state, player, view.list_page);
+            result_statistics_lower(front_work.scratch, *state, player, view.list_page);
     }
     const int32_t frame = static_cast<int32_t>(view.upper_frame);
     const int32_t dx = frame < kResultSlideFrames ? Math_Ease(kResultEaseOut, 256, 0, frame, kResultSlideFrames) : 0;
-    result_cover(buffer, scratch, dx);
+    result_cover(buffer, front_work.scratch, dx);
     if (upper || frame < kResultSlideFrames)
         return true;
     if (view.selected_army != 0)

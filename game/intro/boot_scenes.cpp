@@ -190,11 +190,15 @@ struct QuadState {
 
 // The three scenes' state and a screen of scratch pixels for the layers drawn over others.
 LogoState boot_logos;
-BootPicture boot_logo_load; // the logo being loaded and rendered
-uint8_t boot_file_contents[kBootFileMaxBytes + 1]; // a resource file being read
 PictureState boot_picture;
 QuadState boot_quad;
-uint32_t boot_scratch[kScreenPixelCount];
+// Work buffers, each written before it is read (the reset leaves them).
+struct BootWorkState {
+    BootPicture boot_logo_load = {}; // the logo being loaded and rendered
+    uint8_t boot_file_contents[kBootFileMaxBytes + 1] = {}; // a resource file being read
+    uint32_t boot_scratch[kScreenPixelCount] = {};
+};
+BootWorkState boot_work;
 
 uint32_t boot_pixel(uint32_t red, uint32_t green, uint32_t blue)
 {
@@ -253,7 +257,8 @@ int boot_render(const BootPicture& picture, const uint8_t* palette, int32_t scro
 int boot_load_photos(BootPicture* photos)
 {
     for (uint32_t i = 0; i < kBootPhotoCount; ++i)
-        if (boot_load_picture(kPhotoFiles[i], photos[i]) != 0 || boot_render(photos[i], nullptr, 0, boot_scratch) != 0)
+        if (boot_load_picture(kPhotoFiles[i], photos[i]) != 0
+            || boot_render(photos[i], nullptr, 0, boot_work.boot_scratch) != 0)
             return -1;
     return 0;
 }
@@ -310,10 +315,10 @@ void picture_draw_upper(uint32_t* dst)
     Palette_Darken(palette, 0, 1, dark);
     const int32_t scroll
         = Math_Ease(kEaseLinear, 0, kPictureScrollEnd, std::min(b, kPictureScrollFrames), kPictureScrollFrames);
-    boot_render(boot_picture.upper, palette, scroll, boot_scratch);
+    boot_render(boot_picture.upper, palette, scroll, boot_work.boot_scratch);
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-        if (boot_scratch[i] != 0)
-            dst[i] = boot_scratch[i];
+        if (boot_work.boot_scratch[i] != 0)
+            dst[i] = boot_work.boot_scratch[i];
     boot_blacken_empty(dst);
 }
 
@@ -434,8 +439,8 @@ int port_boot_read_resource(const char* name, uint8_t* dst, uint32_t length, int
     std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return -1;
-    uint8_t* contents = boot_file_contents;
-    const size_t size = std::fread(contents, 1, sizeof(boot_file_contents), file);
+    uint8_t* contents = boot_work.boot_file_contents;
+    const size_t size = std::fread(contents, 1, sizeof(boot_work.boot_file_contents), file);
     const bool read_error = std::ferror(file) != 0;
     std::fclose(file);
     if (read_error || size < static_cast<size_t>(kBootFileMinBytes) || size > static_cast<size_t>(kBootFileMaxBytes))
@@ -475,12 +480,13 @@ void Palette_Darken(uint8_t* palette, int32_t first, int32_t count, int32_t leve
 int port_boot_logos_begin()
 {
     boot_logos.ready = 0;
-    BootPicture& picture = boot_logo_load;
+    BootPicture& picture = boot_work.boot_logo_load;
     for (uint32_t i = 0; i < 3; ++i) {
-        if (boot_load_picture(kLogoFiles[i], picture) != 0 || boot_render(picture, nullptr, 0, boot_scratch) != 0)
+        if (boot_load_picture(kLogoFiles[i], picture) != 0
+            || boot_render(picture, nullptr, 0, boot_work.boot_scratch) != 0)
             return -1;
-        boot_blacken_empty(boot_scratch);
-        std::memcpy(boot_logos.pictures[i], boot_scratch, sizeof(boot_scratch));
+        boot_blacken_empty(boot_work.boot_scratch);
+        std::memcpy(boot_logos.pictures[i], boot_work.boot_scratch, sizeof(boot_work.boot_scratch));
     }
     boot_logos.ready = 1;
     boot_logos.scene = 1;
@@ -552,8 +558,10 @@ int port_boot_picture_begin()
     PictureState& p = boot_picture;
     p.ready = 0;
     p.active = 0;
-    if (boot_load_picture(kPictureUpperFiles, p.upper) != 0 || boot_render(p.upper, nullptr, 0, boot_scratch) != 0
-        || boot_load_picture(kPictureLowerFiles, p.lower) != 0 || boot_render(p.lower, nullptr, 0, boot_scratch) != 0
+    if (boot_load_picture(kPictureUpperFiles, p.upper) != 0
+        || boot_render(p.upper, nullptr, 0, boot_work.boot_scratch) != 0
+        || boot_load_picture(kPictureLowerFiles, p.lower) != 0
+        || boot_render(p.lower, nullptr, 0, boot_work.boot_scratch) != 0
         || port_boot_read_resource("0b5", p.icon_tiles, kBootIconTileBytes, 1) != 0
         || port_boot_read_resource("0b6", p.icon_palette, kBootBankBytes, 0) != 0 || boot_load_photos(p.photos) != 0)
         return -1;
@@ -615,7 +623,7 @@ int port_boot_quad_begin()
     q.ready = 0;
     q.active = 0;
     if (boot_load_picture(kQuadBackgroundFiles, q.background) != 0
-        || boot_render(q.background, nullptr, 0, boot_scratch) != 0
+        || boot_render(q.background, nullptr, 0, boot_work.boot_scratch) != 0
         || port_boot_read_resource("075", q.affine_tiles, kBootAffineTileBytes, 1) != 0
         || port_boot_read_resource("076", q.affine_map, kBootMapBytes, 1) != 0
         || port_boot_read_resource("070", q.affine_palette, kBootBankBytes, 0) != 0

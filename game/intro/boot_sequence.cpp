@@ -29,7 +29,7 @@ constexpr uint32_t kWhiteSteps = 2;
 constexpr uint32_t kWhitePixel = 0xFFFFFFFFu;
 
 // The driver's state.
-struct BootSequence {
+struct BootSequenceState {
     uint32_t mode; // BootStage
     uint32_t active;
     uint32_t skipped;
@@ -38,7 +38,7 @@ struct BootSequence {
     uint32_t top_pixels[kScreenPixelCount];
     uint32_t bottom_pixels[kScreenPixelCount];
 };
-BootSequence boot_sequence;
+BootSequenceState boot_sequence;
 
 void boot_sequence_close_stages()
 {

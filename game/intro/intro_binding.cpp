@@ -10,11 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-uint8_t B_data_02177b08[kIntroMapBufferBytes];
-uint8_t B_data_02178b08[kIntroMapBufferBytes];
-uint8_t B_data_02179b08[kIntroMapBufferBytes];
-uint8_t B_data_0217ab08[kIntroMapBufferBytes];
-int32_t intro_entry_table[kIntroEntryRows][kIntroEntryColumns];
+IntroBindingState intro_binding_state;
 
 namespace {
 
@@ -258,19 +254,23 @@ struct BindFileItems {
     uint8_t groups[kIntroLayerGroups][kBindGroupBytes];
     uint8_t entry_table[kBindEntryTableBytes];
 };
-BindFileItems bind_file;
 
-// The native homes.
-IntroCommand bind_scripts[kIntroScripts][kIntroScriptCommands];
-IntroCommand bind_entry_script[kIntroEntryScriptCommands];
-char bind_short_names[kIntroShortNames][5];
-char bind_long_names[kIntroLongNames][kIntroLongNameBytes + 1];
-IntroLayer bind_groups[kIntroLayerGroups][4];
-uint32_t bind_loaded = 0;
+// The file's items as read and their native homes.
+struct BindState {
+    BindFileItems bind_file = {};
+    IntroCommand bind_scripts[kIntroScripts][kIntroScriptCommands] = {};
+    IntroCommand bind_entry_script[kIntroEntryScriptCommands] = {};
+    char bind_short_names[kIntroShortNames][5] = {};
+    char bind_long_names[kIntroLongNames][kIntroLongNameBytes + 1] = {};
+    IntroLayer bind_groups[kIntroLayerGroups][4] = {};
+    uint32_t bind_loaded = 0;
+};
+BindState bind_state;
 
 uint8_t* bind_map_buffer(uint32_t i)
 {
-    uint8_t* const buffers[4] = { B_data_02177b08, B_data_02178b08, B_data_02179b08, B_data_0217ab08 };
+    uint8_t* const buffers[4] = { intro_binding_state.B_data_02177b08, intro_binding_state.B_data_02178b08,
+        intro_binding_state.B_data_02179b08, intro_binding_state.B_data_0217ab08 };
     return buffers[i];
 }
 
@@ -278,20 +278,22 @@ uint8_t* bind_map_buffer(uint32_t i)
 uint32_t bind_requests(IntroDataRequest* requests)
 {
     uint32_t n = 0;
-    requests[n++] = { kBindAffineSizesKey, sizeof(bind_file.affine_sizes), bind_file.affine_sizes, 0 };
-    requests[n++] = { kBindTextSizesKey, sizeof(bind_file.text_sizes), bind_file.text_sizes, 0 };
+    requests[n++]
+        = { kBindAffineSizesKey, sizeof(bind_state.bind_file.affine_sizes), bind_state.bind_file.affine_sizes, 0 };
+    requests[n++] = { kBindTextSizesKey, sizeof(bind_state.bind_file.text_sizes), bind_state.bind_file.text_sizes, 0 };
     for (uint32_t i = 0; i < 2; ++i)
-        requests[n++] = { kBindCameraKeys[i], sizeof(bind_file.camera[i]), bind_file.camera[i], 0 };
+        requests[n++]
+            = { kBindCameraKeys[i], sizeof(bind_state.bind_file.camera[i]), bind_state.bind_file.camera[i], 0 };
     for (uint32_t i = 0; i < kIntroShortNames; ++i)
-        requests[n++] = { kBindShortNameKeys[i], 4, bind_file.short_names[i], 1 };
+        requests[n++] = { kBindShortNameKeys[i], 4, bind_state.bind_file.short_names[i], 1 };
     for (uint32_t i = 0; i < kIntroLongNames; ++i)
-        requests[n++] = { kBindLongNameKeys[i], kBindLongNameLengths[i], bind_file.long_names[i], 1 };
+        requests[n++] = { kBindLongNameKeys[i], kBindLongNameLengths[i], bind_state.bind_file.long_names[i], 1 };
     for (uint32_t i = 0; i < kIntroScripts; ++i)
-        requests[n++] = { kBindScripts[i].key, kBindScriptBytes, bind_file.scripts[i], 0 };
-    requests[n++] = { kIntroEntryScriptKey, kBindEntryScriptBytes, bind_file.entry_script, 0 };
+        requests[n++] = { kBindScripts[i].key, kBindScriptBytes, bind_state.bind_file.scripts[i], 0 };
+    requests[n++] = { kIntroEntryScriptKey, kBindEntryScriptBytes, bind_state.bind_file.entry_script, 0 };
     for (uint32_t i = 0; i < kIntroLayerGroups; ++i)
-        requests[n++] = { kBindLayerGroupKeys[i], kBindGroupBytes, bind_file.groups[i], 0 };
-    requests[n++] = { kBindEntryTableKey, kBindEntryTableBytes, bind_file.entry_table, 0 };
+        requests[n++] = { kBindLayerGroupKeys[i], kBindGroupBytes, bind_state.bind_file.groups[i], 0 };
+    requests[n++] = { kBindEntryTableKey, kBindEntryTableBytes, bind_state.bind_file.entry_table, 0 };
     return n;
 }
 
@@ -315,25 +317,28 @@ bool bind_all()
 {
     for (uint32_t i = 0; i < kIntroScripts; ++i) {
         for (uint32_t c = 0; c < 3; ++c)
-            if (!bind_command(bind_file.scripts[i] + c * kIntroFileCommandBytes, &kBindScripts[i].functions[c], false,
-                    bind_scripts[i][c]))
+            if (!bind_command(bind_state.bind_file.scripts[i] + c * kIntroFileCommandBytes,
+                    &kBindScripts[i].functions[c], false, bind_state.bind_scripts[i][c]))
                 return false;
-        if (!bind_command(bind_file.scripts[i] + 3 * kIntroFileCommandBytes, nullptr, true, bind_scripts[i][3]))
+        if (!bind_command(bind_state.bind_file.scripts[i] + 3 * kIntroFileCommandBytes, nullptr, true,
+                bind_state.bind_scripts[i][3]))
             return false;
     }
     const BindFunction entry_functions[3] = { { B_func_ov004_022baa9c, 0x022baa9c },
         { B_func_ov004_022baccc, 0x022baccc }, { B_Ov004Task_QueueSpiralSprite, 0x022baabc } };
-    const uint8_t* entry = bind_file.entry_script;
-    if (!bind_command(entry, &entry_functions[0], false, bind_entry_script[0])
-        || !bind_command(entry + kIntroFileCommandBytes, nullptr, false, bind_entry_script[1])
-        || !bind_command(entry + 2 * kIntroFileCommandBytes, &entry_functions[1], false, bind_entry_script[2])
-        || !bind_command(entry + 3 * kIntroFileCommandBytes, &entry_functions[2], false, bind_entry_script[3])
-        || !bind_command(entry + 4 * kIntroFileCommandBytes, nullptr, true, bind_entry_script[4]))
+    const uint8_t* entry = bind_state.bind_file.entry_script;
+    if (!bind_command(entry, &entry_functions[0], false, bind_state.bind_entry_script[0])
+        || !bind_command(entry + kIntroFileCommandBytes, nullptr, false, bind_state.bind_entry_script[1])
+        || !bind_command(
+            entry + 2 * kIntroFileCommandBytes, &entry_functions[1], false, bind_state.bind_entry_script[2])
+        || !bind_command(
+            entry + 3 * kIntroFileCommandBytes, &entry_functions[2], false, bind_state.bind_entry_script[3])
+        || !bind_command(entry + 4 * kIntroFileCommandBytes, nullptr, true, bind_state.bind_entry_script[4]))
         return false;
     for (uint32_t g = 0; g < kIntroLayerGroups; ++g)
         for (uint32_t i = 0; i < 4; ++i) {
-            IntroLayer& layer = bind_groups[g][i];
-            if (port_intro_decode_layer(bind_file.groups[g] + i * kIntroFileLayerBytes,
+            IntroLayer& layer = bind_state.bind_groups[g][i];
+            if (port_intro_decode_layer(bind_state.bind_file.groups[g] + i * kIntroFileLayerBytes,
                     kBindMapAddress + kBindMapStep * i, &layer.kind, &layer.background, &layer.character_base,
                     &layer.second_offset, &layer.screen_size)
                 == 0)
@@ -341,17 +346,17 @@ bool bind_all()
             layer.map = bind_map_buffer(i);
         }
     for (uint32_t i = 0; i < 4; ++i) {
-        intro_affine_map_sizes[i] = byte_cursor::load_u32le(bind_file.affine_sizes + 4 * i);
-        intro_text_map_sizes[i] = byte_cursor::load_u32le(bind_file.text_sizes + 4 * i);
+        intro_map_sizes.intro_affine_map_sizes[i] = byte_cursor::load_u32le(bind_state.bind_file.affine_sizes + 4 * i);
+        intro_map_sizes.intro_text_map_sizes[i] = byte_cursor::load_u32le(bind_state.bind_file.text_sizes + 4 * i);
     }
     for (uint32_t row = 0; row < kIntroEntryRows; ++row)
         for (uint32_t column = 0; column < kIntroEntryColumns; ++column)
-            intro_entry_table[row][column] = static_cast<int32_t>(
-                byte_cursor::load_u32le(bind_file.entry_table + 4 * (row * kIntroEntryColumns + column)));
+            intro_binding_state.intro_entry_table[row][column] = static_cast<int32_t>(
+                byte_cursor::load_u32le(bind_state.bind_file.entry_table + 4 * (row * kIntroEntryColumns + column)));
     for (uint32_t i = 0; i < kIntroShortNames; ++i)
-        std::memcpy(bind_short_names[i], bind_file.short_names[i], 4);
+        std::memcpy(bind_state.bind_short_names[i], bind_state.bind_file.short_names[i], 4);
     for (uint32_t i = 0; i < kIntroLongNames; ++i)
-        std::memcpy(bind_long_names[i], bind_file.long_names[i], kIntroLongNameBytes);
+        std::memcpy(bind_state.bind_long_names[i], bind_state.bind_file.long_names[i], kIntroLongNameBytes);
     return true;
 }
 
@@ -359,7 +364,7 @@ bool bind_all()
 
 int B_LoadIntroData()
 {
-    bind_loaded = 0;
+    bind_state.bind_loaded = 0;
     std::FILE* file = port_native_data_open(kIntroDataFile);
     if (file == nullptr)
         return 0;
@@ -369,59 +374,49 @@ int B_LoadIntroData()
     std::fclose(file);
     if (read == 0 || !bind_all())
         return 0;
-    bind_loaded = 1;
+    bind_state.bind_loaded = 1;
     return 1;
 }
 
 const IntroCommand* intro_script(uint32_t key)
 {
-    if (bind_loaded == 0)
+    if (bind_state.bind_loaded == 0)
         return nullptr;
     if (key == kIntroEntryScriptKey)
-        return bind_entry_script;
+        return bind_state.bind_entry_script;
     for (uint32_t i = 0; i < kIntroScripts; ++i)
         if (kBindScripts[i].key == key)
-            return bind_scripts[i];
+            return bind_state.bind_scripts[i];
     return nullptr;
 }
 
 const char* intro_name(uint32_t key)
 {
-    if (bind_loaded == 0)
+    if (bind_state.bind_loaded == 0)
         return nullptr;
     for (uint32_t i = 0; i < kIntroShortNames; ++i)
         if (kBindShortNameKeys[i] == key)
-            return bind_short_names[i];
+            return bind_state.bind_short_names[i];
     for (uint32_t i = 0; i < kIntroLongNames; ++i)
         if (kBindLongNameKeys[i] == key)
-            return bind_long_names[i];
+            return bind_state.bind_long_names[i];
     return nullptr;
 }
 
 const IntroLayer* intro_layer_group(uint32_t key)
 {
-    if (bind_loaded == 0)
+    if (bind_state.bind_loaded == 0)
         return nullptr;
     for (uint32_t i = 0; i < kIntroLayerGroups; ++i)
         if (kBindLayerGroupKeys[i] == key)
-            return bind_groups[i];
+            return bind_state.bind_groups[i];
     return nullptr;
 }
 
 void port_intro_binding_reset()
 {
-    bind_loaded = 0;
-    std::memset(&bind_file, 0, sizeof(bind_file));
-    std::memset(bind_scripts, 0, sizeof(bind_scripts));
-    std::memset(bind_entry_script, 0, sizeof(bind_entry_script));
-    std::memset(bind_short_names, 0, sizeof(bind_short_names));
-    std::memset(bind_long_names, 0, sizeof(bind_long_names));
-    std::memset(bind_groups, 0, sizeof(bind_groups));
-    std::memset(intro_entry_table, 0, sizeof(intro_entry_table));
-    std::memset(B_data_02177b08, 0, sizeof(B_data_02177b08));
-    std::memset(B_data_02178b08, 0, sizeof(B_data_02178b08));
-    std::memset(B_data_02179b08, 0, sizeof(B_data_02179b08));
-    std::memset(B_data_0217ab08, 0, sizeof(B_data_0217ab08));
+    bind_state = BindState {};
+    intro_binding_state = IntroBindingState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_intro_binding_reset)

@@ -26,13 +26,17 @@ inline constexpr uint32_t kIntroEntryScriptKey = 0x022be818;
 // Bytes of each of the four handheld map buffers of the layer groups.
 inline constexpr uint32_t kIntroMapBufferBytes = 8192;
 
-// The four handheld map buffers the layer descriptors name (0x02177b08 + 0x1000 * i).
-extern uint8_t B_data_02177b08[kIntroMapBufferBytes];
-extern uint8_t B_data_02178b08[kIntroMapBufferBytes];
-extern uint8_t B_data_02179b08[kIntroMapBufferBytes];
-extern uint8_t B_data_0217ab08[kIntroMapBufferBytes];
-// The entry table: per entry task its selector, W1, W2, T1, T2, T3, T4.
-extern int32_t intro_entry_table[kIntroEntryRows][kIntroEntryColumns];
+// The binding's shared homes, zero at program start.
+struct IntroBindingState {
+    // The four handheld map buffers the layer descriptors name (0x02177b08 + 0x1000 * i).
+    uint8_t B_data_02177b08[kIntroMapBufferBytes] = {};
+    uint8_t B_data_02178b08[kIntroMapBufferBytes] = {};
+    uint8_t B_data_02179b08[kIntroMapBufferBytes] = {};
+    uint8_t B_data_0217ab08[kIntroMapBufferBytes] = {};
+    // The entry table: per entry task its selector, W1, W2, T1, T2, T3, T4.
+    int32_t intro_entry_table[kIntroEntryRows][kIntroEntryColumns] = {};
+};
+extern IntroBindingState intro_binding_state;
 
 // Opens the file, reads the 116 items, binds the scripts and layer descriptors and copies the entry table. 1, or 0
 // on any failure (the file is closed in every case; what was bound before a refusal stays).

@@ -4,19 +4,22 @@
 
 namespace {
 
-// The intro runtime's latch: clear while nothing failed in the current run.
-FaultLatch intro_latch_record {};
+struct IntroErrorsState {
+    // The intro runtime's latch: clear while nothing failed in the current run.
+    FaultLatch intro_latch_record {};
+};
+IntroErrorsState intro_errors;
 
 } // namespace
 
 FaultLatch* intro_fault()
 {
-    return &intro_latch_record;
+    return &intro_errors.intro_latch_record;
 }
 
 void intro_error_clear()
 {
-    port_fault_clear(&intro_latch_record);
+    port_fault_clear(&intro_errors.intro_latch_record);
 }
 
 KEST_MODULE_RESET(Subsystem, intro_error_clear)

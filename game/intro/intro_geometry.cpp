@@ -9,10 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-uint8_t intro_tex[kIntroTextureBytes];
-uint8_t intro_texpal[kIntroTexturePaletteBytes];
-uint32_t intro_canvas[kScreenPixelCount];
-double intro_nearness[kScreenPixelCount];
+IntroGeometryState intro_geometry;
 
 namespace {
 
@@ -82,8 +79,12 @@ struct GxState {
     int32_t dirty_last = kScreenHeight - 1;
 };
 GxState gx;
-// Set by checks: every triangle is drawn by the plain loop, each pixel of its bounding box tested exactly.
-bool gx_plain_rows = false;
+// Set by checks, kept by the reset: every triangle is drawn by the plain loop, each pixel of its bounding box tested
+// exactly.
+struct GxChecksState {
+    bool gx_plain_rows = false;
+};
+GxChecksState gx_checks;
 
 GxMatrix gx_identity()
 {
@@ -181,7 +182,7 @@ struct GxScreenVertex {
 // The texture palette colour at byte `at`, each channel multiplied by the vertex colour's, widened.
 uint32_t gx_lit_texel(uint32_t at)
 {
-    const uint32_t bgr = bgr555_entry(intro_texpal + at, 0);
+    const uint32_t bgr = bgr555_entry(intro_geometry.intro_texpal + at, 0);
     uint32_t pixel = 0xFF000000u;
     for (uint32_t channel = 0; channel < 3; ++channel) {
         const uint32_t texture = (bgr >> (5 * channel)) & kGxChannelMax;
@@ -205,7 +206,7 @@ int64_t gx_texel(int32_t s, int32_t t)
         port_fault_keep(intro_fault(), "Intro texture address range");
         return -1;
     }
-    const uint32_t texel = nibble_pixel(intro_tex[address], sc);
+    const uint32_t texel = nibble_pixel(intro_geometry.intro_tex[address], sc);
     if (texel == 0 && (gx.tex_image & kGxTexTransparentBit) != 0)
         return 0;
     return gx_lit_texel(gx.tex_palette * kGxPaletteUnit + texel * 2);
@@ -237,7 +238,7 @@ GxTexture gx_texture_setup()
     const uint64_t first = 8ull * (gx.tex_image & kGxTexOffsetMask);
     const uint64_t last = first + (s_size - 1) / 2 + uint64_t { t_size - 1 } * (s_size / 2);
     tex.checked = last > kGxTexLastByte;
-    tex.texels = tex.checked ? nullptr : intro_tex + first;
+    tex.texels = tex.checked ? nullptr : intro_geometry.intro_tex + first;
     const uint32_t palette = gx.tex_palette * kGxPaletteUnit;
     if (tex.checked || palette + kGxPaletteBytes > kIntroTexturePaletteBytes)
         return tex;
@@ -345,8 +346,8 @@ void gx_row(const GxRowSetup& r, int32_t row, const GxSpan& span, int32_t first,
     const uint8_t* const texels = r.tex.texels;
     uint32_t colours[16];
     std::copy(std::begin(r.tex.colours), std::end(r.tex.colours), colours);
-    uint32_t* const canvas = intro_canvas + static_cast<uint32_t>(row) * kScreenWidth;
-    double* const nearness = intro_nearness + static_cast<uint32_t>(row) * kScreenWidth;
+    uint32_t* const canvas = intro_geometry.intro_canvas + static_cast<uint32_t>(row) * kScreenWidth;
+    double* const nearness = intro_geometry.intro_nearness + static_cast<uint32_t>(row) * kScreenWidth;
     const uint8_t* texel_row = nullptr;
     if constexpr (kRowT) {
         const double rx = first + 0.5 - ax;
@@ -448,13 +449,13 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
     gx.dirty_first = std::min(gx.dirty_first, first_row);
     gx.dirty_last = std::max(gx.dirty_last, last_row);
     // The rows that cannot fail take the fast forms; the plain loop below keeps the checks.
-    const bool unchecked = palette_fits && !tex.checked && !gx_plain_rows;
+    const bool unchecked = palette_fits && !tex.checked && !gx_checks.gx_plain_rows;
     const bool row_t = level && gt.dx == 0.0 && std::isfinite(a.x);
     const GxRowSetup setup { a, b, c, sign, gp, gs, gt, level_depth, tex };
     for (int32_t row = first_row; row <= last_row; ++row) {
         const double py = row + 0.5;
         GxSpan span { first_column, last_column, first_column, last_column };
-        if (gx_plain_rows) {
+        if (gx_checks.gx_plain_rows) {
             // Every column of the bounding box takes the exact test.
             span.sure_last = span.sure_first - 1;
         } else {
@@ -489,7 +490,7 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
             const double p = p_row + rx * gp.dx;
             const uint32_t index = row_index + static_cast<uint32_t>(column);
             // depth = 1 / p < the stored depth, for a positive p: p above the stored nearness.
-            if (!(p > intro_nearness[index]))
+            if (!(p > intro_geometry.intro_nearness[index]))
                 continue;
             const double depth = level ? level_depth : 1.0 / p;
             if (!palette_fits) {
@@ -511,8 +512,8 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
             }
             if (pixel == 0)
                 continue;
-            intro_canvas[index] = pixel;
-            intro_nearness[index] = p;
+            intro_geometry.intro_canvas[index] = pixel;
+            intro_geometry.intro_nearness[index] = p;
         }
     }
     return true;
@@ -653,8 +654,8 @@ void port_intro_geometry_frame_reset()
     if (gx.dirty_first <= gx.dirty_last) {
         const auto first = static_cast<uint32_t>(gx.dirty_first) * kScreenWidth;
         const auto end = static_cast<uint32_t>(gx.dirty_last + 1) * kScreenWidth;
-        std::fill(intro_canvas + first, intro_canvas + end, 0u);
-        std::fill(intro_nearness + first, intro_nearness + end, 0.0);
+        std::fill(intro_geometry.intro_canvas + first, intro_geometry.intro_canvas + end, 0u);
+        std::fill(intro_geometry.intro_nearness + first, intro_geometry.intro_nearness + end, 0.0);
     }
     gx.dirty_first = kScreenHeight;
     gx.dirty_last = -1;
@@ -670,7 +671,7 @@ void port_intro_geometry_matrix(double out[16])
 
 void port_intro_geometry_plain_rows(bool plain)
 {
-    gx_plain_rows = plain;
+    gx_checks.gx_plain_rows = plain;
 }
 
 uint32_t port_intro_geometry_stack_count()
@@ -683,8 +684,8 @@ void port_intro_geometry_reset()
     gx = GxState {};
     gx.model = gx_identity();
     gx.matrix_mode = kGxModeAfterReset;
-    std::memset(intro_tex, 0, sizeof(intro_tex));
-    std::memset(intro_texpal, 0, sizeof(intro_texpal));
+    std::memset(intro_geometry.intro_tex, 0, sizeof(intro_geometry.intro_tex));
+    std::memset(intro_geometry.intro_texpal, 0, sizeof(intro_geometry.intro_texpal));
     port_intro_geometry_frame_reset();
 }
 

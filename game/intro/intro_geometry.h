@@ -18,13 +18,17 @@
 // The texture memory the quads read (128 KiB usable) and the texture palettes (BGR555, 256 bytes).
 inline constexpr uint32_t kIntroTextureBytes = 131072;
 inline constexpr uint32_t kIntroTexturePaletteBytes = 256;
-extern uint8_t intro_tex[kIntroTextureBytes];
-extern uint8_t intro_texpal[kIntroTexturePaletteBytes];
 
-// The 3-D target (0xAARRGGBB, 0 where nothing was drawn) and its depth buffer, which keeps for each pixel the
-// inverse of its depth (0 where nothing was drawn, the largest depth): a pixel is drawn when its own is larger.
-extern uint32_t intro_canvas[kScreenPixelCount];
-extern double intro_nearness[kScreenPixelCount];
+// The geometry engine's memory the other intro modules share.
+struct IntroGeometryState {
+    uint8_t intro_tex[kIntroTextureBytes] = {};
+    uint8_t intro_texpal[kIntroTexturePaletteBytes] = {};
+    // The 3-D target (0xAARRGGBB, 0 where nothing was drawn) and its depth buffer, which keeps for each pixel the
+    // inverse of its depth (0 where nothing was drawn, the largest depth): a pixel is drawn when its own is larger.
+    uint32_t intro_canvas[kScreenPixelCount] = {};
+    double intro_nearness[kScreenPixelCount] = {};
+};
+extern IntroGeometryState intro_geometry;
 
 // Geometry commands of B_GxWrite.
 enum IntroGxCommand : uint32_t {

@@ -19,14 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
-uint64_t RES_WALL_SERETH_MAP, RES_WALL_SERETH_PALETTE;
-uint64_t RES_WALL_DALT_MAP, RES_WALL_DALT_PALETTE;
-uint64_t RES_WALL_VALLA_MAP, RES_WALL_VALLA_PALETTE;
-uint64_t RES_WALL_HOLLGER_MAP, RES_WALL_HOLLGER_PALETTE;
-uint64_t RES_WALL_PENTAR_MAP, RES_WALL_PENTAR_PALETTE;
-uint64_t RES_WALL_OXIL_MAP, RES_WALL_OXIL_PALETTE;
-uint64_t RES_WALL_VELPO_MAP, RES_WALL_VELPO_PALETTE;
-uint64_t RES_WALL_WIXEL_MAP, RES_WALL_WIXEL_PALETTE;
+IntroWallpapersState intro_wallpapers;
 
 namespace {
 
@@ -68,14 +61,14 @@ struct RuntimeWallpaper {
     uint64_t* palette;
 };
 const RuntimeWallpaper kRuntimeWallpapers[kIntroExtPaletteSlots] = {
-    { "res_wall_sereth", &RES_WALL_SERETH_MAP, &RES_WALL_SERETH_PALETTE },
-    { "res_wall_dalt", &RES_WALL_DALT_MAP, &RES_WALL_DALT_PALETTE },
-    { "res_wall_valla", &RES_WALL_VALLA_MAP, &RES_WALL_VALLA_PALETTE },
-    { "res_wall_hollger", &RES_WALL_HOLLGER_MAP, &RES_WALL_HOLLGER_PALETTE },
-    { "res_wall_pentar", &RES_WALL_PENTAR_MAP, &RES_WALL_PENTAR_PALETTE },
-    { "res_wall_oxil", &RES_WALL_OXIL_MAP, &RES_WALL_OXIL_PALETTE },
-    { "res_wall_velpo", &RES_WALL_VELPO_MAP, &RES_WALL_VELPO_PALETTE },
-    { "res_wall_wixel", &RES_WALL_WIXEL_MAP, &RES_WALL_WIXEL_PALETTE },
+    { "res_wall_sereth", &intro_wallpapers.RES_WALL_SERETH_MAP, &intro_wallpapers.RES_WALL_SERETH_PALETTE },
+    { "res_wall_dalt", &intro_wallpapers.RES_WALL_DALT_MAP, &intro_wallpapers.RES_WALL_DALT_PALETTE },
+    { "res_wall_valla", &intro_wallpapers.RES_WALL_VALLA_MAP, &intro_wallpapers.RES_WALL_VALLA_PALETTE },
+    { "res_wall_hollger", &intro_wallpapers.RES_WALL_HOLLGER_MAP, &intro_wallpapers.RES_WALL_HOLLGER_PALETTE },
+    { "res_wall_pentar", &intro_wallpapers.RES_WALL_PENTAR_MAP, &intro_wallpapers.RES_WALL_PENTAR_PALETTE },
+    { "res_wall_oxil", &intro_wallpapers.RES_WALL_OXIL_MAP, &intro_wallpapers.RES_WALL_OXIL_PALETTE },
+    { "res_wall_velpo", &intro_wallpapers.RES_WALL_VELPO_MAP, &intro_wallpapers.RES_WALL_VELPO_PALETTE },
+    { "res_wall_wixel", &intro_wallpapers.RES_WALL_WIXEL_MAP, &intro_wallpapers.RES_WALL_WIXEL_PALETTE },
 };
 
 // Each scene's set-up and per-frame function, scenes 5 to 10.
@@ -92,8 +85,12 @@ constexpr RuntimeScene kRuntimeScenes[kRuntimeLastScene - kRuntimeFirstScene + 1
     { B_Ov004Task_SetupEntryScene, B_Ov004Task_RunSceneTimeline },
 };
 
-uint32_t runtime_ready = 0;
-uint32_t runtime_scene = 0;
+// The runtime's own state, cleared by its close.
+struct IntroRuntimeState {
+    uint32_t runtime_ready = 0;
+    uint32_t runtime_scene = 0;
+};
+IntroRuntimeState intro_runtime;
 
 // Keeps `text` and answers -1 (the first kept text wins).
 int runtime_fail(const char* text)
@@ -120,17 +117,17 @@ bool runtime_read_main_items()
     uint8_t portrait[76] = {};
     const IntroDataRequest requests[] = {
         { 0x02151dac, sizeof(portrait), portrait, 0 },
-        { 0x027c0028, sizeof(B_data_027c0028), B_data_027c0028, 0 },
-        { 0x027c0040, sizeof(B_data_027c0040), B_data_027c0040, 0 },
-        { 0x027c01c0, sizeof(B_data_027c01c0), B_data_027c01c0, 0 },
+        { 0x027c0028, sizeof(intro_video.B_data_027c0028), intro_video.B_data_027c0028, 0 },
+        { 0x027c0040, sizeof(intro_video.B_data_027c0040), intro_video.B_data_027c0040, 0 },
+        { 0x027c01c0, sizeof(intro_video.B_data_027c01c0), intro_video.B_data_027c01c0, 0 },
     };
     const int read = port_intro_data_read(file, requests, sizeof(requests) / sizeof(requests[0]));
     std::fclose(file);
-    std::memcpy(intro_portrait_cells, portrait, sizeof(intro_portrait_cells));
-    return read != 0 && runtime_first_u16(intro_portrait_cells) <= kRuntimePortraitCells
-        && runtime_first_u16(B_data_027c0028) == kRuntimeEntryCells
-        && runtime_first_u16(B_data_027c0040) == kRuntimeEntryCells
-        && runtime_first_u16(B_data_027c01c0) == kRuntimeBannerCells;
+    std::memcpy(intro_video.intro_portrait_cells, portrait, sizeof(intro_video.intro_portrait_cells));
+    return read != 0 && runtime_first_u16(intro_video.intro_portrait_cells) <= kRuntimePortraitCells
+        && runtime_first_u16(intro_video.B_data_027c0028) == kRuntimeEntryCells
+        && runtime_first_u16(intro_video.B_data_027c0040) == kRuntimeEntryCells
+        && runtime_first_u16(intro_video.B_data_027c01c0) == kRuntimeBannerCells;
 }
 
 // Clears everything a start begins from and wires the screen records.
@@ -139,32 +136,33 @@ void runtime_clear()
     port_intro_services_close();
     port_intro_tasks_set_work(&intro_state);
     port_intro_tasks_clear();
-    runtime_scene = 0;
-    runtime_ready = 0;
+    intro_runtime.runtime_scene = 0;
+    intro_runtime.runtime_ready = 0;
     port_intro_state_clear();
     port_intro_video_clear();
     // Fixed: the projection of the last run (orthographic after a skip in scene 6 or 8) no longer carries over
     // into the next run's scene 5: the geometry model starts afresh, in perspective.
     port_intro_geometry_reset();
-    B_Screen_SetCurrentGfx(&intro_gfx[0]);
+    B_Screen_SetCurrentGfx(&intro_video.intro_gfx[0]);
     B_Screen_SetBgMode(kRuntimeBgMode);
-    intro_ticks = 0;
+    intro_tasks.intro_ticks = 0;
     B_Ov004_StartClock(&intro_state);
 }
 
 int runtime_load_textures()
 {
-    std::memset(intro_tex, 0, sizeof(intro_tex));
-    std::memset(intro_texpal, 0, sizeof(intro_texpal));
+    std::memset(intro_geometry.intro_tex, 0, sizeof(intro_geometry.intro_tex));
+    std::memset(intro_geometry.intro_texpal, 0, sizeof(intro_geometry.intro_texpal));
     for (const RuntimeTexture& texture : kRuntimeTextures) {
-        uint8_t* dst = (texture.palette ? intro_texpal : intro_tex) + texture.offset;
+        uint8_t* dst = (texture.palette ? intro_geometry.intro_texpal : intro_geometry.intro_tex) + texture.offset;
         if (port_boot_read_resource(texture.name, dst, texture.length, texture.compressed) != 0)
             return runtime_fail("Missing original intro textures");
     }
     for (uint32_t i = 0; i < kRuntimeEntryTextures; ++i) {
         char name[8];
         std::snprintf(name, sizeof(name), "%03x", static_cast<unsigned>(kRuntimeFirstEntryTexture + i));
-        if (port_boot_read_resource(name, intro_tex + kRuntimeEntryTextureBase + i * kRuntimeEntryTextureBytes,
+        if (port_boot_read_resource(name,
+                intro_geometry.intro_tex + kRuntimeEntryTextureBase + i * kRuntimeEntryTextureBytes,
                 kRuntimeEntryTextureBytes, 1)
             != 0)
             return runtime_fail("Missing intro entry texture");
@@ -180,11 +178,12 @@ int runtime_load_wallpapers()
         const uint8_t* data = B_Ov004_GetResourceData(wallpaper.name, &size);
         if (data == nullptr)
             return -1;
-        if (port_wallpaper_offsets(
-                data, size, intro_bg3_buffer, sizeof(intro_bg3_buffer), wallpaper.map, wallpaper.palette)
+        if (port_wallpaper_offsets(data, size, intro_services.intro_bg3_buffer, sizeof(intro_services.intro_bg3_buffer),
+                wallpaper.map, wallpaper.palette)
             != 0)
             return runtime_fail("Invalid intro wallpaper streams");
-        std::memcpy(intro_extpal + i * kIntroExtPaletteBytes, data + *wallpaper.palette, kIntroExtPaletteBytes);
+        std::memcpy(
+            intro_video.intro_extpal + i * kIntroExtPaletteBytes, data + *wallpaper.palette, kIntroExtPaletteBytes);
     }
     return 0;
 }
@@ -195,7 +194,7 @@ void runtime_clear_slots()
     for (uint32_t i = 0; i < kIntroSlots; ++i) {
         IntroTask* task = intro_state.slots[i];
         if (task != nullptr) {
-            const bool pooled = task >= intro_nodes && task < intro_nodes + kIntroTaskCount;
+            const bool pooled = task >= intro_tasks.intro_nodes && task < intro_tasks.intro_nodes + kIntroTaskCount;
             if (!pooled)
                 port_fault_keep(intro_fault(), "Unknown intro task destroy");
             else if (task->active != 0)
@@ -214,7 +213,7 @@ void runtime_affine_step()
         static_cast<uint8_t>(bg3.angle) };
     BgAffineMatrix matrix {};
     BgAffine_FromParams(&in, &matrix);
-    IntroGfx& g = intro_gfx[0];
+    IntroGfx& g = intro_video.intro_gfx[0];
     g.pa = matrix.pa;
     g.pb = matrix.pb;
     g.pc = matrix.pc;
@@ -225,7 +224,7 @@ void runtime_affine_step()
 
 const RuntimeScene& runtime_scene_functions()
 {
-    return kRuntimeScenes[runtime_scene - kRuntimeFirstScene];
+    return kRuntimeScenes[intro_runtime.runtime_scene - kRuntimeFirstScene];
 }
 
 } // namespace
@@ -239,14 +238,14 @@ void start_scene(uint32_t n)
     runtime_clear_slots();
     port_intro_tasks_main_reset();
     B_Ov004_ResetClock(&intro_state);
-    runtime_scene = n;
+    intro_runtime.runtime_scene = n;
     runtime_scene_functions().setup(port_intro_tasks_main());
 }
 
 int port_boot_original_begin()
 {
     intro_error_clear();
-    runtime_ready = 0;
+    intro_runtime.runtime_ready = 0;
     if (B_LoadIntroData() == 0 || !runtime_read_main_items())
         return runtime_fail("Missing or invalid local intro overlay data");
     if (intro_hooks().port_native_presentation_load() == 0)
@@ -257,18 +256,18 @@ int port_boot_original_begin()
     start_scene(kRuntimeFirstScene);
     if (intro_fault()->flag != 0)
         return -1;
-    runtime_ready = 1;
+    intro_runtime.runtime_ready = 1;
     return 0;
 }
 
 int port_boot_original_tick()
 {
-    if (runtime_ready == 0 || intro_fault()->flag != 0)
+    if (intro_runtime.runtime_ready == 0 || intro_fault()->flag != 0)
         return -1;
     if (port_intro_tasks_main_done() != 0) {
-        if (runtime_scene == kRuntimeLastScene)
+        if (intro_runtime.runtime_scene == kRuntimeLastScene)
             return 1;
-        start_scene(runtime_scene + 1);
+        start_scene(intro_runtime.runtime_scene + 1);
     }
     port_intro_geometry_frame_reset();
     port_intro_video_frame_reset();
@@ -277,21 +276,21 @@ int port_boot_original_tick()
     run_nodes(kIntroGroupFades);
     runtime_affine_step();
     compose();
-    ++intro_ticks;
+    ++intro_tasks.intro_ticks;
     return intro_fault()->flag != 0 ? -1 : 0;
 }
 
 int port_boot_original_draw(uint32_t* dst)
 {
-    if (runtime_ready == 0 || dst == nullptr || intro_fault()->flag != 0)
+    if (intro_runtime.runtime_ready == 0 || dst == nullptr || intro_fault()->flag != 0)
         return -1;
-    std::memcpy(dst, intro_cached, sizeof(intro_cached));
+    std::memcpy(dst, intro_video.intro_cached, sizeof(intro_video.intro_cached));
     return 0;
 }
 
 uint32_t port_boot_original_scene()
 {
-    return runtime_scene;
+    return intro_runtime.runtime_scene;
 }
 
 int32_t port_boot_original_frame()
@@ -308,8 +307,7 @@ void port_boot_original_close()
 {
     port_intro_services_close();
     port_intro_tasks_clear();
-    runtime_ready = 0;
-    runtime_scene = 0;
+    intro_runtime = IntroRuntimeState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_boot_original_close)

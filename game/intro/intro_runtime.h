@@ -25,12 +25,16 @@ void port_boot_original_close();
 // then the scene's set-up function.
 void start_scene(uint32_t n);
 
-// The map and palette offsets of the eight wallpapers inside their resources, set at each start.
-extern uint64_t RES_WALL_SERETH_MAP, RES_WALL_SERETH_PALETTE;
-extern uint64_t RES_WALL_DALT_MAP, RES_WALL_DALT_PALETTE;
-extern uint64_t RES_WALL_VALLA_MAP, RES_WALL_VALLA_PALETTE;
-extern uint64_t RES_WALL_HOLLGER_MAP, RES_WALL_HOLLGER_PALETTE;
-extern uint64_t RES_WALL_PENTAR_MAP, RES_WALL_PENTAR_PALETTE;
-extern uint64_t RES_WALL_OXIL_MAP, RES_WALL_OXIL_PALETTE;
-extern uint64_t RES_WALL_VELPO_MAP, RES_WALL_VELPO_PALETTE;
-extern uint64_t RES_WALL_WIXEL_MAP, RES_WALL_WIXEL_PALETTE;
+// The map and palette offsets of the eight wallpapers inside their resources, set at each start (the runtime's close
+// keeps them).
+struct IntroWallpapersState {
+    uint64_t RES_WALL_SERETH_MAP = 0, RES_WALL_SERETH_PALETTE = 0;
+    uint64_t RES_WALL_DALT_MAP = 0, RES_WALL_DALT_PALETTE = 0;
+    uint64_t RES_WALL_VALLA_MAP = 0, RES_WALL_VALLA_PALETTE = 0;
+    uint64_t RES_WALL_HOLLGER_MAP = 0, RES_WALL_HOLLGER_PALETTE = 0;
+    uint64_t RES_WALL_PENTAR_MAP = 0, RES_WALL_PENTAR_PALETTE = 0;
+    uint64_t RES_WALL_OXIL_MAP = 0, RES_WALL_OXIL_PALETTE = 0;
+    uint64_t RES_WALL_VELPO_MAP = 0, RES_WALL_VELPO_PALETTE = 0;
+    uint64_t RES_WALL_WIXEL_MAP = 0, RES_WALL_WIXEL_PALETTE = 0;
+};
+extern IntroWallpapersState intro_wallpapers;

@@ -97,7 +97,7 @@ void B_Ov004_CreateSlotTasks(void* state)
     const IntroCommand* script = intro_script(kIntroEntryScriptKey);
     for (uint32_t i = 0; i < kIntroEntryTasks; ++i) {
         IntroTask* task = B_Task_Create(script, kIntroGroupFades);
-        const int32_t* row = intro_entry_table[i];
+        const int32_t* row = intro_binding_state.intro_entry_table[i];
         task->selector = row[0];
         task->words[kW1] = row[1];
         task->words[kW2] = row[2];
@@ -144,8 +144,9 @@ void B_Ov004_LoadObjGraphics(void*)
         port_fault_keep(intro_fault(), "Invalid intro resource key");
         return;
     }
-    B_Ov004_UnpackResource(characters, intro_obj[0]);
-    B_Ov004_CopyResource(reinterpret_cast<uintptr_t>(palette), intro_gfx[0].palette + kSceneObjPaletteOffset);
+    B_Ov004_UnpackResource(characters, intro_video.intro_obj[0]);
+    B_Ov004_CopyResource(
+        reinterpret_cast<uintptr_t>(palette), intro_video.intro_gfx[0].palette + kSceneObjPaletteOffset);
 }
 
 void B_Ov004_SetupOrtho3d()
@@ -208,9 +209,9 @@ void B_Ov004_InitTileMap(void* state, int32_t width, int32_t height)
     view.height = height;
     view.x = 0;
     view.y = 0;
-    view.blocks = reinterpret_cast<uint16_t*>(intro_block_buffer);
-    view.unpack = intro_bg3_buffer;
-    std::memset(intro_block_buffer, 0, sizeof(intro_block_buffer));
+    view.blocks = reinterpret_cast<uint16_t*>(intro_services.intro_block_buffer);
+    view.unpack = intro_services.intro_bg3_buffer;
+    std::memset(intro_services.intro_block_buffer, 0, sizeof(intro_services.intro_block_buffer));
 }
 
 void B_Ov004_FillBlock(void* state, int32_t column, int32_t row, uint16_t value)
@@ -264,23 +265,24 @@ void B_Ov004_LoadBg3FromResource(const char* name, uint64_t characters_offset, u
         port_fault_keep(intro_fault(), "Invalid intro compressed resource or destination");
         return;
     }
-    uint8_t* map = intro_gfx[0].layers[3].map;
-    B_Data_Unpack(data + characters_offset, intro_bg3_buffer);
+    uint8_t* map = intro_video.intro_gfx[0].layers[3].map;
+    B_Data_Unpack(data + characters_offset, intro_services.intro_bg3_buffer);
     B_Data_Unpack(data + map_offset, map);
     B_TileMap_AddToEntries(map, kSceneWallpaperMapBytes, static_cast<int32_t>(slot << 12));
 }
 
 void B_Ov004_ShowLoadedBg3()
 {
-    IntroGfx& g = intro_gfx[0];
+    IntroGfx& g = intro_video.intro_gfx[0];
     IntroState& s = intro_state;
     const uint32_t n = g.layers[3].background & 3u;
     const uint32_t base = ((g.bg_control[n] >> kIntroBgCharShift) & kIntroBgCharMask) * 16384u;
     const uint32_t hidden = s.bg3_buffers[0] != 0 ? 0u : 1u;
-    B_Mem_Copy32(intro_bg3_buffer, g.characters + base + hidden * kSceneBg3HalfBytes, kSceneBg3HalfBytes);
+    B_Mem_Copy32(
+        intro_services.intro_bg3_buffer, g.characters + base + hidden * kSceneBg3HalfBytes, kSceneBg3HalfBytes);
     s.bg3_buffers[0] = hidden;
     s.bg3_buffers[1] = 1;
-    intro_display_char_base = hidden;
+    intro_video.intro_display_char_base = hidden;
     g.display_control = static_cast<uint16_t>((g.display_control & ~0x0F00u) | (kIntroBgEnable0 << 3));
 }
 

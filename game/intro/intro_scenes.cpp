@@ -98,14 +98,14 @@ int32_t& opening_var(IntroTask* task, uint32_t var)
 class OpeningUpper {
 public:
     OpeningUpper()
-        : saved_(B_data_027c0280)
+        : saved_(intro_video.B_data_027c0280)
     {
-        B_Screen_SetCurrentGfx(&intro_gfx[0]);
+        B_Screen_SetCurrentGfx(&intro_video.intro_gfx[0]);
     }
     ~OpeningUpper() { B_Screen_SetCurrentGfx(saved_); }
     OpeningUpper(const OpeningUpper&) = delete;
     OpeningUpper& operator=(const OpeningUpper&) = delete;
-    IntroGfx& gfx() { return *B_data_027c0280; }
+    IntroGfx& gfx() { return *intro_video.B_data_027c0280; }
 
 private:
     IntroGfx* saved_;
@@ -217,7 +217,8 @@ void opening_characters(IntroGfx& g, uint32_t layer, uint32_t key)
         return;
     const uint32_t control = g.bg_control[opening_background(g, layer)];
     // At most (4 + 15) x 16 KiB: inside the screen's 512 KiB.
-    const uint32_t base = (intro_display_char_base * 4 + ((control >> kIntroBgCharShift) & kIntroBgCharMask)) * 16384u;
+    const uint32_t base
+        = (intro_video.intro_display_char_base * 4 + ((control >> kIntroBgCharShift) & kIntroBgCharMask)) * 16384u;
     B_Ov004_UnpackResource(name, g.characters + base);
 }
 
@@ -225,8 +226,8 @@ void opening_characters(IntroGfx& g, uint32_t layer, uint32_t key)
 uint32_t opening_map_bytes(const IntroGfx& g, uint32_t layer)
 {
     const uint32_t size = g.layers[layer].screen_size & 3u;
-    return B_Screen_IsAffineBg(opening_background(g, layer)) ? intro_affine_map_sizes[size]
-                                                             : intro_text_map_sizes[size];
+    return B_Screen_IsAffineBg(opening_background(g, layer)) ? intro_map_sizes.intro_affine_map_sizes[size]
+                                                             : intro_map_sizes.intro_text_map_sizes[size];
 }
 
 // A layer's map, unpacked into the layer's own map area.
@@ -261,7 +262,7 @@ void opening_palette(IntroGfx& g, uint32_t key, uint32_t offset)
 // Commander n's picture into the sprite characters at `offset` and its palette into sprite bank `bank`.
 void opening_commander(IntroGfx& g, uint32_t co, uint32_t offset, uint32_t bank)
 {
-    B_Ov004_CopyResource(kOpeningCoPicture + co, intro_obj[0] + offset);
+    B_Ov004_CopyResource(kOpeningCoPicture + co, intro_video.intro_obj[0] + offset);
     B_Ov004_CopyResource(kOpeningCoPalette + co, g.palette + kOpeningObjPalette + bank * kOpeningBankBytes);
 }
 
@@ -575,14 +576,14 @@ struct OpeningWallpaper {
 };
 
 const OpeningWallpaper kOpeningWallpapers[kIntroExtPaletteSlots] = {
-    { 0x022bde84, &RES_WALL_SERETH_MAP, 107, 110, 0, 0x022be0d8 },
-    { 0x022bde54, &RES_WALL_DALT_MAP, 127, 130, 64, 0x022be1b8 },
-    { 0x022bde74, &RES_WALL_VALLA_MAP, 157, 160, 0, 0x022be298 },
-    { 0x022bdec4, &RES_WALL_HOLLGER_MAP, 167, 170, 64, 0x022be358 },
-    { 0x022bde94, &RES_WALL_PENTAR_MAP, 177, 180, 0, 0x022be298 },
-    { 0x022bde64, &RES_WALL_OXIL_MAP, 192, 195, 0, 0 },
-    { 0x022bdea4, &RES_WALL_VELPO_MAP, 202, 205, 64, 0 },
-    { 0x022bdeb4, &RES_WALL_WIXEL_MAP, 212, 215, 0, 0 },
+    { 0x022bde84, &intro_wallpapers.RES_WALL_SERETH_MAP, 107, 110, 0, 0x022be0d8 },
+    { 0x022bde54, &intro_wallpapers.RES_WALL_DALT_MAP, 127, 130, 64, 0x022be1b8 },
+    { 0x022bde74, &intro_wallpapers.RES_WALL_VALLA_MAP, 157, 160, 0, 0x022be298 },
+    { 0x022bdec4, &intro_wallpapers.RES_WALL_HOLLGER_MAP, 167, 170, 64, 0x022be358 },
+    { 0x022bde94, &intro_wallpapers.RES_WALL_PENTAR_MAP, 177, 180, 0, 0x022be298 },
+    { 0x022bde64, &intro_wallpapers.RES_WALL_OXIL_MAP, 192, 195, 0, 0 },
+    { 0x022bdea4, &intro_wallpapers.RES_WALL_VELPO_MAP, 202, 205, 64, 0 },
+    { 0x022bdeb4, &intro_wallpapers.RES_WALL_WIXEL_MAP, 212, 215, 0, 0 },
 };
 
 // The seven entry records at the scene's start: {active, texture, grey, x, y, width, height}.

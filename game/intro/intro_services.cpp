@@ -18,8 +18,7 @@
 #include <memory>
 #include <string>
 
-uint8_t intro_bg3_buffer[kIntroBg3BufferBytes];
-uint8_t intro_block_buffer[kIntroBlockBufferBytes];
+IntroServicesState intro_services;
 
 namespace {
 
@@ -47,10 +46,14 @@ struct ServiceResource {
     std::unique_ptr<uint8_t[]> data;
     uint64_t size;
 };
-ServiceResource service_cache[kIntroResourceSlots];
-uint32_t service_cache_count = 0;
-// The frame count at which the intro clock started.
-uint32_t service_clock_start = 0;
+// The resource cache and the clock, emptied by the close.
+struct ServiceCacheState {
+    ServiceResource service_cache[kIntroResourceSlots] = {};
+    uint32_t service_cache_count = 0;
+    // The frame count at which the intro clock started.
+    uint32_t service_clock_start = 0;
+};
+ServiceCacheState service_state;
 
 // The native regions a destination may lie in.
 struct ServiceRegion {
@@ -67,9 +70,9 @@ bool service_inside(const uint8_t* p, const uint8_t* start, uint64_t size)
 // The cached resource holding `p`, or null.
 const ServiceResource* service_resource_of(const uint8_t* p)
 {
-    for (uint32_t i = 0; i < service_cache_count; ++i)
-        if (service_inside(p, service_cache[i].data.get(), service_cache[i].size))
-            return &service_cache[i];
+    for (uint32_t i = 0; i < service_state.service_cache_count; ++i)
+        if (service_inside(p, service_state.service_cache[i].data.get(), service_state.service_cache[i].size))
+            return &service_state.service_cache[i];
     return nullptr;
 }
 
@@ -140,23 +143,23 @@ uint64_t intro_capacity(const void* p)
     const auto* at = static_cast<const uint8_t*>(p);
     const ServiceRegion regions[] = {
         { reinterpret_cast<const uint8_t*>(&intro_state), sizeof(intro_state) },
-        { intro_bg3_buffer, sizeof(intro_bg3_buffer) },
-        { intro_block_buffer, sizeof(intro_block_buffer) },
-        { intro_bg[0], sizeof(intro_bg[0]) },
-        { intro_bg[1], sizeof(intro_bg[1]) },
-        { intro_obj[0], sizeof(intro_obj[0]) },
-        { intro_obj[1], sizeof(intro_obj[1]) },
-        { intro_pal[0], sizeof(intro_pal[0]) },
-        { intro_pal[1], sizeof(intro_pal[1]) },
-        { B_data_02177b08, sizeof(B_data_02177b08) },
-        { B_data_02178b08, sizeof(B_data_02178b08) },
-        { B_data_02179b08, sizeof(B_data_02179b08) },
-        { B_data_0217ab08, sizeof(B_data_0217ab08) },
+        { intro_services.intro_bg3_buffer, sizeof(intro_services.intro_bg3_buffer) },
+        { intro_services.intro_block_buffer, sizeof(intro_services.intro_block_buffer) },
+        { intro_video.intro_bg[0], sizeof(intro_video.intro_bg[0]) },
+        { intro_video.intro_bg[1], sizeof(intro_video.intro_bg[1]) },
+        { intro_video.intro_obj[0], sizeof(intro_video.intro_obj[0]) },
+        { intro_video.intro_obj[1], sizeof(intro_video.intro_obj[1]) },
+        { intro_video.intro_pal[0], sizeof(intro_video.intro_pal[0]) },
+        { intro_video.intro_pal[1], sizeof(intro_video.intro_pal[1]) },
+        { intro_binding_state.B_data_02177b08, sizeof(intro_binding_state.B_data_02177b08) },
+        { intro_binding_state.B_data_02178b08, sizeof(intro_binding_state.B_data_02178b08) },
+        { intro_binding_state.B_data_02179b08, sizeof(intro_binding_state.B_data_02179b08) },
+        { intro_binding_state.B_data_0217ab08, sizeof(intro_binding_state.B_data_0217ab08) },
     };
     for (const ServiceRegion& region : regions)
         if (service_inside(at, region.start, region.size))
             return region.size - static_cast<uint64_t>(at - region.start);
-    for (const auto& map : intro_maps)
+    for (const auto& map : intro_video.intro_maps)
         if (service_inside(at, map, kIntroMapBytes))
             return kIntroMapBytes - static_cast<uint64_t>(at - map);
     return 0;
@@ -168,13 +171,13 @@ const uint8_t* B_Ov004_GetResourceData(const char* name, uint64_t* size)
         port_fault_keep(intro_fault(), "Invalid intro resource key");
         return nullptr;
     }
-    for (uint32_t i = 0; i < service_cache_count; ++i)
-        if (std::strcmp(service_cache[i].name, name) == 0) {
+    for (uint32_t i = 0; i < service_state.service_cache_count; ++i)
+        if (std::strcmp(service_state.service_cache[i].name, name) == 0) {
             if (size != nullptr)
-                *size = service_cache[i].size;
-            return service_cache[i].data.get();
+                *size = service_state.service_cache[i].size;
+            return service_state.service_cache[i].data.get();
         }
-    if (service_cache_count >= kIntroResourceSlots || std::strlen(name) >= kIntroResourceNameBytes) {
+    if (service_state.service_cache_count >= kIntroResourceSlots || std::strlen(name) >= kIntroResourceNameBytes) {
         port_fault_keep(intro_fault(), "Intro resource table capacity");
         return nullptr;
     }
@@ -211,7 +214,7 @@ const uint8_t* B_Ov004_GetResourceData(const char* name, uint64_t* size)
         port_fault_keep(intro_fault(), "Intro resource short read");
         return nullptr;
     }
-    ServiceResource& entry = service_cache[service_cache_count++];
+    ServiceResource& entry = service_state.service_cache[service_state.service_cache_count++];
     std::snprintf(entry.name, sizeof(entry.name), "%s", name);
     entry.data = std::move(data);
     entry.size = static_cast<uint64_t>(length);
@@ -325,7 +328,7 @@ void B_Bg_FillRect(void* map, int32_t x, int32_t y, int32_t width, int32_t heigh
 
 void B_Ov004_StartClock(void* state)
 {
-    service_clock_start = intro_ticks;
+    service_state.service_clock_start = intro_tasks.intro_ticks;
     static_cast<IntroState*>(state)->elapsed = 0;
 }
 
@@ -337,23 +340,24 @@ void B_Ov004_ResetClock(void* state)
 
 void B_Ov004_UpdateElapsedFrames(void* state)
 {
-    static_cast<IntroState*>(state)->elapsed = static_cast<int32_t>(intro_ticks - service_clock_start);
+    static_cast<IntroState*>(state)->elapsed
+        = static_cast<int32_t>(intro_tasks.intro_ticks - service_state.service_clock_start);
 }
 
 uint64_t B_OS_GetTick()
 {
-    return uint64_t { intro_ticks } * 33513982u / 3840u;
+    return uint64_t { intro_tasks.intro_ticks } * 33513982u / 3840u;
 }
 
 void port_intro_services_close()
 {
-    for (uint32_t i = 0; i < service_cache_count; ++i) {
-        service_cache[i].data.reset();
-        service_cache[i].name[0] = '\0';
-        service_cache[i].size = 0;
+    for (uint32_t i = 0; i < service_state.service_cache_count; ++i) {
+        service_state.service_cache[i].data.reset();
+        service_state.service_cache[i].name[0] = '\0';
+        service_state.service_cache[i].size = 0;
     }
-    service_cache_count = 0;
-    service_clock_start = 0;
+    service_state.service_cache_count = 0;
+    service_state.service_clock_start = 0;
 }
 
 namespace {
@@ -361,8 +365,8 @@ namespace {
 void port_intro_services_reset()
 {
     port_intro_services_close();
-    std::memset(intro_bg3_buffer, 0, sizeof(intro_bg3_buffer));
-    std::memset(intro_block_buffer, 0, sizeof(intro_block_buffer));
+    std::memset(intro_services.intro_bg3_buffer, 0, sizeof(intro_services.intro_bg3_buffer));
+    std::memset(intro_services.intro_block_buffer, 0, sizeof(intro_services.intro_block_buffer));
 }
 
 } // namespace

@@ -16,8 +16,12 @@ inline constexpr uint32_t kIntroBlockBufferBytes = 18432;
 // Bytes of a commander picture as the intro copies it.
 inline constexpr uint32_t kIntroCoPictureBytes = 16384;
 
-extern uint8_t intro_bg3_buffer[kIntroBg3BufferBytes];
-extern uint8_t intro_block_buffer[kIntroBlockBufferBytes];
+// The two staging buffers, zero at program start.
+struct IntroServicesState {
+    uint8_t intro_bg3_buffer[kIntroBg3BufferBytes] = {};
+    uint8_t intro_block_buffer[kIntroBlockBufferBytes] = {};
+};
+extern IntroServicesState intro_services;
 
 // Bytes from `p` to the end of the native region that holds it (the work record, the two staging buffers, the
 // screens' background and sprite character memory, palettes, layer maps and the four map buffers of the layer

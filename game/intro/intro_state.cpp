@@ -5,9 +5,8 @@
 #include <cstring>
 
 IntroState intro_state;
-IntroState* B_data_ov004_022bf158 = &intro_state;
-uint32_t intro_affine_map_sizes[4];
-uint32_t intro_text_map_sizes[4];
+IntroState* const B_data_ov004_022bf158 = &intro_state;
+IntroMapSizesState intro_map_sizes;
 
 void port_intro_state_clear()
 {
@@ -18,8 +17,7 @@ void port_intro_state_clear()
 void port_intro_state_reset()
 {
     port_intro_state_clear();
-    std::memset(intro_affine_map_sizes, 0, sizeof(intro_affine_map_sizes));
-    std::memset(intro_text_map_sizes, 0, sizeof(intro_text_map_sizes));
+    intro_map_sizes = IntroMapSizesState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_intro_state_reset)

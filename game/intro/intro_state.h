@@ -70,12 +70,16 @@ enum IntroSceneVar : uint32_t { kVarA = 0, kVarB, kVarC, kVarD, kVarE, kVarF };
 
 // The record (B_data_ov004_022bf158 points at it).
 extern IntroState intro_state;
-extern IntroState* B_data_ov004_022bf158;
+// NOLINTNEXTLINE(readability-identifier-naming)
+extern IntroState* const B_data_ov004_022bf158;
 
 // The map sizes in bytes by screen size of affine layers and of text layers (intro data items 0x022bdc84 and
-// 0x022bdc94).
-extern uint32_t intro_affine_map_sizes[4];
-extern uint32_t intro_text_map_sizes[4];
+// 0x022bdc94), zero until the intro's data is bound.
+struct IntroMapSizesState {
+    uint32_t intro_affine_map_sizes[4] = {};
+    uint32_t intro_text_map_sizes[4] = {};
+};
+extern IntroMapSizesState intro_map_sizes;
 
 // Clears the record and points its palette save area at its own copy.
 void port_intro_state_clear();

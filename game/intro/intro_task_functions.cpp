@@ -38,7 +38,7 @@ int32_t& fn_var(IntroTask* task, uint32_t var)
 
 IntroGfx& fn_gfx()
 {
-    return intro_gfx[0];
+    return intro_video.intro_gfx[0];
 }
 
 uint16_t& fn_scroll_x(uint32_t layer)
@@ -886,7 +886,7 @@ void B_Ov004_EaseLayer1View(IntroTask* task)
     B_Ov004_CopyViewToBgMap(&state, layer.map, (layer.screen_size & 1u) != 0);
     fn_scroll_x(1) = static_cast<uint16_t>(state.view.scroll_x);
     fn_scroll_y(1) = static_cast<uint16_t>(state.view.scroll_y);
-    B_TileMap_AddToEntries(layer.map, intro_text_map_sizes[layer.screen_size & 3u], 0x1000);
+    B_TileMap_AddToEntries(layer.map, intro_map_sizes.intro_text_map_sizes[layer.screen_size & 3u], 0x1000);
 }
 
 void B_Ov004_BlendAlphaTween(IntroTask* task)
@@ -1004,7 +1004,7 @@ void B_Ov004Task_QueueSpiralSprite(IntroTask* task)
     y = std::max(y, -16);
     const bool first_cells = task->selector == 0;
     B_Sprite_Queue(nullptr, static_cast<uint32_t>(x) & 0x1FFu, static_cast<uint32_t>(y) & 0xFFu,
-        first_cells ? B_data_027c0028 : B_data_027c0040, 1024, first_cells ? 4 : 0);
+        first_cells ? intro_video.B_data_027c0028 : intro_video.B_data_027c0040, 1024, first_cells ? 4 : 0);
 }
 
 void B_func_ov004_022b061c(IntroTask* task)

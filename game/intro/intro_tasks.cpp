@@ -10,14 +10,9 @@
 #include <cstring>
 #include <functional>
 
-IntroTask intro_nodes[kIntroTaskCount];
-uint32_t intro_ticks = 0;
+IntroTasksState intro_tasks;
 
 namespace {
-
-// A node was taken since the pool was last cleared. The pool (about 180 KiB) is cleared only then, so that a run
-// that never plays the intro (a battle's shut-down clears the pool too) does not write its pages.
-bool nodes_taken = false;
 
 // Script command types.
 enum IntroOpcode : int16_t {
@@ -36,16 +31,24 @@ constexpr int32_t kIntroFadeFull = 16;
 constexpr uint32_t kIntroBankBytes = 32;
 constexpr int32_t kIntroEaseLinear = 0;
 
-// The control task of the scene, its done flag, the work pointer of new tasks and the creation counter.
-IntroTask intro_main_task;
-uint32_t intro_main_done = 0;
-void* intro_work = nullptr;
-uint32_t intro_node_serial = 0;
+// The pool's control. port_intro_tasks_clear and port_intro_tasks_reset write the members one by one, so that the
+// pool is written only when a node was taken.
+struct IntroTaskControlState {
+    // A node was taken since the pool was last cleared. The pool (about 180 KiB) is cleared only then, so that a
+    // run that never plays the intro (a battle's shut-down clears the pool too) does not write its pages.
+    bool nodes_taken = false;
+    // The control task of the scene, its done flag, the work pointer of new tasks and the creation counter.
+    IntroTask intro_main_task = {};
+    uint32_t intro_main_done = 0;
+    void* intro_work = nullptr;
+    uint32_t intro_node_serial = 0;
+};
+IntroTaskControlState task_control;
 
 bool intro_in_pool(const IntroTask* task)
 {
     const std::less<const IntroTask*> before;
-    return !before(task, intro_nodes) && before(task, intro_nodes + kIntroTaskCount);
+    return !before(task, intro_tasks.intro_nodes) && before(task, intro_tasks.intro_nodes + kIntroTaskCount);
 }
 
 IntroTaskFunction intro_function(const IntroCommand& command)
@@ -56,16 +59,16 @@ IntroTaskFunction intro_function(const IntroCommand& command)
 // A fresh pool entry in `group`, or nullptr with the exhaustion latched.
 IntroTask* intro_take(const IntroCommand* script, uint32_t group)
 {
-    for (IntroTask& task : intro_nodes) {
+    for (IntroTask& task : intro_tasks.intro_nodes) {
         if (task.active != 0)
             continue;
         std::memset(&task, 0, sizeof(task));
-        nodes_taken = true;
+        task_control.nodes_taken = true;
         task.active = 1;
-        task.created = intro_ticks;
+        task.created = intro_tasks.intro_ticks;
         task.group = group;
-        task.serial = ++intro_node_serial;
-        task.work = intro_work;
+        task.serial = ++task_control.intro_node_serial;
+        task.work = task_control.intro_work;
         task.script = script;
         return &task;
     }
@@ -77,7 +80,7 @@ IntroTask* intro_brightness_fade(int32_t to, int32_t duration)
 {
     IntroTask* task = intro_take(nullptr, kIntroGroupFades);
     if (task == nullptr)
-        return &intro_nodes[kIntroTaskCount - 1];
+        return &intro_tasks.intro_nodes[kIntroTaskCount - 1];
     task->fade_kind = kIntroFadeBrightness;
     task->fade_from = 0;
     task->fade_to = to;
@@ -92,11 +95,11 @@ void intro_run_fade(IntroTask& task)
         = Math_Ease(kIntroEaseLinear, task.fade_from, task.fade_to, task.fade_counter, task.fade_duration);
     const auto screen = static_cast<uint32_t>(std::clamp(task.fade_target, 0, 1));
     if (task.fade_kind == kIntroFadeBrightness) {
-        intro_gfx[screen].brightness = static_cast<int8_t>(value);
+        intro_video.intro_gfx[screen].brightness = static_cast<int8_t>(value);
     } else if (task.fade_count > 0) {
-        std::memcpy(&intro_pal[screen][task.fade_first * kIntroBankBytes], task.fade_source,
+        std::memcpy(&intro_video.intro_pal[screen][task.fade_first * kIntroBankBytes], task.fade_source,
             static_cast<size_t>(task.fade_count) * kIntroBankBytes);
-        Palette_Darken(intro_pal[screen], task.fade_first, task.fade_count, value);
+        Palette_Darken(intro_video.intro_pal[screen], task.fade_first, task.fade_count, value);
     }
     if (task.fade_counter < task.fade_duration)
         ++task.fade_counter;
@@ -110,7 +113,7 @@ IntroTask* B_Task_Create(const IntroCommand* script, uint32_t group)
 {
     IntroTask* task = intro_take(script, group);
     if (task == nullptr)
-        return &intro_nodes[kIntroTaskCount - 1];
+        return &intro_tasks.intro_nodes[kIntroTaskCount - 1];
     if (script != nullptr)
         run_script(task);
     return task;
@@ -133,8 +136,8 @@ void B_Task_Destroy(IntroTask* task)
 
 void B_Task_ResumeScript(IntroTask* task)
 {
-    if (task == &intro_main_task) {
-        intro_main_done = 1;
+    if (task == &task_control.intro_main_task) {
+        task_control.intro_main_done = 1;
         return;
     }
     if (!intro_in_pool(task)) {
@@ -158,7 +161,7 @@ IntroTask* B_PaletteFade_StartFromBlack(void*, const void* source, int32_t durat
 {
     IntroTask* task = intro_take(nullptr, kIntroGroupFades);
     if (task == nullptr)
-        return &intro_nodes[kIntroTaskCount - 1];
+        return &intro_tasks.intro_nodes[kIntroTaskCount - 1];
     task->fade_kind = kIntroFadePalette;
     task->fade_from = kIntroFadeFull;
     task->fade_to = 0;
@@ -215,7 +218,7 @@ void run_nodes(uint32_t group)
     };
     Entry order[kIntroTaskCount];
     uint32_t count = 0;
-    for (IntroTask& task : intro_nodes)
+    for (IntroTask& task : intro_tasks.intro_nodes)
         if (task.active != 0 && task.group == group)
             order[count++] = { &task, task.serial };
     std::sort(order, order + count, [](const Entry& a, const Entry& b) { return a.serial < b.serial; });
@@ -241,42 +244,42 @@ void run_nodes(uint32_t group)
 
 IntroTask* port_intro_tasks_main()
 {
-    return &intro_main_task;
+    return &task_control.intro_main_task;
 }
 
 uint32_t port_intro_tasks_main_done()
 {
-    return intro_main_done;
+    return task_control.intro_main_done;
 }
 
 void port_intro_tasks_set_work(void* work)
 {
-    intro_work = work;
+    task_control.intro_work = work;
 }
 
 void port_intro_tasks_main_reset()
 {
-    std::memset(&intro_main_task, 0, sizeof(intro_main_task));
-    intro_main_task.work = intro_work;
-    intro_main_done = 0;
+    std::memset(&task_control.intro_main_task, 0, sizeof(task_control.intro_main_task));
+    task_control.intro_main_task.work = task_control.intro_work;
+    task_control.intro_main_done = 0;
 }
 
 void port_intro_tasks_clear()
 {
-    if (nodes_taken)
-        std::memset(intro_nodes, 0, sizeof(intro_nodes));
-    nodes_taken = false;
-    std::memset(&intro_main_task, 0, sizeof(intro_main_task));
-    intro_main_task.work = intro_work;
-    intro_main_done = 0;
+    if (task_control.nodes_taken)
+        std::memset(intro_tasks.intro_nodes, 0, sizeof(intro_tasks.intro_nodes));
+    task_control.nodes_taken = false;
+    std::memset(&task_control.intro_main_task, 0, sizeof(task_control.intro_main_task));
+    task_control.intro_main_task.work = task_control.intro_work;
+    task_control.intro_main_done = 0;
 }
 
 void port_intro_tasks_reset()
 {
-    intro_work = nullptr;
+    task_control.intro_work = nullptr;
     port_intro_tasks_clear();
-    intro_node_serial = 0;
-    intro_ticks = 0;
+    task_control.intro_node_serial = 0;
+    intro_tasks.intro_ticks = 0;
 }
 
 KEST_MODULE_RESET(Subsystem, port_intro_tasks_reset)

@@ -55,8 +55,11 @@ struct IntroTask {
 };
 
 // The pool and the frame clock. The fades write the screens' brightness and palettes of intro_video.h.
-extern IntroTask intro_nodes[kIntroTaskCount];
-extern uint32_t intro_ticks;
+struct IntroTasksState {
+    IntroTask intro_nodes[kIntroTaskCount] = {};
+    uint32_t intro_ticks = 0;
+};
+extern IntroTasksState intro_tasks;
 
 // Takes the first inactive entry (zeroed, active, the group, the next serial, `work`, the script) and runs its
 // script once at once. With all 160 active: "Intro task pool exhausted" and the last entry unchanged.

@@ -10,21 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-IntroGfx intro_gfx[2];
-uint8_t intro_bg[2][kIntroBgBytes];
-uint8_t intro_obj[2][kIntroObjBytes];
-uint8_t intro_pal[2][kIntroPaletteBytes];
-uint8_t intro_maps[2 * kIntroLayers][kIntroMapBytes];
-uint8_t intro_extpal[kIntroExtPaletteSlots * kIntroExtPaletteBytes];
-uint32_t intro_display_char_base = 0;
-IntroSprite intro_sprites[kIntroMaxSprites];
-uint32_t intro_sprite_count = 0;
-uint32_t intro_cached[kScreenPixelCount];
-uint16_t intro_portrait_cells[1 + 3 * 12];
-uint16_t B_data_027c0028[4];
-uint16_t B_data_027c0040[4];
-uint16_t B_data_027c01c0[14];
-IntroGfx* B_data_027c0280 = nullptr;
+IntroVideoState intro_video;
 
 namespace {
 
@@ -42,22 +28,6 @@ constexpr uint32_t kVideoBgPaletteBytes = 512;
 // Five-bit channels.
 constexpr uint32_t kVideoChannelMax = 31;
 
-// Layer buffers (0 transparent), the buffer each layer shows (its own, or the 3-D canvas), and the layer-id map of
-// the frame being composed.
-uint32_t video_layers[kIntroLayers][kScreenPixelCount];
-const uint32_t* video_shown[kIntroLayers];
-uint8_t video_ids[kScreenPixelCount];
-// The frame's palettes widened once: the 256 background colours and 256 sprite colours of the upper screen, and the
-// eight extended palettes (their colour 0, transparent, as 0).
-uint32_t video_bg_colours[256];
-uint32_t video_obj_colours[256];
-uint32_t video_ext_colours[kIntroExtPaletteSlots][256];
-// The palette bytes the widened colours were made from, and whether they were made: the colours are widened again
-// only when the bytes changed.
-uint8_t video_palette_seen[kIntroPaletteBytes];
-uint8_t video_ext_seen[kIntroExtPaletteSlots * kIntroExtPaletteBytes];
-bool video_colours_made = false;
-
 // A text or wallpaper layer keeps its rows while every input they were drawn from is, byte for byte, what it was
 // last frame: the layer's shape (path, character base, colours, size, scroll), the character bytes its tiles can
 // name, its map and its palette. Forgotten when the layer takes another path, fails, or the module is reset.
@@ -71,7 +41,27 @@ struct VideoHeldLayer {
     uint8_t map[kIntroMapBytes];
     uint8_t palette[kVideoHeldPaletteBytes];
 };
-VideoHeldLayer video_held[kIntroLayers];
+// The composition's own buffers and caches. The clear drops the widened colours and the held layers through their
+// flags (`video_colours_made`, `held`); the buffers are composed anew each frame and no reset writes them.
+struct VideoComposeState {
+    // Layer buffers (0 transparent), the buffer each layer shows (its own, or the 3-D canvas), and the layer-id map of
+    // the frame being composed.
+    uint32_t video_layers[kIntroLayers][kScreenPixelCount] = {};
+    const uint32_t* video_shown[kIntroLayers] = {};
+    uint8_t video_ids[kScreenPixelCount] = {};
+    // The frame's palettes widened once: the 256 background colours and 256 sprite colours of the upper screen, and the
+    // eight extended palettes (their colour 0, transparent, as 0).
+    uint32_t video_bg_colours[256] = {};
+    uint32_t video_obj_colours[256] = {};
+    uint32_t video_ext_colours[kIntroExtPaletteSlots][256] = {};
+    // The palette bytes the widened colours were made from, and whether they were made: the colours are widened again
+    // only when the bytes changed.
+    uint8_t video_palette_seen[kIntroPaletteBytes] = {};
+    uint8_t video_ext_seen[kIntroExtPaletteSlots * kIntroExtPaletteBytes] = {};
+    bool video_colours_made = false;
+    VideoHeldLayer video_held[kIntroLayers] = {};
+};
+VideoComposeState video_compose;
 
 uint32_t video_colour(const uint8_t* palette, uint32_t index)
 {
@@ -80,7 +70,7 @@ uint32_t video_colour(const uint8_t* palette, uint32_t index)
 
 uint32_t video_screen(const IntroGfx* record)
 {
-    return record == &intro_gfx[1] ? 1u : 0u;
+    return record == &intro_video.intro_gfx[1] ? 1u : 0u;
 }
 
 bool video_affine(uint32_t mode, uint32_t n)
@@ -113,7 +103,7 @@ void video_affine_layer(
             }
             const uint8_t index = characters[address];
             if (index != 0)
-                out[y * kScreenWidth + x] = video_bg_colours[index];
+                out[y * kScreenWidth + x] = video_compose.video_bg_colours[index];
         }
     }
 }
@@ -140,7 +130,7 @@ void video_wallpaper_layer(const IntroGfx& g, const IntroLayer& layer, uint32_t 
             if (row + 7 <= kVideoBgLast && slot < kIntroExtPaletteSlots) {
                 // Every address of the tile's row in range: no pixel of the run can latch.
                 // A transparent pixel is written as the 0 the layer was cleared to.
-                const uint32_t* colours = video_ext_colours[slot];
+                const uint32_t* colours = video_compose.video_ext_colours[slot];
                 const bool mirrored = (entry & 0x400u) != 0;
                 for (uint32_t column = mx & 7; x < run_end; ++x, ++column)
                     out[y * kScreenWidth + x] = colours[characters[row + (mirrored ? 7 - column : column)]];
@@ -159,7 +149,7 @@ void video_wallpaper_layer(const IntroGfx& g, const IntroLayer& layer, uint32_t 
                 }
                 const uint8_t index = characters[address];
                 if (index != 0)
-                    out[y * kScreenWidth + x] = video_ext_colours[slot][index];
+                    out[y * kScreenWidth + x] = video_compose.video_ext_colours[slot][index];
             }
         }
     }
@@ -170,7 +160,7 @@ void video_wallpaper_layer(const IntroGfx& g, const IntroLayer& layer, uint32_t 
 bool video_same_inputs(uint32_t t, const uint32_t (&shape)[kVideoHeldShapeWords], const uint8_t* tiles,
     uint32_t tile_bytes, const uint8_t* map, const uint8_t* palette, uint32_t palette_bytes)
 {
-    VideoHeldLayer& held = video_held[t];
+    VideoHeldLayer& held = video_compose.video_held[t];
     tile_bytes = std::min(tile_bytes, kVideoHeldTileBytes);
     if (held.held && std::memcmp(held.shape, shape, sizeof(held.shape)) == 0
         && std::memcmp(held.tiles, tiles, tile_bytes) == 0 && std::memcmp(held.map, map, kIntroMapBytes) == 0
@@ -187,21 +177,22 @@ bool video_same_inputs(uint32_t t, const uint32_t (&shape)[kVideoHeldShapeWords]
 // Renders layer t of the upper record into its buffer; false when it is not shown.
 bool video_layer(const IntroGfx& g, uint32_t t)
 {
-    uint32_t* out = video_layers[t];
-    video_shown[t] = out;
-    const bool was_held = video_held[t].held;
-    video_held[t].held = false;
+    uint32_t* out = video_compose.video_layers[t];
+    video_compose.video_shown[t] = out;
+    const bool was_held = video_compose.video_held[t].held;
+    video_compose.video_held[t].held = false;
     const IntroLayer& layer = g.layers[t];
     const uint32_t n = layer.background & 3u;
     if ((g.display_control & (kIntroBgEnable0 << n)) == 0)
         return false;
     if (t == 0 && layer.kind == kIntroLayerKind3d) {
-        video_shown[t] = intro_canvas;
+        video_compose.video_shown[t] = intro_geometry.intro_canvas;
         return true;
     }
     const uint16_t control = g.bg_control[n];
     const uint32_t base
-        = (intro_display_char_base * 4 + ((control >> kIntroBgCharShift) & kIntroBgCharMask)) * kVideoCharUnit;
+        = (intro_video.intro_display_char_base * 4 + ((control >> kIntroBgCharShift) & kIntroBgCharMask))
+        * kVideoCharUnit;
     if (base > kVideoBgLast) {
         port_fault_keep(intro_fault(), "Intro BG character base range");
         return false;
@@ -220,19 +211,19 @@ bool video_layer(const IntroGfx& g, uint32_t t)
     const uint32_t scroll_y = static_cast<uint32_t>(g.scroll_y[n]);
     if (colours256 && t == 3) {
         const uint32_t shape[kVideoHeldShapeWords] = { 1, base, size, scroll_x, scroll_y, 0 };
-        video_held[t].held = was_held;
-        if (video_same_inputs(
-                t, shape, g.characters + base, kIntroBgBytes - base, layer.map, intro_extpal, kVideoHeldPaletteBytes))
+        video_compose.video_held[t].held = was_held;
+        if (video_same_inputs(t, shape, g.characters + base, kIntroBgBytes - base, layer.map, intro_video.intro_extpal,
+                kVideoHeldPaletteBytes))
             return true;
         std::fill(out, out + kScreenPixelCount, 0u);
         video_wallpaper_layer(g, layer, n, g.characters, base, size, out);
         // Held only when nothing has failed: a latch set before or during the drawing stays set.
-        video_held[t].held = intro_fault()->flag == 0;
+        video_compose.video_held[t].held = intro_fault()->flag == 0;
         return true;
     }
     const uint32_t bpp = colours256 ? 8 : 4;
     const uint32_t shape[kVideoHeldShapeWords] = { 2, base, bpp, size, scroll_x, scroll_y };
-    video_held[t].held = was_held;
+    video_compose.video_held[t].held = was_held;
     // A map entry names one of the first 1024 tiles.
     if (video_same_inputs(t, shape, g.characters + base, std::min(kIntroBgBytes - base, 1024 * 8 * bpp), layer.map,
             g.palette, kVideoBgPaletteBytes))
@@ -244,7 +235,7 @@ bool video_layer(const IntroGfx& g, uint32_t t)
         port_fault_keep(intro_fault(), "Invalid intro text background");
         return false;
     }
-    video_held[t].held = true;
+    video_compose.video_held[t].held = true;
     return true;
 }
 
@@ -254,10 +245,10 @@ bool video_layer(const IntroGfx& g, uint32_t t)
 {
     KEST_INDEPENDENT_ITERATIONS
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-        video_ids[i] = in[i] != 0 ? n : video_ids[i];
+        video_compose.video_ids[i] = in[i] != 0 ? n : video_compose.video_ids[i];
     KEST_INDEPENDENT_ITERATIONS
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-        intro_cached[i] = in[i] != 0 ? in[i] : intro_cached[i];
+        intro_video.intro_cached[i] = in[i] != 0 ? in[i] : intro_video.intro_cached[i];
 }
 
 // Puts a blended layer (see video_put_layer); written as selects rather than branches and table look-ups, so that the
@@ -269,16 +260,16 @@ bool video_layer(const IntroGfx& g, uint32_t t)
     KEST_INDEPENDENT_ITERATIONS
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
         const uint32_t top = in[i];
-        const uint32_t below = intro_cached[i];
+        const uint32_t below = intro_video.intro_cached[i];
         uint32_t mixed = 0xFF000000u;
         for (uint32_t shift = 0; shift < 24; shift += 8) {
             const uint32_t c = std::min(
                 (eva * ((top >> (shift + 3)) & 31u) + evb * ((below >> (shift + 3)) & 31u)) >> 4, kVideoChannelMax);
             mixed |= widen5_repeated(c) << shift;
         }
-        const bool mix = ((second >> video_ids[i]) & 1u) != 0;
-        intro_cached[i] = top == 0 ? below : mix ? mixed : top;
-        video_ids[i] = top == 0 ? video_ids[i] : n;
+        const bool mix = ((second >> video_compose.video_ids[i]) & 1u) != 0;
+        intro_video.intro_cached[i] = top == 0 ? below : mix ? mixed : top;
+        video_compose.video_ids[i] = top == 0 ? video_compose.video_ids[i] : n;
     }
 }
 
@@ -286,7 +277,7 @@ bool video_layer(const IntroGfx& g, uint32_t t)
 void video_put_layer(const IntroGfx& g, uint32_t t)
 {
     const auto n = static_cast<uint8_t>(g.layers[t].background & 3u);
-    const uint32_t* in = video_shown[t];
+    const uint32_t* in = video_compose.video_shown[t];
     const bool blend = (g.blend_control & kIntroBlendModeMask) == kIntroBlendAlpha && g.first_target[n] != 0;
     if (!blend) {
         static const auto put_layer = form_for_processor<video_put_opaque_layer, const uint32_t*, uint8_t>();
@@ -327,7 +318,7 @@ void video_put_sprite(const IntroSprite& sprite, uint32_t pass)
                                                        : static_cast<int32_t>(sprite.y & 0xFFu);
     const bool sprite_hflip = (sprite.x_flags & 0x1000u) != 0;
     const bool sprite_vflip = (sprite.x_flags & 0x2000u) != 0;
-    const uint8_t* objects = intro_obj[0];
+    const uint8_t* objects = intro_video.intro_obj[0];
     for (uint32_t cell = 0; cell < list[0]; ++cell) {
         const uint32_t a0 = list[1 + cell * 3];
         const uint32_t a1 = list[2 + cell * 3];
@@ -346,7 +337,7 @@ void video_put_sprite(const IntroSprite& sprite, uint32_t pass)
         const bool hflip = sprite_hflip != ((a1 & 0x1000u) != 0);
         const bool vflip = sprite_vflip != ((a1 & 0x2000u) != 0);
         const uint32_t tile = a2 & 0x3FFu;
-        const uint32_t* palette = video_obj_colours + ((a2 >> 12) & 15u) * 16;
+        const uint32_t* palette = video_compose.video_obj_colours + ((a2 >> 12) & 15u) * 16;
         for (uint32_t y = 0; y < height; ++y) {
             const int32_t sy = sprite_y + cell_y + static_cast<int32_t>(y);
             if (sy < 0 || sy >= kScreenHeight)
@@ -363,7 +354,8 @@ void video_put_sprite(const IntroSprite& sprite, uint32_t pass)
                     continue;
                 const uint32_t index = nibble_pixel(objects[address], cx);
                 if (index != 0)
-                    intro_cached[static_cast<uint32_t>(sy) * kScreenWidth + static_cast<uint32_t>(sx)] = palette[index];
+                    intro_video.intro_cached[static_cast<uint32_t>(sy) * kScreenWidth + static_cast<uint32_t>(sx)]
+                        = palette[index];
             }
         }
     }
@@ -373,38 +365,42 @@ void video_put_sprite(const IntroSprite& sprite, uint32_t pass)
 // palettes) when their bytes differ from those last widened.
 void video_make_colours(const IntroGfx& g)
 {
-    if (!video_colours_made || std::memcmp(video_palette_seen, g.palette, kIntroPaletteBytes) != 0) {
-        std::memcpy(video_palette_seen, g.palette, kIntroPaletteBytes);
+    if (!video_compose.video_colours_made
+        || std::memcmp(video_compose.video_palette_seen, g.palette, kIntroPaletteBytes) != 0) {
+        std::memcpy(video_compose.video_palette_seen, g.palette, kIntroPaletteBytes);
         for (uint32_t i = 0; i < 256; ++i) {
-            video_bg_colours[i] = video_colour(g.palette, i);
-            video_obj_colours[i] = video_colour(g.palette + kVideoBgPaletteBytes, i);
+            video_compose.video_bg_colours[i] = video_colour(g.palette, i);
+            video_compose.video_obj_colours[i] = video_colour(g.palette + kVideoBgPaletteBytes, i);
         }
     }
-    if (!video_colours_made || std::memcmp(video_ext_seen, intro_extpal, sizeof(video_ext_seen)) != 0) {
-        std::memcpy(video_ext_seen, intro_extpal, sizeof(video_ext_seen));
+    if (!video_compose.video_colours_made
+        || std::memcmp(video_compose.video_ext_seen, intro_video.intro_extpal, sizeof(video_compose.video_ext_seen))
+            != 0) {
+        std::memcpy(video_compose.video_ext_seen, intro_video.intro_extpal, sizeof(video_compose.video_ext_seen));
         for (uint32_t slot = 0; slot < kIntroExtPaletteSlots; ++slot)
             for (uint32_t i = 0; i < 256; ++i)
-                video_ext_colours[slot][i] = i == 0 ? 0u : video_colour(intro_extpal + slot * kIntroExtPaletteBytes, i);
+                video_compose.video_ext_colours[slot][i]
+                    = i == 0 ? 0u : video_colour(intro_video.intro_extpal + slot * kIntroExtPaletteBytes, i);
     }
-    video_colours_made = true;
+    video_compose.video_colours_made = true;
 }
 
 } // namespace
 
 void B_Screen_SetCurrentGfx(IntroGfx* record)
 {
-    B_data_027c0280 = record;
+    intro_video.B_data_027c0280 = record;
 }
 
 void B_Screen_SetBgMode(uint32_t mode)
 {
-    IntroGfx& g = *B_data_027c0280;
+    IntroGfx& g = *intro_video.B_data_027c0280;
     g.display_control = static_cast<uint16_t>((g.display_control & ~kIntroModeMask) | (mode & kIntroModeMask));
 }
 
 bool B_Screen_IsAffineBg(uint32_t n)
 {
-    return video_affine(B_data_027c0280->display_control & kIntroModeMask, n);
+    return video_affine(intro_video.B_data_027c0280->display_control & kIntroModeMask, n);
 }
 
 bool B_Screen_IsTextBg(uint32_t n)
@@ -414,12 +410,12 @@ bool B_Screen_IsTextBg(uint32_t n)
 
 void B_Screen_InitLayers(const IntroLayer descriptors[kIntroLayers])
 {
-    IntroGfx& g = *B_data_027c0280;
+    IntroGfx& g = *intro_video.B_data_027c0280;
     const uint32_t screen = video_screen(&g);
     for (uint32_t i = 0; i < kIntroLayers; ++i) {
         IntroLayer& layer = g.layers[i];
         layer = descriptors[i];
-        layer.map = intro_maps[screen * kIntroLayers + i];
+        layer.map = intro_video.intro_maps[screen * kIntroLayers + i];
         const uint32_t n = layer.background & 3u;
         uint16_t control = static_cast<uint16_t>(i);
         control |= static_cast<uint16_t>(((layer.character_base >> 14) & 7u) << kIntroBgCharShift);
@@ -434,7 +430,7 @@ void B_Screen_InitLayers(const IntroLayer descriptors[kIntroLayers])
 
 void B_Gfx_ClearLayerMap(uint32_t layer)
 {
-    uint8_t* map = B_data_027c0280->layers[layer & 3u].map;
+    uint8_t* map = intro_video.B_data_027c0280->layers[layer & 3u].map;
     if (map != nullptr)
         std::memset(map, 0, kIntroMapBytes);
 }
@@ -446,33 +442,33 @@ void B_Palette_Flush() { }
 void B_Sprite_Queue(
     void*, uint32_t x_flags, uint32_t y, const uint16_t* cells, int32_t character_offset, int32_t second_offset)
 {
-    if (intro_sprite_count >= kIntroMaxSprites) {
+    if (intro_video.intro_sprite_count >= kIntroMaxSprites) {
         port_fault_keep(intro_fault(), "Intro sprite queue overflow");
         return;
     }
-    intro_sprites[intro_sprite_count++] = { static_cast<uint16_t>(x_flags), static_cast<uint16_t>(y), character_offset,
-        second_offset, video_screen(B_data_027c0280), cells };
+    intro_video.intro_sprites[intro_video.intro_sprite_count++] = { static_cast<uint16_t>(x_flags),
+        static_cast<uint16_t>(y), character_offset, second_offset, video_screen(intro_video.B_data_027c0280), cells };
 }
 
 void B_func_0200270c(int32_t x, int32_t y, int32_t character_offset, int32_t, int32_t flip)
 {
     const uint32_t x_flags = (static_cast<uint32_t>(x) & 0x1FFu) | (flip != 0 ? 0x1000u : 0u);
     const uint32_t raised = (static_cast<uint32_t>(y) & 0xFF00u) | (static_cast<uint32_t>(y - 32) & 0xFFu);
-    B_Sprite_Queue(nullptr, x_flags, raised, intro_portrait_cells, character_offset, 0);
+    B_Sprite_Queue(nullptr, x_flags, raised, intro_video.intro_portrait_cells, character_offset, 0);
 }
 
 void port_intro_video_frame_reset()
 {
-    intro_sprite_count = 0;
+    intro_video.intro_sprite_count = 0;
 }
 
 void compose()
 {
-    const IntroGfx& g = intro_gfx[0];
+    const IntroGfx& g = intro_video.intro_gfx[0];
     video_make_colours(g);
-    const uint32_t backdrop = video_bg_colours[0];
-    std::fill(intro_cached, intro_cached + kScreenPixelCount, backdrop);
-    std::fill(video_ids, video_ids + kScreenPixelCount, kVideoBackdropId);
+    const uint32_t backdrop = video_compose.video_bg_colours[0];
+    std::fill(intro_video.intro_cached, intro_video.intro_cached + kScreenPixelCount, backdrop);
+    std::fill(video_compose.video_ids, video_compose.video_ids + kScreenPixelCount, kVideoBackdropId);
     bool shown[kIntroLayers];
     for (uint32_t t = 0; t < kIntroLayers; ++t)
         shown[t] = video_layer(g, t);
@@ -483,9 +479,9 @@ void compose()
                 video_put_layer(g, t);
         if (!sprites)
             continue;
-        for (uint32_t i = intro_sprite_count; i-- > 0;)
-            if (intro_sprites[i].lower == 0)
-                video_put_sprite(intro_sprites[i], pass);
+        for (uint32_t i = intro_video.intro_sprite_count; i-- > 0;)
+            if (intro_video.intro_sprites[i].lower == 0)
+                video_put_sprite(intro_video.intro_sprites[i], pass);
     }
     const int32_t b = g.brightness;
     if (b == 0)
@@ -496,7 +492,7 @@ void compose()
         const int32_t d = b < 0 ? c - ((c * -b) >> 4) : c + (((31 - c) * b) >> 4);
         bright[c] = static_cast<uint8_t>(widen5_repeated(static_cast<uint32_t>(d)));
     }
-    for (uint32_t& pixel : intro_cached) {
+    for (uint32_t& pixel : intro_video.intro_cached) {
         uint32_t out = 0xFF000000u;
         for (uint32_t shift = 0; shift < 24; shift += 8)
             out |= static_cast<uint32_t>(bright[(pixel >> (shift + 3)) & 31u]) << shift;
@@ -506,34 +502,34 @@ void compose()
 
 void port_intro_video_clear()
 {
-    video_colours_made = false;
-    for (VideoHeldLayer& held : video_held)
+    video_compose.video_colours_made = false;
+    for (VideoHeldLayer& held : video_compose.video_held)
         held.held = false;
-    std::memset(intro_gfx, 0, sizeof(intro_gfx));
-    std::memset(intro_bg, 0, sizeof(intro_bg));
-    std::memset(intro_obj, 0, sizeof(intro_obj));
-    std::memset(intro_pal, 0, sizeof(intro_pal));
-    std::memset(intro_maps, 0, sizeof(intro_maps));
-    std::memset(intro_extpal, 0, sizeof(intro_extpal));
-    intro_display_char_base = 0;
-    intro_sprite_count = 0;
+    std::memset(intro_video.intro_gfx, 0, sizeof(intro_video.intro_gfx));
+    std::memset(intro_video.intro_bg, 0, sizeof(intro_video.intro_bg));
+    std::memset(intro_video.intro_obj, 0, sizeof(intro_video.intro_obj));
+    std::memset(intro_video.intro_pal, 0, sizeof(intro_video.intro_pal));
+    std::memset(intro_video.intro_maps, 0, sizeof(intro_video.intro_maps));
+    std::memset(intro_video.intro_extpal, 0, sizeof(intro_video.intro_extpal));
+    intro_video.intro_display_char_base = 0;
+    intro_video.intro_sprite_count = 0;
     for (uint32_t screen = 0; screen < 2; ++screen) {
-        intro_gfx[screen].palette = intro_pal[screen];
-        intro_gfx[screen].characters = intro_bg[screen];
+        intro_video.intro_gfx[screen].palette = intro_video.intro_pal[screen];
+        intro_video.intro_gfx[screen].characters = intro_video.intro_bg[screen];
         for (uint32_t i = 0; i < kIntroLayers; ++i)
-            intro_gfx[screen].layers[i].map = intro_maps[screen * kIntroLayers + i];
+            intro_video.intro_gfx[screen].layers[i].map = intro_video.intro_maps[screen * kIntroLayers + i];
     }
-    B_Screen_SetCurrentGfx(&intro_gfx[0]);
+    B_Screen_SetCurrentGfx(&intro_video.intro_gfx[0]);
 }
 
 void port_intro_video_reset()
 {
     port_intro_video_clear();
-    std::memset(intro_portrait_cells, 0, sizeof(intro_portrait_cells));
-    std::memset(B_data_027c0028, 0, sizeof(B_data_027c0028));
-    std::memset(B_data_027c0040, 0, sizeof(B_data_027c0040));
-    std::memset(B_data_027c01c0, 0, sizeof(B_data_027c01c0));
-    std::fill(intro_cached, intro_cached + kScreenPixelCount, 0u);
+    std::memset(intro_video.intro_portrait_cells, 0, sizeof(intro_video.intro_portrait_cells));
+    std::memset(intro_video.B_data_027c0028, 0, sizeof(intro_video.B_data_027c0028));
+    std::memset(intro_video.B_data_027c0040, 0, sizeof(intro_video.B_data_027c0040));
+    std::memset(intro_video.B_data_027c01c0, 0, sizeof(intro_video.B_data_027c01c0));
+    std::fill(intro_video.intro_cached, intro_video.intro_cached + kScreenPixelCount, 0u);
 }
 
 KEST_MODULE_RESET(Subsystem, port_intro_video_reset)

@@ -81,29 +81,35 @@ struct IntroSprite {
     const uint16_t* cells; // u16 count, then count cells of three u16 attributes
 };
 
-// The two screens' records (upper first) and video memory, the wallpapers' extended palettes, the display's
-// character base (64 KiB units), the sprite queue, the composed upper frame.
-extern IntroGfx intro_gfx[2];
-extern uint8_t intro_bg[2][kIntroBgBytes];
-extern uint8_t intro_obj[2][kIntroObjBytes];
-extern uint8_t intro_pal[2][kIntroPaletteBytes];
-extern uint8_t intro_maps[2 * kIntroLayers][kIntroMapBytes];
-extern uint8_t intro_extpal[kIntroExtPaletteSlots * kIntroExtPaletteBytes];
-extern uint32_t intro_display_char_base;
-extern IntroSprite intro_sprites[kIntroMaxSprites];
-extern uint32_t intro_sprite_count;
-extern uint32_t intro_cached[kScreenPixelCount];
-// The sprite cell list of the portraits (at most 12 cells), the one-cell lists of the entry sprites, and a
-// four-cell list read with them but not drawn.
-extern uint16_t intro_portrait_cells[1 + 3 * 12];
-extern uint16_t B_data_027c0028[4];
-extern uint16_t B_data_027c0040[4];
-extern uint16_t B_data_027c01c0[14];
-
-// The record the register calls act on (the upper one once the model is cleared). It selects one of the intro's two
-// register records, not the game's current screen or graphics context (screen_context.h), which the opening leaves
-// alone: it runs inside the front end's frame, whose code goes on reading those.
-extern IntroGfx* B_data_027c0280;
+// The video model's memory the other intro modules share.
+struct IntroVideoState {
+    // The two screens' records (upper first) and video memory, the wallpapers' extended palettes, the display's
+    // character base (64 KiB units), the sprite queue, the composed upper frame.
+    IntroGfx intro_gfx[2] = {};
+    uint8_t intro_bg[2][kIntroBgBytes] = {};
+    uint8_t intro_obj[2][kIntroObjBytes] = {};
+    uint8_t intro_pal[2][kIntroPaletteBytes] = {};
+    uint8_t intro_maps[2 * kIntroLayers][kIntroMapBytes] = {};
+    uint8_t intro_extpal[kIntroExtPaletteSlots * kIntroExtPaletteBytes] = {};
+    uint32_t intro_display_char_base = 0;
+    IntroSprite intro_sprites[kIntroMaxSprites] = {};
+    uint32_t intro_sprite_count = 0;
+    uint32_t intro_cached[kScreenPixelCount] = {};
+    // The sprite cell list of the portraits (at most 12 cells), the one-cell lists of the entry sprites, and a
+    // four-cell list read with them but not drawn.
+    uint16_t intro_portrait_cells[1 + 3 * 12] = {};
+    uint16_t B_data_027c0028[4] = {};
+    uint16_t B_data_027c0040[4] = {};
+    uint16_t B_data_027c01c0[14] = {};
+    // The record the register calls act on (the upper one once the model is cleared). It selects one of the
+    // intro's two register records, not the game's current screen or graphics context (screen_context.h), which the
+    // opening leaves alone: it runs inside the front end's frame, whose code goes on reading those.
+    IntroGfx* B_data_027c0280 = nullptr;
+};
+// port_intro_video_clear zeroes the records, video memory and palettes, empties the sprite queue (its entries are
+// read only up to its count) and selects the upper record; port_intro_video_reset also zeroes the cell lists and the
+// composed frame.
+extern IntroVideoState intro_video;
 
 // Selects the record the register calls act on.
 void B_Screen_SetCurrentGfx(IntroGfx* record);

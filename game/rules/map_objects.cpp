@@ -734,12 +734,12 @@ int MapScript_RunList0c(UnitRecord* unit)
 int32_t EventScript_FindSlot(const EventCommand* script)
 {
     for (uint32_t index = 0; index < kEventScriptSlotCount; ++index)
-        if (data_022977f0[index].start == script)
+        if (event_script.data_022977f0[index].start == script)
             return static_cast<int32_t>(index);
     return -1;
 }
 
 void func_02014c50()
 {
-    gEventSkipState = 0;
+    event_script.gEventSkipState = 0;
 }

@@ -263,12 +263,12 @@ int Save_LoadRecord(uint32_t, void*)
 
 void EventScript_Init()
 {
-    for (EventScriptSlot& slot : data_022977f0)
+    for (EventScriptSlot& slot : event_script.data_022977f0)
         slot.start = nullptr;
-    std::memset(gEventScriptQueue, 0, sizeof(gEventScriptQueue));
+    std::memset(event_script.gEventScriptQueue, 0, sizeof(event_script.gEventScriptQueue));
     func_0210187c();
-    gEventScriptKeys = 0;
-    gEventScriptOwnsInput = 0;
+    event_script.gEventScriptKeys = 0;
+    event_script.gEventScriptOwnsInput = 0;
     func_0201d7a8();
     EventScript_ClearTextMap();
     EventScript_ResetLineOffsets();
@@ -281,19 +281,19 @@ void EventScript_Init()
     const uint32_t control = 0;
     uint8_t* base = gfx->background + ((control >> 2) & 0xF) * kCharBaseBlockSize;
     if (PortNative_IsMainBg(base))
-        data_02297790 = base;
+        event_script.data_02297790 = base;
 }
 
 void EventScript_ClearTextMap()
 {
-    Bg_FillRect(gEventTextMap, 0, 0, kEventTextMapWidth, kEventTextMapRows, 0);
+    Bg_FillRect(event_script.gEventTextMap, 0, 0, kEventTextMapWidth, kEventTextMapRows, 0);
 }
 
 void EventScript_ResetLineOffsets()
 {
-    std::memset(data_022978e0, 0, sizeof(data_022978e0));
-    data_027c024c = -160;
-    data_027c0240 = -160;
+    std::memset(event_script.data_022978e0, 0, sizeof(event_script.data_022978e0));
+    event_script.data_027c024c = -160;
+    event_script.data_027c0240 = -160;
 }
 
 void Bg_FillRect(uint16_t* map, int32_t x, int32_t y, int32_t width, int32_t height, uint16_t value)

@@ -139,8 +139,8 @@ TEST_P(PointsTest, BonusPointsAndPointsWonOfEachKind)
         std::vector<uint8_t>(score.bonus_counts, score.bonus_counts + 5), (std::vector<uint8_t> { 1, 2, 3, 25, 1 }));
     const int32_t points = score.total + c.extra;
     EXPECT_EQ(score.points_won, c.doubled ? 2 * points : c.extra < 0 ? 0 : points);
-    EXPECT_EQ(data_022a7a88.winner_count, 2);
-    EXPECT_EQ(data_022a7a88.points_won, score.points_won);
+    EXPECT_EQ(battle_score.data_022a7a88.winner_count, 2);
+    EXPECT_EQ(battle_score.data_022a7a88.points_won, score.points_won);
 }
 
 INSTANTIATE_TEST_SUITE_P(Score, PointsTest,

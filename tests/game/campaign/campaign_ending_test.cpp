@@ -489,7 +489,7 @@ TEST_P(AwardTest, ThreeCosThatFoughtMost)
     std::memcpy(data_02290118 + 8, &GetParam().no_count, 2);
     ending_rank_setup();
     ASSERT_EQ(ending_phase(), kEndingPhaseRank);
-    const CampaignEnding& e = campaign_ending();
+    const CampaignEndingState& e = campaign_ending();
     EXPECT_EQ((std::vector<uint32_t> { e.rank_cos[0], e.rank_cos[1], e.rank_cos[2] }), GetParam().expected);
 }
 

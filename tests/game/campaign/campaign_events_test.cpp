@@ -82,7 +82,7 @@ TEST_F(CampaignEventsTest, StandardFileLoadsAndEveryAddressBecomesANativePointer
     EXPECT_EQ(list[0].value, -1);
     EXPECT_EQ(list[0].script, nullptr);
     EXPECT_EQ(list[1].type, 15 + 4 % 6);
-    EXPECT_EQ(list[1].callback, &gEventBindings[13]);
+    EXPECT_EQ(list[1].callback, &event_bindings.gEventBindings[13]);
     EXPECT_EQ(list[1].callback->kind, EventBindingKind::Condition);
     EXPECT_EQ(list[2].type, 23);
     EXPECT_EQ(list[2].argument, 4);
@@ -99,12 +99,12 @@ TEST_F(CampaignEventsTest, StandardFileLoadsAndEveryAddressBecomesANativePointer
     EXPECT_EQ(script[0].value_c, 0x26000009u);
     EXPECT_EQ(script[0].target, nullptr);
     EXPECT_EQ(script[1].opcode, kEventOpCall);
-    EXPECT_EQ(script[1].callback, &gEventBindings[0]);
+    EXPECT_EQ(script[1].callback, &event_bindings.gEventBindings[0]);
     EXPECT_EQ(script[2].opcode, kEventOpJumpIf);
     EXPECT_EQ(script[2].target, script);
-    EXPECT_EQ(script[2].condition, &gEventBindings[13]);
+    EXPECT_EQ(script[2].condition, &event_bindings.gEventBindings[13]);
     EXPECT_EQ(script[3].opcode, kEventOpWaitEffects);
-    EXPECT_EQ(script[3].callback->object, &data_02168140);
+    EXPECT_EQ(script[3].callback->object, &event_placeholders.data_02168140);
     EXPECT_EQ(script[4].target, command_of(10));
     EXPECT_EQ(script[5].value_a, -1);
     EXPECT_EQ(script[5].value_b, -7);
@@ -129,9 +129,9 @@ TEST_F(CampaignEventsTest, EffectWaitsMayNameEitherPlaceholderObject)
     events_.command(21, 3).address = kit::kEventPlaceholderAddress2;
     ASSERT_TRUE(events_.write(folder_));
     ASSERT_EQ(port_native_campaign_load(), 1);
-    EXPECT_EQ(command_of(20, 3)->callback->object, &data_02157480);
+    EXPECT_EQ(command_of(20, 3)->callback->object, &event_placeholders.data_02157480);
     EXPECT_EQ(command_of(20, 3)->callback->function, nullptr);
-    EXPECT_EQ(command_of(21, 3)->callback->object, &data_02168140);
+    EXPECT_EQ(command_of(21, 3)->callback->object, &event_placeholders.data_02168140);
 }
 
 // ---- References before loading ---------------------------------------------------------------------------------
@@ -366,7 +366,7 @@ TEST_F(CampaignEventsTest, ARefusedFileIsReadAgainByTheNextLoad)
     events_.trigger(10, 1).address = kit::kEventValueAddress;
     ASSERT_TRUE(events_.write(folder_));
     ASSERT_EQ(port_native_campaign_load(), 1);
-    EXPECT_EQ(trigger_of(10, 1)->callback, &gEventBindings[52]);
+    EXPECT_EQ(trigger_of(10, 1)->callback, &event_bindings.gEventBindings[52]);
 }
 
 TEST_F(CampaignEventsTest, APayloadInMemoryIsRelocatedOnlyAtItsExactSize)
@@ -381,7 +381,7 @@ TEST_F(CampaignEventsTest, APayloadInMemoryIsRelocatedOnlyAtItsExactSize)
     EXPECT_EQ(port_native_campaign_loaded(), 0);
     bytes.pop_back();
     ASSERT_EQ(port_native_campaign_relocate(bytes.data(), bytes.size()), 1);
-    EXPECT_EQ(trigger_of(0, 1)->callback, &gEventBindings[13]); // the kit's bound condition, row 13
+    EXPECT_EQ(trigger_of(0, 1)->callback, &event_bindings.gEventBindings[13]); // the kit's bound condition, row 13
 }
 
 // ---- Bindings table --------------------------------------------------------------------------------------------
@@ -395,28 +395,28 @@ TEST(CampaignBindings, FunctionsAreInstalledByRowAndPlaceholdersNeverTakeOne)
 {
     // Nothing is installed in this layer's tests: every row is without a function.
     for (uint32_t i = 0; i < kEventBindingCount; ++i)
-        EXPECT_EQ(gEventBindings[i].function, nullptr) << i;
+        EXPECT_EQ(event_bindings.gEventBindings[i].function, nullptr) << i;
     EventCallback functions[kEventBindingCount];
     for (EventCallback& function : functions)
         function = answer_seven;
     port_campaign_event_functions_install(functions);
-    EXPECT_EQ(gEventBindings[8].function(), 7);
-    EXPECT_EQ(gEventBindings[11].function, nullptr) << "a placeholder row keeps its object alone";
+    EXPECT_EQ(event_bindings.gEventBindings[8].function(), 7);
+    EXPECT_EQ(event_bindings.gEventBindings[11].function, nullptr) << "a placeholder row keeps its object alone";
     port_campaign_event_functions_install(nullptr);
-    EXPECT_EQ(gEventBindings[8].function, nullptr);
+    EXPECT_EQ(event_bindings.gEventBindings[8].function, nullptr);
 
     uint32_t placeholders = 0;
     for (uint32_t i = 0; i < kEventBindingCount; ++i) {
-        const EventBinding& row = gEventBindings[i];
+        const EventBinding& row = event_bindings.gEventBindings[i];
         EXPECT_NE(row.address, 0u) << i;
         if (i > 0) {
-            EXPECT_LT(gEventBindings[i - 1].address, row.address) << i;
+            EXPECT_LT(event_bindings.gEventBindings[i - 1].address, row.address) << i;
         }
         EXPECT_EQ(row.kind == EventBindingKind::Placeholder, row.object != nullptr) << i;
         placeholders += row.kind == EventBindingKind::Placeholder;
     }
     EXPECT_EQ(placeholders, 2u);
-    EXPECT_EQ(gEventBindings[kEventBindingCount].address, 0u);
+    EXPECT_EQ(event_bindings.gEventBindings[kEventBindingCount].address, 0u);
 }
 
 } // namespace

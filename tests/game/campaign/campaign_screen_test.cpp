@@ -343,7 +343,7 @@ TEST_F(ScreenTest, ATapPicksTheNearestEligibleMarkerWithinTwelvePixels)
     progress.done = 0x3F; // missions 0..5 cleared
     enter(6, 6);
     frames(kCampaignScrollFrames);
-    const CampaignScreen& s = campaign_screen();
+    const CampaignScreenState& s = campaign_screen();
     int32_t x = 0;
     int32_t y = 0;
     campaign_marker(3, &x, &y);

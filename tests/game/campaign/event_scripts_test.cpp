@@ -103,7 +103,7 @@ protected:
         hooks.port_campaign_heal_view_start = heal_view_start;
         campaign_install_hooks(&hooks);
         port_campaign_event_functions_install(port_campaign_event_functions());
-        for (EventCommandHandler& handler : data_021585c0)
+        for (EventCommandHandler& handler : event_handlers.data_021585c0)
             handler = command;
     }
     void TearDown() override
@@ -148,7 +148,7 @@ protected:
     static uint32_t slots_in_use()
     {
         uint32_t used = 0;
-        for (const EventScriptSlot& slot : data_022977f0)
+        for (const EventScriptSlot& slot : event_script.data_022977f0)
             used += slot.start != nullptr ? 1u : 0u;
         return used;
     }
@@ -262,9 +262,9 @@ TEST_F(EventScriptsTest, AFailingConditionSkipsOnlyItsOwnBlock)
         trigger(26),
     };
     EXPECT_EQ(EventTriggers_Run(list, &tank, 41, 1), 1);
-    EXPECT_EQ(data_022977f0[0].start, second);
+    EXPECT_EQ(event_script.data_022977f0[0].start, second);
     EXPECT_EQ(slots_in_use(), 1u);
-    EXPECT_EQ(gEventScriptOwnsInput, 1);
+    EXPECT_EQ(event_script.gEventScriptOwnsInput, 1);
 }
 
 TEST_F(EventScriptsTest, ScriptsQueueBehindARunningOneAndStartInTurn)
@@ -276,13 +276,13 @@ TEST_F(EventScriptsTest, ScriptsQueueBehindARunningOneAndStartInTurn)
     ASSERT_NE(EventScript_Start(running), nullptr);
     const EventTrigger list[] = { trigger(25, 255, 0, a), trigger(25, 255, 0, b), trigger(26) };
     EXPECT_EQ(EventTriggers_Run(list, nullptr, 0, 1), 1);
-    EXPECT_EQ(gEventScriptQueue[0], a);
-    EXPECT_EQ(gEventScriptQueue[1], b);
+    EXPECT_EQ(event_script.gEventScriptQueue[0], a);
+    EXPECT_EQ(event_script.gEventScriptQueue[1], b);
     for (int i = 0; i < 7; ++i)
         EventScript_StartOrQueue(a);
-    EXPECT_EQ(gEventScriptQueue[7], a) << "the eighth entry is filled";
+    EXPECT_EQ(event_script.gEventScriptQueue[7], a) << "the eighth entry is filled";
     EventScript_StartOrQueue(b);
-    EXPECT_EQ(gEventScriptQueue[7], a) << "the ninth queued script is dropped";
+    EXPECT_EQ(event_script.gEventScriptQueue[7], a) << "the ninth queued script is dropped";
 
     frame(); // wait 2: set on the first step
     frame(); // one frame passes
@@ -290,8 +290,8 @@ TEST_F(EventScriptsTest, ScriptsQueueBehindARunningOneAndStartInTurn)
     frame(); // the wait ends on the second frame after it, the script ends
     EXPECT_EQ(slots_in_use(), 0u);
     EXPECT_EQ(EventScript_StartQueued(), 1);
-    EXPECT_EQ(data_022977f0[0].start, a);
-    EXPECT_EQ(gEventScriptQueue[0], b);
+    EXPECT_EQ(event_script.data_022977f0[0].start, a);
+    EXPECT_EQ(event_script.gEventScriptQueue[0], b);
 }
 
 TEST_F(EventScriptsTest, TenSlotsInUseStartNothing)
@@ -332,10 +332,10 @@ TEST_F(EventScriptsTest, TextWaitsForTheWindowThenTheCloseWaitsTwelveFrames)
     frame();
     EXPECT_EQ(port_event_control().text_id, 0x1234u);
     EXPECT_EQ(port_event_control().picture, 3);
-    EXPECT_EQ(gEventSkipState, 2) << "a text that may not be skipped (not a campaign battle)";
+    EXPECT_EQ(event_script.gEventSkipState, 2) << "a text that may not be skipped (not a campaign battle)";
     frame();
-    EXPECT_EQ(data_022977f0[0].current, script + 2) << "waits for the window";
-    data_022977f0[0].waiting_for_window = 0; // the player read the last page
+    EXPECT_EQ(event_script.data_022977f0[0].current, script + 2) << "waits for the window";
+    event_script.data_022977f0[0].waiting_for_window = 0; // the player read the last page
     frame(); // 0x18: closes and waits 12 frames
     EXPECT_EQ(port_event_control().window, 0);
     for (int i = 0; i < 11; ++i)
@@ -368,7 +368,7 @@ TEST_P(CoTest, CoTestsChooseTheNextCommand)
     script[0].target = &script[6];
     EventScript_Start(script);
     EXPECT_EQ(command(0), 1);
-    EXPECT_EQ(data_022977f0[0].current, script + c.want_next);
+    EXPECT_EQ(event_script.data_022977f0[0].current, script + c.want_next);
 }
 
 const CoCase kCoCases[] = {
@@ -465,7 +465,7 @@ TEST_F(EventScriptsTest, WaitEffectsRepeatsWhileAnEffectRuns)
     EventScript_Start(script);
     frame();
     frame();
-    EXPECT_EQ(data_022977f0[0].current, script);
+    EXPECT_EQ(event_script.data_022977f0[0].current, script);
     hookLog.effects_busy = 0;
     frame();
     EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(50)), 1);
@@ -820,10 +820,10 @@ TEST_F(EventScriptsTest, VolcanoShotListsComeFromThePreparedTables)
     port_campaign_objects_setup();
     std::memcpy(data_02167f50, saved_one, sizeof(saved_one));
     std::memcpy(data_02167f84, saved_two, sizeof(saved_two));
-    ASSERT_NE(data_02167e98[1], nullptr);
-    EXPECT_EQ(data_02167e98[3], nullptr);
+    ASSERT_NE(campaign_objects.data_02167e98[1], nullptr);
+    EXPECT_EQ(campaign_objects.data_02167e98[3], nullptr);
     // Variant 2 ends after its 26 values (cells (257, 257)) at the mark the copy adds.
-    const uint16_t* two = data_02167e98[2];
+    const uint16_t* two = campaign_objects.data_02167e98[2];
     EXPECT_EQ(two[24], 0x0101);
     EXPECT_EQ(two[26], 0xFFFF);
 
@@ -904,7 +904,7 @@ TEST_F(EventScriptsTest, FinaleQuestionFollowsLeftAndRight)
 {
     EXPECT_EQ(port_campaign_finale_choice(0), -1);
     port_campaign_choice_enable();
-    EXPECT_EQ(gEventSkipState, 2);
+    EXPECT_EQ(event_script.gEventSkipState, 2);
     EXPECT_EQ(port_campaign_finale_choice(0), 0);
     EXPECT_EQ(port_campaign_finale_choice(1u << 4), 1);
     EXPECT_EQ(port_campaign_choice_first(), 0);
@@ -998,7 +998,7 @@ TEST_F(CampaignTextTest, SpeedSixteenRevealsAtOnceAndThenNoPauseIsAdded)
         "ab\x0e"
         "c" });
     campaign_text(ids[0]);
-    const CampaignText& text = port_campaign_text();
+    const CampaignTextState& text = port_campaign_text();
     // Speed 2: t = 1 + 2 = 3, 5, then the pause adds 10: 5 + 10 + 2 = 17.
     EXPECT_EQ(std::vector<uint16_t>(text.times[0], text.times[0] + 3), (std::vector<uint16_t> { 3, 5, 17 }));
     campaign_text(ids[1]);
@@ -1055,7 +1055,7 @@ TEST_F(EventScriptsTest, EveryBoundFunctionIsInstalledAndNoneIsAPlaceholder)
 {
     std::set<EventCallback> seen;
     for (uint32_t i = 0; i < kEventBindingCount; ++i) {
-        const EventBinding& row = gEventBindings[i];
+        const EventBinding& row = event_bindings.gEventBindings[i];
         if (row.kind == EventBindingKind::Placeholder) {
             EXPECT_EQ(row.function, nullptr) << row.name;
             continue;
@@ -1065,8 +1065,8 @@ TEST_F(EventScriptsTest, EveryBoundFunctionIsInstalledAndNoneIsAPlaceholder)
     }
     EXPECT_EQ(seen.size(), kEventBindingCount - 2);
     two_players();
-    EXPECT_EQ(gEventBindings[8].function(), 1) << "Player1Team_HasPlayerInGame";
-    EXPECT_EQ(gEventBindings[3].function(), 1) << "the finale's first answer";
+    EXPECT_EQ(event_bindings.gEventBindings[8].function(), 1) << "Player1Team_HasPlayerInGame";
+    EXPECT_EQ(event_bindings.gEventBindings[3].function(), 1) << "the finale's first answer";
 }
 
 } // namespace

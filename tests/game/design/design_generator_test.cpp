@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Design, DesignCoastTest, ::testing::ValuesIn(kCoastCase
 TEST_F(DesignGeneratorTest, BridgesSpanWaterNotMarkedAsRoad)
 {
     draw({ "~.~", "~~~", "..." });
-    for (uint8_t& mark : Ov006_gGenMarks)
+    for (uint8_t& mark : design_generator.Ov006_gGenMarks)
         mark = 0;
     // (1, 1): water left and right -> 22.
     ASSERT_TRUE(Ov006_TryPlaceBridge(1, 1));
@@ -109,7 +109,7 @@ TEST_F(DesignGeneratorTest, BridgesSpanWaterNotMarkedAsRoad)
     EXPECT_FALSE(Ov006_TryPlaceBridge(2, 1));
     // A neighbour on the road path does not count as open water.
     draw({ "~~~", "~.~", "~~~" });
-    Ov006_gGenMarks[1 * kGenMarkStride + 0] = 2;
+    design_generator.Ov006_gGenMarks[1 * kGenMarkStride + 0] = 2;
     ASSERT_TRUE(Ov006_TryPlaceBridge(1, 1));
     EXPECT_EQ(code(1, 1), kCodeBridgeLeftRight); // left is on the path: up and down decide
 }
@@ -128,11 +128,11 @@ TEST_F(DesignGeneratorTest, RollsThatCannotFailOrSucceed)
 TEST_F(DesignGeneratorTest, NeighbourCountsTheOutsideAndSkipsMarkedCells)
 {
     draw({ "~~.", "~.." });
-    for (uint8_t& mark : Ov006_gGenMarks)
+    for (uint8_t& mark : design_generator.Ov006_gGenMarks)
         mark = 0;
     EXPECT_EQ(Ov006_CountCellNeighbors(0, 0, kCodeSea), 4); // outside left and above, sea right and below
     EXPECT_EQ(Ov006_CountCellNeighbors(2, 1, kCodeSea), 2); // outside right and below
-    Ov006_gGenMarks[0] = 1;
+    design_generator.Ov006_gGenMarks[0] = 1;
     EXPECT_EQ(Ov006_CountCellNeighbors(0, 0, kCodeSea), 0);
 }
 

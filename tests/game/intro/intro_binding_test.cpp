@@ -61,18 +61,18 @@ TEST_F(IntroBindingTest, TheKitsFileBindsEveryScriptGroupNameAndTable)
     const IntroLayer* group = intro_layer_group(0x022be8b8);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group[0].kind, 2);
-    EXPECT_EQ(group[2].map, B_data_02179b08);
+    EXPECT_EQ(group[2].map, intro_binding_state.B_data_02179b08);
     EXPECT_EQ(group[3].character_base, 0x4000u + 0x4000u * 3); // the kit's group 1 starts at 16 KiB
     EXPECT_EQ(group[3].screen_size, 1);
 
     EXPECT_STREQ(intro_name(0x022bde84), "res_wall_sereth");
     EXPECT_STREQ(intro_name(0x022bdd3c), "r10");
-    EXPECT_EQ(intro_text_map_sizes[1], 0x1000u); // the kit's 0x800 steps
-    EXPECT_EQ(intro_affine_map_sizes[3], 0x800u);
+    EXPECT_EQ(intro_map_sizes.intro_text_map_sizes[1], 0x1000u); // the kit's 0x800 steps
+    EXPECT_EQ(intro_map_sizes.intro_affine_map_sizes[3], 0x800u);
     // Entry row 5: selector 1, W1 40 + 8 * 5, W2 150, T1 15, T2 30, T3 8, T4 24.
     const int32_t row5[kIntroEntryColumns] = { 1, 80, 150, 15, 30, 8, 24 };
     for (uint32_t column = 0; column < kIntroEntryColumns; ++column)
-        EXPECT_EQ(intro_entry_table[5][column], row5[column]) << column;
+        EXPECT_EQ(intro_binding_state.intro_entry_table[5][column], row5[column]) << column;
 }
 
 TEST_F(IntroBindingTest, CommandsAndDescriptorsThatDoNotFitTheirPlaceRefuseTheFile)

@@ -27,7 +27,7 @@ protected:
         for (uint32_t t = 0; t < 16; ++t)
             for (uint32_t s = 0; s < 16; ++s) {
                 const uint32_t texel = 1 + (s >= 8 ? 1 : 0) + (t >= 8 ? 2 : 0);
-                intro_tex[t * 8 + s / 2] |= static_cast<uint8_t>(texel << ((s & 1) * 4));
+                intro_geometry.intro_tex[t * 8 + s / 2] |= static_cast<uint8_t>(texel << ((s & 1) * 4));
             }
         put_colour(0, 0x4210);
         put_colour(1, 0x001F);
@@ -42,8 +42,8 @@ protected:
 
     static void put_colour(uint32_t index, uint16_t bgr)
     {
-        intro_texpal[index * 2] = static_cast<uint8_t>(bgr);
-        intro_texpal[index * 2 + 1] = static_cast<uint8_t>(bgr >> 8);
+        intro_geometry.intro_texpal[index * 2] = static_cast<uint8_t>(bgr);
+        intro_geometry.intro_texpal[index * 2 + 1] = static_cast<uint8_t>(bgr >> 8);
     }
 
     static uint32_t pack(int32_t low, int32_t high)
@@ -71,8 +71,8 @@ protected:
 
     static uint32_t drawn()
     {
-        return static_cast<uint32_t>(
-            std::count_if(std::begin(intro_canvas), std::end(intro_canvas), [](uint32_t p) { return p != 0; }));
+        return static_cast<uint32_t>(std::count_if(std::begin(intro_geometry.intro_canvas),
+            std::end(intro_geometry.intro_canvas), [](uint32_t p) { return p != 0; }));
     }
 
     // Size exponents 1 and 1 (16 x 16 texels).
@@ -175,14 +175,14 @@ TEST_F(IntroGeometryTest, AnOrthographicQuadMatchesItsReferenceFrame)
     // 16 x 16 texels over 32 x 32 pixels from (100, 50).
     quad(100, 50, 132, 82, 0);
     EXPECT_STREQ(port_fault_text(intro_fault()), "");
-    EXPECT_EQ(intro_canvas[50 * 256 + 100], kRed);
-    EXPECT_EQ(intro_canvas[50 * 256 + 131], kGreen);
-    EXPECT_EQ(intro_canvas[81 * 256 + 100], kBlue);
-    EXPECT_EQ(intro_canvas[81 * 256 + 131], kWhite);
-    EXPECT_EQ(intro_canvas[50 * 256 + 99], 0u);
-    EXPECT_EQ(intro_canvas[82 * 256 + 100], 0u);
+    EXPECT_EQ(intro_geometry.intro_canvas[50 * 256 + 100], kRed);
+    EXPECT_EQ(intro_geometry.intro_canvas[50 * 256 + 131], kGreen);
+    EXPECT_EQ(intro_geometry.intro_canvas[81 * 256 + 100], kBlue);
+    EXPECT_EQ(intro_geometry.intro_canvas[81 * 256 + 131], kWhite);
+    EXPECT_EQ(intro_geometry.intro_canvas[50 * 256 + 99], 0u);
+    EXPECT_EQ(intro_geometry.intro_canvas[82 * 256 + 100], 0u);
     EXPECT_EQ(drawn(), 32u * 32u);
-    EXPECT_EQ(kit::golden_check("intro", "gx-ortho-quad", intro_canvas, 256, 192), "");
+    EXPECT_EQ(kit::golden_check("intro", "gx-ortho-quad", intro_geometry.intro_canvas, 256, 192), "");
 }
 
 TEST_F(IntroGeometryTest, APerspectiveSceneMatchesItsReferenceFrame)
@@ -198,7 +198,7 @@ TEST_F(IntroGeometryTest, APerspectiveSceneMatchesItsReferenceFrame)
     quad(-40, -30, 40, 30, 0);
     B_GxWrite(kGxPop, 1);
     EXPECT_STREQ(port_fault_text(intro_fault()), "");
-    EXPECT_EQ(kit::golden_check("intro", "gx-depth-projection", intro_canvas, 256, 192), "");
+    EXPECT_EQ(kit::golden_check("intro", "gx-depth-projection", intro_geometry.intro_canvas, 256, 192), "");
 }
 
 TEST_F(IntroGeometryTest, QuadEdgeCases)
@@ -233,14 +233,14 @@ TEST_F(IntroGeometryTest, DepthAndTransparency)
     // The same quad again, through the green colour alone: at the same depth it does not overwrite.
     B_GxWrite(kGxColour, 0x03E0);
     quad(0, 0, 16, 16, 0);
-    EXPECT_EQ(intro_canvas[0], kRed);
+    EXPECT_EQ(intro_geometry.intro_canvas[0], kRed);
 
     // Texel 0 (the texture's byte at offset 0x800 is zero) is opaque grey with bit 29 clear, transparent with it.
     port_intro_geometry_frame_reset();
     B_GxWrite(kGxColour, 0x7FFF);
     B_GxWrite(kGxTexImage, kTexture16 | 0x100);
     quad(0, 0, 16, 16, 0);
-    EXPECT_EQ(intro_canvas[0], 0xFF848484u); // 16 -> (16 << 3) | (16 >> 2)
+    EXPECT_EQ(intro_geometry.intro_canvas[0], 0xFF848484u); // 16 -> (16 << 3) | (16 >> 2)
     port_intro_geometry_frame_reset();
     B_GxWrite(kGxTexImage, kTexture16 | 0x100 | (1u << 29));
     quad(0, 0, 16, 16, 0);
@@ -321,9 +321,9 @@ TEST_F(IntroGeometryTest, FastRowsDrawWhatThePlainLoopDraws)
         const auto draw = [&](bool plain) {
             port_reset_modules();
             kit::SampleRandom bytes { texture_seed };
-            for (uint8_t& b : intro_tex)
+            for (uint8_t& b : intro_geometry.intro_tex)
                 b = bytes.one_in(4) ? 0 : static_cast<uint8_t>(bytes.next());
-            for (uint8_t& b : intro_texpal)
+            for (uint8_t& b : intro_geometry.intro_texpal)
                 b = static_cast<uint8_t>(bytes.next());
             port_intro_geometry_plain_rows(plain);
             if (orthographic)
@@ -336,8 +336,9 @@ TEST_F(IntroGeometryTest, FastRowsDrawWhatThePlainLoopDraws)
                 else
                     B_GxWrite(c.command, c.parameter);
             port_intro_geometry_plain_rows(false);
-            return Frame { std::vector<uint32_t>(std::begin(intro_canvas), std::end(intro_canvas)),
-                std::vector<double>(std::begin(intro_nearness), std::end(intro_nearness)),
+            return Frame { std::vector<uint32_t>(
+                               std::begin(intro_geometry.intro_canvas), std::end(intro_geometry.intro_canvas)),
+                std::vector<double>(std::begin(intro_geometry.intro_nearness), std::end(intro_geometry.intro_nearness)),
                 port_fault_text(intro_fault()) };
         };
         const Frame fast = draw(false);

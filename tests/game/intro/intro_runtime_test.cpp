@@ -28,8 +28,8 @@ TEST_F(IntroRuntimeTest, AStartBeginsSceneFiveAndACloseEndsTheRuntime)
     EXPECT_EQ(port_boot_original_scene(), 5u);
     EXPECT_STREQ(port_boot_original_error(), "");
     // The wallpapers are split at their streams: each map follows the tiles, its palette the map.
-    EXPECT_GT(RES_WALL_SERETH_MAP, 0u);
-    EXPECT_GT(RES_WALL_WIXEL_PALETTE, RES_WALL_WIXEL_MAP);
+    EXPECT_GT(intro_wallpapers.RES_WALL_SERETH_MAP, 0u);
+    EXPECT_GT(intro_wallpapers.RES_WALL_WIXEL_PALETTE, intro_wallpapers.RES_WALL_WIXEL_MAP);
     // The scenes play in full in intro_scenes_test; here one frame of scene 5.
     EXPECT_EQ(port_boot_original_tick(), 0);
     EXPECT_EQ(port_boot_original_scene(), 5u);

@@ -70,7 +70,7 @@ TEST_F(IntroSceneServicesTest, EntryTasksQueueTheirSpiralsPauseAndEnd)
     for (uint32_t& count : counts) {
         port_intro_video_frame_reset();
         run_nodes(kIntroGroupFades);
-        count = intro_sprite_count;
+        count = intro_video.intro_sprite_count;
     }
     EXPECT_EQ(counts[0], 0u);
     EXPECT_EQ(counts[1], 1u);
@@ -79,7 +79,7 @@ TEST_F(IntroSceneServicesTest, EntryTasksQueueTheirSpiralsPauseAndEnd)
     B_func_ov004_022ba98c(&intro_state);
     port_intro_video_frame_reset();
     run_nodes(kIntroGroupFades);
-    EXPECT_EQ(intro_sprite_count, 0u);
+    EXPECT_EQ(intro_video.intro_sprite_count, 0u);
     B_func_ov004_022ba964(&intro_state);
     EXPECT_EQ(intro_state.entry_flags[5], kIntroEntryRunning);
 
@@ -92,20 +92,20 @@ TEST_F(IntroSceneServicesTest, EntryTasksQueueTheirSpiralsPauseAndEnd)
 TEST_F(IntroSceneServicesTest, QuadsFacingAwayAreCulled)
 {
     // Texture at 0x8000: texel 1 everywhere; palette at 160: colour 1 red.
-    std::memset(intro_tex + 0x8000, 0x11, 0x4000);
-    intro_texpal[160 + 2] = 0x1F;
+    std::memset(intro_geometry.intro_tex + 0x8000, 0x11, 0x4000);
+    intro_geometry.intro_texpal[160 + 2] = 0x1F;
     B_Ov004_SetupOrtho3d();
     port_intro_geometry_frame_reset();
     B_Ov004_Init3d();
     B_Ov004_SendTexturedQuad(10, 20, 0, 5, 4, 40, 30, 0, 0, 0x8000, 160);
-    EXPECT_EQ(intro_canvas[20 * 256 + 10], 0xFFFF0000u);
-    EXPECT_EQ(intro_canvas[49 * 256 + 49], 0xFFFF0000u);
-    EXPECT_EQ(intro_canvas[50 * 256 + 49], 0u);
+    EXPECT_EQ(intro_geometry.intro_canvas[20 * 256 + 10], 0xFFFF0000u);
+    EXPECT_EQ(intro_geometry.intro_canvas[49 * 256 + 49], 0xFFFF0000u);
+    EXPECT_EQ(intro_geometry.intro_canvas[50 * 256 + 49], 0u);
     // Centred on (100 + 32, 50 + 64), 20 x 10, grey 16 of 31: red 31 * 16 / 31 = 16 -> 0x84.
     B_Ov004_SendCentredQuad(100, 50, 0, 3, 4, 20, 10, 0x8000, 160, 16);
-    EXPECT_EQ(intro_canvas[114 * 256 + 132], 0xFF840000u);
-    EXPECT_EQ(intro_canvas[109 * 256 + 122], 0xFF840000u);
-    EXPECT_EQ(intro_canvas[108 * 256 + 132], 0u);
+    EXPECT_EQ(intro_geometry.intro_canvas[114 * 256 + 132], 0xFF840000u);
+    EXPECT_EQ(intro_geometry.intro_canvas[109 * 256 + 122], 0xFF840000u);
+    EXPECT_EQ(intro_geometry.intro_canvas[108 * 256 + 132], 0u);
     B_func_ov004_022ada10();
 
     // In perspective, the same quad turned half a turn about y shows its back: nothing is drawn.
@@ -114,10 +114,12 @@ TEST_F(IntroSceneServicesTest, QuadsFacingAwayAreCulled)
     B_Ov004_Init3d();
     B_G3_RotY(0, -4096);
     B_Ov004_SendTexturedQuad(-20, -15, 0, 5, 4, 40, 30, 0, 0, 0x8000, 160);
-    EXPECT_EQ(std::count_if(std::begin(intro_canvas), std::end(intro_canvas), [](uint32_t p) { return p != 0; }), 0);
+    EXPECT_EQ(std::count_if(std::begin(intro_geometry.intro_canvas), std::end(intro_geometry.intro_canvas),
+                  [](uint32_t p) { return p != 0; }),
+        0);
     B_G3_RotY(0, -4096);
     B_Ov004_SendTexturedQuad(-20, -15, 0, 5, 4, 40, 30, 0, 0, 0x8000, 160);
-    EXPECT_EQ(intro_canvas[96 * 256 + 128], 0xFFFF0000u);
+    EXPECT_EQ(intro_geometry.intro_canvas[96 * 256 + 128], 0xFFFF0000u);
     EXPECT_STREQ(port_fault_text(intro_fault()), "");
 }
 
@@ -150,8 +152,8 @@ TEST_F(IntroSceneServicesTest, TheBlockMapBuildsFromResourcesAndShowsItsView)
     intro_error_clear();
     intro_state.view.x = 260;
     intro_state.view.y = 264;
-    B_Ov004_CopyViewToBgMap(&intro_state, intro_maps[1], false);
-    const uint8_t* map = intro_maps[1];
+    B_Ov004_CopyViewToBgMap(&intro_state, intro_video.intro_maps[1], false);
+    const uint8_t* map = intro_video.intro_maps[1];
     // Map entry (1, 1) holds block-map entry (33, 33): block (1, 1), row 1, column 1, numbered 1 * 32 + 1 + 1.
     EXPECT_EQ(map[(1 * 32 + 1) * 2] | map[(1 * 32 + 1) * 2 + 1] << 8, 34);
     // The 33rd column (entry 64, block (2, 1) mirrored) wraps onto map column 0 and is the one kept there.

@@ -66,7 +66,7 @@ TEST_F(IntroScenesTest, TheOpeningPlaysEachSceneToItsLastFrameThenEnds)
             if (shot == shots_end || shot->scene != scene || shot->frame != static_cast<int32_t>(frame))
                 continue;
             if (shot->sprites >= 0) {
-                EXPECT_EQ(intro_sprite_count, static_cast<uint32_t>(shot->sprites)) << shot->golden;
+                EXPECT_EQ(intro_video.intro_sprite_count, static_cast<uint32_t>(shot->sprites)) << shot->golden;
             }
             ASSERT_EQ(port_boot_original_draw(pixels_.data()), 0);
             EXPECT_EQ(kit::golden_check("intro", shot->golden, pixels_.data(), kScreenWidth, kScreenHeight), "");
@@ -88,7 +88,7 @@ TEST_F(IntroScenesTest, BackgroundThreeTakesItsMatrixFromTheParameterBlockEachFr
     ASSERT_EQ(port_boot_original_tick(), 0);
     // Scene 5's set-up: source (96, 96) at screen (352, 96), 1:1, no turn: pa = pd = (4096 * 256 / 256) >> 4 = 256,
     // pb = pc = 0; reference x = -256 * 352 + 96 * 256 = -65536, y = -256 * 96 + 96 * 256 = 0.
-    const IntroGfx& g = intro_gfx[0];
+    const IntroGfx& g = intro_video.intro_gfx[0];
     EXPECT_EQ(g.pa, 256);
     EXPECT_EQ(g.pb, 0);
     EXPECT_EQ(g.pc, 0);
@@ -116,13 +116,13 @@ TEST_F(IntroScenesTest, ANewStartDrawsInPerspectiveAfterAnOrthographicScene)
 {
     // Texture at 0x8000: texel 1 everywhere; palette at 160: colour 1 red.
     const auto centred_quad_drawn = [] {
-        std::memset(intro_tex + 0x8000, 0x11, 0x4000);
-        intro_texpal[160 + 2] = 0x1F;
+        std::memset(intro_geometry.intro_tex + 0x8000, 0x11, 0x4000);
+        intro_geometry.intro_texpal[160 + 2] = 0x1F;
         port_intro_geometry_frame_reset();
         B_Ov004_Init3d();
         // A 40 x 30 quad about the origin: in perspective about the screen's centre, orthographically at its corner.
         B_Ov004_SendTexturedQuad(-20, -15, 0, 5, 4, 40, 30, 0, 0, 0x8000, 160);
-        return intro_canvas[96 * kScreenWidth + 128] != 0;
+        return intro_geometry.intro_canvas[96 * kScreenWidth + 128] != 0;
     };
     ASSERT_EQ(port_boot_original_begin(), 0) << port_boot_original_error();
     start_scene(6); // orthographic

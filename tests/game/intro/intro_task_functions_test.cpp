@@ -95,11 +95,11 @@ TEST_F(IntroTaskFunctionsTest, TheTwoLayerSlideKeepsEachLayerInItsRange)
     // 022b4114: 512 -> -256 over 30.
     IntroTask* task = task_with(B_func_ov004_022b4114, B_Ov004Task_SlideLayers1And2ScrollX);
     B_Ov004Task_SlideLayers1And2ScrollX(task);
-    EXPECT_EQ(intro_gfx[0].scroll_x[1], 256); // 512 is outside -256..256
-    EXPECT_EQ(intro_gfx[0].scroll_x[2], 512); // inside 0..512
+    EXPECT_EQ(intro_video.intro_gfx[0].scroll_x[1], 256); // 512 is outside -256..256
+    EXPECT_EQ(intro_video.intro_gfx[0].scroll_x[2], 512); // inside 0..512
     EXPECT_EQ(run_until_resumed(task, B_Ov004Task_SlideLayers1And2ScrollX, 100, nullptr, nullptr), 30);
-    EXPECT_EQ(intro_gfx[0].scroll_x[1], static_cast<uint16_t>(-256)); // -256 is inside
-    EXPECT_EQ(intro_gfx[0].scroll_x[2], 0); // outside 0..512
+    EXPECT_EQ(intro_video.intro_gfx[0].scroll_x[1], static_cast<uint16_t>(-256)); // -256 is inside
+    EXPECT_EQ(intro_video.intro_gfx[0].scroll_x[2], 0); // outside 0..512
 }
 
 TEST_F(IntroTaskFunctionsTest, TheOvershootCurvePassesThroughItsEnds)
@@ -181,23 +181,23 @@ TEST_F(IntroTaskFunctionsTest, SpiralSpritesComeOneAFrameAndStopWhilePaused)
     for (int frame = 0; frame < 4; ++frame) {
         port_intro_video_frame_reset();
         B_Ov004Task_QueueSpiralSprite(task);
-        counts.push_back(intro_sprite_count);
+        counts.push_back(intro_video.intro_sprite_count);
     }
     EXPECT_EQ(counts, (std::vector<uint32_t> { 0, 0, 1, 1 }));
     // The second spiral frame (t = 1): radius 512 - 512 * 4^2 / 5^2 = 512 - 327 = 185; x = 100 + 185 * S[48] /
     // 4096 = 100 + 185 * 3784 / 4096 = 270; y = 150 - 185 * S[112] / 4096 - S[16] * 0 = 150 - 185 * 1567 / 4096 =
     // 80. Selector 1 takes the second cell list; character offset 1,024.
-    EXPECT_EQ(intro_sprites[0].x_flags, 270);
-    EXPECT_EQ(intro_sprites[0].y, 80);
-    EXPECT_EQ(intro_sprites[0].cells, B_data_027c0040);
-    EXPECT_EQ(intro_sprites[0].character_offset, 1024);
+    EXPECT_EQ(intro_video.intro_sprites[0].x_flags, 270);
+    EXPECT_EQ(intro_video.intro_sprites[0].y, 80);
+    EXPECT_EQ(intro_video.intro_sprites[0].cells, intro_video.B_data_027c0040);
+    EXPECT_EQ(intro_video.intro_sprites[0].character_offset, 1024);
 
     // Paused: no sprite, no progress.
     intro_state.entry_flags[2] = kIntroEntryPaused;
     const int32_t counter = task->counter;
     port_intro_video_frame_reset();
     B_Ov004Task_QueueSpiralSprite(task);
-    EXPECT_EQ(intro_sprite_count, 0u);
+    EXPECT_EQ(intro_video.intro_sprite_count, 0u);
     EXPECT_EQ(task->counter, counter);
 
     // Running again: the spiral's remaining frames, then the script resumes.
@@ -206,7 +206,7 @@ TEST_F(IntroTaskFunctionsTest, SpiralSpritesComeOneAFrameAndStopWhilePaused)
     while (task->update != nullptr && calls < 20) {
         port_intro_video_frame_reset();
         B_Ov004Task_QueueSpiralSprite(task);
-        EXPECT_LE(intro_sprite_count, 1u);
+        EXPECT_LE(intro_video.intro_sprite_count, 1u);
         ++calls;
     }
     EXPECT_EQ(calls, 3);

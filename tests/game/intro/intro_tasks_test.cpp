@@ -93,7 +93,7 @@ TEST_F(IntroTasksTest, AFadeOfTenFramesWritesElevenValues)
     std::vector<int> values;
     for (int pass = 0; pass < 12 && fade->active != 0; ++pass) {
         run_nodes(kIntroGroupFades);
-        values.push_back(intro_gfx[0].brightness);
+        values.push_back(intro_video.intro_gfx[0].brightness);
     }
     // 16 x k / 10 truncated for k = 0..10.
     EXPECT_EQ(values, std::vector<int>({ 0, 1, 3, 4, 6, 8, 9, 11, 12, 14, 16 }));
@@ -103,7 +103,7 @@ TEST_F(IntroTasksTest, AFadeOfTenFramesWritesElevenValues)
     IntroTask* dark = B_BrightnessFade_StartOutBlackScreen0(nullptr, 4);
     for (int pass = 0; pass < 3; ++pass)
         run_nodes(kIntroGroupFades);
-    EXPECT_EQ(intro_gfx[0].brightness, -8);
+    EXPECT_EQ(intro_video.intro_gfx[0].brightness, -8);
     EXPECT_EQ(dark->active, 1u);
 }
 
@@ -117,11 +117,11 @@ TEST_F(IntroTasksTest, APaletteFadeDarkensItsBanksFromBlack)
     B_PaletteFade_StartFromBlack(nullptr, source, 2, 3, 2);
     run_nodes(kIntroGroupFades);
     // Darkness 16 at the start: every channel x - ((x * 32) >> 5) = 0.
-    EXPECT_EQ(intro_pal[0][3 * 32], 0);
+    EXPECT_EQ(intro_video.intro_pal[0][3 * 32], 0);
     run_nodes(kIntroGroupFades);
     // Darkness 8: 31 - ((31 * 16) >> 5) = 16 = 0x10 per channel: 0x4210.
-    EXPECT_EQ(intro_pal[0][4 * 32 + 30] | intro_pal[0][4 * 32 + 31] << 8, 0x4210);
-    EXPECT_EQ(intro_pal[0][5 * 32], 0); // bank 5 is not the fade's
+    EXPECT_EQ(intro_video.intro_pal[0][4 * 32 + 30] | intro_video.intro_pal[0][4 * 32 + 31] << 8, 0x4210);
+    EXPECT_EQ(intro_video.intro_pal[0][5 * 32], 0); // bank 5 is not the fade's
     EXPECT_STREQ(port_fault_text(intro_fault()), "");
     B_PaletteFade_StartFromBlack(nullptr, source, 2, 31, 2);
     EXPECT_STREQ(port_fault_text(intro_fault()), "Intro palette fade range");
@@ -133,9 +133,9 @@ TEST_F(IntroTasksTest, ThePoolHolds160Tasks)
     for (uint32_t i = 0; i < kIntroTaskCount; ++i)
         B_Task_Create(script, kIntroGroupFirst);
     EXPECT_STREQ(port_fault_text(intro_fault()), "");
-    const uint32_t serial = intro_nodes[kIntroTaskCount - 1].serial;
+    const uint32_t serial = intro_tasks.intro_nodes[kIntroTaskCount - 1].serial;
     IntroTask* extra = B_Task_Create(script, kIntroGroupFirst);
-    EXPECT_EQ(extra, &intro_nodes[kIntroTaskCount - 1]);
+    EXPECT_EQ(extra, &intro_tasks.intro_nodes[kIntroTaskCount - 1]);
     EXPECT_EQ(extra->serial, serial);
     EXPECT_STREQ(port_fault_text(intro_fault()), "Intro task pool exhausted");
 }

@@ -869,24 +869,24 @@ INSTANTIATE_TEST_SUITE_P(Cells, DeployTest, ::testing::ValuesIn(kDeployCases), C
 TEST_F(MapObjectsTest, EventScriptSlotsAndSkipState)
 {
     build(kit::BattleBuilder(plain_map(2, 2)));
-    for (EventScriptSlot& slot : data_022977f0)
+    for (EventScriptSlot& slot : event_script.data_022977f0)
         slot = EventScriptSlot {};
     EventCommand commands[2] {};
-    data_022977f0[0].start = &commands[0];
-    data_022977f0[3].start = &commands[1];
+    event_script.data_022977f0[0].start = &commands[0];
+    event_script.data_022977f0[3].start = &commands[1];
     EXPECT_EQ(EventScript_FindSlot(&commands[1]), 3);
     EXPECT_EQ(EventScript_FindSlot(&commands[0]), 0);
     EXPECT_EQ(EventScript_FindSlot(nullptr), 1) << "the first free slot";
-    for (EventScriptSlot& slot : data_022977f0)
+    for (EventScriptSlot& slot : event_script.data_022977f0)
         slot.start = &commands[0];
     EXPECT_EQ(EventScript_FindSlot(nullptr), -1);
     EXPECT_EQ(EventScript_FindSlot(&commands[1]), -1);
-    for (EventScriptSlot& slot : data_022977f0)
+    for (EventScriptSlot& slot : event_script.data_022977f0)
         slot = EventScriptSlot {};
 
-    gEventSkipState = 3;
+    event_script.gEventSkipState = 3;
     func_02014c50();
-    EXPECT_EQ(gEventSkipState, 0);
+    EXPECT_EQ(event_script.gEventSkipState, 0);
 }
 
 TEST_F(MapObjectsTest, MapScriptsComeFromTheCatalogRow)

@@ -619,49 +619,50 @@ TEST_F(StartupFunctionTest, FillRectWritesExactlyItsRectangle)
 
 TEST_F(StartupFunctionTest, EventScriptInitResetsTheScriptStateAndTakesTheMainCharacterBase)
 {
-    static const EventCommand* const kSomeCommand = reinterpret_cast<const EventCommand*>(&gEventTextMap[1]);
-    for (EventScriptSlot& slot : data_022977f0)
+    static const EventCommand* const kSomeCommand
+        = reinterpret_cast<const EventCommand*>(&event_script.gEventTextMap[1]);
+    for (EventScriptSlot& slot : event_script.data_022977f0)
         slot = { kSomeCommand, kSomeCommand, 1, 5 };
-    for (const EventCommand*& queued : gEventScriptQueue)
+    for (const EventCommand*& queued : event_script.gEventScriptQueue)
         queued = kSomeCommand;
     std::memset(gGameFlagsLow, 0xFF, sizeof(gGameFlagsLow));
-    gEventScriptKeys = 3;
-    gEventScriptOwnsInput = 1;
+    event_script.gEventScriptKeys = 3;
+    event_script.gEventScriptOwnsInput = 1;
     data_02297774 = 1;
-    std::fill(std::begin(gEventTextMap), std::end(gEventTextMap), 0x2222);
-    std::memset(data_022978e0, 0x44, sizeof(data_022978e0));
-    data_027c024c = data_027c0240 = 5;
+    std::fill(std::begin(event_script.gEventTextMap), std::end(event_script.gEventTextMap), 0x2222);
+    std::memset(event_script.data_022978e0, 0x44, sizeof(event_script.data_022978e0));
+    event_script.data_027c024c = event_script.data_027c0240 = 5;
     data_022977a4 = { 1, 2, 3 };
-    data_02297790 = nullptr;
+    event_script.data_02297790 = nullptr;
 
     EventScript_Init();
-    for (const EventScriptSlot& slot : data_022977f0) {
+    for (const EventScriptSlot& slot : event_script.data_022977f0) {
         EXPECT_EQ(slot.start, nullptr);
         EXPECT_EQ(slot.current, kSomeCommand); // only the first word of each slot
     }
-    for (const EventCommand* queued : gEventScriptQueue)
+    for (const EventCommand* queued : event_script.gEventScriptQueue)
         EXPECT_EQ(queued, nullptr);
     for (uint8_t flags : gGameFlagsLow)
         EXPECT_EQ(flags, 0);
-    EXPECT_EQ(gEventScriptKeys, 0);
-    EXPECT_EQ(gEventScriptOwnsInput, 0);
+    EXPECT_EQ(event_script.gEventScriptKeys, 0);
+    EXPECT_EQ(event_script.gEventScriptOwnsInput, 0);
     EXPECT_EQ(data_02297774, 0u);
-    for (uint16_t entry : gEventTextMap)
+    for (uint16_t entry : event_script.gEventTextMap)
         EXPECT_EQ(entry, 0);
-    for (uint8_t offset : data_022978e0)
+    for (uint8_t offset : event_script.data_022978e0)
         EXPECT_EQ(offset, 0);
-    EXPECT_EQ(data_027c024c, -160);
-    EXPECT_EQ(data_027c0240, -160);
+    EXPECT_EQ(event_script.data_027c024c, -160);
+    EXPECT_EQ(event_script.data_027c0240, -160);
     EXPECT_EQ(data_022977a4.unk_00, 256);
     EXPECT_EQ(data_022977a4.unk_04, 0x01000000u);
     EXPECT_EQ(data_022977a4.unk_08, 0u);
-    EXPECT_EQ(data_02297790, main_bg);
+    EXPECT_EQ(event_script.data_02297790, main_bg);
 
     // With the second screen's graphics current the base is not in the main background: it is not taken.
-    data_02297790 = nullptr;
+    event_script.data_02297790 = nullptr;
     data_027c0280 = &secondary_graphics;
     EventScript_Init();
-    EXPECT_EQ(data_02297790, nullptr);
+    EXPECT_EQ(event_script.data_02297790, nullptr);
     data_027c0280 = &graphics;
 }
 

@@ -537,7 +537,7 @@ TEST(ProgramBindingsTest, EveryCampaignEventBindingHasItsFunction)
     port_bind_hooks();
     std::set<EventCallback> seen;
     for (uint32_t i = 0; i < kEventBindingCount; ++i) {
-        const EventBinding& row = gEventBindings[i];
+        const EventBinding& row = event_bindings.gEventBindings[i];
         if (row.kind == EventBindingKind::Placeholder) {
             EXPECT_EQ(row.function, nullptr) << row.name;
             EXPECT_NE(row.object, nullptr) << row.name;
