@@ -530,15 +530,9 @@ void port_battle_pointer(PointerEvent event)
         battle_command_state.tracking = 0;
         return;
     }
-<<<<<<< HEAD
-    if (gEventScriptOwnsInput != 0 || c.motion != 0 || port_camera_pointer_blocked() != 0 || cutscene_active()
-        || effect_pending() || front_may_not_act()) {
-        battle_command_state.tracking = 0;
-=======
     if (event_script.gEventScriptOwnsInput != 0 || c.motion != 0 || port_camera_pointer_blocked() != 0
         || cutscene_active() || effect_pending() || front_may_not_act()) {
-        tracking = 0;
->>>>>>> g-intro
+        battle_command_state.tracking = 0;
         return;
     }
     const int32_t in_menu = port_menu_active() != 0 ? 1 : 0;
