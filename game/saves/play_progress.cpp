@@ -24,10 +24,13 @@ static_assert(kPlayCounterCount * 4 == kPlayCountersFileSize);
 constexpr uint32_t kCoVersusSetsAt = 12;
 constexpr uint8_t kVersusUnset = 0xFF;
 
-// The Versus skill sets of the file (all 0xFF when none).
-uint8_t versus_skill_overrides[kVersusSkillsBytes];
-// The overrides were loaded.
-bool versus_skills_loaded = false;
+struct PlayProgressState {
+    // The Versus skill sets of the file (all 0xFF when none; all 0 until the first reset).
+    uint8_t versus_skill_overrides[kVersusSkillsBytes] {};
+    // The overrides were loaded.
+    bool versus_skills_loaded = false;
+};
+PlayProgressState play_progress_state;
 
 uint8_t* versus_set_in(uint8_t* playRecords, uint32_t co, uint32_t set)
 {
@@ -134,8 +137,9 @@ int port_front_wallpaper_store(uint32_t index)
 
 void load_versus_skills()
 {
-    std::memset(versus_skill_overrides, kVersusUnset, sizeof(versus_skill_overrides));
-    versus_skills_loaded = true;
+    std::memset(
+        play_progress_state.versus_skill_overrides, kVersusUnset, sizeof(play_progress_state.versus_skill_overrides));
+    play_progress_state.versus_skills_loaded = true;
     if (port_save_mode() == SaveMode::Retail)
         return;
     std::vector<uint8_t> bytes;
@@ -144,7 +148,7 @@ void load_versus_skills()
             port_save_path(kSaveVersusSkillsVariable, kSaveVersusSkillsDefault), kVersusSkillsFileSize, &bytes)
         || !versus_skills_parse(bytes.data(), bytes.size(), sets))
         return;
-    std::memcpy(versus_skill_overrides, sets, sizeof(sets));
+    std::memcpy(play_progress_state.versus_skill_overrides, sets, sizeof(sets));
     for (uint32_t co = 1; co < kVersusCoCount; ++co)
         for (uint32_t set = 0; set < kVersusSkillSets; ++set) {
             const uint8_t* entry = sets + 4 * (kVersusSkillSets * co + set);
@@ -166,15 +170,15 @@ int port_versus_progress_save_skills(uint32_t co, uint32_t set, uint32_t value)
         std::memcpy(versus_set_in(gPlayRecords, co, set), bytes, 4);
         return 1;
     }
-    if (!versus_skills_loaded)
+    if (!play_progress_state.versus_skills_loaded)
         load_versus_skills();
-    uint8_t* entry = versus_skill_overrides + 4 * (kVersusSkillSets * co + set);
+    uint8_t* entry = play_progress_state.versus_skill_overrides + 4 * (kVersusSkillSets * co + set);
     uint8_t old[4];
     std::memcpy(old, entry, 4);
     std::memcpy(entry, bytes, 4);
     uint8_t file[kVersusSkillsFileSize];
     std::memcpy(file, kVersusSkillsMarker, kVersusSkillsMarkerSize);
-    std::memcpy(file + kVersusSkillsMarkerSize, versus_skill_overrides, kVersusSkillsBytes);
+    std::memcpy(file + kVersusSkillsMarkerSize, play_progress_state.versus_skill_overrides, kVersusSkillsBytes);
     if (!play_write_file(kSaveVersusSkillsVariable, kSaveVersusSkillsDefault, file, sizeof(file))) {
         std::memcpy(entry, old, 4);
         return 0;
@@ -185,7 +189,8 @@ int port_versus_progress_save_skills(uint32_t co, uint32_t set, uint32_t value)
 
 void port_play_progress_reset()
 {
-    std::memset(versus_skill_overrides, kVersusUnset, sizeof(versus_skill_overrides));
-    versus_skills_loaded = false;
+    play_progress_state = PlayProgressState {};
+    std::memset(
+        play_progress_state.versus_skill_overrides, kVersusUnset, sizeof(play_progress_state.versus_skill_overrides));
 }
 KEST_MODULE_RESET(Subsystem, port_play_progress_reset)

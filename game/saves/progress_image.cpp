@@ -43,14 +43,16 @@ constexpr uint32_t kImportExperiencePerRank = 1000;
 const char* const kImportProfileRefused = "Profile must be 1, 2 or 3.";
 
 // The imported Design Room maps of the last load or install.
-uint32_t imported_design_mask = 0;
-uint8_t imported_design_maps[kImportDesignSlots][kRetailDesignRecordSize];
+struct ProgressImageState {
+    uint32_t imported_design_mask = 0;
+    uint8_t imported_design_maps[kImportDesignSlots][kRetailDesignRecordSize] {};
+};
+ProgressImageState progress_image_state;
 
 void import_reset_state()
 {
     port_campaign_imported_set(CampaignImported {});
-    imported_design_mask = 0;
-    std::memset(imported_design_maps, 0, sizeof(imported_design_maps));
+    progress_image_state = ProgressImageState {};
 }
 
 std::string import_native_path()
@@ -263,8 +265,10 @@ void retail_progress_apply(const uint8_t* image, uint32_t profile)
 {
     if (profile > 2)
         return;
-    imported_design_mask = byte_cursor::load_u32le(image + kRetailImageDesignMask) & (kImportDesignMaskLimit - 1);
-    std::memcpy(imported_design_maps, image + kRetailImageDesignRecords, sizeof(imported_design_maps));
+    progress_image_state.imported_design_mask
+        = byte_cursor::load_u32le(image + kRetailImageDesignMask) & (kImportDesignMaskLimit - 1);
+    std::memcpy(progress_image_state.imported_design_maps, image + kRetailImageDesignRecords,
+        sizeof(progress_image_state.imported_design_maps));
     std::memcpy(gPlayRecords, image + kRetailImagePlayRecords, kPlayRecordsSize);
     if (gPlayRecords[kPlayRecordsCutscenes] > kImportCutscenesMax)
         gPlayRecords[kPlayRecordsCutscenes] = 1;
@@ -436,7 +440,9 @@ uint32_t port_retail_campaign_done_mask()
 
 const uint8_t* port_retail_design_map(uint32_t slot)
 {
-    return slot < kImportDesignSlots && (imported_design_mask >> slot & 1u) != 0 ? imported_design_maps[slot] : nullptr;
+    return slot < kImportDesignSlots && (progress_image_state.imported_design_mask >> slot & 1u) != 0
+        ? progress_image_state.imported_design_maps[slot]
+        : nullptr;
 }
 
 int port_retail_design_save(uint32_t slot, const uint8_t* record)
@@ -452,8 +458,8 @@ int port_retail_design_save(uint32_t slot, const uint8_t* record)
         byte_cursor::load_u32le(image.get() + kRetailImageDesignMask) | 1u << slot);
     if (write_retail_image(image.get()) == 0)
         return 0;
-    std::memcpy(imported_design_maps[slot], record, kRetailDesignRecordSize);
-    imported_design_mask |= 1u << slot;
+    std::memcpy(progress_image_state.imported_design_maps[slot], record, kRetailDesignRecordSize);
+    progress_image_state.imported_design_mask |= 1u << slot;
     return 1;
 }
 
@@ -499,7 +505,6 @@ int port_retail_save_install(const char* path, uint32_t profile)
 
 void port_progress_image_reset()
 {
-    imported_design_mask = 0;
-    std::memset(imported_design_maps, 0, sizeof(imported_design_maps));
+    progress_image_state = ProgressImageState {};
 }
 KEST_MODULE_RESET(Subsystem, port_progress_image_reset)

@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-uint8_t data_02298050[kRetailSlotSize];
+RetailImageState retail_image_state;
 
 namespace {
 
@@ -258,7 +258,7 @@ bool port_retail_slot_valid(const uint8_t* slot)
 
 int Save_CheckBuffer()
 {
-    return port_retail_slot_valid(data_02298050) ? 0 : 1;
+    return port_retail_slot_valid(retail_image_state.data_02298050) ? 0 : 1;
 }
 
 int Save_FindNewestRecord(uint32_t record)
@@ -425,6 +425,6 @@ void port_retail_save_encode(const uint8_t* image, uint8_t* save)
 
 void port_retail_check_buffer_reset()
 {
-    std::memset(data_02298050, 0, sizeof(data_02298050));
+    retail_image_state = RetailImageState {};
 }
 KEST_MODULE_RESET(Runtime, port_retail_check_buffer_reset)

@@ -300,7 +300,7 @@ TEST_P(RetailSlotTest, ChecksTheSlotInTheCheckBufferAndInAFile)
     slot.version = c.version;
     slot.bad_checksum = c.bad_checksum;
     const kit::Bytes bytes = kit::save_slot_bytes(slot);
-    std::memcpy(data_02298050, bytes.data(), bytes.size());
+    std::memcpy(retail_image_state.data_02298050, bytes.data(), bytes.size());
     EXPECT_EQ(Save_CheckBuffer(), c.valid ? 0 : 1);
     EXPECT_EQ(decode(kit::SaveImage().slot(0, slot).raw()), c.valid ? kValid : kNoProgress);
 }
