@@ -445,8 +445,8 @@ void battle_save_apply(const uint8_t* record)
     state.cursor_pixel_x = static_cast<int16_t>(state.cursor_x * 16);
     state.cursor_pixel_y = static_cast<int16_t>(state.cursor_y * 16);
     state.map_header_ptr->front_finished = 0;
-    gPlayRecords[kPlayRecordsCutscenes] = state.rules.battle_animations;
-    gPlayRecords[kPlayRecordsBattleMusic] = state.rules.battle_music;
+    save_records_state.gPlayRecords[kPlayRecordsCutscenes] = state.rules.battle_animations;
+    save_records_state.gPlayRecords[kPlayRecordsBattleMusic] = state.rules.battle_music;
     gRngState = byte_cursor::load_u32le(record + bs::kRng);
 }
 

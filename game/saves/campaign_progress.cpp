@@ -146,23 +146,24 @@ uint32_t progress_header(const std::string& line, CampaignProgress* progress)
 
 uint32_t progress_record_read(uint32_t offset)
 {
-    return byte_cursor::load_u32le(gPlayRecords + offset);
+    return byte_cursor::load_u32le(save_records_state.gPlayRecords + offset);
 }
 
 void progress_record_write(uint32_t offset, uint32_t value)
 {
     for (uint32_t at = 0; at < 4; ++at)
-        gPlayRecords[offset + at] = static_cast<uint8_t>(value >> (8 * at));
+        save_records_state.gPlayRecords[offset + at] = static_cast<uint8_t>(value >> (8 * at));
 }
 
 GameFlag progress_clear_flag()
 {
-    return data_02290118[kCampaignProfileHardByte] != 0 ? kFlagHardCampaignCleared : kFlagNormalCampaignCleared;
+    return save_records_state.data_02290118[kCampaignProfileHardByte] != 0 ? kFlagHardCampaignCleared
+                                                                           : kFlagNormalCampaignCleared;
 }
 
 uint32_t progress_clear_counter()
 {
-    return data_02290118[kCampaignProfileHardByte] != 0 ? kPlayHardClears : kPlayNormalClears;
+    return save_records_state.data_02290118[kCampaignProfileHardByte] != 0 ? kPlayHardClears : kPlayNormalClears;
 }
 
 uint32_t progress_experience(uint32_t co)
@@ -215,7 +216,7 @@ bool progress_save(const CampaignProgress& progress, const uint32_t* entry = nul
     if (campaign_progress_state.campaign_path.empty())
         return true;
     std::string text;
-    if (!campaign_progress_format(progress, data_02290118 + kCampaignProfileCounters, &text))
+    if (!campaign_progress_format(progress, save_records_state.data_02290118 + kCampaignProfileCounters, &text))
         return false;
     return write_campaign_file(campaign_progress_state.campaign_path.c_str(),
                reinterpret_cast<const uint8_t*>(text.data()), text.size())
@@ -366,7 +367,7 @@ void port_campaign_progress_open(uint32_t profile)
         campaign_progress_state.native_campaign = progress;
         if (progress.has_counters != 0)
             for (uint32_t co = 1; co < kCampaignCoCount; ++co)
-                data_02290118[kCampaignProfileCounters + co] = progress.co_counters[co];
+                save_records_state.data_02290118[kCampaignProfileCounters + co] = progress.co_counters[co];
         for (uint32_t co = 1; co < kCampaignCoCount; ++co) {
             const uint32_t experience = std::max(progress_experience(co), progress.co_experience[co]);
             progress_set_experience(co, experience);
@@ -392,7 +393,8 @@ void port_campaign_progress_open(uint32_t profile)
             if ((sets[co] & 0xFFu) == 0xFFu)
                 continue;
             for (uint32_t at = 0; at < 4; ++at)
-                data_02290118[kCampaignProfileSkills + 4 * co + at] = static_cast<uint8_t>(sets[co] >> (8 * at));
+                save_records_state.data_02290118[kCampaignProfileSkills + 4 * co + at]
+                    = static_cast<uint8_t>(sets[co] >> (8 * at));
         }
     }
 }
@@ -526,7 +528,7 @@ int port_campaign_progress_finish(uint32_t mission, int cleared, uint32_t stamp,
     const uint32_t counterAt = progress_clear_counter();
     const uint32_t counter = progress_record_read(counterAt);
     if (cleared != 0 && mission == kCampaignLastStoryMission) {
-        const bool held = byte_cursor::load_u16le(data_02290118 + kProfileClearHold) != 0;
+        const bool held = byte_cursor::load_u16le(save_records_state.data_02290118 + kProfileClearHold) != 0;
         if (!held && !mission_cleared(kCampaignLastStoryMission) && counter < kPlayCounterMax)
             progress_record_write(counterAt, counter + 1);
         port_progress_flag_set(clearFlag);
@@ -594,7 +596,7 @@ int port_campaign_progress_save_skills(uint32_t co, uint32_t set)
 {
     if (co < 1 || co >= kCampaignCoCount)
         return 0;
-    uint8_t* stored = data_02290118 + kCampaignProfileSkills + 4 * co;
+    uint8_t* stored = save_records_state.data_02290118 + kCampaignProfileSkills + 4 * co;
     if (port_save_mode() == SaveMode::Retail) {
         uint8_t old[4];
         std::memcpy(old, stored, sizeof(old));
@@ -633,8 +635,9 @@ int port_campaign_buy_hard()
         return 0;
     progress_record_write(kPlayRecordsPoints, points - kHardCampaignPrice);
     port_progress_flag_set(kFlagHardCampaignBought);
-    std::memcpy(image.get() + kRetailImagePlayRecords + kPlayRecordsPoints, gPlayRecords + kPlayRecordsPoints, 4);
-    std::memcpy(image.get() + kRetailImageFlagBlock, gGameFlagsMid, kGameFlagsMidSize);
+    std::memcpy(image.get() + kRetailImagePlayRecords + kPlayRecordsPoints,
+        save_records_state.gPlayRecords + kPlayRecordsPoints, 4);
+    std::memcpy(image.get() + kRetailImageFlagBlock, save_records_state.gGameFlagsMid, kGameFlagsMidSize);
     if (write_retail_image(image.get()) != 0)
         return 1;
     progress_record_write(kPlayRecordsPoints, points);

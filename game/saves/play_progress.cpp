@@ -90,7 +90,7 @@ void port_play_counters_load()
         || !play_counters_parse(bytes.data(), bytes.size(), counters))
         return;
     for (uint32_t counter = 0; counter < kPlayCounterCount; ++counter) {
-        uint8_t* at = gPlayRecords + kPlayRecordsCounters + 4 * counter;
+        uint8_t* at = save_records_state.gPlayRecords + kPlayRecordsCounters + 4 * counter;
         const uint32_t value = std::max(byte_cursor::load_u32le(at), counters[counter]);
         for (uint32_t i = 0; i < 4; ++i)
             at[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -101,12 +101,13 @@ int port_play_counters_save()
 {
     if (port_save_mode() == SaveMode::Retail)
         return play_retail_update([](uint8_t* play) {
-            std::memcpy(play + kPlayRecordsCounters, gPlayRecords + kPlayRecordsCounters, kPlayCountersFileSize);
+            std::memcpy(play + kPlayRecordsCounters, save_records_state.gPlayRecords + kPlayRecordsCounters,
+                kPlayCountersFileSize);
         })
             ? 1
             : 0;
-    return play_write_file(
-               kSaveCountersVariable, kSaveCountersDefault, gPlayRecords + kPlayRecordsCounters, kPlayCountersFileSize)
+    return play_write_file(kSaveCountersVariable, kSaveCountersDefault,
+               save_records_state.gPlayRecords + kPlayRecordsCounters, kPlayCountersFileSize)
         ? 1
         : 0;
 }
@@ -120,7 +121,7 @@ uint32_t port_front_wallpaper_load()
             && wallpaper_parse(bytes.data(), bytes.size(), &index))
             return index;
     }
-    return gPlayRecords[kPlayRecordsWallpaper];
+    return save_records_state.gPlayRecords[kPlayRecordsWallpaper];
 }
 
 int port_front_wallpaper_store(uint32_t index)
@@ -131,7 +132,7 @@ int port_front_wallpaper_store(uint32_t index)
         : play_write_file(kSaveWallpaperVariable, kSaveWallpaperDefault, &value, 1);
     if (!written)
         return 0;
-    gPlayRecords[kPlayRecordsWallpaper] = value;
+    save_records_state.gPlayRecords[kPlayRecordsWallpaper] = value;
     return 1;
 }
 
@@ -153,7 +154,7 @@ void load_versus_skills()
         for (uint32_t set = 0; set < kVersusSkillSets; ++set) {
             const uint8_t* entry = sets + 4 * (kVersusSkillSets * co + set);
             if (entry[0] != kVersusUnset)
-                std::memcpy(versus_set_in(gPlayRecords, co, set), entry, 4);
+                std::memcpy(versus_set_in(save_records_state.gPlayRecords, co, set), entry, 4);
         }
 }
 
@@ -167,7 +168,7 @@ int port_versus_progress_save_skills(uint32_t co, uint32_t set, uint32_t value)
     if (port_save_mode() == SaveMode::Retail) {
         if (!play_retail_update([&](uint8_t* play) { std::memcpy(versus_set_in(play, co, set), bytes, 4); }))
             return 0;
-        std::memcpy(versus_set_in(gPlayRecords, co, set), bytes, 4);
+        std::memcpy(versus_set_in(save_records_state.gPlayRecords, co, set), bytes, 4);
         return 1;
     }
     if (!play_progress_state.versus_skills_loaded)
@@ -183,7 +184,7 @@ int port_versus_progress_save_skills(uint32_t co, uint32_t set, uint32_t value)
         std::memcpy(entry, old, 4);
         return 0;
     }
-    std::memcpy(versus_set_in(gPlayRecords, co, set), bytes, 4);
+    std::memcpy(versus_set_in(save_records_state.gPlayRecords, co, set), bytes, 4);
     return 1;
 }
 
