@@ -14,12 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (port_cpu_take_payload(payload.bytes) == 0)
         return 0;
-    for (const AiProfileSet& set : data_02161b8c) {
+    for (const AiProfileSet& set : cpu_data_state.data_02161b8c) {
         fuzz_require(set.modifier < kAiProfileModsCount);
         for (uint8_t entry : set.templates)
             fuzz_require(entry < kAiProfileTemplateCount);
     }
-    for (const AiProfileTemplate& entry : gAiProfileTemplates)
+    for (const AiProfileTemplate& entry : cpu_data_state.gAiProfileTemplates)
         fuzz_require(port_cpu_routine_known(entry.powerCheckRoutine) == 1);
     return 0;
 }

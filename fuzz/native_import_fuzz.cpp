@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         retail_progress_apply(image.get(), profile);
         const CampaignImported& imported = port_campaign_imported();
         fuzz_require(imported.mission <= 25 && imported.labs <= 7 && imported.done_mask < (1u << 28));
-        fuzz_require(gPlayRecords[18] <= 4 && gPlayRecords[14] <= 1);
+        fuzz_require(save_records_state.gPlayRecords[18] <= 4 && save_records_state.gPlayRecords[14] <= 1);
         for (uint32_t slot = 0; slot < 3; ++slot) {
             const uint8_t* map = port_retail_design_map(slot);
             fuzz_require(map == nullptr || port_retail_design_record_valid(map) == 1);

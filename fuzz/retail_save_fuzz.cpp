@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const kit::Bytes& file = buffers.file;
     port_save_records_reset();
     uint8_t table[kRetailRecordTableSize];
-    std::memcpy(table, data_02297f3c, sizeof(table));
+    std::memcpy(table, save_records_state.data_02297f3c, sizeof(table));
     char message[kRetailMessageSize] = "x";
     const int read = port_retail_save_decode(file.data(), file.size(), buffers.image.data(), message, sizeof(message));
-    fuzz_require(std::memcmp(table, data_02297f3c, sizeof(table)) == 0);
+    fuzz_require(std::memcmp(table, save_records_state.data_02297f3c, sizeof(table)) == 0);
     fuzz_require((read == 1) == (message[0] == '\0'));
     if (read == 0)
         return 0;

@@ -60,8 +60,9 @@ void seed_records()
 {
     port_save_records_reset();
     for (uint32_t counter = 0; counter < 104; ++counter)
-        byte_cursor::store_u32le(gPlayRecords + kPlayRecordsCounters + 4 * counter, 0x00800000u + counter);
-    gPlayRecords[kPlayRecordsWallpaper] = 7;
+        byte_cursor::store_u32le(
+            save_records_state.gPlayRecords + kPlayRecordsCounters + 4 * counter, 0x00800000u + counter);
+    save_records_state.gPlayRecords[kPlayRecordsWallpaper] = 7;
 }
 
 void check_parsers(const uint8_t* data, size_t size)
@@ -88,14 +89,15 @@ void check_loads(uint32_t file, bool backup, const uint8_t* data, size_t size)
         fuzz_require(kit::write_file(folder.path(file) + (backup ? ".bak" : ""), kit::Bytes(data, data + size)));
     seed_records();
     uint8_t before[kPlayRecordsSize];
-    std::memcpy(before, gPlayRecords, sizeof(before));
+    std::memcpy(before, save_records_state.gPlayRecords, sizeof(before));
 
     port_play_counters_load();
     uint32_t counters[104];
     const bool counters_read = file == 0 && play_counters_parse(data, size, counters);
     for (uint32_t counter = 0; counter < 104; ++counter) {
         const uint32_t had = byte_cursor::load_u32le(before + kPlayRecordsCounters + 4 * counter);
-        const uint32_t now = byte_cursor::load_u32le(gPlayRecords + kPlayRecordsCounters + 4 * counter);
+        const uint32_t now
+            = byte_cursor::load_u32le(save_records_state.gPlayRecords + kPlayRecordsCounters + 4 * counter);
         fuzz_require(now == (counters_read && counters[counter] > had ? counters[counter] : had));
     }
     const uint32_t wallpaper = port_front_wallpaper_load();
@@ -103,8 +105,8 @@ void check_loads(uint32_t file, bool backup, const uint8_t* data, size_t size)
     load_versus_skills();
     uint8_t sets[448];
     if (!(file == 2 && versus_skills_parse(data, size, sets))) {
-        std::memcpy(before + kPlayRecordsCounters, gPlayRecords + kPlayRecordsCounters, 4 * 104);
-        fuzz_require(std::memcmp(before, gPlayRecords, sizeof(before)) == 0);
+        std::memcpy(before + kPlayRecordsCounters, save_records_state.gPlayRecords + kPlayRecordsCounters, 4 * 104);
+        fuzz_require(std::memcmp(before, save_records_state.gPlayRecords, sizeof(before)) == 0);
     }
 }
 

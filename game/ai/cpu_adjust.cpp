@@ -351,8 +351,8 @@ void Ai_SwitchActingUnit(uint32_t first_slot, uint32_t second_slot)
         s.map_grid_ptr->visible_units[index] = 0;
     s.origin_x = second.x;
     s.origin_y = second.y;
-    gAiTurnState[kAiUnitRandom] = static_cast<uint8_t>(HwMod32(static_cast<int32_t>(Rng_Next()), 100));
-    gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(&second));
+    cpu_turn_state.gAiTurnState[kAiUnitRandom] = static_cast<uint8_t>(HwMod32(static_cast<int32_t>(Rng_Next()), 100));
+    cpu_turn_state.gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(&second));
 }
 
 void AiUnit_HandleUnitAtTarget(int32_t x, int32_t y)
@@ -372,18 +372,18 @@ void AiUnit_HandleUnitAtTarget(int32_t x, int32_t y)
     const uint32_t joining_slot = s.acting_slot;
     const bool capturing = (other.status & kStatusCaptureMask) != 0;
     if (!capturing && unit_hp(other) <= unit_hp(joining)) {
-        *gAiQueueCursor = static_cast<uint8_t>(other_slot);
-        --gAiQueueCursor;
+        *cpu_queue_state.gAiQueueCursor = static_cast<uint8_t>(other_slot);
+        --cpu_queue_state.gAiQueueCursor;
         const int32_t attack = UnitType_GetAttackKind(other.type);
         if (attack == kAttackDirect)
             AiUnit_PickDirectAttackInReachOf(&other);
         else if (attack == kAttackIndirect)
             AiUnit_AttackFromPlaceThenMove(&other);
-        ++gAiQueueCursor;
+        ++cpu_queue_state.gAiQueueCursor;
         return;
     }
     Ai_SwitchActingUnit(joining_slot, other_slot);
-    --gAiQueueCursor;
+    --cpu_queue_state.gAiQueueCursor;
     if (capturing)
         AiUnit_PerformAction(other.x, other.y, kKindCapture, 0, 0);
     const int32_t attack = UnitType_GetAttackKind(joining.type);
@@ -392,7 +392,7 @@ void AiUnit_HandleUnitAtTarget(int32_t x, int32_t y)
     else if (attack == kAttackIndirect)
         AiUnit_AttackFromPlaceThenMove(&joining);
     Ai_SwitchActingUnit(other_slot, joining_slot);
-    ++gAiQueueCursor;
+    ++cpu_queue_state.gAiQueueCursor;
 }
 
 void AiUnit_PickDirectAttackInReachOf(const UnitRecord* other)

@@ -46,7 +46,7 @@ constexpr uint32_t kGroundFlagHp = 70;
 
 bool cell_safe(int32_t x, int32_t y)
 {
-    const AiUnitProfile* p = gAiActiveUnitProfile;
+    const AiUnitProfile* p = cpu_profile_state.gAiActiveUnitProfile;
     return p == nullptr
         || (layer_at(kDirectThreatLayer, x, y) < p->directThreatLimit
             && layer_at(kIndirectThreatLayer, x, y) < p->indirectThreatLimit);
@@ -56,7 +56,7 @@ bool cell_safe(int32_t x, int32_t y)
 bool object_target(int32_t x, int32_t y, uint32_t* kind, int32_t* hp)
 {
     const BattleState& s = battle();
-    const uint8_t flags = gAiTurnState[kAiTurnFlags];
+    const uint8_t flags = cpu_turn_state.gAiTurnState[kAiTurnFlags];
     if ((flags & kAiTurnObjectTargets) != 0) {
         const MapObject* object = Map_GetObjectAt(x, y);
         if (object != nullptr && object->hp != 0) {
@@ -151,7 +151,7 @@ void AiUnit_PickDirectAttack()
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
     RangeMap_FillUnitMoves(&acting);
     RangeMap_MarkAdjacentTiles(kAiReachRing);
-    const AiUnitProfile* profile = gAiActiveUnitProfile;
+    const AiUnitProfile* profile = cpu_profile_state.gAiActiveUnitProfile;
 
     int32_t best = 0;
     int16_t fire[2] = { -1, -1 };
@@ -263,7 +263,7 @@ void Ai_PlanIndirectAttack()
             const uint32_t kind = attribute_kind(attribute);
             if (own_side && kind == kKindBase && unit_hp(acting) > kBaseFlagHp)
                 flags = kAiScoreWorthy;
-            else if (own_side && gTerrainFactoryKind[kind] != 0)
+            else if (own_side && cpu_data_state.gTerrainFactoryKind[kind] != 0)
                 flags = kAiScoreNeedsHeavyHit;
             else if ((Ov000_gUnitStats[acting.type].kind_flags & kDomainGround) != 0
                 && unit_hp(acting) <= kGroundFlagHp)

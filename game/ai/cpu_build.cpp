@@ -38,7 +38,7 @@ using namespace ai_cpu;
 using namespace rules;
 
 AiEndActionsState gAiEndActions;
-AiEndActionsState* data_021619c0 = &gAiEndActions;
+CpuBuildState cpu_build_state;
 
 namespace {
 
@@ -127,7 +127,7 @@ int AiBuild_RollOrder(uint32_t type, uint32_t excluded)
 {
     if (type < 1 || type > kAiProfileUnitTypes)
         return 0;
-    const uint8_t* weights = gAiProfile->units[type - 1].orderWeights;
+    const uint8_t* weights = cpu_profile_state.gAiProfile->units[type - 1].orderWeights;
     uint32_t used[kOrderCount];
     uint32_t total = 0;
     for (uint32_t n = 0; n < kOrderCount; ++n) {
@@ -153,11 +153,11 @@ int AiBuild_RollOrder(uint32_t type, uint32_t excluded)
 void AiTurn_QueueBuildAtSite(int32_t site)
 {
     BattleState& s = battle();
-    uint32_t type = gUnitAction.argument1;
+    uint32_t type = cpu_turn_state.gUnitAction.argument1;
     uint32_t order = 0;
     bool seaType = type < kUnitTypeCount && (Ov000_gUnitStats[type].kind_flags & kDomainSea) != 0;
     if (type >= 1 && type <= kAiProfileUnitTypes
-        && static_cast<int8_t>(gAiProfile->units[type - 1].orderWeights[0]) >= 0 && !seaType) {
+        && static_cast<int8_t>(cpu_profile_state.gAiProfile->units[type - 1].orderWeights[0]) >= 0 && !seaType) {
         uint32_t player = s.current_player;
         bool guardLeftOut = Ai_HasOwnBaseNearHq() == 1
             && Ai_HasEnemyWithin(s.players_ptr[player].hq_x & kHqCoordinateMask,
@@ -165,8 +165,8 @@ void AiTurn_QueueBuildAtSite(int32_t site)
                 == 0;
         order = static_cast<uint32_t>(AiBuild_RollOrder(type, guardLeftOut ? 1u << kGuardOrder : 0));
     }
-    gUnitAction.argument2 = static_cast<uint8_t>(order);
-    data_0229e5bc[site].mark = kSiteQueued;
+    cpu_turn_state.gUnitAction.argument2 = static_cast<uint8_t>(order);
+    cpu_build_sites_state.data_0229e5bc[site].mark = kSiteQueued;
     gAiEndActions.unitCount = static_cast<uint8_t>(gAiEndActions.unitCount + 1);
     gAiEndActions.buySite = static_cast<uint8_t>(site);
     gAiEndActions.buyStep = kBuyQueued;
@@ -190,7 +190,7 @@ int Ai_CountFootUnitsByUnk0c4(uint32_t slot, uint32_t flag)
 int AiBuild_BuyAtSite()
 {
     BattleState& s = battle();
-    const AiSite& site = data_0229e5bc[gAiEndActions.buySite % (kAiSiteLimit + 1)];
+    const AiSite& site = cpu_build_sites_state.data_0229e5bc[gAiEndActions.buySite % (kAiSiteLimit + 1)];
     if (gAiEndActions.buyStep == kBuyQueued) {
         gAiEndActions.buyStep = kBuyScrolling;
         ai_hooks().PortRetailAi_ScrollToSite(site.x, site.y);
@@ -201,30 +201,32 @@ int AiBuild_BuyAtSite()
     if (ai_hooks().PortRetailAi_ScrollPending() != 0)
         return 1;
     gAiEndActions.buyStep = kBuyIdle;
-    uint32_t type = gUnitAction.argument1;
+    uint32_t type = cpu_turn_state.gUnitAction.argument1;
     UnitRecord* unit = CurrentPlayer_BuyUnit(site.x, site.y, type);
     // Fixed: a purchase that the rules refuse leaves no unit to set up; the step goes on with the site already
     // marked as used.
     if (unit == nullptr)
         return 1;
     unit->computer_target = kAiTargetNone;
-    unit->computer_order
-        = static_cast<uint8_t>((unit->computer_order & ~kAiOrderMask) | (gUnitAction.argument2 & kAiOrderMask));
+    unit->computer_order = static_cast<uint8_t>(
+        (unit->computer_order & ~kAiOrderMask) | (cpu_turn_state.gUnitAction.argument2 & kAiOrderMask));
     uint32_t slot = slot_of(s, unit);
     bool decided = false;
     bool far = true;
     if (is_foot(type)) {
-        if (static_cast<uint32_t>(Ai_CountFootUnitsByUnk0c4(slot, 1)) < gAiProfile->minFarFoot) {
+        if (static_cast<uint32_t>(Ai_CountFootUnitsByUnk0c4(slot, 1)) < cpu_profile_state.gAiProfile->minFarFoot) {
             far = true;
             decided = true;
-        } else if (static_cast<uint32_t>(Ai_CountFootUnitsByUnk0c4(slot, 0)) < gAiProfile->minNearFoot) {
+        } else if (static_cast<uint32_t>(Ai_CountFootUnitsByUnk0c4(slot, 0))
+            < cpu_profile_state.gAiProfile->minNearFoot) {
             far = false;
             decided = true;
         }
     }
     if (!decided && type >= 1 && type <= kAiProfileUnitTypes)
         far = !(GetUnitMaxRange(s.current_player, type) != 0
-            && gAiTurnState[kAiUnitRandom] < gAiProfile->units[type - 1].farSearchThreshold);
+            && cpu_turn_state.gAiTurnState[kAiUnitRandom]
+                < cpu_profile_state.gAiProfile->units[type - 1].farSearchThreshold);
     if (far)
         unit->computer_order |= kAiFarSearch;
     else
@@ -237,6 +239,6 @@ int AiBuild_BuyAtSite()
 void port_cpu_build_reset()
 {
     gAiEndActions = AiEndActionsState {};
-    data_021619c0 = &gAiEndActions;
+    cpu_build_state = CpuBuildState {};
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_build_reset)

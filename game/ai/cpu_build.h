@@ -23,8 +23,11 @@ struct AiEndActionsState {
     uint32_t savingsTarget; // 0, or the funds to keep back while saving for a unit
 };
 extern AiEndActionsState gAiEndActions;
-// The pointer the record is reached through.
-extern AiEndActionsState* data_021619c0;
+// The module's state: the pointer the end-action record is reached through.
+struct CpuBuildState {
+    AiEndActionsState* data_021619c0 = &gAiEndActions;
+};
+extern CpuBuildState cpu_build_state;
 
 // The least repair reserve.
 inline constexpr uint32_t kAiRepairReserveMin = 1000;

@@ -77,13 +77,13 @@ uint32_t count_of(uint32_t type)
 
 void drop(uint32_t type)
 {
-    gAiBuildScores[type] = 0;
+    cpu_build_weights_state.gAiBuildScores[type] = 0;
     AiSites_ClearRejectedMarks();
 }
 
 int take(uint32_t type, int site)
 {
-    gUnitAction.argument1 = static_cast<uint8_t>(type);
+    cpu_turn_state.gUnitAction.argument1 = static_cast<uint8_t>(type);
     return site;
 }
 
@@ -94,7 +94,7 @@ uint32_t select_type(int32_t landmass)
     uint32_t best = 0;
     uint32_t chosen = 0;
     for (uint32_t t = 1; t < kUnitTypeCount; ++t) {
-        uint32_t score = gAiBuildScores[t];
+        uint32_t score = cpu_build_weights_state.gAiBuildScores[t];
         if (score <= best)
             continue;
         bool contestedRules = (landmass & kSeaLink) != 0 || (landmass & 0xFF) == 0;
@@ -166,7 +166,7 @@ int AiTurn_TrySiteAction()
         return 0;
     AiSite_SumNearbyUnitHp(site);
     if (AiSite_ChooseUnitToBuild(site) == -1)
-        data_0229e5bc[site].mark = kSitePassed;
+        cpu_build_sites_state.data_0229e5bc[site].mark = kSitePassed;
     else
         AiTurn_QueueBuildAtSite(site);
     return 1;
@@ -174,8 +174,8 @@ int AiTurn_TrySiteAction()
 
 int AiSite_ChooseUnitToBuild(int32_t site)
 {
-    const AiSite& entry = data_0229e5bc[site];
-    if (entry.factoryClass == kSitePort && (gAiTurnState[kAiDomainLow] & kMapAir) != 0)
+    const AiSite& entry = cpu_build_sites_state.data_0229e5bc[site];
+    if (entry.factoryClass == kSitePort && (cpu_turn_state.gAiTurnState[kAiDomainLow] & kMapAir) != 0)
         return -1;
     bool tooDangerousSeen = false;
     for (;;) {
@@ -184,22 +184,22 @@ int AiSite_ChooseUnitToBuild(int32_t site)
         for (uint32_t t = 1; t < kUnitTypeCount; ++t) {
             if (is_ground(t) && indirect(t))
                 continue;
-            if (gAiBuildScores[t] > best) {
-                best = gAiBuildScores[t];
+            if (cpu_build_weights_state.gAiBuildScores[t] > best) {
+                best = cpu_build_weights_state.gAiBuildScores[t];
                 type = t;
             }
         }
         if (type == 0)
             return -1;
-        if (gUnitSupplyKind[type] != entry.factoryClass || !covers(type)) {
-            gAiBuildScores[type] = 0;
+        if (cpu_data_state.gUnitSupplyKind[type] != entry.factoryClass || !covers(type)) {
+            cpu_build_weights_state.gAiBuildScores[type] = 0;
             continue;
         }
         if (!tooDangerousSeen || is_air(type)) {
             if (AiBuild_RateSiteDanger(entry.x, entry.y, type) <= kDangerLimit)
                 return take(type, site);
             if (is_air(type))
-                gAiBuildScores[type] = 0;
+                cpu_build_weights_state.gAiBuildScores[type] = 0;
             else
                 tooDangerousSeen = true;
             continue;
@@ -207,7 +207,7 @@ int AiSite_ChooseUnitToBuild(int32_t site)
         uint32_t price = AiBuild_Price(type);
         if (income() / 2 >= price || funds() / 2 >= price)
             return take(type, site);
-        gAiBuildScores[type] = 0;
+        cpu_build_weights_state.gAiBuildScores[type] = 0;
     }
 }
 
@@ -226,7 +226,8 @@ int AiSite_RateBaseLandmass()
     int site = AiSite_PickForBuild(kSiteGround);
     if (site < 0)
         return 0;
-    return AiSite_RateLandmass(data_0229e5bc[site].x, data_0229e5bc[site].y);
+    return AiSite_RateLandmass(
+        cpu_build_sites_state.data_0229e5bc[site].x, cpu_build_sites_state.data_0229e5bc[site].y);
 }
 
 int AiBuild_HasEnoughIndirectsForArtillery(int32_t landmass)
@@ -305,10 +306,10 @@ int AiTurn_PickUnitToBuild(uint32_t maySave)
             return -1;
         int site = -1;
         for (;;) {
-            site = AiSite_PickForBuild(gUnitSupplyKind[type]);
+            site = AiSite_PickForBuild(cpu_data_state.gUnitSupplyKind[type]);
             if (site < 0)
                 break;
-            AiSite& entry = data_0229e5bc[site];
+            AiSite& entry = cpu_build_sites_state.data_0229e5bc[site];
             if ((entry.factoryClass == kSiteAirport || entry.factoryClass == kSitePort)
                 && AiBuild_RateSiteDanger(entry.x, entry.y, type) > kDangerLimit) {
                 entry.mark = kSiteRefused;
@@ -363,7 +364,7 @@ void AiSite_ScoreRareraderuNeed()
     const MapHeader& header = *s.map_header_ptr;
     uint32_t ownTeam = s.players_ptr[s.current_player].team;
     for (uint32_t k = 0; k < gAiEndActions.siteCount; ++k) {
-        AiSite& site = data_0229e5bc[k];
+        AiSite& site = cpu_build_sites_state.data_0229e5bc[k];
         if (site.factoryClass != kSiteGround || site.mark == kSiteQueued)
             continue;
         bool nearPipe = false;

@@ -44,7 +44,7 @@ bool class_fits(const AiSite& site, uint32_t cls)
 
 bool candidate(uint32_t k, uint32_t cls)
 {
-    const AiSite& site = data_0229e5bc[k];
+    const AiSite& site = cpu_build_sites_state.data_0229e5bc[k];
     return site.mark <= kSiteUsableLimit && class_fits(site, cls) && AiSite_NearUnguardedZadide(site.x, site.y) == 0;
 }
 
@@ -59,9 +59,9 @@ template <class Value, class Accept> int pick_largest(uint32_t cls, Value value,
     int best = -1;
     int32_t bestValue = 0;
     for (uint32_t k = 0; k < site_count(); ++k) {
-        if (!candidate(k, cls) || !accept(data_0229e5bc[k]))
+        if (!candidate(k, cls) || !accept(cpu_build_sites_state.data_0229e5bc[k]))
             continue;
-        int32_t v = value(data_0229e5bc[k]);
+        int32_t v = value(cpu_build_sites_state.data_0229e5bc[k]);
         if (v > bestValue) {
             bestValue = v;
             best = static_cast<int>(k);
@@ -76,9 +76,9 @@ template <class Value, class Accept> int pick_smallest(uint32_t cls, Value value
     int best = -1;
     int32_t bestValue = kSmallestStart;
     for (uint32_t k = 0; k < site_count(); ++k) {
-        if (!candidate(k, cls) || !accept(data_0229e5bc[k]))
+        if (!candidate(k, cls) || !accept(cpu_build_sites_state.data_0229e5bc[k]))
             continue;
-        int32_t v = value(data_0229e5bc[k]);
+        int32_t v = value(cpu_build_sites_state.data_0229e5bc[k]);
         if (v < bestValue) {
             bestValue = v;
             best = static_cast<int>(k);
@@ -103,7 +103,7 @@ template <class ChooseGroup, class FindSite> int group_walk(ChooseGroup choose_g
         int site = find_site(group);
         if (site >= 0)
             return site;
-        gAiSiteGroups[group].pickMark = kGroupPickedOut;
+        cpu_build_sites_state.gAiSiteGroups[group].pickMark = kGroupPickedOut;
     }
 }
 
@@ -144,7 +144,7 @@ int AiSites_HasType(uint32_t cls)
     if (cls == kSiteAnyClass)
         return site_count() != 0 ? 1 : 0;
     for (uint32_t k = 0; k < site_count(); ++k)
-        if (data_0229e5bc[k].factoryClass == cls)
+        if (cpu_build_sites_state.data_0229e5bc[k].factoryClass == cls)
             return 1;
     return 0;
 }
@@ -179,7 +179,7 @@ int AiSite_PickNearestFootWithProperty(uint32_t cls)
 {
     return pick_smallest(
         cls, [](const AiSite& s) { return s.footCost; },
-        [](const AiSite& s) { return s.group >= 0 && gAiSiteGroups[s.group].propertyCount > 0; });
+        [](const AiSite& s) { return s.group >= 0 && cpu_build_sites_state.gAiSiteGroups[s.group].propertyCount > 0; });
 }
 
 int AiSite_PickForLander(uint32_t cls)
@@ -190,7 +190,7 @@ int AiSite_PickForLander(uint32_t cls)
     for (uint32_t k = 0; k < site_count(); ++k) {
         if (!candidate(k, cls))
             continue;
-        const AiSite& site = data_0229e5bc[k];
+        const AiSite& site = cpu_build_sites_state.data_0229e5bc[k];
         if (site.footCost > bound)
             continue;
         if (site.cargoCost == bound && cargoFirst)
@@ -208,7 +208,7 @@ int AiSite_PickNearestEnemyPenalized(uint32_t cls)
         cls,
         [](const AiSite& s) {
             bool plain = s.factoryClass == kSiteGround && s.group >= 0
-                && (gAiSiteGroups[s.group].flags & kGroupPlainLandmass) != 0;
+                && (cpu_build_sites_state.gAiSiteGroups[s.group].flags & kGroupPlainLandmass) != 0;
             return s.enemyDistance + (plain ? kPlainLandmassPenalty : 0);
         },
         any_site);
@@ -245,8 +245,9 @@ int AiSite_PickInMostThreatenedGroup(uint32_t cls)
             int best = -1;
             uint32_t threat = 0;
             for (uint32_t g = 0; g < gAiEndActions.groupCount; ++g) {
-                if (gAiSiteGroups[g].pickMark != kGroupPickedOut && gAiSiteGroups[g].threat > threat) {
-                    threat = gAiSiteGroups[g].threat;
+                if (cpu_build_sites_state.gAiSiteGroups[g].pickMark != kGroupPickedOut
+                    && cpu_build_sites_state.gAiSiteGroups[g].threat > threat) {
+                    threat = cpu_build_sites_state.gAiSiteGroups[g].threat;
                     best = static_cast<int>(g);
                 }
             }
@@ -260,7 +261,8 @@ int AiSite_PickForFootUnit()
     return group_walk(
         [] {
             for (uint32_t g = 0; g < gAiEndActions.groupCount; ++g)
-                if (gAiSiteGroups[g].pickMark != kGroupPickedOut && (gAiSiteGroups[g].flags & kGroupNoFoot) == 0)
+                if (cpu_build_sites_state.gAiSiteGroups[g].pickMark != kGroupPickedOut
+                    && (cpu_build_sites_state.gAiSiteGroups[g].flags & kGroupNoFoot) == 0)
                     return static_cast<int>(g);
             return -1;
         },
@@ -272,7 +274,8 @@ int AiBuildSlot_PickSafeSite()
     return group_walk(
         [] {
             for (uint32_t g = 0; g < gAiEndActions.groupCount; ++g)
-                if (gAiSiteGroups[g].pickMark != kGroupPickedOut && (gAiSiteGroups[g].flags & kGroupAntiAir) != 0)
+                if (cpu_build_sites_state.gAiSiteGroups[g].pickMark != kGroupPickedOut
+                    && (cpu_build_sites_state.gAiSiteGroups[g].flags & kGroupAntiAir) != 0)
                     return static_cast<int>(g);
             return -1;
         },
@@ -282,7 +285,7 @@ int AiBuildSlot_PickSafeSite()
             int site = AiSite_PickNearestEnemy(kSiteGround, group);
             if (site < 0)
                 return -1;
-            const AiSite& s = data_0229e5bc[site];
+            const AiSite& s = cpu_build_sites_state.data_0229e5bc[site];
             bool safe = raw_layer_at(kDirectThreatLayer, s.x, s.y) <= kSafeSiteThreatLimit
                 && raw_layer_at(kIndirectThreatLayer, s.x, s.y) <= kSafeSiteThreatLimit;
             return safe ? site : -1;
@@ -313,7 +316,7 @@ template <class Better> int pick_black_bomb_airport(int32_t start, Better better
     int best = -1;
     int32_t bestValue = start;
     for (uint32_t k = 0; k < site_count(); ++k) {
-        const AiSite& s = data_0229e5bc[k];
+        const AiSite& s = cpu_build_sites_state.data_0229e5bc[k];
         if (s.mark > kSiteUsableLimit || s.factoryClass != kSiteAirport)
             continue;
         if (static_cast<uint32_t>(raw_layer_at(kDirectThreatLayer, s.x, s.y))
@@ -361,7 +364,7 @@ int AiSite_PickAirport()
     for (uint32_t k = 0; k < site_count(); ++k) {
         if (!candidate(k, kSiteAirport))
             continue;
-        const AiSite& s = data_0229e5bc[k];
+        const AiSite& s = cpu_build_sites_state.data_0229e5bc[k];
         if (raw_layer_at(kDirectThreatLayer, s.x, s.y) > kAirportThreatLimit
             || raw_layer_at(kIndirectThreatLayer, s.x, s.y) > kAirportThreatLimit)
             continue;
@@ -452,7 +455,7 @@ int AiSite_PickPortAgainstSubs()
     for (uint32_t k = 0; k < site_count(); ++k) {
         if (!candidate(k, kSitePort))
             continue;
-        const AiSite& s = data_0229e5bc[k];
+        const AiSite& s = cpu_build_sites_state.data_0229e5bc[k];
         int32_t c = static_cast<int8_t>(raw_layer_at(kAiMarksLayer, s.x, s.y));
         if (c > count && AiBuild_RateSiteDanger(s.x, s.y, kTypeCruiser) <= kSubCountDangerLimit) {
             best = static_cast<int>(k);
@@ -470,7 +473,7 @@ int AiSite_PickPortForCruiser()
     for (uint32_t k = 0; k < site_count(); ++k) {
         if (!candidate(k, kSitePort))
             continue;
-        const AiSite& s = data_0229e5bc[k];
+        const AiSite& s = cpu_build_sites_state.data_0229e5bc[k];
         int32_t r = static_cast<int8_t>(raw_layer_at(kAiMarksLayer, s.x, s.y));
         if (r <= reach && AiBuild_RateSiteDanger(s.x, s.y, kTypeCruiser) <= kSubReachDangerLimit) {
             best = static_cast<int>(k);

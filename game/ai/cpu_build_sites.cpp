@@ -32,8 +32,7 @@
 using namespace ai_cpu;
 using namespace rules;
 
-AiSite data_0229e5bc[kAiSiteLimit + 1];
-AiSiteGroup gAiSiteGroups[kAiSiteGroupSlots];
+CpuBuildSitesState cpu_build_sites_state;
 
 namespace {
 
@@ -67,7 +66,7 @@ bool own_team_slot(uint32_t slot)
 
 uint8_t factory_class(uint32_t kind)
 {
-    return kind == kKindCity ? kSiteGround : gTerrainFactoryKind[kind % kTerrainKindCount];
+    return kind == kKindCity ? kSiteGround : cpu_data_state.gTerrainFactoryKind[kind % kTerrainKindCount];
 }
 
 void use_ai_marks()
@@ -103,7 +102,7 @@ bool is_own_team_unit(uint32_t slot)
 
 int AiProfile_HasBuildFlag(uint32_t mask)
 {
-    return (gAiProfile->buildFlags & mask) != 0 ? 1 : 0;
+    return (cpu_profile_state.gAiProfile->buildFlags & mask) != 0 ? 1 : 0;
 }
 
 int AiProfile_WantsSeaTransport()
@@ -123,12 +122,12 @@ int AiSites_Collect()
         if (Map_IsFreeDeployCity(site.x, site.y) != 1)
             continue;
         uint32_t kind = attribute_kind(s.map_grid_ptr->terrain[cell_of(site.x, site.y)]);
-        data_0229e5bc[count] = AiSite { site.x, site.y, factory_class(kind), kSiteFree, -1, 0, 0, kSiteNoCost,
-            kSiteNoCost, kSiteNoCost, kSiteNoCost, 0 };
+        cpu_build_sites_state.data_0229e5bc[count] = AiSite { site.x, site.y, factory_class(kind), kSiteFree, -1, 0, 0,
+            kSiteNoCost, kSiteNoCost, kSiteNoCost, kSiteNoCost, 0 };
         ++count;
     }
-    data_0229e5bc[count] = AiSite {};
-    data_0229e5bc[count].x = kSiteEnd;
+    cpu_build_sites_state.data_0229e5bc[count] = AiSite {};
+    cpu_build_sites_state.data_0229e5bc[count].x = kSiteEnd;
     return static_cast<int>(count);
 }
 
@@ -139,18 +138,18 @@ int AiSites_BuildGroups()
     uint32_t player = s.current_player;
     uint32_t groups = 0;
     for (uint32_t i = 0; i < sites; ++i) {
-        AiSite& first = data_0229e5bc[i];
+        AiSite& first = cpu_build_sites_state.data_0229e5bc[i];
         if (first.group != -1)
             continue;
         RangeMap_FillMoves(first.x, first.y, kTypeFoot, kWholeMapMoves, 0);
-        AiSiteGroup& group = gAiSiteGroups[groups];
+        AiSiteGroup& group = cpu_build_sites_state.gAiSiteGroups[groups];
         group.threat = 0;
         group.pickMark = 0;
         group.propertyCount = 0;
         group.flags = static_cast<uint8_t>(group.flags & ~(kGroupNoFoot | kGroupAntiAir));
         for (uint32_t k = 0; k < sites; ++k)
-            if (range_at(data_0229e5bc[k].x, data_0229e5bc[k].y) >= 0)
-                data_0229e5bc[k].group = static_cast<int8_t>(groups);
+            if (range_at(cpu_build_sites_state.data_0229e5bc[k].x, cpu_build_sites_state.data_0229e5bc[k].y) >= 0)
+                cpu_build_sites_state.data_0229e5bc[k].group = static_cast<int8_t>(groups);
         bool enemy_vehicle = false;
         bool enemy_air = false;
         bool air_cover = false;
@@ -204,7 +203,7 @@ int AiSites_BuildGroups()
 
 int AiSite_UnitCanReach(int32_t site, const UnitRecord* unit)
 {
-    const AiSite& entry = data_0229e5bc[site];
+    const AiSite& entry = cpu_build_sites_state.data_0229e5bc[site];
     if (entry.factoryClass == kSiteGround) {
         if (is_ground(unit->type) && range_at(unit->x, unit->y) < 0)
             return 0;
@@ -228,7 +227,7 @@ void AiSiteGroup_RateSurroundings(int32_t group)
                 continue;
             const UnitRecord& unit = s.units_ptr[slot];
             for (uint32_t k = 0; k < sites; ++k) {
-                AiSite& site = data_0229e5bc[k];
+                AiSite& site = cpu_build_sites_state.data_0229e5bc[k];
                 if (site.group != group || AiSite_UnitCanReach(static_cast<int32_t>(k), &unit) != 1)
                     continue;
                 int32_t distance = Map_GetDistance(site.x, site.y, x, y);
@@ -237,9 +236,9 @@ void AiSiteGroup_RateSurroundings(int32_t group)
             }
         }
     }
-    int32_t radius = gAiProfile->siteRadius;
+    int32_t radius = cpu_profile_state.gAiProfile->siteRadius;
     for (uint32_t k = 0; k < sites; ++k) {
-        AiSite& site = data_0229e5bc[k];
+        AiSite& site = cpu_build_sites_state.data_0229e5bc[k];
         if (site.group != group)
             continue;
         use_ai_marks();
@@ -321,7 +320,7 @@ int AiSite_RateLandmass(int32_t x, int32_t y)
                     sea = Ai_CountUnitsOfType(kTypeLander) != 0 || AiProfile_WantsSeaTransport() == 1;
                 else if (kind == kKindShoal)
                     sea = Ai_CountUnitsOfType(kTypeLander) != 0
-                        || ((gAiTurnState[kAiDomainHigh] & kOwnNavalFactory) != 0
+                        || ((cpu_turn_state.gAiTurnState[kAiDomainHigh] & kOwnNavalFactory) != 0
                             && AiProfile_WantsSeaTransport() == 1);
             }
             if (slot == 0)
@@ -344,7 +343,7 @@ int func_02092134()
 {
     BattleState& s = battle();
     for (uint32_t k = 0; k < gAiEndActions.siteCount; ++k) {
-        AiSite& site = data_0229e5bc[k];
+        AiSite& site = cpu_build_sites_state.data_0229e5bc[k];
         if (site.mark == kSiteQueued)
             continue;
         RangeMap_FillMoves(site.x, site.y, kTypeFoot, kWholeMapMoves, 0);
@@ -360,7 +359,7 @@ int func_02092134()
                     site.footCost = static_cast<uint8_t>(cost);
                 bool waiting
                     = (unit.computer_target & (kAiSeekingSeaTransport | kAiFarTarget)) == kAiSeekingSeaTransport;
-                if (unit.type < kUnitTypeSlots && gUnitFitsLander[unit.type] != 0 && waiting
+                if (unit.type < kUnitTypeSlots && cpu_data_state.gUnitFitsLander[unit.type] != 0 && waiting
                     && static_cast<uint8_t>(cost) < site.cargoCost)
                     site.cargoCost = static_cast<uint8_t>(cost);
             }
@@ -405,21 +404,21 @@ int AiTile_HasOwnTeamUnit(int32_t x, int32_t y)
 void AiSites_ClearAllMarks()
 {
     for (uint32_t k = 0; k < gAiEndActions.siteCount; ++k)
-        if (data_0229e5bc[k].mark > kSiteQueued)
-            data_0229e5bc[k].mark = kSiteFree;
+        if (cpu_build_sites_state.data_0229e5bc[k].mark > kSiteQueued)
+            cpu_build_sites_state.data_0229e5bc[k].mark = kSiteFree;
 }
 
 void AiSites_ClearRejectedMarks()
 {
     for (uint32_t k = 0; k < gAiEndActions.siteCount; ++k)
-        if (data_0229e5bc[k].mark == kSiteRefused)
-            data_0229e5bc[k].mark = kSiteFree;
+        if (cpu_build_sites_state.data_0229e5bc[k].mark == kSiteRefused)
+            cpu_build_sites_state.data_0229e5bc[k].mark = kSiteFree;
 }
 
 void func_020937dc()
 {
     for (uint32_t g = 0; g < gAiEndActions.groupCount; ++g)
-        gAiSiteGroups[g].pickMark = 0;
+        cpu_build_sites_state.gAiSiteGroups[g].pickMark = 0;
 }
 
 void func_02093720()
@@ -430,10 +429,7 @@ void func_02093720()
 
 void port_cpu_build_sites_reset()
 {
-    for (AiSite& site : data_0229e5bc)
-        site = AiSite {};
-    data_0229e5bc[0].x = kSiteEnd;
-    for (AiSiteGroup& group : gAiSiteGroups)
-        group = AiSiteGroup {};
+    cpu_build_sites_state = CpuBuildSitesState {};
+    cpu_build_sites_state.data_0229e5bc[0].x = kSiteEnd;
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_build_sites_reset)

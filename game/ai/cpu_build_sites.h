@@ -63,8 +63,11 @@ inline constexpr uint32_t kBuildBlackBoat = 1u << 2;
 inline constexpr uint32_t kBuildLander = 1u << 3;
 
 // The site table (ended by an entry whose x is kSiteEnd) and the group table.
-extern AiSite data_0229e5bc[kAiSiteLimit + 1];
-extern AiSiteGroup gAiSiteGroups[kAiSiteGroupSlots];
+struct CpuBuildSitesState {
+    AiSite data_0229e5bc[kAiSiteLimit + 1] {};
+    AiSiteGroup gAiSiteGroups[kAiSiteGroupSlots] {};
+};
+extern CpuBuildSitesState cpu_build_sites_state;
 
 // Rebuilds the site table from the battle's site list; the number of sites.
 int AiSites_Collect();

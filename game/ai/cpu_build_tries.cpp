@@ -59,12 +59,12 @@ bool can_afford(uint32_t type)
 
 uint8_t weight_of(uint32_t type)
 {
-    return gAiProfile->units[type - 1].buildWeight;
+    return cpu_profile_state.gAiProfile->units[type - 1].buildWeight;
 }
 
 int queue(uint32_t type, int site)
 {
-    gUnitAction.argument1 = static_cast<uint8_t>(type);
+    cpu_turn_state.gUnitAction.argument1 = static_cast<uint8_t>(type);
     AiTurn_QueueBuildAtSite(site);
     return 1;
 }
@@ -237,7 +237,7 @@ int AiTurn_GetMechBuildPercent()
     uint32_t day = battle().day;
     if (day < kMechFirstDay)
         return 0;
-    return std::min(kMechPercentCap, static_cast<int32_t>(day * gAiProfile->mechPercentPerDay));
+    return std::min(kMechPercentCap, static_cast<int32_t>(day * cpu_profile_state.gAiProfile->mechPercentPerDay));
 }
 
 int Lander_CanEnterTile(uint32_t terrainKind)
@@ -264,20 +264,21 @@ int Ai_CountVehiclesWantingTransport()
 
 int func_02091eb0()
 {
-    if ((gAiTurnState[kAiDomainLow] & kOwnNaval) == 0 || weight_of(kTypeAntiAir) == 0 || !can_afford(kTypeAntiAir))
+    if ((cpu_turn_state.gAiTurnState[kAiDomainLow] & kOwnNaval) == 0 || weight_of(kTypeAntiAir) == 0
+        || !can_afford(kTypeAntiAir))
         return 0;
     int site = AiBuildSlot_PickSafeSite();
     if (site < 0)
         return 0;
-    AiSiteGroup& group = gAiSiteGroups[data_0229e5bc[site].group];
+    AiSiteGroup& group = cpu_build_sites_state.gAiSiteGroups[cpu_build_sites_state.data_0229e5bc[site].group];
     group.flags = static_cast<uint8_t>(group.flags & ~kGroupAntiAir);
     return queue(kTypeAntiAir, site);
 }
 
 int AiTurn_TryBuildFighter()
 {
-    if ((gAiTurnState[kAiDomainHigh] & kOwnAirFactory) == 0 || weight_of(kTypeFighter) == 0 || !can_afford(kTypeFighter)
-        || Ai_HasHealthyFighter() == 1 || Ai_EnemyHasAirUnit() == 0)
+    if ((cpu_turn_state.gAiTurnState[kAiDomainHigh] & kOwnAirFactory) == 0 || weight_of(kTypeFighter) == 0
+        || !can_afford(kTypeFighter) || Ai_HasHealthyFighter() == 1 || Ai_EnemyHasAirUnit() == 0)
         return 0;
     Ai_BuildFighterThreatMaps();
     int site = AiSite_PickAirport();
@@ -288,7 +289,7 @@ namespace {
 
 bool cruiser_allowed()
 {
-    return (gAiTurnState[kAiDomainHigh] & kOwnNavalFactory) != 0 && weight_of(kTypeCruiser) != 0
+    return (cpu_turn_state.gAiTurnState[kAiDomainHigh] & kOwnNavalFactory) != 0 && weight_of(kTypeCruiser) != 0
         && can_afford(kTypeCruiser);
 }
 
@@ -321,10 +322,11 @@ int AiTurn_TryBuildFootUnit()
         site = AiSite_PickFirst(kSiteGround);
     if (site < 0)
         return 0;
-    AiSiteGroup& group = gAiSiteGroups[data_0229e5bc[site].group];
+    AiSiteGroup& group = cpu_build_sites_state.gAiSiteGroups[cpu_build_sites_state.data_0229e5bc[site].group];
     if ((group.flags & kGroupNoFoot) != 0) {
         gAiEndActions.footClassCount = static_cast<uint8_t>(Ai_CountUnitsOfAiClass(1));
-        if (gAiEndActions.footClassCount >= gAiProfile->minNearFoot + gAiProfile->minFarFoot)
+        if (gAiEndActions.footClassCount
+            >= cpu_profile_state.gAiProfile->minNearFoot + cpu_profile_state.gAiProfile->minFarFoot)
             return 0;
     } else {
         group.flags |= kGroupNoFoot;
@@ -334,7 +336,7 @@ int AiTurn_TryBuildFootUnit()
     uint32_t day = battle().day;
     if (day >= kMechFirstDay
         && roll < static_cast<uint32_t>(
-               std::min(kMechPercentCap, static_cast<int32_t>(day * gAiProfile->mechPercentPerDay)))
+               std::min(kMechPercentCap, static_cast<int32_t>(day * cpu_profile_state.gAiProfile->mechPercentPerDay)))
         && battle().players_ptr[battle().current_player].funds >= 2 * AiBuild_Price(kTypeHeavyFoot))
         type = kTypeHeavyFoot;
     return queue(type, site);
@@ -349,7 +351,7 @@ int AiTurn_TryBuildBlackBoatNearSite()
             AiSites_ClearAllMarks();
             return 0;
         }
-        AiSite& entry = data_0229e5bc[site];
+        AiSite& entry = cpu_build_sites_state.data_0229e5bc[site];
         if (battle().map_header_ptr->height == 0) {
             entry.mark = kSitePassed;
             continue;
@@ -405,7 +407,7 @@ int AiTurn_TryBuildLanderNearSite()
             AiSites_ClearAllMarks();
             return 0;
         }
-        AiSite& entry = data_0229e5bc[site];
+        AiSite& entry = cpu_build_sites_state.data_0229e5bc[site];
         if (battle().map_header_ptr->height == 0) {
             entry.mark = kSitePassed;
             continue;
@@ -476,7 +478,7 @@ int AiTurn_TryBuildTCopterForFoot()
             AiSites_ClearAllMarks();
             return 0;
         }
-        AiSite& entry = data_0229e5bc[site];
+        AiSite& entry = cpu_build_sites_state.data_0229e5bc[site];
         RangeMap_FillMoves(entry.x, entry.y, kTypeHeavyFoot, kWholeMapMoves, 0);
         bool passed = false;
         int32_t emptyCopters = 0;
@@ -515,8 +517,8 @@ int AiTurn_TryBuildTCopter()
 {
     if (!can_afford(kTypeTCopter))
         return 0;
-    uint32_t lastDay = gAiProfile->tcopterLastDay;
-    if (gAiTurnState[kAiLandmassCount] == 1 && lastDay != 0 && lastDay < battle().day)
+    uint32_t lastDay = cpu_profile_state.gAiProfile->tcopterLastDay;
+    if (cpu_turn_state.gAiTurnState[kAiLandmassCount] == 1 && lastDay != 0 && lastDay < battle().day)
         return 0;
     if (AiTurn_TryBuildTCopterForFoot() == 1)
         return 1;
@@ -526,7 +528,7 @@ int AiTurn_TryBuildTCopter()
     if (site < 0 || gAiEndActions.footClassCount == 0)
         return 0;
     if (HwDiv32(Ai_CountUnitsOfType(kTypeTCopter) * 100, gAiEndActions.footClassCount)
-        >= gAiProfile->tcopterPercentLimit)
+        >= cpu_profile_state.gAiProfile->tcopterPercentLimit)
         return 0;
     return queue(kTypeTCopter, site);
 }
@@ -535,14 +537,14 @@ int AiTurn_TryBuildApc()
 {
     if (!can_afford(kTypeApc))
         return 0;
-    uint32_t lastDay = gAiProfile->apcLastDay;
+    uint32_t lastDay = cpu_profile_state.gAiProfile->apcLastDay;
     if (lastDay != 0 && lastDay < battle().day)
         return 0;
     int site = AiSite_PickNearestFootWithProperty(kSiteGround);
     if (site < 0 || gAiEndActions.footClassCount == 0)
         return 0;
     int32_t carriers = Ai_CountUnitsOfType(kTypeApc) + Ai_CountUnitsOfType(kTypeTCopter);
-    if (HwDiv32(carriers * 100, gAiEndActions.footClassCount) >= gAiProfile->apcPercentLimit)
+    if (HwDiv32(carriers * 100, gAiEndActions.footClassCount) >= cpu_profile_state.gAiProfile->apcPercentLimit)
         return 0;
     return queue(kTypeApc, site);
 }

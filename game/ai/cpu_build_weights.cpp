@@ -35,9 +35,7 @@
 using namespace ai_cpu;
 using namespace rules;
 
-uint16_t gAiOwnHpByType[27];
-uint16_t gAiEnemyHpByType[27];
-uint32_t gAiBuildScores[27];
+CpuBuildWeightsState cpu_build_weights_state;
 
 namespace {
 
@@ -71,21 +69,24 @@ uint32_t own_team_valid()
 
 uint8_t build_weight(uint32_t type)
 {
-    return type >= 1 && type <= kAiProfileUnitTypes ? gAiProfile->units[type - 1].buildWeight : 0;
+    return type >= 1 && type <= kAiProfileUnitTypes ? cpu_profile_state.gAiProfile->units[type - 1].buildWeight : 0;
 }
 
 void add_hp(uint32_t slot, const UnitRecord& unit)
 {
     if (unit.type >= kUnitTypeCount)
         return;
-    uint16_t* sums = team_of_valid(slot_owner(slot)) == own_team_valid() ? gAiOwnHpByType : gAiEnemyHpByType;
+    uint16_t* sums = team_of_valid(slot_owner(slot)) == own_team_valid() ? cpu_build_weights_state.gAiOwnHpByType
+                                                                         : cpu_build_weights_state.gAiEnemyHpByType;
     sums[unit.type] = static_cast<uint16_t>(sums[unit.type] + hp_of(unit));
 }
 
 void clear_sums()
 {
-    std::fill(std::begin(gAiOwnHpByType), std::end(gAiOwnHpByType), uint16_t { 0 });
-    std::fill(std::begin(gAiEnemyHpByType), std::end(gAiEnemyHpByType), uint16_t { 0 });
+    std::fill(std::begin(cpu_build_weights_state.gAiOwnHpByType), std::end(cpu_build_weights_state.gAiOwnHpByType),
+        uint16_t { 0 });
+    std::fill(std::begin(cpu_build_weights_state.gAiEnemyHpByType), std::end(cpu_build_weights_state.gAiEnemyHpByType),
+        uint16_t { 0 });
 }
 
 } // namespace
@@ -118,8 +119,8 @@ void AiSite_SumNearbyUnitHp(int32_t site)
 {
     BattleState& s = battle();
     clear_sums();
-    const AiSite& entry = data_0229e5bc[site];
-    int32_t radius = gAiProfile->siteRadius;
+    const AiSite& entry = cpu_build_sites_state.data_0229e5bc[site];
+    int32_t radius = cpu_profile_state.gAiProfile->siteRadius;
     RangeMap_FillMoves(entry.x, entry.y, kSiteProbe, radius, 0);
     const MapHeader& header = *s.map_header_ptr;
     int32_t top = std::max(0, entry.y - radius);
@@ -209,7 +210,7 @@ int AiBuild_PickAntiAir_part_0()
 
 int AiBuild_PickAntiAir()
 {
-    return (gAiTurnState[kAiDomainLow] & kOwnNaval) != 0 ? AiBuild_PickAntiAir_part_0() : 0;
+    return (cpu_turn_state.gAiTurnState[kAiDomainLow] & kOwnNaval) != 0 ? AiBuild_PickAntiAir_part_0() : 0;
 }
 
 int32_t AiBuild_RateAttackerVsTarget(uint32_t attacker, uint32_t target)
@@ -256,15 +257,15 @@ int32_t AiBuild_RateAttackerVsTarget(uint32_t attacker, uint32_t target)
 
 void AiBuild_WeighUnitTypes()
 {
-    uint8_t low = gAiTurnState[kAiDomainLow];
+    uint8_t low = cpu_turn_state.gAiTurnState[kAiDomainLow];
     gAiEndActions.antiAirNeed = static_cast<uint8_t>((low & kOwnNaval) != 0 ? AiBuild_PickAntiAir_part_0() : 0);
-    std::fill(std::begin(gAiBuildScores), std::end(gAiBuildScores), 0u);
+    std::fill(std::begin(cpu_build_weights_state.gAiBuildScores), std::end(cpu_build_weights_state.gAiBuildScores), 0u);
     uint8_t need = gAiEndActions.antiAirNeed;
 
     int32_t remaining[kGroupCount] = {};
     for (uint32_t type = 1; type < kUnitTypeCount; ++type)
         if (kTargetGroupOf[type] < kGroupCount)
-            remaining[kTargetGroupOf[type]] += gAiEnemyHpByType[type];
+            remaining[kTargetGroupOf[type]] += cpu_build_weights_state.gAiEnemyHpByType[type];
     if ((low & kMapNaval) != 0 && (low & kMapAir) == 0)
         remaining[kSeaTransportGroup] *= 2;
 
@@ -274,10 +275,11 @@ void AiBuild_WeighUnitTypes()
         for (uint32_t group = 0; group < kGroupCount; ++group) {
             if (remaining[group] == 0)
                 continue;
-            uint32_t target = gAiTargetGroupType[group];
+            uint32_t target = cpu_data_state.gAiTargetGroupType[group];
             int32_t damage = target == kTypeSub ? Ai_BestDamageVsDived(attacker, kTypeSub, kPowerNone)
                                                 : Ai_BestDamage(attacker, target, kPowerNone);
-            int32_t value = AiBuild_ScaleByReach(damage * gAiOwnHpByType[attacker], attacker, kPowerNone);
+            int32_t value
+                = AiBuild_ScaleByReach(damage * cpu_build_weights_state.gAiOwnHpByType[attacker], attacker, kPowerNone);
             if (is_air(target)
                 && ((attacker == kTypeAntiAir && (need == 2 || need == 4))
                     || (attacker == kTypeCruiser && (need == 1 || need == 3))))
@@ -305,13 +307,15 @@ void AiBuild_WeighUnitTypes()
             for (uint32_t group = 0; group < kGroupCount; ++group)
                 if (remaining[group] > 0)
                     score += static_cast<uint32_t>(remaining[group])
-                        * static_cast<uint32_t>(AiBuild_RateAttackerVsTarget(attacker, gAiTargetGroupType[group]));
+                        * static_cast<uint32_t>(
+                            AiBuild_RateAttackerVsTarget(attacker, cpu_data_state.gAiTargetGroupType[group]));
             divisor = 8;
         } else if (anyNegative) {
             for (uint32_t group = 0; group < kGroupCount; ++group)
                 if (remaining[group] != 0)
                     score += static_cast<uint32_t>(remaining[group] - smallest + 1)
-                        * static_cast<uint32_t>(AiBuild_RateAttackerVsTarget(attacker, gAiTargetGroupType[group]));
+                        * static_cast<uint32_t>(
+                            AiBuild_RateAttackerVsTarget(attacker, cpu_data_state.gAiTargetGroupType[group]));
         } else {
             if (Ai_BestDamage(attacker, kTypeFoot, kPowerNone) <= 0)
                 continue;
@@ -320,13 +324,12 @@ void AiBuild_WeighUnitTypes()
         int owned = Ai_CountUnitsOfType(attacker);
         for (int n = 0; n < owned; ++n)
             score -= score / divisor;
-        gAiBuildScores[attacker] = score;
+        cpu_build_weights_state.gAiBuildScores[attacker] = score;
     }
 }
 
 void port_cpu_build_weights_reset()
 {
-    clear_sums();
-    std::fill(std::begin(gAiBuildScores), std::end(gAiBuildScores), 0u);
+    cpu_build_weights_state = CpuBuildWeightsState {};
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_build_weights_reset)

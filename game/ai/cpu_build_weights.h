@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
-// Summed HP of own-team units and of other teams' units by unit type, over the area weighed.
-extern uint16_t gAiOwnHpByType[27];
-extern uint16_t gAiEnemyHpByType[27];
-// The score of every unit type; 0 = not wanted.
-extern uint32_t gAiBuildScores[27];
+struct CpuBuildWeightsState {
+    // Summed HP of own-team units and of other teams' units by unit type, over the area weighed.
+    uint16_t gAiOwnHpByType[27] {};
+    uint16_t gAiEnemyHpByType[27] {};
+    // The score of every unit type; 0 = not wanted.
+    uint32_t gAiBuildScores[27] {};
+};
+extern CpuBuildWeightsState cpu_build_weights_state;
 
 // The HP sums around a site (within the profile's site radius), then the weighting.
 void AiSite_SumNearbyUnitHp(int32_t site);

@@ -44,7 +44,7 @@ bool other_team(uint32_t slot)
 // The corner tie-break of the Zadide by the unit random byte: 1 when the new cell is taken.
 bool corner_takes(int32_t x, int32_t y, int32_t kx, int32_t ky)
 {
-    const uint8_t r = gAiTurnState[kAiUnitRandom];
+    const uint8_t r = cpu_turn_state.gAiTurnState[kAiUnitRandom];
     if (r < 25)
         return y < ky || (y == ky && x <= kx);
     if (r < 50)

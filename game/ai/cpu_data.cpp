@@ -6,23 +6,15 @@
 
 #include <cstdio>
 
-uint8_t gUnitFitsLander[kUnitTypeSlots];
-uint8_t gUnitSupplyKind[kUnitTypeSlots];
-uint8_t gTerrainIsProperty[kTerrainKindCount];
-uint8_t gTerrainFactoryKind[kTerrainKindCount];
-uint8_t gTerrainSupplyKind[kTerrainKindCount];
-DomainBits data_02161a64[kAiFactoryKinds];
-uint8_t gAiTargetGroupType[kAiTargetGroups];
-AiProfileSet data_02161b8c[kAiProfileSetCount];
-AiProfileMods gAiProfileMods[kAiProfileModsCount];
-AiProfileTemplate gAiProfileTemplates[kAiProfileTemplateCount];
+CpuDataState cpu_data_state;
 
 namespace {
 
-// Set once cpu.bin has loaded.
-bool loaded = false;
-// The payload as read.
-uint8_t payloadBuffer[kCpuPayloadSize];
+// The payload as read: a working buffer, filled by every load before it is read, which the reset leaves as it is.
+struct CpuPayloadState {
+    uint8_t payloadBuffer[kCpuPayloadSize] {};
+};
+CpuPayloadState cpu_payload_state;
 
 bool read_set(ByteCursor& reader, AiProfileSet* set)
 {
@@ -59,18 +51,18 @@ bool read_template(ByteCursor& reader, AiProfileTemplate* entry)
 bool copy_tables(const uint8_t* payload)
 {
     ByteCursor reader(payload, kCpuPayloadSize);
-    bool ok = reader.copy(gUnitFitsLander, sizeof(gUnitFitsLander))
-        && reader.copy(gUnitSupplyKind, sizeof(gUnitSupplyKind))
-        && reader.copy(gTerrainIsProperty, sizeof(gTerrainIsProperty))
-        && reader.copy(gTerrainFactoryKind, sizeof(gTerrainFactoryKind))
-        && reader.copy(gTerrainSupplyKind, sizeof(gTerrainSupplyKind))
-        && reader.copy(data_02161a64, sizeof(data_02161a64))
-        && reader.copy(gAiTargetGroupType, sizeof(gAiTargetGroupType));
-    for (AiProfileSet& set : data_02161b8c)
+    bool ok = reader.copy(cpu_data_state.gUnitFitsLander, sizeof(cpu_data_state.gUnitFitsLander))
+        && reader.copy(cpu_data_state.gUnitSupplyKind, sizeof(cpu_data_state.gUnitSupplyKind))
+        && reader.copy(cpu_data_state.gTerrainIsProperty, sizeof(cpu_data_state.gTerrainIsProperty))
+        && reader.copy(cpu_data_state.gTerrainFactoryKind, sizeof(cpu_data_state.gTerrainFactoryKind))
+        && reader.copy(cpu_data_state.gTerrainSupplyKind, sizeof(cpu_data_state.gTerrainSupplyKind))
+        && reader.copy(cpu_data_state.data_02161a64, sizeof(cpu_data_state.data_02161a64))
+        && reader.copy(cpu_data_state.gAiTargetGroupType, sizeof(cpu_data_state.gAiTargetGroupType));
+    for (AiProfileSet& set : cpu_data_state.data_02161b8c)
         ok = ok && read_set(reader, &set);
-    for (AiProfileMods& mods : gAiProfileMods)
+    for (AiProfileMods& mods : cpu_data_state.gAiProfileMods)
         ok = ok && read_mods(reader, &mods);
-    for (AiProfileTemplate& entry : gAiProfileTemplates)
+    for (AiProfileTemplate& entry : cpu_data_state.gAiProfileTemplates)
         ok = ok && read_template(reader, &entry);
     return ok && reader.remaining() == 0;
 }
@@ -92,7 +84,7 @@ int port_cpu_take_payload(const uint8_t* payload)
     if (!copy_tables(payload))
         return 0;
     for (uint32_t index = 0; index < kAiProfileSetCount; ++index) {
-        const AiProfileSet& set = data_02161b8c[index];
+        const AiProfileSet& set = cpu_data_state.data_02161b8c[index];
         if (set.modifier >= kAiProfileModsCount) {
             std::fprintf(stderr, "Native data: CPU profile %u has invalid modifier %u.\n", index, set.modifier);
             return 0;
@@ -106,7 +98,7 @@ int port_cpu_take_payload(const uint8_t* payload)
         }
     }
     for (uint32_t index = 0; index < kAiProfileTemplateCount; ++index) {
-        uint32_t id = gAiProfileTemplates[index].powerCheckRoutine;
+        uint32_t id = cpu_data_state.gAiProfileTemplates[index].powerCheckRoutine;
         if (!port_cpu_routine_known(id)) {
             std::fprintf(stderr, "Native data: CPU template %u has unrecognized callback 0x%08x.\n", index, id);
             return 0;
@@ -117,20 +109,19 @@ int port_cpu_take_payload(const uint8_t* payload)
 
 int port_native_cpu_load()
 {
-    if (loaded)
+    if (cpu_data_state.loaded)
         return 1;
-    if (!port_battle_art_read("cpu.bin", kCpuMagic, payloadBuffer, sizeof(payloadBuffer)))
+    if (!port_battle_art_read(
+            "cpu.bin", kCpuMagic, cpu_payload_state.payloadBuffer, sizeof(cpu_payload_state.payloadBuffer)))
         return 0;
-    if (!port_cpu_take_payload(payloadBuffer))
+    if (!port_cpu_take_payload(cpu_payload_state.payloadBuffer))
         return 0;
-    loaded = true;
+    cpu_data_state.loaded = true;
     return 1;
 }
 
 void port_native_cpu_reset()
 {
-    loaded = false;
-    static const uint8_t kZero[kCpuPayloadSize] = {};
-    copy_tables(kZero);
+    cpu_data_state = CpuDataState {};
 }
 KEST_MODULE_RESET(Data, port_native_cpu_reset)

@@ -86,16 +86,22 @@ inline constexpr uint32_t kAiPowerCheckRoutineIds[] = {
     0x020995A4,
 };
 
-extern uint8_t gUnitFitsLander[kUnitTypeSlots];
-extern uint8_t gUnitSupplyKind[kUnitTypeSlots];
-extern uint8_t gTerrainIsProperty[kTerrainKindCount];
-extern uint8_t gTerrainFactoryKind[kTerrainKindCount];
-extern uint8_t gTerrainSupplyKind[kTerrainKindCount];
-extern DomainBits data_02161a64[kAiFactoryKinds];
-extern uint8_t gAiTargetGroupType[kAiTargetGroups];
-extern AiProfileSet data_02161b8c[kAiProfileSetCount];
-extern AiProfileMods gAiProfileMods[kAiProfileModsCount];
-extern AiProfileTemplate gAiProfileTemplates[kAiProfileTemplateCount];
+// The tables of cpu.bin, in payload order, and whether they are loaded.
+struct CpuDataState {
+    uint8_t gUnitFitsLander[kUnitTypeSlots] {};
+    uint8_t gUnitSupplyKind[kUnitTypeSlots] {};
+    uint8_t gTerrainIsProperty[kTerrainKindCount] {};
+    uint8_t gTerrainFactoryKind[kTerrainKindCount] {};
+    uint8_t gTerrainSupplyKind[kTerrainKindCount] {};
+    DomainBits data_02161a64[kAiFactoryKinds] {};
+    uint8_t gAiTargetGroupType[kAiTargetGroups] {};
+    AiProfileSet data_02161b8c[kAiProfileSetCount] {};
+    AiProfileMods gAiProfileMods[kAiProfileModsCount] {};
+    AiProfileTemplate gAiProfileTemplates[kAiProfileTemplateCount] {};
+    // Set once cpu.bin has loaded.
+    bool loaded = false;
+};
+extern CpuDataState cpu_data_state;
 
 // Loads cpu.bin once; 1 when the tables are loaded (at once after an earlier success), else 0. The container
 // reader reports a missing or damaged file; a bad profile set or template writes its own "Native data: " line.

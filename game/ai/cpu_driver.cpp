@@ -24,22 +24,25 @@ using namespace rules;
 
 namespace {
 
-// The playback operations are bound.
-bool playback_bound = false;
-// The playback has failed; no step runs until a reset.
-bool driver_failed = false;
-// The bound operations.
-AiPlaybackOps services {};
-// The battle state that the planner's records belong to, or none.
-const BattleState* planner_owner = nullptr;
-// The first-call setup of port_cpu_step has succeeded.
-bool services_ready = false;
-// The first-call setup has failed (reported once).
-bool startup_failed = false;
-// The trace observer and its context.
-AiTraceSink sink = nullptr;
-// The observer's context.
-void* sink_context = nullptr;
+struct CpuDriverState {
+    // The playback operations are bound.
+    bool playback_bound = false;
+    // The playback has failed; no step runs until a reset.
+    bool driver_failed = false;
+    // The bound operations.
+    AiPlaybackOps services {};
+    // The battle state that the planner's records belong to, or none.
+    const BattleState* planner_owner = nullptr;
+    // The first-call setup of port_cpu_step has succeeded.
+    bool services_ready = false;
+    // The first-call setup has failed (reported once).
+    bool startup_failed = false;
+    // The trace observer and its context.
+    AiTraceSink sink = nullptr;
+    // The observer's context.
+    void* sink_context = nullptr;
+};
+CpuDriverState cpu_driver_state;
 
 // Game kinds that may run linked fronts without a campaign.
 constexpr uint8_t kGameKindLinkedA = 1;
@@ -65,8 +68,8 @@ void task_fault(const char* text)
 
 void report(const char* text)
 {
-    if (services.task_fault != nullptr)
-        services.task_fault(text);
+    if (cpu_driver_state.services.task_fault != nullptr)
+        cpu_driver_state.services.task_fault(text);
 }
 
 int busy()
@@ -93,12 +96,12 @@ int end_turn()
 int prepare_front()
 {
     if (PortRetailAi_PrepareMap() == 0) {
-        driver_failed = true;
+        cpu_driver_state.driver_failed = true;
         release_camera();
         report("retail AI map preparation failed");
         return 0;
     }
-    planner_owner = port_current_battle();
+    cpu_driver_state.planner_owner = port_current_battle();
     return 1;
 }
 
@@ -120,9 +123,9 @@ void port_cpu_step()
         release_camera();
         return;
     }
-    if (startup_failed)
+    if (cpu_driver_state.startup_failed)
         return;
-    if (!services_ready) {
+    if (!cpu_driver_state.services_ready) {
         const char* fault = nullptr;
         if (ai_hooks().PortRetailAi_CaptureViewInit() == 0)
             fault = "retail AI capture graphics initialization failed";
@@ -135,11 +138,11 @@ void port_cpu_step()
             fault = missing != nullptr ? missing : "retail AI native services unavailable in this match";
         }
         if (fault != nullptr) {
-            startup_failed = true;
+            cpu_driver_state.startup_failed = true;
             port_task_fault("%s", fault);
             return;
         }
-        services_ready = true;
+        cpu_driver_state.services_ready = true;
     }
     if (PortRetailAi_EnterFront() == 1)
         PortRetailAi_Tick();
@@ -208,42 +211,42 @@ int PortRetailAi_Bind(const AiPlaybackOps* ops)
     if (ops == nullptr || ops->busy == nullptr || ops->play_action == nullptr || ops->end_turn == nullptr
         || ops->task_fault == nullptr)
         return 0;
-    services = *ops;
-    if (AiTurn_BindOperations(&services) == 0)
+    cpu_driver_state.services = *ops;
+    if (AiTurn_BindOperations(&cpu_driver_state.services) == 0)
         return 0;
-    gAiReleaseCamera = release_camera;
-    playback_bound = true;
-    driver_failed = false;
+    cpu_turn_state.gAiReleaseCamera = release_camera;
+    cpu_driver_state.playback_bound = true;
+    cpu_driver_state.driver_failed = false;
     return 1;
 }
 
 int PortRetailAi_EnterFront()
 {
-    if (!playback_bound || driver_failed)
+    if (!cpu_driver_state.playback_bound || cpu_driver_state.driver_failed)
         return 0;
     const BattleState* current = port_current_battle();
-    if (planner_owner != nullptr && planner_owner == current)
+    if (cpu_driver_state.planner_owner != nullptr && cpu_driver_state.planner_owner == current)
         return 1;
-    if (gUnitAction.valid != 0) {
-        driver_failed = true;
+    if (cpu_turn_state.gUnitAction.valid != 0) {
+        cpu_driver_state.driver_failed = true;
         release_camera();
         report("retail AI front changed during action playback");
         return 0;
     }
     reset_planner();
-    planner_owner = nullptr;
+    cpu_driver_state.planner_owner = nullptr;
     return prepare_front();
 }
 
 int PortRetailAi_BeginMap()
 {
-    if (!playback_bound)
+    if (!cpu_driver_state.playback_bound)
         return 0;
     release_camera();
     PortRetailAi_ResetPlayback();
     reset_planner();
-    driver_failed = false;
-    planner_owner = nullptr;
+    cpu_driver_state.driver_failed = false;
+    cpu_driver_state.planner_owner = nullptr;
     if (port_current_battle() == nullptr)
         return 0;
     return prepare_front();
@@ -262,13 +265,14 @@ int PortRetailAi_PrepareMap()
 
 void PortRetailAi_Tick()
 {
-    if (!playback_bound || planner_owner == nullptr || driver_failed) {
+    if (!cpu_driver_state.playback_bound || cpu_driver_state.planner_owner == nullptr
+        || cpu_driver_state.driver_failed) {
         release_camera();
         return;
     }
     const BattleState* s = port_current_battle();
-    if (planner_owner != s) {
-        driver_failed = true;
+    if (cpu_driver_state.planner_owner != s) {
+        cpu_driver_state.driver_failed = true;
         release_camera();
         report("retail AI tick ran on the wrong front");
         return;
@@ -277,7 +281,7 @@ void PortRetailAi_Tick()
     ai_hooks().port_camera_ai_control(computer ? 1 : 0);
     if (!computer)
         return;
-    if (services.busy() != 0)
+    if (cpu_driver_state.services.busy() != 0)
         return;
     PortRetailAi_Trace(kAiTraceBeforeStep, nullptr);
     uint8_t before = AiTurn_GetState();
@@ -289,17 +293,17 @@ void PortRetailAi_Tick()
 
 void reset_planner()
 {
-    std::memset(ai_turn_state, 0, sizeof(ai_turn_state));
-    gAiTurnState = ai_turn_state;
+    std::memset(cpu_turn_state.ai_turn_state, 0, sizeof(cpu_turn_state.ai_turn_state));
+    cpu_turn_state.gAiTurnState = cpu_turn_state.ai_turn_state;
     gAiEndActions = AiEndActionsState {};
-    std::memset(&ai_profile_record, 0, sizeof(ai_profile_record));
-    gAiProfile = &ai_profile_record;
-    gUnitAction = UnitAction {};
-    std::memset(gAiQueue, 0, sizeof(gAiQueue));
-    std::memset(gAiQueueSortKeys, 0, sizeof(gAiQueueSortKeys));
-    gAiQueueCursor = gAiQueue;
-    gAiQueueRoutine = nullptr;
-    gAiActiveUnitProfile = nullptr;
+    std::memset(&cpu_profile_state.ai_profile_record, 0, sizeof(cpu_profile_state.ai_profile_record));
+    cpu_profile_state.gAiProfile = &cpu_profile_state.ai_profile_record;
+    cpu_turn_state.gUnitAction = UnitAction {};
+    std::memset(cpu_queue_state.gAiQueue, 0, sizeof(cpu_queue_state.gAiQueue));
+    std::memset(cpu_queue_state.gAiQueueSortKeys, 0, sizeof(cpu_queue_state.gAiQueueSortKeys));
+    cpu_queue_state.gAiQueueCursor = cpu_queue_state.gAiQueue;
+    cpu_queue_state.gAiQueueRoutine = nullptr;
+    cpu_profile_state.gAiActiveUnitProfile = nullptr;
 }
 
 void PortRetailAi_Reset()
@@ -307,26 +311,26 @@ void PortRetailAi_Reset()
     release_camera();
     PortRetailAi_ResetPlayback();
     reset_planner();
-    driver_failed = false;
-    planner_owner = nullptr;
+    cpu_driver_state.driver_failed = false;
+    cpu_driver_state.planner_owner = nullptr;
 }
 
 void PortRetailAi_LiveMapReset()
 {
     PortRetailAi_Reset();
-    services_ready = false;
-    startup_failed = false;
+    cpu_driver_state.services_ready = false;
+    cpu_driver_state.startup_failed = false;
 }
 
 void PortRetailAi_SetTrace(AiTraceSink trace_sink, void* context)
 {
-    sink = trace_sink;
-    sink_context = trace_sink != nullptr ? context : nullptr;
+    cpu_driver_state.sink = trace_sink;
+    cpu_driver_state.sink_context = trace_sink != nullptr ? context : nullptr;
 }
 
 void PortRetailAi_Trace(uint32_t point, const UnitAction* action)
 {
-    if (sink == nullptr)
+    if (cpu_driver_state.sink == nullptr)
         return;
     AiTraceRecord record {};
     uint32_t* f = record.fields;
@@ -335,12 +339,12 @@ void PortRetailAi_Trace(uint32_t point, const UnitAction* action)
     f[1] = point;
     f[2] = rules_hooks().MainLoop_GetFrameCount();
     f[3] = gRngState;
-    f[6] = gAiTurnState[kAiState];
-    f[7] = gAiTurnState[kAiPlaybackPhase];
-    f[8] = gAiTurnState[kAiPhaseIndex];
-    f[9] = gAiTurnState[kAiUnitRandom];
-    f[10] = gAiTurnState[kAiUnitFlags];
-    f[11] = gAiTurnState[kAiTurnFlags];
+    f[6] = cpu_turn_state.gAiTurnState[kAiState];
+    f[7] = cpu_turn_state.gAiTurnState[kAiPlaybackPhase];
+    f[8] = cpu_turn_state.gAiTurnState[kAiPhaseIndex];
+    f[9] = cpu_turn_state.gAiTurnState[kAiUnitRandom];
+    f[10] = cpu_turn_state.gAiTurnState[kAiUnitFlags];
+    f[11] = cpu_turn_state.gAiTurnState[kAiTurnFlags];
     f[12] = gAiEndActions.step;
     f[13] = gAiEndActions.buyStep;
     if (s != nullptr) {
@@ -359,19 +363,12 @@ void PortRetailAi_Trace(uint32_t point, const UnitAction* action)
         if (s->current_player <= kPlayerCount && s->players_ptr != nullptr)
             f[21] = s->players_ptr[s->current_player].funds;
     }
-    record.action = action != nullptr ? *action : gUnitAction;
-    sink(&record, sink_context);
+    record.action = action != nullptr ? *action : cpu_turn_state.gUnitAction;
+    cpu_driver_state.sink(&record, cpu_driver_state.sink_context);
 }
 
 void port_cpu_driver_reset()
 {
-    playback_bound = false;
-    driver_failed = false;
-    services = AiPlaybackOps {};
-    planner_owner = nullptr;
-    services_ready = false;
-    startup_failed = false;
-    sink = nullptr;
-    sink_context = nullptr;
+    cpu_driver_state = CpuDriverState {};
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_driver_reset)

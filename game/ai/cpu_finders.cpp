@@ -32,8 +32,7 @@
 using namespace ai_cpu;
 using namespace rules;
 
-AiTargetEntry data_022a6dd8[kAiTargetListSize];
-AiTargetEntry* data_022a6dcc = data_022a6dd8;
+CpuFindersState cpu_finders_state;
 
 namespace {
 
@@ -124,9 +123,9 @@ int find_own_property(int16_t* out)
                        return false;
                    if (Ai_HasEnemyWithinMoves(x, y, kTypeFoot, kThreatSearchMoves) != 1)
                        return false;
-                   return !indirect || gAiActiveUnitProfile == nullptr
+                   return !indirect || cpu_profile_state.gAiActiveUnitProfile == nullptr
                        || s.map_grid_ptr->ai_maps[kIndirectThreatLayer][cell_of(x, y)]
-                       < gAiActiveUnitProfile->indirectThreatLimit;
+                       < cpu_profile_state.gAiActiveUnitProfile->indirectThreatLimit;
                })
         ? 1
         : 0;
@@ -182,8 +181,8 @@ void AiTargetList_Add(int32_t x, int32_t y, uint32_t slot, uint32_t damage)
     // Fixed: a full list keeps its entries instead of writing past its end.
     if (data_022a6dd4 < 0 || static_cast<uint32_t>(data_022a6dd4) >= kAiTargetListSize)
         return;
-    data_022a6dcc[data_022a6dd4] = AiTargetEntry { static_cast<uint16_t>(slot), static_cast<uint16_t>(damage),
-        static_cast<uint16_t>(x), static_cast<uint16_t>(y) };
+    cpu_finders_state.data_022a6dcc[data_022a6dd4] = AiTargetEntry { static_cast<uint16_t>(slot),
+        static_cast<uint16_t>(damage), static_cast<uint16_t>(x), static_cast<uint16_t>(y) };
     ++data_022a6dd4;
 }
 
@@ -234,7 +233,7 @@ int Ai_FindCaptureSiteTile(int16_t* out)
     BattleState& s = battle();
     bool indirect = acting_indirect();
     AiActingUnit_MarkAttackRange(AiActingUnit_GetSearchMovement());
-    uint8_t limit = gAiProfile->captureThreatLimit;
+    uint8_t limit = cpu_profile_state.gAiProfile->captureThreatLimit;
     bool found = lowest_cell(out, [&](int32_t x, int32_t y) {
         if (Map_IsCapturableByActingUnit(x, y) != 1)
             return false;
@@ -451,7 +450,8 @@ void AiUnit_MoveToOtherMap()
     if (port_two_front_other_open() != 1 || port_two_front_current() != 0)
         return;
     const UnitRecord& unit = acting();
-    if ((unit.computer_order & kAiLandmassClaim) != 0 || (gAiTurnState[kAiDomainHigh] & kFactoryDomains) == 0)
+    if ((unit.computer_order & kAiLandmassClaim) != 0
+        || (cpu_turn_state.gAiTurnState[kAiDomainHigh] & kFactoryDomains) == 0)
         return;
     RangeMap_FillUnitMoves(&unit);
     int16_t tile[2] = { 0, 0 };
@@ -461,9 +461,7 @@ void AiUnit_MoveToOtherMap()
 
 void port_cpu_finders_reset()
 {
-    for (AiTargetEntry& entry : data_022a6dd8)
-        entry = AiTargetEntry {};
-    data_022a6dcc = data_022a6dd8;
+    cpu_finders_state = CpuFindersState {};
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_finders_reset)
 

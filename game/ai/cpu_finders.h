@@ -21,8 +21,12 @@ static_assert(sizeof(AiTargetEntry) == 8);
 inline constexpr uint32_t kAiTargetListSize = 152;
 // The list in use (normally data_022a6dd8) and its own storage; the entry count is the rules' shared word
 // data_022a6dd4 (transport.h).
-extern AiTargetEntry* data_022a6dcc;
-extern AiTargetEntry data_022a6dd8[kAiTargetListSize];
+struct CpuFindersState;
+extern CpuFindersState cpu_finders_state;
+struct CpuFindersState {
+    AiTargetEntry* data_022a6dcc = cpu_finders_state.data_022a6dd8;
+    AiTargetEntry data_022a6dd8[kAiTargetListSize] {};
+};
 
 void AiTargetList_Clear();
 // Writes {slot, damage, x, y} at the count and counts it.

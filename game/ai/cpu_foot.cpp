@@ -237,7 +237,8 @@ void AiFoot_PickCaptureTarget()
         uint32_t danger = foot_danger_at(x, y);
         bool take = score > bestScore
             || (score == bestScore
-                && (danger < bestDanger || (danger == bestDanger && gAiTurnState[kAiUnitRandom] >= kRandomTieHalf)));
+                && (danger < bestDanger
+                    || (danger == bestDanger && cpu_turn_state.gAiTurnState[kAiUnitRandom] >= kRandomTieHalf)));
         if (take) {
             bestScore = score;
             bestDanger = danger;
@@ -424,7 +425,7 @@ void AiFoot_HeadForCaptureSite()
 {
     BattleState& s = battle();
     UnitRecord& me = acting();
-    if ((gAiTurnState[kAiDomainLow] & kOwnSeaDomain) != 0 && (me.computer_order & kAiFarSearch) != 0) {
+    if ((cpu_turn_state.gAiTurnState[kAiDomainLow] & kOwnSeaDomain) != 0 && (me.computer_order & kAiFarSearch) != 0) {
         RangeMap_FillUnitMoves(&me);
         bool seaTransportNear = false;
         for_each_reached([&](int32_t x, int32_t y, int32_t value) {
@@ -453,7 +454,7 @@ void AiFoot_HeadForCaptureSite()
         }
     }
     Ai_ClearActingUnitTarget();
-    bool claimedAllowed = (gAiTurnState[kAiUnitFlags] & kUnitFlagClaimedAllowed) != 0;
+    bool claimedAllowed = (cpu_turn_state.gAiTurnState[kAiUnitFlags] & kUnitFlagClaimedAllowed) != 0;
     int32_t bestScore = 0x7FFF;
     int32_t bestValue = -1;
     int32_t bestX = -1;

@@ -5,24 +5,24 @@
 
 #include <cstring>
 
-UnitAction data_0229d8c8;
+CpuLinkState cpu_link_state;
 
 void port_cpu_link_reset()
 {
-    data_0229d8c8 = UnitAction {};
+    cpu_link_state = CpuLinkState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_cpu_link_reset)
 
 uint8_t* PortRetailAi_TurnRecord()
 {
-    return reinterpret_cast<uint8_t*>(&data_0229d8c8);
+    return reinterpret_cast<uint8_t*>(&cpu_link_state.data_0229d8c8);
 }
 
 void UnitAction_Send(uint32_t kind, uint32_t unit, int32_t destination_x, int32_t destination_y, int32_t start_x,
     int32_t start_y, uint32_t argument1, uint32_t argument2, uint32_t fuel_left, const uint8_t* packed_path)
 {
-    UnitAction& packet = data_0229d8c8;
+    UnitAction& packet = cpu_link_state.data_0229d8c8;
     packet.kind = static_cast<uint8_t>(kind);
     packet.unit = static_cast<uint8_t>(unit);
     packet.destination_x = static_cast<uint8_t>(destination_x);
@@ -40,7 +40,7 @@ void UnitAction_Send(uint32_t kind, uint32_t unit, int32_t destination_x, int32_
 
 void func_0208fda8()
 {
-    data_0229d8c8 = gUnitAction;
+    cpu_link_state.data_0229d8c8 = cpu_turn_state.gUnitAction;
 }
 
 int Link_SendPacket()

@@ -11,7 +11,10 @@
 #include <cstdint>
 
 // The link packet and turn record.
-extern UnitAction data_0229d8c8;
+struct CpuLinkState {
+    UnitAction data_0229d8c8 {};
+};
+extern CpuLinkState cpu_link_state;
 
 // The turn record's bytes (data_0229d8c8), for the turn cycle.
 uint8_t* PortRetailAi_TurnRecord();

@@ -75,7 +75,7 @@ int32_t score_properties(bool unclaimed_only)
             const uint32_t index = s.map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x);
             const uint32_t attribute = s.map_grid_ptr->terrain[index];
             const uint32_t kind = attribute_kind(attribute);
-            if (gTerrainIsProperty[kind] == 0 || Unit_IsTileOwnedByTeam(s.acting_slot, attribute) == 1)
+            if (cpu_data_state.gTerrainIsProperty[kind] == 0 || Unit_IsTileOwnedByTeam(s.acting_slot, attribute) == 1)
                 continue;
             if (kind == kKindHq) {
                 score += kHqScore;
@@ -116,7 +116,7 @@ void AiTurn_MarkReachableTiles()
             }
         ++count;
     }
-    gAiTurnState[kAiReachSeeds] = static_cast<uint8_t>(count);
+    cpu_turn_state.gAiTurnState[kAiReachSeeds] = static_cast<uint8_t>(count);
 }
 
 void AiTurn_ClearUnitMarks()
@@ -140,7 +140,7 @@ void AiTurn_ClearUnitMarks()
 
 void Ai_ClearTransportsSentToUnit()
 {
-    std::memset(gAiTransportsSentToUnit, 0, sizeof(gAiTransportsSentToUnit));
+    cpu_transport_state = CpuTransportState {};
 }
 
 void AiTurn_CountCaptureTargets()
@@ -150,13 +150,13 @@ void AiTurn_CountCaptureTargets()
     for (uint32_t player = 1; player <= kPlayerCount; ++player)
         if (Player_IsInGame(player) == 1 && team_of(player) != team_of(s.current_player))
             total += Player_CountPropertiesPlusOne(player);
-    gAiTurnState[kAiCaptureTargets] = static_cast<uint8_t>(total);
+    cpu_turn_state.gAiTurnState[kAiCaptureTargets] = static_cast<uint8_t>(total);
 }
 
 void AiUnit_ChooseServiceWanted()
 {
     UnitRecord& unit = *battle().acting_unit;
-    const AiUnitProfile* profile = gAiActiveUnitProfile;
+    const AiUnitProfile* profile = cpu_profile_state.gAiActiveUnitProfile;
     if (profile == nullptr || unit.type == 0 || unit.type >= kUnitTypeCount)
         return;
     const UnitTypeStats& stats = stats_of(unit.type);
@@ -269,5 +269,5 @@ int func_02098e7c(uint32_t argument)
     const bool fog = header.fog != 0 || header.weather == kWeatherRain;
     if (argument == 1 && !fog)
         return 0;
-    return gAiTurnState[kAiPhaseIndex] == kPowerCheckPhase ? 1 : 0;
+    return cpu_turn_state.gAiTurnState[kAiPhaseIndex] == kPowerCheckPhase ? 1 : 0;
 }

@@ -66,7 +66,7 @@ int AiTile_IsSafeStop(int32_t x, int32_t y)
     if (!cell_index(s, x, y, &index))
         return 0;
     const MapGrid& grid = *s.map_grid_ptr;
-    const AiUnitProfile* profile = gAiActiveUnitProfile;
+    const AiUnitProfile* profile = cpu_profile_state.gAiActiveUnitProfile;
     if (profile != nullptr
         && (grid.ai_maps[kDirectThreatLayer][index] >= profile->directThreatLimit
             || grid.ai_maps[kIndirectThreatLayer][index] >= profile->indirectThreatLimit))
@@ -135,7 +135,7 @@ void AiUnit_HeadForObjectTarget()
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
     RangeMap_FillMoves(acting.x, acting.y, acting.type, kAiSearchMaxBudget, 1);
     RangeMap_MarkAdjacentTiles(kAiReachRing);
-    const uint8_t flags = gAiTurnState[kAiTurnFlags];
+    const uint8_t flags = cpu_turn_state.gAiTurnState[kAiTurnFlags];
     const MapHeader& header = *s.map_header_ptr;
     int32_t best = kFarAway;
     int16_t target[2] = { -1, -1 };

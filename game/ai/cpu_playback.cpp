@@ -28,24 +28,27 @@ using namespace rules;
 
 namespace {
 
-// The playback state.
-uint8_t playback_state = kPlaybackIdle;
-// The playback's copy of the action being played.
-UnitAction packet {};
-// Frames spent in the target focus.
-uint32_t focus_frames = 0;
-// The commit step has run its first part.
-bool focus_started = false;
-// The AI state to resume in after completion.
-uint32_t resume = kAiStateQueue;
-// The copy's fuel has been written to the unit.
-bool fuel_finalized = false;
-// Set while the walk is being started.
-bool starting_path = false;
-// Frames to wait after the walk before the commit.
-uint32_t arrival_fence = 0;
-// The commit met an action kind without a commit; every later call fails.
-bool playback_failed = false;
+struct CpuPlaybackState {
+    // The playback state.
+    uint8_t playback_state = kPlaybackIdle;
+    // The playback's copy of the action being played.
+    UnitAction packet {};
+    // Frames spent in the target focus.
+    uint32_t focus_frames = 0;
+    // The commit step has run its first part.
+    bool focus_started = false;
+    // The AI state to resume in after completion.
+    uint32_t resume = kAiStateQueue;
+    // The copy's fuel has been written to the unit.
+    bool fuel_finalized = false;
+    // Set while the walk is being started.
+    bool starting_path = false;
+    // Frames to wait after the walk before the commit.
+    uint32_t arrival_fence = 0;
+    // The commit met an action kind without a commit; every later call fails.
+    bool playback_failed = false;
+};
+CpuPlaybackState cpu_playback_state;
 
 // Frames of the target focus before the commit (button A ends it early).
 constexpr uint32_t kFocusFrames = 30;
@@ -101,15 +104,15 @@ void finalize_fuel()
     UnitRecord* unit = acting_ptr();
     if (unit == nullptr)
         return;
-    unit->fuel = static_cast<uint8_t>((unit->fuel & ~kFuelMask) | (packet.fuel_left & kFuelMask));
-    fuel_finalized = true;
+    unit->fuel = static_cast<uint8_t>((unit->fuel & ~kFuelMask) | (cpu_playback_state.packet.fuel_left & kFuelMask));
+    cpu_playback_state.fuel_finalized = true;
     battle().destination_cost = 0;
 }
 
 void put_on_destination(UnitRecord* unit)
 {
-    unit->x = packet.destination_x;
-    unit->y = packet.destination_y;
+    unit->x = cpu_playback_state.packet.destination_x;
+    unit->y = cpu_playback_state.packet.destination_y;
 }
 
 // The walk-end callback.
@@ -118,36 +121,36 @@ void moved(int interrupted, int32_t x, int32_t y, void*)
     BattleState& s = battle();
     if (interrupted != 0) {
         // A hidden unit blocked the path: the action becomes a wait where the walk stopped.
-        packet.kind = kAiActionWait;
-        packet.argument1 = 0;
-        packet.argument2 = 0;
+        cpu_playback_state.packet.kind = kAiActionWait;
+        cpu_playback_state.packet.argument1 = 0;
+        cpu_playback_state.packet.argument2 = 0;
     }
     if (s.acting_unit != nullptr) {
         s.acting_unit->x = static_cast<uint8_t>(x);
         s.acting_unit->y = static_cast<uint8_t>(y);
     }
-    packet.destination_x = static_cast<uint8_t>(x);
-    packet.destination_y = static_cast<uint8_t>(y);
+    cpu_playback_state.packet.destination_x = static_cast<uint8_t>(x);
+    cpu_playback_state.packet.destination_y = static_cast<uint8_t>(y);
     s.destination_x = static_cast<uint16_t>(x);
     s.destination_y = static_cast<uint16_t>(y);
-    playback_state = kPlaybackArrived;
-    arrival_fence = starting_path ? 1 : 2;
-    PortRetailAi_Trace(kAiTraceWalkDone, &packet);
+    cpu_playback_state.playback_state = kPlaybackArrived;
+    cpu_playback_state.arrival_fence = cpu_playback_state.starting_path ? 1 : 2;
+    PortRetailAi_Trace(kAiTraceWalkDone, &cpu_playback_state.packet);
 }
 
 // The target cell of an attack or object attack; false when it lies outside the map or the target slot is empty.
 bool focus_cell(int32_t* x, int32_t* y)
 {
     const BattleState& s = battle();
-    if (packet.kind == kAiActionAttack) {
-        const UnitRecord& target = s.units_ptr[packet.argument1];
+    if (cpu_playback_state.packet.kind == kAiActionAttack) {
+        const UnitRecord& target = s.units_ptr[cpu_playback_state.packet.argument1];
         if (target.type == 0)
             return false;
         *x = target.x;
         *y = target.y;
     } else {
-        *x = packet.argument1;
-        *y = packet.argument2;
+        *x = cpu_playback_state.packet.argument1;
+        *y = cpu_playback_state.packet.argument2;
     }
     uint32_t cell;
     return cell_index(s, *x, *y, &cell);
@@ -172,32 +175,32 @@ int accept(UnitAction* action)
         return -1;
     if (kind == kAiActionSetMode && !(action->argument1 >= 1 && action->argument1 <= 4 && action->argument2 <= 3))
         return -1;
-    packet = *action;
-    fuel_finalized = false;
-    focus_frames = 0;
-    focus_started = false;
-    resume = kAiStateQueue;
-    Rng_SetState(packet.rng_state);
-    PortRetailAi_Trace(kAiTraceAccepted, &packet);
+    cpu_playback_state.packet = *action;
+    cpu_playback_state.fuel_finalized = false;
+    cpu_playback_state.focus_frames = 0;
+    cpu_playback_state.focus_started = false;
+    cpu_playback_state.resume = kAiStateQueue;
+    Rng_SetState(cpu_playback_state.packet.rng_state);
+    PortRetailAi_Trace(kAiTraceAccepted, &cpu_playback_state.packet);
     if (player_level(kind)) {
-        playback_state = kPlaybackCommit;
-        gAiTurnState[kAiPlaybackPhase] = kPhaseWalking;
+        cpu_playback_state.playback_state = kPlaybackCommit;
+        cpu_turn_state.gAiTurnState[kAiPlaybackPhase] = kPhaseWalking;
         return 0;
     }
     BattleState& s = battle();
-    if (packet.unit == 0 || s.units_ptr[packet.unit].type == 0)
+    if (cpu_playback_state.packet.unit == 0 || s.units_ptr[cpu_playback_state.packet.unit].type == 0)
         return -1;
-    UnitRecord* unit = &s.units_ptr[packet.unit];
-    s.acting_slot = packet.unit;
+    UnitRecord* unit = &s.units_ptr[cpu_playback_state.packet.unit];
+    s.acting_slot = cpu_playback_state.packet.unit;
     s.acting_unit = unit;
-    s.origin_x = packet.start_x;
-    s.origin_y = packet.start_y;
-    s.destination_x = packet.destination_x;
-    s.destination_y = packet.destination_y;
+    s.origin_x = cpu_playback_state.packet.start_x;
+    s.origin_y = cpu_playback_state.packet.start_y;
+    s.destination_x = cpu_playback_state.packet.destination_x;
+    s.destination_y = cpu_playback_state.packet.destination_y;
     unit->flags = static_cast<uint8_t>(unit->flags & ~kFlagLifted);
     h.port_camera_scroll_tile(unit->x, unit->y, 0);
-    playback_state = kPlaybackAccepted;
-    gAiTurnState[kAiPlaybackPhase] = kPhaseAccepted;
+    cpu_playback_state.playback_state = kPlaybackAccepted;
+    cpu_turn_state.gAiTurnState[kAiPlaybackPhase] = kPhaseAccepted;
     return 0;
 }
 
@@ -207,27 +210,27 @@ int start_walk()
     int32_t xs[kAiPathCells];
     int32_t ys[kAiPathCells];
     uint32_t count = 0;
-    if (PortRetailAi_DecodePath(&packet, xs, ys, &count) == 0)
+    if (PortRetailAi_DecodePath(&cpu_playback_state.packet, xs, ys, &count) == 0)
         return -1;
-    uint8_t destination_x = packet.destination_x;
-    uint8_t destination_y = packet.destination_y;
-    playback_state = kPlaybackWalking;
-    starting_path = true;
-    if (ai_hooks().port_battle_play_recorded(packet.unit, xs, ys, count, moved, nullptr) == 0) {
-        starting_path = false;
-        playback_state = kPlaybackIdle;
+    uint8_t destination_x = cpu_playback_state.packet.destination_x;
+    uint8_t destination_y = cpu_playback_state.packet.destination_y;
+    cpu_playback_state.playback_state = kPlaybackWalking;
+    cpu_playback_state.starting_path = true;
+    if (ai_hooks().port_battle_play_recorded(cpu_playback_state.packet.unit, xs, ys, count, moved, nullptr) == 0) {
+        cpu_playback_state.starting_path = false;
+        cpu_playback_state.playback_state = kPlaybackIdle;
         return -1;
     }
-    starting_path = false;
+    cpu_playback_state.starting_path = false;
     BattleState& s = battle();
     UnitRecord* unit = acting_ptr();
-    if (ai_hooks().port_battle_forced_wait() != 0 || packet.destination_x != destination_x
-        || packet.destination_y != destination_y)
-        packet.fuel_left
+    if (ai_hooks().port_battle_forced_wait() != 0 || cpu_playback_state.packet.destination_x != destination_x
+        || cpu_playback_state.packet.destination_y != destination_y)
+        cpu_playback_state.packet.fuel_left
             = static_cast<uint8_t>(unit_fuel(*unit) - Unit_GetFuelUsed(unit, static_cast<int32_t>(s.destination_cost)));
     if (fogged(s))
         finalize_fuel();
-    gAiTurnState[kAiPlaybackPhase] = kPhaseWalking;
+    cpu_turn_state.gAiTurnState[kAiPlaybackPhase] = kPhaseWalking;
     return 0;
 }
 
@@ -236,7 +239,7 @@ void finish()
     UnitRecord* unit = acting_ptr();
     if (unit == nullptr)
         return;
-    if (!fuel_finalized)
+    if (!cpu_playback_state.fuel_finalized)
         finalize_fuel();
     ActingUnit_ResetCaptureIfMoved();
     put_on_destination(unit);
@@ -253,11 +256,11 @@ int result_step(int result)
 {
     switch (result) {
     case 0: return -1;
-    case 2: playback_state = kPlaybackService; break;
-    case 3: playback_state = kPlaybackDive; break;
-    case 4: playback_state = kPlaybackEffect; break;
-    case 5: playback_state = kPlaybackUnload; return 0;
-    default: playback_state = kPlaybackFinishing; break;
+    case 2: cpu_playback_state.playback_state = kPlaybackService; break;
+    case 3: cpu_playback_state.playback_state = kPlaybackDive; break;
+    case 4: cpu_playback_state.playback_state = kPlaybackEffect; break;
+    case 5: cpu_playback_state.playback_state = kPlaybackUnload; return 0;
+    default: cpu_playback_state.playback_state = kPlaybackFinishing; break;
     }
     return 1;
 }
@@ -265,15 +268,18 @@ int result_step(int result)
 int commit_player()
 {
     int result = 0;
-    switch (packet.kind) {
-    case kAiActionSetMode: result = port_cross_front_set_ai(packet.argument1, packet.argument2); break;
+    switch (cpu_playback_state.packet.kind) {
+    case kAiActionSetMode:
+        result = port_cross_front_set_ai(cpu_playback_state.packet.argument1, cpu_playback_state.packet.argument2);
+        break;
     case kAiActionCoSwap: {
         if (port_co_swap_ai() == 0)
             return -1;
         const BattleState& s = battle();
-        resume = is_player(s.current_player) && s.players_ptr[s.current_player].power_used == 2 ? kAiStateSetup
-                                                                                                : kAiStateEnd;
-        playback_state = kPlaybackFinishing;
+        cpu_playback_state.resume = is_player(s.current_player) && s.players_ptr[s.current_player].power_used == 2
+            ? kAiStateSetup
+            : kAiStateEnd;
+        cpu_playback_state.playback_state = kPlaybackFinishing;
         return 1;
     }
     case kAiActionCoPower: result = rules_hooks().port_power_activate(1); break;
@@ -293,21 +299,22 @@ int commit_unit()
     // Fixed: a silo launch, an explosion or a consumption starts a map effect that cannot start while another one
     // runs (a unit lost to fuel at the start of the turn is still being removed); the commit waits for it instead of
     // failing the action.
-    if ((packet.kind == kAiActionSilo || packet.kind == kAiActionBomb || packet.kind == kAiActionZadide)
+    if ((cpu_playback_state.packet.kind == kAiActionSilo || cpu_playback_state.packet.kind == kAiActionBomb
+            || cpu_playback_state.packet.kind == kAiActionZadide)
         && rules_hooks().PortRetailAi_CaptureViewPending() != 0)
         return 0;
     unit->flags = static_cast<uint8_t>(unit->flags | kFlagActed);
-    if (packet.kind == kAiActionAttack)
-        return result_step(
-            port_combat_attack_recorded(s.acting_slot, packet.argument1, packet.destination_x, packet.destination_y));
+    if (cpu_playback_state.packet.kind == kAiActionAttack)
+        return result_step(port_combat_attack_recorded(s.acting_slot, cpu_playback_state.packet.argument1,
+            cpu_playback_state.packet.destination_x, cpu_playback_state.packet.destination_y));
     put_on_destination(unit);
     const AiHooks& h = ai_hooks();
-    int32_t x = packet.destination_x;
-    int32_t y = packet.destination_y;
-    switch (packet.kind) {
+    int32_t x = cpu_playback_state.packet.destination_x;
+    int32_t y = cpu_playback_state.packet.destination_y;
+    switch (cpu_playback_state.packet.kind) {
     case kAiActionWait:
         finish();
-        playback_state = kPlaybackFinishing;
+        cpu_playback_state.playback_state = kPlaybackFinishing;
         return 1;
     case kAiActionCapture: {
         uint32_t cell;
@@ -318,51 +325,52 @@ int commit_unit()
         if (attribute_owner(before) != attribute_owner(after) && (kind == kKindHq || kind == kKindCampaignHq))
             port_match_capture(attribute_owner(before), s.current_player, x, y);
         finish();
-        playback_state = kPlaybackEffect;
+        cpu_playback_state.playback_state = kPlaybackEffect;
         return 1;
     }
     case kAiActionAttackObject:
-        h.PortRetailAi_ActingUnit_AttackObject(packet.argument1, packet.argument2, 0);
-        playback_state = kPlaybackEffect;
+        h.PortRetailAi_ActingUnit_AttackObject(
+            cpu_playback_state.packet.argument1, cpu_playback_state.packet.argument2, 0);
+        cpu_playback_state.playback_state = kPlaybackEffect;
         return 1;
     case kAiActionSupply:
         if (PortRetailAi_ServiceStart(kAiActionSupply, 0) == 0)
             return -1;
-        playback_state = kPlaybackService;
+        cpu_playback_state.playback_state = kPlaybackService;
         return 1;
     case kAiActionBoard:
         UnitAction_Board();
         finish();
-        playback_state = kPlaybackFinishing;
+        cpu_playback_state.playback_state = kPlaybackFinishing;
         return 1;
     case kAiActionUnload:
-        if (h.PortRetailAi_CargoStart(&packet) == 0)
+        if (h.PortRetailAi_CargoStart(&cpu_playback_state.packet) == 0)
             return -1;
-        gAiTurnState[kAiPlaybackPhase] = kPhaseUnloading;
-        playback_state = kPlaybackUnload;
+        cpu_turn_state.gAiTurnState[kAiPlaybackPhase] = kPhaseUnloading;
+        cpu_playback_state.playback_state = kPlaybackUnload;
         return 0;
     case kAiActionJoin:
         finalize_fuel();
         UnitAction_Join();
         finish();
-        playback_state = kPlaybackFinishing;
+        cpu_playback_state.playback_state = kPlaybackFinishing;
         return 1;
     case kAiActionDive:
     case kAiActionSurface:
-        if (h.PortRetailAi_DiveViewStart(unit->type, packet.kind == kAiActionSurface ? 1 : 0) == 0)
+        if (h.PortRetailAi_DiveViewStart(unit->type, cpu_playback_state.packet.kind == kAiActionSurface ? 1 : 0) == 0)
             return -1;
-        if (packet.kind == kAiActionDive)
+        if (cpu_playback_state.packet.kind == kAiActionDive)
             unit->flags = static_cast<uint8_t>(unit->flags | kFlagHidden);
         else
             unit->flags = static_cast<uint8_t>(unit->flags & ~kFlagHidden);
         finish();
-        playback_state = kPlaybackDive;
+        cpu_playback_state.playback_state = kPlaybackDive;
         return 1;
     case kAiActionSilo:
-        if (h.PortBlast_SiloStart(x, y, packet.argument1, packet.argument2) == 0)
+        if (h.PortBlast_SiloStart(x, y, cpu_playback_state.packet.argument1, cpu_playback_state.packet.argument2) == 0)
             return -1;
         finish();
-        playback_state = kPlaybackEffect;
+        cpu_playback_state.playback_state = kPlaybackEffect;
         return 1;
     case kAiActionBomb:
         if (h.PortBlast_BombStart(x, y) == 0)
@@ -371,15 +379,15 @@ int commit_unit()
         finish();
         Unit_Remove(s.acting_slot, 0);
         Map_RebuildUnitTiles();
-        playback_state = kPlaybackEffect;
+        cpu_playback_state.playback_state = kPlaybackEffect;
         return 1;
     case kAiActionRepair:
-        if (packet.argument1 < 1 || packet.argument1 > 4)
+        if (cpu_playback_state.packet.argument1 < 1 || cpu_playback_state.packet.argument1 > 4)
             return -1;
-        if (PortRetailAi_ServiceStart(kAiActionRepair, packet.argument1 - 1) == 0)
+        if (PortRetailAi_ServiceStart(kAiActionRepair, cpu_playback_state.packet.argument1 - 1) == 0)
             return -1;
         finish();
-        playback_state = kPlaybackService;
+        cpu_playback_state.playback_state = kPlaybackService;
         return 1;
     case kAiActionZadide: {
         uint32_t cell;
@@ -395,7 +403,7 @@ int commit_unit()
         if (h.PortTile_ZadideStart(victim) == 0)
             return -1;
         finish();
-        playback_state = kPlaybackEffect;
+        cpu_playback_state.playback_state = kPlaybackEffect;
         return 1;
     }
     case kAiActionTransfer: {
@@ -405,7 +413,7 @@ int commit_unit()
         return result_step(port_cross_front_transfer(s.acting_slot));
     }
     default:
-        playback_failed = true;
+        cpu_playback_state.playback_failed = true;
         port_task_fault("retail AI action commit not connected");
         return -1;
     }
@@ -414,15 +422,15 @@ int commit_unit()
 // State 2: the commit's first part (focus), then the commit proper.
 int commit()
 {
-    if (!focus_started) {
-        focus_started = true;
-        if (!player_level(packet.kind)) {
+    if (!cpu_playback_state.focus_started) {
+        cpu_playback_state.focus_started = true;
+        if (!player_level(cpu_playback_state.packet.kind)) {
             UnitRecord* unit = acting_ptr();
             if (unit == nullptr)
                 return -1;
             put_on_destination(unit);
             unit->flags = static_cast<uint8_t>(unit->flags | kFlagActed);
-            uint8_t kind = packet.kind;
+            uint8_t kind = cpu_playback_state.packet.kind;
             if (kind == kAiActionAttack || kind == kAiActionAttackObject || kind == kAiActionSilo) {
                 int32_t x = 0;
                 int32_t y = 0;
@@ -436,21 +444,22 @@ int commit()
                     ai_hooks().port_camera_scroll_tile(x, y, 0);
                 }
                 if (kind == kAiActionAttack) {
-                    gAiTurnState[kAiPlaybackPhase] = kPhaseAttackFocus;
-                    playback_state = kPlaybackFocus;
+                    cpu_turn_state.gAiTurnState[kAiPlaybackPhase] = kPhaseAttackFocus;
+                    cpu_playback_state.playback_state = kPlaybackFocus;
                 } else if (visible) {
-                    gAiTurnState[kAiPlaybackPhase]
+                    cpu_turn_state.gAiTurnState[kAiPlaybackPhase]
                         = kind == kAiActionAttackObject ? kPhaseObjectFocus : kPhaseSiloFocus;
-                    playback_state = kPlaybackFocus;
+                    cpu_playback_state.playback_state = kPlaybackFocus;
                 } else {
-                    gAiTurnState[kAiPlaybackPhase] = kind == kAiActionAttackObject ? kPhaseObjectDone : kPhaseOtherDone;
-                    playback_state = kPlaybackFocusOver;
+                    cpu_turn_state.gAiTurnState[kAiPlaybackPhase]
+                        = kind == kAiActionAttackObject ? kPhaseObjectDone : kPhaseOtherDone;
+                    cpu_playback_state.playback_state = kPlaybackFocusOver;
                 }
                 return 0;
             }
         }
     }
-    return player_level(packet.kind) ? commit_player() : commit_unit();
+    return player_level(cpu_playback_state.packet.kind) ? commit_player() : commit_unit();
 }
 
 int finishing(uint32_t* next_state)
@@ -458,13 +467,13 @@ int finishing(uint32_t* next_state)
     RulesHooks& h = rules_hooks();
     if (h.port_cutscene_active() != 0 || h.port_power_present_active() != 0)
         return 0;
-    if (packet.kind == kAiActionAttack && h.PortRetailAi_CaptureViewPending() != 0)
+    if (cpu_playback_state.packet.kind == kAiActionAttack && h.PortRetailAi_CaptureViewPending() != 0)
         return 0;
-    if (!player_level(packet.kind) && acting_ptr() != nullptr)
+    if (!player_level(cpu_playback_state.packet.kind) && acting_ptr() != nullptr)
         finalize_fuel();
-    PortRetailAi_Trace(kAiTraceActionDone, &packet);
-    playback_state = kPlaybackIdle;
-    *next_state = resume;
+    PortRetailAi_Trace(kAiTraceActionDone, &cpu_playback_state.packet);
+    cpu_playback_state.playback_state = kPlaybackIdle;
+    *next_state = cpu_playback_state.resume;
     return 1;
 }
 
@@ -473,48 +482,50 @@ int run(uint32_t* next_state)
     // Each pass handles one state; a handler answering 1 goes on into the next state in the same call.
     for (;;) {
         int r = 0;
-        switch (playback_state) {
+        switch (cpu_playback_state.playback_state) {
         case kPlaybackWalking: return 0;
         case kPlaybackArrived:
-            if (arrival_fence > 0) {
-                --arrival_fence;
+            if (cpu_playback_state.arrival_fence > 0) {
+                --cpu_playback_state.arrival_fence;
                 return 0;
             }
-            playback_state = kPlaybackCommit;
+            cpu_playback_state.playback_state = kPlaybackCommit;
             r = commit();
             break;
         case kPlaybackFocusOver:
-            playback_state = kPlaybackCommit;
+            cpu_playback_state.playback_state = kPlaybackCommit;
             r = commit();
             break;
         case kPlaybackCommit: r = commit(); break;
         case kPlaybackFocus:
-            ++focus_frames;
-            if (focus_frames > kFocusFrames || (gKeypad != nullptr && (gKeypad->held & kKeyA) != 0)) {
-                gAiTurnState[kAiPlaybackPhase] = packet.kind == kAiActionAttack ? kPhaseAttackDone
-                    : packet.kind == kAiActionAttackObject                      ? kPhaseObjectDone
-                                                                                : kPhaseOtherDone;
-                playback_state = kPlaybackFocusOver;
+            ++cpu_playback_state.focus_frames;
+            if (cpu_playback_state.focus_frames > kFocusFrames
+                || (gKeypad != nullptr && (gKeypad->held & kKeyA) != 0)) {
+                cpu_turn_state.gAiTurnState[kAiPlaybackPhase] = cpu_playback_state.packet.kind == kAiActionAttack
+                    ? kPhaseAttackDone
+                    : cpu_playback_state.packet.kind == kAiActionAttackObject ? kPhaseObjectDone
+                                                                              : kPhaseOtherDone;
+                cpu_playback_state.playback_state = kPlaybackFocusOver;
             }
             return 0;
         case kPlaybackService: {
             int tick = PortRetailAi_ServiceTick();
             if (tick <= 0)
                 return tick;
-            playback_state = kPlaybackFinishing;
+            cpu_playback_state.playback_state = kPlaybackFinishing;
             r = 1;
             break;
         }
         case kPlaybackDive:
             if (ai_hooks().PortRetailAi_DiveViewPending() != 0)
                 return 0;
-            playback_state = kPlaybackFinishing;
+            cpu_playback_state.playback_state = kPlaybackFinishing;
             r = 1;
             break;
         case kPlaybackEffect:
             if (rules_hooks().PortRetailAi_CaptureViewPending() != 0)
                 return 0;
-            playback_state = kPlaybackFinishing;
+            cpu_playback_state.playback_state = kPlaybackFinishing;
             r = 1;
             break;
         case kPlaybackUnload:
@@ -522,7 +533,7 @@ int run(uint32_t* next_state)
                 return 0;
             ai_hooks().PortRetailAi_CargoReset();
             finish();
-            playback_state = kPlaybackFinishing;
+            cpu_playback_state.playback_state = kPlaybackFinishing;
             r = 1;
             break;
         case kPlaybackFinishing: return finishing(next_state);
@@ -537,11 +548,11 @@ int run(uint32_t* next_state)
 
 int PortRetailAi_PlayAction(UnitAction* action, uint32_t* next_state)
 {
-    if (playback_failed || action == nullptr || next_state == nullptr)
+    if (cpu_playback_state.playback_failed || action == nullptr || next_state == nullptr)
         return -1;
-    if (playback_state == kPlaybackIdle)
+    if (cpu_playback_state.playback_state == kPlaybackIdle)
         return accept(action);
-    if (playback_state == kPlaybackAccepted)
+    if (cpu_playback_state.playback_state == kPlaybackAccepted)
         return start_walk();
     return run(next_state);
 }
@@ -563,10 +574,11 @@ void PortRetailAi_ResetPlayback()
 
 int PortRetailAi_CursorPosition(int32_t* x, int32_t* y, int32_t* target)
 {
-    if (playback_state == kPlaybackIdle || packet.unit == 0 || x == nullptr || y == nullptr)
+    if (cpu_playback_state.playback_state == kPlaybackIdle || cpu_playback_state.packet.unit == 0 || x == nullptr
+        || y == nullptr)
         return -1;
     const BattleState& s = battle();
-    if (playback_state == kPlaybackFocus) {
+    if (cpu_playback_state.playback_state == kPlaybackFocus) {
         int32_t cx = 0;
         int32_t cy = 0;
         if (!focus_cell(&cx, &cy))
@@ -577,13 +589,14 @@ int PortRetailAi_CursorPosition(int32_t* x, int32_t* y, int32_t* target)
         *y = cy * 16 + 8;
         return cell_visible(cx, cy) ? 1 : 0;
     }
-    if (s.units_ptr[packet.unit].type == 0 || UnitSlot_IsVisible(packet.unit) == 0)
+    if (s.units_ptr[cpu_playback_state.packet.unit].type == 0
+        || UnitSlot_IsVisible(cpu_playback_state.packet.unit) == 0)
         return 0;
     float fx = 0.0f;
     float fy = 0.0f;
-    if (ai_hooks().port_battle_motion_position(packet.unit, &fx, &fy) == 0) {
-        fx = static_cast<float>(s.units_ptr[packet.unit].x);
-        fy = static_cast<float>(s.units_ptr[packet.unit].y);
+    if (ai_hooks().port_battle_motion_position(cpu_playback_state.packet.unit, &fx, &fy) == 0) {
+        fx = static_cast<float>(s.units_ptr[cpu_playback_state.packet.unit].x);
+        fy = static_cast<float>(s.units_ptr[cpu_playback_state.packet.unit].y);
     }
     *x = static_cast<int32_t>(fx * 16.0f) + 8;
     *y = static_cast<int32_t>(fy * 16.0f) + 8;
@@ -646,8 +659,8 @@ void PortRetailAi_CaptureCommit()
     if (unit == nullptr)
         return;
     uint32_t player = s.current_player;
-    int32_t x = packet.destination_x;
-    int32_t y = packet.destination_y;
+    int32_t x = cpu_playback_state.packet.destination_x;
+    int32_t y = cpu_playback_state.packet.destination_y;
     uint32_t hp = unit_hp(*unit);
     uint32_t shown = hp == 0 ? 0 : (hp - 1) / 10 + 1;
     uint32_t points = shown * static_cast<uint32_t>(Player_GetCaptureRate(player)) / 100u
@@ -695,24 +708,16 @@ void func_020dd138() { }
 
 uint8_t PortRetailAi_PlaybackState()
 {
-    return playback_state;
+    return cpu_playback_state.playback_state;
 }
 
 const UnitAction& PortRetailAi_PlaybackPacket()
 {
-    return packet;
+    return cpu_playback_state.packet;
 }
 
 void port_cpu_playback_reset()
 {
-    playback_state = kPlaybackIdle;
-    packet = UnitAction {};
-    focus_frames = 0;
-    focus_started = false;
-    resume = kAiStateQueue;
-    fuel_finalized = false;
-    starting_path = false;
-    arrival_fence = 0;
-    playback_failed = false;
+    cpu_playback_state = CpuPlaybackState {};
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_playback_reset)

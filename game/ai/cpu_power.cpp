@@ -61,7 +61,7 @@ bool foggy()
 
 bool owns_factory()
 {
-    return ((gAiTurnState[kAiDomainHigh] >> 1) & 7u) != 0;
+    return ((cpu_turn_state.gAiTurnState[kAiDomainHigh] >> 1) & 7u) != 0;
 }
 
 bool has_partner(uint32_t player)
@@ -71,7 +71,7 @@ bool has_partner(uint32_t player)
 
 int check(uint32_t k)
 {
-    AiPowerCheck routine = PortRetailAi_PowerHook(gAiProfile->powerCheckRoutine);
+    AiPowerCheck routine = PortRetailAi_PowerHook(cpu_profile_state.gAiProfile->powerCheckRoutine);
     return routine != nullptr ? routine(k) : 0;
 }
 
@@ -85,12 +85,12 @@ int check(uint32_t k)
 
 int AiTurn_IsPhase3()
 {
-    return gAiTurnState[kAiPhaseIndex] == kFirstCheckIndex ? 1 : 0;
+    return cpu_turn_state.gAiTurnState[kAiPhaseIndex] == kFirstCheckIndex ? 1 : 0;
 }
 
 int func_02099528()
 {
-    return gAiTurnState[kAiPhaseIndex] == (foggy() ? kLastCheckIndexFog : kLastCheckIndexClear) ? 1 : 0;
+    return cpu_turn_state.gAiTurnState[kAiPhaseIndex] == (foggy() ? kLastCheckIndexFog : kLastCheckIndexClear) ? 1 : 0;
 }
 
 int AiPowerCheck_EnemiesOnProperties(uint32_t k)
@@ -163,7 +163,7 @@ int func_02099338()
     if (func_02099528() == 0)
         return 0;
     // The unit phases run again after the power.
-    gAiTurnState[kAiPhaseIndex] = kFirstCheckIndex;
+    cpu_turn_state.gAiTurnState[kAiPhaseIndex] = kFirstCheckIndex;
     return 1;
 }
 
@@ -241,7 +241,7 @@ void AiPlayer_TryUsePower()
     uint32_t p = s.current_player;
     if (!is_player(p))
         return;
-    uint32_t r = gAiTurnState[kAiUnitRandom];
+    uint32_t r = cpu_turn_state.gAiTurnState[kAiUnitRandom];
     if (func_020fa6f8(0) == 1 || Player_IsPowerActive(p) != 0)
         return;
     bool partner = has_partner(p);
@@ -262,7 +262,8 @@ void AiPlayer_TryUsePower()
             // A partner super power that costs nothing is always usable (step 2), so the cost is not 0 here; the
             // guard only keeps the division safe.
             uint32_t percent = cost > 0 ? Player_GetPowerCharge(p, 1) * 100u / static_cast<uint32_t>(cost) : 0;
-            if (percent > gAiProfile->superPartnerLimit || r > gAiProfile->superPowerChance)
+            if (percent > cpu_profile_state.gAiProfile->superPartnerLimit
+                || r > cpu_profile_state.gAiProfile->superPowerChance)
                 return;
         }
         if (check(kAskSuper) != 0)
@@ -274,10 +275,10 @@ void AiPlayer_TryUsePower()
         return;
     int32_t f = CoPowerCost(p, 0);
     int32_t g = SuperPowerCost(p, 0);
-    int32_t limit = f + static_cast<int32_t>(gAiProfile->coPowerMargin) * (g - f) / 100;
+    int32_t limit = f + static_cast<int32_t>(cpu_profile_state.gAiProfile->coPowerMargin) * (g - f) / 100;
     if (static_cast<int32_t>(Player_GetPowerCharge(p, 0)) > limit)
         return;
-    if (r >= gAiProfile->coPowerChance)
+    if (r >= cpu_profile_state.gAiProfile->coPowerChance)
         return;
     if (check(kAskCo) != 0)
         fire(p, kActionCoPower);

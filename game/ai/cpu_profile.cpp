@@ -13,9 +13,7 @@
 
 using namespace ai_cpu;
 
-AiPlayerProfile ai_profile_record;
-AiPlayerProfile* gAiProfile = &ai_profile_record;
-AiUnitProfile* gAiActiveUnitProfile = nullptr;
+CpuProfileState cpu_profile_state;
 
 namespace {
 
@@ -47,7 +45,8 @@ const AiProfileTemplate* template_of(uint32_t set, uint32_t co)
     // Fixed: a CO id beyond the set's 28 entries takes CO 0's template instead of reading past the set.
     if (co >= kAiCoCount)
         co = 0;
-    return &gAiProfileTemplates[data_02161b8c[set].templates[co] % kAiProfileTemplateCount];
+    return &cpu_data_state
+                .gAiProfileTemplates[cpu_data_state.data_02161b8c[set].templates[co] % kAiProfileTemplateCount];
 }
 
 void roll_limits(AiPlayerProfile* profile, const AiProfileTemplate* profile_template, uint32_t factor)
@@ -122,7 +121,8 @@ void AiProfile_BuildForPlayer(uint32_t player)
             = current >= 1 && current <= kPlayerCount && seen->players_ptr[current].controller == kControllerHuman;
         chosen = human ? template_of(kDefaultProfileSet, co) : template_of(set, 0);
     }
-    AiProfile_Build(gAiProfile, &gAiProfileMods[data_02161b8c[set].modifier % kAiProfileModsCount], chosen);
+    AiProfile_Build(cpu_profile_state.gAiProfile,
+        &cpu_data_state.gAiProfileMods[cpu_data_state.data_02161b8c[set].modifier % kAiProfileModsCount], chosen);
 }
 
 void AiProfile_Build(AiPlayerProfile* profile, const AiProfileMods* modifier, const AiProfileTemplate* profile_template)
@@ -171,7 +171,8 @@ void AiProfile_RerandomiseForPlayer(uint32_t player)
     if (player < 1 || player > kPlayerCount || port_current_battle() == nullptr)
         return;
     uint32_t set = AiProfile_MapSet();
-    AiProfile_RerollThreatLimits(gAiProfile, &gAiProfileMods[data_02161b8c[set].modifier % kAiProfileModsCount],
+    AiProfile_RerollThreatLimits(cpu_profile_state.gAiProfile,
+        &cpu_data_state.gAiProfileMods[cpu_data_state.data_02161b8c[set].modifier % kAiProfileModsCount],
         template_of(set, main_co(player)));
 }
 
@@ -184,8 +185,6 @@ void AiProfile_RerollThreatLimits(
 
 void port_cpu_profile_reset()
 {
-    ai_profile_record = AiPlayerProfile {};
-    gAiProfile = &ai_profile_record;
-    gAiActiveUnitProfile = nullptr;
+    cpu_profile_state = CpuProfileState {};
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_profile_reset)

@@ -43,9 +43,13 @@ struct AiPlayerProfile {
 };
 
 // The profile record, the pointer every decision reads it through, and the entry of the deciding unit's type.
-extern AiPlayerProfile ai_profile_record;
-extern AiPlayerProfile* gAiProfile;
-extern AiUnitProfile* gAiActiveUnitProfile;
+struct CpuProfileState;
+extern CpuProfileState cpu_profile_state;
+struct CpuProfileState {
+    AiPlayerProfile ai_profile_record {};
+    AiPlayerProfile* gAiProfile = &cpu_profile_state.ai_profile_record;
+    AiUnitProfile* gAiActiveUnitProfile = nullptr;
+};
 
 // A randomised threat limit: base + spread x factor / 100 - spread / 2 (integer division), 255 at most, 1 at
 // least. The builders compute the same value themselves.

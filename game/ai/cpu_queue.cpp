@@ -22,10 +22,7 @@
 using namespace ai_cpu;
 using namespace rules;
 
-uint8_t gAiQueue[kAiQueueSize];
-uint8_t gAiQueueSortKeys[kAiQueueSize];
-uint8_t* gAiQueueCursor = gAiQueue;
-void (*gAiQueueRoutine)() = nullptr;
+CpuQueueState cpu_queue_state;
 
 namespace {
 
@@ -61,16 +58,16 @@ template <class Take> uint32_t select(Take take)
     for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer && slot < kUnitSlotCount; ++slot) {
         const UnitRecord& unit = s.units_ptr[slot];
         if (unit.type != 0 && take(slot, unit))
-            gAiQueue[count++] = static_cast<uint8_t>(slot);
+            cpu_queue_state.gAiQueue[count++] = static_cast<uint8_t>(slot);
     }
-    gAiQueue[count] = 0;
+    cpu_queue_state.gAiQueue[count] = 0;
     return count;
 }
 
 uint32_t queued()
 {
     uint32_t count = 0;
-    while (count < kAiQueueSize && gAiQueue[count] != 0)
+    while (count < kAiQueueSize && cpu_queue_state.gAiQueue[count] != 0)
         ++count;
     return count;
 }
@@ -82,11 +79,11 @@ void exchange_sort(uint32_t count, bool descending)
         return;
     for (uint32_t i = 0; i + 1 < count; ++i) {
         for (uint32_t j = count - 1; j-- > i;) {
-            bool exchange = descending ? gAiQueueSortKeys[j] < gAiQueueSortKeys[j + 1]
-                                       : gAiQueueSortKeys[j + 1] < gAiQueueSortKeys[j];
+            bool exchange = descending ? cpu_queue_state.gAiQueueSortKeys[j] < cpu_queue_state.gAiQueueSortKeys[j + 1]
+                                       : cpu_queue_state.gAiQueueSortKeys[j + 1] < cpu_queue_state.gAiQueueSortKeys[j];
             if (exchange) {
-                std::swap(gAiQueue[j], gAiQueue[j + 1]);
-                std::swap(gAiQueueSortKeys[j], gAiQueueSortKeys[j + 1]);
+                std::swap(cpu_queue_state.gAiQueue[j], cpu_queue_state.gAiQueue[j + 1]);
+                std::swap(cpu_queue_state.gAiQueueSortKeys[j], cpu_queue_state.gAiQueueSortKeys[j + 1]);
             }
         }
     }
@@ -97,7 +94,8 @@ template <class Key> void sort_by(Key key, bool descending)
 {
     uint32_t count = queued();
     for (uint32_t i = 0; i < count; ++i)
-        gAiQueueSortKeys[i] = static_cast<uint8_t>(key(battle().units_ptr[gAiQueue[i]]));
+        cpu_queue_state.gAiQueueSortKeys[i]
+            = static_cast<uint8_t>(key(battle().units_ptr[cpu_queue_state.gAiQueue[i]]));
     exchange_sort(count, descending);
 }
 
@@ -115,15 +113,15 @@ bool fog_or_rain()
 // Ends a builder: cursor at the start, the routine, state 2.
 void queue_ready(void (*routine)())
 {
-    gAiQueueCursor = gAiQueue;
-    gAiQueueRoutine = routine;
-    gAiTurnState[kAiState] = kAiStateQueue;
+    cpu_queue_state.gAiQueueCursor = cpu_queue_state.gAiQueue;
+    cpu_queue_state.gAiQueueRoutine = routine;
+    cpu_turn_state.gAiTurnState[kAiState] = kAiStateQueue;
 }
 
 void queue_player_entry(void (*routine)())
 {
-    gAiQueue[0] = kAiQueuePlayerEntry;
-    gAiQueue[1] = 0;
+    cpu_queue_state.gAiQueue[0] = kAiQueuePlayerEntry;
+    cpu_queue_state.gAiQueue[1] = 0;
     queue_ready(routine);
 }
 
@@ -354,7 +352,7 @@ void AiAction_QueueBlackBombsForSkarn()
         && CanUseSuperPower(player, 0) != 0)
         select([](uint32_t, const UnitRecord& u) { return u.type == kTypeBlackBomb && not_acted(u); });
     else
-        gAiQueue[0] = 0;
+        cpu_queue_state.gAiQueue[0] = 0;
     queue_ready(AiBlackBomb_Act);
 }
 
@@ -380,9 +378,9 @@ void func_0208e77c()
 
 void AiAction_EndUnitActions()
 {
-    gAiQueue[0] = 0;
-    gAiQueueCursor = gAiQueue;
-    gAiTurnState[kAiState] = kAiStateProduction;
+    cpu_queue_state.gAiQueue[0] = 0;
+    cpu_queue_state.gAiQueueCursor = cpu_queue_state.gAiQueue;
+    cpu_turn_state.gAiTurnState[kAiState] = kAiStateProduction;
 }
 
 // clang-format off
@@ -419,9 +417,6 @@ const AiPhaseBuilder gAiUnitPhasesFog[kAiUnitPhaseFogCount] = {
 
 void port_cpu_queue_reset()
 {
-    for (uint32_t i = 0; i < kAiQueueSize; ++i)
-        gAiQueue[i] = gAiQueueSortKeys[i] = 0;
-    gAiQueueCursor = gAiQueue;
-    gAiQueueRoutine = nullptr;
+    cpu_queue_state = CpuQueueState {};
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_queue_reset)

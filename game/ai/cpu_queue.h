@@ -9,10 +9,14 @@
 // The queue (entries ended by 0; at most the player's 50 units), the keys of a sort, the cursor and the routine.
 inline constexpr uint32_t kAiQueueSize = 68;
 inline constexpr uint8_t kAiQueuePlayerEntry = 64;
-extern uint8_t gAiQueue[kAiQueueSize];
-extern uint8_t gAiQueueSortKeys[kAiQueueSize];
-extern uint8_t* gAiQueueCursor;
-extern void (*gAiQueueRoutine)();
+struct CpuQueueState;
+extern CpuQueueState cpu_queue_state;
+struct CpuQueueState {
+    uint8_t gAiQueue[kAiQueueSize] {};
+    uint8_t gAiQueueSortKeys[kAiQueueSize] {};
+    uint8_t* gAiQueueCursor = cpu_queue_state.gAiQueue;
+    void (*gAiQueueRoutine)() = nullptr;
+};
 
 // The phase tables.
 using AiPhaseBuilder = void (*)();

@@ -53,7 +53,7 @@ bool fogged()
 
 void set_unit_flag(uint8_t bit)
 {
-    gAiTurnState[kAiUnitFlags] = static_cast<uint8_t>(gAiTurnState[kAiUnitFlags] | bit);
+    cpu_turn_state.gAiTurnState[kAiUnitFlags] = static_cast<uint8_t>(cpu_turn_state.gAiTurnState[kAiUnitFlags] | bit);
 }
 
 uint32_t service_mode()

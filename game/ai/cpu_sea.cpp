@@ -146,13 +146,13 @@ void AiUnit_SeekSeaTransport()
 {
     BattleState& s = battle();
     UnitRecord& me = acting();
-    if ((gAiTurnState[kAiDomainLow] & kOwnSeaDomain) == 0)
+    if ((cpu_turn_state.gAiTurnState[kAiDomainLow] & kOwnSeaDomain) == 0)
         return;
     if (AiProfile_WantsSeaTransport() != 1 && Ai_CountUnitsOfType(kTypeLander) == 0
         && Ai_CountUnitsOfType(kTypeBlackBoat) == 0)
         return;
     if ((me.computer_order & kAiLandmassClaim) != 0 || hp_of(me) <= kFitHp || me.type >= kUnitTypeSlots
-        || gUnitFitsLander[me.type] == 0 || AiUnit_ClaimLandmass() == 1)
+        || cpu_data_state.gUnitFitsLander[me.type] == 0 || AiUnit_ClaimLandmass() == 1)
         return;
     AiUnit_BoardSeaTransport();
     set_mark(me, 2);
@@ -295,7 +295,7 @@ void AiSeaTransport_GoToFootUnit()
     UnitRecord& transport = acting();
     RangeMap_FillMoves(transport.x, transport.y, transport.type, kWholeMapMoves, 1);
     RangeMap_MarkAdjacentTiles(kRingMark);
-    int32_t usable = std::max<int32_t>(1, gAiTurnState[kAiUsableMovement]);
+    int32_t usable = std::max<int32_t>(1, cpu_turn_state.gAiTurnState[kAiUsableMovement]);
     int32_t best = kLargest;
     uint32_t chosen = 0;
     uint32_t first = s.current_first_slot;
@@ -303,7 +303,8 @@ void AiSeaTransport_GoToFootUnit()
         const UnitRecord& unit = s.units_ptr[slot];
         uint32_t cell = 0;
         if (unit.type == 0 || (unit.flags & kFlagCarried) != 0 || !cell_index(s, unit.x, unit.y, &cell)
-            || range_at(unit.x, unit.y) < 0 || mark_of(unit) != 2 || gAiTransportsSentToUnit[slot % 64] != 0)
+            || range_at(unit.x, unit.y) < 0 || mark_of(unit) != 2
+            || cpu_transport_state.gAiTransportsSentToUnit[slot % 64] != 0)
             continue;
         if (transport.type == kTypeBlackBoat && !is_foot(unit.type))
             continue;
@@ -325,12 +326,13 @@ void AiSeaTransport_GoToFootUnit()
     if (chosen != 0) {
         int16_t cell[2] = { kNoCell, 0 };
         AiSeaTransport_PickBoardingTile(&s.units_ptr[chosen], cell);
-        gAiTransportsSentToUnit[chosen % 64] = static_cast<uint8_t>(gAiTransportsSentToUnit[chosen % 64] + 1);
+        cpu_transport_state.gAiTransportsSentToUnit[chosen % 64]
+            = static_cast<uint8_t>(cpu_transport_state.gAiTransportsSentToUnit[chosen % 64] + 1);
         // The boarding cell search can come back empty; the pickup then counts as failed and the boat goes on with
         // its service.
         if (cell[0] != kNoCell) {
             uint32_t occupant = s.map_grid_ptr->visible_units[cell_of(cell[0], cell[1])];
-            if (occupant != 0 || range_at(cell[0], cell[1]) > gAiTurnState[kAiUsableMovement]
+            if (occupant != 0 || range_at(cell[0], cell[1]) > cpu_turn_state.gAiTurnState[kAiUsableMovement]
                 || range_at(cell[0], cell[1]) < 0)
                 AiUnit_MoveTowardTile(cell[0], cell[1]);
             else
@@ -394,7 +396,7 @@ void AiSeaTransport_WaitNearPort()
         AiUnit_MoveTowardTile(cellX, cellY);
         return;
     }
-    if (range_at(portX, portY) > gAiTurnState[kAiUsableMovement])
+    if (range_at(portX, portY) > cpu_turn_state.gAiTurnState[kAiUsableMovement])
         AiUnit_MoveTowardTile(portX, portY);
 }
 

@@ -33,8 +33,7 @@
 using namespace ai_cpu;
 using namespace rules;
 
-int (*gAiUnloadTest)() = nullptr;
-int (*gAiUnloadScore)() = nullptr;
+CpuSeaUnloadState cpu_sea_unload_state;
 
 namespace {
 
@@ -112,10 +111,10 @@ void swap_cargo()
 
 void run_strategy(int (*test)(), int (*score)())
 {
-    gAiUnloadTest = test;
-    gAiUnloadScore = score;
+    cpu_sea_unload_state.gAiUnloadTest = test;
+    cpu_sea_unload_state.gAiUnloadScore = score;
     AiSeaTransport_ScoreUnloadTiles();
-    if ((gAiTurnState[kAiUnitFlags] & kUnitFlagScored) != 0)
+    if ((cpu_turn_state.gAiTurnState[kAiUnitFlags] & kUnitFlagScored) != 0)
         func_020b5bf4();
 }
 
@@ -140,7 +139,7 @@ template <class Offer> void for_each_far_candidate(Offer offer)
     BattleState& s = battle();
     UnitRecord& t = transport();
     RangeMap_FillMoves(t.x, t.y, t.type, kWholeMapMoves, 1);
-    int32_t usable = gAiTurnState[kAiUsableMovement];
+    int32_t usable = cpu_turn_state.gAiTurnState[kAiUsableMovement];
     if (usable <= 0)
         return;
     const MapHeader& header = *s.map_header_ptr;
@@ -318,8 +317,9 @@ void AiSeaTransport_ScoreUnloadTiles()
             return;
         RangeMap_SetBuffer(marks);
         RangeMap_FillMoves(startX, startY, first->type, budget, 0);
-        bool pass = gAiUnloadTest != nullptr && gAiUnloadTest() == 1;
-        int32_t score = pass && gAiUnloadScore != nullptr ? gAiUnloadScore() : 0;
+        bool pass = cpu_sea_unload_state.gAiUnloadTest != nullptr && cpu_sea_unload_state.gAiUnloadTest() == 1;
+        int32_t score
+            = pass && cpu_sea_unload_state.gAiUnloadScore != nullptr ? cpu_sea_unload_state.gAiUnloadScore() : 0;
         for (int32_t y = 0; y < header.height; ++y) {
             for (int32_t x = 0; x < header.width; ++x) {
                 uint32_t cell = cell_of(x, y);
@@ -327,7 +327,7 @@ void AiSeaTransport_ScoreUnloadTiles()
                     continue;
                 if (pass && scores[cell] < score) {
                     scores[cell] = static_cast<uint8_t>(score);
-                    gAiTurnState[kAiUnitFlags] |= kUnitFlagScored;
+                    cpu_turn_state.gAiTurnState[kAiUnitFlags] |= kUnitFlagScored;
                 }
                 range[cell] = kUnreached;
             }
@@ -341,7 +341,7 @@ void AiSeaTransport_ScoreUnloadTiles()
 void func_020b5bf4()
 {
     AiTransport_UnloadInReach();
-    if (gAiUnloadScore == AiSeaTransport_ScoreFootUnitsVsProperties)
+    if (cpu_sea_unload_state.gAiUnloadScore == AiSeaTransport_ScoreFootUnitsVsProperties)
         AiTransport_HeadForFlaggedUnloadTile();
     AiTransport_HeadForUnloadTile();
 }
@@ -415,7 +415,7 @@ int AiTransport_ScoreDropTile(int32_t x, int32_t y, uint32_t cargoSlot)
         return -1;
     int32_t threat = s.map_grid_ptr->ai_maps[kIndirectThreatLayer][cell];
     int32_t stars = Unit_GetTerrainStars(s.current_player, kTypeFoot, kind) / 10;
-    bool factory = gTerrainFactoryKind[kind] != 0;
+    bool factory = cpu_data_state.gTerrainFactoryKind[kind] != 0;
     int32_t score = factory && Unit_IsTileOwnedByTeam(s.acting_slot, attribute) == 1 ? 0 : (stars + 1) * 16;
     score += 65536 - 256 * threat;
     if (!factory && Unit_CanRepairAt(&unit, x, y) == 1)
@@ -623,7 +623,7 @@ void AiSeaTransport_MoveLoaded()
     if (second != nullptr
         && ((is_foot(second->type) && !is_foot(first->type)) || (!is_foot(second->type) && first->type == kTypeApc))) {
         swap_cargo();
-        gAiTurnState[kAiUnitFlags] |= kUnitFlagSwapped;
+        cpu_turn_state.gAiTurnState[kAiUnitFlags] |= kUnitFlagSwapped;
     }
     UnitRecord& lead = *cargo(0);
     if (is_foot(lead.type) || lead.type == kTypeApc) {
@@ -653,8 +653,9 @@ void AiSeaTransport_MoveLoaded()
         default: break;
         }
     }
-    if ((gAiTurnState[kAiUnitFlags] & kUnitFlagSwapped) != 0) {
+    if ((cpu_turn_state.gAiTurnState[kAiUnitFlags] & kUnitFlagSwapped) != 0) {
         swap_cargo();
-        gAiTurnState[kAiUnitFlags] = static_cast<uint8_t>(gAiTurnState[kAiUnitFlags] & ~kUnitFlagSwapped);
+        cpu_turn_state.gAiTurnState[kAiUnitFlags]
+            = static_cast<uint8_t>(cpu_turn_state.gAiTurnState[kAiUnitFlags] & ~kUnitFlagSwapped);
     }
 }

@@ -7,8 +7,11 @@
 #include <cstdint>
 
 // The current strategy's test (1 or 0) and score (bit 7 a flag, the low bits the value).
-extern int (*gAiUnloadTest)();
-extern int (*gAiUnloadScore)();
+struct CpuSeaUnloadState {
+    int (*gAiUnloadTest)() = nullptr;
+    int (*gAiUnloadScore)() = nullptr;
+};
+extern CpuSeaUnloadState cpu_sea_unload_state;
 
 void AiSeaTransport_MoveLoaded();
 // The strategy routines.

@@ -22,7 +22,7 @@
 using namespace ai_cpu;
 using namespace rules;
 
-MoveSearchPredicate data_0229e174 = nullptr;
+CpuSearchState cpu_search_state;
 
 namespace {
 
@@ -48,27 +48,24 @@ constexpr uint8_t kOrderLandmassClaim = 0x80;
 // Bit 4 of the AI order byte: far search.
 constexpr uint8_t kOrderFarSearch = 0x10;
 
-// Set while a search runs; a debug build faults when a second one starts inside it.
-bool search_running = false;
-
 // Marks a search as running for its lifetime. A search started inside another would overwrite the frontiers the
 // outer one is reading: it is refused (and faults in a debug build).
 class SearchScope {
 public:
     SearchScope()
-        : nested_(search_running)
+        : nested_(cpu_search_state.search_running)
     {
 #ifndef NDEBUG
         if (nested_)
             port_task_fault("computer player search started inside another search");
 #endif
-        search_running = true;
+        cpu_search_state.search_running = true;
     }
     ~SearchScope()
     {
         if (nested_)
             return;
-        search_running = false;
+        cpu_search_state.search_running = false;
         restore_size();
     }
     SearchScope(const SearchScope&) = delete;
@@ -262,20 +259,21 @@ void prepare_find(uint32_t type, int32_t budget, bool load_costs)
 // Usable movement of the acting unit held in the turn state.
 int32_t turn_usable_movement()
 {
-    return gAiTurnState[kAiUsableMovement];
+    return cpu_turn_state.gAiTurnState[kAiUsableMovement];
 }
 
 // The limited search budget of a unit when its search is limited, else -1.
 int32_t limited_budget(const UnitRecord* unit, int32_t moves)
 {
-    if ((gAiTurnState[kAiDomainLow] & kOwnNaval) == 0)
+    if ((cpu_turn_state.gAiTurnState[kAiDomainLow] & kOwnNaval) == 0)
         return -1;
     if ((stats_of(unit->type).kind_flags & kDomainGround) == 0)
         return -1;
     if ((unit->computer_order & kOrderLandmassClaim) != 0)
         return -1;
     int32_t m = unit->type == kTypeFoot || unit->type == kTypeHeavyFoot ? kFootSearchMoves : moves;
-    int32_t f = (unit->computer_order & kOrderFarSearch) != 0 ? gAiProfile->searchMoveFar : gAiProfile->searchMoveNear;
+    int32_t f = (unit->computer_order & kOrderFarSearch) != 0 ? cpu_profile_state.gAiProfile->searchMoveFar
+                                                              : cpu_profile_state.gAiProfile->searchMoveNear;
     return std::min(m * f, kAiSearchMaxBudget);
 }
 
@@ -313,7 +311,7 @@ int MoveSearch_FindTile(int32_t x, int32_t y, uint32_t type, int32_t budget)
     if (scope.refused())
         return 0;
     prepare_find(type, budget, true);
-    const MoveSearchPredicate test = data_0229e174;
+    const MoveSearchPredicate test = cpu_search_state.data_0229e174;
     return run_generations(
         x, y, 0, [&](const SearchEntry& source, uint8_t direction, uint32_t nx, uint32_t ny, Frontier& out) {
             return MoveSearch_TryStep(test, type, source, direction, nx, ny, out);
@@ -326,7 +324,7 @@ int func_020a5cc8(int32_t x, int32_t y, uint32_t type, int32_t budget)
     if (scope.refused())
         return 0;
     prepare_find(type, budget, true);
-    const MoveSearchPredicate test = data_0229e174;
+    const MoveSearchPredicate test = cpu_search_state.data_0229e174;
     return run_generations(
         x, y, 0, [&](const SearchEntry& source, uint8_t direction, uint32_t nx, uint32_t ny, Frontier& out) {
             return MoveSearch_TryStepInCost(test, type, source, direction, nx, ny, out);
@@ -339,7 +337,7 @@ int MoveSearch_FindTileByMechSteps(int32_t x, int32_t y, uint32_t type, int32_t 
     if (scope.refused())
         return 0;
     prepare_find(type, steps, false);
-    const MoveSearchPredicate test = data_0229e174;
+    const MoveSearchPredicate test = cpu_search_state.data_0229e174;
     return run_generations(
         x, y, 0, [&](const SearchEntry& source, uint8_t direction, uint32_t nx, uint32_t ny, Frontier& out) {
             return MoveSearch_TryMechStep(test, type, source, direction, nx, ny, out);
@@ -348,7 +346,7 @@ int MoveSearch_FindTileByMechSteps(int32_t x, int32_t y, uint32_t type, int32_t 
 
 int Ai_HasEnemyWithinMoves(int32_t x, int32_t y, uint32_t type, int32_t budget)
 {
-    data_0229e174 = Tile_HasEnemyUnit;
+    cpu_search_state.data_0229e174 = Tile_HasEnemyUnit;
     if (Tile_HasEnemyUnit(x, y, type) == 1)
         return 1;
     return func_020a5cc8(x, y, type, budget);
@@ -356,13 +354,13 @@ int Ai_HasEnemyWithinMoves(int32_t x, int32_t y, uint32_t type, int32_t budget)
 
 int func_020a50d4(int32_t x, int32_t y, uint32_t type, int32_t budget)
 {
-    data_0229e174 = Ai_CanDamageEnemyAtTile;
+    cpu_search_state.data_0229e174 = Ai_CanDamageEnemyAtTile;
     return MoveSearch_FindTile(x, y, type, budget);
 }
 
 int func_020a507c(int32_t x, int32_t y, int32_t steps)
 {
-    data_0229e174 = Ai_IsFreeCaptureSiteTile;
+    cpu_search_state.data_0229e174 = Ai_IsFreeCaptureSiteTile;
     if (Ai_IsFreeCaptureSiteTile(x, y, 0) == 1)
         return 1;
     return MoveSearch_FindTileByMechSteps(x, y, 0, steps);
@@ -482,7 +480,6 @@ void AiActingUnit_MarkAttackRange(int32_t moves)
 
 void port_cpu_search_reset()
 {
-    search_running = false;
-    data_0229e174 = nullptr;
+    cpu_search_state = CpuSearchState {};
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_search_reset)

@@ -20,8 +20,13 @@ inline constexpr int32_t kAiUnloadDefault = 82;
 
 // A tile test of the find searches: 1 ends the search.
 using MoveSearchPredicate = int (*)(int32_t x, int32_t y, uint32_t type);
-// The tile test the find searches call (the last one set).
-extern MoveSearchPredicate data_0229e174;
+struct CpuSearchState {
+    // The tile test the find searches call (the last one set).
+    MoveSearchPredicate data_0229e174 = nullptr;
+    // Set while a search runs; a debug build faults when a second one starts inside it.
+    bool search_running = false;
+};
+extern CpuSearchState cpu_search_state;
 
 // Fills the range map (`rangeMarks`) with the cost at which each cell is reached, every turn beyond the current one
 // counting as a full turn's movement, and `aiMarks` with the turn (0 the start, 1 this turn, 2 the next, 255 not

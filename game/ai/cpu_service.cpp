@@ -32,63 +32,14 @@ namespace {
 // Tile_GetDirection).
 constexpr uint32_t kNeighbourCount = 4;
 
-// The bound presentation.
-ServicePresentationOps service_ops {};
-// The presentation is bound.
-bool ready = false;
-// The one popup.
-ServicePopup popup {};
-// The popup's stage.
-uint8_t popup_stage = kPopupIdle;
-// The popup's count is over.
-bool popup_stopped = false;
-// The running service: 0, 6 supply or 24 repair.
-uint32_t action = 0;
-// The running service has served every unit.
-bool done = false;
-// The running service has failed.
-bool service_failed = false;
-// The supply service's record.
-SupplyRecord supply {};
-// The repair service's record.
-RepairRecord repair {};
-// The daily queue, its count, its next entry and whether it takes entries.
-DailyService daily[kDailyServiceCapacity];
-// Entries queued.
-uint32_t daily_count = 0;
-// The next entry to play.
-uint32_t daily_head = 0;
-// The queue takes entries.
-bool daily_enabled = false;
-
-// The service view: whether it shows, the cell, the scale and the chosen animation.
-bool view_active = false;
-// The popup's cell.
-int32_t view_tile_x = 0;
-// The popup's row.
-int32_t view_tile_y = 0;
-// The sprite's scale in 1/256.
-int32_t view_scale = 0;
-// The popup animation: 2/3 supply, 4/5 repair (the odd one in the right half of the screen).
-uint32_t view_animation = 0;
-// The view's counting sound.
-void (*view_sound)(int on) = nullptr;
-// The view's assets are ready.
-bool assets_ready = false;
-// The popup sheet's bytes: the view's 64 KiB tile buffer.
-constexpr uint32_t kTilesBytes = 64 * 1024;
-// The popup sheet ("/national/002").
-alignas(16) uint8_t view_tiles[kTilesBytes];
-// The popup palette's bytes: 16 BGR555 colours.
-constexpr uint32_t kPaletteBytes = 32;
-// The popup palette ("bmap/0bc").
-uint8_t view_palette[kPaletteBytes];
-// The running popup's sprite.
-PortRetailAiSprite view_sprite {};
-// Bytes of the popup animation data.
-constexpr uint32_t kAnimationBytes = sizeof(port_direct_data_0214a69c);
 // The sprite player's flags for the popup animation: offset form.
 constexpr uint8_t kSpriteFlags = 30;
+// The popup sheet's bytes: the view's 64 KiB tile buffer.
+constexpr uint32_t kTilesBytes = 64 * 1024;
+// The popup palette's bytes: 16 BGR555 colours.
+constexpr uint32_t kPaletteBytes = 32;
+// Bytes of the popup animation data.
+constexpr uint32_t kAnimationBytes = sizeof(port_direct_data_0214a69c);
 
 // One held-unit popup.
 struct HeldPopup {
@@ -99,8 +50,68 @@ struct HeldPopup {
     int32_t scale;
     PortRetailAiSprite sprite;
 };
-// The two held-unit popup slots.
-HeldPopup held[2];
+
+// The module's state, which its reset clears.
+struct CpuServiceState {
+    // The bound presentation.
+    ServicePresentationOps service_ops {};
+    // The presentation is bound.
+    bool ready = false;
+    // The one popup.
+    ServicePopup popup {};
+    // The popup's stage.
+    uint8_t popup_stage = kPopupIdle;
+    // The popup's count is over.
+    bool popup_stopped = false;
+    // The running service: 0, 6 supply or 24 repair.
+    uint32_t action = 0;
+    // The running service has served every unit.
+    bool done = false;
+    // The running service has failed.
+    bool service_failed = false;
+    // The supply service's record.
+    SupplyRecord supply {};
+    // The repair service's record.
+    RepairRecord repair {};
+    // The daily queue's count of entries queued.
+    uint32_t daily_count = 0;
+    // The next entry to play.
+    uint32_t daily_head = 0;
+    // The queue takes entries.
+    bool daily_enabled = false;
+
+    // The service view: whether it shows, the cell, the scale and the chosen animation.
+    bool view_active = false;
+    // The popup's cell.
+    int32_t view_tile_x = 0;
+    // The popup's row.
+    int32_t view_tile_y = 0;
+    // The sprite's scale in 1/256.
+    int32_t view_scale = 0;
+    // The popup animation: 2/3 supply, 4/5 repair (the odd one in the right half of the screen).
+    uint32_t view_animation = 0;
+    // The view's counting sound.
+    void (*view_sound)(int on) = nullptr;
+    // The view's assets are ready.
+    bool assets_ready = false;
+    // The running popup's sprite.
+    PortRetailAiSprite view_sprite {};
+    // The two held-unit popup slots.
+    HeldPopup held[2] {};
+};
+CpuServiceState cpu_service_state;
+
+// What the reset leaves as it is: the daily queue's entries (read only below its count, which the reset clears) and
+// the popup's sheet and palette (loaded again once assets_ready is cleared).
+struct CpuServiceKeptState {
+    // The daily queue.
+    DailyService daily[kDailyServiceCapacity] {};
+    // The popup sheet ("/national/002").
+    alignas(16) uint8_t view_tiles[kTilesBytes] {};
+    // The popup palette ("bmap/0bc").
+    uint8_t view_palette[kPaletteBytes] {};
+};
+CpuServiceKeptState cpu_service_kept;
 
 // Service kinds.
 constexpr uint32_t kServiceSupply = 6;
@@ -125,13 +136,13 @@ constexpr char kFaultPopup[] = "retail AI service popup unavailable or overlappi
 
 void fail_popup()
 {
-    service_failed = true;
+    cpu_service_state.service_failed = true;
     port_task_fault(kFaultPopup);
 }
 
 bool popup_running()
 {
-    return popup_stage != kPopupIdle;
+    return cpu_service_state.popup_stage != kPopupIdle;
 }
 
 bool cell_shown(int32_t x, int32_t y)
@@ -165,14 +176,14 @@ bool right_half(int32_t x)
 
 int view_begin(const ServicePopup* p)
 {
-    view_tile_x = p->x;
-    view_tile_y = p->y;
-    view_animation = (p->look == kLookRepair ? 4u : 2u) + (right_half(p->x) ? 1u : 0u);
-    view_sprite = PortRetailAiSprite {};
-    ai_hooks().PortRetailAiSprite_Init(&view_sprite, port_direct_data_0214a69c, 1, kSpriteFlags);
-    ai_hooks().PortRetailAiSprite_SetAnimation(&view_sprite, view_animation);
-    view_scale = kScaleStart;
-    view_active = p->closes != 0;
+    cpu_service_state.view_tile_x = p->x;
+    cpu_service_state.view_tile_y = p->y;
+    cpu_service_state.view_animation = (p->look == kLookRepair ? 4u : 2u) + (right_half(p->x) ? 1u : 0u);
+    cpu_service_state.view_sprite = PortRetailAiSprite {};
+    ai_hooks().PortRetailAiSprite_Init(&cpu_service_state.view_sprite, port_direct_data_0214a69c, 1, kSpriteFlags);
+    ai_hooks().PortRetailAiSprite_SetAnimation(&cpu_service_state.view_sprite, cpu_service_state.view_animation);
+    cpu_service_state.view_scale = kScaleStart;
+    cpu_service_state.view_active = p->closes != 0;
     return 1;
 }
 
@@ -183,7 +194,7 @@ int view_update(const ServicePopup*)
 
 void view_end(const ServicePopup*)
 {
-    view_active = false;
+    cpu_service_state.view_active = false;
 }
 
 void view_counting_sound(int on)
@@ -200,7 +211,7 @@ bool read_palette()
     std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return false;
-    const size_t read = std::fread(view_palette, 1, kPaletteBytes, file);
+    const size_t read = std::fread(cpu_service_kept.view_palette, 1, kPaletteBytes, file);
     std::fclose(file);
     return read == kPaletteBytes;
 }
@@ -208,8 +219,8 @@ bool read_palette()
 // Draws a popup sprite with the view's sheet and palette at the map point of cell (x, y)'s lower middle.
 int draw_popup(uint32_t* screen, const PortRetailAiSprite& sprite, int32_t x, int32_t y, int32_t scale)
 {
-    return PortRetailAiSprite_Draw(screen, &sprite, port_direct_data_0214a69c, kAnimationBytes, view_tiles, kTilesBytes,
-        view_palette, x * 16 + 8, (y + 1) * 16, scale);
+    return PortRetailAiSprite_Draw(screen, &sprite, port_direct_data_0214a69c, kAnimationBytes,
+        cpu_service_kept.view_tiles, kTilesBytes, cpu_service_kept.view_palette, x * 16 + 8, (y + 1) * 16, scale);
 }
 
 } // namespace
@@ -219,44 +230,44 @@ int draw_popup(uint32_t* screen, const PortRetailAiSprite& sprite, int32_t x, in
 int PortRetailAi_BindServicePresentation(const ServicePresentationOps* bound)
 {
     if (bound == nullptr || bound->begin == nullptr || bound->update == nullptr || bound->end == nullptr
-        || bound->counting_sound == nullptr || action != 0 || popup_running())
+        || bound->counting_sound == nullptr || cpu_service_state.action != 0 || popup_running())
         return 0;
-    service_ops = *bound;
-    ready = true;
+    cpu_service_state.service_ops = *bound;
+    cpu_service_state.ready = true;
     return 1;
 }
 
 int PortRetailAi_ServicePresentationReady()
 {
-    return ready ? 1 : 0;
+    return cpu_service_state.ready ? 1 : 0;
 }
 
 void PortRetailAi_ServiceReset()
 {
-    if (popup_running() && ready) {
-        service_ops.end(&popup);
-        service_ops.counting_sound(0);
+    if (popup_running() && cpu_service_state.ready) {
+        cpu_service_state.service_ops.end(&cpu_service_state.popup);
+        cpu_service_state.service_ops.counting_sound(0);
     }
-    popup = ServicePopup {};
-    supply = SupplyRecord {};
-    repair = RepairRecord {};
-    popup_stage = kPopupIdle;
-    popup_stopped = false;
-    action = 0;
-    done = false;
-    service_failed = false;
-    daily_count = 0;
-    daily_head = 0;
+    cpu_service_state.popup = ServicePopup {};
+    cpu_service_state.supply = SupplyRecord {};
+    cpu_service_state.repair = RepairRecord {};
+    cpu_service_state.popup_stage = kPopupIdle;
+    cpu_service_state.popup_stopped = false;
+    cpu_service_state.action = 0;
+    cpu_service_state.done = false;
+    cpu_service_state.service_failed = false;
+    cpu_service_state.daily_count = 0;
+    cpu_service_state.daily_head = 0;
 }
 
 int PortRetailAi_ServiceStart(uint32_t kind, uint32_t argument)
 {
-    if (!ready || action != 0 || popup_running())
+    if (!cpu_service_state.ready || cpu_service_state.action != 0 || popup_running())
         return 0;
     BattleState& s = battle();
     if (kind == kServiceSupply) {
-        supply = SupplyRecord {};
-        PortRetailAi_SupplyFlag(&supply);
+        cpu_service_state.supply = SupplyRecord {};
+        PortRetailAi_SupplyFlag(&cpu_service_state.supply);
     } else if (kind == kServiceRepair) {
         if (argument > 3)
             return 0;
@@ -268,65 +279,65 @@ int PortRetailAi_ServiceStart(uint32_t kind, uint32_t argument)
         uint32_t cell;
         if (!cell_index(s, x, y, &cell) || s.map_grid_ptr->all_units[cell] == 0)
             return 0;
-        repair.slot = s.map_grid_ptr->all_units[cell];
-        repair.x = x;
-        repair.y = y;
+        cpu_service_state.repair.slot = s.map_grid_ptr->all_units[cell];
+        cpu_service_state.repair.x = x;
+        cpu_service_state.repair.y = y;
     } else {
         return 0;
     }
-    action = kind;
-    done = false;
-    service_failed = false;
+    cpu_service_state.action = kind;
+    cpu_service_state.done = false;
+    cpu_service_state.service_failed = false;
     return 1;
 }
 
 int PortRetailAi_ServiceTick()
 {
-    if (service_failed || action == 0)
+    if (cpu_service_state.service_failed || cpu_service_state.action == 0)
         return -1;
     if (popup_running()) {
         if (popup_tick() < 0) {
-            service_failed = true;
+            cpu_service_state.service_failed = true;
             port_task_fault("retail AI service presentation failed");
             return -1;
         }
         return 0;
     }
-    if (action == kServiceSupply) {
-        PortRetailAi_SupplyStep(&supply);
-        if (service_failed)
+    if (cpu_service_state.action == kServiceSupply) {
+        PortRetailAi_SupplyStep(&cpu_service_state.supply);
+        if (cpu_service_state.service_failed)
             return -1;
-        if (!done || popup_running())
+        if (!cpu_service_state.done || popup_running())
             return 0;
-        action = 0;
+        cpu_service_state.action = 0;
         return 1;
     }
-    if (!done) {
-        PortRetailAi_RepairService(&repair);
-        done = true;
-        if (service_failed)
+    if (!cpu_service_state.done) {
+        PortRetailAi_RepairService(&cpu_service_state.repair);
+        cpu_service_state.done = true;
+        if (cpu_service_state.service_failed)
             return -1;
         if (popup_running())
             return 0;
     }
-    action = 0;
+    cpu_service_state.action = 0;
     return 1;
 }
 
 void PortRetailAi_ServicePopupStart(int32_t x, int32_t y, int32_t amount, uint8_t look, int32_t closes)
 {
-    if (!ready || popup_running()) {
+    if (!cpu_service_state.ready || popup_running()) {
         fail_popup();
         return;
     }
-    popup = ServicePopup {};
-    popup.x = static_cast<int16_t>(x);
-    popup.y = static_cast<int16_t>(y);
-    popup.remaining = amount;
-    popup.look = look;
-    popup.closes = closes;
-    popup_stopped = false;
-    popup_stage = kPopupBegin;
+    cpu_service_state.popup = ServicePopup {};
+    cpu_service_state.popup.x = static_cast<int16_t>(x);
+    cpu_service_state.popup.y = static_cast<int16_t>(y);
+    cpu_service_state.popup.remaining = amount;
+    cpu_service_state.popup.look = look;
+    cpu_service_state.popup.closes = closes;
+    cpu_service_state.popup_stopped = false;
+    cpu_service_state.popup_stage = kPopupBegin;
 }
 
 int PortRetailAi_ServicePopupPending()
@@ -336,24 +347,24 @@ int PortRetailAi_ServicePopupPending()
 
 void PortRetailAi_ServiceMarkDone()
 {
-    done = true;
+    cpu_service_state.done = true;
 }
 
 int PortRetailAi_ServicePopupStopped()
 {
-    return popup_stopped ? 1 : 0;
+    return cpu_service_state.popup_stopped ? 1 : 0;
 }
 
 void PortRetailAi_ServicePopupClose(const ServicePopup* closing)
 {
-    if (ready)
-        service_ops.end(closing);
+    if (cpu_service_state.ready)
+        cpu_service_state.service_ops.end(closing);
 }
 
 void PortRetailAi_ServiceCountingSound(int on)
 {
-    if (ready)
-        service_ops.counting_sound(on);
+    if (cpu_service_state.ready)
+        cpu_service_state.service_ops.counting_sound(on);
 }
 
 void PortRetailAi_PopupBegin(ServicePopup* p)
@@ -378,41 +389,41 @@ void PortRetailAi_PopupCountDown(ServicePopup* p)
         return;
     if (p->closes != 0)
         PortRetailAi_ServicePopupClose(p);
-    popup_stopped = true;
+    cpu_service_state.popup_stopped = true;
     PortRetailAi_ServiceCountingSound(0);
     rules_hooks().port_unit_audio_effect(kSoundCountEnd);
 }
 
 int popup_tick()
 {
-    switch (popup_stage) {
+    switch (cpu_service_state.popup_stage) {
     case kPopupBegin:
-        PortRetailAi_PopupBegin(&popup);
-        popup_stage = kPopupCamera;
+        PortRetailAi_PopupBegin(&cpu_service_state.popup);
+        cpu_service_state.popup_stage = kPopupCamera;
         [[fallthrough]];
     case kPopupCamera:
         if (rules_hooks().port_camera_busy() != 0)
             return 1;
-        if (service_ops.begin(&popup) == 0)
+        if (cpu_service_state.service_ops.begin(&cpu_service_state.popup) == 0)
             return -1;
-        popup_stage = kPopupHold;
+        cpu_service_state.popup_stage = kPopupHold;
         return 1;
     case kPopupHold:
-        if (service_ops.update(&popup) == 0)
+        if (cpu_service_state.service_ops.update(&cpu_service_state.popup) == 0)
             return -1;
-        if (popup.hold > 0) {
-            --popup.hold;
+        if (cpu_service_state.popup.hold > 0) {
+            --cpu_service_state.popup.hold;
             return 1;
         }
-        popup_stage = kPopupCount;
+        cpu_service_state.popup_stage = kPopupCount;
         return 1;
     case kPopupCount:
-        PortRetailAi_PopupCountDown(&popup);
-        if (popup_stopped) {
-            popup_stage = kPopupIdle;
+        PortRetailAi_PopupCountDown(&cpu_service_state.popup);
+        if (cpu_service_state.popup_stopped) {
+            cpu_service_state.popup_stage = kPopupIdle;
             return 0;
         }
-        return service_ops.update(&popup) == 0 ? -1 : 1;
+        return cpu_service_state.service_ops.update(&cpu_service_state.popup) == 0 ? -1 : 1;
     default: return 0;
     }
 }
@@ -468,34 +479,34 @@ void PortRetailAi_RepairService(RepairRecord* record)
 
 void PortRetailAi_DailyEnable(int on)
 {
-    daily_count = 0;
-    daily_head = 0;
-    daily_enabled = on != 0;
+    cpu_service_state.daily_count = 0;
+    cpu_service_state.daily_head = 0;
+    cpu_service_state.daily_enabled = on != 0;
 }
 
 void PortRetailAi_DailyQueue(int32_t x, int32_t y, int32_t amount, int32_t kind)
 {
     // The turn change has already repaired or resupplied the unit; the queue only shows it. Without a ready
     // presentation the popup is dropped and the service itself stands.
-    if (!daily_enabled || !ready || amount <= 0 || kind == 0)
+    if (!cpu_service_state.daily_enabled || !cpu_service_state.ready || amount <= 0 || kind == 0)
         return;
-    if (daily_count >= kDailyServiceCapacity) {
+    if (cpu_service_state.daily_count >= kDailyServiceCapacity) {
         port_task_fault("daily service queue exhausted");
         return;
     }
-    daily[daily_count++] = DailyService { x, y, amount, kind };
+    cpu_service_kept.daily[cpu_service_state.daily_count++] = DailyService { x, y, amount, kind };
 }
 
 int PortRetailAi_DailyPending()
 {
-    return daily_enabled && daily_head < daily_count ? 1 : 0;
+    return cpu_service_state.daily_enabled && cpu_service_state.daily_head < cpu_service_state.daily_count ? 1 : 0;
 }
 
 int PortRetailAi_DailyTick()
 {
     if (PortRetailAi_DailyPending() == 0)
         return 0;
-    if (action != 0) {
+    if (cpu_service_state.action != 0) {
         port_task_fault("daily service overlaps unit action");
         return -1;
     }
@@ -503,27 +514,27 @@ int PortRetailAi_DailyTick()
         if (popup_tick() < 0)
             return -1;
         if (!popup_running()) {
-            ++daily_head;
-            if (daily_head >= daily_count) {
-                daily_head = 0;
-                daily_count = 0;
+            ++cpu_service_state.daily_head;
+            if (cpu_service_state.daily_head >= cpu_service_state.daily_count) {
+                cpu_service_state.daily_head = 0;
+                cpu_service_state.daily_count = 0;
             }
         }
         return 1;
     }
-    if (!ready) {
+    if (!cpu_service_state.ready) {
         port_task_fault(kFaultPopup);
         return -1;
     }
-    const DailyService& entry = daily[daily_head];
-    popup = ServicePopup {};
-    popup.x = static_cast<int16_t>(entry.x);
-    popup.y = static_cast<int16_t>(entry.y);
-    popup.remaining = entry.amount;
-    popup.look = kLookSupply;
-    popup.closes = entry.kind;
-    popup_stopped = false;
-    popup_stage = kPopupBegin;
+    const DailyService& entry = cpu_service_kept.daily[cpu_service_state.daily_head];
+    cpu_service_state.popup = ServicePopup {};
+    cpu_service_state.popup.x = static_cast<int16_t>(entry.x);
+    cpu_service_state.popup.y = static_cast<int16_t>(entry.y);
+    cpu_service_state.popup.remaining = entry.amount;
+    cpu_service_state.popup.look = kLookSupply;
+    cpu_service_state.popup.closes = entry.kind;
+    cpu_service_state.popup_stopped = false;
+    cpu_service_state.popup_stage = kPopupBegin;
     return 1;
 }
 
@@ -538,26 +549,28 @@ int PortRetailAi_ServiceViewBind(void (*sound)(int on))
 {
     if (sound == nullptr)
         return 0;
-    port_file_register(view_tiles, kTilesBytes);
-    File_UnpackTo(view_tiles, "/national/002");
+    port_file_register(cpu_service_kept.view_tiles, kTilesBytes);
+    File_UnpackTo(cpu_service_kept.view_tiles, "/national/002");
     if (!read_palette()) {
-        assets_ready = false;
+        cpu_service_state.assets_ready = false;
         return 0;
     }
-    view_sound = sound;
-    assets_ready = PortTask_IsHalted() == 0;
+    cpu_service_state.view_sound = sound;
+    cpu_service_state.assets_ready = PortTask_IsHalted() == 0;
     const ServicePresentationOps view = { view_begin, view_update, view_end, sound };
     return PortRetailAi_BindServicePresentation(&view);
 }
 
 int PortRetailAi_ServiceViewDraw(uint32_t* screen)
 {
-    if (!view_active)
+    if (!cpu_service_state.view_active)
         return 0;
-    if (draw_popup(screen, view_sprite, view_tile_x, view_tile_y, view_scale) != 0)
+    if (draw_popup(screen, cpu_service_state.view_sprite, cpu_service_state.view_tile_x, cpu_service_state.view_tile_y,
+            cpu_service_state.view_scale)
+        != 0)
         return -1;
-    ai_hooks().PortRetailAiSprite_Advance(&view_sprite);
-    view_scale = shrink(view_scale);
+    ai_hooks().PortRetailAiSprite_Advance(&cpu_service_state.view_sprite);
+    cpu_service_state.view_scale = shrink(cpu_service_state.view_scale);
     return 0;
 }
 
@@ -565,9 +578,11 @@ int PortRetailAi_ServiceViewDraw(uint32_t* screen)
 
 int PortRetailAi_HeldStart(int32_t x, int32_t y)
 {
-    if (!assets_ready)
+    if (!cpu_service_state.assets_ready)
         return 0;
-    HeldPopup* slot = held[0].state == 0 ? &held[0] : held[1].state == 0 ? &held[1] : nullptr;
+    HeldPopup* slot = cpu_service_state.held[0].state == 0 ? &cpu_service_state.held[0]
+        : cpu_service_state.held[1].state == 0             ? &cpu_service_state.held[1]
+                                                           : nullptr;
     if (slot == nullptr)
         return 0;
     *slot = HeldPopup {};
@@ -584,18 +599,18 @@ int PortRetailAi_HeldStart(int32_t x, int32_t y)
 
 int PortRetailAi_HeldReady()
 {
-    return assets_ready ? 1 : 0;
+    return cpu_service_state.assets_ready ? 1 : 0;
 }
 
 int PortRetailAi_HeldPending()
 {
-    return held[0].state != 0 || held[1].state != 0 ? 1 : 0;
+    return cpu_service_state.held[0].state != 0 || cpu_service_state.held[1].state != 0 ? 1 : 0;
 }
 
 void PortRetailAi_HeldReset()
 {
     BattleState* s = port_current_battle();
-    for (HeldPopup& slot : held) {
+    for (HeldPopup& slot : cpu_service_state.held) {
         if (slot.state != 0 && s != nullptr && s->presentation_hold > 0)
             --s->presentation_hold;
         slot = HeldPopup {};
@@ -604,7 +619,7 @@ void PortRetailAi_HeldReset()
 
 int PortRetailAi_HeldDraw(uint32_t* screen)
 {
-    for (HeldPopup& slot : held) {
+    for (HeldPopup& slot : cpu_service_state.held) {
         switch (slot.state) {
         case 1: slot.state = 2; break;
         case 2:
@@ -746,53 +761,31 @@ int PortRetailAiSprite_Draw(uint32_t* screen, const PortRetailAiSprite* sprite, 
 
 const ServicePopup& PortRetailAi_ServicePopup()
 {
-    return popup;
+    return cpu_service_state.popup;
 }
 
 uint8_t PortRetailAi_ServicePopupStage()
 {
-    return popup_stage;
+    return cpu_service_state.popup_stage;
 }
 
 int32_t PortRetailAi_ServiceViewScale()
 {
-    return view_scale;
+    return cpu_service_state.view_scale;
 }
 
 int PortRetailAi_ServiceViewActive()
 {
-    return view_active ? 1 : 0;
+    return cpu_service_state.view_active ? 1 : 0;
 }
 
 uint32_t PortRetailAi_DailyCount()
 {
-    return daily_count;
+    return cpu_service_state.daily_count;
 }
 
 void port_cpu_service_reset()
 {
-    service_ops = ServicePresentationOps {};
-    ready = false;
-    popup = ServicePopup {};
-    popup_stage = kPopupIdle;
-    popup_stopped = false;
-    action = 0;
-    done = false;
-    service_failed = false;
-    supply = SupplyRecord {};
-    repair = RepairRecord {};
-    daily_count = 0;
-    daily_head = 0;
-    daily_enabled = false;
-    view_active = false;
-    view_tile_x = 0;
-    view_tile_y = 0;
-    view_scale = 0;
-    view_animation = 0;
-    view_sprite = PortRetailAiSprite {};
-    view_sound = nullptr;
-    assets_ready = false;
-    held[0] = HeldPopup {};
-    held[1] = HeldPopup {};
+    cpu_service_state = CpuServiceState {};
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_service_reset)

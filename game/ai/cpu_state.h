@@ -137,7 +137,7 @@ inline uint8_t ai_mode()
 // The per-unit decision flags of the turn state.
 inline uint8_t& unit_flags()
 {
-    return gAiTurnState[kAiUnitFlags];
+    return cpu_turn_state.gAiTurnState[kAiUnitFlags];
 }
 
 // A unit's target cell (AI fields: x in bits 0-5, y in bits 6-11).

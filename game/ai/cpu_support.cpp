@@ -49,7 +49,7 @@ constexpr uint32_t kStrikeSilo = 0;
 
 int32_t usable()
 {
-    return gAiTurnState[kAiUsableMovement];
+    return cpu_turn_state.gAiTurnState[kAiUsableMovement];
 }
 
 uint32_t service_mode(const UnitRecord& unit)
@@ -94,7 +94,8 @@ bool retreat_condition(const UnitRecord& unit)
 
 int32_t production_penalty(uint32_t index)
 {
-    return gTerrainFactoryKind[attribute_kind(battle().map_grid_ptr->terrain[index])] != 0 ? usable() : 0;
+    return cpu_data_state.gTerrainFactoryKind[attribute_kind(battle().map_grid_ptr->terrain[index])] != 0 ? usable()
+                                                                                                          : 0;
 }
 
 // Calls fn(x, y, index, range value) for the cells with a range value of 0 or more, row by row.
@@ -190,7 +191,8 @@ void func_020af5f8()
         return;
     if (unit.type <= kTypeHeavyFoot)
         AiUnit_LaunchSilo();
-    gAiTurnState[kAiTurnFlags] = static_cast<uint8_t>(gAiTurnState[kAiTurnFlags] | kAiTurnServiceErrand);
+    cpu_turn_state.gAiTurnState[kAiTurnFlags]
+        = static_cast<uint8_t>(cpu_turn_state.gAiTurnState[kAiTurnFlags] | kAiTurnServiceErrand);
     AiStep_DebugHook();
     if (mode == kModeSupply)
         AiUnit_GoToSupply();
@@ -207,7 +209,8 @@ void AiUnit_SeekSupply()
         return;
     if (unit.type <= kTypeHeavyFoot)
         AiUnit_LaunchSilo();
-    gAiTurnState[kAiTurnFlags] = static_cast<uint8_t>(gAiTurnState[kAiTurnFlags] | kAiTurnServiceErrand);
+    cpu_turn_state.gAiTurnState[kAiTurnFlags]
+        = static_cast<uint8_t>(cpu_turn_state.gAiTurnState[kAiTurnFlags] | kAiTurnServiceErrand);
     AiStep_DebugHook();
     AiUnit_GoToSupply();
 }
@@ -384,7 +387,8 @@ void AiUnit_TryAttackBeforeRepair()
     });
     if (target == 0)
         return;
-    gAiTurnState[kAiTurnFlags] = static_cast<uint8_t>(gAiTurnState[kAiTurnFlags] & ~kAiTurnServiceErrand);
+    cpu_turn_state.gAiTurnState[kAiTurnFlags]
+        = static_cast<uint8_t>(cpu_turn_state.gAiTurnState[kAiTurnFlags] & ~kAiTurnServiceErrand);
     clear_service_mode(unit);
     hand_over_service(fire[0], fire[1], kAiActionAttack, static_cast<uint8_t>(target));
 }
@@ -396,7 +400,7 @@ void AiUnit_HeadForRepairTile()
     fill_over_turns();
     BattleState& s = battle();
     const MapGrid& grid = *s.map_grid_ptr;
-    const AiUnitProfile* profile = gAiActiveUnitProfile;
+    const AiUnitProfile* profile = cpu_profile_state.gAiActiveUnitProfile;
     RankPick pick;
     for_reached([&](int32_t x, int32_t y, uint32_t index, int32_t r) {
         if (grid.visible_units[index] != 0 || !repair_cell_at(unit, x, y, index)

@@ -396,7 +396,7 @@ int Ai_UnitUsesThreatMaps(uint32_t type)
     if (type == kTypeFoot || type == kTypeHeavyFoot)
         return 1;
     const uint8_t phase_limit = map_fogged() ? kPhaseThreatsFromFog : kPhaseThreatsFrom;
-    if (gAiTurnState[kAiPhaseIndex] > phase_limit)
+    if (cpu_turn_state.gAiTurnState[kAiPhaseIndex] > phase_limit)
         return 1;
     if (co_id(record->co_slot[1]) != 0) {
         if (CanUseSuperPower(s.current_player, 0) == 0)
@@ -429,7 +429,7 @@ void Ai_AddZadideThreat(const UnitRecord* unit)
 void Ai_AddObjectThreat()
 {
     BattleState& s = battle();
-    if ((gAiTurnState[kAiTurnFlags] & kAiTurnObjectTargets) == 0)
+    if ((cpu_turn_state.gAiTurnState[kAiTurnFlags] & kAiTurnObjectTargets) == 0)
         return;
     if (s.acting_unit == nullptr || Ai_UnitUsesThreatMaps(s.acting_unit->type) == 0)
         return;
@@ -500,9 +500,10 @@ void Ai_AddIndirectEnemyThreat(uint32_t player)
 
 void Ai_BuildThreatMaps()
 {
-    if ((gAiTurnState[kAiTurnFlags] & kAiTurnThreatBuilt) != 0)
+    if ((cpu_turn_state.gAiTurnState[kAiTurnFlags] & kAiTurnThreatBuilt) != 0)
         return;
-    gAiTurnState[kAiTurnFlags] = static_cast<uint8_t>(gAiTurnState[kAiTurnFlags] | kAiTurnThreatBuilt);
+    cpu_turn_state.gAiTurnState[kAiTurnFlags]
+        = static_cast<uint8_t>(cpu_turn_state.gAiTurnState[kAiTurnFlags] | kAiTurnThreatBuilt);
     build_probe(Variant::Acting, battle().acting_unit->type, 0);
 }
 

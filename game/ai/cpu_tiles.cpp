@@ -122,13 +122,13 @@ int32_t AiTile_ScoreAttackFrom(int32_t x, int32_t y)
     if (!cell_index(s, x, y, &index) || s.map_grid_ptr->visible_units[index] != 0)
         return -1;
     const int32_t v = range_value(x, y);
-    if (v < 0 || v > gAiTurnState[kAiUsableMovement])
+    if (v < 0 || v > cpu_turn_state.gAiTurnState[kAiUsableMovement])
         return -1;
     const UnitRecord& acting = *s.acting_unit;
     const int32_t t = threat_sum(index);
     const uint32_t attribute = s.map_grid_ptr->terrain[index];
     const uint32_t kind = attribute_kind(attribute);
-    const bool factory = gTerrainFactoryKind[kind] != 0;
+    const bool factory = cpu_data_state.gTerrainFactoryKind[kind] != 0;
     int32_t score = v < kMovesScored ? 15 - v : 0;
     if (!(factory && Unit_IsTileOwnedByTeam(s.acting_slot, attribute) == 1))
         score += (HwDiv32(Unit_GetTerrainStars(s.current_player, acting.type, kind), 10) + 1) * kAiTileDefenceUnit;
@@ -216,13 +216,13 @@ int Ai_CanEndMoveAt(int32_t x, int32_t y)
         return 0;
     const uint32_t attribute = s.map_grid_ptr->terrain[index];
     const uint32_t kind = attribute_kind(attribute);
-    if (gTerrainIsProperty[kind] == 0)
+    if (cpu_data_state.gTerrainIsProperty[kind] == 0)
         return 1;
     if (Unit_IsTileOwnedByTeam(s.current_first_slot, attribute) == 1) {
-        if (gTerrainFactoryKind[kind] == 0)
+        if (cpu_data_state.gTerrainFactoryKind[kind] == 0)
             return 1;
-        if (gUnitSupplyKind[acting.type] == gTerrainSupplyKind[kind]
-            && (gAiTurnState[kAiTurnFlags] & kAiTurnServiceErrand) != 0)
+        if (cpu_data_state.gUnitSupplyKind[acting.type] == cpu_data_state.gTerrainSupplyKind[kind]
+            && (cpu_turn_state.gAiTurnState[kAiTurnFlags] & kAiTurnServiceErrand) != 0)
             return 1;
         if (kind == kKindPort && attribute_owner(attribute) == s.current_player
             && s.players_ptr[s.current_player].funds
@@ -254,7 +254,7 @@ int Ai_IsTileNeededByAlly(int32_t x, int32_t y)
     const MapGrid& grid = *s.map_grid_ptr;
     const uint32_t team = team_of(s.current_player);
     const UnitRecord& acting = *s.acting_unit;
-    if ((gAiTurnState[kAiDomainLow] & kOwnNaval) != 0) {
+    if ((cpu_turn_state.gAiTurnState[kAiDomainLow] & kOwnNaval) != 0) {
         for (const auto& d : kNeighboursUpDownLeftRight) {
             uint32_t index = 0;
             if (!cell_index(s, x + d[0], y + d[1], &index))
@@ -276,8 +276,8 @@ int Ai_IsTileNeededByAlly(int32_t x, int32_t y)
         if (!cell_index(s, nx, ny, &index))
             continue;
         const uint32_t slot = grid.visible_units[index];
-        const bool object_cell
-            = (gAiTurnState[kAiTurnFlags] & kAiTurnTerrainTargets) == 0 && (s.tile_hp[index] & kTileHpMask) != 0;
+        const bool object_cell = (cpu_turn_state.gAiTurnState[kAiTurnFlags] & kAiTurnTerrainTargets) == 0
+            && (s.tile_hp[index] & kTileHpMask) != 0;
         if (slot == 0 && !object_cell)
             continue;
         // An empty cell with tile HP counts as holding a unit of player 1.

@@ -30,7 +30,7 @@ using namespace ai_cpu;
 using namespace rules;
 
 // How many transports are on their way to each own unit (by slot modulo 64).
-uint8_t gAiTransportsSentToUnit[64];
+CpuTransportState cpu_transport_state;
 // Cleared at the start of every computer turn too.
 KEST_MODULE_RESET(Subsystem, Ai_ClearTransportsSentToUnit)
 
@@ -67,7 +67,8 @@ int AiTransport_PickFootUnit(int16_t* out)
             if (value < 0 || slot == 0 || Unit_IsCurrentPlayers(slot) != 1)
                 continue;
             const UnitRecord& foot = s.units_ptr[slot];
-            if ((foot.type != kTypeFoot && foot.type != kTypeHeavyFoot) || gAiTransportsSentToUnit[slot % 64] != 0)
+            if ((foot.type != kTypeFoot && foot.type != kTypeHeavyFoot)
+                || cpu_transport_state.gAiTransportsSentToUnit[slot % 64] != 0)
                 continue;
             int32_t score = value;
             bool fetched = (slot & kTargetXMask) == (transport.computer_target & kTargetXMask)
@@ -87,7 +88,8 @@ int AiTransport_PickFootUnit(int16_t* out)
         return 0;
     }
     UnitRecord& foot = s.units_ptr[chosen];
-    gAiTransportsSentToUnit[chosen % 64] = static_cast<uint8_t>(gAiTransportsSentToUnit[chosen % 64] + 1);
+    cpu_transport_state.gAiTransportsSentToUnit[chosen % 64]
+        = static_cast<uint8_t>(cpu_transport_state.gAiTransportsSentToUnit[chosen % 64] + 1);
     transport.computer_target = static_cast<uint16_t>((transport.computer_target & ~kTargetXMask) | (chosen % 64));
     foot.computer_order |= kAiTransportComing;
     int32_t goalX = foot.x;
@@ -99,7 +101,7 @@ int AiTransport_PickFootUnit(int16_t* out)
         RangeMap_SetBuffer(s.map_grid_ptr->ai_maps[kAiMarksLayer]);
         RangeMap_FillMoves(tx, ty, transport.type, kWholeMapMoves, 0);
         RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
-        RangeMap_FillMoves(foot.x, foot.y, transport.type, gAiTurnState[kAiUsableMovement], 0);
+        RangeMap_FillMoves(foot.x, foot.y, transport.type, cpu_turn_state.gAiTurnState[kAiUsableMovement], 0);
         int32_t limit = value_in(marks, foot.x, foot.y);
         if (limit >= 0) {
             int32_t lowest = limit;
@@ -145,7 +147,7 @@ SiteEntry* site_of(int32_t x, int32_t y)
 
 bool claimed_allowed()
 {
-    return (gAiTurnState[kAiUnitFlags] & kUnitFlagClaimedAllowed) != 0;
+    return (cpu_turn_state.gAiTurnState[kAiUnitFlags] & kUnitFlagClaimedAllowed) != 0;
 }
 
 bool site_free(int32_t x, int32_t y)
@@ -219,7 +221,8 @@ void AiEmptyTransport_GoToFootUnit()
     uint32_t first = s.current_first_slot;
     for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer && slot < kUnitSlotCount; ++slot) {
         UnitRecord& foot = s.units_ptr[slot];
-        if ((foot.type != kTypeFoot && foot.type != kTypeHeavyFoot) || gAiTransportsSentToUnit[slot % 64] != 0
+        if ((foot.type != kTypeFoot && foot.type != kTypeHeavyFoot)
+            || cpu_transport_state.gAiTransportsSentToUnit[slot % 64] != 0
             || (foot.computer_order & kAiLandmassClaim) != 0)
             continue;
         uint32_t mark = target_mark(foot);
@@ -259,7 +262,7 @@ void AiEmptyTransport_GoToFootUnit()
                     || Ai_IsTransportStopTile(transport.type, x, y) != 1 || Map_IsSiloOrCapturableTile(x, y) == 1)
                     continue;
                 uint32_t attribute = s.map_grid_ptr->terrain[cell];
-                if (gTerrainFactoryKind[attribute_kind(attribute)] != 0
+                if (cpu_data_state.gTerrainFactoryKind[attribute_kind(attribute)] != 0
                     && Unit_IsTileOwnedByTeam(s.acting_slot, attribute) == 1)
                     continue;
                 int32_t x2 = footHasTarget ? (value_in(capture, x, y) < 0 ? kLargest : value_in(capture, x, y)) : 0;
@@ -282,7 +285,8 @@ void AiEmptyTransport_GoToFootUnit()
     }
     if (chosenSlot == 0)
         return;
-    gAiTransportsSentToUnit[chosenSlot % 64] = static_cast<uint8_t>(gAiTransportsSentToUnit[chosenSlot % 64] + 1);
+    cpu_transport_state.gAiTransportsSentToUnit[chosenSlot % 64]
+        = static_cast<uint8_t>(cpu_transport_state.gAiTransportsSentToUnit[chosenSlot % 64] + 1);
     if (best >= reach)
         AiUnit_MoveTowardTile(chosenX, chosenY);
     else

@@ -12,5 +12,8 @@ void AiEmptyTransport_WaitNearBase();
 void AiLoadedTransport_HeadForSite();
 void AiTransport_UnloadForCapture();
 
-// How many transports are on their way to each own unit (by slot modulo 64); cleared at each turn start.
-extern uint8_t gAiTransportsSentToUnit[64];
+struct CpuTransportState {
+    // How many transports are on their way to each own unit (by slot modulo 64); cleared at each turn start.
+    uint8_t gAiTransportsSentToUnit[64] {};
+};
+extern CpuTransportState cpu_transport_state;

@@ -26,17 +26,9 @@
 using namespace ai_cpu;
 using namespace rules;
 
-uint8_t ai_turn_state[kAiTurnStateSize];
-uint8_t* gAiTurnState = ai_turn_state;
-UnitAction gUnitAction;
-void (*gAiReleaseCamera)() = nullptr;
+CpuTurnState cpu_turn_state;
 
 namespace {
-
-// The bound operations of the per-frame driver.
-AiPlaybackOps playback_ops {};
-// 1 after a playback or end-turn failure.
-uint32_t turn_failed = 0;
 
 // The faults of the playback and of the end of a turn.
 constexpr char kFaultInvalidState[] = "retail AI playback returned invalid state";
@@ -51,11 +43,11 @@ constexpr uint32_t kPathSteps = 12;
 
 void fail(const char* text)
 {
-    turn_failed = 1;
-    if (gAiReleaseCamera != nullptr)
-        gAiReleaseCamera();
-    if (playback_ops.task_fault != nullptr)
-        playback_ops.task_fault(text);
+    cpu_turn_state.turn_failed = 1;
+    if (cpu_turn_state.gAiReleaseCamera != nullptr)
+        cpu_turn_state.gAiReleaseCamera();
+    if (cpu_turn_state.playback_ops.task_fault != nullptr)
+        cpu_turn_state.playback_ops.task_fault(text);
 }
 
 // The empty hooks at the ends of production.
@@ -97,20 +89,20 @@ int AiTurn_BindOperations(const AiPlaybackOps* bound)
     if (bound == nullptr || bound->busy == nullptr || bound->play_action == nullptr || bound->end_turn == nullptr
         || bound->task_fault == nullptr)
         return 0;
-    playback_ops = *bound;
+    cpu_turn_state.playback_ops = *bound;
     return 1;
 }
 
 int AiTurn_Failed()
 {
-    return turn_failed != 0 ? 1 : 0;
+    return cpu_turn_state.turn_failed != 0 ? 1 : 0;
 }
 
 void AiTurn_Update()
 {
     if (ai_hooks().EventScript_IsRunning() != 0)
         return;
-    switch (gAiTurnState[kAiState]) {
+    switch (cpu_turn_state.gAiTurnState[kAiState]) {
     case kAiStateSetup: AiTurn_Start(); break;
     case kAiStatePhase: AiTurn_RunPhase(); break;
     case kAiStateQueue: AiTurn_RunQueue(); break;
@@ -127,19 +119,19 @@ void AiTurn_UpdateResumable()
     try {
         AiTurn_Update();
     } catch (const AiDecisionExit&) {
-        gAiTurnState[kAiPlaybackPhase] = 0;
-        gAiTurnState[kAiState] = kAiStateShow;
+        cpu_turn_state.gAiTurnState[kAiPlaybackPhase] = 0;
+        cpu_turn_state.gAiTurnState[kAiState] = kAiStateShow;
     }
 }
 
 uint8_t AiTurn_GetState()
 {
-    return gAiTurnState[kAiState];
+    return cpu_turn_state.gAiTurnState[kAiState];
 }
 
 void AiTurn_SetState(uint8_t value)
 {
-    gAiTurnState[kAiState] = value;
+    cpu_turn_state.gAiTurnState[kAiState] = value;
 }
 
 void AiTurn_ClearCaptureMarks()
@@ -169,15 +161,16 @@ void AiTurn_Start()
     gAiEndActions.step = 0;
     gAiEndActions.buyStep = 0;
     AiTurn_UpdateUnitModes();
-    uint8_t flags = gAiTurnState[kAiTurnFlags] & static_cast<uint8_t>(~(kAiTurnTerrainTargets | kAiTurnObjectTargets));
+    uint8_t flags = cpu_turn_state.gAiTurnState[kAiTurnFlags]
+        & static_cast<uint8_t>(~(kAiTurnTerrainTargets | kAiTurnObjectTargets));
     if (func_0209dec0() == 1)
         flags |= kAiTurnTerrainTargets;
     if (Player_TeamHasNoInvader() != 0)
         flags |= kAiTurnObjectTargets;
-    gAiTurnState[kAiTurnFlags] = flags;
-    gAiTurnState[kAiPhaseIndex] = 0;
-    gAiTurnState[kAiPlaybackPhase] = 0;
-    gAiTurnState[kAiState] = kAiStatePhase;
+    cpu_turn_state.gAiTurnState[kAiTurnFlags] = flags;
+    cpu_turn_state.gAiTurnState[kAiPhaseIndex] = 0;
+    cpu_turn_state.gAiTurnState[kAiPlaybackPhase] = 0;
+    cpu_turn_state.gAiTurnState[kAiState] = kAiStatePhase;
 }
 
 void AiTurn_RunPhase()
@@ -186,61 +179,63 @@ void AiTurn_RunPhase()
     bool fog = header.fog != 0 || header.weather == kWeatherRain;
     const AiPhaseBuilder* table = fog ? gAiUnitPhasesFog : gAiUnitPhases;
     uint32_t count = fog ? kAiUnitPhaseFogCount : kAiUnitPhaseCount;
-    uint32_t index = gAiTurnState[kAiPhaseIndex];
+    uint32_t index = cpu_turn_state.gAiTurnState[kAiPhaseIndex];
     // Fixed: a phase index past the table in use (rain ended by a power in the fog table's last power check leaves
     // index 32 for the 32-entry clear table) ends the unit phases instead of reading past the table.
     if (index >= count)
         AiAction_EndUnitActions();
     else
         table[index]();
-    gAiTurnState[kAiPhaseIndex] = static_cast<uint8_t>(index + 1);
+    cpu_turn_state.gAiTurnState[kAiPhaseIndex] = static_cast<uint8_t>(index + 1);
 }
 
 void AiTurn_RunQueue()
 {
     BattleState& s = battle();
-    uint8_t entry = *gAiQueueCursor;
+    uint8_t entry = *cpu_queue_state.gAiQueueCursor;
     if (entry == 0) {
-        gAiTurnState[kAiState] = kAiStatePhase;
+        cpu_turn_state.gAiTurnState[kAiState] = kAiStatePhase;
         return;
     }
     bool unit_entry = entry != kAiQueuePlayerEntry;
     if (!unit_entry) {
-        gUnitAction.valid = 0;
+        cpu_turn_state.gUnitAction.valid = 0;
     } else {
         UnitRecord& unit = s.units_ptr[entry];
         s.acting_slot = entry;
         s.acting_unit = &unit;
-        gAiActiveUnitProfile
-            = unit.type >= 1 && unit.type <= kAiProfileUnitTypes ? &gAiProfile->units[unit.type - 1] : nullptr;
+        cpu_profile_state.gAiActiveUnitProfile = unit.type >= 1 && unit.type <= kAiProfileUnitTypes
+            ? &cpu_profile_state.gAiProfile->units[unit.type - 1]
+            : nullptr;
         if (unit.type == 0 || (unit.flags & kFlagActed) != 0) {
-            ++gAiQueueCursor;
+            ++cpu_queue_state.gAiQueueCursor;
             return;
         }
         s.origin_x = unit.x;
         s.origin_y = unit.y;
-        gAiTurnState[kAiTurnFlags]
-            = static_cast<uint8_t>(gAiTurnState[kAiTurnFlags] & ~(kAiTurnThreatBuilt | kAiTurnServiceErrand));
-        gAiTurnState[kAiUnitFlags] = 0;
-        gUnitAction.kind = 0;
-        gUnitAction.argument1 = 0;
-        gUnitAction.argument2 = 0;
-        gUnitAction.valid = 0;
+        cpu_turn_state.gAiTurnState[kAiTurnFlags] = static_cast<uint8_t>(
+            cpu_turn_state.gAiTurnState[kAiTurnFlags] & ~(kAiTurnThreatBuilt | kAiTurnServiceErrand));
+        cpu_turn_state.gAiTurnState[kAiUnitFlags] = 0;
+        cpu_turn_state.gUnitAction.kind = 0;
+        cpu_turn_state.gUnitAction.argument1 = 0;
+        cpu_turn_state.gUnitAction.argument2 = 0;
+        cpu_turn_state.gUnitAction.valid = 0;
         uint32_t cell;
         if (cell_index(s, unit.x, unit.y, &cell))
             s.map_grid_ptr->visible_units[cell] = 0;
         unit.flags = static_cast<uint8_t>(unit.flags | kFlagLifted);
-        gAiTurnState[kAiUnitRandom] = static_cast<uint8_t>(HwMod32(static_cast<int32_t>(Rng_Next()), 100));
-        gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(&unit));
+        cpu_turn_state.gAiTurnState[kAiUnitRandom]
+            = static_cast<uint8_t>(HwMod32(static_cast<int32_t>(Rng_Next()), 100));
+        cpu_turn_state.gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(&unit));
     }
     try {
-        if (gAiQueueRoutine != nullptr)
-            gAiQueueRoutine();
+        if (cpu_queue_state.gAiQueueRoutine != nullptr)
+            cpu_queue_state.gAiQueueRoutine();
     } catch (const AiDecisionExit&) {
     }
-    if (gUnitAction.valid != 0) {
-        ++gAiQueueCursor;
-        gAiTurnState[kAiState] = kAiStateShow;
+    if (cpu_turn_state.gUnitAction.valid != 0) {
+        ++cpu_queue_state.gAiQueueCursor;
+        cpu_turn_state.gAiTurnState[kAiState] = kAiStateShow;
         return;
     }
     UnitRecord* acting = s.acting_unit;
@@ -249,7 +244,7 @@ void AiTurn_RunQueue()
         s.map_grid_ptr->visible_units[cell] = entry;
     if (acting != nullptr)
         acting->flags = static_cast<uint8_t>(acting->flags & ~kFlagLifted);
-    ++gAiQueueCursor;
+    ++cpu_queue_state.gAiQueueCursor;
 }
 
 void AiUnit_PerformAction(int16_t x, int16_t y, uint8_t kind, uint8_t argument1, uint8_t argument2)
@@ -268,39 +263,42 @@ void AiUnit_PerformAction(int16_t x, int16_t y, uint8_t kind, uint8_t argument1,
     uint8_t steps[kPathSteps];
     for (uint32_t i = 0; i < kPathSteps; ++i)
         steps[i] = s.route[i];
-    PackNibblePairs(steps, gUnitAction.packed_path);
-    gUnitAction.destination_x = static_cast<uint8_t>(x);
-    gUnitAction.destination_y = static_cast<uint8_t>(y);
-    gUnitAction.unit = s.acting_slot;
-    gUnitAction.rng_state = gRngState;
-    gUnitAction.start_x = static_cast<uint8_t>(s.origin_x);
-    gUnitAction.start_y = static_cast<uint8_t>(s.origin_y);
-    gUnitAction.kind = kind;
-    gUnitAction.argument1 = argument1;
-    gUnitAction.argument2 = argument2;
-    gUnitAction.fuel_left = static_cast<uint8_t>(unit_fuel(*unit) - Unit_GetFuelUsed(unit, s.destination_cost));
-    gUnitAction.valid = 1;
+    PackNibblePairs(steps, cpu_turn_state.gUnitAction.packed_path);
+    cpu_turn_state.gUnitAction.destination_x = static_cast<uint8_t>(x);
+    cpu_turn_state.gUnitAction.destination_y = static_cast<uint8_t>(y);
+    cpu_turn_state.gUnitAction.unit = s.acting_slot;
+    cpu_turn_state.gUnitAction.rng_state = gRngState;
+    cpu_turn_state.gUnitAction.start_x = static_cast<uint8_t>(s.origin_x);
+    cpu_turn_state.gUnitAction.start_y = static_cast<uint8_t>(s.origin_y);
+    cpu_turn_state.gUnitAction.kind = kind;
+    cpu_turn_state.gUnitAction.argument1 = argument1;
+    cpu_turn_state.gUnitAction.argument2 = argument2;
+    cpu_turn_state.gUnitAction.fuel_left
+        = static_cast<uint8_t>(unit_fuel(*unit) - Unit_GetFuelUsed(unit, s.destination_cost));
+    cpu_turn_state.gUnitAction.valid = 1;
     throw AiDecisionExit {};
 }
 
 void AiPlayer_PerformAction(uint8_t kind)
 {
-    gUnitAction.valid = 1;
-    gUnitAction.rng_state = gRngState;
-    gUnitAction.kind = kind;
+    cpu_turn_state.gUnitAction.valid = 1;
+    cpu_turn_state.gUnitAction.rng_state = gRngState;
+    cpu_turn_state.gUnitAction.kind = kind;
     throw AiDecisionExit {};
 }
 
 void AiTurn_ShowAction()
 {
     uint32_t next = kAiStateQueue;
-    int result = playback_ops.play_action != nullptr ? playback_ops.play_action(&gUnitAction, &next) : -1;
+    int result = cpu_turn_state.playback_ops.play_action != nullptr
+        ? cpu_turn_state.playback_ops.play_action(&cpu_turn_state.gUnitAction, &next)
+        : -1;
     if (result == 0)
         return;
     if (result == 1 && next <= kAiStateEnd) {
-        gUnitAction.valid = 0;
-        gAiTurnState[kAiPlaybackPhase] = 0;
-        gAiTurnState[kAiState] = static_cast<uint8_t>(next);
+        cpu_turn_state.gUnitAction.valid = 0;
+        cpu_turn_state.gAiTurnState[kAiPlaybackPhase] = 0;
+        cpu_turn_state.gAiTurnState[kAiState] = static_cast<uint8_t>(next);
         return;
     }
     fail(result == 1 ? kFaultInvalidState : kFaultPlayback);
@@ -316,7 +314,7 @@ void AiTurn_RunEndActions()
         AiEndActions_BuildThreatMaps();
     }
     if (gAiEndActions.unitCount >= kProductionUnitLimit) {
-        gAiTurnState[kAiState] = kAiStatePowerStep;
+        cpu_turn_state.gAiTurnState[kAiState] = kAiStatePowerStep;
         func_020b81b8();
         return;
     }
@@ -331,7 +329,7 @@ void AiTurn_RunEndActions()
         gAiEndActions.step = static_cast<uint8_t>(step + 1);
     }
     func_020b81a4();
-    gAiTurnState[kAiState] = kAiStatePowerStep;
+    cpu_turn_state.gAiTurnState[kAiState] = kAiStatePowerStep;
 }
 
 void AiTurn_RunPowerStep()
@@ -342,40 +340,34 @@ void AiTurn_RunPowerStep()
         AiPlayer_PerformAction(kAiActionCoSwap);
     if (tag == kTagNone && AiCo_FrontCloserToSuper() == 1)
         AiPlayer_PerformAction(kAiActionCoSwap);
-    gAiTurnState[kAiState] = kAiStateEnd;
+    cpu_turn_state.gAiTurnState[kAiState] = kAiStateEnd;
 }
 
 void AiTurn_Restart()
 {
-    if (playback_ops.end_turn == nullptr || playback_ops.end_turn() == 0) {
+    if (cpu_turn_state.playback_ops.end_turn == nullptr || cpu_turn_state.playback_ops.end_turn() == 0) {
         fail(kFaultEndTurn);
         return;
     }
     const BattleState& s = battle();
     bool computer_next
         = is_player(s.current_player) && s.players_ptr[s.current_player].controller == kControllerComputer;
-    if (!computer_next && gAiReleaseCamera != nullptr)
-        gAiReleaseCamera();
-    gAiTurnState[kAiState] = kAiStateSetup;
+    if (!computer_next && cpu_turn_state.gAiReleaseCamera != nullptr)
+        cpu_turn_state.gAiReleaseCamera();
+    cpu_turn_state.gAiTurnState[kAiState] = kAiStateSetup;
 }
 
 void port_cpu_reset_profile()
 {
-    gAiTurnState[kAiState] = kAiStateSetup;
-    gAiTurnState[kAiPlaybackPhase] = 0;
-    gUnitAction.valid = 0;
-    if (gAiReleaseCamera != nullptr)
-        gAiReleaseCamera();
+    cpu_turn_state.gAiTurnState[kAiState] = kAiStateSetup;
+    cpu_turn_state.gAiTurnState[kAiPlaybackPhase] = 0;
+    cpu_turn_state.gUnitAction.valid = 0;
+    if (cpu_turn_state.gAiReleaseCamera != nullptr)
+        cpu_turn_state.gAiReleaseCamera();
 }
 
 void port_cpu_turn_reset()
 {
-    for (uint8_t& byte : ai_turn_state)
-        byte = 0;
-    gAiTurnState = ai_turn_state;
-    gUnitAction = UnitAction {};
-    playback_ops = AiPlaybackOps {};
-    turn_failed = 0;
-    gAiReleaseCamera = nullptr;
+    cpu_turn_state = CpuTurnState {};
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_turn_reset)

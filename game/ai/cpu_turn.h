@@ -45,10 +45,6 @@ inline constexpr uint8_t kAiTurnServiceErrand = 1u << 1; // the acting unit is o
 inline constexpr uint8_t kAiTurnTerrainTargets = 1u << 2; // breakable terrain cells are targets this turn
 inline constexpr uint8_t kAiTurnObjectTargets = 1u << 3; // map objects are targets this turn
 
-// The turn state and the pointer it is reached through.
-extern uint8_t ai_turn_state[kAiTurnStateSize];
-extern uint8_t* gAiTurnState;
-
 // --- The decision record -----------------------------------------------------------------------------------------
 
 // A decision of the computer player: a unit's action, or a player-level one (kinds 15..18, 27).
@@ -74,8 +70,6 @@ inline constexpr uint8_t kAiActionWait = 2;
 inline constexpr uint8_t kAiActionCapture = 3;
 inline constexpr uint8_t kAiActionCoSwap = 15;
 
-extern UnitAction gUnitAction;
-
 // Thrown by the decision functions: the deciding routine is left at once, back to the nearest resume point (around
 // the queue routine in state 2, around AiTurn_Update otherwise).
 struct AiDecisionExit { };
@@ -93,8 +87,23 @@ struct AiPlaybackOps {
 int AiTurn_BindOperations(const AiPlaybackOps* ops);
 // 1 after a playback or end-turn failure until the next reset.
 int AiTurn_Failed();
-// Hands the view back from the computer player; bound by the driver (the camera belongs to the battle view).
-extern void (*gAiReleaseCamera)();
+
+// The module's state.
+struct CpuTurnState;
+extern CpuTurnState cpu_turn_state;
+struct CpuTurnState {
+    // The turn state and the pointer it is reached through.
+    uint8_t ai_turn_state[kAiTurnStateSize] {};
+    uint8_t* gAiTurnState = cpu_turn_state.ai_turn_state;
+    // The decision being made.
+    UnitAction gUnitAction {};
+    // Hands the view back from the computer player; bound by the driver (the camera belongs to the battle view).
+    void (*gAiReleaseCamera)() = nullptr;
+    // The bound operations of the per-frame driver.
+    AiPlaybackOps playback_ops {};
+    // 1 after a playback or end-turn failure.
+    uint32_t turn_failed = 0;
+};
 
 // --- The state machine -------------------------------------------------------------------------------------------
 

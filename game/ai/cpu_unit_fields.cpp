@@ -96,7 +96,7 @@ uint32_t target_row(const UnitRecord& unit)
 
 AiUnitProfile* profile_of(uint32_t type)
 {
-    return type >= 1 && type <= kAiProfileUnitTypes ? &gAiProfile->units[type - 1] : nullptr;
+    return type >= 1 && type <= kAiProfileUnitTypes ? &cpu_profile_state.gAiProfile->units[type - 1] : nullptr;
 }
 
 uint8_t team_byte(uint32_t player)
@@ -131,7 +131,7 @@ void Player_ResetUnitsAiState(uint32_t player)
 void AiTurn_UpdateUnitModes()
 {
     for_each_own_unit([](uint32_t slot, UnitRecord& unit) {
-        gAiActiveUnitProfile = profile_of(unit.type);
+        cpu_profile_state.gAiActiveUnitProfile = profile_of(unit.type);
         ActingScope scope(slot);
         switch ((unit.computer_target & kAiServiceModeMask) >> kAiServiceModeShift) {
         case kAiServiceSupply: AiUnit_ClearSupplyWanted(); break;
@@ -145,13 +145,16 @@ void AiTurn_FindUnitDomains()
 {
     BattleState& s = battle();
     uint32_t player = s.current_player;
-    uint32_t word = (gAiTurnState[kAiDomainLow] | gAiTurnState[kAiDomainHigh] << 8) & ~0x1FFu;
+    uint32_t word
+        = (cpu_turn_state.gAiTurnState[kAiDomainLow] | cpu_turn_state.gAiTurnState[kAiDomainHigh] << 8) & ~0x1FFu;
     const MapHeader& header = *s.map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
             uint32_t attribute = s.map_grid_ptr->terrain[s.map_grid_ptr->row_starts[y] + x];
             uint32_t mask
-                = data_02161a64[gTerrainFactoryKind[attribute_kind(attribute)] % kAiFactoryKinds] & kDomainMask;
+                = cpu_data_state
+                      .data_02161a64[cpu_data_state.gTerrainFactoryKind[attribute_kind(attribute)] % kAiFactoryKinds]
+                & kDomainMask;
             if (Map_IsTileOwnedByTeamOf(player, x, y) == 0)
                 word |= mask << 6;
             if (attribute_owner(attribute) == player)
@@ -180,8 +183,8 @@ void AiTurn_FindUnitDomains()
             }
         }
     }
-    gAiTurnState[kAiDomainLow] = static_cast<uint8_t>(word);
-    gAiTurnState[kAiDomainHigh] = static_cast<uint8_t>(word >> 8);
+    cpu_turn_state.gAiTurnState[kAiDomainLow] = static_cast<uint8_t>(word);
+    cpu_turn_state.gAiTurnState[kAiDomainHigh] = static_cast<uint8_t>(word >> 8);
 }
 
 void AiTurn_BuildCaptureMap()
@@ -290,7 +293,8 @@ int AiUnit_ClaimLandmass()
     BattleState& s = battle();
     UnitRecord* unit = s.acting_unit;
     if (unit == nullptr || unit->type == 0 || unit->type >= kUnitTypeCount
-        || (gAiTurnState[kAiDomainHigh] & (1u << 1)) == 0 || (gAiTurnState[kAiDomainLow] & (1u << 5)) == 0
+        || (cpu_turn_state.gAiTurnState[kAiDomainHigh] & (1u << 1)) == 0
+        || (cpu_turn_state.gAiTurnState[kAiDomainLow] & (1u << 5)) == 0
         || (Ov000_gUnitStats[unit->type].kind_flags & kDomainGround) == 0
         || UnitType_GetAttackKind(unit->type) != kAttackDirect || (unit->computer_order & kAiLandmassClaim) != 0)
         return 0;
@@ -355,10 +359,10 @@ int AiTile_HasStrongAllyInReach(int32_t x, int32_t y, const UnitRecord* target)
 {
     BattleState& s = battle();
     const UnitRecord* acting = s.acting_unit;
-    if (acting == nullptr || target == nullptr || gAiActiveUnitProfile == nullptr)
+    if (acting == nullptr || target == nullptr || cpu_profile_state.gAiActiveUnitProfile == nullptr)
         return 0;
     RangeMap_SetBuffer(s.map_grid_ptr->ai_maps[kAiMarksLayer]);
-    RangeMap_FillMoves(x, y, acting->type, gAiTurnState[kAiUsableMovement], 1);
+    RangeMap_FillMoves(x, y, acting->type, cpu_turn_state.gAiTurnState[kAiUsableMovement], 1);
     uint32_t acting_slot = slot_of(s, acting);
     int found = 0;
     for (int32_t cy = 0; cy < s.map_header_ptr->height && found == 0; ++cy) {
@@ -376,7 +380,8 @@ int AiTile_HasStrongAllyInReach(int32_t x, int32_t y, const UnitRecord* target)
                 || ally.type == kTypeRecon || unit_hp(ally) < kStrongAllyHp)
                 continue;
             if ((ally.flags & kFlagActed) == 0
-                || s.map_grid_ptr->ai_maps[kIndirectThreatLayer][cell] >= gAiActiveUnitProfile->indirectThreatLimit) {
+                || s.map_grid_ptr->ai_maps[kIndirectThreatLayer][cell]
+                    >= cpu_profile_state.gAiActiveUnitProfile->indirectThreatLimit) {
                 found = 1;
                 break;
             }

@@ -589,13 +589,13 @@ void confirm_options(int32_t row)
     case kOptionYield: open_menu(MENU_YIELD); break;
     case kOptionMusic:
         battle.rules.battle_music = battle.rules.battle_music != 0 ? 0 : 1;
-        gPlayRecords[kPlayRecordMusic] = battle.rules.battle_music;
+        save_records_state.gPlayRecords[kPlayRecordMusic] = battle.rules.battle_music;
         back_to_options();
         break;
     case kOptionAnimation:
         battle.rules.battle_animations
             = static_cast<uint8_t>((battle.rules.battle_animations + 1) % kAnimationSettings);
-        gPlayRecords[kPlayRecordAnimation] = battle.rules.battle_animations;
+        save_records_state.gPlayRecords[kPlayRecordAnimation] = battle.rules.battle_animations;
         hooks().port_cutscene_enable(battle.rules.battle_animations != 0 ? 1 : 0);
         back_to_options();
         break;

@@ -128,7 +128,7 @@ int32_t BattleScore_Speed(uint32_t player)
     if (row == nullptr)
         return 0;
     // The target days: the u16 at row offset 64 (normal) or 66 (hard campaign).
-    const bool hard = data_02290118[kCampaignProfileHardByte] != 0;
+    const bool hard = save_records_state.data_02290118[kCampaignProfileHardByte] != 0;
     const int32_t target = hard ? row->map_type | row->unk_43 << 8 : row->unk_40 | row->cpu_profile_set << 8;
     const int32_t day = state.day;
     if (day <= target)
@@ -201,7 +201,7 @@ int32_t ProfileHeaders_UpdateBest(uint32_t profile, int32_t points)
         = static_cast<int32_t>(hooks.port_campaign_progress_checkpoint_best(hooks.port_battle_campaign_checkpoint()));
     // A battle continued from a retail record of this profile's suspended battle: the best points the record's
     // profile already holds for that map count too.
-    const uint8_t* record = data_02290118;
+    const uint8_t* record = save_records_state.data_02290118;
     if (hooks.port_battle_campaign_retail_checkpoint() != 0 && record[kProfileSuspended] != 0
         && byte_cursor::load_u16le(record + kProfileSuspendedMap) == rules::battle().map_header_ptr->map_id)
         best = std::max<int32_t>(best, byte_cursor::load_u16le(record + kProfileSuspendedBest));
@@ -279,7 +279,7 @@ int port_campaign_experience_commit(int cleared)
     const BattleState& state = rules::battle();
     // Copies for a rollback.
     uint8_t counters[kCoCount];
-    std::memcpy(counters, data_02290118 + kCampaignProfileCounters, sizeof(counters));
+    std::memcpy(counters, save_records_state.data_02290118 + kCampaignProfileCounters, sizeof(counters));
     const uint32_t points[3]
         = { PlayRecords_Read(kPlayPointsA), PlayRecords_Read(kPlayPointsB), PlayRecords_Read(kPlayPointsTotal) };
     const int32_t rank = data_022a7a9c.rank;
@@ -293,7 +293,7 @@ int port_campaign_experience_commit(int cleared)
                 continue;
             for (uint32_t slot = 0; slot < 2; ++slot) {
                 const uint32_t co = score_co(data_022a7a9c.results[p - 1], slot);
-                uint8_t& counter = data_02290118[kCampaignProfileCounters + co];
+                uint8_t& counter = save_records_state.data_02290118[kCampaignProfileCounters + co];
                 if (co >= 1 && co < kCoCount && counter < kCoCounterCap)
                     ++counter;
             }
@@ -310,7 +310,7 @@ int port_campaign_experience_commit(int cleared)
         hooks.port_battle_campaign_checkpoint(), static_cast<uint32_t>(scoreExperience.points_won),
         scoreExperience.after, scoreExperience.rank_total_after, state.day, data_022a7a9c.total);
     if (saved == 0) {
-        std::memcpy(data_02290118 + kCampaignProfileCounters, counters, sizeof(counters));
+        std::memcpy(save_records_state.data_02290118 + kCampaignProfileCounters, counters, sizeof(counters));
         PlayRecords_Write(kPlayPointsA, points[0]);
         PlayRecords_Write(kPlayPointsB, points[1]);
         PlayRecords_Write(kPlayPointsTotal, points[2]);

@@ -168,7 +168,7 @@ void picker_select(int32_t cell)
 
 bool picker_co_unlocked(uint32_t co)
 {
-    return (gPlayRecords[kPickerCoRecord + kPickerCoRecordSize * co] & kPickerUnlockedBit) != 0;
+    return (save_records_state.gPlayRecords[kPickerCoRecord + kPickerCoRecordSize * co] & kPickerUnlockedBit) != 0;
 }
 
 void picker_build_hard_list()
@@ -459,7 +459,7 @@ void campaign_reset_choices()
             continue;
         uint32_t index = 0;
         if (picker.hard != 0) {
-            const uint32_t remembered = data_02290118[kPickerRemembered + slot] & kPickerIdMask;
+            const uint32_t remembered = save_records_state.data_02290118[kPickerRemembered + slot] & kPickerIdMask;
             const uint8_t at = remembered != 0 ? picker_offer_index(remembered) : kPickerNoChoice;
             if (at != kPickerNoChoice && !picker_used(remembered, slot))
                 index = at;
@@ -597,7 +597,7 @@ int hard_picker_accept()
     picker.phase = kCampaignPhaseWorld;
     if (picker.hard != 0)
         for (int32_t i = 0; i <= picker_last_slot(); ++i)
-            data_02290118[kPickerRemembered + static_cast<uint32_t>(i)]
+            save_records_state.data_02290118[kPickerRemembered + static_cast<uint32_t>(i)]
                 = static_cast<uint8_t>(campaign_slot_value(static_cast<uint32_t>(i)));
     picker_sound(kPickerOpenSound);
     return 1;
@@ -759,7 +759,7 @@ void port_front_campaign_loaded(uint32_t map_id)
 {
     if (port_campaign_map(map_id) == 0)
         return;
-    picker.hard = data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
+    picker.hard = save_records_state.data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
     const uint32_t mission = map_id - kPickerFirstMap;
     const bool changed = mission != picker.mission;
     picker.mission = mission;

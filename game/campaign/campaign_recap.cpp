@@ -90,7 +90,7 @@ uint32_t rank_counter(uint32_t co)
 
 bool rank_unlocked(uint32_t co)
 {
-    const uint8_t* record = gPlayRecords + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
+    const uint8_t* record = save_records_state.gPlayRecords + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
     const uint32_t word = record[0] | record[1] << 8 | record[2] << 16 | static_cast<uint32_t>(record[3]) << 24;
     return (word & kRankUnlockedBit) != 0;
 }

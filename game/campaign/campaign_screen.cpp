@@ -697,13 +697,13 @@ int campaign_begin()
 int campaign_profile_enter(uint32_t continuing, uint32_t new_hard)
 {
     if (continuing == 0) {
-        std::memset(data_02290118, 0, kCampaignProfileSize);
-        data_02290118[kCampaignProfileHardByte] = static_cast<uint8_t>(new_hard != 0 ? 1 : 0);
+        std::memset(save_records_state.data_02290118, 0, kCampaignProfileSize);
+        save_records_state.data_02290118[kCampaignProfileHardByte] = static_cast<uint8_t>(new_hard != 0 ? 1 : 0);
     }
-    screen_picker().hard = data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
+    screen_picker().hard = save_records_state.data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
     // A retail profile whose campaign is finished goes straight to its ending.
     const bool finished = continuing != 0 && campaign_hooks().port_retail_save_enabled() != 0
-        && data_02290118[kProfileEntryCount] == kProfileFinished;
+        && save_records_state.data_02290118[kProfileEntryCount] == kProfileFinished;
     if (campaign_begin() != 0) {
         port_task_fault(finished ? "campaign ending resources unavailable" : "campaign front resources unavailable");
         return -1;
@@ -889,7 +889,7 @@ int port_front_campaign_preview(uint32_t mission)
 {
     if (mission < 1 || mission > kScreenMissions || !screen_is_map(mission - 1))
         return 0;
-    screen_picker().hard = data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
+    screen_picker().hard = save_records_state.data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
     if (campaign_begin() != 0)
         return 0;
     campaignScreen.unlocked = std::max(campaignScreen.unlocked,

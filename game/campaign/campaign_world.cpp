@@ -494,7 +494,7 @@ int world_panel(uint32_t* pixels)
         const uint32_t co = listed;
         if (co == 0 || co > kLastCo)
             continue;
-        const uint32_t count = data_02290118[kCampaignProfileCounters + co];
+        const uint32_t count = save_records_state.data_02290118[kCampaignProfileCounters + co];
         for (uint32_t k = 0; k < 3; ++k) {
             if (count > counts[k]) {
                 for (uint32_t j = 2; j > k; --j) {

@@ -207,7 +207,7 @@ bool mission_fault_latched()
 
 int mission_hard_campaign()
 {
-    const uint8_t* profile = data_02290118;
+    const uint8_t* profile = save_records_state.data_02290118;
     return profile[kCampaignProfileHardByte] != 0 ? 1 : 0;
 }
 

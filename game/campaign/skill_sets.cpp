@@ -57,8 +57,8 @@ constexpr uint32_t kSkillVersusSetsAt = 12;
 const uint8_t* skill_store(uint32_t co, uint32_t context)
 {
     if (context == kSkillContextCampaign)
-        return data_02290118 + kCampaignProfileSkills + kSkillMaxSlots * co;
-    const uint8_t* record = gPlayRecords + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
+        return save_records_state.data_02290118 + kCampaignProfileSkills + kSkillMaxSlots * co;
+    const uint8_t* record = save_records_state.gPlayRecords + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
     return context == kSkillContextWar ? record + kSkillWarSetAt
                                        : record + kSkillVersusSetsAt + kSkillMaxSlots * context;
 }

@@ -56,7 +56,7 @@ void co_sound(uint32_t id)
 
 uint8_t& co_setting(uint32_t co)
 {
-    return gPlayRecords[kCoSettingByte + kCoRecordSize * co];
+    return save_records_state.gPlayRecords[kCoSettingByte + kCoRecordSize * co];
 }
 
 bool co_cell_available(uint32_t cell)
@@ -152,7 +152,8 @@ uint32_t dc_cell_co(uint32_t cell)
 
 bool dc_co_available(uint32_t co)
 {
-    return co != 0 && co <= kCoLastId && ((gGameFlagsMid[kCoBoughtByte + co / 8] >> (co % 8)) & 1u) != 0;
+    return co != 0 && co <= kCoLastId
+        && ((save_records_state.gGameFlagsMid[kCoBoughtByte + co / 8] >> (co % 8)) & 1u) != 0;
 }
 
 void dc_open()

@@ -113,7 +113,7 @@ const DesignCoState& dcs_state()
 
 uint8_t dcs_setting(uint32_t co)
 {
-    return co < kDcsCos ? gPlayRecords[kCoSettingByte + kCoRecordSize * co] : 0;
+    return co < kDcsCos ? save_records_state.gPlayRecords[kCoSettingByte + kCoRecordSize * co] : 0;
 }
 
 const uint8_t* dcs_mood_palette(uint32_t co, uint32_t variant)

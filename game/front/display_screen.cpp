@@ -171,7 +171,7 @@ int display_available(uint32_t index)
     if (index > kDisplayLastCo)
         return 0;
     const uint32_t last = kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * index + kPlayRecordsCoRecordSize - 1;
-    return (gPlayRecords[last] & kDisplayCoWallBit) != 0 ? 1 : 0;
+    return (save_records_state.gPlayRecords[last] & kDisplayCoWallBit) != 0 ? 1 : 0;
 }
 
 void display_select(uint32_t index)

@@ -387,7 +387,7 @@ uint32_t history_counter(uint32_t n)
     if (n >= kHistoryCounters)
         return 0;
     uint32_t value = 0;
-    std::memcpy(&value, gPlayRecords + kPlayRecordsCounters + 4 * n, sizeof(value));
+    std::memcpy(&value, save_records_state.gPlayRecords + kPlayRecordsCounters + 4 * n, sizeof(value));
     return value;
 }
 

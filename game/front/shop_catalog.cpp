@@ -31,7 +31,7 @@ uint32_t shop_set_start(uint32_t kind)
 
 void shop_set_bit(uint32_t start, uint32_t bit, bool on)
 {
-    uint8_t& byte = gGameFlagsMid[start + bit / 8];
+    uint8_t& byte = save_records_state.gGameFlagsMid[start + bit / 8];
     const uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
     byte = on ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
 }
@@ -141,7 +141,8 @@ const ShopCatalogRow shop_catalog[kShopCatalogRows] = {
 
 int shop_flags_unseeded()
 {
-    return std::all_of(gGameFlagsMid + kShopMapSetAt, gGameFlagsMid + kShopMapSetEnd, [](uint8_t b) { return b == 0; })
+    return std::all_of(save_records_state.gGameFlagsMid + kShopMapSetAt,
+               save_records_state.gGameFlagsMid + kShopMapSetEnd, [](uint8_t b) { return b == 0; })
         ? 1
         : 0;
 }
@@ -161,7 +162,7 @@ int shop_row_owned(const ShopCatalogRow& row)
     if (row.kind > kShopKindCo)
         return 0;
     const uint32_t byte = shop_set_start(row.kind) + row.bit / 8;
-    return byte < kGameFlagsMidSize && ((gGameFlagsMid[byte] >> (row.bit % 8)) & 1u) != 0 ? 1 : 0;
+    return byte < kGameFlagsMidSize && ((save_records_state.gGameFlagsMid[byte] >> (row.bit % 8)) & 1u) != 0 ? 1 : 0;
 }
 
 void shop_row_take(const ShopCatalogRow& row)
@@ -190,8 +191,8 @@ void shop_seed_flags()
         shop_set_bit(kShopCoSetAt, co, true);
         shop_set_bit(kShopColourSetAt, co, true);
     }
-    gGameFlagsMid[kShopSmallFeatureByte] |= kShopSmallFeatureBits;
-    gGameFlagsMid[kShopFeatureByte] = 0xFF;
+    save_records_state.gGameFlagsMid[kShopSmallFeatureByte] |= kShopSmallFeatureBits;
+    save_records_state.gGameFlagsMid[kShopFeatureByte] = 0xFF;
     for (const ShopCatalogRow& row : shop_catalog) {
         if (row.kind == kShopKindFeature)
             continue;

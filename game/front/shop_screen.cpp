@@ -104,7 +104,7 @@ bool shop_gate(const ShopCatalogRow& row)
     case 8:
     case 9: return shop_flag(kFlagCombatCleared);
     case 16: return true;
-    case 17: return (gGameFlagsMid[kShopGate17Byte] & kShopGate17Bit) != 0;
+    case 17: return (save_records_state.gGameFlagsMid[kShopGate17Byte] & kShopGate17Bit) != 0;
     case 18:
     case 20: return shop_flag(kFlagShopCampaignOffered);
     case 19: return shop_row_owned(co) != 0 && shop_flag(kFlagShopColoursOffered);
@@ -139,7 +139,7 @@ void shop_clamp_row()
 
 void shop_set_points(uint32_t points)
 {
-    std::memcpy(gPlayRecords, &points, sizeof(points));
+    std::memcpy(save_records_state.gPlayRecords, &points, sizeof(points));
 }
 
 void shop_leave()
@@ -305,7 +305,7 @@ int shop_draw_upper(uint32_t* pixels)
 uint32_t shop_points()
 {
     uint32_t points = 0;
-    std::memcpy(&points, gPlayRecords, sizeof(points));
+    std::memcpy(&points, save_records_state.gPlayRecords, sizeof(points));
     return points;
 }
 
@@ -350,7 +350,7 @@ void shop_buy()
         return;
     }
     uint8_t flags[kGameFlagsMidSize];
-    std::memcpy(flags, gGameFlagsMid, sizeof(flags));
+    std::memcpy(flags, save_records_state.gGameFlagsMid, sizeof(flags));
     shop_row_take(*row);
     shop_set_points(points - row->price);
     if (front_hooks().port_war_progress_save() != 0) {
@@ -358,7 +358,7 @@ void shop_buy()
         shop.message = kShopThanks;
         return;
     }
-    std::memcpy(gGameFlagsMid, flags, sizeof(flags));
+    std::memcpy(save_records_state.gGameFlagsMid, flags, sizeof(flags));
     shop_set_points(points);
     shop.message = kShopSaveFailed;
 }

@@ -220,8 +220,8 @@ void sound_draw_portrait(uint32_t* pixels)
         d = 8 * kSoundSlideStep;
     else
         d = static_cast<int32_t>(sound_room.slide) * kSoundSlideStep;
-    const uint8_t last = gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * sound_room.display_co
-        + kPlayRecordsCoRecordSize - 1];
+    const uint8_t last = save_records_state.gPlayRecords[kPlayRecordsCoRecords
+        + kPlayRecordsCoRecordSize * sound_room.display_co + kPlayRecordsCoRecordSize - 1];
     extra_co_portrait_at_flip(
         pixels, sound_room.display_co, (last >> 6) & 1u, (last >> 3) & 7u, kSoundPortraitX + d, 0);
 }

@@ -125,12 +125,12 @@ uint32_t survival_map_at(uint32_t course, uint32_t index)
 
 uint32_t survival_course_best(uint32_t course)
 {
-    return byte_cursor::load_u32le(gPlayRecords + kSurvivalCourseRecords + 8 * course + 4);
+    return byte_cursor::load_u32le(save_records_state.gPlayRecords + kSurvivalCourseRecords + 8 * course + 4);
 }
 
 bool survival_course_has_record(uint32_t course)
 {
-    return gPlayRecords[kSurvivalCourseRecords + 8 * course] != 0;
+    return save_records_state.gPlayRecords[kSurvivalCourseRecords + 8 * course] != 0;
 }
 
 // Maps of the records view: the course's map count, for a hard course no more than its best maps cleared.
@@ -286,8 +286,8 @@ void survival_course_panel(uint32_t* buffer, int32_t x, int32_t y, uint32_t cour
     survival_text(buffer, x + 144, y + 40, 64, text);
     const uint32_t icon = std::min<uint32_t>(front_hooks().SurvivalRecord_GetRankIcon(course), 3);
     sprite(buffer, x + 200, y + 40, 16, 16, a.ranks + 128 * icon, a.palette);
-    survival_face(buffer, gPlayRecords[kSurvivalCourseRecords + 8 * course], x + 8, y + 40);
-    survival_face(buffer, gPlayRecords[kSurvivalCourseRecords + 8 * course + 1], x + 40, y + 40);
+    survival_face(buffer, save_records_state.gPlayRecords[kSurvivalCourseRecords + 8 * course], x + 8, y + 40);
+    survival_face(buffer, save_records_state.gPlayRecords[kSurvivalCourseRecords + 8 * course + 1], x + 40, y + 40);
 }
 
 // The strip's palette of pass n with the cycled colour 12.
@@ -415,7 +415,7 @@ int survival_draw_list(uint32_t* buffer, int upper)
             uint32_t co = 0;
             uint32_t partner = 0;
             if (r < kSurvivalMapRecordCount) {
-                const uint8_t* record = gPlayRecords + kSurvivalMapRecords + 12 * r;
+                const uint8_t* record = save_records_state.gPlayRecords + kSurvivalMapRecords + 12 * r;
                 const uint32_t w0 = byte_cursor::load_u32le(record);
                 const uint32_t w1 = byte_cursor::load_u32le(record + 4);
                 const uint32_t w2 = byte_cursor::load_u32le(record + 8);
@@ -424,7 +424,8 @@ int survival_draw_list(uint32_t* buffer, int upper)
                 co = pair & 0x1Fu;
                 partner = pair >> 5 & 0x1Fu;
                 if (co != 0) {
-                    const uint32_t seconds = byte_cursor::load_u16le(gPlayRecords + kSurvivalBestTimes + 2 * r);
+                    const uint32_t seconds
+                        = byte_cursor::load_u16le(save_records_state.gPlayRecords + kSurvivalBestTimes + 2 * r);
                     if (kind == 0)
                         std::snprintf(text, sizeof(text), "%u:%02u", seconds / 60, seconds % 60);
                     else if (kind == 1)

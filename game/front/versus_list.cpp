@@ -119,7 +119,7 @@ int versus_map_flag(uint32_t row)
     const uint32_t byte = kVersusMapFlagsAt + row / 8;
     if (byte >= kGameFlagsMidSize)
         return 0;
-    return (gGameFlagsMid[byte] >> (row % 8)) & 1u;
+    return (save_records_state.gGameFlagsMid[byte] >> (row % 8)) & 1u;
 }
 
 void versus_list_init()

@@ -190,14 +190,14 @@ int32_t setup_box_left(uint32_t i, uint32_t players)
 uint16_t setup_skill_word(uint32_t co)
 {
     const uint32_t at = kSetupSkillWordAt + kSetupCoRecordSize * co;
-    return static_cast<uint16_t>(gPlayRecords[at] | gPlayRecords[at + 1] << 8);
+    return static_cast<uint16_t>(save_records_state.gPlayRecords[at] | save_records_state.gPlayRecords[at + 1] << 8);
 }
 
 void setup_write_skill_word(uint32_t co, uint16_t word)
 {
     const uint32_t at = kSetupSkillWordAt + kSetupCoRecordSize * co;
-    gPlayRecords[at] = static_cast<uint8_t>(word & 0xFFu);
-    gPlayRecords[at + 1] = static_cast<uint8_t>(word >> 8);
+    save_records_state.gPlayRecords[at] = static_cast<uint8_t>(word & 0xFFu);
+    save_records_state.gPlayRecords[at + 1] = static_cast<uint8_t>(word >> 8);
 }
 
 int32_t setup_cos_click(int32_t x, int32_t y)
@@ -292,7 +292,7 @@ uint32_t setup_players()
 int setup_co_unlocked(uint32_t co)
 {
     const uint32_t byte = kSetupCoSetAt + co / 8;
-    return byte < kSetupCoSetAt + kSetupCoSetBytes ? (gGameFlagsMid[byte] >> (co % 8)) & 1u : 0;
+    return byte < kSetupCoSetAt + kSetupCoSetBytes ? (save_records_state.gGameFlagsMid[byte] >> (co % 8)) & 1u : 0;
 }
 
 void setup_move_cursor(int delta)
@@ -366,14 +366,15 @@ void setup_prepare_for_pick()
 {
     setup_to_page(FRONT_SETUP_COS);
     versus_setup.rules.goal = 0;
-    versus_setup.rules.visual
-        = gPlayRecords[kSetupVisualRecord] >= kSetupVisualLimit ? 1 : gPlayRecords[kSetupVisualRecord];
+    versus_setup.rules.visual = save_records_state.gPlayRecords[kSetupVisualRecord] >= kSetupVisualLimit
+        ? 1
+        : save_records_state.gPlayRecords[kSetupVisualRecord];
     const uint32_t m = setup_players();
     if (setup_teams_equal(m))
         versus_setup.team[m - 1] = (versus_setup.team[0] + 1) & 3u;
     const auto no_co = [] {
-        return std::all_of(gGameFlagsMid + kSetupCoSetAt, gGameFlagsMid + kSetupCoSetAt + kSetupCoSetBytes,
-            [](uint8_t b) { return b == 0; });
+        return std::all_of(save_records_state.gGameFlagsMid + kSetupCoSetAt,
+            save_records_state.gGameFlagsMid + kSetupCoSetAt + kSetupCoSetBytes, [](uint8_t b) { return b == 0; });
     };
     if (no_co()) {
         // Progress that was never seeded gets the shop's first-use ownership sets.
@@ -381,13 +382,14 @@ void setup_prepare_for_pick()
             shop_seed_flags();
         // Still no CO unlocked: every CO but those the shop sells.
         if (no_co()) {
-            gGameFlagsMid[kSetupCoSetAt] = 0xFF;
-            gGameFlagsMid[kSetupCoSetAt + 1] = 0xFF;
-            gGameFlagsMid[kSetupCoSetAt + 2] = 0xFF;
-            gGameFlagsMid[kSetupCoSetAt + 3] = 0x0F;
+            save_records_state.gGameFlagsMid[kSetupCoSetAt] = 0xFF;
+            save_records_state.gGameFlagsMid[kSetupCoSetAt + 1] = 0xFF;
+            save_records_state.gGameFlagsMid[kSetupCoSetAt + 2] = 0xFF;
+            save_records_state.gGameFlagsMid[kSetupCoSetAt + 3] = 0x0F;
             for (const ShopCatalogRow& row : shop_catalog)
                 if (row.kind == kShopKindCo)
-                    gGameFlagsMid[kSetupCoSetAt + row.bit / 8] &= static_cast<uint8_t>(~(1u << (row.bit % 8)));
+                    save_records_state.gGameFlagsMid[kSetupCoSetAt + row.bit / 8]
+                        &= static_cast<uint8_t>(~(1u << (row.bit % 8)));
         }
     }
     for (uint32_t p = 0; p < kSetupPlayers; ++p) {
@@ -479,7 +481,7 @@ int setup_apply_current(int second_front)
             static_cast<int32_t>(state->players_ptr[1].funds) + state->players_ptr[1].income - income_before);
     Map_RebuildUnitTiles();
     state->rules.battle_animations = static_cast<uint8_t>(versus_setup.rules.visual);
-    gPlayRecords[kSetupVisualRecord] = static_cast<uint8_t>(versus_setup.rules.visual);
+    save_records_state.gPlayRecords[kSetupVisualRecord] = static_cast<uint8_t>(versus_setup.rules.visual);
     front_hooks().port_cutscene_enable(versus_setup.rules.visual != 0 ? 1 : 0);
     if (versus_list.qv != 0)
         return 1;

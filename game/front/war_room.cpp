@@ -234,7 +234,7 @@ uint32_t war_best(uint32_t map, uint32_t entry)
 {
     if (map < kWarRoomFirstMap || map > kWarRoomLastMap)
         return 0;
-    const uint8_t* at = gPlayRecords + kWarRoomScoreAt + 528 * (war_screen.table % kWarRoomTables)
+    const uint8_t* at = save_records_state.gPlayRecords + kWarRoomScoreAt + 528 * (war_screen.table % kWarRoomTables)
         + 12 * (map - kWarRoomFirstMap) + 4 * entry;
     return at[0] | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16
         | static_cast<uint32_t>(at[3]) << 24;
@@ -398,11 +398,11 @@ int war_map_open(uint32_t map)
 {
     bool any = false;
     for (uint32_t byte = kWarOwnedMapsAt; byte < kWarOwnedMapsEnd; ++byte)
-        any = any || gGameFlagsMid[byte] != 0;
+        any = any || save_records_state.gGameFlagsMid[byte] != 0;
     if (!any)
         return map <= kWarRoomFreshLastOpen ? 1 : 0;
     const uint32_t byte = kWarOwnedMapsAt + map / 8;
-    return byte < kWarOwnedMapsEnd && ((gGameFlagsMid[byte] >> (map % 8)) & 1u) != 0 ? 1 : 0;
+    return byte < kWarOwnedMapsEnd && ((save_records_state.gGameFlagsMid[byte] >> (map % 8)) & 1u) != 0 ? 1 : 0;
 }
 
 int war_open()

@@ -89,9 +89,9 @@ uint32_t survival_points()
 void survival_take_snapshot()
 {
     SurvivalDriver& d = survival_driver;
-    std::memcpy(d.original_records, gPlayRecords, sizeof(d.original_records));
+    std::memcpy(d.original_records, save_records_state.gPlayRecords, sizeof(d.original_records));
     std::memcpy(d.original_run, data_022a7b80, sizeof(d.original_run));
-    std::memcpy(d.original_flags, gGameFlagsMid, sizeof(d.original_flags));
+    std::memcpy(d.original_flags, save_records_state.gGameFlagsMid, sizeof(d.original_flags));
     std::memcpy(d.original_low, gGameFlagsLow, sizeof(d.original_low));
 }
 
@@ -124,12 +124,12 @@ uint32_t survival_co_byte(uint32_t slot_word)
 
 uint32_t survival_read32(uint32_t at)
 {
-    return byte_cursor::load_u32le(gPlayRecords + at);
+    return byte_cursor::load_u32le(save_records_state.gPlayRecords + at);
 }
 
 void survival_write32(uint32_t at, uint32_t value)
 {
-    byte_cursor::store_u32le(gPlayRecords + at, value);
+    byte_cursor::store_u32le(save_records_state.gPlayRecords + at, value);
 }
 
 // The map record of a won map (time, funds or turns by the course's budget kind).
@@ -149,9 +149,9 @@ void survival_update_map_record(BattleState& state, uint32_t course, uint32_t co
         const uint32_t frames = p1.time_used;
         const uint32_t seconds = frames / 60;
         const uint32_t best_at = kSurvivalBestTimes + 2 * r;
-        const uint32_t best = byte_cursor::load_u16le(gPlayRecords + best_at);
+        const uint32_t best = byte_cursor::load_u16le(save_records_state.gPlayRecords + best_at);
         if (frames <= kSurvivalTimeFramesMax && ((w1 >> 10 & 0x1Fu) == 0 || seconds < best)) {
-            byte_cursor::store_u16le(gPlayRecords + best_at, static_cast<uint16_t>(seconds));
+            byte_cursor::store_u16le(save_records_state.gPlayRecords + best_at, static_cast<uint16_t>(seconds));
             w1 = (w1 & ~(0x3FFu << 10)) | pair << 10;
         }
         break;
@@ -405,12 +405,12 @@ void Survival_SaveRecord()
     if (course > SURVIVAL_TURNS && value == 0)
         return;
     const uint32_t at = kSurvivalCourseRecords + kSurvivalCourseRecordSize * course;
-    const bool none = gPlayRecords[at] == 0;
+    const bool none = save_records_state.gPlayRecords[at] == 0;
     if (!none && static_cast<int32_t>(survival_read32(at + 4)) >= static_cast<int32_t>(value))
         return;
     survival_write32(at + 4, value);
-    gPlayRecords[at] = static_cast<uint8_t>(survival_co_byte(data_022a7a9c.results[0].co[0]));
-    gPlayRecords[at + 1] = static_cast<uint8_t>(survival_co_byte(data_022a7a9c.results[0].co[1]));
+    save_records_state.gPlayRecords[at] = static_cast<uint8_t>(survival_co_byte(data_022a7a9c.results[0].co[0]));
+    save_records_state.gPlayRecords[at + 1] = static_cast<uint8_t>(survival_co_byte(data_022a7a9c.results[0].co[1]));
 }
 
 uint32_t Survival_GetRecordIndex(uint32_t course, uint32_t index)
@@ -555,9 +555,9 @@ void port_survival_abandon()
 {
     SurvivalDriver& d = survival_driver;
     if (d.session != 0) {
-        std::memcpy(gPlayRecords, d.original_records, sizeof(d.original_records));
+        std::memcpy(save_records_state.gPlayRecords, d.original_records, sizeof(d.original_records));
         std::memcpy(data_022a7b80, d.original_run, sizeof(d.original_run));
-        std::memcpy(gGameFlagsMid, d.original_flags, sizeof(d.original_flags));
+        std::memcpy(save_records_state.gGameFlagsMid, d.original_flags, sizeof(d.original_flags));
         std::memcpy(gGameFlagsLow, d.original_low, sizeof(d.original_low));
         survival_hooks().port_campaign_reset();
     }
@@ -621,7 +621,7 @@ int port_survival_prepare()
     d.waiting = 0;
     state.day = 0;
     Map_SetCoSelectPhase(1);
-    state.rules.battle_animations = gPlayRecords[kSurvivalAnimationByte];
+    state.rules.battle_animations = save_records_state.gPlayRecords[kSurvivalAnimationByte];
     const PlayerRecord& p1 = state.players_ptr[1];
     if ((p1.hq_x & 0x80u) == 0) {
         state.cursor_x = p1.hq_x;
@@ -677,8 +677,8 @@ int port_survival_finish(int32_t winner)
     uint8_t records[kPlayRecordsSize];
     uint8_t flags[kGameFlagsMidSize];
     uint8_t run[kSurvivalRunSize];
-    std::memcpy(records, gPlayRecords, sizeof(records));
-    std::memcpy(flags, gGameFlagsMid, sizeof(flags));
+    std::memcpy(records, save_records_state.gPlayRecords, sizeof(records));
+    std::memcpy(flags, save_records_state.gGameFlagsMid, sizeof(flags));
     std::memcpy(run, data_022a7b80, sizeof(run));
     survival_hooks().BattleScore_Compute();
 
@@ -713,8 +713,8 @@ int port_survival_finish(int32_t winner)
         survival_end_run(save_record, bonus, awarded, grade, before, after);
 
     if (survival_hooks().port_survival_progress_commit(nullptr, keep) == 0) {
-        std::memcpy(gPlayRecords, records, sizeof(records));
-        std::memcpy(gGameFlagsMid, flags, sizeof(flags));
+        std::memcpy(save_records_state.gPlayRecords, records, sizeof(records));
+        std::memcpy(save_records_state.gGameFlagsMid, flags, sizeof(flags));
         std::memcpy(data_022a7b80, run, sizeof(run));
         return -1;
     }

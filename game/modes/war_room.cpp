@@ -71,7 +71,8 @@ uint32_t war_co_of(const PlayerRecord& record, uint32_t slot)
 bool war_unlocked(uint32_t co)
 {
     return co >= 1 && co <= kWarLastCo
-        && (gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co + kPlayRecordsCoRecordSize - 1]
+        && (save_records_state
+                   .gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co + kPlayRecordsCoRecordSize - 1]
                & kWarUnlockedBit)
         != 0;
 }
@@ -130,7 +131,7 @@ bool war_prepare_front(uint32_t front, uint32_t first, uint32_t second, uint32_t
         if (port_co_assign(army, co, partner) == 0)
             return false;
     }
-    state.players_ptr[1].computer_mode = gPlayRecords[kWarPlayRecordAi];
+    state.players_ptr[1].computer_mode = save_records_state.gPlayRecords[kWarPlayRecordAi];
     for (uint32_t army = 2; army <= players && army <= kPlayerCount; ++army)
         state.players_ptr[army].computer_mode = kWarComputerMode;
     Map_LoadPredeployedUnits();
@@ -138,7 +139,7 @@ bool war_prepare_front(uint32_t front, uint32_t first, uint32_t second, uint32_t
     CurrentPlayer_SyncState();
     state.day = 0;
     Map_SetCoSelectPhase(1);
-    rules.battle_animations = gPlayRecords[kWarPlayRecordAnimations];
+    rules.battle_animations = save_records_state.gPlayRecords[kWarPlayRecordAnimations];
     state.cursor_x = state.players_ptr[1].hq_x;
     state.cursor_y = state.players_ptr[1].hq_y;
     return true;
@@ -150,7 +151,7 @@ void war_enter(uint32_t table, uint32_t map, uint32_t entry)
 {
     const uint32_t score = war_entry_score(entry);
     const uint32_t days = war_entry_days(entry);
-    uint8_t* at = gPlayRecords + war_entry_offset(table, map, 0);
+    uint8_t* at = save_records_state.gPlayRecords + war_entry_offset(table, map, 0);
     for (uint32_t place = 0; place < kWarEntries; ++place) {
         const uint32_t old = byte_cursor::load_u32le(at + 4 * place);
         if (war_entry_score(old) < score || (war_entry_score(old) == score && war_entry_days(old) > days)) {
@@ -170,7 +171,7 @@ void war_count_rank(const BattleState& state)
         return;
     const uint32_t index
         = score.rank >= kWarFirstCountedRank && score.rank <= 5 ? 5u - score.rank : kWarRankCounters - 1;
-    uint8_t* counter = gPlayRecords + kWarRankCounterAt + 4 * index;
+    uint8_t* counter = save_records_state.gPlayRecords + kWarRankCounterAt + 4 * index;
     const uint32_t value = byte_cursor::load_u32le(counter);
     if (value < kPlayCounterMax)
         byte_cursor::store_u32le(counter, value + 1);
@@ -182,7 +183,7 @@ uint32_t port_war_entry(uint32_t table, uint32_t map, uint32_t entry)
 {
     if (table >= kWarTables || map < kWarFirstMap || map > kWarLastMap || entry >= kWarEntries)
         return 0;
-    return byte_cursor::load_u32le(gPlayRecords + war_entry_offset(table, map, entry));
+    return byte_cursor::load_u32le(save_records_state.gPlayRecords + war_entry_offset(table, map, entry));
 }
 
 int port_war_setup_active()
@@ -346,14 +347,14 @@ int port_war_record_result(int32_t winner)
     if (map < kWarFirstMap || map > kWarLastMap || table >= kWarTables)
         return 0;
     uint8_t snapshot[kPlayRecordsSize];
-    std::memcpy(snapshot, gPlayRecords, sizeof(snapshot));
+    std::memcpy(snapshot, save_records_state.gPlayRecords, sizeof(snapshot));
     WarRoomHooks& hooks = war_room_hooks();
     hooks.BattleScore_Compute();
     hooks.BattleResults_AwardExperience();
     const uint32_t score = data_022a7a9c.total;
     const uint32_t days = state->day;
     if (days == 0 || days > kWarMaxDays || score > kWarMaxScore) {
-        std::memcpy(gPlayRecords, snapshot, sizeof(snapshot));
+        std::memcpy(save_records_state.gPlayRecords, snapshot, sizeof(snapshot));
         return 0;
     }
     if (winner == 1) {
@@ -366,7 +367,7 @@ int port_war_record_result(int32_t winner)
     if (winner == 1)
         PlayRecords_AddCoins(static_cast<uint32_t>(data_022a7a9c.points_won));
     if (hooks.port_war_progress_finish() == 0) {
-        std::memcpy(gPlayRecords, snapshot, sizeof(snapshot));
+        std::memcpy(save_records_state.gPlayRecords, snapshot, sizeof(snapshot));
         return 0;
     }
     if (hooks.port_battle_save_clear_war() != 0)

@@ -150,7 +150,7 @@ uint32_t read_i32(const uint8_t* at)
 // The last byte of a CO's play record.
 uint8_t co_play_record_flags(uint32_t co)
 {
-    return gPlayRecords[kCoPlayRecords + kCoPlayRecordSize * co + kCoPlayRecordSize - 1];
+    return save_records_state.gPlayRecords[kCoPlayRecords + kCoPlayRecordSize * co + kCoPlayRecordSize - 1];
 }
 
 } // namespace

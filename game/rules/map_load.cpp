@@ -414,8 +414,8 @@ void MapRules_SetDefaults()
     std::memset(current.unk_0C, 0, sizeof(current.unk_0C));
     std::memset(current.unk_52, 0, sizeof(current.unk_52));
     current.unk_2C = 1;
-    current.battle_animations = gPlayRecords[kPlayRecordsBattleAnimations];
-    current.battle_music = gPlayRecords[kPlayRecordsBattleMusic];
+    current.battle_animations = save_records_state.gPlayRecords[kPlayRecordsBattleAnimations];
+    current.battle_music = save_records_state.gPlayRecords[kPlayRecordsBattleMusic];
     Map_SetCoSelectPhase(0);
     func_0200a630();
 }

@@ -27,7 +27,7 @@ uint32_t PlayRecords_Read(uint32_t offset)
 {
     if (!fits(offset, 4))
         return 0;
-    const uint8_t* at = gPlayRecords + offset;
+    const uint8_t* at = save_records_state.gPlayRecords + offset;
     return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16
         | static_cast<uint32_t>(at[3]) << 24;
 }
@@ -36,7 +36,7 @@ void PlayRecords_Write(uint32_t offset, uint32_t value)
 {
     if (!fits(offset, 4))
         return;
-    uint8_t* at = gPlayRecords + offset;
+    uint8_t* at = save_records_state.gPlayRecords + offset;
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
     at[2] = static_cast<uint8_t>(value >> 16);

@@ -341,8 +341,10 @@ int Map_IsOwnedNonRepairTile(int32_t x, int32_t y)
     if (!cell_index(state, x, y, &cell))
         return 0;
     uint32_t attribute = state.map_grid_ptr->terrain[cell];
-    return attribute_owner(attribute) == state.current_player && gTerrainSupplyKind[attribute_kind(attribute)] == 0 ? 1
-                                                                                                                    : 0;
+    return attribute_owner(attribute) == state.current_player
+            && cpu_data_state.gTerrainSupplyKind[attribute_kind(attribute)] == 0
+        ? 1
+        : 0;
 }
 
 int Terrain_IsHqBaseAirportPortOrTower(uint32_t kind)
@@ -352,13 +354,13 @@ int Terrain_IsHqBaseAirportPortOrTower(uint32_t kind)
 
 int Terrain_IsProperty(uint32_t attribute)
 {
-    return gTerrainIsProperty[attribute_kind(attribute)] != 0 ? 1 : 0;
+    return cpu_data_state.gTerrainIsProperty[attribute_kind(attribute)] != 0 ? 1 : 0;
 }
 
 int Terrain_IsPropertyNotSilo(uint32_t attribute)
 {
     uint32_t kind = attribute_kind(attribute);
-    return kind != kKindSilo && gTerrainIsProperty[kind] != 0 ? 1 : 0;
+    return kind != kKindSilo && cpu_data_state.gTerrainIsProperty[kind] != 0 ? 1 : 0;
 }
 
 int Tile_IsOnScreen(int32_t x, int32_t y)

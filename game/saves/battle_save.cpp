@@ -60,10 +60,13 @@ constexpr uint32_t kBattleSavePlayerCo = 108;
 constexpr uint32_t kBattleSavePlayerPartner = 112;
 
 // The module state: the selected kind, the checkpoint values and the last message.
-uint32_t continue_campaign = kBattleSaveVersus;
-uint32_t campaign_save_checkpoint = 0;
-uint32_t campaign_retail_checkpoint = 0;
-const char* battle_save_message = "";
+struct BattleSaveState {
+    uint32_t continue_campaign = kBattleSaveVersus;
+    uint32_t campaign_save_checkpoint = 0;
+    uint32_t campaign_retail_checkpoint = 0;
+    const char* battle_save_message = "";
+};
+BattleSaveState battle_save_state;
 
 // The CRC of a record of `size` bytes with its CRC field taken as zero.
 uint32_t bsave_record_crc(const uint8_t* record, uint32_t size)
@@ -139,11 +142,11 @@ bool bsave_read(const std::string& path, uint8_t* record)
     const std::string name = save_read_name(path);
     std::vector<uint8_t> bytes;
     if (!platform::file_exists(name) || !read_save_file_only(name, kBattleSaveSize, &bytes)) {
-        battle_save_message = platform::file_exists(name) ? kBattleSaveInvalid : kBattleSaveNotFound;
+        battle_save_state.battle_save_message = platform::file_exists(name) ? kBattleSaveInvalid : kBattleSaveNotFound;
         return false;
     }
     if (!battle_save_parse(bytes.data(), bytes.size(), record)) {
-        battle_save_message = kBattleSaveInvalid;
+        battle_save_state.battle_save_message = kBattleSaveInvalid;
         return false;
     }
     return true;
@@ -198,7 +201,7 @@ int bsave_write_native(BattleState& state)
     const uint32_t game_kind = state.rules.game_kind;
     const uint8_t* profile = port_campaign_profile();
     if (game_kind == kGameKindCampaign && profile != nullptr && profile[2] != 0) {
-        battle_save_message = kBattleSaveHard;
+        battle_save_state.battle_save_message = kBattleSaveHard;
         return 0;
     }
     const uint32_t kind = game_kind == kGameKindWarRoom ? kBattleSaveWarRoom
@@ -206,20 +209,22 @@ int bsave_write_native(BattleState& state)
                                                         : kBattleSaveVersus;
     const std::string path = battle_save_path(kind, port_campaign_active_profile());
     if (path.empty() || path.size() >= 1024) {
-        battle_save_message = kBattleSavePathTooLong;
+        battle_save_state.battle_save_message = kBattleSavePathTooLong;
         return 0;
     }
     std::unique_ptr<uint8_t[]> record(new (std::nothrow) uint8_t[kBattleSaveSize]);
     if (record == nullptr) {
-        battle_save_message = kBattleSaveNoMemory;
+        battle_save_state.battle_save_message = kBattleSaveNoMemory;
         return 0;
     }
     std::memset(record.get(), 0, kBattleSaveSize);
     battle_save_fill(record.get());
     if (game_kind == kGameKindCampaign) {
-        if (campaign_retail_checkpoint != 0)
+        if (battle_save_state.campaign_retail_checkpoint != 0)
             byte_cursor::store_u16le(record.get() + bs::kRetailCheckpoint, 1);
-        const uint32_t stamp = campaign_save_checkpoint != 0 ? campaign_save_checkpoint : bsave_new_stamp(record.get());
+        const uint32_t stamp = battle_save_state.campaign_save_checkpoint != 0
+            ? battle_save_state.campaign_save_checkpoint
+            : bsave_new_stamp(record.get());
         byte_cursor::store_u32le(record.get() + bs::kCheckpoint, stamp);
     }
     if (state.map_header_ptr->map_id == kBattleSaveSatelliteMap) {
@@ -230,23 +235,23 @@ int bsave_write_native(BattleState& state)
     byte_cursor::store_u32le(record.get() + bs::kCrc, bsave_record_crc(record.get(), kBattleSaveSize));
     auto check = std::make_unique<uint8_t[]>(kBattleSaveSize);
     if (!battle_save_parse(record.get(), kBattleSaveSize, check.get())) {
-        battle_save_message = kBattleSaveCannot;
+        battle_save_state.battle_save_message = kBattleSaveCannot;
         return 0;
     }
     SaveReplaceFailure failure = SaveReplaceFailure::None;
     if (replace_save_file_backup_first(path.c_str(), record.get(), kBattleSaveSize, &failure) == 0) {
         switch (failure) {
-        case SaveReplaceFailure::Name: battle_save_message = kBattleSavePathTooLong; break;
-        case SaveReplaceFailure::Create: battle_save_message = kBattleSaveOpenFailed; break;
-        case SaveReplaceFailure::Backup: battle_save_message = kBattleSaveReplaceFailed; break;
-        case SaveReplaceFailure::Finish: battle_save_message = kBattleSaveFinishFailed; break;
-        default: battle_save_message = kBattleSaveWriteFailed; break;
+        case SaveReplaceFailure::Name: battle_save_state.battle_save_message = kBattleSavePathTooLong; break;
+        case SaveReplaceFailure::Create: battle_save_state.battle_save_message = kBattleSaveOpenFailed; break;
+        case SaveReplaceFailure::Backup: battle_save_state.battle_save_message = kBattleSaveReplaceFailed; break;
+        case SaveReplaceFailure::Finish: battle_save_state.battle_save_message = kBattleSaveFinishFailed; break;
+        default: battle_save_state.battle_save_message = kBattleSaveWriteFailed; break;
         }
         return 0;
     }
     if (game_kind == kGameKindCampaign)
-        campaign_save_checkpoint = byte_cursor::load_u32le(record.get() + bs::kCheckpoint);
-    battle_save_message = kBattleSaveSaved;
+        battle_save_state.campaign_save_checkpoint = byte_cursor::load_u32le(record.get() + bs::kCheckpoint);
+    battle_save_state.battle_save_message = kBattleSaveSaved;
     return 1;
 }
 
@@ -440,8 +445,8 @@ void battle_save_apply(const uint8_t* record)
     state.cursor_pixel_x = static_cast<int16_t>(state.cursor_x * 16);
     state.cursor_pixel_y = static_cast<int16_t>(state.cursor_y * 16);
     state.map_header_ptr->front_finished = 0;
-    gPlayRecords[kPlayRecordsCutscenes] = state.rules.battle_animations;
-    gPlayRecords[kPlayRecordsBattleMusic] = state.rules.battle_music;
+    save_records_state.gPlayRecords[kPlayRecordsCutscenes] = state.rules.battle_animations;
+    save_records_state.gPlayRecords[kPlayRecordsBattleMusic] = state.rules.battle_music;
     gRngState = byte_cursor::load_u32le(record + bs::kRng);
 }
 
@@ -449,22 +454,22 @@ int port_battle_save_write()
 {
     BattleState* state = port_current_battle();
     if (state == nullptr) {
-        battle_save_message = kBattleSaveCannot;
+        battle_save_state.battle_save_message = kBattleSaveCannot;
         return 0;
     }
     if (port_battle_is_design() != 0) {
-        battle_save_message = kBattleSaveCustom;
+        battle_save_state.battle_save_message = kBattleSaveCustom;
         return 0;
     }
     if (bsave_busy(*state)) {
-        battle_save_message = kBattleSaveBusy;
+        battle_save_state.battle_save_message = kBattleSaveBusy;
         return 0;
     }
     const bool two_front = state->rules.two_front != 0;
     if (state->rules.game_kind == GAME_SURVIVAL || port_save_mode() == SaveMode::Retail)
         return retail_battle_suspend();
     if (two_front) {
-        battle_save_message = kBattleSaveTwoFront;
+        battle_save_state.battle_save_message = kBattleSaveTwoFront;
         return 0;
     }
     return bsave_write_native(*state);
@@ -472,12 +477,12 @@ int port_battle_save_write()
 
 void port_battle_save_select(uint32_t kind)
 {
-    continue_campaign = kind;
+    battle_save_state.continue_campaign = kind;
 }
 
 uint32_t port_battle_save_map()
 {
-    return static_cast<uint32_t>(bsave_map_for(continue_campaign, port_campaign_active_profile()));
+    return static_cast<uint32_t>(bsave_map_for(battle_save_state.continue_campaign, port_campaign_active_profile()));
 }
 
 int port_battle_save_map_for(uint32_t kind)
@@ -492,7 +497,7 @@ int port_battle_save_map_for_profile(uint32_t kind, uint32_t profile)
 
 int port_battle_save_load()
 {
-    const uint32_t kind = continue_campaign;
+    const uint32_t kind = battle_save_state.continue_campaign;
     const uint32_t profile = port_campaign_active_profile();
     const std::string path = battle_save_path(kind, profile);
     if (kind == kBattleSaveSurvival || port_save_mode() == SaveMode::Retail
@@ -500,13 +505,13 @@ int port_battle_save_load()
         return read_retail_battle(kind, profile, 0) != 0 ? 1 : 0;
     std::unique_ptr<uint8_t[]> record(new (std::nothrow) uint8_t[kBattleSaveSize]);
     if (record == nullptr) {
-        battle_save_message = kBattleSaveLoadNoMemory;
+        battle_save_state.battle_save_message = kBattleSaveLoadNoMemory;
         return 0;
     }
     if (!bsave_read(path, record.get()))
         return 0;
     if (record[bs::kRules] != battle_save_expected_game_kind(kind)) {
-        battle_save_message = kBattleSaveOtherMode;
+        battle_save_state.battle_save_message = kBattleSaveOtherMode;
         return 0;
     }
     const uint32_t map = byte_cursor::load_u16le(record.get() + bs::kMapId);
@@ -515,18 +520,20 @@ int port_battle_save_load()
     BattleState* state = port_current_battle();
     if (state == nullptr || state->map_header_ptr->width != byte_cursor::load_u16le(record.get() + bs::kWidth)
         || state->map_header_ptr->height != byte_cursor::load_u16le(record.get() + bs::kHeight)) {
-        battle_save_message = kBattleSaveSizeMismatch;
+        battle_save_state.battle_save_message = kBattleSaveSizeMismatch;
         return 0;
     }
     battle_save_apply(record.get());
     const SavesHooks& hooks = saves_hooks();
     if (hooks.port_campaign_map(map) != 0) {
         const uint32_t stamp = byte_cursor::load_u32le(record.get() + bs::kCheckpoint);
-        campaign_save_checkpoint = stamp != 0 ? stamp : byte_cursor::load_u32le(record.get() + bs::kCrc);
-        campaign_retail_checkpoint = byte_cursor::load_u16le(record.get() + bs::kRetailCheckpoint) == 1 ? 1 : 0;
+        battle_save_state.campaign_save_checkpoint
+            = stamp != 0 ? stamp : byte_cursor::load_u32le(record.get() + bs::kCrc);
+        battle_save_state.campaign_retail_checkpoint
+            = byte_cursor::load_u16le(record.get() + bs::kRetailCheckpoint) == 1 ? 1 : 0;
     } else {
-        campaign_save_checkpoint = 0;
-        campaign_retail_checkpoint = 0;
+        battle_save_state.campaign_save_checkpoint = 0;
+        battle_save_state.campaign_retail_checkpoint = 0;
     }
     if (map == kBattleSaveSatelliteMap)
         hooks.port_campaign_satellite_restore(
@@ -536,7 +543,7 @@ int port_battle_save_load()
     hooks.port_cutscene_enable(state->rules.battle_animations != 0 ? 1 : 0);
     if (!(state->rules.game_kind == kGameKindWarRoom && state->rules.co_select_phase != 0))
         port_match_start();
-    battle_save_message = kBattleSaveContinued;
+    battle_save_state.battle_save_message = kBattleSaveContinued;
     return 1;
 }
 
@@ -555,41 +562,38 @@ int port_battle_save_clear_war()
 
 uint32_t port_battle_campaign_checkpoint()
 {
-    return campaign_save_checkpoint;
+    return battle_save_state.campaign_save_checkpoint;
 }
 
 uint32_t port_battle_campaign_retail_checkpoint()
 {
-    return campaign_retail_checkpoint;
+    return battle_save_state.campaign_retail_checkpoint;
 }
 
 void port_battle_campaign_checkpoint_reset()
 {
-    campaign_save_checkpoint = 0;
-    campaign_retail_checkpoint = 0;
+    battle_save_state.campaign_save_checkpoint = 0;
+    battle_save_state.campaign_retail_checkpoint = 0;
 }
 
 const char* port_battle_save_message()
 {
-    return battle_save_message;
+    return battle_save_state.battle_save_message;
 }
 
 void battle_save_set_message(const char* message)
 {
-    battle_save_message = message;
+    battle_save_state.battle_save_message = message;
 }
 
 void battle_save_set_checkpoint(uint32_t stamp, uint32_t retail_flag)
 {
-    campaign_save_checkpoint = stamp;
-    campaign_retail_checkpoint = retail_flag;
+    battle_save_state.campaign_save_checkpoint = stamp;
+    battle_save_state.campaign_retail_checkpoint = retail_flag;
 }
 
 void port_battle_save_reset()
 {
-    continue_campaign = kBattleSaveVersus;
-    campaign_save_checkpoint = 0;
-    campaign_retail_checkpoint = 0;
-    battle_save_message = "";
+    battle_save_state = BattleSaveState {};
 }
 KEST_MODULE_RESET(Subsystem, port_battle_save_reset)

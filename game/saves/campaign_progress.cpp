@@ -61,16 +61,19 @@ constexpr uint32_t kFirstLab = 25;
 constexpr CampaignLab kCampaignLabs[3] = { { 9, kFlagLab25Open, kFlagLab25Cleared },
     { 11, kFlagLab26Open, kFlagLab26Cleared }, { 13, kFlagLab27Open, kFlagLab27Cleared } };
 
-// The open profile's progress.
-CampaignProgress native_campaign;
-// The open profile (0..2).
-uint32_t active_profile = 0;
-// The open profile's progress file name ("" = progress in memory only).
-std::string campaign_path;
-// The campaign skill sets of the skills file, per CO (kCampaignNoOverride = none).
-uint32_t native_skill_overrides[kCampaignCoCount];
-// The handheld progress imported for the open profile.
-CampaignImported campaign_imported;
+struct CampaignProgressState {
+    // The open profile's progress.
+    CampaignProgress native_campaign {};
+    // The open profile (0..2).
+    uint32_t active_profile = 0;
+    // The open profile's progress file name ("" = progress in memory only).
+    std::string campaign_path;
+    // The campaign skill sets of the skills file, per CO (kCampaignNoOverride = none; all 0 until the first reset).
+    uint32_t native_skill_overrides[kCampaignCoCount] {};
+    // The handheld progress imported for the open profile.
+    CampaignImported campaign_imported {};
+};
+CampaignProgressState campaign_progress_state;
 
 // One line of `bytes` from `at`, its line feed included; false when none is left or it is longer than the reader's
 // line buffer (which would split it).
@@ -143,23 +146,24 @@ uint32_t progress_header(const std::string& line, CampaignProgress* progress)
 
 uint32_t progress_record_read(uint32_t offset)
 {
-    return byte_cursor::load_u32le(gPlayRecords + offset);
+    return byte_cursor::load_u32le(save_records_state.gPlayRecords + offset);
 }
 
 void progress_record_write(uint32_t offset, uint32_t value)
 {
     for (uint32_t at = 0; at < 4; ++at)
-        gPlayRecords[offset + at] = static_cast<uint8_t>(value >> (8 * at));
+        save_records_state.gPlayRecords[offset + at] = static_cast<uint8_t>(value >> (8 * at));
 }
 
 GameFlag progress_clear_flag()
 {
-    return data_02290118[kCampaignProfileHardByte] != 0 ? kFlagHardCampaignCleared : kFlagNormalCampaignCleared;
+    return save_records_state.data_02290118[kCampaignProfileHardByte] != 0 ? kFlagHardCampaignCleared
+                                                                           : kFlagNormalCampaignCleared;
 }
 
 uint32_t progress_clear_counter()
 {
-    return data_02290118[kCampaignProfileHardByte] != 0 ? kPlayHardClears : kPlayNormalClears;
+    return save_records_state.data_02290118[kCampaignProfileHardByte] != 0 ? kPlayHardClears : kPlayNormalClears;
 }
 
 uint32_t progress_experience(uint32_t co)
@@ -209,12 +213,14 @@ bool progress_save(const CampaignProgress& progress, const uint32_t* entry = nul
 {
     if (port_save_mode() == SaveMode::Retail)
         return write_retail_profile(progress, entry) != 0;
-    if (campaign_path.empty())
+    if (campaign_progress_state.campaign_path.empty())
         return true;
     std::string text;
-    if (!campaign_progress_format(progress, data_02290118 + kCampaignProfileCounters, &text))
+    if (!campaign_progress_format(progress, save_records_state.data_02290118 + kCampaignProfileCounters, &text))
         return false;
-    return write_campaign_file(campaign_path.c_str(), reinterpret_cast<const uint8_t*>(text.data()), text.size()) != 0;
+    return write_campaign_file(campaign_progress_state.campaign_path.c_str(),
+               reinterpret_cast<const uint8_t*>(text.data()), text.size())
+        != 0;
 }
 
 // The file name of a profile's progress.
@@ -253,23 +259,27 @@ int progress_image_profile_state(uint32_t profile)
 
 bool mission_cleared(uint32_t mission)
 {
-    return ((native_campaign.flags | campaign_imported.done_mask) >> mission & 1u) != 0;
+    return ((campaign_progress_state.native_campaign.flags | campaign_progress_state.campaign_imported.done_mask)
+                   >> mission
+               & 1u)
+        != 0;
 }
 
 // Stores one flag bit through a save; reports a failure on standard error.
 void progress_store_bit(uint32_t bit)
 {
-    if (port_save_mode() != SaveMode::Retail && campaign_path.empty())
+    if (port_save_mode() != SaveMode::Retail && campaign_progress_state.campaign_path.empty())
         return;
-    if ((native_campaign.flags & bit) != 0)
+    if ((campaign_progress_state.native_campaign.flags & bit) != 0)
         return;
-    CampaignProgress changed = native_campaign;
+    CampaignProgress changed = campaign_progress_state.native_campaign;
     changed.flags |= bit;
     if (!progress_save(changed)) {
-        std::fprintf(stderr, "Could not save campaign checkpoint to %s.\n", campaign_path.c_str());
+        std::fprintf(
+            stderr, "Could not save campaign checkpoint to %s.\n", campaign_progress_state.campaign_path.c_str());
         return;
     }
-    native_campaign.flags = changed.flags;
+    campaign_progress_state.native_campaign.flags = changed.flags;
 }
 
 } // namespace
@@ -339,24 +349,25 @@ bool campaign_skills_parse(const uint8_t* bytes, size_t length, uint32_t* sets)
 
 void port_campaign_progress_open(uint32_t profile)
 {
-    native_campaign = CampaignProgress {};
-    std::fill(std::begin(native_skill_overrides), std::end(native_skill_overrides), kCampaignNoOverride);
-    campaign_path.clear();
+    campaign_progress_state.native_campaign = CampaignProgress {};
+    std::fill(std::begin(campaign_progress_state.native_skill_overrides),
+        std::end(campaign_progress_state.native_skill_overrides), kCampaignNoOverride);
+    campaign_progress_state.campaign_path.clear();
     if (profile > 2)
         return;
-    active_profile = profile;
+    campaign_progress_state.active_profile = profile;
     if (port_save_mode() == SaveMode::Retail)
         return;
     const std::string name = progress_file_name(profile);
     if (name.size() >= kProgressPathLimit)
         return;
-    campaign_path = name;
+    campaign_progress_state.campaign_path = name;
     CampaignProgress progress {};
-    if (progress_read_file(campaign_path, &progress)) {
-        native_campaign = progress;
+    if (progress_read_file(campaign_progress_state.campaign_path, &progress)) {
+        campaign_progress_state.native_campaign = progress;
         if (progress.has_counters != 0)
             for (uint32_t co = 1; co < kCampaignCoCount; ++co)
-                data_02290118[kCampaignProfileCounters + co] = progress.co_counters[co];
+                save_records_state.data_02290118[kCampaignProfileCounters + co] = progress.co_counters[co];
         for (uint32_t co = 1; co < kCampaignCoCount; ++co) {
             const uint32_t experience = std::max(progress_experience(co), progress.co_experience[co]);
             progress_set_experience(co, experience);
@@ -376,30 +387,32 @@ void port_campaign_progress_open(uint32_t profile)
         }
     }
     uint32_t sets[kCampaignCoCount];
-    if (skills_read_file(campaign_path + ".skills", sets)) {
+    if (skills_read_file(campaign_progress_state.campaign_path + ".skills", sets)) {
         for (uint32_t co = 1; co < kCampaignCoCount; ++co) {
-            native_skill_overrides[co] = sets[co];
+            campaign_progress_state.native_skill_overrides[co] = sets[co];
             if ((sets[co] & 0xFFu) == 0xFFu)
                 continue;
             for (uint32_t at = 0; at < 4; ++at)
-                data_02290118[kCampaignProfileSkills + 4 * co + at] = static_cast<uint8_t>(sets[co] >> (8 * at));
+                save_records_state.data_02290118[kCampaignProfileSkills + 4 * co + at]
+                    = static_cast<uint8_t>(sets[co] >> (8 * at));
         }
     }
 }
 
 uint32_t port_campaign_active_profile()
 {
-    return active_profile;
+    return campaign_progress_state.active_profile;
 }
 
 uint32_t port_campaign_progress_done()
 {
-    return (native_campaign.flags & kProgressMissionBits) | campaign_imported.done_mask;
+    return (campaign_progress_state.native_campaign.flags & kProgressMissionBits)
+        | campaign_progress_state.campaign_imported.done_mask;
 }
 
 uint32_t port_campaign_progress_mission()
 {
-    uint32_t mission = campaign_imported.mission;
+    uint32_t mission = campaign_progress_state.campaign_imported.mission;
     if (mission > kCampaignLastStoryMission)
         return mission;
     while (mission <= kCampaignLastStoryMission && mission_cleared(mission))
@@ -409,15 +422,19 @@ uint32_t port_campaign_progress_mission()
 
 int port_campaign_progress_exists()
 {
-    return campaign_imported.started != 0 || campaign_imported.mission != 0 || campaign_imported.done_mask != 0
-            || native_campaign.flags != 0
+    return campaign_progress_state.campaign_imported.started != 0
+            || campaign_progress_state.campaign_imported.mission != 0
+            || campaign_progress_state.campaign_imported.done_mask != 0
+            || campaign_progress_state.native_campaign.flags != 0
         ? 1
         : 0;
 }
 
 uint32_t port_campaign_progress_checkpoint_best(uint32_t stamp)
 {
-    return stamp != 0 && stamp == native_campaign.checkpoint ? native_campaign.best : 0;
+    return stamp != 0 && stamp == campaign_progress_state.native_campaign.checkpoint
+        ? campaign_progress_state.native_campaign.best
+        : 0;
 }
 
 int port_campaign_profile_state(uint32_t profile)
@@ -426,7 +443,7 @@ int port_campaign_profile_state(uint32_t profile)
         return 0;
     if (const int imported = progress_image_profile_state(profile); imported != 0)
         return imported;
-    if (profile == active_profile && port_campaign_progress_exists() != 0)
+    if (profile == campaign_progress_state.active_profile && port_campaign_progress_exists() != 0)
         return 1;
     if (port_save_mode() == SaveMode::Retail)
         return 0;
@@ -448,7 +465,7 @@ int port_campaign_lab_unlocked(uint32_t mission)
     if (mission < kFirstLab || mission >= kCampaignMissionCount)
         return 0;
     const uint32_t lab = mission - kFirstLab;
-    const uint32_t labs = native_campaign.labs | campaign_imported.labs;
+    const uint32_t labs = campaign_progress_state.native_campaign.labs | campaign_progress_state.campaign_imported.labs;
     return mission_cleared(mission) || (labs >> lab & 1u) != 0 ? 1 : 0;
 }
 
@@ -487,7 +504,7 @@ int port_campaign_progress_finish(uint32_t mission, int cleared, uint32_t stamp,
 {
     if (mission >= kCampaignMissionCount || experience == nullptr)
         return 0;
-    CampaignProgress changed = native_campaign;
+    CampaignProgress changed = campaign_progress_state.native_campaign;
     if (cleared != 0) {
         changed.flags |= 1u << mission;
         for (uint32_t lab = 0; lab < 3; ++lab)
@@ -511,7 +528,7 @@ int port_campaign_progress_finish(uint32_t mission, int cleared, uint32_t stamp,
     const uint32_t counterAt = progress_clear_counter();
     const uint32_t counter = progress_record_read(counterAt);
     if (cleared != 0 && mission == kCampaignLastStoryMission) {
-        const bool held = byte_cursor::load_u16le(data_02290118 + kProfileClearHold) != 0;
+        const bool held = byte_cursor::load_u16le(save_records_state.data_02290118 + kProfileClearHold) != 0;
         if (!held && !mission_cleared(kCampaignLastStoryMission) && counter < kPlayCounterMax)
             progress_record_write(counterAt, counter + 1);
         port_progress_flag_set(clearFlag);
@@ -525,7 +542,7 @@ int port_campaign_progress_finish(uint32_t mission, int cleared, uint32_t stamp,
         progress_record_write(counterAt, counter);
         return 0;
     }
-    native_campaign = changed;
+    campaign_progress_state.native_campaign = changed;
     if (rank_total != 0)
         port_progress_flag_set(kFlagSkillsUnlocked);
     for (uint32_t co = 1; co < kCampaignCoCount; ++co)
@@ -552,9 +569,9 @@ int port_campaign_progress_credits_seen()
 {
     const int wasSet = port_progress_flag_test(kFlagCreditsSeen);
     port_progress_flag_set(kFlagCreditsSeen);
-    if (port_save_mode() != SaveMode::Retail && campaign_path.empty())
+    if (port_save_mode() != SaveMode::Retail && campaign_progress_state.campaign_path.empty())
         return 1;
-    CampaignProgress changed = native_campaign;
+    CampaignProgress changed = campaign_progress_state.native_campaign;
     changed.flags |= kProgressCreditsBit;
     bool saved = false;
     if (port_save_mode() == SaveMode::Retail) {
@@ -571,7 +588,7 @@ int port_campaign_progress_credits_seen()
             port_progress_flag_clear(kFlagCreditsSeen);
         return 0;
     }
-    native_campaign.flags = changed.flags;
+    campaign_progress_state.native_campaign.flags = changed.flags;
     return 1;
 }
 
@@ -579,29 +596,29 @@ int port_campaign_progress_save_skills(uint32_t co, uint32_t set)
 {
     if (co < 1 || co >= kCampaignCoCount)
         return 0;
-    uint8_t* stored = data_02290118 + kCampaignProfileSkills + 4 * co;
+    uint8_t* stored = save_records_state.data_02290118 + kCampaignProfileSkills + 4 * co;
     if (port_save_mode() == SaveMode::Retail) {
         uint8_t old[4];
         std::memcpy(old, stored, sizeof(old));
         for (uint32_t at = 0; at < 4; ++at)
             stored[at] = static_cast<uint8_t>(set >> (8 * at));
-        if (write_retail_profile(native_campaign, nullptr) != 0)
+        if (write_retail_profile(campaign_progress_state.native_campaign, nullptr) != 0)
             return 1;
         std::memcpy(stored, old, sizeof(old));
         return 0;
     }
-    if (!campaign_path.empty()) {
+    if (!campaign_progress_state.campaign_path.empty()) {
         uint8_t file[kCampaignSkillsFileSize];
         std::memcpy(file, kSkillsMarker, kSkillsMarkerSize);
         for (uint32_t entry = 0; entry < kCampaignCoCount; ++entry) {
-            const uint32_t value = entry == co ? set : native_skill_overrides[entry];
+            const uint32_t value = entry == co ? set : campaign_progress_state.native_skill_overrides[entry];
             for (uint32_t at = 0; at < 4; ++at)
                 file[kSkillsMarkerSize + 4 * entry + at] = static_cast<uint8_t>(value >> (8 * at));
         }
-        const std::string name = campaign_path + ".skills";
+        const std::string name = campaign_progress_state.campaign_path + ".skills";
         if (write_campaign_file(name.c_str(), file, sizeof(file)) == 0)
             return 0;
-        native_skill_overrides[co] = set;
+        campaign_progress_state.native_skill_overrides[co] = set;
     }
     for (uint32_t at = 0; at < 4; ++at)
         stored[at] = static_cast<uint8_t>(set >> (8 * at));
@@ -618,8 +635,9 @@ int port_campaign_buy_hard()
         return 0;
     progress_record_write(kPlayRecordsPoints, points - kHardCampaignPrice);
     port_progress_flag_set(kFlagHardCampaignBought);
-    std::memcpy(image.get() + kRetailImagePlayRecords + kPlayRecordsPoints, gPlayRecords + kPlayRecordsPoints, 4);
-    std::memcpy(image.get() + kRetailImageFlagBlock, gGameFlagsMid, kGameFlagsMidSize);
+    std::memcpy(image.get() + kRetailImagePlayRecords + kPlayRecordsPoints,
+        save_records_state.gPlayRecords + kPlayRecordsPoints, 4);
+    std::memcpy(image.get() + kRetailImageFlagBlock, save_records_state.gGameFlagsMid, kGameFlagsMidSize);
     if (write_retail_image(image.get()) != 0)
         return 1;
     progress_record_write(kPlayRecordsPoints, points);
@@ -642,41 +660,39 @@ int port_retail_campaign_profile_ending(uint32_t profile)
 
 const CampaignProgress& port_campaign_progress()
 {
-    return native_campaign;
+    return campaign_progress_state.native_campaign;
 }
 
 const std::string& port_campaign_progress_path()
 {
-    return campaign_path;
+    return campaign_progress_state.campaign_path;
 }
 
 uint32_t port_campaign_skill_override(uint32_t co)
 {
-    return co < kCampaignCoCount ? native_skill_overrides[co] : kCampaignNoOverride;
+    return co < kCampaignCoCount ? campaign_progress_state.native_skill_overrides[co] : kCampaignNoOverride;
 }
 
 void port_campaign_imported_set(const CampaignImported& imported)
 {
-    campaign_imported = imported;
+    campaign_progress_state.campaign_imported = imported;
 }
 
 const CampaignImported& port_campaign_imported()
 {
-    return campaign_imported;
+    return campaign_progress_state.campaign_imported;
 }
 
 void port_campaign_set_active_profile(uint32_t profile)
 {
     if (profile <= 2)
-        active_profile = profile;
+        campaign_progress_state.active_profile = profile;
 }
 
 void port_campaign_progress_reset()
 {
-    native_campaign = CampaignProgress {};
-    active_profile = 0;
-    campaign_path.clear();
-    std::fill(std::begin(native_skill_overrides), std::end(native_skill_overrides), kCampaignNoOverride);
-    campaign_imported = CampaignImported {};
+    campaign_progress_state = CampaignProgressState {};
+    std::fill(std::begin(campaign_progress_state.native_skill_overrides),
+        std::end(campaign_progress_state.native_skill_overrides), kCampaignNoOverride);
 }
 KEST_MODULE_RESET(Subsystem, port_campaign_progress_reset)

@@ -64,7 +64,8 @@ int port_versus_progress_save_set_indices()
     for (uint32_t co = 0; co < kGlobalCoCount; ++co) {
         uint8_t* stored = global_co_word(play, co);
         const uint32_t word = byte_cursor::load_u32le(stored);
-        const uint32_t choice = byte_cursor::load_u32le(global_co_word(gPlayRecords, co)) & kGlobalSetChoiceMask;
+        const uint32_t choice
+            = byte_cursor::load_u32le(global_co_word(save_records_state.gPlayRecords, co)) & kGlobalSetChoiceMask;
         if ((word & kGlobalSetChoiceMask) != choice) {
             byte_cursor::store_u32le(stored, (word & ~kGlobalSetChoiceMask) | choice);
             changed = true;
@@ -90,7 +91,7 @@ int port_war_progress_finish()
     });
     if (!written)
         return 0;
-    gPlayRecords[kPlayRecordsWarSuspended] = 0;
+    save_records_state.gPlayRecords[kPlayRecordsWarSuspended] = 0;
     return 1;
 }
 
@@ -98,7 +99,7 @@ int port_war_progress_save_skills(uint32_t co, uint32_t set)
 {
     if (co < 1 || co >= kGlobalCoCount)
         return 0;
-    uint8_t* stored = global_co_word(gPlayRecords, co) + kGlobalWarSetAt;
+    uint8_t* stored = global_co_word(save_records_state.gPlayRecords, co) + kGlobalWarSetAt;
     const uint32_t old = byte_cursor::load_u32le(stored);
     byte_cursor::store_u32le(stored, set);
     if (port_war_progress_save() != 0)
@@ -116,7 +117,8 @@ int port_co_custom_progress_save(int changed)
     return global_update([](uint8_t* image) {
         for (uint32_t co = 0; co < kGlobalCoCount; ++co) {
             uint8_t* stored = global_co_word(image + kRetailImagePlayRecords, co);
-            const uint32_t colours = byte_cursor::load_u32le(global_co_word(gPlayRecords, co)) & kGlobalColourMask;
+            const uint32_t colours
+                = byte_cursor::load_u32le(global_co_word(save_records_state.gPlayRecords, co)) & kGlobalColourMask;
             byte_cursor::store_u32le(stored, (byte_cursor::load_u32le(stored) & ~kGlobalColourMask) | colours);
         }
         return true;
@@ -167,7 +169,7 @@ int port_survival_progress_commit(const uint8_t* record, int active)
     });
     if (!written)
         return 0;
-    gPlayRecords[kPlayRecordsSurvivalSuspended] = suspended;
+    save_records_state.gPlayRecords[kPlayRecordsSurvivalSuspended] = suspended;
     return 1;
 }
 
@@ -203,18 +205,18 @@ int port_combat_checkpoint_commit(const uint8_t* checkpoint, int32_t difficulty)
     image[kRetailImageCombatCheckpoint + kGlobalCheckpointStage] = 0;
     uint8_t records[kPlayRecordsSize];
     uint8_t flags[kGameFlagsMidSize];
-    std::memcpy(records, gPlayRecords, sizeof(records));
-    std::memcpy(flags, gGameFlagsMid, sizeof(flags));
-    uint8_t* counter
-        = gPlayRecords + kPlayRecordsCounters + 4 * (kGlobalCombatClears + static_cast<uint32_t>(difficulty));
+    std::memcpy(records, save_records_state.gPlayRecords, sizeof(records));
+    std::memcpy(flags, save_records_state.gGameFlagsMid, sizeof(flags));
+    uint8_t* counter = save_records_state.gPlayRecords + kPlayRecordsCounters
+        + 4 * (kGlobalCombatClears + static_cast<uint32_t>(difficulty));
     if (byte_cursor::load_u32le(counter) < kPlayCounterMax)
         byte_cursor::store_u32le(counter, byte_cursor::load_u32le(counter) + 1);
     port_progress_flag_set(kFlagCombatCleared);
     image_take_game(image.get());
     if (write_global_image(image.get()) != 0)
         return 1;
-    std::memcpy(gPlayRecords, records, sizeof(records));
-    std::memcpy(gGameFlagsMid, flags, sizeof(flags));
+    std::memcpy(save_records_state.gPlayRecords, records, sizeof(records));
+    std::memcpy(save_records_state.gGameFlagsMid, flags, sizeof(flags));
     return 0;
 }
 
@@ -258,7 +260,7 @@ int port_campaign_progress_awards(const uint8_t* cos, uint32_t flag)
         return 0;
     for (uint32_t i = 0; i < 3; ++i)
         if (cos[i] != 0) {
-            uint8_t* word = global_co_word(gPlayRecords, cos[i]);
+            uint8_t* word = global_co_word(save_records_state.gPlayRecords, cos[i]);
             byte_cursor::store_u32le(word, byte_cursor::load_u32le(word) | kGlobalUnlockedBit);
         }
     if (flag != 0)

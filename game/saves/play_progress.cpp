@@ -24,10 +24,13 @@ static_assert(kPlayCounterCount * 4 == kPlayCountersFileSize);
 constexpr uint32_t kCoVersusSetsAt = 12;
 constexpr uint8_t kVersusUnset = 0xFF;
 
-// The Versus skill sets of the file (all 0xFF when none).
-uint8_t versus_skill_overrides[kVersusSkillsBytes];
-// The overrides were loaded.
-bool versus_skills_loaded = false;
+struct PlayProgressState {
+    // The Versus skill sets of the file (all 0xFF when none; all 0 until the first reset).
+    uint8_t versus_skill_overrides[kVersusSkillsBytes] {};
+    // The overrides were loaded.
+    bool versus_skills_loaded = false;
+};
+PlayProgressState play_progress_state;
 
 uint8_t* versus_set_in(uint8_t* playRecords, uint32_t co, uint32_t set)
 {
@@ -87,7 +90,7 @@ void port_play_counters_load()
         || !play_counters_parse(bytes.data(), bytes.size(), counters))
         return;
     for (uint32_t counter = 0; counter < kPlayCounterCount; ++counter) {
-        uint8_t* at = gPlayRecords + kPlayRecordsCounters + 4 * counter;
+        uint8_t* at = save_records_state.gPlayRecords + kPlayRecordsCounters + 4 * counter;
         const uint32_t value = std::max(byte_cursor::load_u32le(at), counters[counter]);
         for (uint32_t i = 0; i < 4; ++i)
             at[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -98,12 +101,13 @@ int port_play_counters_save()
 {
     if (port_save_mode() == SaveMode::Retail)
         return play_retail_update([](uint8_t* play) {
-            std::memcpy(play + kPlayRecordsCounters, gPlayRecords + kPlayRecordsCounters, kPlayCountersFileSize);
+            std::memcpy(play + kPlayRecordsCounters, save_records_state.gPlayRecords + kPlayRecordsCounters,
+                kPlayCountersFileSize);
         })
             ? 1
             : 0;
-    return play_write_file(
-               kSaveCountersVariable, kSaveCountersDefault, gPlayRecords + kPlayRecordsCounters, kPlayCountersFileSize)
+    return play_write_file(kSaveCountersVariable, kSaveCountersDefault,
+               save_records_state.gPlayRecords + kPlayRecordsCounters, kPlayCountersFileSize)
         ? 1
         : 0;
 }
@@ -117,7 +121,7 @@ uint32_t port_front_wallpaper_load()
             && wallpaper_parse(bytes.data(), bytes.size(), &index))
             return index;
     }
-    return gPlayRecords[kPlayRecordsWallpaper];
+    return save_records_state.gPlayRecords[kPlayRecordsWallpaper];
 }
 
 int port_front_wallpaper_store(uint32_t index)
@@ -128,14 +132,15 @@ int port_front_wallpaper_store(uint32_t index)
         : play_write_file(kSaveWallpaperVariable, kSaveWallpaperDefault, &value, 1);
     if (!written)
         return 0;
-    gPlayRecords[kPlayRecordsWallpaper] = value;
+    save_records_state.gPlayRecords[kPlayRecordsWallpaper] = value;
     return 1;
 }
 
 void load_versus_skills()
 {
-    std::memset(versus_skill_overrides, kVersusUnset, sizeof(versus_skill_overrides));
-    versus_skills_loaded = true;
+    std::memset(
+        play_progress_state.versus_skill_overrides, kVersusUnset, sizeof(play_progress_state.versus_skill_overrides));
+    play_progress_state.versus_skills_loaded = true;
     if (port_save_mode() == SaveMode::Retail)
         return;
     std::vector<uint8_t> bytes;
@@ -144,12 +149,12 @@ void load_versus_skills()
             port_save_path(kSaveVersusSkillsVariable, kSaveVersusSkillsDefault), kVersusSkillsFileSize, &bytes)
         || !versus_skills_parse(bytes.data(), bytes.size(), sets))
         return;
-    std::memcpy(versus_skill_overrides, sets, sizeof(sets));
+    std::memcpy(play_progress_state.versus_skill_overrides, sets, sizeof(sets));
     for (uint32_t co = 1; co < kVersusCoCount; ++co)
         for (uint32_t set = 0; set < kVersusSkillSets; ++set) {
             const uint8_t* entry = sets + 4 * (kVersusSkillSets * co + set);
             if (entry[0] != kVersusUnset)
-                std::memcpy(versus_set_in(gPlayRecords, co, set), entry, 4);
+                std::memcpy(versus_set_in(save_records_state.gPlayRecords, co, set), entry, 4);
         }
 }
 
@@ -163,29 +168,30 @@ int port_versus_progress_save_skills(uint32_t co, uint32_t set, uint32_t value)
     if (port_save_mode() == SaveMode::Retail) {
         if (!play_retail_update([&](uint8_t* play) { std::memcpy(versus_set_in(play, co, set), bytes, 4); }))
             return 0;
-        std::memcpy(versus_set_in(gPlayRecords, co, set), bytes, 4);
+        std::memcpy(versus_set_in(save_records_state.gPlayRecords, co, set), bytes, 4);
         return 1;
     }
-    if (!versus_skills_loaded)
+    if (!play_progress_state.versus_skills_loaded)
         load_versus_skills();
-    uint8_t* entry = versus_skill_overrides + 4 * (kVersusSkillSets * co + set);
+    uint8_t* entry = play_progress_state.versus_skill_overrides + 4 * (kVersusSkillSets * co + set);
     uint8_t old[4];
     std::memcpy(old, entry, 4);
     std::memcpy(entry, bytes, 4);
     uint8_t file[kVersusSkillsFileSize];
     std::memcpy(file, kVersusSkillsMarker, kVersusSkillsMarkerSize);
-    std::memcpy(file + kVersusSkillsMarkerSize, versus_skill_overrides, kVersusSkillsBytes);
+    std::memcpy(file + kVersusSkillsMarkerSize, play_progress_state.versus_skill_overrides, kVersusSkillsBytes);
     if (!play_write_file(kSaveVersusSkillsVariable, kSaveVersusSkillsDefault, file, sizeof(file))) {
         std::memcpy(entry, old, 4);
         return 0;
     }
-    std::memcpy(versus_set_in(gPlayRecords, co, set), bytes, 4);
+    std::memcpy(versus_set_in(save_records_state.gPlayRecords, co, set), bytes, 4);
     return 1;
 }
 
 void port_play_progress_reset()
 {
-    std::memset(versus_skill_overrides, kVersusUnset, sizeof(versus_skill_overrides));
-    versus_skills_loaded = false;
+    play_progress_state = PlayProgressState {};
+    std::memset(
+        play_progress_state.versus_skill_overrides, kVersusUnset, sizeof(play_progress_state.versus_skill_overrides));
 }
 KEST_MODULE_RESET(Subsystem, port_play_progress_reset)

@@ -43,14 +43,16 @@ constexpr uint32_t kImportExperiencePerRank = 1000;
 const char* const kImportProfileRefused = "Profile must be 1, 2 or 3.";
 
 // The imported Design Room maps of the last load or install.
-uint32_t imported_design_mask = 0;
-uint8_t imported_design_maps[kImportDesignSlots][kRetailDesignRecordSize];
+struct ProgressImageState {
+    uint32_t imported_design_mask = 0;
+    uint8_t imported_design_maps[kImportDesignSlots][kRetailDesignRecordSize] {};
+};
+ProgressImageState progress_image_state;
 
 void import_reset_state()
 {
     port_campaign_imported_set(CampaignImported {});
-    imported_design_mask = 0;
-    std::memset(imported_design_maps, 0, sizeof(imported_design_maps));
+    progress_image_state = ProgressImageState {};
 }
 
 std::string import_native_path()
@@ -195,8 +197,8 @@ void image_drop_battle(uint8_t* image, uint32_t record)
 
 void image_take_game(uint8_t* image)
 {
-    std::memcpy(image + kRetailImageFlagBlock, gGameFlagsMid, kGameFlagsMidSize);
-    std::memcpy(image + kRetailImagePlayRecords, gPlayRecords, kPlayRecordsSize);
+    std::memcpy(image + kRetailImageFlagBlock, save_records_state.gGameFlagsMid, kGameFlagsMidSize);
+    std::memcpy(image + kRetailImagePlayRecords, save_records_state.gPlayRecords, kPlayRecordsSize);
 }
 
 bool native_import_parse(const uint8_t* bytes, size_t length, uint8_t* image)
@@ -263,18 +265,21 @@ void retail_progress_apply(const uint8_t* image, uint32_t profile)
 {
     if (profile > 2)
         return;
-    imported_design_mask = byte_cursor::load_u32le(image + kRetailImageDesignMask) & (kImportDesignMaskLimit - 1);
-    std::memcpy(imported_design_maps, image + kRetailImageDesignRecords, sizeof(imported_design_maps));
-    std::memcpy(gPlayRecords, image + kRetailImagePlayRecords, kPlayRecordsSize);
-    if (gPlayRecords[kPlayRecordsCutscenes] > kImportCutscenesMax)
-        gPlayRecords[kPlayRecordsCutscenes] = 1;
-    if (gPlayRecords[kPlayRecordsBattleMusic] > kImportMusicMax)
-        gPlayRecords[kPlayRecordsBattleMusic] = 1;
-    std::memcpy(gGameFlagsMid, image + kRetailImageFlagBlock, kGameFlagsMidSize);
+    progress_image_state.imported_design_mask
+        = byte_cursor::load_u32le(image + kRetailImageDesignMask) & (kImportDesignMaskLimit - 1);
+    std::memcpy(progress_image_state.imported_design_maps, image + kRetailImageDesignRecords,
+        sizeof(progress_image_state.imported_design_maps));
+    std::memcpy(save_records_state.gPlayRecords, image + kRetailImagePlayRecords, kPlayRecordsSize);
+    if (save_records_state.gPlayRecords[kPlayRecordsCutscenes] > kImportCutscenesMax)
+        save_records_state.gPlayRecords[kPlayRecordsCutscenes] = 1;
+    if (save_records_state.gPlayRecords[kPlayRecordsBattleMusic] > kImportMusicMax)
+        save_records_state.gPlayRecords[kPlayRecordsBattleMusic] = 1;
+    std::memcpy(save_records_state.gGameFlagsMid, image + kRetailImageFlagBlock, kGameFlagsMidSize);
     const uint8_t* record = image + kRetailImageProfiles + kCampaignProfileSize * profile;
-    std::memcpy(data_02290118, record, kCampaignProfileSize);
-    std::memcpy(gGameFlagsHigh, record + kCampaignProfileFlags, kGameFlagsHighSize);
-    std::memcpy(data_02290118, gPlayRecords + kPlayRecordsSummaries + kPlayRecordsSummarySize * profile,
+    std::memcpy(save_records_state.data_02290118, record, kCampaignProfileSize);
+    std::memcpy(save_records_state.gGameFlagsHigh, record + kCampaignProfileFlags, kGameFlagsHighSize);
+    std::memcpy(save_records_state.data_02290118,
+        save_records_state.gPlayRecords + kPlayRecordsSummaries + kPlayRecordsSummarySize * profile,
         kPlayRecordsSummarySize);
 
     const uint8_t* state = image + kRetailImageCampaignStates + kCampaignStateSize * profile;
@@ -293,13 +298,14 @@ void retail_progress_apply(const uint8_t* image, uint32_t profile)
         start = port_campaign_story_after_lab(start);
     imported.mission = std::max(start, highest);
     if (port_save_mode() == SaveMode::Retail)
-        imported.started = data_02290118[kProfileStarted] != 0 ? 1 : 0;
+        imported.started = save_records_state.data_02290118[kProfileStarted] != 0 ? 1 : 0;
     for (uint32_t lab = 0; lab < 3; ++lab)
         if (port_progress_flag_test(kFlagsLabOpen[lab]) != 0)
             imported.labs |= 1u << lab;
-    const uint32_t present = import_entries_present(data_02290118);
+    const uint32_t present = import_entries_present(save_records_state.data_02290118);
     for (uint32_t at = 0; at < present; ++at) {
-        const uint32_t mission = byte_cursor::load_u32le(data_02290118 + kProfileEntries + 4 * at) & 0xFFu;
+        const uint32_t mission
+            = byte_cursor::load_u32le(save_records_state.data_02290118 + kProfileEntries + 4 * at) & 0xFFu;
         if (mission < kImportMissions)
             imported.done_mask |= 1u << mission;
     }
@@ -332,7 +338,7 @@ int port_retail_progress_load(uint32_t profile)
         retail_progress_apply(image.get(), profile);
         result = 1;
     } else {
-        play_records_default_set_choices(gPlayRecords);
+        play_records_default_set_choices(save_records_state.gPlayRecords);
     }
     port_campaign_set_active_profile(profile);
     load_versus_skills();
@@ -349,14 +355,14 @@ int write_retail_profile(const CampaignProgress& progress, const uint32_t* entry
     const uint32_t profile = port_campaign_active_profile();
     uint8_t* record = image_profile(image, profile);
     uint8_t* play = image + kRetailImagePlayRecords;
-    std::memcpy(record, data_02290118, kCampaignProfileSize);
+    std::memcpy(record, save_records_state.data_02290118, kCampaignProfileSize);
     record[0] = static_cast<uint8_t>(profile);
     if (record[kProfileStarted] == 0)
         record[kProfileStarted] = 1;
     record[kProfileSuspended] = 0;
     byte_cursor::store_u16le(record + kProfileSuspendedDay, 0);
     byte_cursor::store_u32le(record + kProfileSuspendedMap, 0);
-    std::memcpy(record + kCampaignProfileFlags, gGameFlagsHigh, kGameFlagsHighSize);
+    std::memcpy(record + kCampaignProfileFlags, save_records_state.gGameFlagsHigh, kGameFlagsHighSize);
     play[kPlayRecordsActiveProfile] = static_cast<uint8_t>(profile);
 
     const CampaignImported& imported = port_campaign_imported();
@@ -417,10 +423,10 @@ int write_retail_profile(const CampaignProgress& progress, const uint32_t* entry
     }
     if (write_retail_image(image) == 0)
         return 0;
-    std::memcpy(gPlayRecords + kPlayRecordsProfileSuspended, play + kPlayRecordsProfileSuspended, 3);
-    std::memcpy(gPlayRecords + kPlayRecordsBestAverages, play + kPlayRecordsBestAverages, 4);
+    std::memcpy(save_records_state.gPlayRecords + kPlayRecordsProfileSuspended, play + kPlayRecordsProfileSuspended, 3);
+    std::memcpy(save_records_state.gPlayRecords + kPlayRecordsBestAverages, play + kPlayRecordsBestAverages, 4);
     if (entry != nullptr)
-        std::memcpy(data_02290118 + kProfileEntries, record + kProfileEntries, 4 * kImportMissions);
+        std::memcpy(save_records_state.data_02290118 + kProfileEntries, record + kProfileEntries, 4 * kImportMissions);
     return 1;
 }
 
@@ -436,7 +442,9 @@ uint32_t port_retail_campaign_done_mask()
 
 const uint8_t* port_retail_design_map(uint32_t slot)
 {
-    return slot < kImportDesignSlots && (imported_design_mask >> slot & 1u) != 0 ? imported_design_maps[slot] : nullptr;
+    return slot < kImportDesignSlots && (progress_image_state.imported_design_mask >> slot & 1u) != 0
+        ? progress_image_state.imported_design_maps[slot]
+        : nullptr;
 }
 
 int port_retail_design_save(uint32_t slot, const uint8_t* record)
@@ -452,8 +460,8 @@ int port_retail_design_save(uint32_t slot, const uint8_t* record)
         byte_cursor::load_u32le(image.get() + kRetailImageDesignMask) | 1u << slot);
     if (write_retail_image(image.get()) == 0)
         return 0;
-    std::memcpy(imported_design_maps[slot], record, kRetailDesignRecordSize);
-    imported_design_mask |= 1u << slot;
+    std::memcpy(progress_image_state.imported_design_maps[slot], record, kRetailDesignRecordSize);
+    progress_image_state.imported_design_mask |= 1u << slot;
     return 1;
 }
 
@@ -499,7 +507,6 @@ int port_retail_save_install(const char* path, uint32_t profile)
 
 void port_progress_image_reset()
 {
-    imported_design_mask = 0;
-    std::memset(imported_design_maps, 0, sizeof(imported_design_maps));
+    progress_image_state = ProgressImageState {};
 }
 KEST_MODULE_RESET(Subsystem, port_progress_image_reset)

@@ -356,8 +356,8 @@ void BattleSave_LoadMap(const uint8_t* bf)
     state.viewing_player = current;
     std::memcpy(state.map_header_ptr, bf + rb::kHeader, kMapHeaderSaveSize);
     std::memcpy(&state.rules, bf + rb::kRules, kRuleBlockSize);
-    gPlayRecords[kPlayRecordsCutscenes] = state.rules.battle_animations;
-    gPlayRecords[kPlayRecordsBattleMusic] = state.rules.battle_music;
+    save_records_state.gPlayRecords[kPlayRecordsCutscenes] = state.rules.battle_animations;
+    save_records_state.gPlayRecords[kPlayRecordsBattleMusic] = state.rules.battle_music;
     if (WeatherState* weather = port_current_weather())
         std::memcpy(weather, bf + rb::kWeather, sizeof(WeatherState));
     TileCodeTable_Load();
@@ -602,7 +602,7 @@ int port_retail_battle_write(const uint8_t* record, uint32_t kind)
         byte_cursor::store_u16le(stored + kProfileSuspendedMap, map);
         if (map != byte_cursor::load_u16le(game_profile + kProfileSuspendedMap))
             byte_cursor::store_u16le(stored + kProfileSuspendedBest, 0);
-        std::memcpy(stored + kCampaignProfileFlags, gGameFlagsHigh, kGameFlagsHighSize);
+        std::memcpy(stored + kCampaignProfileFlags, save_records_state.gGameFlagsHigh, kGameFlagsHighSize);
         std::memcpy(play + kPlayRecordsSummaries + kPlayRecordsSummarySize * profile, stored, kPlayRecordsSummarySize);
         play[kPlayRecordsProfileSuspended + profile] = 1;
         uint8_t* campaign_state = image_campaign_state(img, profile);
@@ -612,7 +612,7 @@ int port_retail_battle_write(const uint8_t* record, uint32_t kind)
     }
     if (write_retail_image(img) == 0)
         return 0;
-    std::memcpy(gPlayRecords, play, kPlayRecordsSize);
+    std::memcpy(save_records_state.gPlayRecords, play, kPlayRecordsSize);
     return 1;
 }
 

@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-uint8_t data_02298050[kRetailSlotSize];
+RetailImageState retail_image_state;
 
 namespace {
 
@@ -113,13 +113,13 @@ class RetailBookkeepingScope {
 public:
     RetailBookkeepingScope()
     {
-        std::memcpy(table_, data_02297f3c, sizeof(table_));
-        std::memcpy(generations_, data_02297fa8, sizeof(generations_));
+        std::memcpy(table_, save_records_state.data_02297f3c, sizeof(table_));
+        std::memcpy(generations_, save_records_state.data_02297fa8, sizeof(generations_));
     }
     ~RetailBookkeepingScope()
     {
-        std::memcpy(data_02297f3c, table_, sizeof(table_));
-        std::memcpy(data_02297fa8, generations_, sizeof(generations_));
+        std::memcpy(save_records_state.data_02297f3c, table_, sizeof(table_));
+        std::memcpy(save_records_state.data_02297fa8, generations_, sizeof(generations_));
     }
     RetailBookkeepingScope(const RetailBookkeepingScope&) = delete;
     RetailBookkeepingScope& operator=(const RetailBookkeepingScope&) = delete;
@@ -136,19 +136,19 @@ bool retail_assemble(const RetailSlots& slots, uint32_t record, uint8_t* destina
     const int first = Save_FindNewestRecord(record);
     if (first < 0)
         return false;
-    const uint32_t parts = (data_02297f3c[kRetailRecordPartsAt + first] & 0x0Fu) + 1;
+    const uint32_t parts = (save_records_state.data_02297f3c[kRetailRecordPartsAt + first] & 0x0Fu) + 1;
     // On the stack: the reader runs once per record, and a heap block each time cost more than the check.
     std::array<bool, kRetailRecordMax> written {};
     uint32_t copied = 0;
     uint32_t total = 0;
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot) {
-        const bool selected = (data_02297f3c[kRetailRecordFlagsAt + slot] & kRetailSlotMarked) != 0;
-        const bool holds = data_02297f3c[slot] == record;
+        const bool selected = (save_records_state.data_02297f3c[kRetailRecordFlagsAt + slot] & kRetailSlotMarked) != 0;
+        const bool holds = save_records_state.data_02297f3c[slot] == record;
         if (stale && holds && !selected)
             return false;
         if (!selected)
             continue;
-        if (!holds || (data_02297f3c[kRetailRecordPartsAt + slot] & 0x0Fu) + 1 != parts)
+        if (!holds || (save_records_state.data_02297f3c[kRetailRecordPartsAt + slot] & 0x0Fu) + 1 != parts)
             return false;
         const uint8_t* bytes = slots[slot];
         const uint32_t offset = byte_cursor::load_u16le(bytes + kRetailSlotPartOffset);
@@ -173,17 +173,17 @@ const char* retail_decode_slots(const RetailSlots& slots, uint8_t* image)
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot) {
         const uint8_t* bytes = slots[slot];
         const bool valid = port_retail_slot_valid(bytes);
-        data_02297f3c[slot] = valid ? bytes[kRetailSlotRecord] : kRetailFree;
-        data_02297f3c[kRetailRecordPartsAt + slot] = valid ? bytes[kRetailSlotPart] : 0;
-        data_02297f3c[kRetailRecordFlagsAt + slot] = 0;
-        data_02297fa8[slot] = valid ? byte_cursor::load_u32le(bytes + kRetailSlotGeneration) : 0;
+        save_records_state.data_02297f3c[slot] = valid ? bytes[kRetailSlotRecord] : kRetailFree;
+        save_records_state.data_02297f3c[kRetailRecordPartsAt + slot] = valid ? bytes[kRetailSlotPart] : 0;
+        save_records_state.data_02297f3c[kRetailRecordFlagsAt + slot] = 0;
+        save_records_state.data_02297fa8[slot] = valid ? byte_cursor::load_u32le(bytes + kRetailSlotGeneration) : 0;
     }
     if (Save_FindNewestRecord(0) < 0)
         return kRetailNoProgress;
     int partZero = -1;
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
-        if ((data_02297f3c[kRetailRecordFlagsAt + slot] & kRetailSlotMarked) != 0
-            && (data_02297f3c[kRetailRecordPartsAt + slot] >> 4) == 0)
+        if ((save_records_state.data_02297f3c[kRetailRecordFlagsAt + slot] & kRetailSlotMarked) != 0
+            && (save_records_state.data_02297f3c[kRetailRecordPartsAt + slot] >> 4) == 0)
             partZero = static_cast<int>(slot);
     if (partZero < 0 || !retail_assemble(slots, 0, image, kRetailProgressRecordSize, false))
         return kRetailBadParts;
@@ -191,10 +191,10 @@ const char* retail_decode_slots(const RetailSlots& slots, uint8_t* image)
     // The slot table of the progress record's first part says which slot holds which record.
     const uint8_t* table = slots[partZero] + kRetailSlotTable;
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
-        if (table[slot] != kRetailFree && table[slot] != data_02297f3c[slot])
+        if (table[slot] != kRetailFree && table[slot] != save_records_state.data_02297f3c[slot])
             return kRetailBadTable;
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
-        data_02297f3c[slot] = table[slot];
+        save_records_state.data_02297f3c[slot] = table[slot];
 
     // One buffer for every record: an assembled copy fills all of its length.
     std::array<uint8_t, kRetailRecordMax> bytes;
@@ -258,13 +258,13 @@ bool port_retail_slot_valid(const uint8_t* slot)
 
 int Save_CheckBuffer()
 {
-    return port_retail_slot_valid(data_02298050) ? 0 : 1;
+    return port_retail_slot_valid(retail_image_state.data_02298050) ? 0 : 1;
 }
 
 int Save_FindNewestRecord(uint32_t record)
 {
-    uint8_t* flags = data_02297f3c + kRetailRecordFlagsAt;
-    const uint8_t* parts = data_02297f3c + kRetailRecordPartsAt;
+    uint8_t* flags = save_records_state.data_02297f3c + kRetailRecordFlagsAt;
+    const uint8_t* parts = save_records_state.data_02297f3c + kRetailRecordPartsAt;
     bool excluded[kRetailSlotCount] = {};
     for (;;) {
         for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
@@ -273,16 +273,16 @@ int Save_FindNewestRecord(uint32_t record)
         uint32_t generation = 0;
         uint32_t seen[16] = {};
         for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot) {
-            if (data_02297f3c[slot] != record || excluded[slot])
+            if (save_records_state.data_02297f3c[slot] != record || excluded[slot])
                 continue;
-            if (first >= 0 && data_02297fa8[slot] < generation)
+            if (first >= 0 && save_records_state.data_02297fa8[slot] < generation)
                 continue;
-            if (first < 0 || data_02297fa8[slot] > generation) {
+            if (first < 0 || save_records_state.data_02297fa8[slot] > generation) {
                 for (uint32_t earlier = 0; earlier < slot; ++earlier)
                     flags[earlier] = static_cast<uint8_t>(flags[earlier] & ~kRetailSlotMarked);
                 std::fill(std::begin(seen), std::end(seen), 0u);
                 first = static_cast<int>(slot);
-                generation = data_02297fa8[slot];
+                generation = save_records_state.data_02297fa8[slot];
             }
             flags[slot] = static_cast<uint8_t>(flags[slot] | kRetailSlotMarked);
             ++seen[parts[slot] >> 4];
@@ -296,7 +296,8 @@ int Save_FindNewestRecord(uint32_t record)
         if (complete)
             return first;
         for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
-            if (data_02297f3c[slot] == record && data_02297fa8[slot] == generation)
+            if (save_records_state.data_02297f3c[slot] == record
+                && save_records_state.data_02297fa8[slot] == generation)
                 excluded[slot] = true;
     }
 }
@@ -425,6 +426,6 @@ void port_retail_save_encode(const uint8_t* image, uint8_t* save)
 
 void port_retail_check_buffer_reset()
 {
-    std::memset(data_02298050, 0, sizeof(data_02298050));
+    retail_image_state = RetailImageState {};
 }
 KEST_MODULE_RESET(Runtime, port_retail_check_buffer_reset)

@@ -38,7 +38,10 @@ inline constexpr uint32_t kRetailRecordCount = 12;
 inline constexpr uint32_t kRetailMessageSize = 192;
 
 // The game logic's check buffer of one slot (data_02298050) and its check: 0 when the slot in it is valid, else 1.
-extern uint8_t data_02298050[kRetailSlotSize];
+struct RetailImageState {
+    uint8_t data_02298050[kRetailSlotSize] {};
+};
+extern RetailImageState retail_image_state;
 int Save_CheckBuffer();
 // Clears the check buffer (start of each test).
 void port_retail_check_buffer_reset();

@@ -37,9 +37,9 @@ void play_records_default_set_choices(uint8_t* play)
 void retail_image_fresh(uint8_t* image)
 {
     std::memset(image, 0, kRetailProgressImageSize);
-    std::memcpy(image + kRetailImageFlagBlock, gGameFlagsMid, kGameFlagsMidSize);
+    std::memcpy(image + kRetailImageFlagBlock, save_records_state.gGameFlagsMid, kGameFlagsMidSize);
     uint8_t* play = image + kRetailImagePlayRecords;
-    std::memcpy(play, gPlayRecords, kPlayRecordsSize);
+    std::memcpy(play, save_records_state.gPlayRecords, kPlayRecordsSize);
     std::memset(play + kFreshSettingsAt, kFreshSetting, 3);
     play_records_default_set_choices(play);
     for (uint32_t profile = 0; profile < 3; ++profile)

@@ -20,26 +20,29 @@ struct SaveFault {
 };
 constexpr uint32_t kSaveFaultSlots = 8;
 constexpr uint32_t kSaveFileSteps = 7;
-// The injected failures (step None = unused).
-SaveFault save_faults[kSaveFaultSlots];
-// Calls of each step since the faults were last cleared.
-uint32_t save_fault_calls[kSaveFileSteps];
-// Renames onto an existing file fail (a test's file system whose rename does not replace).
-bool save_renames_keep_target = false;
-// The change on disk after which a test stops the writer as a kill would (0: never), the changes made so far, and
-// whether the stop was reached.
-uint32_t save_stop_after = 0;
-uint32_t save_changes = 0;
-bool save_stopped = false;
-// The retail save text.
-char save_retail_message[kRetailMessageSize] = "";
+struct SaveFilesState {
+    // The injected failures (step None = unused).
+    SaveFault save_faults[kSaveFaultSlots] {};
+    // Calls of each step since the faults were last cleared.
+    uint32_t save_fault_calls[kSaveFileSteps] {};
+    // Renames onto an existing file fail (a test's file system whose rename does not replace).
+    bool save_renames_keep_target = false;
+    // The change on disk after which a test stops the writer as a kill would (0: never), the changes made so far,
+    // and whether the stop was reached.
+    uint32_t save_stop_after = 0;
+    uint32_t save_changes = 0;
+    bool save_stopped = false;
+    // The retail save text.
+    char save_retail_message[kRetailMessageSize] = "";
+};
+SaveFilesState save_files_state;
 
 // True when this call of `step` is the one that a test made fail (errno then says why: a full disk for a write,
 // an I/O error otherwise).
 bool save_step_fails(SaveFileStep step)
 {
-    const uint32_t call = ++save_fault_calls[static_cast<uint32_t>(step)];
-    for (const SaveFault& fault : save_faults)
+    const uint32_t call = ++save_files_state.save_fault_calls[static_cast<uint32_t>(step)];
+    for (const SaveFault& fault : save_files_state.save_faults)
         if (fault.step == step && fault.occurrence == call) {
             errno = step == SaveFileStep::Write ? ENOSPC : EIO;
             return true;
@@ -49,24 +52,24 @@ bool save_step_fails(SaveFileStep step)
 
 void save_faults_clear()
 {
-    for (SaveFault& fault : save_faults)
+    for (SaveFault& fault : save_files_state.save_faults)
         fault = { SaveFileStep::None, 0 };
-    for (uint32_t& calls : save_fault_calls)
+    for (uint32_t& calls : save_files_state.save_fault_calls)
         calls = 0;
 }
 
 // Counts one change on disk; the stop a test asked for is reached with it.
 void save_changed()
 {
-    if (++save_changes == save_stop_after)
-        save_stopped = true;
+    if (++save_files_state.save_changes == save_files_state.save_stop_after)
+        save_files_state.save_stopped = true;
 }
 
 bool save_rename(const std::string& from, const std::string& to)
 {
-    if (save_stopped || save_step_fails(SaveFileStep::Rename))
+    if (save_files_state.save_stopped || save_step_fails(SaveFileStep::Rename))
         return false;
-    if (save_renames_keep_target && platform::file_exists(to)) {
+    if (save_files_state.save_renames_keep_target && platform::file_exists(to)) {
         errno = EEXIST;
         return false;
     }
@@ -78,7 +81,7 @@ bool save_rename(const std::string& from, const std::string& to)
 
 bool save_remove(const std::string& path)
 {
-    if (save_stopped || save_step_fails(SaveFileStep::Remove))
+    if (save_files_state.save_stopped || save_step_fails(SaveFileStep::Remove))
         return false;
     if (!platform::remove_file(path))
         return false;
@@ -91,7 +94,9 @@ bool save_remove(const std::string& path)
 bool save_write_new(const std::string& path, const SaveFileFill& fill, bool* created, int* error)
 {
     errno = 0;
-    std::FILE* file = save_stopped || save_step_fails(SaveFileStep::Create) ? nullptr : platform::open_file(path, "wb");
+    std::FILE* file = save_files_state.save_stopped || save_step_fails(SaveFileStep::Create)
+        ? nullptr
+        : platform::open_file(path, "wb");
     *created = file != nullptr;
     *error = errno;
     if (file == nullptr)
@@ -178,7 +183,7 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
     // standard error and the diagnostic log, once per failed save. A writer stopped as by a kill says nothing.
     if (failure == SaveReplaceFailure::Name) // the reason first: a line is cut after 255 characters
         port_report_line(1, "Could not save a file whose name is empty or too long: %s", path != nullptr ? path : "");
-    else if (failure != SaveReplaceFailure::None && !save_stopped)
+    else if (failure != SaveReplaceFailure::None && !save_files_state.save_stopped)
         port_report_line(1, "Could not save %s: %s (%s).", path != nullptr ? path : "", save_failure_text(failure),
             std::strerror(error != 0 ? error : EIO));
     return failure;
@@ -278,7 +283,7 @@ void port_save_file_fault(SaveFileStep step, uint32_t occurrence)
         save_faults_clear();
         return;
     }
-    for (SaveFault& fault : save_faults)
+    for (SaveFault& fault : save_files_state.save_faults)
         if (fault.step == SaveFileStep::None) {
             fault = { step, occurrence };
             return;
@@ -287,36 +292,33 @@ void port_save_file_fault(SaveFileStep step, uint32_t occurrence)
 
 void port_save_file_renames_keep_target(bool keep)
 {
-    save_renames_keep_target = keep;
+    save_files_state.save_renames_keep_target = keep;
 }
 
 void port_save_file_stop_after(uint32_t change)
 {
-    save_stop_after = change;
-    save_changes = 0;
-    save_stopped = false;
+    save_files_state.save_stop_after = change;
+    save_files_state.save_changes = 0;
+    save_files_state.save_stopped = false;
 }
 
 bool port_save_file_stopped()
 {
-    return save_stopped;
+    return save_files_state.save_stopped;
 }
 
 char* port_retail_save_message_buffer()
 {
-    return save_retail_message;
+    return save_files_state.save_retail_message;
 }
 
 const char* port_retail_save_message()
 {
-    return save_retail_message;
+    return save_files_state.save_retail_message;
 }
 
 void port_save_files_reset()
 {
-    save_faults_clear();
-    save_renames_keep_target = false;
-    port_save_file_stop_after(0);
-    save_retail_message[0] = '\0';
+    save_files_state = SaveFilesState {};
 }
 KEST_MODULE_RESET(Subsystem, port_save_files_reset)

@@ -5,13 +5,7 @@
 
 #include <cstring>
 
-uint8_t gPlayRecords[kPlayRecordsSize];
-uint8_t data_02290118[kCampaignProfileSize];
-uint8_t data_02297f3c[kRetailRecordTableSize];
-uint32_t data_02297fa8[kRetailSlotCount];
-uint8_t data_02291774[kSaveRecordBufferSize];
-uint8_t gGameFlagsMid[kGameFlagsMidSize];
-uint8_t gGameFlagsHigh[kGameFlagsHighSize];
+SaveRecordsState save_records_state;
 
 namespace {
 
@@ -21,9 +15,9 @@ uint8_t* progress_flag_byte(uint32_t flag)
     if (flag < kGameFlagMidFirst)
         return &gGameFlagsLow[flag / 8];
     if (flag < kGameFlagHighFirst)
-        return &gGameFlagsMid[(flag - kGameFlagMidFirst) / 8];
+        return &save_records_state.gGameFlagsMid[(flag - kGameFlagMidFirst) / 8];
     if (flag < kGameFlagCount)
-        return &gGameFlagsHigh[(flag - kGameFlagHighFirst) / 8];
+        return &save_records_state.gGameFlagsHigh[(flag - kGameFlagHighFirst) / 8];
     return nullptr;
 }
 
@@ -60,23 +54,19 @@ int port_progress_flag_test(GameFlag gameFlag)
 
 uint8_t* port_campaign_profile()
 {
-    return data_02290118;
+    return save_records_state.data_02290118;
 }
 
 void port_retail_record_table_reset()
 {
-    std::memset(data_02297f3c, 0xFF, kRetailSlotCount);
-    std::memset(data_02297f3c + kRetailSlotCount, 0, kRetailRecordTableSize - kRetailSlotCount);
-    std::memset(data_02297fa8, 0, sizeof(data_02297fa8));
+    std::memset(save_records_state.data_02297f3c, 0xFF, kRetailSlotCount);
+    std::memset(save_records_state.data_02297f3c + kRetailSlotCount, 0, kRetailRecordTableSize - kRetailSlotCount);
+    std::memset(save_records_state.data_02297fa8, 0, sizeof(save_records_state.data_02297fa8));
 }
 
 void port_save_records_reset()
 {
-    std::memset(gPlayRecords, 0, sizeof(gPlayRecords));
-    std::memset(data_02290118, 0, sizeof(data_02290118));
+    save_records_state = SaveRecordsState {};
     port_retail_record_table_reset();
-    std::memset(data_02291774, 0, sizeof(data_02291774));
-    std::memset(gGameFlagsMid, 0, sizeof(gGameFlagsMid));
-    std::memset(gGameFlagsHigh, 0, sizeof(gGameFlagsHigh));
 }
 KEST_MODULE_RESET(Runtime, port_save_records_reset)

@@ -13,7 +13,6 @@
 // the wallpaper; the CO play records from 56 (28 bytes each); the profile summaries from 840 (16 bytes each);
 // the 104 u32 play counters from 892; the u32 CO rank total at 956.
 inline constexpr uint32_t kPlayRecordsSize = 4188;
-extern uint8_t gPlayRecords[kPlayRecordsSize];
 
 // Offsets within the play records.
 inline constexpr uint32_t kPlayRecordsPoints = 0;
@@ -38,7 +37,6 @@ inline constexpr uint32_t kProfileSuspendedBest = 14;
 inline constexpr uint32_t kCampaignProfileSkills = 16;
 inline constexpr uint32_t kCampaignProfileCounters = 282;
 inline constexpr uint32_t kCampaignProfileFlags = 310;
-extern uint8_t data_02290118[kCampaignProfileSize];
 // The active campaign profile record (data_02290118).
 uint8_t* port_campaign_profile();
 
@@ -50,22 +48,35 @@ inline constexpr uint32_t kRetailRecordPartsAt = 21;
 inline constexpr uint32_t kRetailRecordFlagsAt = 42;
 // The flag bit of a slot that Save_FindNewestRecord selected as part of the newest copy.
 inline constexpr uint8_t kRetailSlotMarked = 0x10;
-extern uint8_t data_02297f3c[kRetailRecordTableSize];
-extern uint32_t data_02297fa8[kRetailSlotCount];
 // Resets the bookkeeping before each battle: the record ids to 0xFF, the rest to 0.
 void port_retail_record_table_reset();
 
 // The buffer of one loaded save record (a retail battle record: its u16 at 272 and at 376 are map ids).
 inline constexpr uint32_t kSaveRecordBufferSize = 8760;
-extern uint8_t data_02291774[kSaveRecordBufferSize];
 
 // The game flags that the saves store: flags 32..94 in gGameFlagsMid (the 86-byte flag block of a progress image;
 // flag n in byte (n - 32) / 8, bit (n - 32) mod 8) and the open profile's flags 95..158 in gGameFlagsHigh (flag n
 // in byte (n - 95) / 8); flags 0..31 are gGameFlagsLow of the runtime's shared records.
 inline constexpr uint32_t kGameFlagsMidSize = 86;
 inline constexpr uint32_t kGameFlagsHighSize = 8;
-extern uint8_t gGameFlagsMid[kGameFlagsMidSize];
-extern uint8_t gGameFlagsHigh[kGameFlagsHighSize];
+
+// The records described above, in one record (all zero at program start).
+struct SaveRecordsState {
+    // The play-records block.
+    uint8_t gPlayRecords[kPlayRecordsSize] {};
+    // The active campaign profile record.
+    uint8_t data_02290118[kCampaignProfileSize] {};
+    // The retail slot bookkeeping and the generation of each slot's copy.
+    uint8_t data_02297f3c[kRetailRecordTableSize] {};
+    uint32_t data_02297fa8[kRetailSlotCount] {};
+    // The buffer of one loaded save record.
+    uint8_t data_02291774[kSaveRecordBufferSize] {};
+    // Game flags 32..94 and 95..158.
+    uint8_t gGameFlagsMid[kGameFlagsMidSize] {};
+    uint8_t gGameFlagsHigh[kGameFlagsHighSize] {};
+};
+extern SaveRecordsState save_records_state;
+
 // Sets, clears and tests game flag 0..158 (nothing, or 0, for a larger number).
 void port_progress_flag_set(GameFlag flag);
 void port_progress_flag_clear(GameFlag flag);

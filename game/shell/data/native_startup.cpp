@@ -82,8 +82,8 @@ int fail(int format, uint64_t digest)
 bool retail_slots_conflict(uint32_t record)
 {
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot) {
-        bool marked = (data_02297f3c[kRetailRecordFlagsAt + slot] & kRetailSlotMarked) != 0;
-        bool holds = data_02297f3c[slot] == record;
+        bool marked = (save_records_state.data_02297f3c[kRetailRecordFlagsAt + slot] & kRetailSlotMarked) != 0;
+        bool holds = save_records_state.data_02297f3c[slot] == record;
         if (marked != holds)
             return true;
     }
@@ -344,7 +344,7 @@ int MainMenu_Prepare()
     Screen_SetCurrent(context);
     data_027c0280 = gfx;
 
-    MainMenu_SetUnk0f_4(gPlayRecords[kPlayRecordsMenuSetting]);
+    MainMenu_SetUnk0f_4(save_records_state.gPlayRecords[kPlayRecordsMenuSetting]);
     gStartupRuleHooks.load_tile_code_table();
     std::memset(data_022a7fac, 0, sizeof(data_022a7fac));
 
@@ -377,9 +377,9 @@ uint8_t* func_020193e0(uint32_t record)
 {
     // Records 2..6 at bytes 8..12, record 1 at byte 13.
     if (record == 1)
-        return &gPlayRecords[13];
+        return &save_records_state.gPlayRecords[13];
     if (record >= 2 && record <= 6)
-        return &gPlayRecords[8 + record - 2];
+        return &save_records_state.gPlayRecords[8 + record - 2];
     return nullptr;
 }
 
@@ -403,7 +403,7 @@ int Profile_IsInUse(uint32_t profile)
 {
     if (profile > 2)
         return 0;
-    return gPlayRecords[kPlayRecordsProfiles + kPlayRecordsProfileStride * profile] != 0 ? 1 : 0;
+    return save_records_state.gPlayRecords[kPlayRecordsProfiles + kPlayRecordsProfileStride * profile] != 0 ? 1 : 0;
 }
 
 int Survival_IsPastFirstMap()
@@ -415,10 +415,12 @@ int VersusSave_CanContinue(int32_t type)
 {
     if (type != 2)
         return 1;
-    Save_LoadRecord(6, data_02291774);
-    if (design_map(byte_cursor::load_u16le(data_02291774 + kSaveRecordMapA)) && func_0201fe28(10) != 0)
+    Save_LoadRecord(6, save_records_state.data_02291774);
+    if (design_map(byte_cursor::load_u16le(save_records_state.data_02291774 + kSaveRecordMapA))
+        && func_0201fe28(10) != 0)
         return 0;
-    if (design_map(byte_cursor::load_u16le(data_02291774 + kSaveRecordMapB)) && func_0201fe28(11) != 0)
+    if (design_map(byte_cursor::load_u16le(save_records_state.data_02291774 + kSaveRecordMapB))
+        && func_0201fe28(11) != 0)
         return 0;
     return 1;
 }

@@ -102,9 +102,9 @@ uint32_t current_controller()
 void count_play_time()
 {
     uint32_t counter;
-    std::memcpy(&counter, gPlayRecords + kPlayTimeOffset, sizeof(counter));
+    std::memcpy(&counter, save_records_state.gPlayRecords + kPlayTimeOffset, sizeof(counter));
     svc().campaign.Counter_IncrementCapped(&counter);
-    std::memcpy(gPlayRecords + kPlayTimeOffset, &counter, sizeof(counter));
+    std::memcpy(save_records_state.gPlayRecords + kPlayTimeOffset, &counter, sizeof(counter));
 }
 
 // Chooses and requests the music of this frame.

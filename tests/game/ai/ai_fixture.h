@@ -31,8 +31,8 @@ protected:
     std::vector<uint32_t> queue() const
     {
         std::vector<uint32_t> entries;
-        for (uint32_t i = 0; i < kAiQueueSize && gAiQueue[i] != 0; ++i)
-            entries.push_back(gAiQueue[i]);
+        for (uint32_t i = 0; i < kAiQueueSize && cpu_queue_state.gAiQueue[i] != 0; ++i)
+            entries.push_back(cpu_queue_state.gAiQueue[i]);
         return entries;
     }
     // The slots of the units given to the builder, by their order.

@@ -19,16 +19,16 @@ protected:
     void SetUp() override
     {
         ai_test::Fixture<>::SetUp();
-        saved_base_class_ = gTerrainFactoryKind[kit::kBase];
+        saved_base_class_ = cpu_data_state.gTerrainFactoryKind[kit::kBase];
         saved_airport_ = Ov000_gGroundDeployTerrain[kit::kAirport];
         saved_port_ = Ov000_gGroundDeployTerrain[kit::kPort];
-        gTerrainFactoryKind[kit::kBase] = 1;
+        cpu_data_state.gTerrainFactoryKind[kit::kBase] = 1;
         Ov000_gGroundDeployTerrain[kit::kAirport] = 1;
         Ov000_gGroundDeployTerrain[kit::kPort] = 1;
     }
     void TearDown() override
     {
-        gTerrainFactoryKind[kit::kBase] = saved_base_class_;
+        cpu_data_state.gTerrainFactoryKind[kit::kBase] = saved_base_class_;
         Ov000_gGroundDeployTerrain[kit::kAirport] = saved_airport_;
         Ov000_gGroundDeployTerrain[kit::kPort] = saved_port_;
         ai_test::Fixture<>::TearDown();
@@ -44,18 +44,18 @@ protected:
     void build_army(kit::TurnData data, kit::BattleBuilder& b)
     {
         build_ai(std::move(data), b);
-        gAiProfile->siteRadius = 3;
-        gAiProfile->buildFlags = 0;
-        gAiProfile->minNearFoot = 10;
-        gAiProfile->minFarFoot = 10;
-        for (AiUnitProfile& entry : gAiProfile->units)
+        cpu_profile_state.gAiProfile->siteRadius = 3;
+        cpu_profile_state.gAiProfile->buildFlags = 0;
+        cpu_profile_state.gAiProfile->minNearFoot = 10;
+        cpu_profile_state.gAiProfile->minFarFoot = 10;
+        for (AiUnitProfile& entry : cpu_profile_state.gAiProfile->units)
             entry.buildWeight = 0;
         state().acting_slot = 1;
-        gAiTurnState[kAiDomainLow] = 0;
-        gAiTurnState[kAiDomainHigh] = 0;
+        cpu_turn_state.gAiTurnState[kAiDomainLow] = 0;
+        cpu_turn_state.gAiTurnState[kAiDomainHigh] = 0;
         AiEndActions_Start();
     }
-    const AiSite& site(uint32_t k) { return data_0229e5bc[k]; }
+    const AiSite& site(uint32_t k) { return cpu_build_sites_state.data_0229e5bc[k]; }
 
 private:
     uint8_t saved_base_class_ = 0;

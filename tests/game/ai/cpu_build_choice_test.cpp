@@ -24,12 +24,12 @@ TEST_F(WeightsTest, NoEnemiesWeighsByPrice)
     kit::BattleBuilder b = two_armies({ "B.....", "......" });
     b.owner(0, 0, 1).unit(1, kit::kTank, 1, 0).unit(1, kit::kTank, 2, 0);
     build_army(data, b);
-    gAiProfile->units[kit::kTank - 1].buildWeight = 100;
-    gAiProfile->units[kit::kScout - 1].buildWeight = 100; // no damage against infantry
+    cpu_profile_state.gAiProfile->units[kit::kTank - 1].buildWeight = 100;
+    cpu_profile_state.gAiProfile->units[kit::kScout - 1].buildWeight = 100; // no damage against infantry
     AiBuild_SumUnitHp();
-    EXPECT_EQ(gAiBuildScores[kit::kTank], 394u);
-    EXPECT_EQ(gAiBuildScores[kit::kScout], 0u);
-    EXPECT_EQ(gAiBuildScores[kit::kFoot], 0u) << "build weight 0";
+    EXPECT_EQ(cpu_build_weights_state.gAiBuildScores[kit::kTank], 394u);
+    EXPECT_EQ(cpu_build_weights_state.gAiBuildScores[kit::kScout], 0u);
+    EXPECT_EQ(cpu_build_weights_state.gAiBuildScores[kit::kFoot], 0u) << "build weight 0";
 }
 
 // One enemy infantry (100 HP) against two own tanks. Tank damage 10: the tanks answer (10 x 200 x 6 moves) >> 3 /
@@ -48,11 +48,11 @@ TEST_F(WeightsTest, OwnUnitsTakeAnEighthOrAQuarter)
         kit::BattleBuilder b = two_armies({ "B.....", "......" });
         b.owner(0, 0, 1).unit(1, kit::kTank, 1, 0).unit(1, kit::kTank, 2, 0).unit(2, kit::kFoot, 5, 1);
         build_army(data, b);
-        gAiProfile->units[kit::kTank - 1].buildWeight = 100;
+        cpu_profile_state.gAiProfile->units[kit::kTank - 1].buildWeight = 100;
         AiBuild_SumUnitHp();
-        EXPECT_EQ(gAiOwnHpByType[kit::kTank], 200);
-        EXPECT_EQ(gAiEnemyHpByType[kit::kFoot], 100);
-        EXPECT_EQ(gAiBuildScores[kit::kTank], c.want) << "damage " << int(c.damage);
+        EXPECT_EQ(cpu_build_weights_state.gAiOwnHpByType[kit::kTank], 200);
+        EXPECT_EQ(cpu_build_weights_state.gAiEnemyHpByType[kit::kFoot], 100);
+        EXPECT_EQ(cpu_build_weights_state.gAiBuildScores[kit::kTank], c.want) << "damage " << int(c.damage);
     }
 }
 
@@ -65,8 +65,8 @@ TEST_F(WeightsTest, Type14AgainstFootRatesAsType5)
     kit::BattleBuilder b = two_armies({ "B.....", "......" });
     b.owner(0, 0, 1).unit(2, kit::kFoot, 5, 1);
     build_army(data, b);
-    gAiProfile->units[5 - 1].buildWeight = 100;
-    gAiProfile->units[14 - 1].buildWeight = 20;
+    cpu_profile_state.gAiProfile->units[5 - 1].buildWeight = 100;
+    cpu_profile_state.gAiProfile->units[14 - 1].buildWeight = 20;
     EXPECT_EQ(AiBuild_RateAttackerVsTarget(14, kit::kFoot), 15);
     EXPECT_EQ(AiBuild_RateAttackerVsTarget(14, kit::kTank), 0);
 }
@@ -75,8 +75,9 @@ class ChoiceTest : public build_test::Fixture {
 protected:
     void only_score(uint32_t type, uint32_t score)
     {
-        std::fill(std::begin(gAiBuildScores), std::end(gAiBuildScores), 0u);
-        gAiBuildScores[type] = score;
+        std::fill(
+            std::begin(cpu_build_weights_state.gAiBuildScores), std::end(cpu_build_weights_state.gAiBuildScores), 0u);
+        cpu_build_weights_state.gAiBuildScores[type] = score;
     }
 };
 
@@ -149,7 +150,7 @@ TEST_F(ChoiceTest, SiteAction)
     build_army(kit::TurnData(), b);
     player(1).funds = 90000;
     only_score(kit::kCruiser, 100);
-    gAiTurnState[kAiDomainLow] = 1u << 1;
+    cpu_turn_state.gAiTurnState[kAiDomainLow] = 1u << 1;
     EXPECT_EQ(AiSite_ChooseUnitToBuild(0), -1);
 }
 
@@ -164,21 +165,22 @@ TEST_F(ChoiceTest, PlainLandmassChoice)
     b.unit(2, kit::kTank, 6, 2);
     build_army(kit::TurnData(), b);
     player(1).funds = 90000;
-    const uint8_t saved_supply[2] = { gUnitSupplyKind[kit::kArtillery], gUnitSupplyKind[15] };
-    gUnitSupplyKind[kit::kArtillery] = 1;
-    gUnitSupplyKind[15] = 2;
+    const uint8_t saved_supply[2]
+        = { cpu_data_state.gUnitSupplyKind[kit::kArtillery], cpu_data_state.gUnitSupplyKind[15] };
+    cpu_data_state.gUnitSupplyKind[kit::kArtillery] = 1;
+    cpu_data_state.gUnitSupplyKind[15] = 2;
     ASSERT_EQ(AiSite_RateBaseLandmass(), 7);
-    std::fill(std::begin(gAiBuildScores), std::end(gAiBuildScores), 0u);
-    gAiBuildScores[kit::kFoot] = 900;
-    gAiBuildScores[kit::kTank] = 800;
-    gAiBuildScores[kit::kArtillery] = 300; // counts 150
-    gAiBuildScores[15] = 160; // air at full score, made at airports: none here
+    std::fill(std::begin(cpu_build_weights_state.gAiBuildScores), std::end(cpu_build_weights_state.gAiBuildScores), 0u);
+    cpu_build_weights_state.gAiBuildScores[kit::kFoot] = 900;
+    cpu_build_weights_state.gAiBuildScores[kit::kTank] = 800;
+    cpu_build_weights_state.gAiBuildScores[kit::kArtillery] = 300; // counts 150
+    cpu_build_weights_state.gAiBuildScores[15] = 160; // air at full score, made at airports: none here
     EXPECT_EQ(AiTurn_PickUnitToBuild(0), 0);
-    EXPECT_EQ(gUnitAction.argument1, kit::kArtillery) << "the air type (160 over 150) has no airport";
-    EXPECT_EQ(gAiBuildScores[15], 0u);
-    EXPECT_EQ(gAiBuildScores[kit::kTank], 800u) << "never selected";
-    gUnitSupplyKind[kit::kArtillery] = saved_supply[0];
-    gUnitSupplyKind[15] = saved_supply[1];
+    EXPECT_EQ(cpu_turn_state.gUnitAction.argument1, kit::kArtillery) << "the air type (160 over 150) has no airport";
+    EXPECT_EQ(cpu_build_weights_state.gAiBuildScores[15], 0u);
+    EXPECT_EQ(cpu_build_weights_state.gAiBuildScores[kit::kTank], 800u) << "never selected";
+    cpu_data_state.gUnitSupplyKind[kit::kArtillery] = saved_supply[0];
+    cpu_data_state.gUnitSupplyKind[15] = saved_supply[1];
 }
 
 class TriesTest : public build_test::Fixture { };
@@ -202,15 +204,15 @@ TEST_F(TriesTest, FootUnitMechChance)
         b.owner(0, 0, 1).unit(2, kit::kTank, 5, 1);
         build_army(data, b);
         state().day = c.day;
-        gAiProfile->mechPercentPerDay = c.percent;
+        cpu_profile_state.gAiProfile->mechPercentPerDay = c.percent;
         player(1).funds = c.funds;
         int counts[3] = { 0, 0, 0 };
         for (uint32_t n = 0; n < 40; ++n) {
             Rng_SetState(n * 2654435761u);
-            data_0229e5bc[0].mark = kSiteFree;
-            gAiSiteGroups[0].flags = 0;
+            cpu_build_sites_state.data_0229e5bc[0].mark = kSiteFree;
+            cpu_build_sites_state.gAiSiteGroups[0].flags = 0;
             ASSERT_EQ(AiTurn_TryBuildFootUnit(), 1) << c.name;
-            ++counts[gUnitAction.argument1];
+            ++counts[cpu_turn_state.gUnitAction.argument1];
         }
         EXPECT_EQ(counts[kit::kHeavyFoot] > 0, c.mechs) << c.name;
         EXPECT_GT(counts[kit::kFoot], 0) << c.name;
@@ -244,7 +246,7 @@ TEST_P(BlackBoatTest, NearSite)
     EXPECT_EQ(AiTurn_TryBuildBlackBoatNearSite(), c.want);
     EXPECT_EQ(gAiEndActions.buyStep, c.want);
     EXPECT_EQ(site(0).mark, c.want == 1 ? 253 : 127);
-    EXPECT_EQ(gUnitAction.argument1, c.want == 1 ? 18 : 0);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.argument1, c.want == 1 ? 18 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tries, BlackBoatTest,
@@ -318,9 +320,9 @@ TEST_F(ProductionTest, FortyEightUnitsBuyTwice)
         build_army(data, b);
         state().day = 5;
         player(1).funds = 100000;
-        gAiProfile->mechPercentPerDay = 0;
-        gAiProfile->minNearFoot = c.minimum;
-        gAiProfile->minFarFoot = c.minimum;
+        cpu_profile_state.gAiProfile->mechPercentPerDay = 0;
+        cpu_profile_state.gAiProfile->minNearFoot = c.minimum;
+        cpu_profile_state.gAiProfile->minFarFoot = c.minimum;
         gAiEndActions.step = 0;
         gAiEndActions.buyStep = 0;
         EXPECT_LT(run_production(60), 60u);
@@ -363,9 +365,9 @@ TEST_F(LanderTest, NearSite)
         build_army(kit::TurnData(), b);
         for (uint32_t n = 0; n < c.tanks; ++n)
             nth(b, n).computer_target = 0x8FFF;
-        gUnitAction = UnitAction {};
+        cpu_turn_state.gUnitAction = UnitAction {};
         EXPECT_EQ(AiTurn_TryBuildLanderNearSite(), c.want) << c.name;
-        EXPECT_EQ(gUnitAction.argument1, c.want == 1 ? 23 : 0) << c.name;
+        EXPECT_EQ(cpu_turn_state.gUnitAction.argument1, c.want == 1 ? 23 : 0) << c.name;
         EXPECT_EQ(site(0).mark, c.want == 1 ? 253 : 127) << c.name;
     }
 }

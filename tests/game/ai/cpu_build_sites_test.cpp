@@ -19,8 +19,8 @@ protected:
     void SetUp() override
     {
         ai_test::Fixture<>::SetUp();
-        saved_base_class_ = gTerrainFactoryKind[kit::kBase];
-        gTerrainFactoryKind[kit::kBase] = 1; // bases are ground factories
+        saved_base_class_ = cpu_data_state.gTerrainFactoryKind[kit::kBase];
+        cpu_data_state.gTerrainFactoryKind[kit::kBase] = 1; // bases are ground factories
         saved_airport_ = Ov000_gGroundDeployTerrain[kit::kAirport];
         saved_port_ = Ov000_gGroundDeployTerrain[kit::kPort];
         Ov000_gGroundDeployTerrain[kit::kAirport] = 1; // airports and ports produce too
@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        gTerrainFactoryKind[kit::kBase] = saved_base_class_;
+        cpu_data_state.gTerrainFactoryKind[kit::kBase] = saved_base_class_;
         Ov000_gGroundDeployTerrain[kit::kAirport] = saved_airport_;
         Ov000_gGroundDeployTerrain[kit::kPort] = saved_port_;
         ai_test::Fixture<>::TearDown();
@@ -37,8 +37,8 @@ protected:
     void build_sites(kit::BattleBuilder& b, uint8_t radius = 3)
     {
         build_ai(kit::TurnData(), b);
-        gAiProfile->siteRadius = radius;
-        gAiProfile->buildFlags = 0;
+        cpu_profile_state.gAiProfile->siteRadius = radius;
+        cpu_profile_state.gAiProfile->buildFlags = 0;
         state().acting_slot = 1;
     }
     // Collects and groups the sites as production does.
@@ -47,7 +47,7 @@ protected:
         gAiEndActions.siteCount = static_cast<uint8_t>(AiSites_Collect());
         gAiEndActions.groupCount = static_cast<uint8_t>(AiSites_BuildGroups());
     }
-    const AiSite& site(uint32_t k) { return data_0229e5bc[k]; }
+    const AiSite& site(uint32_t k) { return cpu_build_sites_state.data_0229e5bc[k]; }
 
 private:
     uint8_t saved_base_class_ = 0;
@@ -118,9 +118,9 @@ TEST_F(SitesTest, IslandWithOwnFootUnits)
     collect();
     ASSERT_EQ(gAiEndActions.siteCount, 1);
     EXPECT_EQ(AiSite_RateLandmass(1, 1), 3);
-    EXPECT_EQ(gAiSiteGroups[0].flags, 0x05) << "no foot unit wanted, plain landmass";
-    EXPECT_EQ(gAiSiteGroups[0].threat, 254);
-    EXPECT_EQ(gAiSiteGroups[0].propertyCount, 0);
+    EXPECT_EQ(cpu_build_sites_state.gAiSiteGroups[0].flags, 0x05) << "no foot unit wanted, plain landmass";
+    EXPECT_EQ(cpu_build_sites_state.gAiSiteGroups[0].threat, 254);
+    EXPECT_EQ(cpu_build_sites_state.gAiSiteGroups[0].propertyCount, 0);
 }
 
 // A port on the landmass links it by sea while the profile may build sea transports: 256 + 1 foot unit + 1 = 258;
@@ -131,7 +131,7 @@ TEST_F(SitesTest, PortGivesASeaLink)
         kit::BattleBuilder b = two_armies({ "~B.P~", "~~~~~", "~~~.." });
         b.owner(1, 0, 1).unit(1, kit::kFoot, 2, 0).unit(2, kit::kTank, 4, 2);
         build_sites(b);
-        gAiProfile->buildFlags = flags;
+        cpu_profile_state.gAiProfile->buildFlags = flags;
         EXPECT_EQ(AiSite_RateLandmass(1, 0), flags != 0 ? 258 : 2) << "flags " << int(flags);
     }
 }
@@ -145,8 +145,8 @@ TEST_F(SitesTest, EnemyVehicleOnTheLandmass)
     build_sites(b);
     collect();
     EXPECT_EQ(AiSite_RateLandmass(0, 0), 0);
-    EXPECT_EQ(gAiSiteGroups[0].flags, 0x01);
-    EXPECT_EQ(gAiSiteGroups[0].threat, 2);
+    EXPECT_EQ(cpu_build_sites_state.gAiSiteGroups[0].flags, 0x01);
+    EXPECT_EQ(cpu_build_sites_state.gAiSiteGroups[0].threat, 2);
 }
 
 // Three own armed units and no enemy in the group's reach: 0 - 3 wraps to 253, the most threatened value.
@@ -157,7 +157,7 @@ TEST_F(SitesTest, OwnArmedUnitsWrapTheThreat)
     b.unit(2, kit::kTank, 4, 2);
     build_sites(b);
     collect();
-    EXPECT_EQ(gAiSiteGroups[0].threat, 253);
+    EXPECT_EQ(cpu_build_sites_state.gAiSiteGroups[0].threat, 253);
 }
 
 // Two bases on one road share a group; each keeps the property cost of its own flood: the first from the group
@@ -174,7 +174,7 @@ TEST_F(SitesTest, SecondSiteJoinsTheGroupWithItsOwnPropertyCost)
     EXPECT_EQ(site(1).group, 0);
     EXPECT_EQ(site(0).propertyCost, 5);
     EXPECT_EQ(site(1).propertyCost, 2);
-    EXPECT_EQ(gAiSiteGroups[0].propertyCount, 1);
+    EXPECT_EQ(cpu_build_sites_state.gAiSiteGroups[0].propertyCount, 1);
 }
 
 // Within the site radius (3): an own tank takes 1 off the balance, an enemy foot unit adds 1 and an enemy tank 2;
@@ -269,16 +269,16 @@ protected:
     void put(uint32_t k, uint8_t cls, uint8_t mark, int8_t group, uint8_t enemies, uint8_t distance,
         uint8_t property = 255, uint8_t foot = 255, uint8_t cargo = 255, int8_t balance = 0)
     {
-        data_0229e5bc[k] = AiSite { static_cast<uint8_t>(k), 0, cls, mark, group, balance, enemies, distance, property,
-            foot, cargo, 0 };
-        data_0229e5bc[k + 1].x = kSiteEnd;
+        cpu_build_sites_state.data_0229e5bc[k] = AiSite { static_cast<uint8_t>(k), 0, cls, mark, group, balance,
+            enemies, distance, property, foot, cargo, 0 };
+        cpu_build_sites_state.data_0229e5bc[k + 1].x = kSiteEnd;
         gAiEndActions.siteCount = static_cast<uint8_t>(k + 1);
     }
     void groups(std::initializer_list<AiSiteGroup> list)
     {
         uint32_t g = 0;
         for (const AiSiteGroup& group : list)
-            gAiSiteGroups[g++] = group;
+            cpu_build_sites_state.gAiSiteGroups[g++] = group;
         gAiEndActions.groupCount = static_cast<uint8_t>(g);
     }
     void threat(uint32_t layer, uint32_t x, uint8_t value)
@@ -345,7 +345,7 @@ TEST_F(PickersTest, GroupWalkMovesOnToTheNextGroup)
     put(1, 1, 127, 0, 1, 4);
     put(2, 1, 127, 1, 7, 4);
     EXPECT_EQ(AiSite_PickInMostThreatenedGroup(4), 1) << "group 2 (253) has no usable site, group 0 (4) next";
-    EXPECT_EQ(gAiSiteGroups[2].pickMark, 255);
+    EXPECT_EQ(cpu_build_sites_state.gAiSiteGroups[2].pickMark, 255);
     EXPECT_EQ(AiSite_PickForBuild(4), 1);
     gAiEndActions.groupCount = 1;
     EXPECT_EQ(AiSite_PickForBuild(4), 2) << "one group: most enemies";
@@ -389,8 +389,8 @@ TEST_F(PickersTest, RareraderuAndBlackBombAirports)
     put(1, 1, 127, 0, 0, 0);
     put(2, 2, 127, 0, 1, 8);
     put(3, 2, 127, 0, 0, 4);
-    data_0229e5bc[0].rareraderuNeed = 5;
-    data_0229e5bc[1].rareraderuNeed = 0xFF;
+    cpu_build_sites_state.data_0229e5bc[0].rareraderuNeed = 5;
+    cpu_build_sites_state.data_0229e5bc[1].rareraderuNeed = 0xFF;
     EXPECT_EQ(AiSite_PickRareraderuSite(), 1);
     EXPECT_EQ(AiSite_PickBlackBombAirport(), 2);
     threat(kDirectThreatLayer, 2, 30);

@@ -18,22 +18,22 @@ protected:
     void SetUp() override
     {
         ai_test::Fixture<>::SetUp();
-        saved_base_class_ = gTerrainFactoryKind[kit::kBase];
-        gTerrainFactoryKind[kit::kBase] = 1;
+        saved_base_class_ = cpu_data_state.gTerrainFactoryKind[kit::kBase];
+        cpu_data_state.gTerrainFactoryKind[kit::kBase] = 1;
     }
     void TearDown() override
     {
-        gTerrainFactoryKind[kit::kBase] = saved_base_class_;
+        cpu_data_state.gTerrainFactoryKind[kit::kBase] = saved_base_class_;
         ai_test::Fixture<>::TearDown();
     }
     void build_army(kit::TurnData data, kit::BattleBuilder& b)
     {
         build_ai(std::move(data), b);
-        gAiProfile->siteRadius = 3;
-        gAiProfile->buildFlags = 0;
+        cpu_profile_state.gAiProfile->siteRadius = 3;
+        cpu_profile_state.gAiProfile->buildFlags = 0;
         state().acting_slot = 1;
     }
-    uint8_t* weights(uint32_t type) { return gAiProfile->units[type - 1].orderWeights; }
+    uint8_t* weights(uint32_t type) { return cpu_profile_state.gAiProfile->units[type - 1].orderWeights; }
     void set_weights(uint32_t type, std::initializer_list<uint8_t> list)
     {
         uint32_t n = 0;
@@ -102,10 +102,10 @@ TEST_P(OrderRollTest, RollsTheOrder)
         w[n] = c.w[n];
     AiEndActions_Start();
     ASSERT_EQ(Ai_HasOwnBaseNearHq(), 1);
-    gUnitAction.argument1 = c.type;
+    cpu_turn_state.gUnitAction.argument1 = c.type;
     AiTurn_QueueBuildAtSite(0);
-    EXPECT_EQ(gUnitAction.argument2, c.want);
-    EXPECT_EQ(data_0229e5bc[0].mark, 253);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.argument2, c.want);
+    EXPECT_EQ(cpu_build_sites_state.data_0229e5bc[0].mark, 253);
     EXPECT_EQ(gAiEndActions.buyStep, 1);
     EXPECT_EQ(gAiEndActions.buySite, 0);
     EXPECT_EQ(gAiEndActions.unitCount, 1) << "no unit at start, one queued";
@@ -146,11 +146,11 @@ TEST_F(BuildTest, PurchaseSetsUpTheNewUnit)
     build_army(kit::TurnData(), b);
     nth(b, 0).computer_order = 0x10;
     nth(b, 1).computer_order = 0x10;
-    gAiProfile->minFarFoot = 3;
-    gAiProfile->minNearFoot = 2;
+    cpu_profile_state.gAiProfile->minFarFoot = 3;
+    cpu_profile_state.gAiProfile->minNearFoot = 2;
     player(1).funds = 5000;
     AiEndActions_Start();
-    gUnitAction.argument1 = kit::kFoot;
+    cpu_turn_state.gUnitAction.argument1 = kit::kFoot;
     set_weights(1, { 0, 0, 7, 0, 0, 0, 0 });
     AiTurn_QueueBuildAtSite(0);
     EXPECT_EQ(AiBuild_BuyAtSite(), 1);
@@ -176,11 +176,11 @@ TEST_F(BuildTest, PurchaseKeepsNearFootUnits)
     build_army(kit::TurnData(), b);
     nth(b, 0).computer_order = 0x10;
     nth(b, 1).computer_order = 0x10;
-    gAiProfile->minFarFoot = 2;
-    gAiProfile->minNearFoot = 2;
+    cpu_profile_state.gAiProfile->minFarFoot = 2;
+    cpu_profile_state.gAiProfile->minNearFoot = 2;
     player(1).funds = 5000;
     AiEndActions_Start();
-    gUnitAction.argument1 = kit::kHeavyFoot;
+    cpu_turn_state.gUnitAction.argument1 = kit::kHeavyFoot;
     AiTurn_QueueBuildAtSite(0);
     AiBuild_BuyAtSite();
     AiBuild_BuyAtSite();

@@ -53,32 +53,35 @@ TEST_F(CpuDataTest, LoadsEveryTableOnceAndKeepsIt)
     ASSERT_EQ(load(writer), 1) << errors;
     EXPECT_EQ(errors, "");
 
-    EXPECT_EQ(std::memcmp(gUnitFitsLander, writer.fits_lander, sizeof(gUnitFitsLander)), 0);
-    EXPECT_EQ(std::memcmp(gUnitSupplyKind, writer.unit_supply_kind, sizeof(gUnitSupplyKind)), 0);
-    EXPECT_EQ(std::memcmp(gTerrainIsProperty, writer.terrain_is_property, 32), 0);
-    EXPECT_EQ(std::memcmp(gTerrainFactoryKind, writer.terrain_factory_kind, 32), 0);
-    EXPECT_EQ(std::memcmp(gTerrainSupplyKind, writer.terrain_supply_kind, 32), 0);
-    EXPECT_EQ(std::memcmp(data_02161a64, writer.factory_domains, 4), 0);
-    EXPECT_EQ(std::memcmp(gAiTargetGroupType, writer.target_group_type, 12), 0);
+    EXPECT_EQ(
+        std::memcmp(cpu_data_state.gUnitFitsLander, writer.fits_lander, sizeof(cpu_data_state.gUnitFitsLander)), 0);
+    EXPECT_EQ(
+        std::memcmp(cpu_data_state.gUnitSupplyKind, writer.unit_supply_kind, sizeof(cpu_data_state.gUnitSupplyKind)),
+        0);
+    EXPECT_EQ(std::memcmp(cpu_data_state.gTerrainIsProperty, writer.terrain_is_property, 32), 0);
+    EXPECT_EQ(std::memcmp(cpu_data_state.gTerrainFactoryKind, writer.terrain_factory_kind, 32), 0);
+    EXPECT_EQ(std::memcmp(cpu_data_state.gTerrainSupplyKind, writer.terrain_supply_kind, 32), 0);
+    EXPECT_EQ(std::memcmp(cpu_data_state.data_02161a64, writer.factory_domains, 4), 0);
+    EXPECT_EQ(std::memcmp(cpu_data_state.gAiTargetGroupType, writer.target_group_type, 12), 0);
     for (uint32_t set = 0; set < kAiProfileSetCount; ++set) {
-        ASSERT_EQ(data_02161b8c[set].modifier, writer.sets[set][0]) << set;
-        ASSERT_EQ(std::memcmp(data_02161b8c[set].templates, &writer.sets[set][1], 28), 0) << set;
+        ASSERT_EQ(cpu_data_state.data_02161b8c[set].modifier, writer.sets[set][0]) << set;
+        ASSERT_EQ(std::memcmp(cpu_data_state.data_02161b8c[set].templates, &writer.sets[set][1], 28), 0) << set;
     }
     for (uint32_t row = 0; row < kAiProfileModsCount; ++row) {
-        ASSERT_EQ(std::memcmp(gAiProfileMods[row].profile, writer.mods[row], 12), 0) << row;
+        ASSERT_EQ(std::memcmp(cpu_data_state.gAiProfileMods[row].profile, writer.mods[row], 12), 0) << row;
         for (uint32_t type = 1; type <= 26; ++type) {
-            ASSERT_EQ(gAiProfileMods[row].build[type - 1].weight, writer.mods[row][12 + 2 * (type - 1)]);
-            ASSERT_EQ(gAiProfileMods[row].build[type - 1].chance, writer.mods[row][13 + 2 * (type - 1)]);
+            ASSERT_EQ(cpu_data_state.gAiProfileMods[row].build[type - 1].weight, writer.mods[row][12 + 2 * (type - 1)]);
+            ASSERT_EQ(cpu_data_state.gAiProfileMods[row].build[type - 1].chance, writer.mods[row][13 + 2 * (type - 1)]);
         }
     }
-    const AiProfileTemplate& last = gAiProfileTemplates[33];
+    const AiProfileTemplate& last = cpu_data_state.gAiProfileTemplates[33];
     EXPECT_EQ(last.powerCheckRoutine, 0x020995A4u);
     EXPECT_EQ(last.coPowerMargin, 12);
     EXPECT_EQ(last.tagCoPowerChance, 14);
     EXPECT_EQ(last.units[0].directBase, 201);
     EXPECT_EQ(last.units[25].orderWeights[6], 99);
     for (uint32_t entry = 0; entry < kAiProfileTemplateCount; ++entry) {
-        const AiProfileTemplate& row = gAiProfileTemplates[entry];
+        const AiProfileTemplate& row = cpu_data_state.gAiProfileTemplates[entry];
         const uint8_t* bytes = writer.templates[entry];
         ASSERT_EQ(row.powerCheckRoutine, writer.routine[entry]);
         ASSERT_EQ(row.superPartnerLimit, bytes[4]);
@@ -161,8 +164,8 @@ TEST_F(CpuDataTest, AcceptsTheHighestIndicesAndEveryKnownRoutine)
     for (uint32_t entry = 0; entry < 34; ++entry)
         writer.routine[entry] = entry < 11 ? kit::kKitPowerCheckIds[entry] : 0;
     EXPECT_EQ(load(writer), 1) << errors;
-    EXPECT_EQ(data_02161b8c[41].templates[27], 33);
-    EXPECT_EQ(gAiProfileTemplates[33].powerCheckRoutine, 0u);
+    EXPECT_EQ(cpu_data_state.data_02161b8c[41].templates[27], 33);
+    EXPECT_EQ(cpu_data_state.gAiProfileTemplates[33].powerCheckRoutine, 0u);
 }
 
 struct ContainerCase {

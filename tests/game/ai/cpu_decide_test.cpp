@@ -40,29 +40,29 @@ protected:
         state().origin_y = u.y;
         state().viewing_player = state().current_player;
         state().map_grid_ptr->visible_units[state().map_grid_ptr->row_starts[u.y] + u.x] = 0;
-        gAiActiveUnitProfile = &gAiProfile->units[u.type - 1];
-        gAiActiveUnitProfile->directThreatLimit = direct_limit;
-        gAiActiveUnitProfile->indirectThreatLimit = indirect_limit;
-        gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(&u));
-        gAiTurnState[kAiUnitFlags] = 0;
-        gAiTurnState[kAiTurnFlags] = 0;
+        cpu_profile_state.gAiActiveUnitProfile = &cpu_profile_state.gAiProfile->units[u.type - 1];
+        cpu_profile_state.gAiActiveUnitProfile->directThreatLimit = direct_limit;
+        cpu_profile_state.gAiActiveUnitProfile->indirectThreatLimit = indirect_limit;
+        cpu_turn_state.gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(&u));
+        cpu_turn_state.gAiTurnState[kAiUnitFlags] = 0;
+        cpu_turn_state.gAiTurnState[kAiTurnFlags] = 0;
         state().players_ptr[state().current_player].computer_mode = 2;
     }
     template <class Fn> Decision decide(Fn&& fn)
     {
         Decision d;
-        gUnitAction = UnitAction {};
+        cpu_turn_state.gUnitAction = UnitAction {};
         try {
             fn();
         } catch (const AiDecisionExit&) {
             d.decided = true;
         }
-        d.recorded = gUnitAction.valid != 0;
-        d.kind = gUnitAction.kind;
-        d.x = gUnitAction.destination_x;
-        d.y = gUnitAction.destination_y;
-        d.a1 = gUnitAction.argument1;
-        d.a2 = gUnitAction.argument2;
+        d.recorded = cpu_turn_state.gUnitAction.valid != 0;
+        d.kind = cpu_turn_state.gUnitAction.kind;
+        d.x = cpu_turn_state.gUnitAction.destination_x;
+        d.y = cpu_turn_state.gUnitAction.destination_y;
+        d.a1 = cpu_turn_state.gUnitAction.argument1;
+        d.a2 = cpu_turn_state.gUnitAction.argument2;
         return d;
     }
     uint8_t& layer(uint32_t l, uint32_t x, uint32_t y)
@@ -81,7 +81,7 @@ TEST_F(DecideTest, AUnitTargetAlwaysBeatsAnObject)
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 3, 0);
     build_ai(data, b);
     act(b, 0);
-    gAiTurnState[kAiTurnFlags] = kAiTurnTerrainTargets;
+    cpu_turn_state.gAiTurnState[kAiTurnFlags] = kAiTurnTerrainTargets;
     state().tile_hp[state().map_grid_ptr->row_starts[2] + 0] = 1;
     Decision d = decide([] { AiUnit_PickDirectAttack(); });
     ASSERT_TRUE(d.recorded);
@@ -94,7 +94,7 @@ TEST_F(DecideTest, AUnitTargetAlwaysBeatsAnObject)
     unit(b.slot(1)).type = 0;
     Map_RebuildUnitTiles();
     act(b, 0);
-    gAiTurnState[kAiTurnFlags] = kAiTurnTerrainTargets;
+    cpu_turn_state.gAiTurnState[kAiTurnFlags] = kAiTurnTerrainTargets;
     d = decide([] { AiUnit_PickDirectAttack(); });
     EXPECT_EQ(d.decided, true);
     EXPECT_EQ(d.kind, kAiActionAttackObject);
@@ -180,7 +180,7 @@ TEST_F(DecideTest, WaitInPlaceStaysWhenNothingIsSafer)
     EXPECT_TRUE(d.decided);
     EXPECT_FALSE(d.recorded);
     EXPECT_NE(unit(b.slot(0)).fuel & 0x80, 0);
-    EXPECT_NE(gAiTurnState[kAiUnitFlags] & kAiUnitWaiting, 0);
+    EXPECT_NE(cpu_turn_state.gAiTurnState[kAiUnitFlags] & kAiUnitWaiting, 0);
 }
 
 struct JoinCase {
@@ -226,13 +226,13 @@ TEST_F(DecideTest, RetreatOnARestrictedMoveStaysOnTheOwnRepairCell)
     b.unit(2, kit::kTank, 2, 1);
     build_ai(data, b);
     act(b, 0);
-    gAiTurnState[kAiUnitFlags] = kAiUnitRestrictedMove;
+    cpu_turn_state.gAiTurnState[kAiUnitFlags] = kAiUnitRestrictedMove;
     RangeMap_SetBuffer(state().map_grid_ptr->ai_maps[kAiMarksLayer]);
     RangeMap_Fill(0);
     RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
     Decision d = decide([] { AiUnit_RetreatToRepair(); });
     EXPECT_FALSE(d.decided);
-    EXPECT_NE(gAiTurnState[kAiUnitFlags] & kAiUnitRepairHere, 0);
+    EXPECT_NE(cpu_turn_state.gAiTurnState[kAiUnitFlags] & kAiUnitRepairHere, 0);
     d = decide([] { AiUnit_MoveToSafestTile(); });
     EXPECT_FALSE(d.decided) << "the safest-tile move gives up";
 }
@@ -297,7 +297,7 @@ TEST_F(DecideTest, NoAdjustmentWhenTheRoutineSaysSo)
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 1, 0).unit(2, kit::kTank, 1, 1);
     build_ai(data, b);
     act(b, 0);
-    gAiTurnState[kAiUnitFlags] = kAiUnitKeepDecision;
+    cpu_turn_state.gAiTurnState[kAiUnitFlags] = kAiUnitKeepDecision;
     Decision d = decide([] { AiUnit_PerformAction(1, 0, kAiActionWait, 0, 0); });
     EXPECT_FALSE(d.recorded) << "the stay stands";
 }

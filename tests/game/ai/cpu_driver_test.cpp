@@ -171,7 +171,7 @@ TEST_F(DriverTest, FrontChangeDuringPlaybackFaults)
     ASSERT_EQ(port_two_front_begin(), 1);
     port_cpu_step();
     ASSERT_EQ(latched_fault(), "");
-    gUnitAction.valid = 1;
+    cpu_turn_state.gUnitAction.valid = 1;
     Screen_SetCurrentBoth(data_027c0288[current_context() == data_027c0288[0] ? 1 : 0]);
     ASSERT_EQ(PortRetailAi_EnterFront(), 0);
     EXPECT_EQ(latched_fault(), "retail AI front changed during action playback");
@@ -190,32 +190,32 @@ TEST_F(DriverTest, LinkSendRefuses)
 TEST_F(DriverTest, LinkBuildersFillThePacketAndKeepTheRandomState)
 {
     build_ai(kit::TurnData(), computers());
-    data_0229d8c8.rng_state = 0xCAFEF00Du;
+    cpu_link_state.data_0229d8c8.rng_state = 0xCAFEF00Du;
     const uint8_t path[6] = { 0x12, 0x30, 0, 0, 0, 0 };
     UnitAction_Send(5, 70, 3, 4, 1, 2, 9, 8, 33, path);
-    EXPECT_EQ(data_0229d8c8.kind, 5);
-    EXPECT_EQ(data_0229d8c8.unit, 70);
-    EXPECT_EQ(data_0229d8c8.destination_x, 3);
-    EXPECT_EQ(data_0229d8c8.destination_y, 4);
-    EXPECT_EQ(data_0229d8c8.start_x, 1);
-    EXPECT_EQ(data_0229d8c8.start_y, 2);
-    EXPECT_EQ(data_0229d8c8.argument1, 9);
-    EXPECT_EQ(data_0229d8c8.argument2, 8);
-    EXPECT_EQ(data_0229d8c8.fuel_left, 33);
-    EXPECT_EQ(data_0229d8c8.packed_path[0], 0x12);
-    EXPECT_EQ(data_0229d8c8.packed_path[1], 0x30);
-    EXPECT_EQ(data_0229d8c8.rng_state, 0xCAFEF00Du);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.kind, 5);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.unit, 70);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.destination_x, 3);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.destination_y, 4);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.start_x, 1);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.start_y, 2);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.argument1, 9);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.argument2, 8);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.fuel_left, 33);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.packed_path[0], 0x12);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.packed_path[1], 0x30);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.rng_state, 0xCAFEF00Du);
     EXPECT_EQ(PortRetailAi_TurnRecord()[8], 0x0D);
 
-    gUnitAction = UnitAction {};
-    gUnitAction.kind = 2;
-    gUnitAction.unit = 7;
-    gUnitAction.rng_state = 44;
+    cpu_turn_state.gUnitAction = UnitAction {};
+    cpu_turn_state.gUnitAction.kind = 2;
+    cpu_turn_state.gUnitAction.unit = 7;
+    cpu_turn_state.gUnitAction.rng_state = 44;
     func_0208fda8();
-    EXPECT_EQ(data_0229d8c8.kind, 2);
-    EXPECT_EQ(data_0229d8c8.unit, 7);
-    EXPECT_EQ(data_0229d8c8.fuel_left, 0);
-    EXPECT_EQ(data_0229d8c8.rng_state, 44u);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.kind, 2);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.unit, 7);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.fuel_left, 0);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.rng_state, 44u);
     EXPECT_EQ(latched_fault(), "");
 }
 

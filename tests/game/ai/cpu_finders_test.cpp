@@ -28,7 +28,7 @@ protected:
         state().acting_slot = static_cast<uint8_t>(b.slot(n));
         state().acting_unit = &unit(b.slot(n));
         unit(b.slot(n)).computer_order = order;
-        gAiActiveUnitProfile = &gAiProfile->units[unit(b.slot(n)).type - 1];
+        cpu_profile_state.gAiActiveUnitProfile = &cpu_profile_state.gAiProfile->units[unit(b.slot(n)).type - 1];
     }
     int16_t out_[2] = { -1, -1 };
 };
@@ -40,10 +40,10 @@ TEST_F(FindersTest, CannonTargetList)
     AiTargetList_Clear();
     AiTargetList_Add(7, 9, 70, 45);
     ASSERT_EQ(data_022a6dd4, 1);
-    EXPECT_EQ(data_022a6dd8[0].slot, 70);
-    EXPECT_EQ(data_022a6dd8[0].damage, 45);
-    EXPECT_EQ(data_022a6dd8[0].x, 7);
-    EXPECT_EQ(data_022a6dd8[0].y, 9);
+    EXPECT_EQ(cpu_finders_state.data_022a6dd8[0].slot, 70);
+    EXPECT_EQ(cpu_finders_state.data_022a6dd8[0].damage, 45);
+    EXPECT_EQ(cpu_finders_state.data_022a6dd8[0].x, 7);
+    EXPECT_EQ(cpu_finders_state.data_022a6dd8[0].y, 9);
     data_022a6dd4 = 152;
     AiTargetList_Add(1, 2, 3, 4);
     EXPECT_EQ(data_022a6dd4, 152) << "Fixed: no entry past the list";
@@ -142,10 +142,10 @@ TEST_F(FindersTest, CaptureSiteNeedsALimitAboveZero)
     b.unit(1, kit::kFoot, 2, 0).unit(2, kit::kTank, 4, 1); // 5 from the city
     build_army(kit::TurnData(), b);
     act(b, 0, 3);
-    gAiProfile->captureThreatLimit = 1;
+    cpu_profile_state.gAiProfile->captureThreatLimit = 1;
     ASSERT_EQ(Ai_FindCaptureSiteTile(out_), 1);
     EXPECT_EQ(out_[0], 0);
-    gAiProfile->captureThreatLimit = 0;
+    cpu_profile_state.gAiProfile->captureThreatLimit = 0;
     EXPECT_EQ(Ai_FindCaptureSiteTile(out_), 0);
 }
 
@@ -192,13 +192,14 @@ TEST_F(FindersTest, FetchPickPrefersFootUnitsNearTheEnemy)
     kit::BattleBuilder b = two_armies({ "..........", ".........." });
     b.unit(1, 7, 4, 0).unit(1, kit::kFoot, 3, 0).unit(1, kit::kFoot, 8, 0).unit(2, kit::kTank, 9, 1);
     build_army(kit::TurnData(), b);
-    std::fill(std::begin(gAiTransportsSentToUnit), std::end(gAiTransportsSentToUnit), 0);
+    std::fill(std::begin(cpu_transport_state.gAiTransportsSentToUnit),
+        std::end(cpu_transport_state.gAiTransportsSentToUnit), 0);
     act(b, 0, 4);
     ASSERT_EQ(AiUnit_PickOrderSite(out_), 1);
     EXPECT_EQ(out_[0], 8);
     EXPECT_EQ(unit(b.slot(2)).computer_order & 0x40, 0x40);
     EXPECT_EQ(unit(b.slot(0)).computer_target & 0x3F, b.slot(2) % 64);
-    EXPECT_EQ(gAiTransportsSentToUnit[b.slot(2) % 64], 1);
+    EXPECT_EQ(cpu_transport_state.gAiTransportsSentToUnit[b.slot(2) % 64], 1);
 }
 
 } // namespace
@@ -219,7 +220,8 @@ TEST_F(FetchKeepTest, KeepsItsFootUnitWhileMarked)
             = two_armies({ "..........", "..........", "~~~~~~~~~~", "~~~~~~~~~~", "~~~~~~~~~~", "~~~~~~~~.." });
         b.unit(1, 7, 2, 0).unit(1, kit::kFoot, 3, 0).unit(1, kit::kFoot, 8, 0).unit(2, kit::kTank, 9, 5);
         build_army(kit::TurnData(), b);
-        std::fill(std::begin(gAiTransportsSentToUnit), std::end(gAiTransportsSentToUnit), 0);
+        std::fill(std::begin(cpu_transport_state.gAiTransportsSentToUnit),
+            std::end(cpu_transport_state.gAiTransportsSentToUnit), 0);
         act(b, 0, 4);
         nth(b, 0).computer_target = static_cast<uint16_t>(0x0FC0 | (b.slot(2) % 64));
         nth(b, 2).computer_order = marked ? 0x40 : 0;

@@ -20,7 +20,7 @@ protected:
     // Runs a step; true when it decided (the decision is in gUnitAction).
     template <class Step> bool decides(Step step)
     {
-        gUnitAction = UnitAction {};
+        cpu_turn_state.gUnitAction = UnitAction {};
         try {
             step();
         } catch (const AiDecisionExit&) {
@@ -43,10 +43,10 @@ TEST_F(FootTest, EqualCaptureCellsGoByTheRandomByte)
         b.unit(1, kit::kFoot, 2, 0).unit(2, kit::kTank, 6, 1);
         build_army(kit::TurnData(), b);
         act(b, 0);
-        gAiTurnState[kAiUnitRandom] = c.random;
+        cpu_turn_state.gAiTurnState[kAiUnitRandom] = c.random;
         ASSERT_TRUE(decides(AiFoot_PickCaptureTarget));
-        EXPECT_EQ(gUnitAction.kind, 3);
-        EXPECT_EQ(gUnitAction.destination_x, c.want_x) << "random " << int(c.random);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.kind, 3);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.destination_x, c.want_x) << "random " << int(c.random);
     }
 }
 
@@ -82,10 +82,10 @@ TEST_P(FootJoinTest, JoinsACapturingUnit)
     act(b, 0);
     // The join is read as decided: left to the action adjustment, a join onto a capturing unit would hand the turn
     // to that unit first (it goes on capturing) and make it the acting unit for the second decision.
-    gAiTurnState[kAiUnitFlags] = kAiUnitKeepDecision;
+    cpu_turn_state.gAiTurnState[kAiUnitFlags] = kAiUnitKeepDecision;
     EXPECT_EQ(decides(AiFoot_JoinCapturingUnit), c.strict);
     EXPECT_EQ(decides(AiFoot_JoinCapturingUnitLoose), c.loose);
-    EXPECT_EQ(gUnitAction.kind, c.loose ? 10 : 0);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.kind, c.loose ? 10 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Foot, FootJoinTest,
@@ -107,15 +107,15 @@ TEST_F(FootTest, BoardingChoices)
         EXPECT_FALSE(decides([] { AiFoot_BoardTransportForSite(9); }));
         unit(b.slot(0)).computer_order = 0;
         ASSERT_TRUE(decides([] { AiFoot_BoardTransportForSite(5); }));
-        EXPECT_EQ(gUnitAction.kind, 7);
-        EXPECT_EQ(gUnitAction.destination_x, 2);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.kind, 7);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.destination_x, 2);
     }
     kit::BattleBuilder b = two_armies({ "......", "......" });
     b.unit(1, kit::kFoot, 1, 0).unit(1, 20, 2, 0).unit(1, 18, 3, 0).unit(2, kit::kTank, 5, 1);
     build_army(kit::TurnData(), b);
     act(b, 0);
     ASSERT_TRUE(decides([] { AiFoot_BoardTransportForSite(9); }));
-    EXPECT_EQ(gUnitAction.destination_x, 2) << "the T copter";
+    EXPECT_EQ(cpu_turn_state.gUnitAction.destination_x, 2) << "the T copter";
 }
 
 } // namespace

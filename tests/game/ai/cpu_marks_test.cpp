@@ -28,7 +28,7 @@ TEST_F(MarksTest, ReachAreasCountAreasNotSites)
     b.unit(1, kit::kTank, 1, 1).unit(2, kit::kTank, 4, 1);
     build_ai(kit::TurnData(), b);
     AiTurn_MarkReachableTiles();
-    EXPECT_EQ(gAiTurnState[kAiReachSeeds], 2);
+    EXPECT_EQ(cpu_turn_state.gAiTurnState[kAiReachSeeds], 2);
     EXPECT_EQ(cell(state().map_grid_ptr->ai_maps[kAiMarksLayer], 1, 1), 1);
     EXPECT_EQ(cell(state().map_grid_ptr->ai_maps[kAiMarksLayer], 3, 0), 0) << "the seam is no foot cell";
 }
@@ -50,9 +50,9 @@ TEST_P(ServiceModeTest, ChoosesRepairBeforeSupply)
     b.unit(1, kit::kTank, 0, 0).hp(c.hp).ammo(c.ammo).fuel(c.fuel).unit(2, kit::kTank, 2, 0);
     build_ai(kit::TurnData(), b);
     act(b, 0);
-    gAiActiveUnitProfile = &gAiProfile->units[kit::kTank - 1];
-    gAiActiveUnitProfile->hpLimit = 50;
-    gAiActiveUnitProfile->fuelPercentLimit = 30;
+    cpu_profile_state.gAiActiveUnitProfile = &cpu_profile_state.gAiProfile->units[kit::kTank - 1];
+    cpu_profile_state.gAiActiveUnitProfile->hpLimit = 50;
+    cpu_profile_state.gAiActiveUnitProfile->fuelPercentLimit = 30;
     unit(b.slot(0)).computer_target = 0x0FFF;
     AiUnit_ChooseServiceWanted();
     EXPECT_EQ(mode(b, 0), c.want);

@@ -29,14 +29,14 @@ protected:
             AiUnit_PerformAction(x, y, kind, argument1, argument2);
         } catch (const AiDecisionExit&) {
         }
-        ASSERT_EQ(gUnitAction.valid, 1u);
+        ASSERT_EQ(cpu_turn_state.gUnitAction.valid, 1u);
     }
     // Calls the playback until it answers non-zero (at most `limit` calls); the number of calls.
     int play(int* result, uint32_t* next, int limit = 200)
     {
         int calls = 0;
         do {
-            *result = PortRetailAi_PlayAction(&gUnitAction, next);
+            *result = PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, next);
             ++calls;
         } while (*result == 0 && calls < limit);
         return calls;
@@ -58,15 +58,15 @@ TEST_F(PlaybackTest, WalkThenWaitCommitsAfterTheArrivalFence)
         decide(b.slot(0), 3, 1, kAiActionWait);
 
         uint32_t next = 99;
-        EXPECT_EQ(PortRetailAi_PlayAction(&gUnitAction, &next), 0); // accepted
+        EXPECT_EQ(PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next), 0); // accepted
         EXPECT_EQ(PortRetailAi_PlaybackState(), kPlaybackAccepted);
-        EXPECT_EQ(gAiTurnState[kAiPlaybackPhase], 1);
-        EXPECT_EQ(PortRetailAi_PlayAction(&gUnitAction, &next), 0); // the walk starts
+        EXPECT_EQ(cpu_turn_state.gAiTurnState[kAiPlaybackPhase], 1);
+        EXPECT_EQ(PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next), 0); // the walk starts
         ASSERT_EQ(ai_test::views.walks.size(), 1u);
         EXPECT_EQ(ai_test::views.walks[0], (std::vector<std::pair<int32_t, int32_t>> { { 1, 1 }, { 2, 1 }, { 3, 1 } }));
         int calls = 0;
         if (!at_once) {
-            EXPECT_EQ(PortRetailAi_PlayAction(&gUnitAction, &next), 0); // still walking
+            EXPECT_EQ(PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next), 0); // still walking
             ai_test::end_walk();
         }
         int result = 0;
@@ -148,7 +148,7 @@ TEST_P(CaptureTest, AddsDisplayedHpAndCompletesAtTwenty)
         int result = 0;
         int calls = 0;
         do {
-            result = PortRetailAi_PlayAction(&gUnitAction, &next);
+            result = PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next);
         } while (result == 0 && ++calls < 50);
         ASSERT_EQ(result, 1) << "turn " << turn;
     }
@@ -218,14 +218,14 @@ TEST_F(PlaybackTest, ObjectAttackOnAHiddenCellCommitsAtOnce)
     decide(b.slot(0), 1, 1, kAiActionAttackObject, 5, 0);
     state().map_grid_ptr->vision[1][at(5, 0)] = 0;
     uint32_t next = 0;
-    EXPECT_EQ(PortRetailAi_PlayAction(&gUnitAction, &next), 0); // accept
-    EXPECT_EQ(PortRetailAi_PlayAction(&gUnitAction, &next), 0); // walk (one cell: ended at once)
+    EXPECT_EQ(PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next), 0); // accept
+    EXPECT_EQ(PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next), 0); // walk (one cell: ended at once)
     state().map_grid_ptr->vision[1][at(5, 0)] = 0; // the walk's rebuild of the layers
-    EXPECT_EQ(PortRetailAi_PlayAction(&gUnitAction, &next), 0); // fence
-    EXPECT_EQ(PortRetailAi_PlayAction(&gUnitAction, &next), 0); // focus start: hidden
-    EXPECT_EQ(gAiTurnState[kAiPlaybackPhase], 4);
+    EXPECT_EQ(PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next), 0); // fence
+    EXPECT_EQ(PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next), 0); // focus start: hidden
+    EXPECT_EQ(cpu_turn_state.gAiTurnState[kAiPlaybackPhase], 4);
     EXPECT_EQ(PortRetailAi_PlaybackState(), kPlaybackFocusOver);
-    EXPECT_EQ(PortRetailAi_PlayAction(&gUnitAction, &next), 1); // commit and finish
+    EXPECT_EQ(PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next), 1); // commit and finish
     EXPECT_EQ(ai_test::views.scrolls, (std::vector<std::pair<int32_t, int32_t>> { { 1, 1 } }));
 }
 
@@ -300,16 +300,16 @@ TEST_P(EffectWaitTest, WaitsForARunningEffect)
         AiUnit_PerformAction(1, y, c.kind, c.argument1, c.argument2);
     } catch (const AiDecisionExit&) {
     }
-    ASSERT_EQ(gUnitAction.valid, 1u);
+    ASSERT_EQ(cpu_turn_state.gUnitAction.valid, 1u);
     uint32_t next = 0;
     int result = 0;
     for (int frame = 0; frame < 60 && result == 0; ++frame)
-        result = PortRetailAi_PlayAction(&gUnitAction, &next);
+        result = PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next);
     EXPECT_EQ(result, 0) << "still waiting while the other effect runs";
     EXPECT_EQ(effect_starts, 0);
     effect_running = 0;
     for (int frame = 0; frame < 60 && result == 0; ++frame)
-        result = PortRetailAi_PlayAction(&gUnitAction, &next);
+        result = PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(effect_starts, 1);
     PortRetailAi_ResetPlayback();

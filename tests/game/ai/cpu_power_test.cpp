@@ -70,19 +70,19 @@ TEST_P(PowerTest, ChoosesThePower)
     charge(0, c.co, c.main_super_full);
     if (c.partner != 0)
         charge(1, c.partner, c.partner_super_full);
-    gAiProfile->powerCheckRoutine = c.routine;
-    gAiProfile->superPartnerLimit = 100;
-    gAiProfile->superPowerChance = 50;
-    gAiProfile->coPowerMargin = 0;
-    gAiProfile->coPowerChance = 40;
-    gAiTurnState[kAiUnitRandom] = c.random;
-    gAiTurnState[kAiPhaseIndex] = c.phase_index;
-    gUnitAction = UnitAction {};
+    cpu_profile_state.gAiProfile->powerCheckRoutine = c.routine;
+    cpu_profile_state.gAiProfile->superPartnerLimit = 100;
+    cpu_profile_state.gAiProfile->superPowerChance = 50;
+    cpu_profile_state.gAiProfile->coPowerMargin = 0;
+    cpu_profile_state.gAiProfile->coPowerChance = 40;
+    cpu_turn_state.gAiTurnState[kAiUnitRandom] = c.random;
+    cpu_turn_state.gAiTurnState[kAiPhaseIndex] = c.phase_index;
+    cpu_turn_state.gUnitAction = UnitAction {};
     try {
         AiPlayer_TryUsePower();
     } catch (const AiDecisionExit&) {
     }
-    EXPECT_EQ(gUnitAction.valid != 0 ? gUnitAction.kind : 0, c.want_kind);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.valid != 0 ? cpu_turn_state.gUnitAction.kind : 0, c.want_kind);
 }
 INSTANTIATE_TEST_SUITE_P(Power, PowerTest, ::testing::ValuesIn(kPowerCases), CaseName());
 
@@ -107,22 +107,22 @@ TEST_F(PowerRulesTest, LastPhaseRoutineRunsTheUnitPhasesAgain)
         SCOPED_TRACE(fog ? "fog table" : "clear table");
         build_player(3, 0, fog);
         player(1).co_slot[0] = 3u | static_cast<uint32_t>(SuperPowerCost(1, 0)) << 21;
-        gAiProfile->powerCheckRoutine = kLastPhase;
-        gAiTurnState[kAiPhaseIndex] = 9;
-        gUnitAction = UnitAction {};
+        cpu_profile_state.gAiProfile->powerCheckRoutine = kLastPhase;
+        cpu_turn_state.gAiTurnState[kAiPhaseIndex] = 9;
+        cpu_turn_state.gUnitAction = UnitAction {};
         try {
             AiPlayer_TryUsePower();
         } catch (const AiDecisionExit&) {
         }
-        EXPECT_EQ(gUnitAction.valid, 0u) << "not the last phase";
-        gAiTurnState[kAiPhaseIndex] = fog ? 32 : 27;
+        EXPECT_EQ(cpu_turn_state.gUnitAction.valid, 0u) << "not the last phase";
+        cpu_turn_state.gAiTurnState[kAiPhaseIndex] = fog ? 32 : 27;
         try {
             AiPlayer_TryUsePower();
         } catch (const AiDecisionExit&) {
         }
-        EXPECT_EQ(gUnitAction.valid, 1u);
-        EXPECT_EQ(gUnitAction.kind, 17);
-        EXPECT_EQ(gAiTurnState[kAiPhaseIndex], 3);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.valid, 1u);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.kind, 17);
+        EXPECT_EQ(cpu_turn_state.gAiTurnState[kAiPhaseIndex], 3);
     }
 }
 
@@ -144,13 +144,13 @@ TEST_F(PowerRulesTest, RoutinesNeedBothRuleBytesAndAKnownCo)
     // With the rule bytes off, a full super meter fires nothing.
     state().rules.co_effects_on = 0;
     player(1).co_slot[0] = 3u | 2047u << 21;
-    gAiProfile->powerCheckRoutine = kAlwaysYes;
-    gUnitAction = UnitAction {};
+    cpu_profile_state.gAiProfile->powerCheckRoutine = kAlwaysYes;
+    cpu_turn_state.gUnitAction = UnitAction {};
     try {
         AiPlayer_TryUsePower();
     } catch (const AiDecisionExit&) {
     }
-    EXPECT_EQ(gUnitAction.valid, 0u);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.valid, 0u);
 }
 
 // The enemies-on-properties check of the CO power: i of the enemy's units stand on properties (not silos).

@@ -109,10 +109,10 @@ TEST_P(ProfileRowTest, ChoosesModifierRowAndTemplate)
     state().rules.co_effects_on = c.co_rule;
     state().rules.game_kind = c.game_kind;
     AiProfile_BuildForPlayer(1);
-    EXPECT_EQ(gAiProfile->minNearFoot, c.modifier);
-    EXPECT_EQ(gAiProfile->coPowerMargin, c.template_index);
-    EXPECT_EQ(
-        gAiProfile->powerCheckRoutine, c.template_index % 2 == 0 ? 0u : kit::kKitPowerCheckIds[c.template_index % 11]);
+    EXPECT_EQ(cpu_profile_state.gAiProfile->minNearFoot, c.modifier);
+    EXPECT_EQ(cpu_profile_state.gAiProfile->coPowerMargin, c.template_index);
+    EXPECT_EQ(cpu_profile_state.gAiProfile->powerCheckRoutine,
+        c.template_index % 2 == 0 ? 0u : kit::kKitPowerCheckIds[c.template_index % 11]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profile, ProfileRowTest, ::testing::ValuesIn(kRowCases), CaseName());
@@ -124,7 +124,7 @@ TEST_F(ProfileTest, BuildCopiesTheRowsAndRollsTheLimits)
     start(27);
     player(1).computer_mode = 1;
     AiProfile_BuildForPlayer(1);
-    const AiPlayerProfile& p = *gAiProfile;
+    const AiPlayerProfile& p = *cpu_profile_state.gAiProfile;
     EXPECT_EQ(p.powerCheckRoutine, 0u);
     EXPECT_EQ(p.coPowerMargin, 6);
     EXPECT_EQ(p.coPowerChance, 40);
@@ -174,10 +174,10 @@ TEST_P(ProfileFactorTest, RollsEveryLimitWithOneFactor)
     Rng_SetState(777);
     AiProfile_BuildForPlayer(1);
     EXPECT_EQ(gRngState, 2418803u) << "exactly one draw";
-    EXPECT_EQ(gAiProfile->units[0].directThreatLimit, c.direct);
-    EXPECT_EQ(gAiProfile->units[0].indirectThreatLimit, c.indirect);
-    EXPECT_EQ(gAiProfile->coPowerMargin, c.margin);
-    EXPECT_EQ(gAiProfile->coPowerChance, c.chance);
+    EXPECT_EQ(cpu_profile_state.gAiProfile->units[0].directThreatLimit, c.direct);
+    EXPECT_EQ(cpu_profile_state.gAiProfile->units[0].indirectThreatLimit, c.indirect);
+    EXPECT_EQ(cpu_profile_state.gAiProfile->coPowerMargin, c.margin);
+    EXPECT_EQ(cpu_profile_state.gAiProfile->coPowerChance, c.chance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profile, ProfileFactorTest, ::testing::ValuesIn(kFactorCases), CaseName());
@@ -212,16 +212,16 @@ TEST_F(ProfileTest, RerollTakesTheEndsWithoutADraw)
     state().rules.co_effects_on = 0; // the build takes CO 0's template; the re-roll still takes CO 5's
     Rng_SetState(777);
     AiProfile_BuildForPlayer(1);
-    gAiProfile->units[0].directThreatLimit = 99;
+    cpu_profile_state.gAiProfile->units[0].directThreatLimit = 99;
     uint32_t rng = gRngState;
     AiProfile_RerandomiseForPlayer(1);
     EXPECT_EQ(gRngState, rng);
-    EXPECT_EQ(gAiProfile->units[0].directThreatLimit, 25);
-    EXPECT_EQ(gAiProfile->coPowerMargin, 2) << "the rest of the profile stays";
+    EXPECT_EQ(cpu_profile_state.gAiProfile->units[0].directThreatLimit, 25);
+    EXPECT_EQ(cpu_profile_state.gAiProfile->coPowerMargin, 2) << "the rest of the profile stays";
     player(1).computer_mode = 3;
     AiProfile_RerandomiseForPlayer(1);
-    EXPECT_EQ(gAiProfile->units[0].directThreatLimit, 1);
-    EXPECT_EQ(gAiProfile->units[0].indirectThreatLimit, 240);
+    EXPECT_EQ(cpu_profile_state.gAiProfile->units[0].directThreatLimit, 1);
+    EXPECT_EQ(cpu_profile_state.gAiProfile->units[0].indirectThreatLimit, 240);
 }
 
 // Fixed: a map whose catalog row names a set past the 42 of cpu.bin is played with the default set 1, like set 0.
@@ -251,8 +251,8 @@ TEST_F(ProfileCatalogTest, SetPastTheTableTakesSetOne)
         state().rules.co_effects_on = 1;
         EXPECT_EQ(AiProfile_MapSet(), i < 2 ? 1u : 41u);
         AiProfile_BuildForPlayer(1);
-        EXPECT_EQ(gAiProfile->minNearFoot, modifiers[i]);
-        EXPECT_EQ(gAiProfile->coPowerMargin, templates[i]);
+        EXPECT_EQ(cpu_profile_state.gAiProfile->minNearFoot, modifiers[i]);
+        EXPECT_EQ(cpu_profile_state.gAiProfile->coPowerMargin, templates[i]);
     }
 }
 

@@ -26,7 +26,7 @@ protected:
     // Runs the builder of a phase index as the driver does.
     void run_phase(uint8_t index)
     {
-        gAiTurnState[kAiPhaseIndex] = index;
+        cpu_turn_state.gAiTurnState[kAiPhaseIndex] = index;
         AiTurn_RunPhase();
     }
 };
@@ -43,14 +43,14 @@ TEST_F(QueueTest, FootUnitsByHpWithTheTargetedFirst)
     run_phase(9);
     // Keys: 200, 201, 100, 200 (the acted one is not queued).
     EXPECT_EQ(queue(), slots(b, { 1, 0, 4, 2 }));
-    EXPECT_EQ(gAiQueueRoutine, AiFoot_MoveAndCapture);
-    EXPECT_EQ(gAiQueueCursor, gAiQueue);
-    EXPECT_EQ(gAiTurnState[kAiState], kAiStateQueue);
-    EXPECT_EQ(gAiTurnState[kAiPhaseIndex], 10);
+    EXPECT_EQ(cpu_queue_state.gAiQueueRoutine, AiFoot_MoveAndCapture);
+    EXPECT_EQ(cpu_queue_state.gAiQueueCursor, cpu_queue_state.gAiQueue);
+    EXPECT_EQ(cpu_turn_state.gAiTurnState[kAiState], kAiStateQueue);
+    EXPECT_EQ(cpu_turn_state.gAiTurnState[kAiPhaseIndex], 10);
 
     run_phase(13);
     EXPECT_EQ(queue(), slots(b, { 1, 0, 4, 2 }));
-    EXPECT_EQ(gAiQueueRoutine, AiFoot_MoveAndAttack);
+    EXPECT_EQ(cpu_queue_state.gAiQueueRoutine, AiFoot_MoveAndAttack);
 }
 
 // Black boats (type 18): empty first, then one cargo, then two.
@@ -64,7 +64,7 @@ TEST_F(QueueTest, BlackBoatsEmptyBeforeLoaded)
     unit(b.slot(2)).cargo[0] = 42;
     run_phase(6);
     EXPECT_EQ(queue(), slots(b, { 1, 3, 2, 0 }));
-    EXPECT_EQ(gAiQueueRoutine, AiBlackBoat_Act);
+    EXPECT_EQ(cpu_queue_state.gAiQueueRoutine, AiBlackBoat_Act);
 }
 
 struct DirectCase {
@@ -103,7 +103,7 @@ TEST_P(DirectQueueTest, SortsByTheMapsView)
     for (uint32_t n : c.order)
         expected.push_back(b.slot(n));
     EXPECT_EQ(queue(), expected);
-    EXPECT_EQ(gAiQueueRoutine, c.routine);
+    EXPECT_EQ(cpu_queue_state.gAiQueueRoutine, c.routine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Queue, DirectQueueTest, ::testing::ValuesIn(kDirectCases), CaseName());
@@ -117,7 +117,7 @@ TEST_F(QueueTest, RainTakesTheFogTable)
     build_ai(kit::TurnData(), b);
     run_phase(10);
     EXPECT_EQ(queue(), slots(b, { 1, 0 }));
-    EXPECT_EQ(gAiQueueRoutine, AiUnit_ActByOrderFog);
+    EXPECT_EQ(cpu_queue_state.gAiQueueRoutine, AiUnit_ActByOrderFog);
 }
 
 // A direct unit with order 4 standing on a city it can capture belongs to the first direct phase.
@@ -143,7 +143,7 @@ TEST_F(QueueTest, PlayerLevelPhases)
         SCOPED_TRACE(index);
         run_phase(index);
         EXPECT_EQ(queue(), std::vector<uint32_t> { 64 });
-        EXPECT_EQ(gAiQueueRoutine, routine);
+        EXPECT_EQ(cpu_queue_state.gAiQueueRoutine, routine);
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(QueueTest, BlackBombsForCoNineWithItsSuperPower)
     player(1).co_slot[0] = 9 | 100u << 21; // 2 stars at 50 points
     run_phase(25);
     EXPECT_EQ(queue(), slots(b, { 1 }));
-    EXPECT_EQ(gAiQueueRoutine, AiBlackBomb_Act);
+    EXPECT_EQ(cpu_queue_state.gAiQueueRoutine, AiBlackBomb_Act);
 
     player(1).co_slot[0] = 9 | 99u << 21;
     run_phase(25);
@@ -175,10 +175,10 @@ TEST_F(QueueTest, ExchangeSortKeepsEqualKeysInOrder)
     const uint8_t entries[] = { 11, 12, 13, 14, 15 };
     const uint8_t keys[] = { 3, 7, 3, 9, 7 };
     for (uint32_t i = 0; i < 5; ++i) {
-        gAiQueue[i] = entries[i];
-        gAiQueueSortKeys[i] = keys[i];
+        cpu_queue_state.gAiQueue[i] = entries[i];
+        cpu_queue_state.gAiQueueSortKeys[i] = keys[i];
     }
-    gAiQueue[5] = 0;
+    cpu_queue_state.gAiQueue[5] = 0;
     AiQueue_SortDescending(5);
     EXPECT_EQ(queue(), (std::vector<uint32_t> { 14, 12, 15, 11, 13 }));
     AiQueue_SortAscending(5);

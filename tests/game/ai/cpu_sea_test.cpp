@@ -45,12 +45,13 @@ protected:
     {
         state().acting_slot = static_cast<uint8_t>(b.slot(n));
         state().acting_unit = &unit(b.slot(n));
-        std::fill(std::begin(gAiTransportsSentToUnit), std::end(gAiTransportsSentToUnit), 0);
-        gAiTurnState[kAiUnitFlags] = 0;
+        std::fill(std::begin(cpu_transport_state.gAiTransportsSentToUnit),
+            std::end(cpu_transport_state.gAiTransportsSentToUnit), 0);
+        cpu_turn_state.gAiTurnState[kAiUnitFlags] = 0;
     }
     template <class Step> bool decides(Step step)
     {
-        gUnitAction = UnitAction {};
+        cpu_turn_state.gUnitAction = UnitAction {};
         try {
             step();
         } catch (const AiDecisionExit&) {
@@ -79,8 +80,8 @@ TEST_F(SeaTest, BoardingPrefersBlackBoats)
         build_army(kit::TurnData(), b);
         act(b, 0);
         ASSERT_TRUE(decides(AiUnit_BoardSeaTransport));
-        EXPECT_EQ(gUnitAction.kind, 7);
-        EXPECT_EQ(gUnitAction.destination_x, c.want_x) << "first type " << int(c.first);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.kind, 7);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.destination_x, c.want_x) << "first type " << int(c.first);
         EXPECT_EQ(nth(b, c.want_x - 1).computer_target & 0x0FFF, c.want_x) << "the transport targets its own cell";
     }
 }
@@ -94,9 +95,10 @@ TEST_F(SeaTest, BlackBoatFetchesOnlyFootUnits)
         build_army(kit::TurnData(), b);
         nth(b, 1).computer_target = 0x8FFF;
         act(b, 0);
-        gAiTurnState[kAiUsableMovement] = 6;
+        cpu_turn_state.gAiTurnState[kAiUsableMovement] = 6;
         decides(AiSeaTransport_GoToFootUnit);
-        EXPECT_EQ(gAiTransportsSentToUnit[b.slot(1) % 64], waiting == kit::kFoot ? 1 : 0) << int(waiting);
+        EXPECT_EQ(cpu_transport_state.gAiTransportsSentToUnit[b.slot(1) % 64], waiting == kit::kFoot ? 1 : 0)
+            << int(waiting);
     }
 }
 
@@ -137,9 +139,9 @@ TEST_F(SeaTest, RepairNeedsFunds)
         act(b, 0);
         // The cells next to the tank are one step from the boat: within this turn's movement, as the turn runner
         // sets it when the boat becomes the acting unit.
-        gAiTurnState[kAiUsableMovement] = 6;
+        cpu_turn_state.gAiTurnState[kAiUsableMovement] = 6;
         EXPECT_EQ(decides(AiBlackBoat_RepairDamagedUnit), funds == 70) << "funds " << funds;
-        EXPECT_EQ(gUnitAction.kind, funds == 70 ? 24 : 0);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.kind, funds == 70 ? 24 : 0);
     }
 }
 
@@ -191,7 +193,7 @@ protected:
         nth(b, 0).cargo[0] = static_cast<uint8_t>(b.slot(1));
         nth(b, 0).cargo[1] = two ? static_cast<uint8_t>(b.slot(2)) : 0;
         act(b, 0);
-        gAiTurnState[kAiUsableMovement] = 6;
+        cpu_turn_state.gAiTurnState[kAiUsableMovement] = 6;
     }
     void score(uint32_t x, uint8_t value) { state().map_grid_ptr->ai_maps[kCaptureMapLayer][x] = value; }
 };
@@ -207,8 +209,8 @@ TEST_F(UnloadTest, TwoCargosPreferTwoFreeNeighbours)
         score(0, 10);
         score(3, 5);
         ASSERT_TRUE(decides(AiTransport_UnloadInReach)) << (two ? "two" : "one");
-        EXPECT_EQ(gUnitAction.kind, 8);
-        EXPECT_EQ(gUnitAction.destination_x, two ? 3 : 0);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.kind, 8);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.destination_x, two ? 3 : 0);
     }
 }
 
@@ -224,8 +226,8 @@ TEST_F(UnloadTest, EqualCellsGoToTheLaterOnAnEvenFrame)
     score(1, 5);
     score(3, 5);
     ASSERT_TRUE(decides(AiTransport_UnloadInReach));
-    EXPECT_EQ(gUnitAction.destination_x, 3);
-    EXPECT_EQ(gUnitAction.argument1, 3);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.destination_x, 3);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.argument1, 3);
 }
 
 // The foot score: two neutral cities in reach and one own infantry give 2 + 2 - 1 = 3 (the carried infantry is not
@@ -264,10 +266,10 @@ TEST_F(SeaTest, WaitingClusterIsFetchedFirst)
     for (uint32_t n = 1; n <= 5; ++n)
         nth(b, n).computer_target = 0x8FFF;
     act(b, 0);
-    gAiTurnState[kAiUsableMovement] = 6;
+    cpu_turn_state.gAiTurnState[kAiUsableMovement] = 6;
     decides(AiSeaTransport_GoToFootUnit);
-    EXPECT_EQ(gAiTransportsSentToUnit[b.slot(1) % 64], 1) << "the cluster's unit at (8, 2)";
-    EXPECT_EQ(gAiTransportsSentToUnit[b.slot(5) % 64], 0) << "the lone unit at (0, 2)";
+    EXPECT_EQ(cpu_transport_state.gAiTransportsSentToUnit[b.slot(1) % 64], 1) << "the cluster's unit at (8, 2)";
+    EXPECT_EQ(cpu_transport_state.gAiTransportsSentToUnit[b.slot(5) % 64], 0) << "the lone unit at (0, 2)";
 }
 
 } // namespace
@@ -292,13 +294,13 @@ TEST_F(SeaTest, InfantryLeadsOverATank)
     nth(b, 0).cargo[1] = static_cast<uint8_t>(b.slot(2));
     nth(b, 0).computer_target = 0x0FFF;
     act(b, 0);
-    gAiTurnState[kAiUsableMovement] = 6;
+    cpu_turn_state.gAiTurnState[kAiUsableMovement] = 6;
     ASSERT_TRUE(decides(AiSeaTransport_MoveLoaded));
-    EXPECT_EQ(gUnitAction.kind, 8);
-    EXPECT_EQ(gUnitAction.destination_x, 0);
-    EXPECT_EQ(gUnitAction.destination_y, 1);
-    EXPECT_EQ(gUnitAction.argument1, 0);
-    EXPECT_EQ(gUnitAction.argument2, 2) << "the infantry goes right";
+    EXPECT_EQ(cpu_turn_state.gUnitAction.kind, 8);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.destination_x, 0);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.destination_y, 1);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.argument1, 0);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.argument2, 2) << "the infantry goes right";
     EXPECT_EQ(nth(b, 0).cargo[0], b.slot(1)) << "the slots are back in their order";
     EXPECT_EQ(nth(b, 0).cargo[1], b.slot(2));
     EXPECT_EQ(state().map_grid_ptr->ai_maps[kCaptureMapLayer][state().map_grid_ptr->row_starts[1]], 0x83);

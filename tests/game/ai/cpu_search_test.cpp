@@ -70,7 +70,7 @@ TEST_F(SearchTest, FindSearchesNeverTestTheStartButTheWrappersDo)
     players(b).owner(0, 0, 2).unit(1, kit::kFoot, 4, 1).unit(2, kit::kTank, 0, 0);
     build_ai(kit::TurnData(), b);
     act(b, 0);
-    data_0229e174 = accepts_origin;
+    cpu_search_state.data_0229e174 = accepts_origin;
     // The shortest loop back to the start takes four steps; the plain search tests one step beyond its budget.
     EXPECT_EQ(MoveSearch_FindTile(0, 0, kit::kFoot, 2), 0);
     EXPECT_EQ(func_020a5cc8(0, 0, kit::kFoot, 3), 0);
@@ -92,7 +92,7 @@ struct ReachCase {
 
 int plain_enemy_search(int32_t x, int32_t y, uint32_t type, int32_t budget)
 {
-    data_0229e174 = Tile_HasEnemyUnit;
+    cpu_search_state.data_0229e174 = Tile_HasEnemyUnit;
     return MoveSearch_FindTile(x, y, type, budget);
 }
 
@@ -133,7 +133,7 @@ TEST_F(SearchTest, EverySearchLeavesTheMapSizeInTheRecord)
     kit::BattleBuilder b({ "....", "....", "...." });
     players(b).unit(1, kit::kFoot, 0, 0).unit(2, kit::kTank, 3, 2);
     build_ai(kit::TurnData(), b);
-    data_0229e174 = accepts_origin;
+    cpu_search_state.data_0229e174 = accepts_origin;
     search.width = 1;
     search.height = 1;
     MoveSearch_FindTile(1, 1, kit::kFoot, 3);
@@ -152,7 +152,7 @@ TEST_F(SearchTest, ASearchInsideAnotherFaults)
     kit::BattleBuilder b({ "..." });
     players(b).unit(1, kit::kFoot, 0, 0).unit(2, kit::kTank, 2, 0);
     build_ai(kit::TurnData(), b);
-    data_0229e174 = nested_search;
+    cpu_search_state.data_0229e174 = nested_search;
     MoveSearch_FindTile(0, 0, kit::kFoot, 1);
 #ifndef NDEBUG
     EXPECT_EQ(fault(), "computer player search started inside another search");
@@ -174,9 +174,9 @@ TEST_F(SearchTest, LowestAdjacentReachSkipsRingsAndUnreachedCells)
     marks[state().map_grid_ptr->row_starts[2] + 1] = 4;
     EXPECT_EQ(AiTile_GetLowestAdjacentReach(1, 1), 4);
     EXPECT_EQ(AiTile_GetLowestAdjacentReach(0, 0), 111) << "neighbours outside the map are not read";
-    gAiTurnState[kAiUsableMovement] = 5;
+    cpu_turn_state.gAiTurnState[kAiUsableMovement] = 5;
     EXPECT_EQ(Ai_CountReachableAdjacentTiles(1, 1), 1) << "7 lies beyond the 5 moves, rings and 255 never count";
-    gAiTurnState[kAiUsableMovement] = 7;
+    cpu_turn_state.gAiTurnState[kAiUsableMovement] = 7;
     EXPECT_EQ(Ai_CountReachableAdjacentTiles(1, 1), 2);
 }
 
@@ -200,10 +200,10 @@ TEST_P(BudgetTest, LimitsTheSearchOfGroundUnitsBesideTheSea)
     build_ai(kit::TurnData(), b);
     act(b, 0);
     unit(b.slot(0)).computer_order = c.order;
-    gAiTurnState[kAiDomainLow] = c.naval ? 0x20 : 0;
-    gAiTurnState[kAiUsableMovement] = 6;
-    gAiProfile->searchMoveNear = c.near;
-    gAiProfile->searchMoveFar = c.far;
+    cpu_turn_state.gAiTurnState[kAiDomainLow] = c.naval ? 0x20 : 0;
+    cpu_turn_state.gAiTurnState[kAiUsableMovement] = 6;
+    cpu_profile_state.gAiProfile->searchMoveNear = c.near;
+    cpu_profile_state.gAiProfile->searchMoveFar = c.far;
     EXPECT_EQ(AiUnit_GetSearchMovement(&unit(b.slot(0))), c.search);
     EXPECT_EQ(AiActingUnit_GetSearchMovement(), c.search);
     EXPECT_EQ(AiUnit_GetUnloadMovement(&unit(b.slot(0))), c.unload);

@@ -175,21 +175,21 @@ TEST_F(ServiceTest, SupplyActionServesNeighboursInOrder)
         ai_test::views.scrolls.clear();
         state().acting_slot = static_cast<uint8_t>(b.slot(1));
         state().acting_unit = &unit(b.slot(1));
-        gUnitAction = UnitAction {};
-        gUnitAction.kind = kAiActionSupply;
-        gUnitAction.unit = static_cast<uint8_t>(b.slot(1));
-        gUnitAction.start_x = gUnitAction.destination_x = 2;
-        gUnitAction.start_y = gUnitAction.destination_y = 1;
-        gUnitAction.packed_path[0] = 0x4F;
-        gUnitAction.fuel_left = static_cast<uint8_t>(unit(b.slot(1)).fuel & 0x7F);
-        gUnitAction.valid = 1;
+        cpu_turn_state.gUnitAction = UnitAction {};
+        cpu_turn_state.gUnitAction.kind = kAiActionSupply;
+        cpu_turn_state.gUnitAction.unit = static_cast<uint8_t>(b.slot(1));
+        cpu_turn_state.gUnitAction.start_x = cpu_turn_state.gUnitAction.destination_x = 2;
+        cpu_turn_state.gUnitAction.start_y = cpu_turn_state.gUnitAction.destination_y = 1;
+        cpu_turn_state.gUnitAction.packed_path[0] = 0x4F;
+        cpu_turn_state.gUnitAction.fuel_left = static_cast<uint8_t>(unit(b.slot(1)).fuel & 0x7F);
+        cpu_turn_state.gUnitAction.valid = 1;
         uint32_t next = 0;
         int result = 0;
         int calls = 0;
         do {
             if (hide_lower)
                 state().map_grid_ptr->vision[1][at(2, 2)] = 0;
-            result = PortRetailAi_PlayAction(&gUnitAction, &next);
+            result = PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next);
         } while (result == 0 && ++calls < 500);
         EXPECT_EQ(result, 1);
         std::vector<std::pair<int32_t, int32_t>> want { { 2, 1 }, { 2, 0 } };

@@ -25,7 +25,7 @@ protected:
     {
         build_ai(data, b);
         state().players_ptr[1].computer_mode = 2;
-        gAiTurnState[kAiTurnFlags] = 0;
+        cpu_turn_state.gAiTurnState[kAiTurnFlags] = 0;
     }
     std::vector<int> row(uint32_t layer, uint32_t y)
     {
@@ -117,7 +117,7 @@ TEST_F(ThreatTest, DirectThreatIsTheHighestAndBuiltOncePerUnit)
     state().map_grid_ptr->ai_maps[kDirectThreatLayer][5] = 7;
     Ai_BuildThreatMaps();
     EXPECT_EQ(cell(state().map_grid_ptr->ai_maps[kDirectThreatLayer], 5, 0), 7) << "built once for the unit";
-    gAiTurnState[kAiTurnFlags] = 0;
+    cpu_turn_state.gAiTurnState[kAiTurnFlags] = 0;
     Ai_BuildThreatMaps();
     EXPECT_EQ(cell(state().map_grid_ptr->ai_maps[kDirectThreatLayer], 5, 0), 40) << "built again for the next unit";
 }
@@ -202,7 +202,7 @@ TEST_P(ObjectThreatTest, MarksTheRowAndColumnThatFireNextTurn)
     gun.shape = static_cast<uint16_t>(1u << kObjectKindShift | 1u | 1u << kObjectHeightShift);
     gun.hp = 50;
     gun.countdown = c.countdown;
-    gAiTurnState[kAiTurnFlags] = kAiTurnObjectTargets;
+    cpu_turn_state.gAiTurnState[kAiTurnFlags] = kAiTurnObjectTargets;
     Ai_BuildThreatMaps();
     EXPECT_EQ(row(kIndirectThreatLayer, 1), c.row1);
 }
@@ -240,7 +240,8 @@ TEST_F(ThreatTest, FighterThreatsSumAndTheBombBuildLeavesNoMarks)
     Ai_BuildFighterThreatMaps();
     // Reach 2..9 (ring 1) and 3..9 (ring 2): summed where both reach.
     EXPECT_EQ(row(kDirectThreatLayer, 0), (std::vector<int> { 0, 50, 100, 100, 100, 100, 100, 100, 100, 100 }));
-    EXPECT_EQ(gAiTurnState[kAiTurnFlags] & kAiTurnThreatBuilt, 0) << "the acting unit's flag is left alone";
+    EXPECT_EQ(cpu_turn_state.gAiTurnState[kAiTurnFlags] & kAiTurnThreatBuilt, 0)
+        << "the acting unit's flag is left alone";
 
     func_0209b2b0(1);
     EXPECT_EQ(row(kDirectThreatLayer, 0), (std::vector<int> { 0, 50, 50, 50, 50, 50, 50, 50, 50, 50 }))

@@ -33,7 +33,8 @@ protected:
         state().viewing_player = state().current_player;
         RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
         RangeMap_FillUnitMoves(state().acting_unit);
-        gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(state().acting_unit));
+        cpu_turn_state.gAiTurnState[kAiUsableMovement]
+            = static_cast<uint8_t>(Unit_GetUsableMovement(state().acting_unit));
     }
     uint8_t& layer(uint32_t l, uint32_t x, uint32_t y)
     {
@@ -59,7 +60,7 @@ TEST_F(TilesTest, AttackFromScoreCountsThreatBelowTwenty)
     EXPECT_EQ(AiTile_ScoreAttackFrom(1, 0), 383022) << "indirect threat counts double";
     EXPECT_EQ(AiTile_ScoreAttackFrom(3, 1), -1) << "a unit stands there";
     EXPECT_EQ(AiTile_ScoreAttackFrom(-1, 0), -1);
-    gAiTurnState[kAiUsableMovement] = 1;
+    cpu_turn_state.gAiTurnState[kAiUsableMovement] = 1;
     EXPECT_EQ(AiTile_ScoreAttackFrom(2, 0), -1) << "beyond the usable movement";
 }
 
@@ -107,7 +108,7 @@ TEST_F(TilesTest, CornerTargetHasTwoNeighbours)
     EXPECT_EQ(FindAttackTile(0, 0, out), 1);
     EXPECT_EQ(out[0], 1) << "right of the target, visited before below on an odd frame";
     EXPECT_EQ(out[1], 0);
-    gAiTurnState[kAiUsableMovement] = 3;
+    cpu_turn_state.gAiTurnState[kAiUsableMovement] = 3;
     EXPECT_EQ(FindAttackTile(0, 0, out), 0) << "neither neighbour within 3 moves";
     EXPECT_EQ(out[0], 9999);
 }
@@ -174,7 +175,7 @@ TEST_P(PortStopTest, KeepsAPortFreeWhileAUnitCanBeBoughtThere)
     build_ai(data, b);
     act(b, 0);
     state().players_ptr[1].funds = c.funds;
-    gAiTurnState[kAiTurnFlags] = 0;
+    cpu_turn_state.gAiTurnState[kAiTurnFlags] = 0;
     EXPECT_EQ(Ai_CanEndMoveAt(0, 0), c.want);
 }
 

@@ -44,23 +44,23 @@ TEST_F(TransferTest, ATankGoesOverFromItsHeadquarters)
     s.acting_unit = &s.units_ptr[slot];
     s.origin_x = 1;
     s.origin_y = 0;
-    gAiTurnState[kAiDomainHigh] = 0x02; // a ground factory
+    cpu_turn_state.gAiTurnState[kAiDomainHigh] = 0x02; // a ground factory
     // The range rows point at the range layer, as the unit's earlier tries in its chain leave them.
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
-    gUnitAction = UnitAction {};
+    cpu_turn_state.gUnitAction = UnitAction {};
     try {
         AiUnit_MoveToOtherMap();
     } catch (const AiDecisionExit&) {
     }
-    ASSERT_EQ(gUnitAction.valid, 1u) << "a decision was made";
-    EXPECT_EQ(gUnitAction.kind, kAiActionTransfer);
-    EXPECT_EQ(gUnitAction.destination_x, 0);
-    EXPECT_EQ(gUnitAction.destination_y, 0);
+    ASSERT_EQ(cpu_turn_state.gUnitAction.valid, 1u) << "a decision was made";
+    EXPECT_EQ(cpu_turn_state.gUnitAction.kind, kAiActionTransfer);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.destination_x, 0);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.destination_y, 0);
 
     uint32_t next = 0;
     int result = 0;
     for (int frame = 0; frame < 200 && result == 0; ++frame)
-        result = PortRetailAi_PlayAction(&gUnitAction, &next);
+        result = PortRetailAi_PlayAction(&cpu_turn_state.gUnitAction, &next);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(latched_fault(), "");
     EXPECT_EQ(s.units_ptr[slot].type, 0) << "gone from front 0";

@@ -25,13 +25,15 @@ protected:
     {
         state().acting_slot = static_cast<uint8_t>(b.slot(n));
         state().acting_unit = &unit(b.slot(n));
-        std::fill(std::begin(gAiTransportsSentToUnit), std::end(gAiTransportsSentToUnit), 0);
+        std::fill(std::begin(cpu_transport_state.gAiTransportsSentToUnit),
+            std::end(cpu_transport_state.gAiTransportsSentToUnit), 0);
         // The turn runner stores the acting unit's movement for the turn; the stand-cell choice reads it.
-        gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(state().acting_unit));
+        cpu_turn_state.gAiTurnState[kAiUsableMovement]
+            = static_cast<uint8_t>(Unit_GetUsableMovement(state().acting_unit));
     }
     template <class Step> bool decides(Step step)
     {
-        gUnitAction = UnitAction {};
+        cpu_turn_state.gUnitAction = UnitAction {};
         try {
             step();
         } catch (const AiDecisionExit&) {
@@ -66,10 +68,10 @@ TEST_P(FetchTest, ApcGoesToAFootUnit)
     act(b, 0);
     ASSERT_EQ(decides(AiEmptyTransport_GoToFootUnit), c.decides);
     if (c.decides) {
-        EXPECT_EQ(gUnitAction.kind, 2);
-        EXPECT_EQ(gUnitAction.destination_x, c.want_x);
-        EXPECT_EQ(gUnitAction.destination_y, 0);
-        EXPECT_EQ(gAiTransportsSentToUnit[b.slot(1) % 64], 1);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.kind, 2);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.destination_x, c.want_x);
+        EXPECT_EQ(cpu_turn_state.gUnitAction.destination_y, 0);
+        EXPECT_EQ(cpu_transport_state.gAiTransportsSentToUnit[b.slot(1) % 64], 1);
     }
 }
 
@@ -89,9 +91,9 @@ TEST_F(TransportTest, UnloadOntoTheRing)
     nth(b, 0).flags |= 0x10;
     act(b, 0);
     ASSERT_TRUE(decides(AiTransport_UnloadForCapture));
-    EXPECT_EQ(gUnitAction.kind, 8);
-    EXPECT_EQ(gUnitAction.destination_x, 5);
-    EXPECT_EQ(gUnitAction.argument1, 2);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.kind, 8);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.destination_x, 5);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.argument1, 2);
     EXPECT_EQ(nth(b, 1).computer_target & 0x0FFF, 6) << "the cargo's target is the base (6, 0)";
 }
 

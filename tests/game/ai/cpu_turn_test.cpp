@@ -53,7 +53,7 @@ protected:
             return;
         playback = Playback {};
         ASSERT_EQ(AiTurn_BindOperations(&kOps), 1);
-        gAiReleaseCamera = [] { ++playback.released; };
+        cpu_turn_state.gAiReleaseCamera = [] { ++playback.released; };
     }
     // Player 1 (the computer) with a foot unit at (1, 1), player 2 with a tank.
     kit::BattleBuilder army()
@@ -115,14 +115,14 @@ TEST_F(TurnDriverTest, RecordedDecisionIsPlayedNextFrame)
     kit::BattleBuilder b = army();
     build_ai(kit::TurnData(), b);
     AiTurn_UpdateResumable(); // setup
-    gAiTurnState[kAiPhaseIndex] = 9; // the foot units' phase
+    cpu_turn_state.gAiTurnState[kAiPhaseIndex] = 9; // the foot units' phase
     AiTurn_UpdateResumable();
-    gAiQueueRoutine = [] { AiUnit_PerformAction(3, 1, kAiActionWait, 7, 8); };
+    cpu_queue_state.gAiQueueRoutine = [] { AiUnit_PerformAction(3, 1, kAiActionWait, 7, 8); };
     Rng_SetState(4242);
     AiTurn_UpdateResumable();
 
     ASSERT_EQ(AiTurn_GetState(), kAiStateShow);
-    const UnitAction& a = gUnitAction;
+    const UnitAction& a = cpu_turn_state.gUnitAction;
     EXPECT_EQ(a.valid, 1u);
     EXPECT_EQ(a.kind, kAiActionWait);
     EXPECT_EQ(a.unit, b.slot(0));
@@ -143,7 +143,7 @@ TEST_F(TurnDriverTest, RecordedDecisionIsPlayedNextFrame)
     ASSERT_EQ(playback.played.size(), 1u);
     EXPECT_EQ(playback.played[0].destination_x, 3);
     EXPECT_EQ(AiTurn_GetState(), kAiStateQueue);
-    EXPECT_EQ(gUnitAction.valid, 0u);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.valid, 0u);
 }
 
 struct ShowCase {
@@ -168,7 +168,7 @@ TEST_P(ShowActionTest, FollowsThePlaybacksAnswer)
 {
     const ShowCase& c = GetParam();
     build_ai(kit::TurnData(), army());
-    gUnitAction.valid = 1;
+    cpu_turn_state.gUnitAction.valid = 1;
     AiTurn_SetState(kAiStateShow);
     playback.play_result = c.result;
     playback.next_state = c.next;
@@ -178,7 +178,7 @@ TEST_P(ShowActionTest, FollowsThePlaybacksAnswer)
     EXPECT_EQ(fault, c.fault);
     EXPECT_EQ(AiTurn_Failed(), fault.empty() ? 0 : 1);
     EXPECT_EQ(playback.released, fault.empty() ? 0 : 1);
-    EXPECT_EQ(gUnitAction.valid, c.result == 1 && fault.empty() ? 0u : 1u);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.valid, c.result == 1 && fault.empty() ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Driver, ShowActionTest, ::testing::ValuesIn(kShowCases), CaseName());
@@ -192,8 +192,8 @@ TEST_F(TurnDriverTest, SwapAfterATagPowerStartsANewTurn)
     AiTurn_SetState(kAiStatePowerStep);
     AiTurn_UpdateResumable();
     ASSERT_EQ(AiTurn_GetState(), kAiStateShow);
-    EXPECT_EQ(gUnitAction.kind, kAiActionCoSwap);
-    EXPECT_EQ(gUnitAction.valid, 1u);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.kind, kAiActionCoSwap);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.valid, 1u);
     playback.next_state = 0;
     AiTurn_UpdateResumable();
     EXPECT_EQ(AiTurn_GetState(), kAiStateSetup);
@@ -223,11 +223,11 @@ TEST_F(TurnDriverTest, ProductionEndsAtFiftyUnits)
 TEST_F(TurnDriverTest, PhaseIndexPastTheClearTableEndsTheUnitPhases)
 {
     build_ai(kit::TurnData(), army());
-    gAiTurnState[kAiPhaseIndex] = 32;
+    cpu_turn_state.gAiTurnState[kAiPhaseIndex] = 32;
     AiTurn_SetState(kAiStatePhase);
     AiTurn_UpdateResumable();
     EXPECT_EQ(AiTurn_GetState(), kAiStateProduction);
-    EXPECT_EQ(gAiTurnState[kAiPhaseIndex], 33);
+    EXPECT_EQ(cpu_turn_state.gAiTurnState[kAiPhaseIndex], 33);
 }
 
 // An end of turn that fails is reported once and leaves the computer player failed.
@@ -249,14 +249,14 @@ TEST_F(TurnDriverTest, ActedUnitsTakeAFrameEach)
     kit::BattleBuilder b = army();
     b.unit(1, kit::kFoot, 2, 1).flags(1).unit(1, kit::kFoot, 3, 1).flags(1);
     build_ai(kit::TurnData(), b);
-    gAiQueue[0] = static_cast<uint8_t>(b.slot(2));
-    gAiQueue[1] = static_cast<uint8_t>(b.slot(3));
-    gAiQueue[2] = 0;
-    gAiQueueCursor = gAiQueue;
-    gAiQueueRoutine = [] { ADD_FAILURE() << "no routine for an acted unit"; };
+    cpu_queue_state.gAiQueue[0] = static_cast<uint8_t>(b.slot(2));
+    cpu_queue_state.gAiQueue[1] = static_cast<uint8_t>(b.slot(3));
+    cpu_queue_state.gAiQueue[2] = 0;
+    cpu_queue_state.gAiQueueCursor = cpu_queue_state.gAiQueue;
+    cpu_queue_state.gAiQueueRoutine = [] { ADD_FAILURE() << "no routine for an acted unit"; };
     AiTurn_SetState(kAiStateQueue);
     AiTurn_UpdateResumable();
-    EXPECT_EQ(gAiQueueCursor, gAiQueue + 1);
+    EXPECT_EQ(cpu_queue_state.gAiQueueCursor, cpu_queue_state.gAiQueue + 1);
     AiTurn_UpdateResumable();
     EXPECT_EQ(AiTurn_GetState(), kAiStateQueue);
     AiTurn_UpdateResumable();
@@ -268,12 +268,12 @@ TEST_F(TurnDriverTest, TurnChangeResetStartsTheNextTurnAtItsSetup)
 {
     build_ai(kit::TurnData(), army());
     AiTurn_SetState(kAiStateProduction);
-    gAiTurnState[kAiPlaybackPhase] = 3;
-    gUnitAction.valid = 1;
+    cpu_turn_state.gAiTurnState[kAiPlaybackPhase] = 3;
+    cpu_turn_state.gUnitAction.valid = 1;
     port_cpu_reset_profile();
     EXPECT_EQ(AiTurn_GetState(), kAiStateSetup);
-    EXPECT_EQ(gAiTurnState[kAiPlaybackPhase], 0);
-    EXPECT_EQ(gUnitAction.valid, 0u);
+    EXPECT_EQ(cpu_turn_state.gAiTurnState[kAiPlaybackPhase], 0);
+    EXPECT_EQ(cpu_turn_state.gUnitAction.valid, 0u);
     EXPECT_EQ(playback.released, 1);
 }
 

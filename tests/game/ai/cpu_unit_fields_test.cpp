@@ -164,14 +164,14 @@ TEST_F(UnitFieldsTest, DomainBitsFromFactoriesAndUnits)
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).owner(0, 0, 1).owner(2, 0, 2);
     b.unit(1, 18, 1, 0).unit(2, kit::kFighter, 3, 0);
     build_ai(kit::TurnData(), b);
-    gAiTurnState[kAiDomainLow] = 0xFF;
-    gAiTurnState[kAiDomainHigh] = 0xFE;
+    cpu_turn_state.gAiTurnState[kAiDomainLow] = 0xFF;
+    cpu_turn_state.gAiTurnState[kAiDomainHigh] = 0xFE;
     AiTurn_FindUnitDomains();
     // Cells: own base 1 (bits 0 and 3), enemy airport 2 (bits 1 and 7), neutral port 4 (bits 2 and 8): 0x18F;
     // byte 11: bit 0 from bit 8, bits 1-3 = 001, bits 4-6 = 110, bit 7 kept: 0xE3. Units: own naval (bits 2, 5),
     // enemy air (bits 1, 7): byte 10 = 0x8F | 0x24 | 0x82.
-    EXPECT_EQ(gAiTurnState[kAiDomainLow], 0xAF);
-    EXPECT_EQ(gAiTurnState[kAiDomainHigh], 0xE3);
+    EXPECT_EQ(cpu_turn_state.gAiTurnState[kAiDomainLow], 0xAF);
+    EXPECT_EQ(cpu_turn_state.gAiTurnState[kAiDomainHigh], 0xE3);
     // The kit's own tables back in place for the later tests of this process.
     port_native_cpu_reset();
     EXPECT_EQ(port_native_cpu_load(), 1);
@@ -201,8 +201,8 @@ TEST_P(LandmassTest, ClaimsAnUncoveredLandmass)
     b.unit(1, kit::kTank, 7, 1).unit(1, c.mover, 6, 1).unit(2, kit::kTank, 0, 3);
     build_ai(kit::TurnData(), b);
     nth(b, 0).computer_order = 0x80;
-    gAiTurnState[kAiDomainLow] = 1u << 5;
-    gAiTurnState[kAiDomainHigh] = 1u << 1;
+    cpu_turn_state.gAiTurnState[kAiDomainLow] = 1u << 5;
+    cpu_turn_state.gAiTurnState[kAiDomainHigh] = 1u << 1;
     state().acting_unit = &nth(b, 1);
     state().acting_slot = static_cast<uint8_t>(b.slot(1));
     EXPECT_EQ(AiUnit_ClaimLandmass(), c.claims);

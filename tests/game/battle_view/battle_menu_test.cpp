@@ -403,7 +403,7 @@ TEST_F(BattleMenuTest, AnimationOptionCyclesAndIsWrittenToThePlayRecords)
     for (int press = 0; press < 5; ++press) {
         tap(kKeyA);
         values.push_back(state().rules.battle_animations);
-        records.push_back(gPlayRecords[18]);
+        records.push_back(save_records_state.gPlayRecords[18]);
         EXPECT_EQ(menu().battle, MENU_OPTIONS);
         EXPECT_EQ(row(), 3) << "the options open again on the same row";
     }
@@ -421,11 +421,11 @@ TEST_F(BattleMenuTest, MusicOptionFlipsAndIsWrittenToThePlayRecords)
     MenuButton_Select(2);
     tap(kKeyA);
     EXPECT_EQ(state().rules.battle_music, 0);
-    EXPECT_EQ(gPlayRecords[14], 0);
+    EXPECT_EQ(save_records_state.gPlayRecords[14], 0);
     EXPECT_EQ(menu().row_refs[2], 0xc000003du);
     tap(kKeyA);
     EXPECT_EQ(state().rules.battle_music, 1);
-    EXPECT_EQ(gPlayRecords[14], 1);
+    EXPECT_EQ(save_records_state.gPlayRecords[14], 1);
 }
 
 TEST_F(BattleMenuTest, LeaveBattleIsTakenOnce)

@@ -39,11 +39,12 @@ protected:
     static BattleResultEntry& entry(uint32_t player) { return data_022a7a9c.results[player - 1]; }
     static void put_experience(uint32_t co, uint32_t experience)
     {
-        kit::poke_u32le(gPlayRecords, kit::play_co_word_at(co), kit::play_co_word(experience, 0x1A5));
+        kit::poke_u32le(
+            save_records_state.gPlayRecords, kit::play_co_word_at(co), kit::play_co_word(experience, 0x1A5));
     }
     static uint32_t experience(uint32_t co)
     {
-        return kit::peek_u32le(gPlayRecords, kit::play_co_word_at(co)) & 0x7FFFF;
+        return kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(co)) & 0x7FFFF;
     }
     // The points the campaign sets before the fill: the base experience and the experience to withdraw.
     static void points(int32_t won, int32_t best_recorded)
@@ -60,7 +61,7 @@ protected:
     {
         this->state().rules.game_kind = kGameKindCampaign;
         this->state().map_header_ptr->map_id = map;
-        data_02290118[kCampaignProfileHardByte] = hard ? 1 : 0;
+        save_records_state.data_02290118[kCampaignProfileHardByte] = hard ? 1 : 0;
     }
     // Every experience field of one slot.
     static std::array<int32_t, 4> experience_fields(uint32_t player, uint32_t slot)
@@ -211,7 +212,7 @@ TEST_P(BonusKindTest, FollowsTheGameKind)
     state().rules.game_kind = c.game_kind;
     state().rules.war_room_option = c.option;
     state().map_header_ptr->map_id = c.map;
-    data_02290118[kCampaignProfileHardByte] = c.hard ? 1 : 0;
+    save_records_state.data_02290118[kCampaignProfileHardByte] = c.hard ? 1 : 0;
     for (BattleResultEntry& stale : data_022a7a9c.results)
         stale.bonus_kind[0] = stale.bonus_kind[1] = kBonusDoubleHalf;
 
@@ -279,7 +280,8 @@ TEST_P(ExperienceTest, WithdrawsThenCountsTheGain)
     EXPECT_EQ(entry(3).co[1], 9u);
     EXPECT_EQ(experience(5), c.stored);
     EXPECT_EQ(experience(9), c.stored);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::play_co_word_at(5)) >> 19, 0x1A5u) << "the other bits are kept";
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(5)) >> 19, 0x1A5u)
+        << "the other bits are kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(BattleResults, ExperienceTest, ::testing::ValuesIn(kExperienceCases), CaseName());

@@ -86,7 +86,7 @@ TEST_P(SpeedTest, FromTheTargetDays)
 {
     const SpeedCase& c = GetParam();
     target_days(c.hard ? 99 : c.target, c.hard ? c.target : 99);
-    data_02290118[kCampaignProfileHardByte] = c.hard ? 1 : 0;
+    save_records_state.data_02290118[kCampaignProfileHardByte] = c.hard ? 1 : 0;
     state().day = c.day;
     EXPECT_EQ(BattleScore_Speed(1), c.speed);
 }
@@ -125,7 +125,7 @@ TEST_P(PointsTest, BonusPointsAndPointsWonOfEachKind)
     const PointsCase& c = GetParam();
     target_days(10, 10);
     state().rules.game_kind = c.kind;
-    data_02290118[kCampaignProfileHardByte] = c.hard ? 1 : 0;
+    save_records_state.data_02290118[kCampaignProfileHardByte] = c.hard ? 1 : 0;
     PlayerRecord& human = state().players_ptr[1];
     human.unk_20[0] = 1; // x 30
     human.unk_20[1] = 2; // x 10
@@ -198,11 +198,11 @@ protected:
     // The active profile record's suspended battle: byte 5, the u16 map id at 12 and the u16 best points at 14.
     static void suspended(uint8_t flag, uint16_t map, uint16_t best)
     {
-        data_02290118[5] = flag;
-        data_02290118[12] = static_cast<uint8_t>(map);
-        data_02290118[13] = static_cast<uint8_t>(map >> 8);
-        data_02290118[14] = static_cast<uint8_t>(best);
-        data_02290118[15] = static_cast<uint8_t>(best >> 8);
+        save_records_state.data_02290118[5] = flag;
+        save_records_state.data_02290118[12] = static_cast<uint8_t>(map);
+        save_records_state.data_02290118[13] = static_cast<uint8_t>(map >> 8);
+        save_records_state.data_02290118[14] = static_cast<uint8_t>(best);
+        save_records_state.data_02290118[15] = static_cast<uint8_t>(best >> 8);
     }
 };
 
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Score, BestTest,
 TEST_F(ResultTest, CampaignScoreTakesTheRetailRecordsBest)
 {
     state().rules.game_kind = kGameKindCampaign;
-    data_02290118[kCampaignProfileHardByte] = 0;
+    save_records_state.data_02290118[kCampaignProfileHardByte] = 0;
     retailFlag = 1;
     suspended(1, kMission, 1);
     BattleScore_Compute();
@@ -270,7 +270,7 @@ TEST_P(RankCounterTest, CountsTheResultsRankInThePlayCounters)
     state().rules.game_kind = kGameKindCampaign;
     const std::array<size_t, 4> at { 912, 916, 920, 924 };
     for (size_t i = 0; i < at.size(); ++i)
-        kit::poke_u32le(gPlayRecords, at[i], i == 2 ? 999999u : 10u * static_cast<uint32_t>(i + 1));
+        kit::poke_u32le(save_records_state.gPlayRecords, at[i], i == 2 ? 999999u : 10u * static_cast<uint32_t>(i + 1));
     finishOk = c.saved;
     port_campaign_experience_prepare();
     ASSERT_EQ(port_campaign_experience_prepared(), 1);
@@ -278,7 +278,7 @@ TEST_P(RankCounterTest, CountsTheResultsRankInThePlayCounters)
     EXPECT_EQ(port_campaign_experience_commit(c.cleared), c.saved);
     std::array<uint32_t, 4> got {};
     for (size_t i = 0; i < at.size(); ++i)
-        got[i] = kit::peek_u32le(gPlayRecords, at[i]);
+        got[i] = kit::peek_u32le(save_records_state.gPlayRecords, at[i]);
     EXPECT_EQ(got, c.want);
 }
 
@@ -356,13 +356,13 @@ protected:
     }
     static void store(uint32_t co, std::array<uint8_t, 4> set)
     {
-        std::memcpy(data_02290118 + kCampaignProfileSkills + 4 * co, set.data(), 4);
+        std::memcpy(save_records_state.data_02290118 + kCampaignProfileSkills + 4 * co, set.data(), 4);
     }
     // The CO's War Room set (context 5) or Versus set 0..3 in its play record.
     static void store_in(uint32_t co, uint32_t context, std::array<uint8_t, 4> set)
     {
         const uint32_t at = 56 + 28 * co + (context == 5 ? 4 : 12 + 4 * context);
-        std::memcpy(gPlayRecords + at, set.data(), 4);
+        std::memcpy(save_records_state.gPlayRecords + at, set.data(), 4);
     }
     static std::array<uint8_t, 4> read(uint32_t co)
     {

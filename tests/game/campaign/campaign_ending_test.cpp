@@ -189,8 +189,8 @@ protected:
         hooks.campaign_cells = ending_test_face;
         hooks.selector_icon_coloured = ending_test_icon;
         campaign_install_hooks(&hooks);
-        std::memset(data_02290118, 0, sizeof(data_02290118));
-        std::memset(gPlayRecords, 0, sizeof(gPlayRecords));
+        std::memset(save_records_state.data_02290118, 0, sizeof(save_records_state.data_02290118));
+        std::memset(save_records_state.gPlayRecords, 0, sizeof(save_records_state.gPlayRecords));
         screen_.assign(256 * 192, 0);
     }
     // The kit's pictures are written once and copied into each test's tree.
@@ -246,7 +246,7 @@ protected:
     static void set_entries(const std::vector<uint32_t>& entries)
     {
         for (size_t i = 0; i < entries.size(); ++i)
-            std::memcpy(data_02290118 + kEndingProfileEntries + 4 * i, &entries[i], 4);
+            std::memcpy(save_records_state.data_02290118 + kEndingProfileEntries + 4 * i, &entries[i], 4);
     }
     std::string fault() const { return latch_.text != nullptr ? latch_.text : ""; }
     std::string log() const
@@ -483,10 +483,10 @@ TEST_P(AwardTest, ThreeCosThatFoughtMost)
     std::memset(art_data_021687c4_u8, 0, sizeof(art_data_021687c4_u8));
     std::memcpy(art_data_021687c4_u8, GetParam().order.data(), GetParam().order.size());
     for (const auto& [co, count] : GetParam().counters)
-        data_02290118[kCampaignProfileCounters + co] = count;
+        save_records_state.data_02290118[kCampaignProfileCounters + co] = count;
     for (uint32_t co : GetParam().unlocked)
-        gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co + 3] = 0x80;
-    std::memcpy(data_02290118 + 8, &GetParam().no_count, 2);
+        save_records_state.gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co + 3] = 0x80;
+    std::memcpy(save_records_state.data_02290118 + 8, &GetParam().no_count, 2);
     ending_rank_setup();
     ASSERT_EQ(ending_phase(), kEndingPhaseRank);
     const CampaignEndingState& e = campaign_ending();
@@ -569,7 +569,7 @@ TEST_F(EndingTest, AwardsSaveWaitsForTheSealAndRetriesAfterAFailure)
     set_entries({ entry(0, 10, 250) });
     art_data_021687c4_u8[0] = 9;
     art_data_021687c4_u8[1] = 0;
-    data_02290118[kCampaignProfileCounters + 9] = 3;
+    save_records_state.data_02290118[kCampaignProfileCounters + 9] = 3;
     world.awards_results = { 0, 0 };
     ending_rank_setup();
     ASSERT_EQ(ending_phase(), kEndingPhaseRank);
@@ -595,7 +595,7 @@ TEST_F(EndingTest, TheAwardRowsShowTheirRankIconsAsTheySlideIn)
     set_entries({ entry(0, 10, 250) });
     art_data_021687c4_u8[0] = 9;
     art_data_021687c4_u8[1] = 0;
-    data_02290118[kCampaignProfileCounters + 9] = 3;
+    save_records_state.data_02290118[kCampaignProfileCounters + 9] = 3;
     ending_rank_setup();
     ASSERT_EQ(ending_phase(), kEndingPhaseRank);
     ASSERT_EQ(campaign_ending().rank_cos[1], 0u) << "one CO: rows 1 and 2 are empty";
@@ -629,7 +629,7 @@ TEST_F(EndingTest, FromTheClearPictureToTheTotalRankAndAgainWithSkippableCredits
 {
     set_entries({ entry(3, 14, 285), entry(24, 20, 195) });
     art_data_021687c4_u8[0] = 5;
-    data_02290118[kCampaignProfileCounters + 5] = 2;
+    save_records_state.data_02290118[kCampaignProfileCounters + 5] = 2;
     world.awards_results = { 0 };
     ASSERT_EQ(ending_begin(), 0);
     EXPECT_EQ(run_phase(), 160u);
@@ -744,9 +744,9 @@ TEST_F(EndingTest, RankCardGolden)
     set_entries({ entry(3, 14, 285), entry(24, 20, 260) });
     const uint8_t order[3] = { 5, 8, 11 };
     std::memcpy(art_data_021687c4_u8, order, 3);
-    data_02290118[kCampaignProfileCounters + 5] = 2;
-    data_02290118[kCampaignProfileCounters + 8] = 12;
-    data_02290118[kCampaignProfileCounters + 11] = 7;
+    save_records_state.data_02290118[kCampaignProfileCounters + 5] = 2;
+    save_records_state.data_02290118[kCampaignProfileCounters + 8] = 12;
+    save_records_state.data_02290118[kCampaignProfileCounters + 11] = 7;
     for (uint32_t i = 0; i < 3; ++i)
         gCoTable[order[i]].name_text = names_[i];
     world.awards_results = { 0 };

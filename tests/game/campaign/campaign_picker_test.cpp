@@ -69,7 +69,7 @@ protected:
     // Loads the mission in the normal (hard 0) or hard campaign, as a prepared battle does.
     static void load(uint8_t hard)
     {
-        data_02290118[kCampaignProfileHardByte] = hard;
+        save_records_state.data_02290118[kCampaignProfileHardByte] = hard;
         port_front_campaign_loaded(kMap);
     }
     static std::array<uint32_t, 4> slots()
@@ -130,8 +130,8 @@ TEST_F(PickerTest, PlayerOnesServicesReadAndRestoreItsTwoSlots)
     const uint8_t order[6] = { 9, 11, 15, 0 };
     std::memcpy(art_data_0215abe4_u8, order, sizeof(order));
     for (uint32_t co = 0; co < 28; ++co)
-        gPlayRecords[59 + 28 * co] = co == 9 || co == 11 || co == 15 ? 0x80 : 0;
-    std::memset(data_02290118 + 130, 0, 8);
+        save_records_state.gPlayRecords[59 + 28 * co] = co == 9 || co == 11 || co == 15 ? 0x80 : 0;
+    std::memset(save_records_state.data_02290118 + 130, 0, 8);
     load(1);
     ASSERT_EQ(port_front_campaign_co(), 9u);
     ASSERT_EQ(port_front_campaign_partner(), 11u);
@@ -238,16 +238,16 @@ TEST_F(PickerTest, TheHardListHoldsTheUnlockedCosAndTheProfileRemembersThePicks)
     const uint8_t order[8] = { 7, 9, 11, 13, 30, 15, 0, 17 };
     std::memcpy(art_data_0215abe4_u8, order, sizeof(order));
     for (uint32_t co = 0; co < 28; ++co)
-        gPlayRecords[59 + 28 * co] = 0;
-    std::memset(data_02290118 + 130, 0, 8);
-    gPlayRecords[59 + 28 * 9] = 0x80;
+        save_records_state.gPlayRecords[59 + 28 * co] = 0;
+    std::memset(save_records_state.data_02290118 + 130, 0, 8);
+    save_records_state.gPlayRecords[59 + 28 * 9] = 0x80;
     load(1);
     EXPECT_EQ(std::vector<uint32_t>(campaign_picker().hard_picks, campaign_picker().hard_picks + 3),
         (std::vector<uint32_t> { 20, 21, 0 }))
         << "fewer than two unlocked";
     for (uint32_t co : { 11u, 15u, 17u })
-        gPlayRecords[59 + 28 * co] = 0x80;
-    data_02290118[130 + 2] = 15 | 0x80; // army 1's CO remembered
+        save_records_state.gPlayRecords[59 + 28 * co] = 0x80;
+    save_records_state.data_02290118[130 + 2] = 15 | 0x80; // army 1's CO remembered
     load(1);
     // Walk: 7 locked, 9, 11, 13 locked, 30 no CO, 15; the 0 ends it before 17.
     EXPECT_EQ(std::vector<uint32_t>(campaign_picker().hard_picks, campaign_picker().hard_picks + 4),
@@ -257,10 +257,10 @@ TEST_F(PickerTest, TheHardListHoldsTheUnlockedCosAndTheProfileRemembersThePicks)
     ASSERT_EQ(port_front_hard_picker_open(), 1);
     EXPECT_EQ(key(kKeyStart), 1);
     EXPECT_EQ(port_front_hard_picker_active(), 0);
-    EXPECT_EQ(data_02290118[130], 9);
-    EXPECT_EQ(data_02290118[131], 11);
-    EXPECT_EQ(data_02290118[132], 15);
-    EXPECT_EQ(data_02290118[133], 9);
+    EXPECT_EQ(save_records_state.data_02290118[130], 9);
+    EXPECT_EQ(save_records_state.data_02290118[131], 11);
+    EXPECT_EQ(save_records_state.data_02290118[132], 15);
+    EXPECT_EQ(save_records_state.data_02290118[133], 9);
 }
 
 TEST_F(PickerTest, TheBattlesPickerOpensOnlyInTheHardCampaignAndCancelRestores)
@@ -271,8 +271,8 @@ TEST_F(PickerTest, TheBattlesPickerOpensOnlyInTheHardCampaignAndCancelRestores)
     order[1] = 21;
     std::memcpy(art_data_0215abe4_u8, order, sizeof(order));
     for (uint32_t co = 0; co < 28; ++co)
-        gPlayRecords[59 + 28 * co] = 0;
-    std::memset(data_02290118 + 130, 0, 8);
+        save_records_state.gPlayRecords[59 + 28 * co] = 0;
+    std::memset(save_records_state.data_02290118 + 130, 0, 8);
     load(0);
     EXPECT_EQ(port_front_hard_picker_open(), 0) << "normal campaign";
     EXPECT_EQ(port_front_hard_picker_input(kKeyA), 0);

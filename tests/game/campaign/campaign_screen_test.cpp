@@ -132,7 +132,7 @@ protected:
         hooks.port_retail_save_enabled = [] { return progress.retail; };
         hooks.port_campaign_progress_awards = [](const uint8_t*, uint32_t) { return progress.awards_saved; };
         campaign_install_hooks(&hooks);
-        data_02290118[kCampaignProfileHardByte] = 0;
+        save_records_state.data_02290118[kCampaignProfileHardByte] = 0;
     }
     void TearDown() override
     {
@@ -305,11 +305,11 @@ TEST_F(ScreenTest, ContinuingAFinishedRetailProfileOpensTheEnding)
         SCOPED_TRACE(c.retail * 1000 + c.next_mission);
         progress.retail = c.retail;
         progress.mission = 5;
-        data_02290118[kProfileEntryCount] = c.next_mission;
+        save_records_state.data_02290118[kProfileEntryCount] = c.next_mission;
         ASSERT_EQ(campaign_profile_enter(1, 0), 0);
         EXPECT_EQ(port_front_campaign_phase(), c.phase);
     }
-    data_02290118[kProfileEntryCount] = 0;
+    save_records_state.data_02290118[kProfileEntryCount] = 0;
 }
 
 TEST_F(ScreenTest, TheKeysCycleOverChoosableMissionsOnly)
@@ -766,13 +766,13 @@ TEST_F(ScreenDrawTest, ThePanelsRankIconsBlinkWithTheMarkersAge)
 TEST_F(ScreenDrawTest, ThePanelClipsItsNames)
 {
     const uint8_t saved_order = art_data_021687c4_u8[0];
-    const uint8_t saved_count = data_02290118[kCampaignProfileCounters + 7];
+    const uint8_t saved_count = save_records_state.data_02290118[kCampaignProfileCounters + 7];
     art_data_021687c4_u8[0] = 7;
-    data_02290118[kCampaignProfileCounters + 7] = 2;
+    save_records_state.data_02290118[kCampaignProfileCounters + 7] = 2;
     enter(4, 4);
     ASSERT_EQ(campaign_draw(upper_.data(), 1), 0);
     art_data_021687c4_u8[0] = saved_order;
-    data_02290118[kCampaignProfileCounters + 7] = saved_count;
+    save_records_state.data_02290118[kCampaignProfileCounters + 7] = saved_count;
     const char* co_name = Text_Get(gCoTable[7].name_text);
     EXPECT_EQ(clipped_calls,
         (std::vector<std::string> {

@@ -24,9 +24,18 @@ protected:
     void SetUp() override { port_reset_modules(); }
     void TearDown() override { port_reset_modules(); }
 
-    static void put_word(uint32_t co, uint32_t word) { kit::poke_u32le(gPlayRecords, kit::play_co_word_at(co), word); }
-    static uint32_t word(uint32_t co) { return kit::peek_u32le(gPlayRecords, kit::play_co_word_at(co)); }
-    static std::vector<uint8_t> records() { return { gPlayRecords, gPlayRecords + kPlayRecordsSize }; }
+    static void put_word(uint32_t co, uint32_t word)
+    {
+        kit::poke_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(co), word);
+    }
+    static uint32_t word(uint32_t co)
+    {
+        return kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(co));
+    }
+    static std::vector<uint8_t> records()
+    {
+        return { save_records_state.gPlayRecords, save_records_state.gPlayRecords + kPlayRecordsSize };
+    }
 };
 
 using CoExperienceTest = CoExperienceFixture<>;
@@ -112,7 +121,7 @@ TEST_P(CoExperienceNoCoTest, ReadsZeroAndStoresNothing)
     for (uint32_t co = 0; co < kit::kPlayCoIds; ++co)
         put_word(co, kit::play_co_word(1000 + co, co));
     for (uint32_t at = kit::play_co_word_at(kit::kPlayCoIds); at + 4 <= kPlayRecordsSize; at += 4)
-        kit::poke_u32le(gPlayRecords, at, 4321);
+        kit::poke_u32le(save_records_state.gPlayRecords, at, 4321);
     const std::vector<uint8_t> before = records();
 
     EXPECT_EQ(Co_GetExperience(c.co), 0u);
@@ -163,26 +172,26 @@ TEST_F(CoExperienceTest, RankTotalSumsTheRanksOfCo1To27)
         put_word(co, kit::play_co_word(experience < 100000 ? experience : 100000, co));
         want += (experience < 100000 ? experience : 100000) / 1000;
     }
-    kit::poke_u32le(gPlayRecords, kit::kPlayCoRankTotalAt, 0xDEADBEEF);
+    kit::poke_u32le(save_records_state.gPlayRecords, kit::kPlayCoRankTotalAt, 0xDEADBEEF);
     std::vector<uint8_t> expected = records();
     kit::poke_u32le(expected.data(), kit::kPlayCoRankTotalAt, want);
 
     PlayRecords_UpdateCoRankTotal();
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::kPlayCoRankTotalAt), want);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::kPlayCoRankTotalAt), want);
     EXPECT_EQ(records(), expected) << "only the total changes";
 
     // Raising one CO by two ranks raises the total by two after the next update.
     Co_SetExperience(1, Co_GetExperience(1) + 2000);
     PlayRecords_UpdateCoRankTotal();
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::kPlayCoRankTotalAt), want + 2);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::kPlayCoRankTotalAt), want + 2);
 }
 
 TEST_F(CoExperienceTest, RankTotalOfNoExperienceIsZero)
 {
     put_word(0, kit::play_co_word(100000));
-    kit::poke_u32le(gPlayRecords, kit::kPlayCoRankTotalAt, 77);
+    kit::poke_u32le(save_records_state.gPlayRecords, kit::kPlayCoRankTotalAt, 77);
     PlayRecords_UpdateCoRankTotal();
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::kPlayCoRankTotalAt), 0u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::kPlayCoRankTotalAt), 0u);
 }
 
 } // namespace

@@ -195,10 +195,10 @@ TEST_P(GameFlagTest, EachFlagIsOneBitOfItsRange)
 
 const FlagCase kFlagCases[] = {
     { "low_3", 3, gGameFlagsLow, 0, 0x08 }, { "low_31", 31, gGameFlagsLow, 3, 0x80 },
-    { "mid_first_32", 32, gGameFlagsMid, 0, 0x01 },
-    { "mid_last_94", 94, gGameFlagsMid, 7, 0x40 }, // 94 - 32 = 62: byte 7, bit 6
-    { "high_first_95", 95, gGameFlagsHigh, 0, 0x01 },
-    { "high_last_158", 158, gGameFlagsHigh, 7, 0x80 }, // 158 - 95 = 63: byte 7, bit 7
+    { "mid_first_32", 32, save_records_state.gGameFlagsMid, 0, 0x01 },
+    { "mid_last_94", 94, save_records_state.gGameFlagsMid, 7, 0x40 }, // 94 - 32 = 62: byte 7, bit 6
+    { "high_first_95", 95, save_records_state.gGameFlagsHigh, 0, 0x01 },
+    { "high_last_158", 158, save_records_state.gGameFlagsHigh, 7, 0x80 }, // 158 - 95 = 63: byte 7, bit 7
 };
 INSTANTIATE_TEST_SUITE_P(Flags, GameFlagTest, ::testing::ValuesIn(kFlagCases), CaseName {});
 
@@ -206,14 +206,14 @@ TEST_F(EventScriptsTest, FlagsPastTheLastAreIgnoredAndRangeSettersTakeTheirIndex
 {
     GameFlag_Set(GameFlag_FromId(159), 1);
     EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(159)), 0);
-    for (uint8_t byte : gGameFlagsHigh)
+    for (uint8_t byte : save_records_state.gGameFlagsHigh)
         EXPECT_EQ(byte, 0);
     GameFlagsMid_Set(0, 1); // flag 32
     GameFlagsHigh_Set(5, 1); // flag 100
     GameFlagsLow_Set(32, 1); // past the low range: ignored
     EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(32)), 1);
     EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(100)), 1);
-    EXPECT_EQ(gGameFlagsMid[4], 0);
+    EXPECT_EQ(save_records_state.gGameFlagsMid[4], 0);
 }
 
 // ---- Trigger lists and slots ------------------------------------------------------------------------------------

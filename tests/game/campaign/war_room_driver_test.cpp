@@ -32,7 +32,7 @@ constexpr uint32_t kSecondMap = 181;
 // The CO unlocked bit: bit 7 of byte 56 + 28 co + 27 of the play records.
 uint8_t& unlocked_byte(uint32_t co)
 {
-    return gPlayRecords[56 + 28 * co + 27];
+    return save_records_state.gPlayRecords[56 + 28 * co + 27];
 }
 
 // What the driver asked of the other subsystems, and what the fakes answer.
@@ -58,7 +58,8 @@ void log_score()
 // The experience award: CO 5's record byte 0 grows by 7 (a change the rollback must undo).
 void log_experience()
 {
-    gPlayRecords[56 + 28 * 5] = static_cast<uint8_t>(gPlayRecords[56 + 28 * 5] + 7);
+    save_records_state.gPlayRecords[56 + 28 * 5]
+        = static_cast<uint8_t>(save_records_state.gPlayRecords[56 + 28 * 5] + 7);
 }
 void log_skill(uint32_t player, uint32_t slot)
 {
@@ -87,7 +88,7 @@ protected:
         hooks.port_war_progress_finish = log_finish;
         hooks.port_battle_save_clear_war = log_clear;
         war_room_install_hooks(&hooks);
-        std::memset(gPlayRecords, 0, sizeof(gPlayRecords));
+        std::memset(save_records_state.gPlayRecords, 0, sizeof(save_records_state.gPlayRecords));
     }
     void TearDown() override
     {
@@ -112,15 +113,15 @@ protected:
         state().day = static_cast<uint16_t>(day);
         return port_war_record_result(winner);
     }
-    static uint32_t entry(uint32_t at) { return byte_cursor::load_u32le(gPlayRecords + at); }
+    static uint32_t entry(uint32_t at) { return byte_cursor::load_u32le(save_records_state.gPlayRecords + at); }
 };
 
 // --- Preparation ---------------------------------------------------------------------------------------------------
 
 TEST_F(WarRoomDriverTest, OneMapOpensInTheSetupPhaseWithTheRowsComputerCos)
 {
-    gPlayRecords[22] = 3; // the computer-player setting
-    gPlayRecords[18] = 2; // battle animations
+    save_records_state.gPlayRecords[22] = 3; // the computer-player setting
+    save_records_state.gPlayRecords[18] = 2; // battle animations
     ASSERT_EQ(port_war_prepare(kThreePlayerMap, 1), 0) << fault();
     BattleState& s = state();
     EXPECT_EQ(current_front(), 0u);
@@ -322,14 +323,14 @@ TEST_F(WarRoomDriverTest, ALossCountsTheRankAndKeepsTheExperienceButEntersNothin
     EXPECT_EQ(entry(kEntry0), 0u);
     EXPECT_EQ(PlayRecords_Read(920), 1u) << "the rank-3 counter";
     EXPECT_EQ(PlayRecords_Read(0), 0u) << "no coins";
-    EXPECT_EQ(gPlayRecords[56 + 28 * 5], 7) << "the experience stays";
+    EXPECT_EQ(save_records_state.gPlayRecords[56 + 28 * 5], 7) << "the experience stays";
     // A win of rank 5 adds the points and counts at byte 912; other ranks count at 924.
     driverLog.rank = 5;
     ASSERT_EQ(record(1, 280, 9), 1);
     EXPECT_EQ(PlayRecords_Read(912), 1u);
     EXPECT_EQ(PlayRecords_Read(0), 40u);
     driverLog.rank = 2;
-    byte_cursor::store_u32le(gPlayRecords + 924, 999999);
+    byte_cursor::store_u32le(save_records_state.gPlayRecords + 924, 999999);
     ASSERT_EQ(record(2, 10, 9), 1);
     EXPECT_EQ(PlayRecords_Read(924), 999999u) << "capped";
 }
@@ -351,13 +352,14 @@ TEST_P(WarRoomLimitTest, OutOfRangeOrUnsavedResultsLeaveThePlayRecordsAsTheyWere
     play(kTwoPlayerMap, 0, 0, c.day);
     driverLog.finish_ok = c.finish_ok;
     driverLog.points = 10;
-    gPlayRecords[56 + 28 * 5] = 1;
+    save_records_state.gPlayRecords[56 + 28 * 5] = 1;
     uint8_t before[kPlayRecordsSize];
-    std::memcpy(before, gPlayRecords, sizeof(before));
+    std::memcpy(before, save_records_state.gPlayRecords, sizeof(before));
     EXPECT_EQ(record(1, c.score, c.day), c.result);
     EXPECT_EQ(entry(kEntry0), c.entry0);
     if (c.result == 0) {
-        EXPECT_EQ(std::memcmp(before, gPlayRecords, sizeof(before)), 0) << "not even the experience is kept";
+        EXPECT_EQ(std::memcmp(before, save_records_state.gPlayRecords, sizeof(before)), 0)
+            << "not even the experience is kept";
     }
 }
 
@@ -394,7 +396,7 @@ TEST_F(WarRoomDriverTest, TheBestResultIsKeptAcrossARestart)
     play(kTwoPlayerMap, 1, 0, 6);
     ASSERT_EQ(record(1, 222, 6), 1);
     // The next start: memory cleared, the progress loaded as at start-up.
-    std::memset(gPlayRecords, 0, sizeof(gPlayRecords));
+    std::memset(save_records_state.gPlayRecords, 0, sizeof(save_records_state.gPlayRecords));
     ASSERT_EQ(port_retail_progress_load(0), 1);
     // Table 1: 1308 + 528 + 72 = 1,908.
     EXPECT_EQ(entry(1908), 5u + (6u << 10) + (222u << 20));

@@ -22,16 +22,17 @@ protected:
     void buy(std::initializer_list<uint32_t> cos)
     {
         for (uint32_t byte = 48; byte < 52; ++byte)
-            gGameFlagsMid[byte] = 0;
+            save_records_state.gGameFlagsMid[byte] = 0;
         for (uint32_t co : cos)
-            gGameFlagsMid[48 + co / 8] = static_cast<uint8_t>(gGameFlagsMid[48 + co / 8] | 1u << (co % 8));
+            save_records_state.gGameFlagsMid[48 + co / 8]
+                = static_cast<uint8_t>(save_records_state.gGameFlagsMid[48 + co / 8] | 1u << (co % 8));
     }
     void buy_all()
     {
         for (uint32_t byte = 48; byte < 52; ++byte)
-            gGameFlagsMid[byte] = 0xFF;
+            save_records_state.gGameFlagsMid[byte] = 0xFF;
     }
-    uint8_t& setting(uint32_t co) { return gPlayRecords[59 + 28 * co]; }
+    uint8_t& setting(uint32_t co) { return save_records_state.gPlayRecords[59 + 28 * co]; }
     int key(uint32_t pressed, uint32_t repeated = 0) { return dc_key(pressed, repeated); }
 };
 

@@ -99,8 +99,8 @@ protected:
         offer.resize(28, 0);
         std::memcpy(campaign_picks + 4 * 28 * kMission, offer.data(), 4 * 28);
         for (uint32_t co = 0; co < 28; ++co)
-            gPlayRecords[59 + 28 * co] = 0;
-        std::memset(data_02290118 + 130, 0, 8);
+            save_records_state.gPlayRecords[59 + 28 * co] = 0;
+        std::memset(save_records_state.data_02290118 + 130, 0, 8);
         Co_SetExperience(20, 3000); // rank 3 under the kit's table: three open skill slots
         Co_SetExperience(21, 3000);
         pickerFrame = 8;
@@ -121,7 +121,7 @@ protected:
     }
     static void load(uint8_t hard)
     {
-        data_02290118[kCampaignProfileHardByte] = hard;
+        save_records_state.data_02290118[kCampaignProfileHardByte] = hard;
         port_front_campaign_loaded(kMap);
     }
     static void record_corners()
@@ -162,8 +162,8 @@ TEST_F(PickerScreenTest, HardCampaignPickerInABattle)
     std::memcpy(order, cos, sizeof(cos));
     std::memcpy(art_data_0215abe4_u8, order, sizeof(order));
     for (uint32_t co : cos)
-        gPlayRecords[59 + 28 * co] = 0x80;
-    gPlayRecords[59 + 28 * 12] = 0; // 12 stays locked: a silhouette
+        save_records_state.gPlayRecords[59 + 28 * co] = 0x80;
+    save_records_state.gPlayRecords[59 + 28 * 12] = 0; // 12 stays locked: a silhouette
     load(1);
     ASSERT_EQ(port_front_hard_picker_open(), 1);
     port_front_hard_picker_input(kKeyRight); // army 1

@@ -36,7 +36,9 @@ int store_stub(uint32_t index)
 // Gives CO `co` its wallpaper bit (bit 7 of the last byte of its play record).
 void unlock_co_wall(uint32_t co)
 {
-    gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co + kPlayRecordsCoRecordSize - 1] |= 0x80;
+    save_records_state
+        .gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co + kPlayRecordsCoRecordSize - 1]
+        |= 0x80;
 }
 
 class DisplayScreen : public front_test::Fixture {
@@ -46,8 +48,8 @@ protected:
         Fixture::SetUp();
         store_answer = 1;
         store_calls = 0;
-        std::memset(gGameFlagsMid, 0, kGameFlagsMidSize);
-        std::memset(gPlayRecords, 0, kPlayRecordsSize);
+        std::memset(save_records_state.gGameFlagsMid, 0, kGameFlagsMidSize);
+        std::memset(save_records_state.gPlayRecords, 0, kPlayRecordsSize);
         FrontHooks hooks = front_hooks();
         hooks.GameFlag_IsSet = GameFlag_IsSet;
         hooks.port_front_wallpaper_load = port_front_wallpaper_load;
@@ -110,8 +112,8 @@ TEST_F(DisplayScreen, TheCursorMovesThroughTheGridOverWhatCannotBeChosen)
         { "UpSkipsTheLocked", false, { 3 }, 0, kKeyUp, 3 }, // from row 0 round to row 3, the only other one
     };
     for (const Move& m : moves) {
-        std::memset(gPlayRecords, 0, kPlayRecordsSize);
-        std::memset(gGameFlagsMid, 0, kGameFlagsMidSize);
+        std::memset(save_records_state.gPlayRecords, 0, kPlayRecordsSize);
+        std::memset(save_records_state.gGameFlagsMid, 0, kGameFlagsMidSize);
         if (m.every) {
             for (uint32_t co = 1; co <= 27; ++co)
                 unlock_co_wall(co);

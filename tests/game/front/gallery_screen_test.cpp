@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        std::memset(gGameFlagsMid, 0, kGameFlagsMidSize);
+        std::memset(save_records_state.gGameFlagsMid, 0, kGameFlagsMidSize);
         FrontHooks hooks = front_hooks();
         hooks.GameFlag_IsSet = GameFlag_IsSet;
         front_install_hooks(&hooks);

@@ -23,7 +23,7 @@ using ::testing::HasSubstr;
 
 void set_counter(uint32_t n, uint32_t value)
 {
-    std::memcpy(gPlayRecords + kPlayRecordsCounters + 4 * n, &value, sizeof(value));
+    std::memcpy(save_records_state.gPlayRecords + kPlayRecordsCounters + 4 * n, &value, sizeof(value));
 }
 
 class HistoryScreen : public front_test::Fixture {
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        std::memset(gPlayRecords, 0, kPlayRecordsSize);
+        std::memset(save_records_state.gPlayRecords, 0, kPlayRecordsSize);
         open_front();
         ASSERT_EQ(port_diagnostic_open((dir_ / "kest-debug.log").c_str()), 0);
     }
@@ -77,13 +77,13 @@ TEST_F(HistoryScreen, MedalsFollowTheThresholdsAndAddUp)
         { 98, 103, 200, 3 }, // the last counter, 103
     };
     for (const Case& c : cases) {
-        std::memset(gPlayRecords, 0, kPlayRecordsSize);
+        std::memset(save_records_state.gPlayRecords, 0, kPlayRecordsSize);
         set_counter(c.counter, c.value);
         EXPECT_EQ(history_medals(c.record), c.medals) << c.record << " at " << c.value;
         EXPECT_EQ(history_medal_total(), c.medals);
     }
     // Records 3 and 4 (counters 3 and 4, thresholds 1, 2, 3) with 3 and 1: 3 + 1 medals.
-    std::memset(gPlayRecords, 0, kPlayRecordsSize);
+    std::memset(save_records_state.gPlayRecords, 0, kPlayRecordsSize);
     set_counter(3, 3);
     set_counter(4, 1);
     EXPECT_EQ(history_medal_total(), 4u);

@@ -17,7 +17,7 @@ namespace {
 
 bool bit_set(uint32_t start, uint32_t bit)
 {
-    return ((gGameFlagsMid[start + bit / 8] >> (bit % 8)) & 1u) != 0;
+    return ((save_records_state.gGameFlagsMid[start + bit / 8] >> (bit % 8)) & 1u) != 0;
 }
 
 class ShopCatalogTest : public front_test::Fixture {
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         front_test::Fixture::SetUp();
-        std::memset(gGameFlagsMid, 0, kGameFlagsMidSize);
+        std::memset(save_records_state.gGameFlagsMid, 0, kGameFlagsMidSize);
         ASSERT_NE(port_native_maps_load(), 0);
     }
 };
@@ -34,13 +34,13 @@ TEST_F(ShopCatalogTest, SeedingUnlocksEverythingButWhatTheCatalogueSells)
 {
     // Map 180 is sold as a kind-2 row: its linked map is locked with it.
     Ov000_gMapHeaders[180].linked_map_id = 200;
-    gGameFlagsMid[0] = 0x5A; // game flags 32..39 are left alone
+    save_records_state.gGameFlagsMid[0] = 0x5A; // game flags 32..39 are left alone
     ASSERT_EQ(shop_flags_unseeded(), 1);
     shop_seed_flags();
     EXPECT_EQ(shop_flags_unseeded(), 0);
-    EXPECT_EQ(gGameFlagsMid[0], 0x5A);
-    EXPECT_EQ(gGameFlagsMid[8], 0xFF);
-    EXPECT_EQ(gGameFlagsMid[9], 0x07);
+    EXPECT_EQ(save_records_state.gGameFlagsMid[0], 0x5A);
+    EXPECT_EQ(save_records_state.gGameFlagsMid[8], 0xFF);
+    EXPECT_EQ(save_records_state.gGameFlagsMid[9], 0x07);
     struct Bit {
         uint32_t start;
         uint32_t bit;
@@ -72,8 +72,8 @@ TEST_F(ShopCatalogTest, SeedingUnlocksEverythingButWhatTheCatalogueSells)
     for (const Bit& b : bits)
         EXPECT_EQ(bit_set(b.start, b.bit), b.set) << "byte " << b.start << " bit " << b.bit;
     // Maps 269..271 of the set's last byte stay locked; the CO set's last byte holds COs 24..27, all sold.
-    EXPECT_EQ(gGameFlagsMid[43], 0x1F);
-    EXPECT_EQ(gGameFlagsMid[47], 0x00);
+    EXPECT_EQ(save_records_state.gGameFlagsMid[43], 0x1F);
+    EXPECT_EQ(save_records_state.gGameFlagsMid[47], 0x00);
 }
 
 TEST_F(ShopCatalogTest, ALinkedMapOutsideTheMapSetIsLeftAlone)
@@ -81,7 +81,8 @@ TEST_F(ShopCatalogTest, ALinkedMapOutsideTheMapSetIsLeftAlone)
     Ov000_gMapHeaders[180].linked_map_id = 0xFFFF;
     shop_seed_flags();
     // The map itself is locked; the per-map colour set (bytes 52..85) beyond the other sets is untouched.
-    EXPECT_TRUE(std::all_of(gGameFlagsMid + 52, gGameFlagsMid + kGameFlagsMidSize, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(save_records_state.gGameFlagsMid + 52, save_records_state.gGameFlagsMid + kGameFlagsMidSize,
+        [](uint8_t b) { return b == 0; }));
     EXPECT_FALSE(bit_set(10, 180));
 }
 

@@ -37,19 +37,19 @@ SaveRecorder saves;
 int record_save()
 {
     ++saves.calls;
-    saves.flags.assign(gGameFlagsMid, gGameFlagsMid + kGameFlagsMidSize);
+    saves.flags.assign(save_records_state.gGameFlagsMid, save_records_state.gGameFlagsMid + kGameFlagsMidSize);
     saves.points = shop_points();
     return saves.answer;
 }
 
 void set_points(uint32_t points)
 {
-    std::memcpy(gPlayRecords, &points, sizeof(points));
+    std::memcpy(save_records_state.gPlayRecords, &points, sizeof(points));
 }
 
 bool map_owned(uint32_t map)
 {
-    return ((gGameFlagsMid[10 + map / 8] >> (map % 8)) & 1u) != 0;
+    return ((save_records_state.gGameFlagsMid[10 + map / 8] >> (map % 8)) & 1u) != 0;
 }
 
 class ShopScreen : public front_test::Fixture {
@@ -58,8 +58,8 @@ protected:
     {
         Fixture::SetUp();
         saves = SaveRecorder {};
-        std::memset(gGameFlagsMid, 0, kGameFlagsMidSize);
-        std::memset(gPlayRecords, 0, kPlayRecordsSize);
+        std::memset(save_records_state.gGameFlagsMid, 0, kGameFlagsMidSize);
+        std::memset(save_records_state.gPlayRecords, 0, kPlayRecordsSize);
         ASSERT_NE(port_native_maps_load(), 0);
         FrontHooks hooks = front_hooks();
         hooks.GameFlag_IsSet = GameFlag_IsSet;
@@ -152,7 +152,7 @@ TEST_F(ShopScreen, ABuyWithExactlyThePriceSavesAndLeavesNoPoints)
     EXPECT_EQ(saves.calls, 1u);
     EXPECT_EQ(saves.points, 0u);
     EXPECT_EQ(shop_points(), 0u);
-    EXPECT_EQ((gGameFlagsMid[48] >> 2) & 1u, 1u); // CO 2's colours
+    EXPECT_EQ((save_records_state.gGameFlagsMid[48] >> 2) & 1u, 1u); // CO 2's colours
     EXPECT_EQ(shop.prompt, 3u);
     EXPECT_STREQ(shop.message, "Thanks for your business!");
     EXPECT_EQ(shop.count, 48u);
@@ -171,9 +171,11 @@ TEST_F(ShopScreen, AFailedSaveRestoresFlagsAndPointsByteForByte)
     shop.page = at / 6;
     shop.row = at % 6;
     set_points(1234);
-    gPlayRecords[100] = 0x5A;
-    const std::vector<uint8_t> flags(gGameFlagsMid, gGameFlagsMid + kGameFlagsMidSize);
-    const std::vector<uint8_t> records(gPlayRecords, gPlayRecords + kPlayRecordsSize);
+    save_records_state.gPlayRecords[100] = 0x5A;
+    const std::vector<uint8_t> flags(
+        save_records_state.gGameFlagsMid, save_records_state.gGameFlagsMid + kGameFlagsMidSize);
+    const std::vector<uint8_t> records(
+        save_records_state.gPlayRecords, save_records_state.gPlayRecords + kPlayRecordsSize);
     const uint32_t count = shop.count;
     saves.answer = 0;
     press(kKeyA);
@@ -184,8 +186,11 @@ TEST_F(ShopScreen, AFailedSaveRestoresFlagsAndPointsByteForByte)
     EXPECT_EQ((saves.flags[10 + 180 / 8] >> (180 % 8)) & 1u, 1u);
     EXPECT_EQ((saves.flags[10 + 200 / 8] >> (200 % 8)) & 1u, 1u);
     // Then everything was put back, and the list kept.
-    EXPECT_EQ(std::vector<uint8_t>(gGameFlagsMid, gGameFlagsMid + kGameFlagsMidSize), flags);
-    EXPECT_EQ(std::vector<uint8_t>(gPlayRecords, gPlayRecords + kPlayRecordsSize), records);
+    EXPECT_EQ(
+        std::vector<uint8_t>(save_records_state.gGameFlagsMid, save_records_state.gGameFlagsMid + kGameFlagsMidSize),
+        flags);
+    EXPECT_EQ(std::vector<uint8_t>(save_records_state.gPlayRecords, save_records_state.gPlayRecords + kPlayRecordsSize),
+        records);
     EXPECT_EQ(shop.count, count);
     EXPECT_EQ(shop.prompt, 3u);
     EXPECT_STREQ(shop.message, "Could not save your purchase.");
@@ -203,12 +208,15 @@ TEST_F(ShopScreen, TooFewPointsChangeNothing)
 {
     open_and_browse();
     set_points(149);
-    const std::vector<uint8_t> flags(gGameFlagsMid, gGameFlagsMid + kGameFlagsMidSize);
+    const std::vector<uint8_t> flags(
+        save_records_state.gGameFlagsMid, save_records_state.gGameFlagsMid + kGameFlagsMidSize);
     press(kKeyA);
     press(kKeyA);
     EXPECT_EQ(saves.calls, 0u);
     EXPECT_EQ(shop_points(), 149u);
-    EXPECT_EQ(std::vector<uint8_t>(gGameFlagsMid, gGameFlagsMid + kGameFlagsMidSize), flags);
+    EXPECT_EQ(
+        std::vector<uint8_t>(save_records_state.gGameFlagsMid, save_records_state.gGameFlagsMid + kGameFlagsMidSize),
+        flags);
     EXPECT_EQ(shop.prompt, 3u);
     EXPECT_STREQ(shop.message, "You don't have enough points.");
 }

@@ -45,7 +45,7 @@ protected:
     {
         Fixture::SetUp();
         fades.clear();
-        std::memset(gPlayRecords, 0, kPlayRecordsSize);
+        std::memset(save_records_state.gPlayRecords, 0, kPlayRecordsSize);
         FrontHooks hooks = front_hooks();
         hooks.port_audio_music_fade = record_fade;
         front_install_hooks(&hooks);
@@ -345,7 +345,9 @@ TEST_F(SoundRoom, MissingArtKeepsTheRoomClosed)
 
 TEST_F(SoundRoom, Goldens)
 {
-    gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * 16 + kPlayRecordsCoRecordSize - 1] = 2 << 3;
+    save_records_state
+        .gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * 16 + kPlayRecordsCoRecordSize - 1]
+        = 2 << 3;
     sound_room.selected = 26;
     sound_room.page_row = 2;
     run(1, kKeyDown); // track 27 (its portrait drawn from a group), row 3 of page 3

@@ -86,9 +86,9 @@ protected:
     // A course record of `course` (CO, partner, best value).
     static void course_record(uint32_t course, uint8_t co, uint8_t partner, uint32_t best)
     {
-        gPlayRecords[kSurvivalCourseRecords + 8 * course] = co;
-        gPlayRecords[kSurvivalCourseRecords + 8 * course + 1] = partner;
-        kit::poke_u32le(gPlayRecords, kSurvivalCourseRecords + 8 * course + 4, best);
+        save_records_state.gPlayRecords[kSurvivalCourseRecords + 8 * course] = co;
+        save_records_state.gPlayRecords[kSurvivalCourseRecords + 8 * course + 1] = partner;
+        kit::poke_u32le(save_records_state.gPlayRecords, kSurvivalCourseRecords + 8 * course + 4, best);
     }
     void check(const char* name)
     {
@@ -260,8 +260,8 @@ TEST_F(SurvivalScreenTest, GoldensOfEveryState)
     course_record(1, 5, 7, 12001); // 20001 - 12001 = 8000G used; grade 3 (12001 left): rank icon 2
     course_record(4, 9, 0, 7); // hard funds: 7 maps cleared
     // Position 0 of course 1: 3000G by CO 5 and partner 7.
-    kit::poke_u32le(gPlayRecords, kSurvivalMapRecords, 3000);
-    kit::poke_u32le(gPlayRecords, kSurvivalMapRecords + 8, 5 | 7 << 5);
+    kit::poke_u32le(save_records_state.gPlayRecords, kSurvivalMapRecords, 3000);
+    kit::poke_u32le(save_records_state.gPlayRecords, kSurvivalMapRecords + 8, 5 | 7 << 5);
     ASSERT_EQ(survival_open(1), 0);
     frame(kKeyA);
     check("start_prompt");

@@ -51,7 +51,7 @@ protected:
         front_install_hooks(&hooks);
         std::fill(cells.begin(), cells.end(), kPlainCell);
         // Every CO unlocked.
-        std::memset(gGameFlagsMid + 44, 0xFF, 4);
+        std::memset(save_records_state.gGameFlagsMid + 44, 0xFF, 4);
     }
 
     // The front end opened on the map list of a one-map (29) or two-map (30) battle.
@@ -314,7 +314,7 @@ TEST_F(VersusTest, APickRepairsInvalidPairsTeamsAndLockedCos)
     versus_setup.partner[1] = 0; // no partner is allowed in a one-map battle
     versus_setup.team[0] = 1;
     versus_setup.team[1] = 1; // one team: player 2 goes to team 2
-    gPlayRecords[18] = 3;
+    save_records_state.gPlayRecords[18] = 3;
     versus_setup.rules.goal = 7;
     press(kKeyA);
     ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
@@ -334,8 +334,8 @@ TEST_F(VersusTest, APickRepairsInvalidPairsTeamsAndLockedCos)
     EXPECT_EQ(versus_setup.co[2], 9u);
     EXPECT_EQ(versus_setup.partner[2], 10u);
     // Every CO locked: the pick unlocks all 28 but those the shop sells (1, 11..16, 22..27).
-    std::memset(gGameFlagsMid + 44, 0, 4);
-    gPlayRecords[18] = 9; // out of range: visual 1
+    std::memset(save_records_state.gGameFlagsMid + 44, 0, 4);
+    save_records_state.gPlayRecords[18] = 9; // out of range: visual 1
     open_list(1);
     make_list({ 4 }, 2);
     press(kKeyA);
@@ -496,7 +496,7 @@ TEST_F(VersusTest, TapsOnThePagesAndTheLaunchCodes)
 TEST_F(VersusTest, TheSkillSetsAreReadAndCommittedInThePlayRecords)
 {
     // CO 5's word at 58 + 140 = 198: slot 2's field (bits 5-6) holds 3.
-    gPlayRecords[198] = 3 << 5;
+    save_records_state.gPlayRecords[198] = 3 << 5;
     EXPECT_EQ(port_versus_skill_set(5, 2), 3u);
     EXPECT_EQ(port_versus_skill_set(5, 1), 0u);
     open_list(1);
@@ -506,7 +506,7 @@ TEST_F(VersusTest, TheSkillSetsAreReadAndCommittedInThePlayRecords)
     versus_setup.sets[1][0] = 1;
     versus_setup.sets[1][1] = 2;
     setup_commit_skill_sets();
-    EXPECT_EQ(gPlayRecords[198], 1 << 5);
+    EXPECT_EQ(save_records_state.gPlayRecords[198], 1 << 5);
     EXPECT_EQ(port_versus_skill_set(6, 2), 2u);
 }
 
@@ -578,7 +578,7 @@ TEST_F(VersusApplyTest, AOneMapBattleGetsTheChosenCosControlTeamsAndRules)
     EXPECT_EQ(state.rules.power_meters_on, 0u);
     EXPECT_EQ(state.rules.computer_level, 3u);
     EXPECT_EQ(state.rules.battle_animations, 0u);
-    EXPECT_EQ(gPlayRecords[18], 0u) << "the visual setting is remembered for the next pick";
+    EXPECT_EQ(save_records_state.gPlayRecords[18], 0u) << "the visual setting is remembered for the next pick";
 }
 
 TEST_F(VersusApplyTest, TheFrontsOfATwoMapBattleGetCosWithoutPartnersAndTheSecondOnlyComputers)

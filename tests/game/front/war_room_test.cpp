@@ -47,7 +47,8 @@ uint32_t map_of(uint32_t list, uint32_t index)
 // Shop ownership of map m (bit m mod 8 of byte 10 + m / 8 of the progress flags).
 void own_map(uint32_t map)
 {
-    gGameFlagsMid[10 + map / 8] = static_cast<uint8_t>(gGameFlagsMid[10 + map / 8] | 1u << (map % 8));
+    save_records_state.gGameFlagsMid[10 + map / 8]
+        = static_cast<uint8_t>(save_records_state.gGameFlagsMid[10 + map / 8] | 1u << (map % 8));
 }
 
 class WarRoomTest : public front_test::Fixture {
@@ -65,8 +66,8 @@ protected:
         hooks.port_war_requires_partner = port_war_requires_partner;
         hooks.port_war_choose_cos = port_war_choose_cos;
         front_install_hooks(&hooks);
-        std::memset(gGameFlagsMid, 0, kGameFlagsMidSize);
-        std::memset(gPlayRecords, 0, sizeof(gPlayRecords));
+        std::memset(save_records_state.gGameFlagsMid, 0, kGameFlagsMidSize);
+        std::memset(save_records_state.gPlayRecords, 0, sizeof(save_records_state.gPlayRecords));
         open_front(1);
     }
 
@@ -257,9 +258,9 @@ TEST_F(WarRoomTest, GoldenScreens)
     // Map 145 on table 1: three results (rank S, B and C by the best one's score 285: rank S).
     war_screen.table = 1;
     const uint32_t at = 1308 + 528 + 12 * (145 - 139);
-    byte_cursor::store_u32le(gPlayRecords + at, 5u | 6u << 5 | 12u << 10 | 285u << 20);
-    byte_cursor::store_u32le(gPlayRecords + at + 4, 20u | 21u << 5 | 9u << 10 | 210u << 20);
-    byte_cursor::store_u32le(gPlayRecords + at + 8, 1u | 14u << 10 | 150u << 20);
+    byte_cursor::store_u32le(save_records_state.gPlayRecords + at, 5u | 6u << 5 | 12u << 10 | 285u << 20);
+    byte_cursor::store_u32le(save_records_state.gPlayRecords + at + 4, 20u | 21u << 5 | 9u << 10 | 210u << 20);
+    byte_cursor::store_u32le(save_records_state.gPlayRecords + at + 8, 1u | 14u << 10 | 150u << 20);
     frame();
     EXPECT_EQ(kit::golden_check("front", "war_room_lower", lower_.data(), 256, 192), "");
     EXPECT_EQ(kit::golden_check("front", "war_room_upper", upper_.data(), 256, 192), "");
@@ -297,7 +298,7 @@ protected:
         b.build();
         // COs 1..10 unlocked.
         for (uint32_t co = 1; co <= 10; ++co)
-            gPlayRecords[56 + 28 * co + 27] = 0x80;
+            save_records_state.gPlayRecords[56 + 28 * co + 27] = 0x80;
     }
     void TearDown() override
     {

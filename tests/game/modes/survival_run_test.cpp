@@ -105,13 +105,13 @@ protected:
     void restart()
     {
         port_survival_reset();
-        std::memset(gPlayRecords, 0, kPlayRecordsSize);
-        std::memset(gGameFlagsMid, 0, kGameFlagsMidSize);
+        std::memset(save_records_state.gPlayRecords, 0, kPlayRecordsSize);
+        std::memset(save_records_state.gGameFlagsMid, 0, kGameFlagsMidSize);
         std::memset(data_022a7b80, 0, kSurvivalRunSize);
         ASSERT_EQ(port_retail_progress_load(0), 1);
     }
     static std::vector<uint8_t> run() { return { data_022a7b80, data_022a7b80 + kSurvivalRunSize }; }
-    static uint32_t record(uint32_t at) { return u32_at(gPlayRecords, at); }
+    static uint32_t record(uint32_t at) { return u32_at(save_records_state.gPlayRecords, at); }
 
     kit::TempDir dir_ { "survival-run" };
     kit::ScopedCwd cwd_ { dir_.path() };
@@ -186,8 +186,8 @@ TEST_F(SurvivalRunTest, AThreeMapFundsRunIsRecordedMapByMapAndSurvivesARestart)
     EXPECT_EQ(record(kSurvivalClearedFunds), 1u);
     EXPECT_EQ(record(kSurvivalMapsWonTime), 0u);
     // Course record of course 1: CO 5, partner 7, best 12001 - 2001 = 10000 left.
-    EXPECT_EQ(gPlayRecords[kSurvivalCourseRecords + 8], 5);
-    EXPECT_EQ(gPlayRecords[kSurvivalCourseRecords + 9], 7);
+    EXPECT_EQ(save_records_state.gPlayRecords[kSurvivalCourseRecords + 8], 5);
+    EXPECT_EQ(save_records_state.gPlayRecords[kSurvivalCourseRecords + 9], 7);
     EXPECT_EQ(record(kSurvivalCourseRecords + 8 + 4), 10000u);
     const SurvivalSummary& s = *port_survival_summary();
     // 770 points; bonus 10000 / 200 = 50; awarded 820; grade 3 (10000 left is above 9,999).
@@ -251,7 +251,7 @@ TEST_P(SurvivalDeployTest, TheDeployKeepsThePairLoadsTheFundsAndStartsTheIntrodu
 {
     const SurvivalDeployCase& c = GetParam();
     // CO 7's unlocked bit: bit 7 of the last byte of its play record (56 + 28 * 7 + 27 = 279).
-    gPlayRecords[279] |= 0x80;
+    save_records_state.gPlayRecords[279] |= 0x80;
     survival_deploy_intro_answer = c.intro;
     ASSERT_EQ(port_survival_start(kFundsCourse), 1);
     ASSERT_EQ(port_survival_prepare(), 0) << fault();
@@ -286,7 +286,8 @@ TEST_F(SurvivalRunTest, AFailedCommitPutsEverythingBackAndKeepsThePreviousCheckp
     win_spending(3000);
     ASSERT_EQ(port_survival_finish(1), 1);
     const std::vector<uint8_t> committed = run();
-    const std::vector<uint8_t> records(gPlayRecords, gPlayRecords + kPlayRecordsSize);
+    const std::vector<uint8_t> records(
+        save_records_state.gPlayRecords, save_records_state.gPlayRecords + kPlayRecordsSize);
 
     ASSERT_EQ(port_survival_prepare(), 0) << fault();
     deploy(20, 0);
@@ -296,7 +297,8 @@ TEST_F(SurvivalRunTest, AFailedCommitPutsEverythingBackAndKeepsThePreviousCheckp
     port_save_file_fault(SaveFileStep::Create, 1);
     EXPECT_EQ(port_survival_finish(1), -1);
     EXPECT_EQ(run(), committed);
-    EXPECT_EQ(std::vector<uint8_t>(gPlayRecords, gPlayRecords + kPlayRecordsSize), records);
+    EXPECT_EQ(std::vector<uint8_t>(save_records_state.gPlayRecords, save_records_state.gPlayRecords + kPlayRecordsSize),
+        records);
     // The main loop then abandons the run: the snapshot of the last commit stands, and so does the checkpoint.
     port_survival_abandon();
     EXPECT_EQ(port_survival_active(), 0);
@@ -321,7 +323,8 @@ TEST_F(SurvivalRunTest, ALostMapEndsTheRunWithoutRecordsAndTheSpentBudgetMakesPl
     ASSERT_EQ(port_survival_finish(port_match_winner()), 0);
     EXPECT_EQ(record(kSurvivalMapsWonFunds), 0u);
     EXPECT_EQ(record(kSurvivalMapRecords + 8), 0u);
-    EXPECT_EQ(gPlayRecords[kSurvivalCourseRecords + 8], 0); // a normal course keeps no record of a lost run
+    EXPECT_EQ(save_records_state.gPlayRecords[kSurvivalCourseRecords + 8],
+        0); // a normal course keeps no record of a lost run
     const SurvivalSummary& s = *port_survival_summary();
     EXPECT_EQ(s.cleared, 0u);
     EXPECT_EQ(s.budget_left, 0);
@@ -338,9 +341,9 @@ TEST_F(SurvivalRunTest, HardCoursesNeedTheirFlagAndQuittingRestoresTheSnapshot)
     EXPECT_EQ(u32_at(data_022a7b80, kSurvivalRunBudgetLeft), 50004u);
     ASSERT_EQ(port_survival_prepare(), 0) << fault();
     deploy(20, 0);
-    kit::poke_u32le(gPlayRecords, 0, 999); // changed during the battle
+    kit::poke_u32le(save_records_state.gPlayRecords, 0, 999); // changed during the battle
     port_survival_abandon();
-    EXPECT_EQ(u32_at(gPlayRecords, 0), 0u);
+    EXPECT_EQ(u32_at(save_records_state.gPlayRecords, 0), 0u);
     EXPECT_EQ(run(), std::vector<uint8_t>(kSurvivalRunSize, 0)); // the run record as it was before the start
     EXPECT_EQ(port_survival_prepare(), -1); // no run
 }
@@ -435,13 +438,13 @@ TEST_F(SurvivalRunTest, HardCoursesShareTheRecordsOfTheirNormalCourseAndTheListW
     kit::poke_u32le(data_022a7b80, kSurvivalRunBudgetLeft, 500);
     data_022a7a9c.results[0].co[0] = 3;
     Survival_SaveRecord();
-    EXPECT_EQ(gPlayRecords[kSurvivalCourseRecords + 8], 3);
+    EXPECT_EQ(save_records_state.gPlayRecords[kSurvivalCourseRecords + 8], 3);
     data_022a7a9c.results[0].co[0] = 9;
     Survival_SaveRecord();
-    EXPECT_EQ(gPlayRecords[kSurvivalCourseRecords + 8], 3);
+    EXPECT_EQ(save_records_state.gPlayRecords[kSurvivalCourseRecords + 8], 3);
     kit::poke_u32le(data_022a7b80, kSurvivalRunBudgetLeft, 501);
     Survival_SaveRecord();
-    EXPECT_EQ(gPlayRecords[kSurvivalCourseRecords + 8], 9);
+    EXPECT_EQ(save_records_state.gPlayRecords[kSurvivalCourseRecords + 8], 9);
     EXPECT_EQ(record(kSurvivalCourseRecords + 8 + 4), 501u);
     // 501 funds left is grade 2: rank icon 3.
     EXPECT_EQ(SurvivalRecord_GetRankIcon(kFundsCourse), 3u);

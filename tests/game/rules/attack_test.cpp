@@ -128,9 +128,9 @@ TEST_F(AttackTest, DamageTotalOfThePlayRecordsLeavesOutGameKindFourAndNeedsItsPl
     port_pin_reset();
     port_play_records_reset();
     std::array<uint8_t, kPlayRecordsSize> before;
-    std::copy(std::begin(gPlayRecords), std::end(gPlayRecords), before.begin());
+    std::copy(std::begin(save_records_state.gPlayRecords), std::end(save_records_state.gPlayRecords), before.begin());
     ASSERT_EQ(port_combat_attack(b.slot(0), b.slot(1)), 1);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), std::begin(gPlayRecords)));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), std::begin(save_records_state.gPlayRecords)));
 }
 
 // A destroyed transport takes its cargo along: each cargo unit is counted lost and adds its full value, and a

@@ -489,7 +489,7 @@ TEST_F(CoSelectTest, SavedVariantsComeFromTheLastByteOfEachCoRecord)
     };
     for (Saved s :
         { Saved { 0, 0x40, 1, 0 }, Saved { 1, 0x38, 0, 7 }, Saved { 13, 0x7F, 1, 7 }, Saved { 27, 0xA8, 0, 5 } }) {
-        gPlayRecords[32 + 28 * s.co + 27] = s.last_byte;
+        save_records_state.gPlayRecords[32 + 28 * s.co + 27] = s.last_byte;
         EXPECT_EQ(Co_GetSavedPictureVariant(s.co), s.picture) << "CO " << s.co;
         EXPECT_EQ(Co_GetSavedPaletteVariant(s.co), s.palette) << "CO " << s.co;
     }

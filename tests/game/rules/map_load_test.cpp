@@ -79,8 +79,8 @@ protected:
 // player of the map human, the camera's start values, and nothing left allocated.
 TEST_F(MapLoadTest, DirectBattleOnMap1)
 {
-    gPlayRecords[18] = 3; // battle animations
-    gPlayRecords[14] = 0; // battle music
+    save_records_state.gPlayRecords[18] = 3; // battle animations
+    save_records_state.gPlayRecords[14] = 0; // battle music
     ASSERT_EQ(port_battle_prepare_direct(1), 0) << fault();
     EXPECT_EQ(fault(), "");
     BattleState& s = state();
@@ -393,7 +393,7 @@ TEST_P(HardCampaignTest, PreparesTheHardVariant)
     BattleState& s = state();
     expect_map(s, c.map.width, c.map.height, c.map.seed);
     EXPECT_EQ(s.rules.game_kind, kGameKindCampaign);
-    EXPECT_EQ(data_02290118[kCampaignProfileHardByte], 1);
+    EXPECT_EQ(save_records_state.data_02290118[kCampaignProfileHardByte], 1);
     EXPECT_EQ(Campaign_IsHardMode(), 1);
     EXPECT_EQ(Map_IsCoSelectPhase(), 1);
     EXPECT_EQ(s.rules.day_limit, standard().u16(c.id, kDayLimit + 2) & 0xFF);
@@ -496,8 +496,8 @@ TEST_F(MapLoadTest, RuleDefaults)
         s->map_header.fog = s->map_header.land = s->map_header.weather = 3;
         s->map_header.base_weather = s->map_header.next_weather = s->map_header.random_weather = 3;
     }
-    gPlayRecords[18] = 2;
-    gPlayRecords[14] = 1;
+    save_records_state.gPlayRecords[18] = 2;
+    save_records_state.gPlayRecords[14] = 1;
     set_current_front(1); // front 1 current: its defaults, then front 0 becomes current
     BattleState& s = state();
     ASSERT_EQ(&s, &data_02189cd8);

@@ -553,7 +553,7 @@ TEST_F(TurnTest, ComputerEndsItsTurnThroughItsPick)
     const uint8_t* record = PortRetailAi_TurnRecord();
     const uint32_t kept = record[8] | record[9] << 8 | record[10] << 16 | static_cast<uint32_t>(record[11]) << 24;
     EXPECT_EQ(kept, 0x12345678u);
-    EXPECT_EQ(data_0229d8c8.rng_state, 0x12345678u);
+    EXPECT_EQ(cpu_link_state.data_0229d8c8.rng_state, 0x12345678u);
 
     ASSERT_EQ(port_turn_can_end_ai(), 1);
     ASSERT_EQ(port_turn_end_ai(), 1);

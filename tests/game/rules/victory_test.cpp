@@ -657,13 +657,14 @@ INSTANTIATE_TEST_SUITE_P(Counters, DefeatCountTest, ::testing::ValuesIn(kDefeatC
 TEST_F(VictoryTest, UnpinnedCountersAreNotKept)
 {
     build(kit::TurnData(), duel());
-    std::vector<uint8_t> before(gPlayRecords, gPlayRecords + kPlayRecordsSize);
+    std::vector<uint8_t> before(save_records_state.gPlayRecords, save_records_state.gPlayRecords + kPlayRecordsSize);
     LinkPlayer_MarkDefeated(2, 3);
     EXPECT_EQ(player(2).defeat_reason, 3);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), gPlayRecords)) << "no counter has a place";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), save_records_state.gPlayRecords)) << "no counter has a place";
     ASSERT_TRUE(port_pin_set(kPinPlayDefeats, "4186"));
     LinkPlayer_MarkDefeated(2, 3);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), gPlayRecords)) << "a place past the block is invalid";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), save_records_state.gPlayRecords))
+        << "a place past the block is invalid";
 }
 
 } // namespace

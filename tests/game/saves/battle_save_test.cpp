@@ -896,7 +896,7 @@ TEST_F(BattleSaveTest, RetailSuspendOfEachKindStoresItsRecordAndSuspendedByte)
             EXPECT_EQ(image_has_battle(image.get(), record), record == c.record) << "record " << record;
         for (uint32_t at = 8; at <= 12; ++at)
             EXPECT_EQ(image[kRetailImagePlayRecords + at], at == c.suspended_byte ? 1 : 0) << "play-record byte " << at;
-        EXPECT_EQ(gPlayRecords[c.suspended_byte], 1);
+        EXPECT_EQ(save_records_state.gPlayRecords[c.suspended_byte], 1);
     }
 }
 
@@ -932,7 +932,7 @@ TEST_F(BattleSaveTest, RetailCampaignSuspendRebuildsItsProfile)
         open[kProfileSuspendedBest + 1] = static_cast<uint8_t>(777 >> 8);
         open[200] = 0x5A; // a byte the rebuild copies as it is
         for (uint32_t i = 0; i < kGameFlagsHighSize; ++i)
-            gGameFlagsHigh[i] = static_cast<uint8_t>(0x11 * (i + 1));
+            save_records_state.gGameFlagsHigh[i] = static_cast<uint8_t>(0x11 * (i + 1));
         ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
         EXPECT_STREQ(port_battle_save_message(), "Battle saved to retail file.");
         RetailImagePtr image = open_retail_image();
@@ -956,7 +956,7 @@ TEST_F(BattleSaveTest, RetailCampaignSuspendRebuildsItsProfile)
         EXPECT_EQ(play[kPlayRecordsActiveProfile], 1);
         EXPECT_EQ(image_campaign_state(image.get(), 1)[0], 6);
         EXPECT_EQ(image_campaign_state(image.get(), 1)[1], 6);
-        EXPECT_EQ(gPlayRecords[9], 1) << "the game's play records are the image's";
+        EXPECT_EQ(save_records_state.gPlayRecords[9], 1) << "the game's play records are the image's";
         EXPECT_EQ(port_battle_save_map_for_profile(kBattleSaveCampaign, 1), 230);
         EXPECT_EQ(port_battle_save_map_for_profile(kBattleSaveCampaign, 0), 0);
     }

@@ -129,7 +129,7 @@ protected:
     }
     uint32_t co_experience(uint32_t co) const
     {
-        return kit::peek_u32le(gPlayRecords, kit::play_co_word_at(co)) & 0x7FFFFu;
+        return kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(co)) & 0x7FFFFu;
     }
 
     kit::TempDir dir_ { "campaign" };
@@ -153,18 +153,19 @@ TEST_F(CampaignProgressTest, OpeningAProfileAppliesItsFilesToTheGame)
     std::vector<uint32_t> sets(28, 0xFFFFFFFFu);
     sets[4] = 0x00030201u;
     ASSERT_TRUE(kit::write_file(file(2) + ".skills", kit::campaign_skills_file(sets)));
-    kit::poke_u32le(gPlayRecords, kit::play_co_word_at(5), kit::play_co_word(700, 3));
+    kit::poke_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(5), kit::play_co_word(700, 3));
 
     port_campaign_progress_open(1);
     EXPECT_EQ(port_campaign_active_profile(), 1u);
     EXPECT_EQ(port_campaign_progress_path(), file(2));
     EXPECT_EQ(co_experience(3), 1500u);
     EXPECT_EQ(co_experience(5), 700u);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::play_co_word_at(5)) >> 19, 3u); // settings bits kept
+    EXPECT_EQ(
+        kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(5)) >> 19, 3u); // settings bits kept
     // Rank total: experience / 1000 of CO 3 and 5 (1 + 0).
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::kPlayCoRankTotalAt), 1u);
-    EXPECT_EQ(data_02290118[kCampaignProfileCounters + 7], 9);
-    EXPECT_EQ(kit::peek_u32le(data_02290118, kCampaignProfileSkills + 4 * 4), 0x00030201u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::kPlayCoRankTotalAt), 1u);
+    EXPECT_EQ(save_records_state.data_02290118[kCampaignProfileCounters + 7], 9);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.data_02290118, kCampaignProfileSkills + 4 * 4), 0x00030201u);
     EXPECT_EQ(port_campaign_skill_override(4), 0x00030201u);
     for (GameFlag flag :
         { kFlagNormalCampaignCleared, kFlagSkillsUnlocked, kFlagCreditsSeen, kFlagLab25Open, kFlagLab26Cleared })
@@ -196,7 +197,7 @@ TEST_F(CampaignProgressTest, ARefusedFileFallsBackToItsBackupAndWithNeitherThePr
 TEST_F(CampaignProgressTest, FinishingWritesTheVersion4FileThenChangesMemory)
 {
     port_campaign_progress_open(0);
-    data_02290118[kCampaignProfileCounters + 2] = 4;
+    save_records_state.data_02290118[kCampaignProfileCounters + 2] = 4;
     uint32_t experience[28] = {};
     experience[1] = 1200;
     experience[27] = 100000;
@@ -208,7 +209,7 @@ TEST_F(CampaignProgressTest, FinishingWritesTheVersion4FileThenChangesMemory)
     EXPECT_EQ(port_campaign_progress_checkpoint_best(0x55), 800u);
     EXPECT_EQ(co_experience(1), 1200u);
     EXPECT_EQ(port_progress_flag_test(kFlagSkillsUnlocked), 1);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::kPlayCoRankTotalAt), 1u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::kPlayCoRankTotalAt), 1u);
 
     // The same stamp again keeps the better points.
     ASSERT_EQ(port_campaign_progress_finish(4, 0, 0x55, 500, experience, 1, 0, 0), 1);
@@ -219,14 +220,14 @@ TEST_F(CampaignProgressTest, FinishingWritesTheVersion4FileThenChangesMemory)
 TEST_F(CampaignProgressTest, AFailedWriteLeavesProgressFlagsAndCountersAsTheyWere)
 {
     port_campaign_progress_open(0);
-    kit::poke_u32le(gPlayRecords, 904, 5);
+    kit::poke_u32le(save_records_state.gPlayRecords, 904, 5);
     uint32_t experience[28] = {};
     experience[2] = 3000;
     port_save_file_fault(SaveFileStep::Create, 1);
     EXPECT_EQ(port_campaign_progress_finish(24, 1, 0, 0, experience, 3, 0, 0), 0);
     EXPECT_EQ(port_campaign_progress().flags, 0u);
     EXPECT_EQ(port_progress_flag_test(kFlagNormalCampaignCleared), 0);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, 904), 5u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 904), 5u);
     EXPECT_EQ(co_experience(2), 0u);
     EXPECT_TRUE(kit::read_file(file(1)).empty());
 
@@ -254,17 +255,17 @@ TEST_F(CampaignProgressTest, FinishingTheLastMissionTwiceCountsTheCampaignOnce)
 {
     port_campaign_progress_open(0);
     uint32_t experience[28] = {};
-    kit::poke_u32le(gPlayRecords, 904, 2);
+    kit::poke_u32le(save_records_state.gPlayRecords, 904, 2);
     ASSERT_EQ(port_campaign_progress_finish(24, 1, 0, 0, experience, 0, 0, 0), 1);
     ASSERT_EQ(port_campaign_progress_finish(24, 1, 0, 0, experience, 0, 0, 0), 1);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, 904), 3u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 904), 3u);
     EXPECT_EQ(port_progress_flag_test(kFlagNormalCampaignCleared), 1);
 
     // On the hard campaign the hard counter and flag count.
     port_campaign_progress_open(1);
-    data_02290118[kCampaignProfileHardByte] = 1;
+    save_records_state.data_02290118[kCampaignProfileHardByte] = 1;
     ASSERT_EQ(port_campaign_progress_finish(24, 1, 0, 0, experience, 0, 0, 0), 1);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, 908), 1u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 908), 1u);
     EXPECT_EQ(port_progress_flag_test(kFlagHardCampaignCleared), 1);
 }
 
@@ -302,7 +303,7 @@ TEST_F(CampaignProgressTest, ATooLongNameKeepsProgressInMemoryAndEveryChangeSucc
     EXPECT_EQ(port_campaign_progress().flags, 4u);
     EXPECT_EQ(port_campaign_progress_credits_seen(), 1);
     EXPECT_EQ(port_campaign_progress_save_skills(3, 0x0201u), 1);
-    EXPECT_EQ(kit::peek_u32le(data_02290118, kCampaignProfileSkills + 12), 0x0201u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.data_02290118, kCampaignProfileSkills + 12), 0x0201u);
 }
 
 TEST_F(CampaignProgressTest, SkillSetsAreWrittenBesideTheProgressFile)

@@ -75,7 +75,7 @@ protected:
 TEST_F(GlobalProgressTest, SetChoicesAreWrittenOnlyWhenOneChanged)
 {
     // No import file yet: the fresh image takes the play records and counts as changed.
-    kit::poke_u32le(gPlayRecords, kit::play_co_word_at(5), kit::play_co_word(300, 0xE4));
+    kit::poke_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(5), kit::play_co_word(300, 0xE4));
     ASSERT_EQ(port_versus_progress_save_set_indices(), 1);
     kit::Bytes image = imported();
     ASSERT_FALSE(image.empty());
@@ -86,7 +86,7 @@ TEST_F(GlobalProgressTest, SetChoicesAreWrittenOnlyWhenOneChanged)
     EXPECT_EQ(port_versus_progress_save_set_indices(), 1);
     port_save_file_fault(SaveFileStep::None, 0);
     // CO 5's choice changes: only the set-choice bits are copied in.
-    kit::poke_u32le(gPlayRecords, kit::play_co_word_at(5), kit::play_co_word(900, 0x1B));
+    kit::poke_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(5), kit::play_co_word(900, 0x1B));
     ASSERT_EQ(port_versus_progress_save_set_indices(), 1);
     EXPECT_EQ(kit::peek_u32le(imported().data(), play_at(kit::play_co_word_at(5))), kit::play_co_word(300, 0x1B));
 }
@@ -96,21 +96,21 @@ TEST_F(GlobalProgressTest, TheWarRoomsFinishDropsItsBattleAndAFailedSkillSaveRes
     kit::Bytes image = kit::save_decoded({ 1, 5 });
     image[play_at(11)] = 1;
     ASSERT_TRUE(kit::write_file("kest-imported.save", kit::native_import_file(image)));
-    gPlayRecords[11] = 1;
-    kit::poke_u32le(gPlayRecords, 0, 777); // points
+    save_records_state.gPlayRecords[11] = 1;
+    kit::poke_u32le(save_records_state.gPlayRecords, 0, 777); // points
     ASSERT_EQ(port_war_progress_finish(), 1);
     kit::Bytes saved = imported();
     EXPECT_EQ(kit::peek_u32le(saved.data(), 58324), 1u << 1); // the Survival record stays
     EXPECT_EQ(saved[play_at(11)], 0);
     EXPECT_EQ(kit::peek_u32le(saved.data(), play_at(0)), 777u);
-    EXPECT_EQ(gPlayRecords[11], 0);
+    EXPECT_EQ(save_records_state.gPlayRecords[11], 0);
 
-    kit::poke_u32le(gPlayRecords, kit::play_co_word_at(7) + 4, 0x0201u);
+    kit::poke_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(7) + 4, 0x0201u);
     port_save_file_fault(SaveFileStep::None, 0);
     port_save_file_fault(SaveFileStep::Rename, 1);
     port_save_file_fault(SaveFileStep::Rename, 2);
     EXPECT_EQ(port_war_progress_save_skills(7, 0x0403u), 0);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::play_co_word_at(7) + 4), 0x0201u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(7) + 4), 0x0201u);
     ASSERT_EQ(port_war_progress_save_skills(7, 0x0403u), 1);
     EXPECT_EQ(kit::peek_u32le(imported().data(), play_at(kit::play_co_word_at(7) + 4)), 0x0403u);
 }
@@ -122,7 +122,7 @@ TEST_F(GlobalProgressTest, RetailModeCopiesOnlyTheColourBitsOfEachCo)
     kit::poke_u32le(image.data(), play_at(kit::play_co_word_at(3)), kit::play_co_word(500, 0xE4));
     ASSERT_TRUE(kit::write_file("kest-retail.sav", kit::SaveImage::from_decoded(image).raw()));
     // Memory: other experience and set choice, palette 5 and the picture bit (settings bits 8..11 = 0b1101).
-    kit::poke_u32le(gPlayRecords, kit::play_co_word_at(3), kit::play_co_word(900, 0xD00 | 0x1B));
+    kit::poke_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(3), kit::play_co_word(900, 0xD00 | 0x1B));
     EXPECT_EQ(port_co_custom_progress_save(0), 1);
     ASSERT_EQ(port_co_custom_progress_save(1), 1);
     kit::Bytes saved(kRetailProgressImageSize);
@@ -137,7 +137,7 @@ TEST_F(GlobalProgressTest, TheSurvivalRunAndItsBattleAreCommittedAndReadBack)
         data_022a7b80[i] = static_cast<uint8_t>(i + 1); // byte 6 (map index) = 7: a run is active
     const kit::Bytes record = kit::save_pattern(8760, 3);
     ASSERT_EQ(port_survival_progress_commit(record.data(), 1), 1);
-    EXPECT_EQ(gPlayRecords[13], 1);
+    EXPECT_EQ(save_records_state.gPlayRecords[13], 1);
     uint8_t run[kSurvivalRunSize] = {};
     uint32_t suspended = 9;
     ASSERT_EQ(port_survival_progress_read(run, &suspended), 1);
@@ -154,7 +154,7 @@ TEST_F(GlobalProgressTest, TheSurvivalRunAndItsBattleAreCommittedAndReadBack)
 
     ASSERT_EQ(port_survival_progress_commit(nullptr, 0), 1); // the run ends
     EXPECT_EQ(port_survival_progress_read(run, &suspended), 0);
-    EXPECT_EQ(gPlayRecords[13], 0);
+    EXPECT_EQ(save_records_state.gPlayRecords[13], 0);
 }
 
 TEST_F(GlobalProgressTest, ACheckpointIsStoredOnlyWhenItDecodesAndAClearCountsAndSetsFlag42)
@@ -171,10 +171,10 @@ TEST_F(GlobalProgressTest, ACheckpointIsStoredOnlyWhenItDecodesAndAClearCountsAn
     EXPECT_EQ(std::vector<uint8_t>(out, out + 24), stored);
 
     // A clear on difficulty 2 at the counter's cap: the counter stays, flag 42 is set, the checkpoint is gone.
-    kit::poke_u32le(gPlayRecords, 892 + 4 * 47, 999999);
+    kit::poke_u32le(save_records_state.gPlayRecords, 892 + 4 * 47, 999999);
     EXPECT_EQ(port_combat_checkpoint_commit(nullptr, 3), 0);
     ASSERT_EQ(port_combat_checkpoint_commit(nullptr, 2), 1);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, 892 + 4 * 47), 999999u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 892 + 4 * 47), 999999u);
     EXPECT_EQ(port_progress_flag_test(kFlagCombatCleared), 1);
     EXPECT_EQ(port_combat_checkpoint_read(out), 0);
     EXPECT_EQ(imported()[5540 + 22], 0);
@@ -182,13 +182,13 @@ TEST_F(GlobalProgressTest, ACheckpointIsStoredOnlyWhenItDecodesAndAClearCountsAn
 
 TEST_F(GlobalProgressTest, AFailedCombatClearPutsRecordsAndFlagsBack)
 {
-    kit::poke_u32le(gPlayRecords, 892 + 4 * 45, 4);
+    kit::poke_u32le(save_records_state.gPlayRecords, 892 + 4 * 45, 4);
     port_save_file_fault(SaveFileStep::Create, 1);
     EXPECT_EQ(port_combat_checkpoint_commit(nullptr, 0), 0);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, 892 + 4 * 45), 4u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 892 + 4 * 45), 4u);
     EXPECT_EQ(port_progress_flag_test(kFlagCombatCleared), 0);
     ASSERT_EQ(port_combat_checkpoint_commit(nullptr, 0), 1);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, 892 + 4 * 45), 5u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 892 + 4 * 45), 5u);
 }
 
 TEST_F(GlobalProgressTest, EndingAwardsUnlockTheirCosAndSetTheirFlag)
@@ -204,8 +204,8 @@ TEST_F(GlobalProgressTest, EndingAwardsUnlockTheirCosAndSetTheirFlag)
 
     const uint8_t cos[3] = { 3, 0, 0 };
     ASSERT_EQ(port_campaign_progress_awards(cos, 62), 1);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::play_co_word_at(3)) >> 31, 1u);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::play_co_word_at(4)) >> 31, 0u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(3)) >> 31, 1u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(4)) >> 31, 0u);
     EXPECT_EQ(port_progress_flag_test(kFlagRankWall2Unlocked), 1);
     kit::Bytes saved = imported();
     EXPECT_EQ(kit::peek_u32le(saved.data(), play_at(kit::play_co_word_at(3))) >> 31, 1u);

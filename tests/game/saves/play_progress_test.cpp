@@ -51,18 +51,18 @@ TEST_F(PlayProgressTest, CountersMergeOnlyFromAFileOfExactly416Bytes)
         bytes.resize(size, 0);
         ASSERT_TRUE(kit::write_file("kest-play-counters.save", bytes));
         port_play_counters_load();
-        EXPECT_EQ(kit::peek_u32le(gPlayRecords, counter_at(3)), 0u) << size;
+        EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, counter_at(3)), 0u) << size;
     }
     ASSERT_TRUE(kit::write_file("kest-play-counters.save", kit::play_counters_file(counters)));
-    kit::poke_u32le(gPlayRecords, counter_at(50), 9);
+    kit::poke_u32le(save_records_state.gPlayRecords, counter_at(50), 9);
     port_play_counters_load();
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, counter_at(3)), 40u);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, counter_at(50)), 9u); // larger in memory
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, counter_at(3)), 40u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, counter_at(50)), 9u); // larger in memory
 }
 
 TEST_F(PlayProgressTest, AWallpaperFileOfTwoBytesIsIgnored)
 {
-    gPlayRecords[20] = 4;
+    save_records_state.gPlayRecords[20] = 4;
     ASSERT_TRUE(kit::write_file("kest-wallpaper.save", kit::Bytes { 2, 3 }));
     EXPECT_EQ(port_front_wallpaper_load(), 4u);
     ASSERT_TRUE(kit::write_file("kest-wallpaper.save", kit::Bytes { 6 }));
@@ -75,20 +75,20 @@ TEST_F(PlayProgressTest, AnUnsetVersusSetOfTheFileLeavesMemoryAlone)
     sets[4 * 5 + 1] = 0x00000302u; // CO 5, set 1
     sets[4 * 5 + 2] = 0x000000FFu; // CO 5, set 2: first byte 0xFF, unset
     ASSERT_TRUE(kit::write_file("kest-versus-skills.save", kit::versus_skills_file(sets)));
-    kit::poke_u32le(gPlayRecords, versus_at(5, 2), 0x0405u);
+    kit::poke_u32le(save_records_state.gPlayRecords, versus_at(5, 2), 0x0405u);
     load_versus_skills();
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, versus_at(5, 1)), 0x0302u);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, versus_at(5, 2)), 0x0405u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, versus_at(5, 1)), 0x0302u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, versus_at(5, 2)), 0x0405u);
 }
 
 TEST_F(PlayProgressTest, AFailedWriteChangesNothingInMemory)
 {
     port_save_file_fault(SaveFileStep::Create, 1);
     EXPECT_EQ(port_front_wallpaper_store(5), 0);
-    EXPECT_EQ(gPlayRecords[20], 0);
+    EXPECT_EQ(save_records_state.gPlayRecords[20], 0);
     port_save_file_fault(SaveFileStep::Write, 1);
     EXPECT_EQ(port_versus_progress_save_skills(3, 0, 0x0102u), 0);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, versus_at(3, 0)), 0u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, versus_at(3, 0)), 0u);
     // The override went back too: the next successful save writes only its own set.
     ASSERT_EQ(port_versus_progress_save_skills(4, 1, 0x0304u), 1);
     std::vector<uint32_t> sets(112, 0xFFFFFFFFu);
@@ -110,7 +110,7 @@ TEST_P(PlayRestartTest, CountersWallpaperAndSkillSetsSurviveARestart)
 {
     kit::ScopedEnv format("KEST_SAVE_FORMAT", GetParam().format);
     ASSERT_EQ(port_retail_save_prepare(), 1);
-    kit::poke_u32le(gPlayRecords, counter_at(7), 12);
+    kit::poke_u32le(save_records_state.gPlayRecords, counter_at(7), 12);
     ASSERT_EQ(port_play_counters_save(), 1);
     ASSERT_EQ(port_front_wallpaper_store(3), 1);
     ASSERT_EQ(port_versus_progress_save_skills(9, 3, 0x0A0Bu), 1);
@@ -123,13 +123,13 @@ TEST_P(PlayRestartTest, CountersWallpaperAndSkillSetsSurviveARestart)
         std::vector<uint8_t> image(kRetailProgressImageSize);
         char message[kRetailMessageSize];
         ASSERT_EQ(port_retail_save_read("kest-retail.sav", image.data(), message, sizeof(message)), 1) << message;
-        std::memcpy(gPlayRecords, image.data() + kRetailImagePlayRecords, kPlayRecordsSize);
+        std::memcpy(save_records_state.gPlayRecords, image.data() + kRetailImagePlayRecords, kPlayRecordsSize);
         for (const char* own : { "kest-play-counters.save", "kest-wallpaper.save", "kest-versus-skills.save" })
             EXPECT_FALSE(platform::file_exists(own)) << own;
     }
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, counter_at(7)), 12u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, counter_at(7)), 12u);
     EXPECT_EQ(port_front_wallpaper_load(), 3u);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, versus_at(9, 3)), 0x0A0Bu);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, versus_at(9, 3)), 0x0A0Bu);
 }
 
 TEST_F(PlayProgressTest, RetailModeRefusesADamagedRetailSaveAndLeavesItAsItWas)

@@ -151,8 +151,8 @@ TEST_F(ProgressImageTest, ApplyingAProfileGivesItsMissionsFlagsAndSettings)
     EXPECT_EQ(port_retail_campaign_mission(), 12u);
     EXPECT_EQ(port_campaign_imported().labs, 1u);
     EXPECT_EQ(port_campaign_profile()[2], 1); // the summary's first 16 bytes replace the record's
-    EXPECT_EQ(gPlayRecords[18], 1);
-    EXPECT_EQ(gPlayRecords[14], 1);
+    EXPECT_EQ(save_records_state.gPlayRecords[18], 1);
+    EXPECT_EQ(save_records_state.gPlayRecords[14], 1);
 
     state_of(image, 1)[2 + 13] = 1; // story mission 13 cleared: the campaign goes on after it
     retail_progress_apply(image.data(), 1);
@@ -193,14 +193,15 @@ TEST_P(LoadTest, ReadsTheModesSourceAndMakesTheProfileActive)
     if (c.import_file) {
         ASSERT_TRUE(kit::write_file("kest-imported.save", kit::native_import_file(fromImport)));
     }
-    kit::poke_u32le(gPlayRecords, kit::play_co_word_at(5), kit::play_co_word(700, 0x1B)); // set choice 0x1B
+    kit::poke_u32le(
+        save_records_state.gPlayRecords, kit::play_co_word_at(5), kit::play_co_word(700, 0x1B)); // set choice 0x1B
     EXPECT_EQ(port_retail_progress_load(2), c.result);
     EXPECT_EQ(port_retail_campaign_done_mask(), c.done);
     EXPECT_EQ(port_campaign_active_profile(), 2u);
     // Without imported progress every CO's set choice becomes the default 0xE4 and the experience stays; with it,
     // the play records are the image's (zero here).
-    EXPECT_EQ(
-        kit::peek_u32le(gPlayRecords, kit::play_co_word_at(5)), c.result == 0 ? kit::play_co_word(700, 0xE4) : 0u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(5)),
+        c.result == 0 ? kit::play_co_word(700, 0xE4) : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LoadTest, ::testing::ValuesIn(kLoads), CaseName());
@@ -313,7 +314,7 @@ TEST_F(RetailProfileTest, TheLastMissionFinishesTheProfileAndRaisesTheBestAverag
     EXPECT_EQ(kit::peek_u32le(profile_of(saved, 0), 140 + 4 * 24), entry(24, 10, 400));
     // (24 x 100 + 400) / 25 = 112 beats 50.
     EXPECT_EQ(kit::peek_u32le(saved.data(), play_at(888)) & 0xFFFF, 112u);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, 888) & 0xFFFF, 112u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 888) & 0xFFFF, 112u);
     EXPECT_EQ(kit::peek_u32le(port_campaign_profile(), 140 + 4 * 24), entry(24, 10, 400));
     EXPECT_EQ(saved[play_at(840 + 4)], 0xFF); // the summary is the record's first 16 bytes
     EXPECT_EQ(port_progress_flag_test(kFlagNormalCampaignCleared), 1);
@@ -323,11 +324,13 @@ TEST_F(RetailProfileTest, AFailedWriteLeavesTheSaveAndMemoryAsTheyWere)
 {
     load();
     const kit::Bytes before = kit::read_file("kest-retail.sav");
-    const std::vector<uint8_t> records(gPlayRecords, gPlayRecords + kPlayRecordsSize);
+    const std::vector<uint8_t> records(
+        save_records_state.gPlayRecords, save_records_state.gPlayRecords + kPlayRecordsSize);
     port_save_file_fault(SaveFileStep::Create, 1);
     EXPECT_EQ(port_campaign_progress_finish(24, 1, 0, 0, experience_.data(), 0, 10, 400), 0);
     EXPECT_EQ(kit::read_file("kest-retail.sav"), before);
-    EXPECT_EQ(std::vector<uint8_t>(gPlayRecords, gPlayRecords + kPlayRecordsSize), records);
+    EXPECT_EQ(std::vector<uint8_t>(save_records_state.gPlayRecords, save_records_state.gPlayRecords + kPlayRecordsSize),
+        records);
     EXPECT_EQ(port_progress_flag_test(kFlagNormalCampaignCleared), 0);
     EXPECT_EQ(port_campaign_progress().flags, 0u);
     EXPECT_FALSE(platform::file_exists("kest-retail.sav.tmp"));
@@ -346,7 +349,7 @@ TEST_F(RetailProfileTest, TheResultOfTheSuspendedMissionDropsItsBattle)
     image_[record + 377] = 0;
     image_[play_at(8)] = 1;
     load();
-    gPlayRecords[8] = 1;
+    save_records_state.gPlayRecords[8] = 1;
     ASSERT_EQ(port_campaign_progress_finish(5, 1, 0, 0, experience_.data(), 0, 4, 90), 1);
     kit::Bytes saved = read_retail();
     EXPECT_EQ(kit::peek_u32le(saved.data(), 58324) & 1u << 2, 1u << 2); // another mission: the battle stays
@@ -359,7 +362,7 @@ TEST_F(RetailProfileTest, TheResultOfTheSuspendedMissionDropsItsBattle)
     saved = read_retail();
     EXPECT_EQ(kit::peek_u32le(saved.data(), 58324), 0u);
     EXPECT_EQ(saved[play_at(8)], 0);
-    EXPECT_EQ(gPlayRecords[8], 0);
+    EXPECT_EQ(save_records_state.gPlayRecords[8], 0);
     EXPECT_EQ(profile_of(saved, 0)[5], 0);
 }
 
@@ -398,16 +401,16 @@ TEST_P(BuyHardTest, TheRetailSaveKeepsThePurchaseInEveryMode)
     RulesHooks hooks = rules_neutral_hooks();
     hooks.GameFlag_IsSet = port_progress_flag_test;
     rules_install_hooks(&hooks);
-    kit::poke_u32le(gPlayRecords, 0, 1500);
+    kit::poke_u32le(save_records_state.gPlayRecords, 0, 1500);
     EXPECT_EQ(port_campaign_buy_hard(), 0); // not offered yet (game flag 33 clear)
     port_progress_flag_set(kFlagNormalCampaignCleared);
     port_save_file_fault(SaveFileStep::Create, 1);
     EXPECT_EQ(port_campaign_buy_hard(), 0);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, 0), 1500u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 0), 1500u);
     EXPECT_EQ(port_progress_flag_test(kFlagHardCampaignBought), 0);
     port_save_file_fault(SaveFileStep::None, 0);
     ASSERT_EQ(port_campaign_buy_hard(), 1);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, 0), 500u);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 0), 500u);
     kit::Bytes saved = read_retail();
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(kit::peek_u32le(saved.data(), play_at(0)), 500u);

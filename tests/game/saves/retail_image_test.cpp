@@ -176,25 +176,25 @@ TEST_F(RetailImageTest, FindingTheNewestCopyMarksItsSlotsOnly)
 {
     // Record 4 of generation 2 in slots 1 and 5 (parts 1 and 0), an older copy in slot 3, record 2 in slot 4.
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
-        data_02297f3c[slot] = 0xFF;
+        save_records_state.data_02297f3c[slot] = 0xFF;
     const uint32_t ids[] = { 1, 3, 4, 5 };
     const uint8_t records[] = { 4, 4, 2, 4 };
     const uint8_t parts[] = { 0x11, 0x00, 0x00, 0x01 };
     const uint32_t generations[] = { 2, 1, 9, 2 };
     for (uint32_t i = 0; i < 4; ++i) {
-        data_02297f3c[ids[i]] = records[i];
-        data_02297f3c[kRetailRecordPartsAt + ids[i]] = parts[i];
-        data_02297fa8[ids[i]] = generations[i];
+        save_records_state.data_02297f3c[ids[i]] = records[i];
+        save_records_state.data_02297f3c[kRetailRecordPartsAt + ids[i]] = parts[i];
+        save_records_state.data_02297fa8[ids[i]] = generations[i];
     }
     EXPECT_EQ(Save_FindNewestRecord(4), 1);
     std::vector<uint32_t> marked;
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
-        if ((data_02297f3c[kRetailRecordFlagsAt + slot] & kRetailSlotMarked) != 0)
+        if ((save_records_state.data_02297f3c[kRetailRecordFlagsAt + slot] & kRetailSlotMarked) != 0)
             marked.push_back(slot);
     EXPECT_EQ(marked, (std::vector<uint32_t> { 1, 5 }));
     EXPECT_EQ(Save_FindNewestRecord(7), -1);
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
-        EXPECT_EQ(data_02297f3c[kRetailRecordFlagsAt + slot] & kRetailSlotMarked, 0) << slot;
+        EXPECT_EQ(save_records_state.data_02297f3c[kRetailRecordFlagsAt + slot] & kRetailSlotMarked, 0) << slot;
 }
 
 // Parts of record 0 in slots 0 and 1: overlapping, leaving a gap, or exact.
@@ -300,7 +300,7 @@ TEST_P(RetailSlotTest, ChecksTheSlotInTheCheckBufferAndInAFile)
     slot.version = c.version;
     slot.bad_checksum = c.bad_checksum;
     const kit::Bytes bytes = kit::save_slot_bytes(slot);
-    std::memcpy(data_02298050, bytes.data(), bytes.size());
+    std::memcpy(retail_image_state.data_02298050, bytes.data(), bytes.size());
     EXPECT_EQ(Save_CheckBuffer(), c.valid ? 0 : 1);
     EXPECT_EQ(decode(kit::SaveImage().slot(0, slot).raw()), c.valid ? kValid : kNoProgress);
 }
@@ -309,15 +309,20 @@ INSTANTIATE_TEST_SUITE_P(Slots, RetailSlotTest, ::testing::ValuesIn(kSlots), Cas
 
 TEST_F(RetailImageTest, TheReaderGivesTheSlotBookkeepingBack)
 {
-    data_02297f3c[3] = 7;
-    data_02297f3c[kRetailRecordFlagsAt + 3] = kRetailSlotMarked;
-    data_02297fa8[3] = 42;
-    const std::vector<uint8_t> before(data_02297f3c, data_02297f3c + kRetailRecordTableSize);
+    save_records_state.data_02297f3c[3] = 7;
+    save_records_state.data_02297f3c[kRetailRecordFlagsAt + 3] = kRetailSlotMarked;
+    save_records_state.data_02297fa8[3] = 42;
+    const std::vector<uint8_t> before(
+        save_records_state.data_02297f3c, save_records_state.data_02297f3c + kRetailRecordTableSize);
     ASSERT_EQ(decode(kit::SaveImage::from_decoded(kit::save_decoded({ 1 })).raw()), kValid);
-    EXPECT_EQ(std::vector<uint8_t>(data_02297f3c, data_02297f3c + kRetailRecordTableSize), before);
-    EXPECT_EQ(data_02297fa8[3], 42u);
+    EXPECT_EQ(std::vector<uint8_t>(
+                  save_records_state.data_02297f3c, save_records_state.data_02297f3c + kRetailRecordTableSize),
+        before);
+    EXPECT_EQ(save_records_state.data_02297fa8[3], 42u);
     EXPECT_EQ(decode(kit::Bytes(10, 0)), kTruncated);
-    EXPECT_EQ(std::vector<uint8_t>(data_02297f3c, data_02297f3c + kRetailRecordTableSize), before);
+    EXPECT_EQ(std::vector<uint8_t>(
+                  save_records_state.data_02297f3c, save_records_state.data_02297f3c + kRetailRecordTableSize),
+        before);
 }
 
 // Design records: the kit's valid map and one field broken at a time.

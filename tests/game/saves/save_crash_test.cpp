@@ -47,20 +47,20 @@ uint32_t campaign_read()
 
 int counters_save(uint32_t value)
 {
-    kit::poke_u32le(gPlayRecords, kCounterAt, value);
+    kit::poke_u32le(save_records_state.gPlayRecords, kCounterAt, value);
     return port_play_counters_save();
 }
 
 uint32_t counters_read()
 {
     port_play_counters_load();
-    return kit::peek_u32le(gPlayRecords, kCounterAt);
+    return kit::peek_u32le(save_records_state.gPlayRecords, kCounterAt);
 }
 
 uint32_t versus_skills_read()
 {
     load_versus_skills();
-    return kit::peek_u32le(gPlayRecords, kVersusSetAt);
+    return kit::peek_u32le(save_records_state.gPlayRecords, kVersusSetAt);
 }
 
 int campaign_skills_save(uint32_t value)
@@ -86,8 +86,8 @@ uint32_t retail_wallpaper_read()
 // The native import file: CO 1's Versus set choice, read back through the game's reader of the file.
 int imported_save(uint32_t value)
 {
-    const uint32_t word = kit::peek_u32le(gPlayRecords, kCoOneWordAt);
-    kit::poke_u32le(gPlayRecords, kCoOneWordAt, (word & ~kSetChoiceMask) | value << kSetChoiceShift);
+    const uint32_t word = kit::peek_u32le(save_records_state.gPlayRecords, kCoOneWordAt);
+    kit::poke_u32le(save_records_state.gPlayRecords, kCoOneWordAt, (word & ~kSetChoiceMask) | value << kSetChoiceShift);
     return port_versus_progress_save_set_indices();
 }
 
@@ -112,7 +112,7 @@ int retail_copy_save(uint32_t value)
 
 uint32_t retail_copy_read()
 {
-    return port_retail_progress_load(0) != 0 ? gPlayRecords[kPlayRecordsWallpaper] : 0;
+    return port_retail_progress_load(0) != 0 ? save_records_state.gPlayRecords[kPlayRecordsWallpaper] : 0;
 }
 
 struct KindCase {

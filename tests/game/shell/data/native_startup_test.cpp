@@ -402,8 +402,8 @@ TEST_F(StartupFunctionTest, PresenceFlagsLiveInThePlayRecords)
 {
     const uint32_t offsets[] = { 13, 8, 9, 10, 11, 12 }; // records 1..6
     for (uint32_t record = 1; record <= 6; ++record) {
-        EXPECT_EQ(func_020193e0(record), &gPlayRecords[offsets[record - 1]]) << record;
-        gPlayRecords[offsets[record - 1]] = static_cast<uint8_t>(record * 3);
+        EXPECT_EQ(func_020193e0(record), &save_records_state.gPlayRecords[offsets[record - 1]]) << record;
+        save_records_state.gPlayRecords[offsets[record - 1]] = static_cast<uint8_t>(record * 3);
         EXPECT_EQ(func_020193bc(record), record * 3) << record;
     }
     EXPECT_EQ(func_020193e0(0), nullptr);
@@ -418,12 +418,12 @@ TEST_F(StartupFunctionTest, ARecordIsUsableWhenItsNewestCopyIsCompleteAndAloneIn
     port_retail_record_table_reset();
     EXPECT_EQ(func_0201fe28(3), 1);
     // Record 3 whole in slot 4 (one part, generation 2): usable.
-    data_02297f3c[4] = 3;
-    data_02297fa8[4] = 2;
+    save_records_state.data_02297f3c[4] = 3;
+    save_records_state.data_02297fa8[4] = 2;
     EXPECT_EQ(func_0201fe28(3), 0);
     // An older copy of it in slot 6 contradicts the newest one: unusable.
-    data_02297f3c[6] = 3;
-    data_02297fa8[6] = 1;
+    save_records_state.data_02297f3c[6] = 3;
+    save_records_state.data_02297fa8[6] = 1;
     EXPECT_EQ(func_0201fe28(3), 1);
     EXPECT_EQ(fault(), "");
 }
@@ -432,10 +432,10 @@ TEST_F(StartupFunctionTest, SaveLoadingFaultsUntilTheSavesArePorted)
 {
 
     latch_ = FaultLatch {};
-    std::memset(data_02291774, 0x5A, 16);
-    EXPECT_EQ(Save_LoadRecord(6, data_02291774), 0);
+    std::memset(save_records_state.data_02291774, 0x5A, 16);
+    EXPECT_EQ(Save_LoadRecord(6, save_records_state.data_02291774), 0);
     EXPECT_EQ(fault(), "Save_LoadRecord backend not implemented");
-    EXPECT_EQ(data_02291774[0], 0x5A);
+    EXPECT_EQ(save_records_state.data_02291774[0], 0x5A);
 }
 
 struct ContinueCase {
@@ -460,10 +460,10 @@ class VersusContinueTest : public StartupFunctionTest, public ::testing::WithPar
 TEST_P(VersusContinueTest, AnswersByTypeAndTheDesignMapsOfTheRecord)
 {
     const ContinueCase& c = GetParam();
-    data_02291774[376] = static_cast<uint8_t>(c.map_a);
-    data_02291774[377] = static_cast<uint8_t>(c.map_a >> 8);
-    data_02291774[272] = static_cast<uint8_t>(c.map_b);
-    data_02291774[273] = static_cast<uint8_t>(c.map_b >> 8);
+    save_records_state.data_02291774[376] = static_cast<uint8_t>(c.map_a);
+    save_records_state.data_02291774[377] = static_cast<uint8_t>(c.map_a >> 8);
+    save_records_state.data_02291774[272] = static_cast<uint8_t>(c.map_b);
+    save_records_state.data_02291774[273] = static_cast<uint8_t>(c.map_b >> 8);
     EXPECT_EQ(VersusSave_CanContinue(c.type), c.result);
     EXPECT_EQ(fault(), c.fault);
 }
@@ -472,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(Continue, VersusContinueTest, ::testing::ValuesIn(kCont
 
 TEST_F(StartupFunctionTest, ProfileAndSurvivalQueriesReadTheirRecords)
 {
-    gPlayRecords[843 + 16] = 1;
+    save_records_state.gPlayRecords[843 + 16] = 1;
     EXPECT_EQ(Profile_IsInUse(0), 0);
     EXPECT_EQ(Profile_IsInUse(1), 1);
     EXPECT_EQ(Profile_IsInUse(2), 0);
@@ -507,8 +507,8 @@ TEST_F(StartupFunctionTest, MainMenuPreparationMarksNoBattleAndFillsTheMayContin
 {
     rule_hook_calls.clear();
     port_startup_rule_hooks_install(&kRecordingRuleHooks);
-    gPlayRecords[16] = 0x0B;
-    gPlayRecords[843 + 16] = 1; // profile 1 in use
+    save_records_state.gPlayRecords[16] = 0x0B;
+    save_records_state.gPlayRecords[843 + 16] = 1; // profile 1 in use
     data_022a7b80[6] = 1; // Survival past its first map
     data_0229c720[15] = 0x07;
     std::memset(data_022a7fac, 0xEE, sizeof(data_022a7fac));
@@ -537,7 +537,7 @@ TEST_F(StartupFunctionTest, MainMenuPreparationWithNeutralRuleHooksStillFillsThe
     rule_hook_calls.clear();
     port_startup_rule_hooks_install(&kRecordingRuleHooks);
     port_startup_rule_hooks_install(nullptr);
-    gPlayRecords[843] = 1; // profile 0 in use
+    save_records_state.gPlayRecords[843] = 1; // profile 0 in use
     std::memset(data_022a7fac, 0xEE, sizeof(data_022a7fac));
     EXPECT_EQ(MainMenu_Prepare(), 0);
     EXPECT_TRUE(rule_hook_calls.empty());

@@ -257,7 +257,7 @@ TEST_F(MainLoopTest, EveryFrameCountsPlayTime)
     world.keys.assign(7, 0);
     EXPECT_EQ(main_loop_run(0), LoopEnd::Quit);
     uint32_t counter = 0;
-    std::memcpy(&counter, gPlayRecords + 892, sizeof(counter));
+    std::memcpy(&counter, save_records_state.gPlayRecords + 892, sizeof(counter));
     EXPECT_EQ(counter, 7u);
 }
 

@@ -982,7 +982,7 @@ TEST_P(StartImport, AppliesTheChosenProfilesProgress)
     EXPECT_EQ(output.err, "");
     EXPECT_EQ(port_campaign_active_profile(), 2u);
     EXPECT_EQ(port_campaign_progress_done(), c.done);
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, 0), c.points);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 0), c.points);
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, StartImport, ::testing::ValuesIn(kStartImports), shelltest::CaseName<StartImportCase>);
