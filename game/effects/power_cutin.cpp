@@ -182,7 +182,7 @@ constexpr uint32_t kSoundTagLetter = 187;
 constexpr uint32_t kCutinSoundFlash = 188;
 
 // The cut-in state (power_cutin()).
-PowerCutin cutin;
+PowerCutinState cutin;
 
 const uint8_t* font_data()
 {
@@ -654,7 +654,7 @@ void begin_transition(uint32_t active, bool invader)
 
 } // namespace
 
-PowerCutin& power_cutin()
+PowerCutinState& power_cutin()
 {
     return cutin;
 }
@@ -899,6 +899,6 @@ void port_power_present_dual(int two_screens)
 
 void port_power_cutin_reset()
 {
-    cutin = PowerCutin {};
+    cutin = PowerCutinState {};
 }
 KEST_MODULE_RESET(Subsystem, port_power_cutin_reset)
