@@ -53,7 +53,7 @@ int32_t cell_of(int32_t pixel)
 // The unit's move sound: a footstep by the terrain for foot units, else its step sound as a sub sound.
 void PortCargo_UnitShowTask_PlayStepSound(const UnitShowSlot& s)
 {
-    const PortCargoEntry& entry = PortCargo_Entries[s.type % kUnitTypeCount];
+    const PortCargoEntry& entry = cargo_tables.PortCargo_Entries[s.type % kUnitTypeCount];
     if (entry.step_sound == 0)
         return;
     if (s.type == kTypeFoot || s.type == kTypeHeavyFoot) {
@@ -79,7 +79,7 @@ void PortCargo_StopSound()
 // The arrival sound, by the type's second sound.
 void PortCargo_ShowEntry_PlaySound(const UnitShowSlot& s)
 {
-    const uint16_t second = PortCargo_Entries[s.type % kUnitTypeCount].second_sound;
+    const uint16_t second = cargo_tables.PortCargo_Entries[s.type % kUnitTypeCount].second_sound;
     if (second == 0)
         return;
     if (second == kCargoSoundFade)
@@ -138,7 +138,7 @@ void PortCargo_UnitShowTask_RunScript(UnitShowSlot& s)
     while (s.live != nullptr && s.cursor < kCargoPathLength) {
         const uint8_t command = s.path[s.cursor++];
         if (command <= 3) {
-            if (PortCargo_Entries[s.type % kUnitTypeCount].second_sound == kCargoSoundRestart)
+            if (cargo_tables.PortCargo_Entries[s.type % kUnitTypeCount].second_sound == kCargoSoundRestart)
                 PortCargo_UnitShowTask_PlayStepSound(s);
             if (s.direction != command) {
                 PortCargo_SetAnimation(s, command);
@@ -183,8 +183,8 @@ void PortCargo_Idle(UnitShowSlot& /*s*/) { }
 
 void PortCargo_UnitShowTask_StateMove(UnitShowSlot& s)
 {
-    const int16_t dx = PortCargo_Directions[s.direction & 3][0];
-    const int16_t dy = PortCargo_Directions[s.direction & 3][1];
+    const int16_t dx = cargo_tables.PortCargo_Directions[s.direction & 3][0];
+    const int16_t dy = cargo_tables.PortCargo_Directions[s.direction & 3][1];
     s.progress = static_cast<uint16_t>(s.progress + s.speed);
     s.x = static_cast<int16_t>(s.x + s.speed * dx);
     s.y = static_cast<int16_t>(s.y + s.speed * dy);

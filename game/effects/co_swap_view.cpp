@@ -205,9 +205,10 @@ int swap_view_load()
         if (co_swap.swap_view.portrait_size[side] == 0)
             return -1;
     }
-    if (present_layer_load(transition_bg[kCaptionLayer], power_change_resource, sizeof(power_change_resource), 0,
-            sizeof(power_change_resource), power_change_resource, sizeof(power_change_resource), kCaptionMapAt,
-            kCaptionMapInput, 2048, power_change_resource + kCaptionPaletteAt, kCaptionPaletteBytes, 32, 32)
+    if (present_layer_load(power_draw.transition_bg[kCaptionLayer], power_change_resource,
+            sizeof(power_change_resource), 0, sizeof(power_change_resource), power_change_resource,
+            sizeof(power_change_resource), kCaptionMapAt, kCaptionMapInput, 2048,
+            power_change_resource + kCaptionPaletteAt, kCaptionPaletteBytes, 32, 32)
         != 0)
         return -1;
     uint64_t written = 0;
@@ -274,7 +275,7 @@ int swap_view_draw(uint32_t* pixels)
             pixels, letter, left + 16 * static_cast<int32_t>(letter), 80, t < 24 ? Math_Ease(4, 16, 256, t, 24) : 256);
     }
     if (h >= 1) {
-        if (present_layer_render(transition_bg[kCaptionLayer], 0, 0, transition_layer) != 0)
+        if (present_layer_render(power_draw.transition_bg[kCaptionLayer], 0, 0, power_draw.transition_layer) != 0)
             return -1;
         const int32_t weight = std::min(h, 16);
         transition_overlay(pixels, weight, 16 - weight);

@@ -338,7 +338,7 @@ void add_blast(uint32_t* pixels, int32_t py, uint32_t n)
     const int32_t rows = std::min(py, kPowerScreenHeight);
     for (int32_t y = 0; y < rows; ++y)
         for (int32_t x = 0; x < kPowerScreenWidth; ++x) {
-            const uint32_t over = transition_layer[y * kPowerScreenWidth + x];
+            const uint32_t over = power_draw.transition_layer[y * kPowerScreenWidth + x];
             if (over == 0)
                 continue;
             uint32_t& pixel = pixels[y * kPowerScreenWidth + x];
@@ -380,7 +380,7 @@ int strike_frame(uint32_t* pixels, const PowerFieldEntry& entry)
             PortTile_Shake(2, 90, nullptr);
         }
         if (present_layer_render(
-                field_playback.field_view.blast_layer, (48 - px) & 255, (216 - py) & 255, transition_layer)
+                field_playback.field_view.blast_layer, (48 - px) & 255, (216 - py) & 255, power_draw.transition_layer)
             != 0)
             return -1;
         add_blast(pixels, py, n);
