@@ -396,7 +396,7 @@ int PortCargo_StartDirections(uint32_t first, uint32_t second)
             path[n] = kCargoStop;
         PortCargo_UnitShowTask_SetPath(s, path);
         if (d <= 4) {
-            data_022a6dd4 = static_cast<int32_t>(d - 1);
+            transport_state.data_022a6dd4 = static_cast<int32_t>(d - 1);
             const uint8_t type = s.type;
             ActingUnit_UnloadCargo(static_cast<uint32_t>(i));
             UnitType_PlayUnloadSound(type);
