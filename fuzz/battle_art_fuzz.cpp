@@ -188,10 +188,10 @@ void load_art(uint32_t which, const kit::Bytes& payload)
     case kCargo:
         if (port_native_cargo_load() == 1)
             for (uint32_t i = 0; i < kCargoDirections; ++i) {
-                fuzz_require(
-                    PortCargo_Directions[i][0] == static_cast<int16_t>(byte_cursor::load_u16le(&payload[4 * i])));
-                fuzz_require(
-                    PortCargo_Directions[i][1] == static_cast<int16_t>(byte_cursor::load_u16le(&payload[4 * i + 2])));
+                fuzz_require(cargo_tables.PortCargo_Directions[i][0]
+                    == static_cast<int16_t>(byte_cursor::load_u16le(&payload[4 * i])));
+                fuzz_require(cargo_tables.PortCargo_Directions[i][1]
+                    == static_cast<int16_t>(byte_cursor::load_u16le(&payload[4 * i + 2])));
             }
         break;
     default: break;

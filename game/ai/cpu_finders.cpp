@@ -173,17 +173,17 @@ void move_to(int (*finder)(int16_t*))
 
 void AiTargetList_Clear()
 {
-    data_022a6dd4 = 0;
+    transport_state.data_022a6dd4 = 0;
 }
 
 void AiTargetList_Add(int32_t x, int32_t y, uint32_t slot, uint32_t damage)
 {
     // Fixed: a full list keeps its entries instead of writing past its end.
-    if (data_022a6dd4 < 0 || static_cast<uint32_t>(data_022a6dd4) >= kAiTargetListSize)
+    if (transport_state.data_022a6dd4 < 0 || static_cast<uint32_t>(transport_state.data_022a6dd4) >= kAiTargetListSize)
         return;
-    cpu_finders_state.data_022a6dcc[data_022a6dd4] = AiTargetEntry { static_cast<uint16_t>(slot),
+    cpu_finders_state.data_022a6dcc[transport_state.data_022a6dd4] = AiTargetEntry { static_cast<uint16_t>(slot),
         static_cast<uint16_t>(damage), static_cast<uint16_t>(x), static_cast<uint16_t>(y) };
-    ++data_022a6dd4;
+    ++transport_state.data_022a6dd4;
 }
 
 void func_0208d3fc(UnitRecord* unit)

@@ -438,7 +438,7 @@ void PortRetailAi_SupplyFlag(SupplyRecord* record)
     record->mask = mask;
     record->index = 0;
     // The word is shared with the unload direction, as the handheld game kept it.
-    data_022a6dd4 = static_cast<int32_t>(mask);
+    transport_state.data_022a6dd4 = static_cast<int32_t>(mask);
 }
 
 void PortRetailAi_SupplyStep(SupplyRecord* record)

@@ -366,10 +366,10 @@ void build_rows(int32_t kind)
     case MENU_FACTORY: {
         // Fixed: the factory list holds up to 27 entries; they get flags and buttons only, never labels, text ids
         // or actions (arrays of 11 and 16 rows), and are drawn from the build list itself.
-        const uint32_t count = std::min<uint32_t>(gBuildMenuCount, kBuildMenuCapacity);
+        const uint32_t count = std::min<uint32_t>(funds_state.gBuildMenuCount, kBuildMenuCapacity);
         for (uint32_t row = 0; row < count; ++row)
             battle_menu_state.menu_state.popup.flags[row]
-                = gBuildMenuEntries[row].state == kBuildTooExpensive ? kPopupRowDisabled : 0;
+                = funds_state.gBuildMenuEntries[row].state == kBuildTooExpensive ? kPopupRowDisabled : 0;
         battle_menu_state.menu_state.popup.count = static_cast<int8_t>(count);
         break;
     }

@@ -556,9 +556,9 @@ int port_menu_draw_upper(uint32_t* pixels)
     case MENU_FACTORY: {
         const uint32_t row = gMenuCursor->selected_id;
         // Fixed: the build list's count is kept to its capacity before its entry is read.
-        if (row >= gBuildMenuCount || row >= kBuildMenuCapacity)
+        if (row >= funds_state.gBuildMenuCount || row >= kBuildMenuCapacity)
             return 0;
-        const uint32_t type = gBuildMenuEntries[row].type;
+        const uint32_t type = funds_state.gBuildMenuEntries[row].type;
         port_battle_draw_top(pixels);
         if (battle_view_hooks().port_front_battle_background(battle_panel_factory.factory_background, frame_count())
             == 0)

@@ -25,7 +25,7 @@ void BuildMenu_OnKeys(MenuButton* menu)
     const uint16_t pressed = gKeypad->pressed;
     // A fresh press, not an auto-repeat: the pressed-or-repeated mask equals the newly pressed one as a whole.
     const bool fresh = repeated == pressed;
-    const int32_t count = static_cast<int32_t>(std::min<uint32_t>(gBuildMenuCount, kBuildMenuCapacity));
+    const int32_t count = static_cast<int32_t>(std::min<uint32_t>(funds_state.gBuildMenuCount, kBuildMenuCapacity));
     const int32_t last = count - 1;
     int32_t entry = gMenuCursor->selected_id;
 

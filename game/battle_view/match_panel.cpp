@@ -45,7 +45,7 @@ void port_match_draw(uint32_t* screen)
 {
     if (port_match_finished() == 0)
         return;
-    if (result_enabled != 0) {
+    if (victory_state.result_enabled != 0) {
         port_match_show_result_screen();
         if (battle_view_hooks().port_front_result_scorecard() == 0) {
             battle_view_hooks().port_front_result_draw(screen, 0);
@@ -59,7 +59,7 @@ void port_match_draw_upper(uint32_t* screen)
 {
     if (port_match_finished() == 0)
         return;
-    if (result_enabled != 0 && battle_view_hooks().port_front_result_scorecard() == 0) {
+    if (victory_state.result_enabled != 0 && battle_view_hooks().port_front_result_scorecard() == 0) {
         battle_view_hooks().port_front_result_draw(screen, 1);
         return;
     }

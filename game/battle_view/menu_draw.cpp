@@ -425,7 +425,7 @@ void draw_factory(uint32_t* pixels)
     if (popup_load() == 0)
         return;
     const BattleState& battle = rules::battle();
-    const uint32_t count = std::min<uint32_t>(gBuildMenuCount, kBuildMenuCapacity);
+    const uint32_t count = std::min<uint32_t>(funds_state.gBuildMenuCount, kBuildMenuCapacity);
     const bool twoColumns = count > kFactoryColumnRows;
     if (twoColumns) {
         draw_frame(pixels, 0, kFactoryTop, kFactoryFrameCells - 2, kFactoryFrameCells - 2);
@@ -446,7 +446,7 @@ void draw_factory(uint32_t* pixels)
             nameX = base + 24;
             priceX = base + 112;
         }
-        const BuildMenuEntry& item = gBuildMenuEntries[entry];
+        const BuildMenuEntry& item = funds_state.gBuildMenuEntries[entry];
         const bool tooExpensive = item.state == kBuildTooExpensive;
         if (army >= 1 && army <= 5)
             menu_unit_icon(pixels, player, item.type, iconX, y, tooExpensive ? army + 4 : army - 1);

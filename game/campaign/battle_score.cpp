@@ -140,12 +140,13 @@ int32_t BattleScore_Speed(uint32_t player)
 
 int32_t BattleScore_Total()
 {
-    return data_022a7a9c.speed + data_022a7a9c.power + data_022a7a9c.technique;
+    return battle_score_state.data_022a7a9c.speed + battle_score_state.data_022a7a9c.power
+        + battle_score_state.data_022a7a9c.technique;
 }
 
 void BattleScore_Compute()
 {
-    BattleScoreRecord& score = data_022a7a9c;
+    BattleScoreRecord& score = battle_score_state.data_022a7a9c;
     const BattleState& state = rules::battle();
     const uint32_t player = Player_GetCurrentOrFirstInGame();
     score.scored_player = static_cast<uint8_t>(player);
@@ -223,8 +224,8 @@ void WinLoseSides_Fill()
             sides.losers[sides.loser_count++] = static_cast<uint8_t>(p);
         }
     }
-    sides.points_won = data_022a7a9c.points_won;
-    sides.points_balance = data_022a7a9c.points_balance;
+    sides.points_won = battle_score_state.data_022a7a9c.points_won;
+    sides.points_balance = battle_score_state.data_022a7a9c.points_balance;
 }
 
 void BattleResults_AwardExperience()
@@ -235,7 +236,7 @@ void BattleResults_AwardExperience()
     for (uint32_t p = 1; p <= kPlayerCount; ++p) {
         if (!score_human(state, p))
             continue;
-        const BattleResultEntry& entry = data_022a7a9c.results[p - 1];
+        const BattleResultEntry& entry = battle_score_state.data_022a7a9c.results[p - 1];
         for (uint32_t slot = 0; slot < 2; ++slot) {
             const uint32_t co = score_co(entry, slot);
             if (co == 0)
@@ -264,7 +265,7 @@ void port_campaign_experience_prepare()
     BattleScore_Compute();
     BattleResults_AwardExperience();
     scoreExperience.rank_total_after = PlayRecords_Read(kPlayRecordsRankTotal);
-    scoreExperience.points_won = data_022a7a9c.points_won;
+    scoreExperience.points_won = battle_score_state.data_022a7a9c.points_won;
     score_experience_snapshot(scoreExperience.after);
     score_experience_restore(scoreExperience.before);
     PlayRecords_Write(kPlayRecordsRankTotal, rank_total);
@@ -282,7 +283,7 @@ int port_campaign_experience_commit(int cleared)
     std::memcpy(counters, save_records_state.data_02290118 + kCampaignProfileCounters, sizeof(counters));
     const uint32_t points[3]
         = { PlayRecords_Read(kPlayPointsA), PlayRecords_Read(kPlayPointsB), PlayRecords_Read(kPlayPointsTotal) };
-    const int32_t rank = data_022a7a9c.rank;
+    const int32_t rank = battle_score_state.data_022a7a9c.rank;
     const bool ranked = rank >= kRankWorst && rank <= kRankBest;
     const uint32_t rank_at = kPlayRecordsCounters + 4u * (kRankCounterFirst + static_cast<uint32_t>(kRankBest - rank));
     const uint32_t rank_count = ranked ? PlayRecords_Read(rank_at) : 0;
@@ -292,7 +293,7 @@ int port_campaign_experience_commit(int cleared)
             if (!score_human(state, p))
                 continue;
             for (uint32_t slot = 0; slot < 2; ++slot) {
-                const uint32_t co = score_co(data_022a7a9c.results[p - 1], slot);
+                const uint32_t co = score_co(battle_score_state.data_022a7a9c.results[p - 1], slot);
                 uint8_t& counter = save_records_state.data_02290118[kCampaignProfileCounters + co];
                 if (co >= 1 && co < kCoCount && counter < kCoCounterCap)
                     ++counter;
@@ -301,14 +302,14 @@ int port_campaign_experience_commit(int cleared)
     }
     if (ranked)
         PlayRecords_Increment(rank_at, kPlayCounterMax);
-    const int32_t best = data_022a7a9c.best_recorded;
+    const int32_t best = battle_score_state.data_022a7a9c.best_recorded;
     if (cleared != 0 && scoreExperience.points_won > best)
         PlayRecords_AddCoins(static_cast<uint32_t>(scoreExperience.points_won - best));
     const uint32_t map = state.map_header_ptr->map_id;
     CampaignHooks& hooks = campaign_hooks();
     const int saved = hooks.port_campaign_progress_finish(map - kCampaignFirstMap, cleared,
         hooks.port_battle_campaign_checkpoint(), static_cast<uint32_t>(scoreExperience.points_won),
-        scoreExperience.after, scoreExperience.rank_total_after, state.day, data_022a7a9c.total);
+        scoreExperience.after, scoreExperience.rank_total_after, state.day, battle_score_state.data_022a7a9c.total);
     if (saved == 0) {
         std::memcpy(save_records_state.data_02290118 + kCampaignProfileCounters, counters, sizeof(counters));
         PlayRecords_Write(kPlayPointsA, points[0]);

@@ -171,7 +171,7 @@ void skill_apply(uint32_t player, uint32_t co_slot, uint32_t context, bool versu
     uint8_t set[kSkillMaxSlots];
     port_skill_read_for(co, context, set);
     const uint32_t half = state.rules.two_front != 0 ? (port_current_battle() == &data_02189cd8 ? 1u : 0u) : co_slot;
-    uint8_t* bits = data_022a72c8[player] + kSkillSetBytes * half;
+    uint8_t* bits = powers_state.data_022a72c8[player] + kSkillSetBytes * half;
     for (uint8_t id : set)
         if (id != 0)
             bits[(id - 1) / 8] = static_cast<uint8_t>(bits[(id - 1) / 8] | 1u << ((id - 1) % 8));

@@ -31,14 +31,18 @@ constexpr uint32_t kCellPixels = 16;
 constexpr int32_t kFlatViewWidth = 264;
 constexpr int32_t kFlatViewHeight = 200;
 
-// The two unit-show slots.
-UnitShowSlot cargo[kSlots];
-// Whether the presentation runs.
-int cargo_active;
+// The presentation's state (one record; port_cargo_view_reset assigns a default one).
+struct CargoViewState {
+    // The two unit-show slots.
+    UnitShowSlot cargo[kSlots];
+    // Whether the presentation runs.
+    int cargo_active;
+};
+CargoViewState cargo_view;
 
 UnitShowSlot* slot_at(uint32_t n)
 {
-    return &cargo[n % kSlots];
+    return &cargo_view.cargo[n % kSlots];
 }
 
 int32_t cell_of(int32_t pixel)
@@ -49,7 +53,7 @@ int32_t cell_of(int32_t pixel)
 // The unit's move sound: a footstep by the terrain for foot units, else its step sound as a sub sound.
 void PortCargo_UnitShowTask_PlayStepSound(const UnitShowSlot& s)
 {
-    const PortCargoEntry& entry = PortCargo_Entries[s.type % kUnitTypeCount];
+    const PortCargoEntry& entry = cargo_tables.PortCargo_Entries[s.type % kUnitTypeCount];
     if (entry.step_sound == 0)
         return;
     if (s.type == kTypeFoot || s.type == kTypeHeavyFoot) {
@@ -75,7 +79,7 @@ void PortCargo_StopSound()
 // The arrival sound, by the type's second sound.
 void PortCargo_ShowEntry_PlaySound(const UnitShowSlot& s)
 {
-    const uint16_t second = PortCargo_Entries[s.type % kUnitTypeCount].second_sound;
+    const uint16_t second = cargo_tables.PortCargo_Entries[s.type % kUnitTypeCount].second_sound;
     if (second == 0)
         return;
     if (second == kCargoSoundFade)
@@ -134,7 +138,7 @@ void PortCargo_UnitShowTask_RunScript(UnitShowSlot& s)
     while (s.live != nullptr && s.cursor < kCargoPathLength) {
         const uint8_t command = s.path[s.cursor++];
         if (command <= 3) {
-            if (PortCargo_Entries[s.type % kUnitTypeCount].second_sound == kCargoSoundRestart)
+            if (cargo_tables.PortCargo_Entries[s.type % kUnitTypeCount].second_sound == kCargoSoundRestart)
                 PortCargo_UnitShowTask_PlayStepSound(s);
             if (s.direction != command) {
                 PortCargo_SetAnimation(s, command);
@@ -179,8 +183,8 @@ void PortCargo_Idle(UnitShowSlot& /*s*/) { }
 
 void PortCargo_UnitShowTask_StateMove(UnitShowSlot& s)
 {
-    const int16_t dx = PortCargo_Directions[s.direction & 3][0];
-    const int16_t dy = PortCargo_Directions[s.direction & 3][1];
+    const int16_t dx = cargo_tables.PortCargo_Directions[s.direction & 3][0];
+    const int16_t dy = cargo_tables.PortCargo_Directions[s.direction & 3][1];
     s.progress = static_cast<uint16_t>(s.progress + s.speed);
     s.x = static_cast<int16_t>(s.x + s.speed * dx);
     s.y = static_cast<int16_t>(s.y + s.speed * dy);
@@ -304,8 +308,7 @@ void PortCargo_UnitShowTask_SetPath(UnitShowSlot& s, const uint8_t (&path)[kCarg
 
 void port_cargo_view_reset()
 {
-    std::memset(cargo, 0, sizeof(cargo));
-    cargo_active = 0;
+    cargo_view = CargoViewState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_cargo_view_reset)
@@ -344,7 +347,7 @@ int PortCargo_StartDirections(uint32_t first, uint32_t second)
 {
     BattleState& state = rules::battle();
     UnitRecord* transport = state.acting_unit;
-    if (cargo_active != 0 || transport == nullptr || first > kDirectionBlocked || second > kDirectionBlocked)
+    if (cargo_view.cargo_active != 0 || transport == nullptr || first > kDirectionBlocked || second > kDirectionBlocked)
         return 0;
     const uint32_t directions[2] = { first, second };
     for (uint32_t i = 0; i < 2; ++i) {
@@ -364,15 +367,15 @@ int PortCargo_StartDirections(uint32_t first, uint32_t second)
                 return 0;
         }
     }
-    std::memset(cargo, 0, sizeof(cargo));
-    cargo_active = 1;
+    std::memset(cargo_view.cargo, 0, sizeof(cargo_view.cargo));
+    cargo_view.cargo_active = 1;
     const uint32_t owner = (state.acting_slot / 64u);
     // The second cargo first, so that unloading it never shifts the first.
     for (int32_t i = 1; i >= 0; --i) {
         const uint32_t d = directions[i];
         if (d == 0)
             continue;
-        UnitShowSlot& s = cargo[i];
+        UnitShowSlot& s = cargo_view.cargo[i];
         const uint32_t slot = transport->cargo[i];
         s.live = &s;
         s.frame_ref = &s.frame;
@@ -393,7 +396,7 @@ int PortCargo_StartDirections(uint32_t first, uint32_t second)
             path[n] = kCargoStop;
         PortCargo_UnitShowTask_SetPath(s, path);
         if (d <= 4) {
-            data_022a6dd4 = static_cast<int32_t>(d - 1);
+            transport_state.data_022a6dd4 = static_cast<int32_t>(d - 1);
             const uint8_t type = s.type;
             ActingUnit_UnloadCargo(static_cast<uint32_t>(i));
             UnitType_PlayUnloadSound(type);
@@ -404,10 +407,10 @@ int PortCargo_StartDirections(uint32_t first, uint32_t second)
 
 void PortRetailAi_CargoTick()
 {
-    if (cargo_active == 0)
+    if (cargo_view.cargo_active == 0)
         return;
     for (int32_t i = 1; i >= 0; --i) {
-        UnitShowSlot& s = cargo[i];
+        UnitShowSlot& s = cargo_view.cargo[i];
         s.drawn = 0;
         if (s.live != nullptr)
             PortCargo_UnitShowTask_Update(s);
@@ -416,11 +419,11 @@ void PortRetailAi_CargoTick()
 
 int PortRetailAi_CargoPending()
 {
-    if (cargo_active == 0)
+    if (cargo_view.cargo_active == 0)
         return 0;
     if (PortCargo_HeldPending() != 0)
         return 1;
-    for (const UnitShowSlot& s : cargo)
+    for (const UnitShowSlot& s : cargo_view.cargo)
         if (s.live != nullptr && s.state != kCargoStopped)
             return 1;
     return 0;
@@ -429,9 +432,9 @@ int PortRetailAi_CargoPending()
 int PortRetailAi_CargoPose(
     int32_t slot, int32_t* type, int32_t* player, int32_t* x, int32_t* y, int32_t* direction, int32_t* frame)
 {
-    if (cargo_active == 0 || slot < 0 || slot > 1)
+    if (cargo_view.cargo_active == 0 || slot < 0 || slot > 1)
         return 0;
-    const UnitShowSlot& s = cargo[slot];
+    const UnitShowSlot& s = cargo_view.cargo[slot];
     if (s.live == nullptr || s.drawn == 0)
         return 0;
     *type = s.type;
@@ -446,10 +449,10 @@ int PortRetailAi_CargoPose(
 void PortRetailAi_CargoReset()
 {
     effects_hooks().PortRetailAi_HeldReset();
-    std::memset(cargo, 0, sizeof(cargo));
-    if (cargo_active != 0)
+    std::memset(cargo_view.cargo, 0, sizeof(cargo_view.cargo));
+    if (cargo_view.cargo_active != 0)
         rules::battle().cargo_presentation = 0;
-    cargo_active = 0;
+    cargo_view.cargo_active = 0;
 }
 
 int PortRetailAi_CargoReady()
@@ -464,5 +467,5 @@ const UnitShowSlot& PortCargo_Slot(uint32_t slot)
 
 int PortCargo_Active()
 {
-    return cargo_active;
+    return cargo_view.cargo_active;
 }

@@ -20,7 +20,7 @@
 
 using namespace rules;
 
-PowerField gPowerField;
+PowerFieldState gPowerField;
 
 namespace {
 
@@ -520,6 +520,6 @@ int32_t UnitResupply(uint32_t, UnitRecord* unit)
 
 void port_power_field_reset()
 {
-    std::memset(&gPowerField, 0, sizeof(gPowerField));
+    gPowerField = PowerFieldState {};
 }
 KEST_MODULE_RESET(Subsystem, port_power_field_reset)

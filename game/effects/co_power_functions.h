@@ -33,7 +33,7 @@ enum PowerFieldKind : uint8_t {
 
 // The power field: one per program, shared by both fronts.
 inline constexpr uint32_t kPowerFieldEntries = 259;
-struct PowerField {
+struct PowerFieldState {
     PowerFieldEntry entries[kPowerFieldEntries];
     uint32_t count;
     uint32_t shown; // index of the next entry the field effects show
@@ -43,7 +43,7 @@ struct PowerField {
     uint32_t collecting; // cells are recorded only while this is set
     uint32_t scroll_started;
 };
-extern PowerField gPowerField;
+extern PowerFieldState gPowerField;
 
 // Empties the field for a new activation: no entries, nothing shown, the CO id and kind kept; collection on when
 // `collect` is non-zero.

@@ -70,32 +70,36 @@ struct SwapView {
     uint32_t portrait_size[2];
     uint8_t portraits[2][kPictureBytes];
 };
-// The one swap view.
-SwapView swap_view;
-// The caption's letter glyphs (16 x 32 each).
-uint8_t swap_glyphs[kCaptionGlyphBytes];
-// The glyph offset of each caption letter (-1 for a gap).
-int32_t swap_glyph_at[kLetters];
+// The swap view's state (one record; port_co_swap_view_reset assigns a default one).
+struct CoSwapViewState {
+    // The one swap view.
+    SwapView swap_view;
+    // The caption's letter glyphs (16 x 32 each).
+    uint8_t swap_glyphs[kCaptionGlyphBytes];
+    // The glyph offset of each caption letter (-1 for a gap).
+    int32_t swap_glyph_at[kLetters];
+};
+CoSwapViewState co_swap;
 
 // Ends the view: music back up, then the handoff or the end of the turn.
 void finish()
 {
-    swap_view.active = 0;
+    co_swap.swap_view.active = 0;
     effects_hooks().port_audio_music_fade(-1, 127, 12);
-    if (swap_view.handoff != 0) {
+    if (co_swap.swap_view.handoff != 0) {
         Player_RefreshUnits();
         if (port_power_activate(kPowerKindSuper) == 0)
             port_task_fault("CO handoff power could not activate");
-    } else if (swap_view.end_turn != 0) {
+    } else if (co_swap.swap_view.end_turn != 0) {
         port_turn_end();
     }
 }
 
 void close_dialog()
 {
-    if (swap_view.dialog != 0)
+    if (co_swap.swap_view.dialog != 0)
         effects_hooks().port_front_event_close();
-    swap_view.dialog = 0;
+    co_swap.swap_view.dialog = 0;
 }
 
 // Draws caption letter i (a 16 x 32 glyph of 4-bit tiles, 2 across and 4 down) scaled vertically by sy / 256 and
@@ -103,9 +107,9 @@ void close_dialog()
 void draw_caption_letter(uint32_t* screen, uint32_t letter, int32_t x, int32_t y, int32_t sy)
 {
     const int32_t rows = sy / 8;
-    if (swap_glyph_at[letter] < 0 || rows <= 0)
+    if (co_swap.swap_glyph_at[letter] < 0 || rows <= 0)
         return;
-    const uint8_t* glyph = swap_glyphs + swap_glyph_at[letter];
+    const uint8_t* glyph = co_swap.swap_glyphs + co_swap.swap_glyph_at[letter];
     const uint8_t* palette = power_change_font + kGlyphPaletteAt;
     const int32_t top = y - (rows - 32) / 2;
     for (int32_t row = 0; row < rows; ++row) {
@@ -133,32 +137,33 @@ int port_power_swap_start(uint32_t end_turn, uint32_t handoff)
         return 0;
     const BattleState& state = battle();
     const PlayerRecord& player = state.players_ptr[state.current_player];
-    swap_view.end_turn = end_turn;
-    swap_view.handoff = handoff;
-    swap_view.released = 0;
-    swap_view.frame = 0;
-    swap_view.cpu_counter = 0;
-    swap_view.last_keys = 0xFFFFFFFFu;
+    co_swap.swap_view.end_turn = end_turn;
+    co_swap.swap_view.handoff = handoff;
+    co_swap.swap_view.released = 0;
+    co_swap.swap_view.frame = 0;
+    co_swap.swap_view.cpu_counter = 0;
+    co_swap.swap_view.last_keys = 0xFFFFFFFFu;
     const uint32_t mainByte = player.co_slot[0] & 0xFFu;
-    swap_view.main_co = co_id(player.co_slot[0]);
-    swap_view.partner_co = co_id(player.co_slot[1]);
+    co_swap.swap_view.main_co = co_id(player.co_slot[0]);
+    co_swap.swap_view.partner_co = co_id(player.co_slot[1]);
     uint32_t quote = kFixedQuote;
     if ((mainByte & kCoFlag) == 0) {
         const uint32_t which = Rng_Next() & 1u;
         // Fixed: an id above 27 has no record; it says the fixed text instead of reading past the table.
-        if (swap_view.main_co < kCoCount)
-            quote = byte_cursor::load_u32le(gCoTable[swap_view.main_co].unk_34 + (kSwapQuoteAt - 52) + 4 * which);
+        if (co_swap.swap_view.main_co < kCoCount)
+            quote
+                = byte_cursor::load_u32le(gCoTable[co_swap.swap_view.main_co].unk_34 + (kSwapQuoteAt - 52) + 4 * which);
     }
     effects_hooks().port_front_event_context(1, player.army);
     effects_hooks().port_front_event_text(mainByte, quote);
-    swap_view.active = 1;
-    swap_view.dialog = 1;
+    co_swap.swap_view.active = 1;
+    co_swap.swap_view.dialog = 1;
     return 1;
 }
 
 int port_power_swap_active()
 {
-    return swap_view.active != 0 ? 1 : 0;
+    return co_swap.swap_view.active != 0 ? 1 : 0;
 }
 
 int swap_view_running()
@@ -168,46 +173,48 @@ int swap_view_running()
 
 void swap_view_input(uint16_t keys)
 {
-    const uint32_t pressed = keys & ~swap_view.last_keys;
-    swap_view.last_keys = keys;
-    if (swap_view.dialog != 0) {
+    const uint32_t pressed = keys & ~co_swap.swap_view.last_keys;
+    co_swap.swap_view.last_keys = keys;
+    if (co_swap.swap_view.dialog != 0) {
         uint32_t presses = 0;
         if (keys == 0)
-            swap_view.released = 1;
-        else if (swap_view.released != 0)
+            co_swap.swap_view.released = 1;
+        else if (co_swap.swap_view.released != 0)
             presses = pressed;
         const BattleState& state = battle();
         if (state.players_ptr[state.current_player].controller == kControllerComputer
-            && ++swap_view.cpu_counter % kCpuAdvance == 0)
+            && ++co_swap.swap_view.cpu_counter % kCpuAdvance == 0)
             presses |= kSwapKeyA;
         if (effects_hooks().port_front_event_input(presses) != 0) {
             close_dialog();
-            if (swap_view.handoff != 0)
+            if (co_swap.swap_view.handoff != 0)
                 finish();
         }
         return;
     }
-    if (swap_view.frame > kSkipFrame && (pressed & kSwapSkipKeys) != 0)
+    if (co_swap.swap_view.frame > kSkipFrame && (pressed & kSwapSkipKeys) != 0)
         finish();
 }
 
 int swap_view_load()
 {
     for (uint32_t side = 0; side < 2; ++side) {
-        const uint32_t co = side == 0 ? swap_view.main_co : swap_view.partner_co;
-        swap_view.portrait_size[side] = present_read_picture(
-            present_file_name(power_portrait_files, co), swap_view.portraits[side], kPictureBytes);
-        if (swap_view.portrait_size[side] == 0)
+        const uint32_t co = side == 0 ? co_swap.swap_view.main_co : co_swap.swap_view.partner_co;
+        co_swap.swap_view.portrait_size[side] = present_read_picture(
+            present_file_name(power_portrait_files, co), co_swap.swap_view.portraits[side], kPictureBytes);
+        if (co_swap.swap_view.portrait_size[side] == 0)
             return -1;
     }
-    if (present_layer_load(transition_bg[kCaptionLayer], power_change_resource, sizeof(power_change_resource), 0,
-            sizeof(power_change_resource), power_change_resource, sizeof(power_change_resource), kCaptionMapAt,
-            kCaptionMapInput, 2048, power_change_resource + kCaptionPaletteAt, kCaptionPaletteBytes, 32, 32)
+    if (present_layer_load(power_draw.transition_bg[kCaptionLayer], power_change_resource,
+            sizeof(power_change_resource), 0, sizeof(power_change_resource), power_change_resource,
+            sizeof(power_change_resource), kCaptionMapAt, kCaptionMapInput, 2048,
+            power_change_resource + kCaptionPaletteAt, kCaptionPaletteBytes, 32, 32)
         != 0)
         return -1;
     uint64_t written = 0;
     uint64_t consumed = 0;
-    if (port_lz77(power_change_font, sizeof(power_change_font), swap_glyphs, sizeof(swap_glyphs), &written, &consumed)
+    if (port_lz77(power_change_font, sizeof(power_change_font), co_swap.swap_glyphs, sizeof(co_swap.swap_glyphs),
+            &written, &consumed)
             != 0
         || written != kCaptionGlyphBytes)
         return -1;
@@ -217,13 +224,13 @@ int swap_view_load()
     for (const char* at = caption; at != nullptr && *at != '\0' && count < kLetters; ++at, ++count) {
         const char character = *at;
         if (character >= 'A' && character <= 'Z')
-            swap_glyph_at[count] = static_cast<int32_t>(kCaptionGlyph) * (character - 'A');
+            co_swap.swap_glyph_at[count] = static_cast<int32_t>(kCaptionGlyph) * (character - 'A');
         else if (character == '*')
-            swap_glyph_at[count] = static_cast<int32_t>(kStarGlyphAt);
+            co_swap.swap_glyph_at[count] = static_cast<int32_t>(kStarGlyphAt);
         else
-            swap_glyph_at[count] = -1;
+            co_swap.swap_glyph_at[count] = -1;
     }
-    swap_view.letter_count = count;
+    co_swap.swap_view.letter_count = count;
     effects_hooks().port_audio_music_fade(-1, 101, 8);
     effects_hooks().port_unit_audio_effect(kSoundSwap);
     return 0;
@@ -231,12 +238,12 @@ int swap_view_load()
 
 int swap_view_draw(uint32_t* pixels)
 {
-    if (swap_view.dialog != 0) {
+    if (co_swap.swap_view.dialog != 0) {
         if (effects_hooks().port_map_camera_draw_current(pixels) != 0)
             return -1;
         return effects_hooks().port_front_event_draw(pixels) < 0 ? -1 : 1;
     }
-    const int32_t c = static_cast<int32_t>(++swap_view.frame);
+    const int32_t c = static_cast<int32_t>(++co_swap.swap_view.frame);
     if (c == 1 && swap_view_load() != 0)
         return -1;
     const BattleState& state = battle();
@@ -244,7 +251,7 @@ int swap_view_draw(uint32_t* pixels)
     std::fill(pixels, pixels + kPowerScreenPixels,
         power_colour(
             byte_cursor::load_u16le(power_change_resource + kArmyColoursAt + 2 * std::min<uint32_t>(army, 15))));
-    const int32_t E = 4 * static_cast<int32_t>(swap_view.letter_count) + 24;
+    const int32_t E = 4 * static_cast<int32_t>(co_swap.swap_view.letter_count) + 24;
     int32_t mainX = 72;
     int32_t partnerX = 184;
     const int32_t h = c - E - 8;
@@ -255,12 +262,12 @@ int swap_view_draw(uint32_t* pixels)
         mainX = 72 - Math_Ease(1, 0, 128, h, 26);
         partnerX = 184 + Math_Ease(1, 0, 128, h, 26);
     }
-    piece(pixels, swap_view.portraits[0], swap_view.portrait_size[0],
-        port_co_palettes + swap_view.main_co * kPaletteBytes, power_portrait_oam, 0, mainX, 128);
-    piece(pixels, swap_view.portraits[1], swap_view.portrait_size[1],
-        port_co_palettes + swap_view.partner_co * kPaletteBytes, power_portrait_oam, 0, partnerX, 128);
-    const int32_t left = (256 - 16 * static_cast<int32_t>(swap_view.letter_count)) / 2;
-    for (uint32_t letter = 0; letter < swap_view.letter_count; ++letter) {
+    piece(pixels, co_swap.swap_view.portraits[0], co_swap.swap_view.portrait_size[0],
+        port_co_palettes + co_swap.swap_view.main_co * kPaletteBytes, power_portrait_oam, 0, mainX, 128);
+    piece(pixels, co_swap.swap_view.portraits[1], co_swap.swap_view.portrait_size[1],
+        port_co_palettes + co_swap.swap_view.partner_co * kPaletteBytes, power_portrait_oam, 0, partnerX, 128);
+    const int32_t left = (256 - 16 * static_cast<int32_t>(co_swap.swap_view.letter_count)) / 2;
+    for (uint32_t letter = 0; letter < co_swap.swap_view.letter_count; ++letter) {
         const int32_t t = c - 4 * static_cast<int32_t>(letter);
         if (t < 0)
             continue;
@@ -268,7 +275,7 @@ int swap_view_draw(uint32_t* pixels)
             pixels, letter, left + 16 * static_cast<int32_t>(letter), 80, t < 24 ? Math_Ease(4, 16, 256, t, 24) : 256);
     }
     if (h >= 1) {
-        if (present_layer_render(transition_bg[kCaptionLayer], 0, 0, transition_layer) != 0)
+        if (present_layer_render(power_draw.transition_bg[kCaptionLayer], 0, 0, power_draw.transition_layer) != 0)
             return -1;
         const int32_t weight = std::min(h, 16);
         transition_overlay(pixels, weight, 16 - weight);
@@ -285,13 +292,11 @@ int swap_view_draw(uint32_t* pixels)
 void swap_view_stop()
 {
     close_dialog();
-    swap_view.active = 0;
+    co_swap.swap_view.active = 0;
 }
 
 void port_co_swap_view_reset()
 {
-    std::memset(&swap_view, 0, sizeof(swap_view));
-    std::memset(swap_glyphs, 0, sizeof(swap_glyphs));
-    std::memset(swap_glyph_at, 0, sizeof(swap_glyph_at));
+    co_swap = CoSwapViewState {};
 }
 KEST_MODULE_RESET(Subsystem, port_co_swap_view_reset)

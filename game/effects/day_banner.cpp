@@ -95,47 +95,51 @@ struct DayMatrix {
     int32_t pa, pb, pc, pd;
 };
 
-// Whether banners are shown in this run.
-uint32_t banner_enabled = 1;
-// The stage (kDayStage...).
-uint32_t stage = kDayStageIdle;
-// The army (1..5) of the running banner.
-uint32_t banner_army = 0;
-// Skip state: keys swallowed until released, and the keys of the previous input call.
-uint32_t swallow = 0;
-uint32_t lastKeys = 0;
-// The sprite queue of the frame being drawn.
-uint32_t queueCount = 0;
-DayQueueEntry queue[kQueueSize];
-// Affine matrices; glyph i uses slot i + 1.
-DayMatrix day_matrices[kMatrixSlots];
-// The running banner and its background.
-DayBannerTask banner_task;
-DayBannerGfx gfx;
-// The army's background tiles (a view into day.bin) and their size.
-const uint8_t* banner_tiles = nullptr;
-uint32_t tileSize = 0;
-// Sixteen 16-colour background palettes; palette 1 holds the army's.
-uint8_t bgPalette[kBgPaletteBytes];
-// The background map of this frame.
-uint8_t bgMap[kDayMapBytes];
-// The rendered band, 0 where transparent.
-uint32_t banner_overlay[kScreenPixels];
+// The day banner's state (one record; port_day_banner_module_reset assigns a default one).
+struct DayBannerState {
+    // Whether banners are shown in this run.
+    uint32_t banner_enabled = 1;
+    // The stage (kDayStage...).
+    uint32_t stage = kDayStageIdle;
+    // The army (1..5) of the running banner.
+    uint32_t banner_army = 0;
+    // Skip state: keys swallowed until released, and the keys of the previous input call.
+    uint32_t swallow = 0;
+    uint32_t lastKeys = 0;
+    // The sprite queue of the frame being drawn.
+    uint32_t queueCount = 0;
+    DayQueueEntry queue[kQueueSize];
+    // Affine matrices; glyph i uses slot i + 1.
+    DayMatrix day_matrices[kMatrixSlots];
+    // The running banner and its background.
+    DayBannerTask banner_task;
+    DayBannerGfx gfx;
+    // The army's background tiles (a view into day.bin) and their size.
+    const uint8_t* banner_tiles = nullptr;
+    uint32_t tileSize = 0;
+    // Sixteen 16-colour background palettes; palette 1 holds the army's.
+    uint8_t bgPalette[kBgPaletteBytes];
+    // The background map of this frame.
+    uint8_t bgMap[kDayMapBytes];
+    // The rendered band, 0 where transparent.
+    uint32_t banner_overlay[kScreenPixels];
+};
+DayBannerState day_banner;
 
 void stop()
 {
-    stage = kDayStageIdle;
-    queueCount = 0;
+    day_banner.stage = kDayStageIdle;
+    day_banner.queueCount = 0;
 }
 
 // Queues one glyph; a full queue faults.
 bool enqueue(const DayBannerData& day, uint32_t x_word, uint32_t y_word, uint32_t tile)
 {
-    if (queueCount >= kQueueSize) {
+    if (day_banner.queueCount >= kQueueSize) {
         port_task_fault("day OBJ queue exhausted");
         return false;
     }
-    queue[queueCount++] = { day.cell_record, x_word, y_word, tile };
+    day_banner.queue[day_banner.queueCount++] = { day.cell_record, x_word, y_word, tile };
     return true;
 }
 
@@ -152,8 +156,8 @@ bool set_matrix(uint32_t slot, int32_t scale_x, int32_t scale_y)
         scale_y = kScaleFolded;
     const int32_t sine = gSineTable[kSineZero];
     const int32_t cosine = gSineTable[kSineQuarter];
-    day_matrices[slot] = { HwDiv32(16 * cosine, scale_x), HwDiv32(-16 * sine, scale_y), HwDiv32(16 * sine, scale_x),
-        HwDiv32(16 * cosine, scale_y) };
+    day_banner.day_matrices[slot] = { HwDiv32(16 * cosine, scale_x), HwDiv32(-16 * sine, scale_y),
+        HwDiv32(16 * sine, scale_x), HwDiv32(16 * cosine, scale_y) };
     return true;
 }
 
@@ -162,15 +166,15 @@ uint32_t glyph_tile(uint32_t glyph)
 {
     if (glyph < kWordGlyphs)
         return kWordTile + kTilesPerGlyph * glyph;
-    const uint32_t digit = (banner_task.digits >> (4 * (glyph - kWordGlyphs))) & 15u;
+    const uint32_t digit = (day_banner.banner_task.digits >> (4 * (glyph - kWordGlyphs))) & 15u;
     return kDigitTile + kTilesPerGlyph * digit;
 }
 
 int32_t glyph_x(uint32_t glyph)
 {
     if (glyph < kWordGlyphs)
-        return banner_task.word_x + kWordStep * static_cast<int32_t>(glyph);
-    return banner_task.digit_x + kBannerDigitStep * static_cast<int32_t>(glyph - kWordGlyphs);
+        return day_banner.banner_task.word_x + kWordStep * static_cast<int32_t>(glyph);
+    return day_banner.banner_task.digit_x + kBannerDigitStep * static_cast<int32_t>(glyph - kWordGlyphs);
 }
 
 bool queue_plain(const DayBannerData& day, uint32_t glyph)
@@ -191,30 +195,31 @@ bool queue_affine(const DayBannerData& day, uint32_t glyph, int32_t scale_x, int
 // Copies the army's map and clears the rows of the first screen block that the window does not show.
 void refresh_map(const DayBannerData& day)
 {
-    std::memcpy(bgMap, banner_army == kArmyInvader ? day.army5_map : day.allied_map, kDayMapBytes);
-    const int32_t top = gfx.scroll_y > 0 ? gfx.scroll_y : 0;
-    int32_t bottom = gfx.scroll_y + 199 > 0 ? (gfx.scroll_y + 199) & ~7 : 0;
+    std::memcpy(
+        day_banner.bgMap, day_banner.banner_army == kArmyInvader ? day.army5_map : day.allied_map, kDayMapBytes);
+    const int32_t top = day_banner.gfx.scroll_y > 0 ? day_banner.gfx.scroll_y : 0;
+    int32_t bottom = day_banner.gfx.scroll_y + 199 > 0 ? (day_banner.gfx.scroll_y + 199) & ~7 : 0;
     if (bottom > 256)
         bottom = 256;
     const uint32_t first = static_cast<uint32_t>(top) / 8;
     const uint32_t end = static_cast<uint32_t>(bottom) / 8;
     for (uint32_t row = 0; row < kBlockSide; ++row)
         if (row < first || row >= end)
-            std::memset(bgMap + row * kBlockSide * 2, 0, kBlockSide * 2);
+            std::memset(day_banner.bgMap + row * kBlockSide * 2, 0, kBlockSide * 2);
 }
 
 // One step of the banner: advances the counter, eases the band and queues the glyphs of this frame.
 bool step(const DayBannerData& day)
 {
-    const int32_t n = static_cast<int32_t>(banner_task.digit_count);
+    const int32_t n = static_cast<int32_t>(day_banner.banner_task.digit_count);
     const int32_t duration = 6 * n + 34;
-    const uint32_t glyphs = kWordGlyphs + banner_task.digit_count;
-    const int32_t t = static_cast<int32_t>(++banner_task.frame);
-    if (stage == kDayStageOpen) {
-        gfx.eva = Math_Ease(kEaseOut, 0, kBandWeight, t, duration);
-        gfx.evb = kWeightTotal - gfx.eva;
-        gfx.scroll_x = Math_Ease(kEaseOut, kScrollStartX, 0, t, duration);
-        gfx.scroll_y = Math_Ease(kEaseOut, kScrollStartY, 0, t, duration) + kScrollBaseY;
+    const uint32_t glyphs = kWordGlyphs + day_banner.banner_task.digit_count;
+    const int32_t t = static_cast<int32_t>(++day_banner.banner_task.frame);
+    if (day_banner.stage == kDayStageOpen) {
+        day_banner.gfx.eva = Math_Ease(kEaseOut, 0, kBandWeight, t, duration);
+        day_banner.gfx.evb = kWeightTotal - day_banner.gfx.eva;
+        day_banner.gfx.scroll_x = Math_Ease(kEaseOut, kScrollStartX, 0, t, duration);
+        day_banner.gfx.scroll_y = Math_Ease(kEaseOut, kScrollStartY, 0, t, duration) + kScrollBaseY;
         for (uint32_t glyph = 0; glyph < glyphs; ++glyph) {
             const int32_t local = t - kGlyphDelay * static_cast<int32_t>(glyph);
             if (local < 0)
@@ -229,22 +234,22 @@ bool step(const DayBannerData& day)
                 return false;
         }
         if (t >= duration) {
-            stage = kDayStageHold;
-            banner_task.frame = 0;
+            day_banner.stage = kDayStageHold;
+            day_banner.banner_task.frame = 0;
         }
-    } else if (stage == kDayStageHold) {
+    } else if (day_banner.stage == kDayStageHold) {
         for (uint32_t glyph = 0; glyph < glyphs; ++glyph)
             if (!queue_plain(day, glyph))
                 return false;
         if (static_cast<uint32_t>(t) >= kHoldFrames) {
-            stage = kDayStageClose;
-            banner_task.frame = 0;
+            day_banner.stage = kDayStageClose;
+            day_banner.banner_task.frame = 0;
         }
-    } else if (stage == kDayStageClose) {
-        gfx.eva = Math_Ease(kEaseIn, kBandWeight, 0, t, duration);
-        gfx.evb = kWeightTotal - gfx.eva;
-        gfx.scroll_x = Math_Ease(kEaseIn, 0, kScrollEndX, t, duration);
-        gfx.scroll_y = Math_Ease(kEaseIn, 0, kScrollEndY, t, duration) + kScrollBaseY;
+    } else if (day_banner.stage == kDayStageClose) {
+        day_banner.gfx.eva = Math_Ease(kEaseIn, kBandWeight, 0, t, duration);
+        day_banner.gfx.evb = kWeightTotal - day_banner.gfx.eva;
+        day_banner.gfx.scroll_x = Math_Ease(kEaseIn, 0, kScrollEndX, t, duration);
+        day_banner.gfx.scroll_y = Math_Ease(kEaseIn, 0, kScrollEndY, t, duration) + kScrollBaseY;
         for (uint32_t glyph = 0; glyph < glyphs; ++glyph) {
             const int32_t from = kGlyphDelay * (n + 2 - static_cast<int32_t>(glyph));
             bool ok = true;
@@ -257,7 +262,7 @@ bool step(const DayBannerData& day)
                 return false;
         }
         if (t >= duration)
-            stage = kDayStageFinished;
+            day_banner.stage = kDayStageFinished;
     }
     refresh_map(day);
     return true;
@@ -291,7 +296,7 @@ bool raster(const DayBannerData& day, const DayQueueEntry& entry, uint32_t* pixe
     const uint64_t lastByte = firstByte + static_cast<uint64_t>(width * height / 2);
     if (lastByte > day.obj_tile_bytes)
         return false;
-    const uint8_t* armyPalette = day.palettes + (banner_army - 1) * kArmyPaletteBytes;
+    const uint8_t* armyPalette = day.palettes + (day_banner.banner_army - 1) * kArmyPaletteBytes;
     auto pixel_at = [&](int32_t column, int32_t row) -> uint32_t {
         const uint64_t tileIndex = static_cast<uint64_t>((width / 8) * (row / 8) + column / 8);
         const uint8_t byte = day.obj_tiles[firstByte + tileIndex * kTileBytes
@@ -313,7 +318,7 @@ bool raster(const DayBannerData& day, const DayQueueEntry& entry, uint32_t* pixe
             }
         return true;
     }
-    const DayMatrix& matrix = day_matrices[(entry.x_word >> kAttr1MatrixShift) & 31u];
+    const DayMatrix& matrix = day_banner.day_matrices[(entry.x_word >> kAttr1MatrixShift) & 31u];
     const int32_t boxWidth = doubled ? 2 * width : width;
     const int32_t boxHeight = doubled ? 2 * height : height;
     for (int32_t by = 0; by < boxHeight; ++by)
@@ -333,23 +338,23 @@ bool raster(const DayBannerData& day, const DayQueueEntry& entry, uint32_t* pixe
 
 void port_day_banner_enable(int on)
 {
-    banner_enabled = on != 0 ? 1 : 0;
+    day_banner.banner_enabled = on != 0 ? 1 : 0;
     stop();
 }
 
 void port_day_banner_reset()
 {
     stop();
-    swallow = 0;
-    lastKeys = 0;
+    day_banner.swallow = 0;
+    day_banner.lastKeys = 0;
 }
 
 void port_day_banner_start()
 {
-    swallow = 0;
-    lastKeys = 0;
+    day_banner.swallow = 0;
+    day_banner.lastKeys = 0;
     stop();
-    if (banner_enabled == 0)
+    if (day_banner.banner_enabled == 0)
         return;
     const BattleState& state = battle();
     const uint8_t armyByte = is_player(state.current_player) ? state.players_ptr[state.current_player].army : 0;
@@ -364,64 +369,66 @@ void port_day_banner_start()
     // reading its graphics through a null view.
     if (day == nullptr)
         return;
-    banner_army = armyByte;
-    banner_task = DayBannerTask {};
-    gfx = DayBannerGfx {};
-    std::memset(bgPalette, 0, sizeof(bgPalette));
-    std::memcpy(
-        bgPalette + kArmyPaletteOffset, day->palettes + (banner_army - 1) * kArmyPaletteBytes, kArmyPaletteBytes);
-    banner_tiles = banner_army == kArmyInvader ? day->army5_tiles : day->allied_tiles;
-    tileSize = banner_army == kArmyInvader ? day->army5_tile_bytes : day->allied_tile_bytes;
-    stage = kDayStageOpen;
+    day_banner.banner_army = armyByte;
+    day_banner.banner_task = DayBannerTask {};
+    day_banner.gfx = DayBannerGfx {};
+    std::memset(day_banner.bgPalette, 0, sizeof(day_banner.bgPalette));
+    std::memcpy(day_banner.bgPalette + kArmyPaletteOffset,
+        day->palettes + (day_banner.banner_army - 1) * kArmyPaletteBytes, kArmyPaletteBytes);
+    day_banner.banner_tiles = day_banner.banner_army == kArmyInvader ? day->army5_tiles : day->allied_tiles;
+    day_banner.tileSize = day_banner.banner_army == kArmyInvader ? day->army5_tile_bytes : day->allied_tile_bytes;
+    day_banner.stage = kDayStageOpen;
 
     const uint32_t dayNumber = state.day;
     const uint32_t hundreds = dayNumber / 100 % 10;
     const uint32_t tens = dayNumber / 10 % 10;
     const uint32_t ones = dayNumber % 10;
     if (hundreds != 0) {
-        banner_task.digit_count = 3;
-        banner_task.digits = hundreds | tens << 4 | ones << 8;
+        day_banner.banner_task.digit_count = 3;
+        day_banner.banner_task.digits = hundreds | tens << 4 | ones << 8;
     } else if (tens != 0) {
-        banner_task.digit_count = 2;
-        banner_task.digits = tens | ones << 4;
+        day_banner.banner_task.digit_count = 2;
+        day_banner.banner_task.digits = tens | ones << 4;
     } else {
-        banner_task.digit_count = 1;
-        banner_task.digits = ones;
+        day_banner.banner_task.digit_count = 1;
+        day_banner.banner_task.digits = ones;
     }
-    const int32_t n = static_cast<int32_t>(banner_task.digit_count);
-    gfx.scroll_x = kScrollStartX;
-    gfx.scroll_y = -64;
-    gfx.blend = 1;
-    banner_task.word_x = 128 - (14 * n + 52);
-    banner_task.digit_x = 232 - (14 * n + 52);
-    banner_task.frame = 0;
+    const int32_t n = static_cast<int32_t>(day_banner.banner_task.digit_count);
+    day_banner.gfx.scroll_x = kScrollStartX;
+    day_banner.gfx.scroll_y = -64;
+    day_banner.gfx.blend = 1;
+    day_banner.banner_task.word_x = 128 - (14 * n + 52);
+    day_banner.banner_task.digit_x = 232 - (14 * n + 52);
+    day_banner.banner_task.frame = 0;
 }
 
 int port_day_banner_active()
 {
-    return banner_enabled != 0 && stage >= kDayStageOpen && stage <= kDayStageClose ? 1 : 0;
+    return day_banner.banner_enabled != 0 && day_banner.stage >= kDayStageOpen && day_banner.stage <= kDayStageClose
+        ? 1
+        : 0;
 }
 
 uint32_t port_day_banner_stage()
 {
-    return stage;
+    return day_banner.stage;
 }
 
 int port_day_banner_input(uint16_t keys)
 {
-    const uint32_t pressed = keys & ~lastKeys;
-    lastKeys = keys;
-    if (swallow == 0) {
+    const uint32_t pressed = keys & ~day_banner.lastKeys;
+    day_banner.lastKeys = keys;
+    if (day_banner.swallow == 0) {
         if (port_day_banner_active() == 0)
             return 0;
         if ((pressed & kSkipKeys) != 0) {
             stop();
-            swallow = 1;
+            day_banner.swallow = 1;
         }
         return 1;
     }
     if (keys == 0)
-        swallow = 0;
+        day_banner.swallow = 0;
     return 1;
 }
 
@@ -432,32 +439,33 @@ int port_day_banner_draw(uint32_t* pixels)
     const DayBannerData* day = port_day_data();
     if (day == nullptr || pixels == nullptr)
         return -1;
-    queueCount = 0;
+    day_banner.queueCount = 0;
     if (!step(*day))
         return -1;
-    std::memset(banner_overlay, 0, sizeof(banner_overlay));
-    if (port_text_bg(banner_tiles, tileSize, bgMap, sizeof(bgMap), bgPalette, sizeof(bgPalette), 4, kMapWidthTiles,
-            kMapHeightTiles, gfx.scroll_x & 511, gfx.scroll_y & 255, banner_overlay)
+    std::memset(day_banner.banner_overlay, 0, sizeof(day_banner.banner_overlay));
+    if (port_text_bg(day_banner.banner_tiles, day_banner.tileSize, day_banner.bgMap, sizeof(day_banner.bgMap),
+            day_banner.bgPalette, sizeof(day_banner.bgPalette), 4, kMapWidthTiles, kMapHeightTiles,
+            day_banner.gfx.scroll_x & 511, day_banner.gfx.scroll_y & 255, day_banner.banner_overlay)
         != 0) {
         port_task_fault("day banner background failed");
         return -1;
     }
     for (uint32_t index = 0; index < kScreenPixels; ++index) {
-        const uint32_t band = banner_overlay[index];
+        const uint32_t band = day_banner.banner_overlay[index];
         if (band == 0)
             continue;
         const uint32_t screen = pixels[index];
         uint32_t out = 0xFF000000u;
         for (uint32_t shift : { 16u, 8u, 0u }) {
-            const int32_t mixed = (gfx.eva * static_cast<int32_t>((band >> shift) & 0xFFu)
-                                      + gfx.evb * static_cast<int32_t>((screen >> shift) & 0xFFu))
+            const int32_t mixed = (day_banner.gfx.eva * static_cast<int32_t>((band >> shift) & 0xFFu)
+                                      + day_banner.gfx.evb * static_cast<int32_t>((screen >> shift) & 0xFFu))
                 / kWeightTotal;
             out |= static_cast<uint32_t>(mixed > 255 ? 255 : mixed) << shift;
         }
         pixels[index] = out;
     }
-    for (uint32_t index = 0; index < queueCount; ++index)
-        if (!raster(*day, queue[index], pixels)) {
+    for (uint32_t index = 0; index < day_banner.queueCount; ++index)
+        if (!raster(*day, day_banner.queue[index], pixels)) {
             port_task_fault("day banner OBJ raster failed");
             return -1;
         }
@@ -466,35 +474,21 @@ int port_day_banner_draw(uint32_t* pixels)
 
 const DayBannerTask& port_day_banner_task()
 {
-    return banner_task;
+    return day_banner.banner_task;
 }
 
 const DayBannerGfx& port_day_banner_gfx()
 {
-    return gfx;
+    return day_banner.gfx;
 }
 
 uint32_t port_day_banner_queued()
 {
-    return queueCount;
+    return day_banner.queueCount;
 }
 
 void port_day_banner_module_reset()
 {
-    banner_enabled = 1;
-    stage = kDayStageIdle;
-    banner_army = 0;
-    swallow = 0;
-    lastKeys = 0;
-    queueCount = 0;
-    std::memset(queue, 0, sizeof(queue));
-    std::memset(day_matrices, 0, sizeof(day_matrices));
-    banner_task = DayBannerTask {};
-    gfx = DayBannerGfx {};
-    banner_tiles = nullptr;
-    tileSize = 0;
-    std::memset(bgPalette, 0, sizeof(bgPalette));
-    std::memset(bgMap, 0, sizeof(bgMap));
-    std::memset(banner_overlay, 0, sizeof(banner_overlay));
+    day_banner = DayBannerState {};
 }
 KEST_MODULE_RESET(Subsystem, port_day_banner_module_reset)

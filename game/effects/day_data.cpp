@@ -8,10 +8,14 @@
 
 namespace {
 
-// The kept payload of day.bin (from port_battle_art_alloc), null until loaded.
-uint8_t* dayPayload = nullptr;
-// Views into dayPayload, valid while it is set.
-DayBannerData dayData {};
+// The loaded day banner data (one record; port_native_day_reset frees the payload and assigns a default one).
+struct DayDataState {
+    // The kept payload of day.bin (from port_battle_art_alloc), null until loaded.
+    uint8_t* dayPayload = nullptr;
+    // Views into dayPayload, valid while it is set.
+    DayBannerData dayData {};
+};
+DayDataState day_data;
 
 } // namespace
 
@@ -46,7 +50,7 @@ bool port_day_parse(const uint8_t* payload, uint64_t size, DayBannerData* out)
 
 int port_native_day_load()
 {
-    if (dayPayload != nullptr)
+    if (day_data.dayPayload != nullptr)
         return 1;
     uint64_t size = 0;
     auto* payload = static_cast<uint8_t*>(port_battle_art_alloc("day.bin", kDayMagic, kDayMaximumPayload, &size));
@@ -57,20 +61,19 @@ int port_native_day_load()
         std::free(payload);
         return 0;
     }
-    dayPayload = payload;
-    dayData = parsed;
+    day_data.dayPayload = payload;
+    day_data.dayData = parsed;
     return 1;
 }
 
 const DayBannerData* port_day_data()
 {
-    return dayPayload != nullptr ? &dayData : nullptr;
+    return day_data.dayPayload != nullptr ? &day_data.dayData : nullptr;
 }
 
 void port_native_day_reset()
 {
-    std::free(dayPayload);
-    dayPayload = nullptr;
-    dayData = DayBannerData {};
+    std::free(day_data.dayPayload);
+    day_data = DayDataState {};
 }
 KEST_MODULE_RESET(Data, port_native_day_reset)

@@ -30,11 +30,15 @@ constexpr const char* kTileFiles[kSets] = { "/bmap/072", "/bmap/075" };
 constexpr const char* kPaletteFiles[kSets] = { "074", "077" };
 
 // The running animation.
-DiveView dive;
-// Each set's tiles.
-uint8_t dive_tiles[kSets][kDiveTileBytes];
-// Each set's palette.
-uint8_t dive_palettes[kSets][kPaletteBytes];
+DiveViewState dive;
+// Each set's art, loaded once by PortRetailAi_DiveViewInit (one record; the reset leaves it as it is).
+struct DiveArtState {
+    // Each set's tiles.
+    uint8_t dive_tiles[kSets][kDiveTileBytes];
+    // Each set's palette.
+    uint8_t dive_palettes[kSets][kPaletteBytes];
+};
+DiveArtState dive_art;
 
 const uint8_t* animation_data(uint32_t set)
 {
@@ -75,7 +79,7 @@ bool file_exists(const char* name)
 
 void port_dive_view_reset()
 {
-    dive = DiveView {};
+    dive = DiveViewState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_dive_view_reset)
@@ -85,10 +89,10 @@ int PortRetailAi_DiveViewInit()
     if (dive.ready != 0)
         return 1;
     for (uint32_t set = 0; set < kSets; ++set) {
-        port_file_register(dive_tiles[set], kDiveTileBytes);
+        port_file_register(dive_art.dive_tiles[set], kDiveTileBytes);
         // A missing tile file leaves the view unprepared without a fault; the next call tries again.
-        if (!file_exists(kTileFiles[set]) || File_UnpackTo(dive_tiles[set], kTileFiles[set]) == 0
-            || !read_palette(kPaletteFiles[set], dive_palettes[set]))
+        if (!file_exists(kTileFiles[set]) || File_UnpackTo(dive_art.dive_tiles[set], kTileFiles[set]) == 0
+            || !read_palette(kPaletteFiles[set], dive_art.dive_palettes[set]))
             return 0;
     }
     dive.ready = PortTask_IsHalted() == 0 ? 1 : 0;
@@ -144,8 +148,8 @@ int PortRetailAi_DiveViewDraw(uint32_t* pixels)
     if (dive.active == 0)
         return 0;
     if (effects_hooks().PortRetailAiSprite_Draw(pixels, &dive.sprite, animation_data(dive.set),
-            animation_size(dive.set), dive_tiles[dive.set], kDiveTileBytes, dive_palettes[dive.set], 16 * dive.x + 8,
-            16 * dive.y + 8, kScaleOne)
+            animation_size(dive.set), dive_art.dive_tiles[dive.set], kDiveTileBytes, dive_art.dive_palettes[dive.set],
+            16 * dive.x + 8, 16 * dive.y + 8, kScaleOne)
         < 0)
         return -1;
     if (PortRetailAiSprite_Advance(&dive.sprite) == 0)
@@ -153,7 +157,7 @@ int PortRetailAi_DiveViewDraw(uint32_t* pixels)
     return 0;
 }
 
-const DiveView& PortRetailAi_DiveViewState()
+const DiveViewState& PortRetailAi_DiveViewState()
 {
     return dive;
 }

@@ -17,7 +17,7 @@ inline constexpr uint32_t kSoundSurface = 158;
 inline constexpr uint32_t kDiveTileBytes = 16 * 1024;
 
 // The animation's state.
-struct DiveView {
+struct DiveViewState {
     PortRetailAiSprite sprite;
     int32_t x; // the cell
     int32_t y;
@@ -39,6 +39,6 @@ int PortRetailAi_DiveViewStart(uint32_t type, uint32_t surfacing);
 int PortRetailAi_DiveViewDraw(uint32_t* pixels);
 
 // The state (tests).
-const DiveView& PortRetailAi_DiveViewState();
+const DiveViewState& PortRetailAi_DiveViewState();
 // Forgets the loaded assets too (each test).
 void port_dive_view_reset();

@@ -10,8 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
-int16_t PortCargo_Directions[kCargoDirections][2];
-PortCargoEntry PortCargo_Entries[kUnitTypeCount];
+CargoTablesState cargo_tables;
 
 namespace {
 
@@ -20,14 +19,18 @@ constexpr uint32_t kRecordSize = 8;
 // The x of the pair that ends a shake pattern.
 constexpr uint16_t kShakeEnd = 0x7FFF;
 
-// Loaded flags of the five files.
-bool tilefxLoaded = false;
-bool captureLoaded = false;
-bool objectfxLoaded = false;
-bool blastfxLoaded = false;
-bool cargoLoaded = false;
-// cargo.bin as read.
-uint8_t cargoBuffer[kCargoPayloadSize];
+// The files' loaded flags and cargo.bin (one record; port_native_effects_reset assigns a default one).
+struct EffectFilesState {
+    // Loaded flags of the five files.
+    bool tilefxLoaded = false;
+    bool captureLoaded = false;
+    bool objectfxLoaded = false;
+    bool blastfxLoaded = false;
+    bool cargoLoaded = false;
+    // cargo.bin as read.
+    uint8_t cargoBuffer[kCargoPayloadSize];
+};
+EffectFilesState effect_files;
 
 // How an effect record uses its value: as the task system's command would, except that the wait for the camera
 // (opcode 26, which the task system lacks) names a function.
@@ -229,32 +232,32 @@ int port_effect_take_payload(const EffectFile& file, const uint8_t* payload)
 
 int port_native_tilefx_load()
 {
-    return load_file(kTilefxFile, &tilefxLoaded);
+    return load_file(kTilefxFile, &effect_files.tilefxLoaded);
 }
 
 int port_native_capture_load()
 {
-    return load_file(kCaptureFile, &captureLoaded);
+    return load_file(kCaptureFile, &effect_files.captureLoaded);
 }
 
 int port_native_objectfx_load()
 {
-    return load_file(kObjectfxFile, &objectfxLoaded);
+    return load_file(kObjectfxFile, &effect_files.objectfxLoaded);
 }
 
 int port_native_blastfx_load()
 {
-    return load_file(kBlastfxFile, &blastfxLoaded);
+    return load_file(kBlastfxFile, &effect_files.blastfxLoaded);
 }
 
 int port_native_cargo_load()
 {
-    if (cargoLoaded)
+    if (effect_files.cargoLoaded)
         return 1;
-    if (!port_battle_art_read("cargo.bin", kCargoMagic, cargoBuffer, sizeof(cargoBuffer)))
+    if (!port_battle_art_read("cargo.bin", kCargoMagic, effect_files.cargoBuffer, sizeof(effect_files.cargoBuffer)))
         return 0;
-    ByteCursor reader(cargoBuffer, sizeof(cargoBuffer));
-    for (auto& direction : PortCargo_Directions) {
+    ByteCursor reader(effect_files.cargoBuffer, sizeof(effect_files.cargoBuffer));
+    for (auto& direction : cargo_tables.PortCargo_Directions) {
         uint16_t dx = 0;
         uint16_t dy = 0;
         reader.u16le(&dx);
@@ -263,22 +266,19 @@ int port_native_cargo_load()
         direction[1] = static_cast<int16_t>(dy);
     }
     for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
-        PortCargo_Entries[type].map_step = static_cast<int16_t>(port_unit_map_steps[type]);
-        PortCargo_Entries[type].step_sound = port_unit_map_sounds[type];
-        PortCargo_Entries[type].second_sound = port_unit_map_cargo_sounds[type];
+        cargo_tables.PortCargo_Entries[type].map_step = static_cast<int16_t>(port_unit_map_steps[type]);
+        cargo_tables.PortCargo_Entries[type].step_sound = port_unit_map_sounds[type];
+        cargo_tables.PortCargo_Entries[type].second_sound = port_unit_map_cargo_sounds[type];
     }
-    cargoLoaded = true;
+    effect_files.cargoLoaded = true;
     return 1;
 }
 
 void port_native_effects_reset()
 {
-    tilefxLoaded = captureLoaded = objectfxLoaded = blastfxLoaded = cargoLoaded = false;
+    effect_files = EffectFilesState {};
     for (const EffectFile* file : { &kTilefxFile, &kCaptureFile, &kObjectfxFile, &kBlastfxFile })
         clear_file(*file);
-    std::memset(cargoBuffer, 0, sizeof(cargoBuffer));
-    std::memset(PortCargo_Directions, 0, sizeof(PortCargo_Directions));
-    for (PortCargoEntry& entry : PortCargo_Entries)
-        entry = PortCargoEntry {};
+    cargo_tables = CargoTablesState {};
 }
 KEST_MODULE_RESET(Data, port_native_effects_reset)

@@ -29,7 +29,6 @@ void port_native_effects_reset();
 inline constexpr char kCargoMagic[5] = "KEG1";
 inline constexpr uint32_t kCargoPayloadSize = 16;
 inline constexpr uint32_t kCargoDirections = 4;
-extern int16_t PortCargo_Directions[kCargoDirections][2];
 
 // The unit-show data of one unit type, from the battle art tables.
 struct PortCargoEntry {
@@ -37,7 +36,12 @@ struct PortCargoEntry {
     uint16_t step_sound; // step sound (port_unit_map_sounds)
     uint16_t second_sound; // second sound (port_unit_map_cargo_sounds): 0x8000 restart, 0x4000 fade out
 };
-extern PortCargoEntry PortCargo_Entries[kUnitTypeCount];
+// The loaded cargo tables (one record; port_native_effects_reset assigns a default one).
+struct CargoTablesState {
+    int16_t PortCargo_Directions[kCargoDirections][2];
+    PortCargoEntry PortCargo_Entries[kUnitTypeCount];
+};
+extern CargoTablesState cargo_tables;
 
 // Highest opcode a script record may carry.
 inline constexpr uint16_t kEffectMaxOpcode = 61;

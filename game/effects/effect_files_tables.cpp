@@ -23,14 +23,18 @@ PORT_EFFECT_MISSING_FUNCTIONS(PORT_EFFECT_MISSING_DEFINE)
 
 namespace {
 
-// The functions handed over by the program.
-EffectScriptFunctions installedFunctions {};
+// The functions handed over by the program (one record; bindings, which port_effect_script_functions_install sets
+// and the module's reset leaves as they are).
+struct EffectBindingsState {
+    EffectScriptFunctions installedFunctions {};
+};
+EffectBindingsState effect_bindings;
 
 // Opcode 24's form of each installed function: the argument is not passed on.
 #define PORT_EFFECT_INSTALLED_ARG_DEFINE(name)                                                                         \
     int port_installed_##name(int32_t, TaskRecord* task)                                                               \
     {                                                                                                                  \
-        TaskFunc function = installedFunctions.name;                                                                   \
+        TaskFunc function = effect_bindings.installedFunctions.name;                                                   \
         return function != nullptr ? function(task) : port_missing_reached(#name);                                     \
     }
 PORT_EFFECT_MISSING_FUNCTIONS(PORT_EFFECT_INSTALLED_ARG_DEFINE)
@@ -235,32 +239,36 @@ const EffectBlock kObjectfxBlocks[] = { PORT_OBJECTFX_BLOCKS(BLOCK) };
 const EffectBlock kBlastfxBlocks[] = { PORT_BLASTFX_BLOCKS(BLOCK) };
 #undef BLOCK
 
-// tilefx.bin as read.
-uint8_t tilefxBuffer[6574];
-// capture.bin as read.
-uint8_t captureBuffer[692];
-// objectfx.bin as read.
-uint8_t objectfxBuffer[208];
-// blastfx.bin as read.
-uint8_t blastfxBuffer[2386];
+// The four script files as read (one record; port_native_effects_reset clears them through their EffectFile).
+struct EffectBuffersState {
+    // tilefx.bin as read.
+    uint8_t tilefxBuffer[6574];
+    // capture.bin as read.
+    uint8_t captureBuffer[692];
+    // objectfx.bin as read.
+    uint8_t objectfxBuffer[208];
+    // blastfx.bin as read.
+    uint8_t blastfxBuffer[2386];
+};
+EffectBuffersState effect_buffers;
 
 } // namespace
 
 void port_effect_script_functions_install(const EffectScriptFunctions* functions)
 {
-    installedFunctions = functions != nullptr ? *functions : EffectScriptFunctions {};
+    effect_bindings.installedFunctions = functions != nullptr ? *functions : EffectScriptFunctions {};
 }
 
 TaskFunc port_effect_script_function(TaskFunc EffectScriptFunctions::*slot)
 {
-    return slot != nullptr ? installedFunctions.*slot : nullptr;
+    return slot != nullptr ? effect_bindings.installedFunctions.*slot : nullptr;
 }
 
-const EffectFile kTilefxFile
-    = { "tilefx.bin", "KET1", 6574, kTilefxBlocks, sizeof(kTilefxBlocks) / sizeof(EffectBlock), tilefxBuffer };
-const EffectFile kCaptureFile
-    = { "capture.bin", "KEA1", 692, kCaptureBlocks, sizeof(kCaptureBlocks) / sizeof(EffectBlock), captureBuffer };
-const EffectFile kObjectfxFile
-    = { "objectfx.bin", "KEO1", 208, kObjectfxBlocks, sizeof(kObjectfxBlocks) / sizeof(EffectBlock), objectfxBuffer };
-const EffectFile kBlastfxFile
-    = { "blastfx.bin", "KEX1", 2386, kBlastfxBlocks, sizeof(kBlastfxBlocks) / sizeof(EffectBlock), blastfxBuffer };
+const EffectFile kTilefxFile = { "tilefx.bin", "KET1", 6574, kTilefxBlocks, sizeof(kTilefxBlocks) / sizeof(EffectBlock),
+    effect_buffers.tilefxBuffer };
+const EffectFile kCaptureFile = { "capture.bin", "KEA1", 692, kCaptureBlocks,
+    sizeof(kCaptureBlocks) / sizeof(EffectBlock), effect_buffers.captureBuffer };
+const EffectFile kObjectfxFile = { "objectfx.bin", "KEO1", 208, kObjectfxBlocks,
+    sizeof(kObjectfxBlocks) / sizeof(EffectBlock), effect_buffers.objectfxBuffer };
+const EffectFile kBlastfxFile = { "blastfx.bin", "KEX1", 2386, kBlastfxBlocks,
+    sizeof(kBlastfxBlocks) / sizeof(EffectBlock), effect_buffers.blastfxBuffer };

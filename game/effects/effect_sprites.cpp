@@ -48,30 +48,35 @@ constexpr int32_t kMapSpriteBottom = 319;
 constexpr int32_t kCaptureDigitStep = 7;
 constexpr uint32_t kDigitBase = 16;
 
-// The four effect sprite slots.
-PortRetailAiSprite sprite_slots[kEffectSpriteSlots];
-// The root task; its first child heads the running effects.
-TaskRecord root;
-// The OBJ queue and its length.
-ObjDraw draws[kEffectQueueSize];
-uint32_t draw_count = 0;
-// The projected queue and its length.
-ProjectedEffect projected_effects[kEffectQueueSize];
-uint32_t projected_count = 0;
-// The affine matrices.
-EffectMatrix matrices[kEffectMatrixCount];
-// The palette area: 512 BGR555 entries.
-uint8_t sprite_palettes[kEffectPaletteBytes];
-// The OBJ tile area: 1024 tiles of 4 bits per pixel.
-uint8_t obj[kEffectTileBytes];
-// The projected effects' texture, its decoded size and its palette.
-uint8_t effect_texture[kEffectTextureBytes];
-uint32_t effect_texture_size = 0;
-uint8_t effect_palette[kPaletteBytes];
-// The current asset directory.
-char directory[kDirectoryLength + 1];
-// 1 once the layer is prepared.
-int layer_ready = 0;
+// The effect layer's state (one record; port_effect_sprites_reset clears all of it but the queues' stale entries past
+// their counts).
+struct EffectSpritesState {
+    // The four effect sprite slots.
+    PortRetailAiSprite sprite_slots[kEffectSpriteSlots];
+    // The root task; its first child heads the running effects.
+    TaskRecord root;
+    // The OBJ queue and its length.
+    ObjDraw draws[kEffectQueueSize];
+    uint32_t draw_count = 0;
+    // The projected queue and its length.
+    ProjectedEffect projected_effects[kEffectQueueSize];
+    uint32_t projected_count = 0;
+    // The affine matrices.
+    EffectMatrix matrices[kEffectMatrixCount];
+    // The palette area: 512 BGR555 entries.
+    uint8_t sprite_palettes[kEffectPaletteBytes];
+    // The OBJ tile area: 1024 tiles of 4 bits per pixel.
+    uint8_t obj[kEffectTileBytes];
+    // The projected effects' texture, its decoded size and its palette.
+    uint8_t effect_texture[kEffectTextureBytes];
+    uint32_t effect_texture_size = 0;
+    uint8_t effect_palette[kPaletteBytes];
+    // The current asset directory.
+    char directory[kDirectoryLength + 1];
+    // 1 once the layer is prepared.
+    int layer_ready = 0;
+};
+EffectSpritesState effect_sprites;
 
 // Loads the sprite's current affine header into its matrix slots.
 void load_affine(const PortRetailAiSprite& sprite)
@@ -97,7 +102,7 @@ bool live(const PortRetailAiSprite* sprite)
 // Appends the sprite's frame to the OBJ queue; false after the fault of a full queue.
 bool queue_obj(PortRetailAiSprite* sprite, uint32_t x, uint32_t y)
 {
-    if (draw_count >= kEffectQueueSize) {
+    if (effect_sprites.draw_count >= kEffectQueueSize) {
         port_task_fault("capture OBJ queue exhausted");
         return false;
     }
@@ -109,7 +114,7 @@ bool queue_obj(PortRetailAiSprite* sprite, uint32_t x, uint32_t y)
         load_affine(*sprite);
         x |= static_cast<uint32_t>(sprite->affine_slot) << 9;
     }
-    draws[draw_count++] = ObjDraw { sprite->cells, sprite->base, x, y };
+    effect_sprites.draws[effect_sprites.draw_count++] = ObjDraw { sprite->cells, sprite->base, x, y };
     return true;
 }
 
@@ -135,9 +140,9 @@ uint32_t colour_of(const uint8_t* colours, uint32_t entry)
 bool draw_projected(uint32_t* frame)
 {
     uint16_t colours[16];
-    std::memcpy(colours, effect_palette, sizeof(colours));
-    for (uint32_t i = 0; i < projected_count; ++i) {
-        const ProjectedEffect& effect = projected_effects[i];
+    std::memcpy(colours, effect_sprites.effect_palette, sizeof(colours));
+    for (uint32_t i = 0; i < effect_sprites.projected_count; ++i) {
+        const ProjectedEffect& effect = effect_sprites.projected_effects[i];
         uint32_t count = read_u16(effect.cells);
         for (uint32_t c = 0; c < count; ++c) {
             const uint8_t* cell = effect.cells + 2 + 6 * c;
@@ -152,14 +157,14 @@ bool draw_projected(uint32_t* frame)
             int32_t w = kSpriteSizes[shape][a1 >> 14][0];
             int32_t h = kSpriteSizes[shape][a1 >> 14][1];
             uint32_t tile = a2 & 0x3FF;
-            if (tile * kObjTileBytes + static_cast<uint32_t>(w * h / 2) > effect_texture_size) {
+            if (tile * kObjTileBytes + static_cast<uint32_t>(w * h / 2) > effect_sprites.effect_texture_size) {
                 port_task_fault("map effect texture cell is out of bounds");
                 return false;
             }
             int32_t dx = (a1 & 0x1FF) >= 256 ? static_cast<int32_t>(a1 & 0x1FF) - 512 : a1 & 0x1FF;
             int32_t dy = static_cast<int8_t>(a0 & 0xFF);
-            effects_hooks().port_map_camera_effect_cell(
-                frame, effect.x + dx, effect.y + dy, w, h, a1, effect_texture + tile * kObjTileBytes, colours);
+            effects_hooks().port_map_camera_effect_cell(frame, effect.x + dx, effect.y + dy, w, h, a1,
+                effect_sprites.effect_texture + tile * kObjTileBytes, colours);
         }
     }
     return true;
@@ -167,59 +172,60 @@ bool draw_projected(uint32_t* frame)
 
 bool anything_pending()
 {
-    return PortVolcano_Pending() != 0 || root.first_child != nullptr || PortTile_DestructionPending() != 0;
+    return PortVolcano_Pending() != 0 || effect_sprites.root.first_child != nullptr
+        || PortTile_DestructionPending() != 0;
 }
 
 } // namespace
 
 TaskRecord* PortCapture_Root()
 {
-    return &root;
+    return &effect_sprites.root;
 }
 
 uint8_t* PortCapture_Obj()
 {
-    return obj;
+    return effect_sprites.obj;
 }
 
 uint8_t* PortCapture_Palettes()
 {
-    return sprite_palettes;
+    return effect_sprites.sprite_palettes;
 }
 
 const EffectMatrix& PortCapture_Matrix(uint32_t slot)
 {
-    return matrices[slot % kEffectMatrixCount];
+    return effect_sprites.matrices[slot % kEffectMatrixCount];
 }
 
 uint32_t PortCapture_DrawCount()
 {
-    return draw_count;
+    return effect_sprites.draw_count;
 }
 
 const ObjDraw* PortCapture_Draws()
 {
-    return draws;
+    return effect_sprites.draws;
 }
 
 uint32_t PortCapture_ProjectedCount()
 {
-    return projected_count;
+    return effect_sprites.projected_count;
 }
 
 const ProjectedEffect* PortCapture_Projected()
 {
-    return projected_effects;
+    return effect_sprites.projected_effects;
 }
 
 PortRetailAiSprite* PortCapture_Sprite(uint32_t index)
 {
-    return index < kEffectSpriteSlots ? &sprite_slots[index] : nullptr;
+    return index < kEffectSpriteSlots ? &effect_sprites.sprite_slots[index] : nullptr;
 }
 
 PortRetailAiSprite* PortCapture_CreateSprite(const void* data, uint16_t tag, uint8_t flags)
 {
-    for (PortRetailAiSprite& sprite : sprite_slots)
+    for (PortRetailAiSprite& sprite : effect_sprites.sprite_slots)
         if (sprite.data == nullptr)
             return PortRetailAiSprite_Init(&sprite, data, tag, flags);
     port_task_fault("capture sprite slots exhausted");
@@ -257,13 +263,13 @@ int PortCapture_DrawEffect(PortRetailAiSprite* sprite, int32_t x, int32_t y)
 {
     if (!live(sprite))
         return 0;
-    if (projected_count >= kEffectQueueSize) {
+    if (effect_sprites.projected_count >= kEffectQueueSize) {
         port_task_fault("map effect queue exhausted");
         return 0;
     }
     // Fixed: as for the OBJ queue, a sprite without a frame yet is not queued.
     if (sprite->cells != nullptr)
-        projected_effects[projected_count++] = ProjectedEffect { sprite->cells, x, y };
+        effect_sprites.projected_effects[effect_sprites.projected_count++] = ProjectedEffect { sprite->cells, x, y };
     return PortRetailAiSprite_Advance(sprite);
 }
 
@@ -273,8 +279,8 @@ void PortCapture_Affine(uint32_t slot, int32_t pa, int32_t pb, int32_t pc, int32
         port_task_fault("capture affine slot invalid");
         return;
     }
-    matrices[slot] = EffectMatrix { static_cast<int16_t>(pa), static_cast<int16_t>(pb), static_cast<int16_t>(pc),
-        static_cast<int16_t>(pd) };
+    effect_sprites.matrices[slot] = EffectMatrix { static_cast<int16_t>(pa), static_cast<int16_t>(pb),
+        static_cast<int16_t>(pc), static_cast<int16_t>(pd) };
 }
 
 void PortCapture_Number(int32_t x, int32_t y, int32_t value)
@@ -284,12 +290,13 @@ void PortCapture_Number(int32_t x, int32_t y, int32_t value)
         return;
     }
     do {
-        if (draw_count >= kEffectQueueSize) {
+        if (effect_sprites.draw_count >= kEffectQueueSize) {
             port_task_fault("capture digit queue exhausted");
             return;
         }
-        draws[draw_count++] = ObjDraw { port_direct_data_02166310, kDigitBase + static_cast<uint32_t>(value % 10),
-            static_cast<uint32_t>(x) & 0x1FF, static_cast<uint32_t>(y) & 0xFF };
+        effect_sprites.draws[effect_sprites.draw_count++]
+            = ObjDraw { port_direct_data_02166310, kDigitBase + static_cast<uint32_t>(value % 10),
+                  static_cast<uint32_t>(x) & 0x1FF, static_cast<uint32_t>(y) & 0xFF };
         value /= 10;
         x -= kCaptureDigitStep;
     } while (value != 0);
@@ -312,32 +319,33 @@ void PortCapture_ChangeDir(const char* name)
         port_task_fault("capture asset directory invalid");
         return;
     }
-    std::strcpy(directory, name);
+    std::strcpy(effect_sprites.directory, name);
 }
 
 const char* PortCapture_Directory()
 {
-    return directory;
+    return effect_sprites.directory;
 }
 
 uint32_t PortCapture_Unpack(void* destination, const char* name)
 {
     char path[kUnpackPathLimit];
-    int length = std::snprintf(path, sizeof(path), "/%s/%s", directory, name);
+    int length = std::snprintf(path, sizeof(path), "/%s/%s", effect_sprites.directory, name);
     uint8_t* at = static_cast<uint8_t*>(destination);
-    if (at < obj || at >= obj + kEffectTileBytes || length < 0 || static_cast<size_t>(length) >= sizeof(path)) {
+    if (at < effect_sprites.obj || at >= effect_sprites.obj + kEffectTileBytes || length < 0
+        || static_cast<size_t>(length) >= sizeof(path)) {
         port_task_fault("capture texture destination invalid");
         return 0;
     }
-    port_file_register(at, static_cast<uint64_t>((obj + kEffectTileBytes) - at));
+    port_file_register(at, static_cast<uint64_t>((effect_sprites.obj + kEffectTileBytes) - at));
     return File_UnpackTo(at, path);
 }
 
 int PortCapture_ReadAt(void* destination, const char* name, int32_t offset, int32_t length)
 {
-    std::string path = port_files_root() + "/" + directory + "/" + name;
-    bool in_area = inside(destination, length, obj, kEffectTileBytes)
-        || inside(destination, length, sprite_palettes, kEffectPaletteBytes);
+    std::string path = port_files_root() + "/" + effect_sprites.directory + "/" + name;
+    bool in_area = inside(destination, length, effect_sprites.obj, kEffectTileBytes)
+        || inside(destination, length, effect_sprites.sprite_palettes, kEffectPaletteBytes);
     if (!in_area || offset < 0 || has_unsafe_text(name) || path.size() >= kReadPathLimit) {
         port_task_fault("capture asset range invalid");
         return 0;
@@ -364,26 +372,26 @@ int PortCapture_LoadPalette(const char* name, int32_t file_offset, int32_t palet
         port_task_fault("capture palette range invalid");
         return 0;
     }
-    return PortCapture_ReadAt(sprite_palettes + palette_offset, name, file_offset, length);
+    return PortCapture_ReadAt(effect_sprites.sprite_palettes + palette_offset, name, file_offset, length);
 }
 
 int PortCapture_LoadEffectTexture(const char* texture, const char* palette_name)
 {
-    effect_texture_size = 0;
+    effect_sprites.effect_texture_size = 0;
     char path[kUnpackPathLimit];
-    int length = std::snprintf(path, sizeof(path), "/%s/%s", directory, texture);
-    std::string palette_path = port_files_root() + "/" + directory + "/" + palette_name;
+    int length = std::snprintf(path, sizeof(path), "/%s/%s", effect_sprites.directory, texture);
+    std::string palette_path = port_files_root() + "/" + effect_sprites.directory + "/" + palette_name;
     if (length < 0 || static_cast<size_t>(length) >= sizeof(path) || palette_path.size() >= kReadPathLimit
         || has_unsafe_text(palette_name)) {
         port_task_fault("map effect asset path invalid");
         return 0;
     }
-    port_file_register(effect_texture, sizeof(effect_texture));
-    effect_texture_size = File_UnpackTo(effect_texture, path);
-    if (effect_texture_size == 0)
+    port_file_register(effect_sprites.effect_texture, sizeof(effect_sprites.effect_texture));
+    effect_sprites.effect_texture_size = File_UnpackTo(effect_sprites.effect_texture, path);
+    if (effect_sprites.effect_texture_size == 0)
         return 0;
     std::FILE* file = platform::open_file(palette_path, "rb");
-    bool ok = file != nullptr && std::fread(effect_palette, 1, kPaletteBytes, file) == kPaletteBytes;
+    bool ok = file != nullptr && std::fread(effect_sprites.effect_palette, 1, kPaletteBytes, file) == kPaletteBytes;
     if (file != nullptr)
         std::fclose(file);
     if (!ok) {
@@ -395,23 +403,24 @@ int PortCapture_LoadEffectTexture(const char* texture, const char* palette_name)
 
 uint32_t PortCapture_EffectTextureSize()
 {
-    return effect_texture_size;
+    return effect_sprites.effect_texture_size;
 }
 
 int PortRetailAi_CaptureViewInit()
 {
-    if (layer_ready != 0)
-        return layer_ready;
-    std::memcpy(obj + kEffectDigitTile * kObjTileBytes, port_direct_data_02139fd0, sizeof(port_direct_data_02139fd0));
-    std::memcpy(sprite_palettes + (kObjPaletteFirst / 16 + kEffectDigitPalette) * kPaletteBytes,
+    if (effect_sprites.layer_ready != 0)
+        return effect_sprites.layer_ready;
+    std::memcpy(effect_sprites.obj + kEffectDigitTile * kObjTileBytes, port_direct_data_02139fd0,
+        sizeof(port_direct_data_02139fd0));
+    std::memcpy(effect_sprites.sprite_palettes + (kObjPaletteFirst / 16 + kEffectDigitPalette) * kPaletteBytes,
         port_direct_data_02138c68, kPaletteBytes);
-    layer_ready = PortTask_IsHalted() != 0 ? 0 : 1;
-    return layer_ready;
+    effect_sprites.layer_ready = PortTask_IsHalted() != 0 ? 0 : 1;
+    return effect_sprites.layer_ready;
 }
 
 int PortRetailAi_CaptureViewReady()
 {
-    return layer_ready;
+    return effect_sprites.layer_ready;
 }
 
 int PortRetailAi_CaptureViewPending()
@@ -422,17 +431,17 @@ int PortRetailAi_CaptureViewPending()
 void PortRetailAi_CaptureViewReset()
 {
     PortTile_Reset();
-    while (root.first_child != nullptr) {
-        TaskRecord* child = root.first_child;
+    while (effect_sprites.root.first_child != nullptr) {
+        TaskRecord* child = effect_sprites.root.first_child;
         Task_Destroy(child);
         // A task the task system could not unlink would hold the loop; drop the list instead.
-        if (root.first_child == child)
+        if (effect_sprites.root.first_child == child)
             break;
     }
-    root = TaskRecord {};
-    for (PortRetailAiSprite& sprite : sprite_slots)
+    effect_sprites.root = TaskRecord {};
+    for (PortRetailAiSprite& sprite : effect_sprites.sprite_slots)
         sprite = PortRetailAiSprite {};
-    draw_count = 0;
+    effect_sprites.draw_count = 0;
 }
 
 int PortCapture_MenuPush(TaskRecord*)
@@ -491,7 +500,7 @@ int raster(uint32_t* frame, const ObjDraw& entry, const uint8_t* tiles, uint32_t
             box_w *= 2;
             box_h *= 2;
         }
-        const EffectMatrix& m = matrices[(a1 >> 9) & 31];
+        const EffectMatrix& m = effect_sprites.matrices[(a1 >> 9) & 31];
         for (int32_t row = 0; row < box_h; ++row) {
             int32_t r = y + row;
             if (r < 0 || r >= kFrameHeight)
@@ -530,25 +539,26 @@ int raster(uint32_t* frame, const ObjDraw& entry, const uint8_t* tiles, uint32_t
 int PortRetailAi_CaptureViewDraw(uint32_t* frame)
 {
     bool was_pending = anything_pending();
-    draw_count = 0;
-    projected_count = 0;
+    effect_sprites.draw_count = 0;
+    effect_sprites.projected_count = 0;
     // The current front's eruption is drawn, then both fronts' eruptions step.
     if (PortVolcano_Draw(frame) < 0)
         return -1;
     PortVolcano_Step();
-    if (root.first_child != nullptr) {
-        Task_RunTree(root.first_child);
+    if (effect_sprites.root.first_child != nullptr) {
+        Task_RunTree(effect_sprites.root.first_child);
     } else {
         PortTile_StartNextDestruction();
-        if (root.first_child != nullptr)
-            Task_RunTree(root.first_child);
+        if (effect_sprites.root.first_child != nullptr)
+            Task_RunTree(effect_sprites.root.first_child);
     }
     if (PortTask_IsHalted() != 0)
         return -1;
     if (!draw_projected(frame))
         return -1;
-    for (uint32_t i = 0; i < draw_count; ++i)
-        if (raster(frame, draws[i], obj, kEffectTileBytes, sprite_palettes) != 0) {
+    for (uint32_t i = 0; i < effect_sprites.draw_count; ++i)
+        if (raster(frame, effect_sprites.draws[i], effect_sprites.obj, kEffectTileBytes, effect_sprites.sprite_palettes)
+            != 0) {
             port_task_fault("capture OBJ raster failed");
             return -1;
         }
@@ -560,17 +570,17 @@ int PortRetailAi_CaptureViewDraw(uint32_t* frame)
 
 void port_effect_sprites_reset()
 {
-    for (PortRetailAiSprite& sprite : sprite_slots)
+    for (PortRetailAiSprite& sprite : effect_sprites.sprite_slots)
         sprite = PortRetailAiSprite {};
-    root = TaskRecord {};
-    draw_count = projected_count = 0;
-    std::memset(matrices, 0, sizeof(matrices));
-    std::memset(sprite_palettes, 0, sizeof(sprite_palettes));
-    std::memset(obj, 0, sizeof(obj));
-    std::memset(effect_texture, 0, sizeof(effect_texture));
-    effect_texture_size = 0;
-    std::memset(effect_palette, 0, sizeof(effect_palette));
-    std::memset(directory, 0, sizeof(directory));
-    layer_ready = 0;
+    effect_sprites.root = TaskRecord {};
+    effect_sprites.draw_count = effect_sprites.projected_count = 0;
+    std::memset(effect_sprites.matrices, 0, sizeof(effect_sprites.matrices));
+    std::memset(effect_sprites.sprite_palettes, 0, sizeof(effect_sprites.sprite_palettes));
+    std::memset(effect_sprites.obj, 0, sizeof(effect_sprites.obj));
+    std::memset(effect_sprites.effect_texture, 0, sizeof(effect_sprites.effect_texture));
+    effect_sprites.effect_texture_size = 0;
+    std::memset(effect_sprites.effect_palette, 0, sizeof(effect_sprites.effect_palette));
+    std::memset(effect_sprites.directory, 0, sizeof(effect_sprites.directory));
+    effect_sprites.layer_ready = 0;
 }
 KEST_MODULE_RESET(Subsystem, port_effect_sprites_reset)

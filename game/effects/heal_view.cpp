@@ -40,8 +40,12 @@ struct HealViewTask {
     uint32_t kind;
 };
 
-// The animation data of the crystal's (0) and the obelisk's (1) heal sprite (none unless set).
-const uint8_t* heal_animation[2] = {};
+// The heal view's art (one record; port_heal_view_reset assigns a default one).
+struct HealViewState {
+    // The animation data of the crystal's (0) and the obelisk's (1) heal sprite (none unless set).
+    const uint8_t* heal_animation[2] = {};
+};
+HealViewState heal_view;
 
 int heal_update(TaskRecord* task);
 int heal_cleanup(TaskRecord* task);
@@ -110,7 +114,7 @@ bool heal_begin(HealViewTask& data)
     PortCapture_LoadPalette(obelisk(data.kind) ? kObeliskHealPalette : kCrystalHealPalette, 0,
         kHealObjPalettes + static_cast<int32_t>(kHealPalette * kPaletteBytes), static_cast<int32_t>(kPaletteBytes));
     data.sprite = nullptr;
-    if (const uint8_t* animation = heal_animation[obelisk(data.kind) ? 1 : 0]) {
+    if (const uint8_t* animation = heal_view.heal_animation[obelisk(data.kind) ? 1 : 0]) {
         data.sprite = PortCapture_CreateSprite(animation, 0, kSpriteOffsetForm);
         if (data.sprite != nullptr)
             data.sprite->base = kHealBase;
@@ -179,8 +183,7 @@ int heal_cleanup(TaskRecord* task)
 
 void port_heal_view_reset()
 {
-    heal_animation[0] = nullptr;
-    heal_animation[1] = nullptr;
+    heal_view = HealViewState {};
 }
 
 } // namespace
@@ -216,5 +219,5 @@ int port_campaign_heal_view_pending()
 void port_heal_view_set_animation(uint32_t kind, const uint8_t* animation)
 {
     if (kind == kObjectBlackCrystal || kind == kObjectBlackObelisk)
-        heal_animation[obelisk(kind) ? 1 : 0] = animation;
+        heal_view.heal_animation[obelisk(kind) ? 1 : 0] = animation;
 }

@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-PaletteCycleHook port_palette_cycle_hook = nullptr;
+PaletteCycleState palette_cycle;
 
 namespace {
 
@@ -100,16 +100,21 @@ constexpr uint32_t kUnitSpriteTileBytes = 128;
 constexpr uint32_t kMaxSprites = 128;
 constexpr uint32_t kArmyStyles = 6;
 
-// Both fronts' animation (front index & 1).
-AnimationBlock blocks[2];
-// The block the operations address (data_022a7c5c).
-AnimationBlock* data_022a7c5c = &blocks[0];
-// The frame stores, filled at each map preparation.
-uint8_t terrain_frames[kAnimTerrainFrames][kAnimTerrainBankSize];
-uint8_t grand_bolt_frames[kAnimSpecialFrames][kAnimTerrainBankSize];
-uint8_t unit_frames[kAnimUnitFrames][kAnimUnitBankSize];
-// The unit bank as 4-bit tiles for the flat view's sprites (four tiles per picture).
-uint8_t tiled[kUnitPictures * 4 * kTileBytes];
+// The map animation's state (one record; port_map_animation_reset clears it but the tiled unit bank, and points the
+// operations back at the first block).
+struct MapAnimationState {
+    // Both fronts' animation (front index & 1).
+    AnimationBlock blocks[2];
+    // The block the operations address (data_022a7c5c).
+    AnimationBlock* data_022a7c5c = &blocks[0];
+    // The frame stores, filled at each map preparation.
+    uint8_t terrain_frames[kAnimTerrainFrames][kAnimTerrainBankSize];
+    uint8_t grand_bolt_frames[kAnimSpecialFrames][kAnimTerrainBankSize];
+    uint8_t unit_frames[kAnimUnitFrames][kAnimUnitBankSize];
+    // The unit bank as 4-bit tiles for the flat view's sprites (four tiles per picture).
+    uint8_t tiled[kUnitPictures * 4 * kTileBytes];
+};
+MapAnimationState map_animation;
 
 uint32_t read_u32(const uint8_t* bytes, uint32_t index)
 {
@@ -133,13 +138,13 @@ bool inside(const void* pointer, uint32_t length, const uint8_t* area, uint32_t 
 
 bool inside_frame_store(const void* pointer, uint32_t length)
 {
-    for (const auto& frame : terrain_frames)
+    for (const auto& frame : map_animation.terrain_frames)
         if (inside(pointer, length, frame, kAnimTerrainBankSize))
             return true;
-    for (const auto& frame : grand_bolt_frames)
+    for (const auto& frame : map_animation.grand_bolt_frames)
         if (inside(pointer, length, frame, kAnimTerrainBankSize))
             return true;
-    for (const auto& frame : unit_frames)
+    for (const auto& frame : map_animation.unit_frames)
         if (inside(pointer, length, frame, kAnimUnitBankSize))
             return true;
     return false;
@@ -199,14 +204,14 @@ uint32_t unit_icon_tile(const PlayerRecord& player, uint32_t type)
 
 void* port_map_animation_bind()
 {
-    data_022a7c5c = &blocks[current_front()];
-    return data_022a7c5c;
+    map_animation.data_022a7c5c = &map_animation.blocks[current_front()];
+    return map_animation.data_022a7c5c;
 }
 
 int port_map_animation_init()
 {
     port_map_animation_bind();
-    AnimationBlock& block = *data_022a7c5c;
+    AnimationBlock& block = *map_animation.data_022a7c5c;
     const BattleState* state = port_current_battle();
     const MapHeader* header = state != nullptr ? state->map_header_ptr : nullptr;
     block.special_map = header != nullptr && current_front() == 0 && header->map_id == kSpecialMapId ? 1 : 0;
@@ -218,20 +223,20 @@ int port_map_animation_init()
     if (PortTask_IsHalted() != 0)
         return -1;
     for (uint32_t i = 0; i < kAnimTerrainFrames; ++i) {
-        if (unpack_file(terrain_frames[i], kAnimTerrainBankSize, kTerrainFrameFiles[i]) == 0)
+        if (unpack_file(map_animation.terrain_frames[i], kAnimTerrainBankSize, kTerrainFrameFiles[i]) == 0)
             return -1;
-        block.terrain_frames[i] = terrain_frames[i];
+        block.terrain_frames[i] = map_animation.terrain_frames[i];
         if (block.special_map != 0 && i < kAnimSpecialFrames) {
-            std::memcpy(grand_bolt_frames[i], terrain_frames[i], kAnimTerrainBankSize);
-            if (unpack_file(grand_bolt_frames[i], kAnimTerrainBankSize, kSpecialFrameFiles[i]) == 0)
+            std::memcpy(map_animation.grand_bolt_frames[i], map_animation.terrain_frames[i], kAnimTerrainBankSize);
+            if (unpack_file(map_animation.grand_bolt_frames[i], kAnimTerrainBankSize, kSpecialFrameFiles[i]) == 0)
                 return -1;
-            block.terrain_frames[i] = grand_bolt_frames[i];
+            block.terrain_frames[i] = map_animation.grand_bolt_frames[i];
         }
     }
     for (uint32_t i = 0; i < kAnimUnitFrames; ++i) {
-        if (unpack_file(unit_frames[i], kAnimUnitBankSize, kUnitFrameFiles[i]) == 0)
+        if (unpack_file(map_animation.unit_frames[i], kAnimUnitBankSize, kUnitFrameFiles[i]) == 0)
             return -1;
-        block.unit_frames[i] = unit_frames[i];
+        block.unit_frames[i] = map_animation.unit_frames[i];
     }
     if (unpack_file(block.marks, kAnimMarkBankSize, kMarkFile) != kAnimMarkBankSize)
         return -1;
@@ -252,7 +257,7 @@ void port_map_animation_tick(uint32_t frame)
     const TaskRuntime* runtime = port_task_current();
     if (runtime == nullptr || current_context() != &runtime->context)
         return;
-    AnimationBlock& block = *data_022a7c5c;
+    AnimationBlock& block = *map_animation.data_022a7c5c;
     block.frame_counter = frame;
     if (block.displayed_terrain == nullptr)
         return;
@@ -261,53 +266,54 @@ void port_map_animation_tick(uint32_t frame)
     // The palette cycle runs only for a front whose screen context holds a rule-hook table; no table is ever
     // installed (ScreenContext::rule_hooks), so func_020f84b0 is not run from here.
     if (port_current_battle() != nullptr && current_context()->rule_hooks[current_front()] != nullptr) {
-        const PaletteCycleHook previous = port_palette_cycle_hook;
-        port_palette_cycle_hook = func_020f84b0;
+        const PaletteCycleHook previous = palette_cycle.port_palette_cycle_hook;
+        palette_cycle.port_palette_cycle_hook = func_020f84b0;
         ScreenConfig_RunCycleHook(frame & kFrameMask);
-        port_palette_cycle_hook = previous;
+        palette_cycle.port_palette_cycle_hook = previous;
     }
 }
 
 uint32_t MainLoop_GetFrameCount()
 {
-    return blocks[current_front()].frame_counter & kFrameMask;
+    return map_animation.blocks[current_front()].frame_counter & kFrameMask;
 }
 
 const uint8_t* port_map_animation_terrain()
 {
-    return data_022a7c5c->displayed_terrain;
+    return map_animation.data_022a7c5c->displayed_terrain;
 }
 
 const uint8_t* port_map_animation_units()
 {
-    return data_022a7c5c->displayed_units;
+    return map_animation.data_022a7c5c->displayed_units;
 }
 
 const uint8_t* port_map_animation_tall()
 {
-    return data_022a7c5c->displayed_terrain != nullptr ? data_022a7c5c->tall : nullptr;
+    return map_animation.data_022a7c5c->displayed_terrain != nullptr ? map_animation.data_022a7c5c->tall : nullptr;
 }
 
 const uint8_t* port_map_animation_marks()
 {
-    return data_022a7c5c->displayed_terrain != nullptr ? data_022a7c5c->marks : nullptr;
+    return map_animation.data_022a7c5c->displayed_terrain != nullptr ? map_animation.data_022a7c5c->marks : nullptr;
 }
 
 uint32_t port_map_animation_hq_frame()
 {
-    return (data_022a7c5c->frame_counter >> 4) & 3u;
+    return (map_animation.data_022a7c5c->frame_counter >> 4) & 3u;
 }
 
 const uint8_t* port_map_animation_walk_units()
 {
-    return unit_frames[(data_022a7c5c->frame_counter / 4) % kAnimUnitFrames];
+    return map_animation.unit_frames[(map_animation.data_022a7c5c->frame_counter / 4) % kAnimUnitFrames];
 }
 
 int port_map_animation_hq_tiles(uint8_t* tiles, uint32_t length)
 {
     if (tiles == nullptr || length < kAnimHqTilesMinimum)
         return -1;
-    const uint8_t* frame = data_022a7c5c->tall + kHqFramesOffset + kHqFrameBytes * port_map_animation_hq_frame();
+    const uint8_t* frame
+        = map_animation.data_022a7c5c->tall + kHqFramesOffset + kHqFrameBytes * port_map_animation_hq_frame();
     for (uint32_t row = 0; row < 16; ++row) {
         const uint32_t tile = row < 8 ? kHqTopTile : kHqBottomTile;
         std::memcpy(tiles + kTileBytes * tile + 4 * (row & 7u), frame + 8 * row, 4);
@@ -327,7 +333,7 @@ uint32_t port_map_ground_model(uint32_t code)
 int port_map_animation_ground_tiles(uint8_t* tiles, uint32_t length, uint16_t* map, int32_t x0, int32_t y0)
 {
     const BattleState* state = port_current_battle();
-    const uint8_t* terrain = data_022a7c5c->displayed_terrain;
+    const uint8_t* terrain = map_animation.data_022a7c5c->displayed_terrain;
     if (state == nullptr || tiles == nullptr || map == nullptr || terrain == nullptr)
         return -1;
     const MapHeader& header = *state->map_header_ptr;
@@ -379,7 +385,7 @@ int port_map_animation_ground_tiles(uint8_t* tiles, uint32_t length, uint16_t* m
 
 void GfxQueue_AddKind1(const void* source, void* destination, uint32_t length)
 {
-    const AnimationBlock& block = *data_022a7c5c;
+    const AnimationBlock& block = *map_animation.data_022a7c5c;
     const bool to_bank = inside(destination, length, block.terrain, kAnimTerrainBankSize)
         || inside(destination, length, block.units, kAnimUnitBankSize);
     if (source == nullptr || destination == nullptr || !inside_frame_store(source, length) || !to_bank) {
@@ -397,7 +403,7 @@ void Palette_LoadWithCopy(const void* source, uint32_t offset, uint32_t size)
     }
     const uint8_t* bytes = static_cast<const uint8_t*>(source);
     const uint16_t colour = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-    AnimationBlock& block = *data_022a7c5c;
+    AnimationBlock& block = *map_animation.data_022a7c5c;
     for (uint32_t i = 0; i < block.queue_count; ++i)
         if (block.queue[i].offset == offset) {
             block.queue[i].colour = colour;
@@ -412,7 +418,7 @@ void Palette_LoadWithCopy(const void* source, uint32_t offset, uint32_t size)
 
 int port_map_animation_palette(uint8_t* colours, uint32_t length)
 {
-    const AnimationBlock& block = *data_022a7c5c;
+    const AnimationBlock& block = *map_animation.data_022a7c5c;
     for (uint32_t i = 0; i < block.queue_count; ++i) {
         const PaletteWrite& write = block.queue[i];
         if (colours == nullptr || write.offset + 2 > length)
@@ -425,13 +431,13 @@ int port_map_animation_palette(uint8_t* colours, uint32_t length)
 
 void ScreenConfig_RunCycleHook(uint32_t frame)
 {
-    if (port_palette_cycle_hook == nullptr)
+    if (palette_cycle.port_palette_cycle_hook == nullptr)
         return;
     const uint8_t step = gCycleHookSteps[(frame >> 2) & 15u];
     if (step == 1)
-        port_palette_cycle_hook(1, kCycleRow);
+        palette_cycle.port_palette_cycle_hook(1, kCycleRow);
     else if (step == 2)
-        port_palette_cycle_hook(0, kCycleRow);
+        palette_cycle.port_palette_cycle_hook(0, kCycleRow);
 }
 
 void func_020f84b0(uint32_t flag, uint32_t row)
@@ -446,15 +452,15 @@ void func_020f84b0(uint32_t flag, uint32_t row)
 int port_unit_animation_sprites(int32_t x0, int32_t y0, uint16_t* map, PortComposeSprite* sprites)
 {
     const BattleState* state = port_current_battle();
-    const uint8_t* units = data_022a7c5c->displayed_units;
+    const uint8_t* units = map_animation.data_022a7c5c->displayed_units;
     if (state == nullptr || sprites == nullptr || map == nullptr || units == nullptr)
         return -1;
     // Picture p (16 rows of 32 bytes, one pixel per byte in the first 16) becomes tiles 4p..4p+3: top left, top
     // right, bottom left, bottom right; each pixel keeps its low 4 bits.
-    std::memset(tiled, 0, sizeof(tiled));
+    std::memset(map_animation.tiled, 0, sizeof(map_animation.tiled));
     for (uint32_t picture = 0; picture < kUnitPictures; ++picture) {
         const uint8_t* source = units + picture * kUnitPictureBytes;
-        uint8_t* out = tiled + picture * 4 * kTileBytes;
+        uint8_t* out = map_animation.tiled + picture * 4 * kTileBytes;
         for (uint32_t row = 0; row < 16; ++row)
             for (uint32_t column = 0; column < 16; column += 2) {
                 const uint32_t tile = (row / 8) * 2 + column / 8;
@@ -492,7 +498,7 @@ int port_unit_animation_sprites(int32_t x0, int32_t y0, uint16_t* map, PortCompo
                 return -1;
             PortComposeSprite& sprite = sprites[count++];
             sprite = {};
-            sprite.tiles = tiled + offset / 4;
+            sprite.tiles = map_animation.tiled + offset / 4;
             sprite.tiles_size = kUnitSpriteTileBytes;
             sprite.palette = gArmyPalettes;
             sprite.palette_size = sizeof(gArmyPalettes);
@@ -545,12 +551,12 @@ uint32_t MapTile3d_GetImageScale(uint32_t model)
 
 void port_map_animation_reset()
 {
-    std::memset(blocks, 0, sizeof(blocks));
-    data_022a7c5c = &blocks[0];
-    std::memset(terrain_frames, 0, sizeof(terrain_frames));
-    std::memset(grand_bolt_frames, 0, sizeof(grand_bolt_frames));
-    std::memset(unit_frames, 0, sizeof(unit_frames));
-    port_palette_cycle_hook = nullptr;
+    std::memset(map_animation.blocks, 0, sizeof(map_animation.blocks));
+    map_animation.data_022a7c5c = &map_animation.blocks[0];
+    std::memset(map_animation.terrain_frames, 0, sizeof(map_animation.terrain_frames));
+    std::memset(map_animation.grand_bolt_frames, 0, sizeof(map_animation.grand_bolt_frames));
+    std::memset(map_animation.unit_frames, 0, sizeof(map_animation.unit_frames));
+    palette_cycle.port_palette_cycle_hook = nullptr;
 }
 
 KEST_MODULE_RESET(Subsystem, port_map_animation_reset)

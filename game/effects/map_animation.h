@@ -66,7 +66,11 @@ void Palette_LoadWithCopy(const void* source, uint32_t offset, uint32_t size);
 int port_map_animation_palette(uint8_t* colours, uint32_t length);
 // The screen configuration's palette cycle hook and its runner on the steps of gCycleHookSteps.
 using PaletteCycleHook = void (*)(uint32_t flag, uint32_t row);
-extern PaletteCycleHook port_palette_cycle_hook;
+// The hook's state (one record; port_map_animation_reset assigns a default one).
+struct PaletteCycleState {
+    PaletteCycleHook port_palette_cycle_hook = nullptr;
+};
+extern PaletteCycleState palette_cycle;
 void ScreenConfig_RunCycleHook(uint32_t frame);
 // The palette cycle hook the tick installs: queues colour 13 of the flag's source at rows' offsets 58 and 90 and its
 // fixed colour at offset 126.

@@ -43,9 +43,13 @@ constexpr uint16_t kSeamTileB = 355;
 constexpr uint16_t kSeamBrokenA = 290;
 constexpr uint16_t kSeamBrokenB = 291;
 
-// Players' counters of destroyed objects, per front. Their place in the player record is not known, so they are
-// kept beside it.
-uint8_t gKillCounts[kFronts][kPlayers][kObjectKillCounters];
+// The object effects' counters (one record; port_object_effects_reset assigns a default one).
+struct ObjectEffectsState {
+    // Players' counters of destroyed objects, per front. Their place in the player record is not known, so they are
+    // kept beside it.
+    uint8_t gKillCounts[kFronts][kPlayers][kObjectKillCounters];
+};
+ObjectEffectsState object_effects;
 
 template <class T> T load(const TaskRecord* task)
 {
@@ -83,7 +87,7 @@ void refresh_after_change(MapObject* removed)
 // Counter + 1 up to 99.
 void count_kill(uint32_t player, uint32_t counter)
 {
-    uint8_t& value = gKillCounts[front()][player % kPlayers][counter];
+    uint8_t& value = object_effects.gKillCounts[front()][player % kPlayers][counter];
     if (value < kObjectKillCap)
         ++value;
 }
@@ -138,7 +142,7 @@ TaskRecord* start_hit(const ObjectHitTask& data, TaskRecord* parent)
 
 void port_object_effects_reset()
 {
-    std::memset(gKillCounts, 0, sizeof(gKillCounts));
+    object_effects = ObjectEffectsState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_object_effects_reset)
@@ -155,12 +159,12 @@ ObjectHitTask PortObject_HitData(const TaskRecord* task)
 
 uint8_t PortObject_KillCount(uint32_t player, uint32_t counter)
 {
-    return gKillCounts[front()][player % kPlayers][counter % kObjectKillCounters];
+    return object_effects.gKillCounts[front()][player % kPlayers][counter % kObjectKillCounters];
 }
 
 void PortObject_SetKillCount(uint32_t player, uint32_t counter, uint8_t value)
 {
-    gKillCounts[front()][player % kPlayers][counter % kObjectKillCounters] = value;
+    object_effects.gKillCounts[front()][player % kPlayers][counter % kObjectKillCounters] = value;
 }
 
 TaskRecord* PortRetailAi_ActingUnit_AttackObject(int32_t x, int32_t y, uint16_t origin)

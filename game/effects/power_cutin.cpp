@@ -182,7 +182,7 @@ constexpr uint32_t kSoundTagLetter = 187;
 constexpr uint32_t kCutinSoundFlash = 188;
 
 // The cut-in state (power_cutin()).
-PowerCutin cutin;
+PowerCutinState cutin;
 
 const uint8_t* font_data()
 {
@@ -256,18 +256,18 @@ void layout_name(const char* name)
 int load_super()
 {
     const uint8_t* palette = cutin.band_palette;
-    if (present_layer_load(transition_bg[kLayerBanner], super_banner_resource, sizeof(super_banner_resource), 0,
-            sizeof(super_banner_resource), super_banner_resource, sizeof(super_banner_resource), kBannerMapAt,
+    if (present_layer_load(power_draw.transition_bg[kLayerBanner], super_banner_resource, sizeof(super_banner_resource),
+            0, sizeof(super_banner_resource), super_banner_resource, sizeof(super_banner_resource), kBannerMapAt,
             kBannerMapInput, kBannerMapCapacity, palette, kPaletteBytes, kLayerTilesAcross, kBannerTilesDown)
         != 0)
         return -1;
-    if (present_layer_load(transition_bg[kLayerStrip], super_banner_resource, sizeof(super_banner_resource), 0,
-            sizeof(super_banner_resource), power_break_resource, sizeof(power_break_resource), kStripMapAt,
+    if (present_layer_load(power_draw.transition_bg[kLayerStrip], super_banner_resource, sizeof(super_banner_resource),
+            0, sizeof(super_banner_resource), power_break_resource, sizeof(power_break_resource), kStripMapAt,
             kStripMapInput, kLayerMapCapacity, palette, kPaletteBytes, kLayerTilesAcross, kLayerTilesDown)
         != 0)
         return -1;
-    if (present_layer_load(transition_bg[kLayerChange], super_change_resource, sizeof(super_change_resource), 0,
-            sizeof(super_change_resource), super_change_resource, sizeof(super_change_resource), kChangeMapAt,
+    if (present_layer_load(power_draw.transition_bg[kLayerChange], super_change_resource, sizeof(super_change_resource),
+            0, sizeof(super_change_resource), super_change_resource, sizeof(super_change_resource), kChangeMapAt,
             kChangeMapInput, kLayerMapCapacity, super_change_resource + kChangePaletteAt, kChangePaletteBytes,
             kLayerTilesAcross, kLayerTilesDown)
         != 0)
@@ -276,7 +276,7 @@ int load_super()
     const auto wallpaper = transition_read(present_file_name(transition_wallpaper_paths, cutin.co), size);
     if (!wallpaper || size == 0)
         return -1;
-    if (transition_bg_load(&transition_bg[kLayerWallpaper], wallpaper->data(), size, 0,
+    if (transition_bg_load(&power_draw.transition_bg[kLayerWallpaper], wallpaper->data(), size, 0,
             byte_cursor::load_u32le(transition_wallpaper_maps + 4 * cutin.co),
             byte_cursor::load_u32le(transition_wallpaper_palettes + 4 * cutin.co), kWallpaperPaletteBytes,
             kWallpaperTilesAcross, kLayerTilesDown, kWallpaperDepth)
@@ -472,7 +472,8 @@ int32_t banner_scroll(int32_t f)
 int super_banner(uint32_t* screen, int32_t f)
 {
     snapshot_or_backdrop(screen);
-    if (present_layer_render(transition_bg[kLayerBanner], 0, banner_scroll(f), transition_layer) != 0)
+    if (present_layer_render(power_draw.transition_bg[kLayerBanner], 0, banner_scroll(f), power_draw.transition_layer)
+        != 0)
         return -1;
     transition_overlay(screen, kWeightFull, 0);
     if (f >= kBannerFallFrames) {
@@ -495,13 +496,14 @@ int super_scenery(uint32_t* screen, int32_t g)
 {
     const int32_t wallpaperX
         = g < kSlideEnd ? Math_Ease(kEaseOutQuad, kWallpaperSlide, 0, std::min(g, kFadeFrames), kFadeFrames) : 0;
-    if (present_layer_render(transition_bg[kLayerWallpaper], wallpaperX, 0, screen) != 0)
+    if (present_layer_render(power_draw.transition_bg[kLayerWallpaper], wallpaperX, 0, screen) != 0)
         return -1;
-    if (draw_band(transition_layer, kBandSpeed * g) != 0)
+    if (draw_band(power_draw.transition_layer, kBandSpeed * g) != 0)
         return -1;
     const bool white = g < kFadeFrames;
     transition_overlay(screen, white ? kWeightFull : kWeightHalf, white ? 0 : kWeightHalf);
-    if (present_layer_render(transition_bg[kLayerStrip], kStripSpeed * g, 0, transition_layer) != 0)
+    if (present_layer_render(power_draw.transition_bg[kLayerStrip], kStripSpeed * g, 0, power_draw.transition_layer)
+        != 0)
         return -1;
     transition_overlay(screen, kWeightFull, 0);
     int32_t x = kPortraitRestX;
@@ -555,7 +557,7 @@ int super_flash(uint32_t* screen, int32_t d)
         transition_brightness(screen, kBrightnessWhite);
         return 0;
     }
-    if (present_layer_render(transition_bg[kLayerChange], 0, 0, transition_layer) != 0)
+    if (present_layer_render(power_draw.transition_bg[kLayerChange], 0, 0, power_draw.transition_layer) != 0)
         return -1;
     if (d < kFlashChangeFrames) {
         transition_overlay(screen, d + 1, kFlashChangeFrames - 1 - d);
@@ -597,7 +599,7 @@ int cutin_frame(uint32_t* pixels)
     } else {
         result = transition_tag(pixels, f, 0);
         if (result >= 0 && cutin.dual != 0) {
-            result = transition_tag(transition_upper, f, 1);
+            result = transition_tag(power_draw.transition_upper, f, 1);
             cutin.upper_ready = 1;
         }
     }
@@ -654,7 +656,7 @@ void begin_transition(uint32_t active, bool invader)
 
 } // namespace
 
-PowerCutin& power_cutin()
+PowerCutinState& power_cutin()
 {
     return cutin;
 }
@@ -685,7 +687,7 @@ int present_layer_render(const TransitionBg& layer, int32_t x, int32_t y, uint32
 void present_layer_brighten(int32_t level)
 {
     for (uint32_t index = 0; index < kPowerScreenPixels; ++index) {
-        const uint32_t pixel = transition_layer[index];
+        const uint32_t pixel = power_draw.transition_layer[index];
         if (pixel == 0)
             continue;
         uint32_t out = 0xFF000000u;
@@ -695,7 +697,7 @@ void present_layer_brighten(int32_t level)
                        std::min(255, (255 * level + (kBrightnessWhite - level) * channel) / kBrightnessWhite))
                 << shift;
         }
-        transition_layer[index] = out;
+        power_draw.transition_layer[index] = out;
     }
 }
 
@@ -879,7 +881,7 @@ void port_power_present_capture_upper(const uint32_t* pixels)
 {
     if (pixels == nullptr)
         return;
-    std::memcpy(transition_upper_snapshot, pixels, sizeof(uint32_t) * kPowerScreenPixels);
+    std::memcpy(power_draw.transition_upper_snapshot, pixels, sizeof(uint32_t) * kPowerScreenPixels);
     cutin.upper_snapshot_valid = 1;
 }
 
@@ -887,7 +889,7 @@ int port_power_present_draw_upper(uint32_t* pixels)
 {
     if (pixels == nullptr || cutin.upper_ready == 0)
         return 0;
-    std::memcpy(pixels, transition_upper, sizeof(uint32_t) * kPowerScreenPixels);
+    std::memcpy(pixels, power_draw.transition_upper, sizeof(uint32_t) * kPowerScreenPixels);
     cutin.upper_ready = 0;
     return 1;
 }
@@ -899,6 +901,6 @@ void port_power_present_dual(int two_screens)
 
 void port_power_cutin_reset()
 {
-    cutin = PowerCutin {};
+    cutin = PowerCutinState {};
 }
 KEST_MODULE_RESET(Subsystem, port_power_cutin_reset)

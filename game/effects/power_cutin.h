@@ -35,7 +35,7 @@ inline constexpr uint32_t kPresentBandBytes = 2048;
 inline constexpr uint32_t kPresentEdgeBytes = 4096;
 
 // The state of the power cut-in; the comment of each field gives the name the system gives it.
-struct PowerCutin {
+struct PowerCutinState {
     uint32_t enabled; // present_enabled: presentations allowed in this battle
     uint32_t on; // present_on: a cut-in runs
     uint32_t frame; // present_frame: frame number of the cut-in, from 0
@@ -65,7 +65,7 @@ struct PowerCutin {
     uint32_t dual; // transition_dual: both screens are shown
 };
 // The one cut-in state.
-PowerCutin& power_cutin();
+PowerCutinState& power_cutin();
 
 // Prepares the cut-in of the power just fired by the current player: nothing when presentations are off, the CO
 // has no portrait or its graphics cannot be read (the power has taken effect all the same).

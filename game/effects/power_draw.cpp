@@ -12,12 +12,7 @@
 #include <cstring>
 #include <string>
 
-uint32_t transition_layer[kPowerScreenPixels];
-uint32_t transition_upper_snapshot[kPowerScreenPixels];
-uint32_t transition_upper[kPowerScreenPixels];
-uint32_t transition_obj_layer[kPowerScreenPixels];
-uint32_t transition_frame_layer[kPowerScreenPixels];
-TransitionBg transition_bg[kTransitionBgLayers];
+PowerDrawState power_draw;
 
 namespace {
 
@@ -205,7 +200,7 @@ void transition_overlay(uint32_t* destination, int32_t overlay_weight, int32_t b
     if (destination == nullptr)
         return;
     for (uint32_t index = 0; index < kPowerScreenPixels; ++index) {
-        const uint32_t overlay = transition_layer[index];
+        const uint32_t overlay = power_draw.transition_layer[index];
         if (overlay == 0)
             continue;
         const uint32_t base = destination[index];
@@ -283,9 +278,9 @@ std::optional<std::vector<uint8_t>> transition_read(const char* path, uint32_t s
 
 void port_power_draw_reset()
 {
-    for (uint32_t* buffer :
-        { transition_layer, transition_upper_snapshot, transition_upper, transition_obj_layer, transition_frame_layer })
+    for (uint32_t* buffer : { power_draw.transition_layer, power_draw.transition_upper_snapshot,
+             power_draw.transition_upper, power_draw.transition_obj_layer, power_draw.transition_frame_layer })
         std::memset(buffer, 0, sizeof(uint32_t) * kPowerScreenPixels);
-    std::memset(transition_bg, 0, sizeof(transition_bg));
+    std::memset(power_draw.transition_bg, 0, sizeof(power_draw.transition_bg));
 }
 KEST_MODULE_RESET(Subsystem, port_power_draw_reset)

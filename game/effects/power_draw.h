@@ -36,14 +36,18 @@ struct TransitionBg {
 // The presentation's frame buffers: the overlay layer (0 = transparent), the last composed upper screen, the
 // upper-screen presentation frame and the two work layers of the tag transition. The last finished map frame is the
 // shared battle_map_frame (game_records.h).
-extern uint32_t transition_layer[kPowerScreenPixels];
-extern uint32_t transition_upper_snapshot[kPowerScreenPixels];
-extern uint32_t transition_upper[kPowerScreenPixels];
-extern uint32_t transition_obj_layer[kPowerScreenPixels];
-extern uint32_t transition_frame_layer[kPowerScreenPixels];
 // The transition background layers.
 inline constexpr uint32_t kTransitionBgLayers = 7;
-extern TransitionBg transition_bg[kTransitionBgLayers];
+// One record; port_power_draw_reset clears it.
+struct PowerDrawState {
+    uint32_t transition_layer[kPowerScreenPixels];
+    uint32_t transition_upper_snapshot[kPowerScreenPixels];
+    uint32_t transition_upper[kPowerScreenPixels];
+    uint32_t transition_obj_layer[kPowerScreenPixels];
+    uint32_t transition_frame_layer[kPowerScreenPixels];
+    TransitionBg transition_bg[kTransitionBgLayers];
+};
+extern PowerDrawState power_draw;
 
 // The opaque colour of a BGR555 entry, each channel c x 255 / 31.
 uint32_t power_colour(uint16_t bgr555);

@@ -75,10 +75,14 @@ struct FieldView {
     uint8_t blast_palette[kPaletteBytes];
     FieldSprite blast_sprite;
 };
-// The one field playback.
-FieldView field_view;
-// Whether a draw has run since the last reset: only then can the playback hold anything to clear.
-bool field_view_used = false;
+// The field playback's state (one record; port_power_field_view_reset clears it only after a draw).
+struct PowerFieldViewState {
+    // The one field playback.
+    FieldView field_view;
+    // Whether a draw has run since the last reset: only then can the playback hold anything to clear.
+    bool field_view_used = false;
+};
+PowerFieldViewState field_playback;
 
 bool read_sprite_u16(const FieldSprite& sprite, uint32_t at, uint32_t* out)
 {
@@ -193,15 +197,15 @@ int load_effect_graphics()
     const uint32_t palette = effect_palette_index(block);
     if (file > kLastEffectFile || palette > kLastEffectFile)
         return -1;
-    port_file_register(field_view.effect_tiles, sizeof(field_view.effect_tiles));
-    const uint32_t size = File_UnpackTo(field_view.effect_tiles, name_at(power_effect_files, file));
+    port_file_register(field_playback.field_view.effect_tiles, sizeof(field_playback.field_view.effect_tiles));
+    const uint32_t size = File_UnpackTo(field_playback.field_view.effect_tiles, name_at(power_effect_files, file));
     if (size < kEffectTilesMinimum)
         return -1;
     const auto colours = transition_read(name_at(power_effect_palettes, palette), kPaletteBytes);
     if (!colours)
         return -1;
-    std::memcpy(field_view.effect_palette, colours->data(), kPaletteBytes);
-    field_view.effect_size = std::min<uint32_t>(size, kEffectTilesBytes);
+    std::memcpy(field_playback.field_view.effect_palette, colours->data(), kPaletteBytes);
+    field_playback.field_view.effect_size = std::min<uint32_t>(size, kEffectTilesBytes);
     return 0;
 }
 
@@ -243,7 +247,7 @@ const uint8_t* co_effect_cells(uint32_t m)
 
 void draw_slots(uint32_t* pixels)
 {
-    for (FieldSlot& slot : field_view.slots) {
+    for (FieldSlot& slot : field_playback.field_view.slots) {
         if (slot.active == 0)
             continue;
         const uint32_t m = slot.frame++;
@@ -251,28 +255,29 @@ void draw_slots(uint32_t* pixels)
         int32_t py = 0;
         project(slot.x, slot.y, &px, &py);
         if (super_power()) {
-            piece(pixels, field_view.effect_tiles, field_view.effect_size, field_view.effect_palette, slot.sprite.cells,
-                0, px, py);
+            piece(pixels, field_playback.field_view.effect_tiles, field_playback.field_view.effect_size,
+                field_playback.field_view.effect_palette, slot.sprite.cells, 0, px, py);
             if (sprite_advance(slot.sprite) == 0)
                 slot.active = 0;
         } else {
-            piece(pixels, field_view.effect_tiles, field_view.effect_size, field_view.effect_palette,
-                co_effect_cells(m), 0, px, py);
+            piece(pixels, field_playback.field_view.effect_tiles, field_playback.field_view.effect_size,
+                field_playback.field_view.effect_palette, co_effect_cells(m), 0, px, py);
             if (m + 1 >= kCoEffectFrames)
                 slot.active = 0;
         }
         if (slot.active == 0)
-            --field_view.running;
+            --field_playback.field_view.running;
     }
 }
 
 // Starts the cell effect of the next entry when the camera has arrived; -1 when no slot is free.
 int spawn(const PowerFieldEntry& entry)
 {
-    if (field_view.spawn_delay != 0 || !scroll_to(entry.x, entry.y) || effects_hooks().port_camera_busy() != 0)
+    if (field_playback.field_view.spawn_delay != 0 || !scroll_to(entry.x, entry.y)
+        || effects_hooks().port_camera_busy() != 0)
         return 0;
     FieldSlot* free = nullptr;
-    for (FieldSlot& slot : field_view.slots)
+    for (FieldSlot& slot : field_playback.field_view.slots)
         if (slot.active == 0) {
             free = &slot;
             break;
@@ -287,9 +292,9 @@ int spawn(const PowerFieldEntry& entry)
             return -1;
         }
     }
-    ++field_view.running;
+    ++field_playback.field_view.running;
     gPowerField.scroll_started = 0;
-    field_view.spawn_delay = kFieldSpawnDelay;
+    field_playback.field_view.spawn_delay = kFieldSpawnDelay;
     ++gPowerField.shown;
     const uint16_t sound = field_block().presentation[gPowerField.shown % 2 == 0 ? 0 : 1];
     if (sound != 0)
@@ -299,16 +304,16 @@ int spawn(const PowerFieldEntry& entry)
 
 int load_blast()
 {
-    port_file_register(field_view.blast_layer.tiles, kBlastTilesMax);
-    const uint32_t tiles = File_UnpackTo(field_view.blast_layer.tiles, "/syogun/1fe");
+    port_file_register(field_playback.field_view.blast_layer.tiles, kBlastTilesMax);
+    const uint32_t tiles = File_UnpackTo(field_playback.field_view.blast_layer.tiles, "/syogun/1fe");
     const auto map = transition_read("/syogun/1fd", kBlastMapBytes);
     const auto layerPalette = transition_read("/syogun/1ff", kPaletteBytes);
-    port_file_register(field_view.blast_tiles, sizeof(field_view.blast_tiles));
-    const uint32_t spriteTiles = File_UnpackTo(field_view.blast_tiles, "/syogun/1fb");
+    port_file_register(field_playback.field_view.blast_tiles, sizeof(field_playback.field_view.blast_tiles));
+    const uint32_t spriteTiles = File_UnpackTo(field_playback.field_view.blast_tiles, "/syogun/1fb");
     const auto spritePalette = transition_read("/syogun/1fc", kPaletteBytes);
     if (tiles == 0 || !map || !layerPalette || spriteTiles == 0 || !spritePalette)
         return -1;
-    TransitionBg& layer = field_view.blast_layer;
+    TransitionBg& layer = field_playback.field_view.blast_layer;
     std::memset(layer.map, 0, sizeof(layer.map));
     std::memcpy(layer.map, map->data(), kBlastMapBytes);
     std::memcpy(layer.palette, layerPalette->data(), kPaletteBytes);
@@ -317,10 +322,11 @@ int load_blast()
     layer.width = 32;
     layer.height = 32;
     layer.depth = 4;
-    std::memcpy(field_view.blast_palette, spritePalette->data(), kPaletteBytes);
-    field_view.blast_tiles_size = std::min<uint32_t>(spriteTiles, sizeof(field_view.blast_tiles));
-    sprite_start(field_view.blast_sprite, port_direct_data_02134d68, sizeof(port_direct_data_02134d68));
-    return field_view.blast_sprite.data != nullptr ? 0 : -1;
+    std::memcpy(field_playback.field_view.blast_palette, spritePalette->data(), kPaletteBytes);
+    field_playback.field_view.blast_tiles_size
+        = std::min<uint32_t>(spriteTiles, sizeof(field_playback.field_view.blast_tiles));
+    sprite_start(field_playback.field_view.blast_sprite, port_direct_data_02134d68, sizeof(port_direct_data_02134d68));
+    return field_playback.field_view.blast_sprite.data != nullptr ? 0 : -1;
 }
 
 // The special strike's picture added over the rows above the cell.
@@ -332,7 +338,7 @@ void add_blast(uint32_t* pixels, int32_t py, uint32_t n)
     const int32_t rows = std::min(py, kPowerScreenHeight);
     for (int32_t y = 0; y < rows; ++y)
         for (int32_t x = 0; x < kPowerScreenWidth; ++x) {
-            const uint32_t over = transition_layer[y * kPowerScreenWidth + x];
+            const uint32_t over = power_draw.transition_layer[y * kPowerScreenWidth + x];
             if (over == 0)
                 continue;
             uint32_t& pixel = pixels[y * kPowerScreenWidth + x];
@@ -373,13 +379,15 @@ int strike_frame(uint32_t* pixels, const PowerFieldEntry& entry)
             PortTile_Flash(4, 0, 20, nullptr);
             PortTile_Shake(2, 90, nullptr);
         }
-        if (present_layer_render(field_view.blast_layer, (48 - px) & 255, (216 - py) & 255, transition_layer) != 0)
+        if (present_layer_render(
+                field_playback.field_view.blast_layer, (48 - px) & 255, (216 - py) & 255, power_draw.transition_layer)
+            != 0)
             return -1;
         add_blast(pixels, py, n);
-        if (n >= 5 && field_view.blast_sprite.data != nullptr) {
-            piece(pixels, field_view.blast_tiles, field_view.blast_tiles_size, field_view.blast_palette,
-                field_view.blast_sprite.cells, 0, px, py);
-            sprite_advance(field_view.blast_sprite);
+        if (n >= 5 && field_playback.field_view.blast_sprite.data != nullptr) {
+            piece(pixels, field_playback.field_view.blast_tiles, field_playback.field_view.blast_tiles_size,
+                field_playback.field_view.blast_palette, field_playback.field_view.blast_sprite.cells, 0, px, py);
+            sprite_advance(field_playback.field_view.blast_sprite);
         }
     }
     if (PortRetailAi_CaptureViewDraw(pixels) < 0)
@@ -399,40 +407,40 @@ int strike_frame(uint32_t* pixels, const PowerFieldEntry& entry)
 int power_field_draw(uint32_t* pixels)
 {
     const bool entriesLeft = gPowerField.shown < gPowerField.count;
-    if (!entriesLeft && field_view.running == 0)
+    if (!entriesLeft && field_playback.field_view.running == 0)
         return 0;
-    field_view_used = true;
+    field_playback.field_view_used = true;
     const PowerFieldEntry* next = entriesLeft ? &gPowerField.entries[gPowerField.shown] : nullptr;
-    if (((next != nullptr && next->kind == kFieldChanged) || field_view.running != 0) && field_view.effect_size == 0
-        && load_effect_graphics() != 0)
+    if (((next != nullptr && next->kind == kFieldChanged) || field_playback.field_view.running != 0)
+        && field_playback.field_view.effect_size == 0 && load_effect_graphics() != 0)
         return -1;
-    if (next != nullptr && next->kind != kFieldChanged && field_view.running == 0)
+    if (next != nullptr && next->kind != kFieldChanged && field_playback.field_view.running == 0)
         return strike_frame(pixels, *next);
     if (next != nullptr && next->kind == kFieldChanged && spawn(*next) != 0)
         return -1;
     if (draw_map(pixels) != 0)
         return -1;
     draw_slots(pixels);
-    if (field_view.spawn_delay != 0)
-        --field_view.spawn_delay;
+    if (field_playback.field_view.spawn_delay != 0)
+        --field_playback.field_view.spawn_delay;
     return 1;
 }
 
 int power_field_running()
 {
-    return field_view.running != 0 ? 1 : 0;
+    return field_playback.field_view.running != 0 ? 1 : 0;
 }
 
 uint32_t power_field_active_slots()
 {
-    return field_view.running;
+    return field_playback.field_view.running;
 }
 
 void port_power_field_view_reset()
 {
     // Clearing the playback only after a draw leaves its pages untouched in a run without one.
-    if (field_view_used)
-        std::memset(&field_view, 0, sizeof(field_view));
-    field_view_used = false;
+    if (field_playback.field_view_used)
+        std::memset(&field_playback.field_view, 0, sizeof(field_playback.field_view));
+    field_playback.field_view_used = false;
 }
 KEST_MODULE_RESET(Subsystem, port_power_field_view_reset)

@@ -72,8 +72,12 @@ constexpr int32_t kUpperDigitWidth = 8;
 constexpr int32_t kUpperDigitHeight = 16;
 constexpr uint32_t kUpperDigitBytes = 64;
 
-// The panel palette of this frame.
-uint8_t panelPalette[kPaletteBytes];
+// The frame being drawn (one record, written before every read, so the module needs no reset).
+struct PowerHudFrameState {
+    // The panel palette of this frame.
+    uint8_t panelPalette[kPaletteBytes];
+};
+PowerHudFrameState hud_frame;
 
 uint32_t army_index(const PlayerRecord& record, uint32_t player)
 {
@@ -85,11 +89,11 @@ uint32_t army_index(const PlayerRecord& record, uint32_t player)
 const uint8_t* make_palette(uint32_t player, bool ready)
 {
     const PlayerRecord& record = battle().players_ptr[player];
-    std::memcpy(panelPalette, power_palettes + army_index(record, player) * kPaletteBytes, kPaletteBytes);
+    std::memcpy(hud_frame.panelPalette, power_palettes + army_index(record, player) * kPaletteBytes, kPaletteBytes);
     const uint32_t step = (MainLoop_GetFrameCount() / kFramesPerColour) % kCycleColours;
     const uint8_t* colours = ready ? power_ready_colours : power_idle_colours;
-    std::memcpy(panelPalette + 2 * kCyclingColour, colours + 2 * step, 2);
-    return panelPalette;
+    std::memcpy(hud_frame.panelPalette + 2 * kCyclingColour, colours + 2 * step, 2);
+    return hud_frame.panelPalette;
 }
 
 void power_piece(uint32_t* screen, const uint8_t* palette, const uint8_t* cells, uint32_t base, int32_t x, int32_t y)

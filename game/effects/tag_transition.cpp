@@ -67,28 +67,32 @@ constexpr int32_t kGaugeStart = 194;
 constexpr int32_t kCountStart = 210;
 constexpr int32_t kBlendStart = 242;
 
-// The partner's CO id.
-uint32_t transition_partner;
-// The partner's portrait.
-uint8_t transition_partner_picture[kPictureBytes];
-// Its byte count.
-uint32_t transition_partner_size;
-// Lower-body pictures of the main CO and the partner.
-uint8_t transition_lower[2][kPictureBytes];
-// Their byte counts.
-uint32_t transition_lower_size[2];
-// Extra head pictures (caps) of both COs.
-uint8_t transition_caps[2][kCapBytes];
-// Gauge tiles.
-uint8_t transition_gauge[4096];
-// Their byte count.
-uint32_t transition_gauge_size;
-// Spark tiles.
-uint8_t transition_spark_tiles[kSparkTilesBytes];
-// Spark styles (4-bit values) of each group.
-uint8_t transition_spark_styles[kSparkGroups][kSparkStyles];
-// The tag firepower the gauge counts to.
-uint32_t transition_firepower;
+// The tag transition's pictures and figures (one record; port_tag_transition_reset clears all but the pictures).
+struct TagTransitionState {
+    // The partner's CO id.
+    uint32_t transition_partner;
+    // The partner's portrait.
+    uint8_t transition_partner_picture[kPictureBytes];
+    // Its byte count.
+    uint32_t transition_partner_size;
+    // Lower-body pictures of the main CO and the partner.
+    uint8_t transition_lower[2][kPictureBytes];
+    // Their byte counts.
+    uint32_t transition_lower_size[2];
+    // Extra head pictures (caps) of both COs.
+    uint8_t transition_caps[2][kCapBytes];
+    // Gauge tiles.
+    uint8_t transition_gauge[4096];
+    // Their byte count.
+    uint32_t transition_gauge_size;
+    // Spark tiles.
+    uint8_t transition_spark_tiles[kSparkTilesBytes];
+    // Spark styles (4-bit values) of each group.
+    uint8_t transition_spark_styles[kSparkGroups][kSparkStyles];
+    // The tag firepower the gauge counts to.
+    uint32_t transition_firepower;
+};
+TagTransitionState tag_transition;
 
 // The first quarter of the ring: points 0..8.
 constexpr int32_t kRing[9][2]
@@ -128,8 +132,8 @@ int load_background(uint32_t main, uint32_t partner)
         { tag_black_resource, sizeof(tag_black_resource), 9308, 10752 },
     };
     const Source& source = sources[invaders];
-    return transition_bg_load(&transition_bg[kLayerBackground], source.block, source.length, 0, source.map_at,
-        source.palette_at, 64, 32, 64, 4);
+    return transition_bg_load(&power_draw.transition_bg[kLayerBackground], source.block, source.length, 0,
+        source.map_at, source.palette_at, 64, 32, 64, 4);
 }
 
 int load_layers()
@@ -154,9 +158,9 @@ int load_layers()
         { kLayerThunderB, tag_thunder_resource, sizeof(tag_thunder_resource), 0, 10440, 9516, 924, 10284, 32 },
     };
     for (const Layer& layer : layers)
-        if (present_layer_load(transition_bg[layer.layer], layer.block, layer.size, layer.tiles_at, layer.tiles_input,
-                layer.block, layer.size, layer.map_at, layer.map_input, 2048, layer.block + layer.palette_at,
-                layer.palette_bytes, 32, 32)
+        if (present_layer_load(power_draw.transition_bg[layer.layer], layer.block, layer.size, layer.tiles_at,
+                layer.tiles_input, layer.block, layer.size, layer.map_at, layer.map_input, 2048,
+                layer.block + layer.palette_at, layer.palette_bytes, 32, 32)
             != 0)
             return -1;
     return 0;
@@ -165,44 +169,45 @@ int load_layers()
 // One frame's pictures into transition_obj_layer.
 void draw_pictures(int32_t c, bool upper, int32_t t, int32_t o, int32_t m, int32_t E, int32_t G, int32_t F)
 {
-    uint32_t* layer = transition_obj_layer;
+    uint32_t* layer = power_draw.transition_obj_layer;
     std::memset(layer, 0, sizeof(uint32_t) * kPowerScreenPixels);
     const uint8_t* mainPalette = co_palette(power_cutin().co);
-    const uint8_t* partnerPalette = co_palette(transition_partner);
+    const uint8_t* partnerPalette = co_palette(tag_transition.transition_partner);
     if (power_cutin().dual != 0) {
         transition_piece_scaled_flip(layer, G, power_cutin().portrait, power_cutin().portrait_size, mainPalette,
             power_portrait_oam, t - c, 1, 256);
-        transition_piece_scaled_flip(
-            layer, G, transition_lower[0], transition_lower_size[0], mainPalette, tag_lower_oam, t - c + 192, 1, 256);
+        transition_piece_scaled_flip(layer, G, tag_transition.transition_lower[0],
+            tag_transition.transition_lower_size[0], mainPalette, tag_lower_oam, t - c + 192, 1, 256);
         if (upper)
             transition_piece_scaled_flip(
-                layer, 88 - E, transition_caps[0], kCapBytes, mainPalette, tag_cap_oam, m + 32, 1, 256);
-        piece(layer, transition_partner_picture, transition_partner_size, partnerPalette, power_portrait_oam, 0, F,
-            o - c - 192);
-        piece(layer, transition_lower[1], transition_lower_size[1], partnerPalette, tag_lower_oam, 0, F, o - c);
+                layer, 88 - E, tag_transition.transition_caps[0], kCapBytes, mainPalette, tag_cap_oam, m + 32, 1, 256);
+        piece(layer, tag_transition.transition_partner_picture, tag_transition.transition_partner_size, partnerPalette,
+            power_portrait_oam, 0, F, o - c - 192);
+        piece(layer, tag_transition.transition_lower[1], tag_transition.transition_lower_size[1], partnerPalette,
+            tag_lower_oam, 0, F, o - c);
         if (upper)
-            piece(layer, transition_caps[1], kCapBytes, partnerPalette, tag_cap_oam, 0, E + 168, 32 - m);
+            piece(layer, tag_transition.transition_caps[1], kCapBytes, partnerPalette, tag_cap_oam, 0, E + 168, 32 - m);
         return;
     }
     constexpr int32_t kScale = 112;
     transition_piece_scaled_flip(layer, G, power_cutin().portrait, power_cutin().portrait_size, mainPalette,
         power_portrait_oam, t * kScale / 256 - 12, 1, kScale);
-    transition_piece_scaled_flip(layer, G, transition_lower[0], transition_lower_size[0], mainPalette, tag_lower_oam,
-        (t + 192) * kScale / 256 - 12, 1, kScale);
-    transition_piece_scaled(layer, transition_partner_picture, transition_partner_size, partnerPalette,
-        power_portrait_oam, 0, F, (o - 192) * kScale / 256 - 12, 0, kScale);
-    transition_piece_scaled(layer, transition_lower[1], transition_lower_size[1], partnerPalette, tag_lower_oam, 0, F,
-        o * kScale / 256 - 12, 0, kScale);
-    transition_piece_scaled_flip(layer, 74 - E, transition_caps[0], kCapBytes, mainPalette, tag_cap_oam,
+    transition_piece_scaled_flip(layer, G, tag_transition.transition_lower[0], tag_transition.transition_lower_size[0],
+        mainPalette, tag_lower_oam, (t + 192) * kScale / 256 - 12, 1, kScale);
+    transition_piece_scaled(layer, tag_transition.transition_partner_picture, tag_transition.transition_partner_size,
+        partnerPalette, power_portrait_oam, 0, F, (o - 192) * kScale / 256 - 12, 0, kScale);
+    transition_piece_scaled(layer, tag_transition.transition_lower[1], tag_transition.transition_lower_size[1],
+        partnerPalette, tag_lower_oam, 0, F, o * kScale / 256 - 12, 0, kScale);
+    transition_piece_scaled_flip(layer, 74 - E, tag_transition.transition_caps[0], kCapBytes, mainPalette, tag_cap_oam,
         (kScale * m + 3584) / 256 - 12, 1, kScale);
-    transition_piece_scaled(layer, transition_caps[1], kCapBytes, partnerPalette, tag_cap_oam, 0, E + 182,
-        (3584 - kScale * m) / 256 - 12, 0, kScale);
+    transition_piece_scaled(layer, tag_transition.transition_caps[1], kCapBytes, partnerPalette, tag_cap_oam, 0,
+        E + 182, (3584 - kScale * m) / 256 - 12, 0, kScale);
 }
 
 void draw_gauge(uint32_t* screen, int32_t a)
 {
     const int32_t base = power_cutin().dual != 0 ? 156 : 176;
-    const int32_t T = static_cast<int32_t>(transition_firepower);
+    const int32_t T = static_cast<int32_t>(tag_transition.transition_firepower);
     int32_t y0 = base - 16;
     int32_t n = 0;
     if (a < kCountStart) {
@@ -222,8 +227,8 @@ void draw_gauge(uint32_t* screen, int32_t a)
     uint8_t blink[kPaletteBytes];
     std::memcpy(blink, tag_frame_resource + kValuePaletteAt, sizeof(blink));
     std::memcpy(blink + 12, tag_frame_resource + kBlinkColoursAt + 2 * ((power_cutin().last_frame / 4) % 16), 2);
-    const uint8_t* tiles = transition_gauge;
-    const uint32_t size = transition_gauge_size;
+    const uint8_t* tiles = tag_transition.transition_gauge;
+    const uint32_t size = tag_transition.transition_gauge_size;
     piece(screen, tiles, size, valuePalette, tag_cap_oam, 82, 34, y0);
     const int32_t digitY = y0 + 12;
     const int32_t barY = y0 + 16;
@@ -243,7 +248,7 @@ void draw_gauge(uint32_t* screen, int32_t a)
 
 void draw_letters(uint32_t* screen, int32_t a, int32_t V)
 {
-    const int32_t T = static_cast<int32_t>(transition_firepower);
+    const int32_t T = static_cast<int32_t>(tag_transition.transition_firepower);
     if (a < T + 226)
         return;
     const int32_t left = (256 - static_cast<int32_t>(power_cutin().name_width)) / 2;
@@ -275,7 +280,7 @@ int opening(uint32_t* screen, int32_t a, bool upper)
 {
     if (upper) {
         if (power_cutin().upper_snapshot_valid != 0)
-            fill_from(screen, transition_upper_snapshot, 1);
+            fill_from(screen, power_draw.transition_upper_snapshot, 1);
         else
             fill_from(screen, battle_map_frame, power_cutin().snapshot_valid);
         if (a >= 82)
@@ -300,7 +305,7 @@ int opening(uint32_t* screen, int32_t a, bool upper)
         } else if (a >= 46) {
             u = a - 46;
         }
-        if (present_layer_render(transition_bg[layer], 0, 0, transition_layer) != 0)
+        if (present_layer_render(power_draw.transition_bg[layer], 0, 0, power_draw.transition_layer) != 0)
             return -1;
         transition_overlay(screen, Math_Ease(1, 16, 0, u + 1, duration), 16);
         if (a == 0 || a == 36 || a == 46)
@@ -324,48 +329,52 @@ int transition_tag_setup()
 {
     const BattleState& state = battle();
     const PlayerRecord& player = state.players_ptr[state.current_player];
-    transition_partner = co_id(player.co_slot[1]);
-    if (transition_partner > 27)
+    tag_transition.transition_partner = co_id(player.co_slot[1]);
+    if (tag_transition.transition_partner > 27)
         return -1;
-    transition_partner_size = present_read_picture(
-        present_file_name(power_portrait_files, transition_partner), transition_partner_picture, kPictureBytes);
-    const uint32_t cos[2] = { power_cutin().co, transition_partner };
+    tag_transition.transition_partner_size
+        = present_read_picture(present_file_name(power_portrait_files, tag_transition.transition_partner),
+            tag_transition.transition_partner_picture, kPictureBytes);
+    const uint32_t cos[2] = { power_cutin().co, tag_transition.transition_partner };
     for (uint32_t side = 0; side < 2; ++side)
-        transition_lower_size[side] = present_read_picture(
-            present_file_name(tag_lower_files, cos[side]), transition_lower[side], kPictureBytes);
-    if (transition_partner_size == 0 || transition_lower_size[0] == 0 || transition_lower_size[1] == 0)
+        tag_transition.transition_lower_size[side] = present_read_picture(
+            present_file_name(tag_lower_files, cos[side]), tag_transition.transition_lower[side], kPictureBytes);
+    if (tag_transition.transition_partner_size == 0 || tag_transition.transition_lower_size[0] == 0
+        || tag_transition.transition_lower_size[1] == 0)
         return -1;
     for (uint32_t side = 0; side < 2; ++side) {
-        std::memset(transition_caps[side], 0, kCapBytes);
+        std::memset(tag_transition.transition_caps[side], 0, kCapBytes);
         int64_t decoded = 0;
         if (cos[side] == kHeadCoA)
             decoded = unpack(tag_head_resource, sizeof(tag_head_resource), 0, sizeof(tag_head_resource),
-                transition_caps[side], kCapBytes);
+                tag_transition.transition_caps[side], kCapBytes);
         else if (cos[side] == kHeadCoB)
             decoded = unpack(tag_head_resource, sizeof(tag_head_resource), kHeadBAt,
-                sizeof(tag_head_resource) - kHeadBAt, transition_caps[side], kCapBytes);
+                sizeof(tag_head_resource) - kHeadBAt, tag_transition.transition_caps[side], kCapBytes);
         if (decoded < 0)
             return -1;
     }
-    if (load_background(power_cutin().co, transition_partner) != 0 || load_layers() != 0)
+    if (load_background(power_cutin().co, tag_transition.transition_partner) != 0 || load_layers() != 0)
         return -1;
-    const int64_t gauge
-        = unpack(tag_frame_resource, sizeof(tag_frame_resource), 0, sizeof(tag_frame_resource), transition_gauge, 4096);
+    const int64_t gauge = unpack(tag_frame_resource, sizeof(tag_frame_resource), 0, sizeof(tag_frame_resource),
+        tag_transition.transition_gauge, 4096);
     if (gauge < 0)
         return -1;
-    transition_gauge_size = static_cast<uint32_t>(gauge);
-    if (unpack(tag_frame_resource, sizeof(tag_frame_resource), kSparkTilesAt, kSparkTilesInput, transition_spark_tiles,
-            kSparkTilesBytes)
+    tag_transition.transition_gauge_size = static_cast<uint32_t>(gauge);
+    if (unpack(tag_frame_resource, sizeof(tag_frame_resource), kSparkTilesAt, kSparkTilesInput,
+            tag_transition.transition_spark_tiles, kSparkTilesBytes)
         != kSparkTilesBytes)
         return -1;
     // The spark pattern comes from the shared random state, which stays as it is.
     uint32_t seed = gRngState;
     for (uint32_t index = 0; index < kSparkGroups * kSparkStyles; ++index) {
         seed = ((4 * seed + 3) * (4 * seed + 2)) >> 2;
-        transition_spark_styles[index / kSparkStyles][index % kSparkStyles] = static_cast<uint8_t>(seed & 15u);
+        tag_transition.transition_spark_styles[index / kSparkStyles][index % kSparkStyles]
+            = static_cast<uint8_t>(seed & 15u);
     }
-    transition_firepower = static_cast<uint32_t>(Co_GetTagFirepower(power_cutin().co, transition_partner)) & 0xFFu;
-    power_cutin().total = transition_firepower + 4 * power_cutin().letter_count + kTagTransitionBase;
+    tag_transition.transition_firepower
+        = static_cast<uint32_t>(Co_GetTagFirepower(power_cutin().co, tag_transition.transition_partner)) & 0xFFu;
+    power_cutin().total = tag_transition.transition_firepower + 4 * power_cutin().letter_count + kTagTransitionBase;
     return 0;
 }
 
@@ -386,7 +395,7 @@ void transition_tag_sparks(uint32_t* screen, uint32_t group, int32_t t)
         if (outer && ring == 0 && t <= 2)
             continue;
         for (uint32_t k = 0; k < kRingPoints; ++k) {
-            const uint32_t style = transition_spark_styles[group][ring * kRingPoints + k];
+            const uint32_t style = tag_transition.transition_spark_styles[group][ring * kRingPoints + k];
             constexpr int32_t kDurations[4] = { 32, 16, 24, 8 };
             const int32_t D = kDurations[style & 3];
             const int32_t f = t + 2 * static_cast<int32_t>(style >> 2) - rings[ring].offset;
@@ -395,7 +404,7 @@ void transition_tag_sparks(uint32_t* screen, uint32_t group, int32_t t)
             int32_t dx = 0;
             int32_t dy = 0;
             ring_point(k, &dx, &dy);
-            piece(screen, transition_spark_tiles, kSparkTilesBytes, sparkPalette, tag_bar_oam,
+            piece(screen, tag_transition.transition_spark_tiles, kSparkTilesBytes, sparkPalette, tag_bar_oam,
                 static_cast<uint32_t>(2 * Math_Ease(4, 0, 5, f, D)), rings[ring].x + Math_Ease(4, 0, dx, f, D),
                 rings[ring].y + Math_Ease(4, 0, dy, f, D));
         }
@@ -437,18 +446,24 @@ int transition_tag(uint32_t* screen, uint32_t frame, uint32_t upper)
     int32_t t = 192;
     int32_t o = 384;
     if (l <= 127) {
-        if (present_layer_render(transition_bg[kLayerBackground], 0, c + Math_Ease(0, -32, 0, l, 128), screen) != 0)
+        if (present_layer_render(
+                power_draw.transition_bg[kLayerBackground], 0, c + Math_Ease(0, -32, 0, l, 128), screen)
+            != 0)
             return -1;
         m = Math_Ease(4, -96, 0, l, 128);
         t = 192 + m;
         o = 384 - m;
     } else {
-        if (present_layer_render(transition_bg[kLayerBackground], 0, c, screen) != 0
-            || present_layer_render(transition_bg[kLayerFrame], 0, c + 12 * a - 2892, transition_frame_layer) != 0
-            || present_layer_render(transition_bg[kLayerDetail], 0, c + 24 * a - 5784, transition_layer) != 0)
+        if (present_layer_render(power_draw.transition_bg[kLayerBackground], 0, c, screen) != 0
+            || present_layer_render(
+                   power_draw.transition_bg[kLayerFrame], 0, c + 12 * a - 2892, power_draw.transition_frame_layer)
+                != 0
+            || present_layer_render(
+                   power_draw.transition_bg[kLayerDetail], 0, c + 24 * a - 5784, power_draw.transition_layer)
+                != 0)
             return -1;
     }
-    const int32_t T = static_cast<int32_t>(transition_firepower);
+    const int32_t T = static_cast<int32_t>(tag_transition.transition_firepower);
     const int32_t V = T + 4 * static_cast<int32_t>(power_cutin().letter_count) + 234;
     const int32_t W = V + 62;
     int32_t E = 0;
@@ -457,8 +472,8 @@ int transition_tag(uint32_t* screen, uint32_t frame, uint32_t upper)
     draw_pictures(c, onUpper, t, o, m, E, 64 - E, 192 + E);
     if (l <= 127) {
         for (uint32_t index = 0; index < kPowerScreenPixels; ++index)
-            if (transition_obj_layer[index] != 0)
-                screen[index] = transition_obj_layer[index];
+            if (power_draw.transition_obj_layer[index] != 0)
+                screen[index] = power_draw.transition_obj_layer[index];
         if (l <= 31)
             transition_brightness(screen, Math_Ease(4, 16, 0, a - 113, 32));
     } else {
@@ -470,8 +485,8 @@ int transition_tag(uint32_t* screen, uint32_t frame, uint32_t upper)
             baseWeight = Math_Ease(4, 16, 4, k, 31);
         }
         for (uint32_t index = 0; index < kPowerScreenPixels; ++index)
-            screen[index] = port_power_tag_pixel(screen[index], transition_frame_layer[index],
-                transition_obj_layer[index], transition_layer[index], layerWeight, baseWeight);
+            screen[index] = port_power_tag_pixel(screen[index], power_draw.transition_frame_layer[index],
+                power_draw.transition_obj_layer[index], power_draw.transition_layer[index], layerWeight, baseWeight);
     }
     if (!onUpper && a >= kGaugeStart)
         draw_gauge(screen, a);
@@ -482,13 +497,14 @@ int transition_tag(uint32_t* screen, uint32_t frame, uint32_t upper)
     const int32_t d = a - W;
     if (d >= 58) {
         if (onUpper && power_cutin().upper_snapshot_valid != 0)
-            fill_from(screen, transition_upper_snapshot, 1);
+            fill_from(screen, power_draw.transition_upper_snapshot, 1);
         else
             fill_from(screen, battle_map_frame, power_cutin().snapshot_valid);
         transition_brightness(screen, Math_Ease(4, 16, 0, std::min(d - 58, 16), 16));
         return 1;
     }
-    if (present_layer_render(transition_bg[onUpper ? kLayerChangeUpper : kLayerChangeLower], 0, 0, transition_layer)
+    if (present_layer_render(power_draw.transition_bg[onUpper ? kLayerChangeUpper : kLayerChangeLower], 0, 0,
+            power_draw.transition_layer)
         != 0)
         return -1;
     if (d <= 15) {
@@ -506,12 +522,12 @@ int transition_tag(uint32_t* screen, uint32_t frame, uint32_t upper)
 
 uint32_t transition_tag_firepower()
 {
-    return transition_firepower;
+    return tag_transition.transition_firepower;
 }
 
 uint8_t transition_tag_spark_style(uint32_t group, uint32_t index)
 {
-    return group < kSparkGroups && index < kSparkStyles ? transition_spark_styles[group][index] : 0;
+    return group < kSparkGroups && index < kSparkStyles ? tag_transition.transition_spark_styles[group][index] : 0;
 }
 
 int port_power_tag_continuity_check()
@@ -522,26 +538,26 @@ int port_power_tag_continuity_check()
         std::memset(scratch, 0, sizeof(expected));
         piece(scratch, power_cutin().portrait, power_cutin().portrait_size, co_palette(power_cutin().co),
             power_portrait_oam, 0, 64, 0);
-        piece(scratch, transition_lower[0], transition_lower_size[0], co_palette(power_cutin().co), tag_lower_oam, 0,
-            64, 96);
-        piece(scratch, transition_partner_picture, transition_partner_size, co_palette(transition_partner),
-            power_portrait_oam, 0, 160, 0);
-        piece(scratch, transition_lower[1], transition_lower_size[1], co_palette(transition_partner), tag_lower_oam, 0,
-            160, 96);
+        piece(scratch, tag_transition.transition_lower[0], tag_transition.transition_lower_size[0],
+            co_palette(power_cutin().co), tag_lower_oam, 0, 64, 96);
+        piece(scratch, tag_transition.transition_partner_picture, tag_transition.transition_partner_size,
+            co_palette(tag_transition.transition_partner), power_portrait_oam, 0, 160, 0);
+        piece(scratch, tag_transition.transition_lower[1], tag_transition.transition_lower_size[1],
+            co_palette(tag_transition.transition_partner), tag_lower_oam, 0, 160, 96);
     }
     return std::memcmp(expected, actual, sizeof(expected)) == 0 ? 1 : 0;
 }
 
 void port_tag_transition_reset()
 {
-    transition_partner = 0;
-    transition_partner_size = 0;
-    transition_lower_size[0] = 0;
-    transition_lower_size[1] = 0;
-    std::memset(transition_caps, 0, sizeof(transition_caps));
-    transition_gauge_size = 0;
-    std::memset(transition_spark_tiles, 0, sizeof(transition_spark_tiles));
-    std::memset(transition_spark_styles, 0, sizeof(transition_spark_styles));
-    transition_firepower = 0;
+    tag_transition.transition_partner = 0;
+    tag_transition.transition_partner_size = 0;
+    tag_transition.transition_lower_size[0] = 0;
+    tag_transition.transition_lower_size[1] = 0;
+    std::memset(tag_transition.transition_caps, 0, sizeof(tag_transition.transition_caps));
+    tag_transition.transition_gauge_size = 0;
+    std::memset(tag_transition.transition_spark_tiles, 0, sizeof(tag_transition.transition_spark_tiles));
+    std::memset(tag_transition.transition_spark_styles, 0, sizeof(tag_transition.transition_spark_styles));
+    tag_transition.transition_firepower = 0;
 }
 KEST_MODULE_RESET(Subsystem, port_tag_transition_reset)

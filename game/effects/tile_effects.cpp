@@ -18,9 +18,7 @@
 
 using namespace rules;
 
-int16_t PortTile_ShakeX = 0;
-int16_t PortTile_ShakeY = 0;
-int32_t PortTile_Brightness = 0;
+TileScreenState tile_screen;
 
 static_assert(sizeof(TileEffectTaskData) <= kTaskUserDataSize);
 static_assert(sizeof(ShakeTaskData) <= kTaskUserDataSize);
@@ -80,11 +78,17 @@ struct Destruction {
     int32_t x, y;
     TileEffectKind kind;
 };
-Destruction destruction[kDestructionQueueSize];
-uint32_t destruction_start = 0;
-uint32_t destruction_count = 0;
-// The kind being started by PortTile_Start, for the visitor that cuts off other kinds.
-TileEffectKind startingKind = 0;
+// The destruction queue and the effects being started (one record; the resets clear it but starting_removal).
+struct TileEffectsQueueState {
+    Destruction destruction[kDestructionQueueSize];
+    uint32_t destruction_start = 0;
+    uint32_t destruction_count = 0;
+    // The kind being started by PortTile_Start, for the visitor that cuts off other kinds.
+    TileEffectKind startingKind = 0;
+    // The unit of the removal task being created (its script runs before the task holds it).
+    UnitRecord* starting_removal = nullptr;
+};
+TileEffectsQueueState tile_queue;
 
 uint8_t game_kind()
 {
@@ -176,7 +180,7 @@ TileEffectKind unit_kind(const UnitRecord& unit)
 
 void cut_other_kind(TaskRecord* task)
 {
-    if (PortTile_TaskData(task)->kind != startingKind)
+    if (PortTile_TaskData(task)->kind != tile_queue.startingKind)
         Task_Destroy(task);
 }
 
@@ -186,9 +190,6 @@ void stop_shake(TaskRecord* task)
 }
 
 // Starts the unit-removal task for a slot; the unit, or null when nothing started.
-// The unit of the removal task being created (its script runs before the task holds it).
-UnitRecord* starting_removal = nullptr;
-
 UnitRecord* start_removal(uint32_t slot)
 {
     if (slot < 1 || slot > 255)
@@ -201,9 +202,9 @@ UnitRecord* start_removal(uint32_t slot)
     UnitRecord* unit = &state->units_ptr[slot];
     // Fixed: the new task runs its script at once, before its unit is stored; a script whose first command calls
     // the removal's functions finds the unit here instead of an unset pointer.
-    starting_removal = unit;
+    tile_queue.starting_removal = unit;
     TaskRecord* task = Task_Create(PortTile_data_02168f48, PortCapture_Root());
-    starting_removal = nullptr;
+    tile_queue.starting_removal = nullptr;
     if (task == nullptr)
         return nullptr;
     std::memcpy(task->user, &unit, sizeof(unit));
@@ -212,8 +213,8 @@ UnitRecord* start_removal(uint32_t slot)
 
 UnitRecord* removal_unit(TaskRecord* task)
 {
-    if (starting_removal != nullptr)
-        return starting_removal;
+    if (tile_queue.starting_removal != nullptr)
+        return tile_queue.starting_removal;
     UnitRecord* unit;
     std::memcpy(&unit, task->user, sizeof(unit));
     return unit;
@@ -238,7 +239,7 @@ FlashTaskData* PortTile_FlashData(TaskRecord* task)
 
 TaskRecord* PortTile_Start(int32_t x, int32_t y, TileEffectKind kind, TaskRecord* parent)
 {
-    startingKind = kind;
+    tile_queue.startingKind = kind;
     Task_ForEachByScript(PortTile_gTileEffectTaskScript, cut_other_kind);
     TaskRecord* task
         = Task_CreateChild(PortTile_gTileEffectTaskScript, parent != nullptr ? parent : PortCapture_Root());
@@ -265,8 +266,8 @@ void PortTile_Shake(uint32_t pattern, int32_t frames, TaskRecord* parent)
 void PortTile_StopShake()
 {
     Task_ForEachByScript(PortTile_gScreenShakeScript, stop_shake);
-    PortTile_ShakeX = 0;
-    PortTile_ShakeY = 0;
+    tile_screen.PortTile_ShakeX = 0;
+    tile_screen.PortTile_ShakeY = 0;
 }
 
 void PortTile_Flash(int32_t fade_in, int32_t hold, int32_t fade_out, TaskRecord* parent)
@@ -303,11 +304,11 @@ void PortTile_UnitDestroyedEffect(UnitRecord* unit)
     if (PortRetailAi_CaptureViewInit() == 0)
         return;
     if (effects_hooks().port_cutscene_active() != 0 || PortRetailAi_CaptureViewPending() != 0) {
-        if (destruction_count >= kDestructionQueueSize)
+        if (tile_queue.destruction_count >= kDestructionQueueSize)
             return;
-        destruction[(destruction_start + destruction_count) % kDestructionQueueSize]
+        tile_queue.destruction[(tile_queue.destruction_start + tile_queue.destruction_count) % kDestructionQueueSize]
             = Destruction { unit->x, unit->y, kind };
-        ++destruction_count;
+        ++tile_queue.destruction_count;
         return;
     }
     PortTile_Start(unit->x, unit->y, kind, nullptr);
@@ -315,26 +316,26 @@ void PortTile_UnitDestroyedEffect(UnitRecord* unit)
 
 void PortTile_StartNextDestruction()
 {
-    if (destruction_count == 0 || effects_hooks().port_cutscene_active() != 0)
+    if (tile_queue.destruction_count == 0 || effects_hooks().port_cutscene_active() != 0)
         return;
-    Destruction next = destruction[destruction_start];
-    destruction_start = (destruction_start + 1) % kDestructionQueueSize;
-    --destruction_count;
+    Destruction next = tile_queue.destruction[tile_queue.destruction_start];
+    tile_queue.destruction_start = (tile_queue.destruction_start + 1) % kDestructionQueueSize;
+    --tile_queue.destruction_count;
     PortTile_Start(next.x, next.y, next.kind, nullptr);
 }
 
 int PortTile_DestructionPending()
 {
-    return destruction_count != 0 ? 1 : 0;
+    return tile_queue.destruction_count != 0 ? 1 : 0;
 }
 
 void PortTile_Reset()
 {
-    PortTile_ShakeX = 0;
-    PortTile_ShakeY = 0;
-    PortTile_Brightness = 0;
-    destruction_start = 0;
-    destruction_count = 0;
+    tile_screen.PortTile_ShakeX = 0;
+    tile_screen.PortTile_ShakeY = 0;
+    tile_screen.PortTile_Brightness = 0;
+    tile_queue.destruction_start = 0;
+    tile_queue.destruction_count = 0;
 }
 
 int PortTile_ZadideStart(uint32_t slot)
@@ -357,8 +358,8 @@ void PortTile_Compose(uint32_t* frame)
 {
     constexpr int32_t kWidth = 256;
     constexpr int32_t kHeight = 192;
-    int32_t dx = PortTile_ShakeX;
-    int32_t dy = PortTile_ShakeY;
+    int32_t dx = tile_screen.PortTile_ShakeX;
+    int32_t dy = tile_screen.PortTile_ShakeY;
     if (dx != 0 || dy != 0) {
         static uint32_t source[kWidth * kHeight];
         std::memcpy(source, frame, sizeof(source));
@@ -370,8 +371,9 @@ void PortTile_Compose(uint32_t* frame)
                 frame[r * kWidth + c] = outside ? 0xFF000000u : source[sr * kWidth + sc];
             }
     }
-    if (PortTile_Brightness > 0) {
-        uint32_t k = static_cast<uint32_t>(PortTile_Brightness < kFullWhite ? PortTile_Brightness : kFullWhite);
+    if (tile_screen.PortTile_Brightness > 0) {
+        uint32_t k = static_cast<uint32_t>(
+            tile_screen.PortTile_Brightness < kFullWhite ? tile_screen.PortTile_Brightness : kFullWhite);
         for (int32_t i = 0; i < kWidth * kHeight; ++i) {
             uint32_t pixel = frame[i];
             uint32_t out = 0xFF000000u;
@@ -484,8 +486,8 @@ int PortTile_TileEffectTask_Update(TaskRecord* task)
 
 int PortTile_ScreenShake_Init(TaskRecord* task)
 {
-    PortTile_ShakeX = 0;
-    PortTile_ShakeY = 0;
+    tile_screen.PortTile_ShakeX = 0;
+    tile_screen.PortTile_ShakeY = 0;
     ShakeTaskData* data = PortTile_ShakeData(task);
     data->position = 0;
     data->frames_played = 0;
@@ -506,8 +508,8 @@ int PortTile_ScreenShake_Update(TaskRecord* task)
         pair = data->pattern;
         data->position = 1;
     }
-    PortTile_ShakeX = read_i16(pair);
-    PortTile_ShakeY = read_i16(pair + 2);
+    tile_screen.PortTile_ShakeX = read_i16(pair);
+    tile_screen.PortTile_ShakeY = read_i16(pair + 2);
     ++data->frames_played;
     if (static_cast<int32_t>(data->frames_played) == data->frame_limit)
         Task_ResumeScript(task);
@@ -516,15 +518,15 @@ int PortTile_ScreenShake_Update(TaskRecord* task)
 
 int PortTile_ScreenShake_End(TaskRecord*)
 {
-    PortTile_ShakeX = 0;
-    PortTile_ShakeY = 0;
+    tile_screen.PortTile_ShakeX = 0;
+    tile_screen.PortTile_ShakeY = 0;
     return 1;
 }
 
 int PortTile_ScreenFlash_Init(TaskRecord* task)
 {
     FlashTaskData* data = PortTile_FlashData(task);
-    PortTile_Brightness = data->fade_in == 0 ? kFullWhite : 0;
+    tile_screen.PortTile_Brightness = data->fade_in == 0 ? kFullWhite : 0;
     data->fade_in_count = data->hold_count = data->fade_out_count = 0;
     return 1;
 }
@@ -534,7 +536,7 @@ int PortTile_ScreenFlash_UpdateFadeIn(TaskRecord* task)
     FlashTaskData* data = PortTile_FlashData(task);
     if (data->fade_in > 0) {
         ++data->fade_in_count;
-        PortTile_Brightness = Math_Ease(0, 0, kFullWhite, data->fade_in_count, data->fade_in);
+        tile_screen.PortTile_Brightness = Math_Ease(0, 0, kFullWhite, data->fade_in_count, data->fade_in);
     }
     if (data->fade_in_count >= data->fade_in)
         Task_ResumeScript(task);
@@ -556,7 +558,7 @@ int PortTile_ScreenFlash_UpdateFadeOut(TaskRecord* task)
     FlashTaskData* data = PortTile_FlashData(task);
     if (data->fade_out > 0) {
         ++data->fade_out_count;
-        PortTile_Brightness = Math_Ease(0, kFullWhite, 0, data->fade_out_count, data->fade_out);
+        tile_screen.PortTile_Brightness = Math_Ease(0, kFullWhite, 0, data->fade_out_count, data->fade_out);
     }
     if (data->fade_out_count >= data->fade_out)
         Task_ResumeScript(task);
@@ -567,7 +569,7 @@ int PortTile_ScreenFlash_End(TaskRecord* task)
 {
     // Quirk: a flash without a fade-out leaves the brightness where it was.
     if (PortTile_FlashData(task)->fade_out != 0)
-        PortTile_Brightness = 0;
+        tile_screen.PortTile_Brightness = 0;
     return 1;
 }
 
@@ -598,7 +600,7 @@ int PortTile_Refresh(TaskRecord*)
 void port_tile_effects_reset()
 {
     PortTile_Reset();
-    std::memset(destruction, 0, sizeof(destruction));
-    startingKind = 0;
+    std::memset(tile_queue.destruction, 0, sizeof(tile_queue.destruction));
+    tile_queue.startingKind = 0;
 }
 KEST_MODULE_RESET(Subsystem, port_tile_effects_reset)

@@ -20,9 +20,12 @@ struct UnitRecord;
 using TileEffectKind = int32_t;
 
 // Shake offsets (pixels) and the white flash's brightness (0..16, 0 = off).
-extern int16_t PortTile_ShakeX;
-extern int16_t PortTile_ShakeY;
-extern int32_t PortTile_Brightness;
+struct TileScreenState {
+    int16_t PortTile_ShakeX = 0;
+    int16_t PortTile_ShakeY = 0;
+    int32_t PortTile_Brightness = 0;
+};
+extern TileScreenState tile_screen;
 
 // Entries of the destruction queue.
 inline constexpr uint32_t kDestructionQueueSize = 256;

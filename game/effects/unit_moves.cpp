@@ -36,12 +36,16 @@ constexpr uint32_t kSpriteEntryBytes = 6;
 constexpr uint32_t kTileBytes4 = 32;
 constexpr uint8_t kInvalidShape = 3;
 constexpr uint64_t kPathLimit = 1024;
-// The two cache entries, the one to refill next and the one in use.
-MoveCacheEntry move_cache[2];
-uint32_t move_replace = 0;
-MoveCacheEntry* move_current = nullptr;
-// Refills since the reset.
-uint32_t refills = 0;
+// The move art cache (one record; port_unit_moves_reset empties it and keeps the entries' buffers).
+struct UnitMovesState {
+    // The two cache entries, the one to refill next and the one in use.
+    MoveCacheEntry move_cache[2];
+    uint32_t move_replace = 0;
+    MoveCacheEntry* move_current = nullptr;
+    // Refills since the reset.
+    uint32_t refills = 0;
+};
+UnitMovesState unit_moves;
 
 // Checked little-endian reads of the cached cell file at a byte offset.
 bool u16_at(const MoveCacheEntry& entry, uint64_t offset, uint16_t* out)
@@ -130,14 +134,14 @@ void sample_column(const MoveSprite& sprite, uint32_t k, uint32_t* column, int32
 MoveCacheEntry* cached(uint32_t type, uint32_t style)
 {
     const uint32_t key = style + 8 * type;
-    for (MoveCacheEntry& entry : move_cache)
+    for (MoveCacheEntry& entry : unit_moves.move_cache)
         if (entry.key == key) {
-            move_current = &entry;
-            return move_current;
+            unit_moves.move_current = &entry;
+            return unit_moves.move_current;
         }
-    MoveCacheEntry& entry = move_cache[move_replace];
-    move_replace ^= 1u;
-    ++refills;
+    MoveCacheEntry& entry = unit_moves.move_cache[unit_moves.move_replace];
+    unit_moves.move_replace ^= 1u;
+    ++unit_moves.refills;
     entry.key = 0;
     char cell_name[kFactoryMoveFileSize + 1] = {};
     char tile_name[kFactoryMoveFileSize + 1] = {};
@@ -147,8 +151,8 @@ MoveCacheEntry* cached(uint32_t type, uint32_t style)
         || move_read(tile_name, entry.tiles, kMoveTileFileCapacity, &entry.tiles_length) != 0)
         return nullptr;
     entry.key = key;
-    move_current = &entry;
-    return move_current;
+    unit_moves.move_current = &entry;
+    return unit_moves.move_current;
 }
 
 } // namespace
@@ -306,19 +310,19 @@ int port_map_moving_draw_retail(
 
 uint32_t port_move_cache_refills()
 {
-    return refills;
+    return unit_moves.refills;
 }
 
 void port_unit_moves_reset()
 {
-    for (MoveCacheEntry& entry : move_cache) {
+    for (MoveCacheEntry& entry : unit_moves.move_cache) {
         entry.key = 0;
         entry.cells_length = 0;
         entry.tiles_length = 0;
     }
-    move_replace = 0;
-    move_current = nullptr;
-    refills = 0;
+    unit_moves.move_replace = 0;
+    unit_moves.move_current = nullptr;
+    unit_moves.refills = 0;
 }
 
 KEST_MODULE_RESET(Subsystem, port_unit_moves_reset)

@@ -51,21 +51,30 @@ constexpr int32_t kDrawBottom = 319;
 constexpr int32_t kCellWidth[3][4] = { { 8, 16, 32, 64 }, { 16, 32, 32, 64 }, { 8, 8, 16, 32 } };
 constexpr int32_t kCellHeight[3][4] = { { 8, 16, 32, 64 }, { 8, 8, 16, 32 }, { 16, 32, 32, 64 } };
 
-// Both fronts' eruptions.
-VolcanoEffect volcano_effects[kFronts];
-// The textures, their decoded sizes, and whether the art is loaded.
-uint8_t volcano_textures[kTextures][kTextureBytes];
-uint32_t volcano_texture_sizes[kTextures];
-int volcano_loaded;
-// The volcano palette area (only OBJ palette 5 is used).
-uint8_t volcano_palette[kPaletteAreaBytes];
+// The eruptions and whether the art is loaded (one record; port_volcano_reset assigns a default one).
+struct VolcanoEffectsState {
+    // Both fronts' eruptions.
+    VolcanoEffect volcano_effects[kFronts];
+    // Whether the art is loaded.
+    int volcano_loaded;
+};
+VolcanoEffectsState volcano;
+// The art, loaded again whenever volcano_loaded is clear (one record; the reset leaves it as it is).
+struct VolcanoArtState {
+    // The textures and their decoded sizes.
+    uint8_t volcano_textures[kTextures][kTextureBytes];
+    uint32_t volcano_texture_sizes[kTextures];
+    // The volcano palette area (only OBJ palette 5 is used).
+    uint8_t volcano_palette[kPaletteAreaBytes];
+};
+VolcanoArtState volcano_art;
 
 bool load_assets()
 {
     for (uint32_t n = 0; n < kTextures; ++n) {
-        port_file_register(volcano_textures[n], kTextureBytes);
-        volcano_texture_sizes[n] = File_UnpackTo(volcano_textures[n], kTextureFiles[n]);
-        if (volcano_texture_sizes[n] == 0)
+        port_file_register(volcano_art.volcano_textures[n], kTextureBytes);
+        volcano_art.volcano_texture_sizes[n] = File_UnpackTo(volcano_art.volcano_textures[n], kTextureFiles[n]);
+        if (volcano_art.volcano_texture_sizes[n] == 0)
             return false;
     }
     char path[1024];
@@ -75,7 +84,7 @@ bool load_assets()
     std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return false;
-    const size_t got = std::fread(volcano_palette + kPaletteOffset, 1, kPaletteBytes, file);
+    const size_t got = std::fread(volcano_art.volcano_palette + kPaletteOffset, 1, kPaletteBytes, file);
     std::fclose(file);
     if (got != kPaletteBytes)
         return false;
@@ -126,7 +135,7 @@ bool bring_camera(uint32_t front, int32_t x, int32_t y, int32_t centre)
 
 void step_front(uint32_t front)
 {
-    VolcanoEffect& v = volcano_effects[front];
+    VolcanoEffect& v = volcano.volcano_effects[front];
     const bool current = front == current_front();
     if (v.state == kVolcanoToCamera) {
         if (bring_camera(front, v.x / 16 - 1, v.y / 16 + 2, 1))
@@ -224,8 +233,8 @@ bool draw_cells(
     }
     uint16_t colours[kPaletteBytes / 2];
     for (uint32_t i = 0; i < kPaletteBytes / 2; ++i)
-        colours[i] = static_cast<uint16_t>(
-            volcano_palette[kPaletteOffset + 2 * i] | volcano_palette[kPaletteOffset + 2 * i + 1] << 8);
+        colours[i] = static_cast<uint16_t>(volcano_art.volcano_palette[kPaletteOffset + 2 * i]
+            | volcano_art.volcano_palette[kPaletteOffset + 2 * i + 1] << 8);
     for (uint32_t n = 0; n < count; ++n) {
         const uint8_t* cell = cells + 2 + 6 * n;
         const uint16_t a0 = static_cast<uint16_t>(cell[0] | cell[1] << 8);
@@ -241,7 +250,7 @@ bool draw_cells(
         const int32_t cell_height = kCellHeight[shape][size];
         const uint32_t start = (a2 & 0x3FFu) * kTileBytes;
         const uint32_t bytes = static_cast<uint32_t>(width * cell_height / 2);
-        if (start + bytes > volcano_texture_sizes[texture]) {
+        if (start + bytes > volcano_art.volcano_texture_sizes[texture]) {
             port_task_fault("volcano effect texture cell is out of bounds");
             return false;
         }
@@ -251,10 +260,10 @@ bool draw_cells(
         const uint32_t flags = a1 & 0x3000u;
         if (height > 0)
             effects_hooks().port_map_camera_airborne_cell(pixels, x + x_offset, y + y_offset, width, cell_height, flags,
-                volcano_textures[texture] + start, colours, height);
+                volcano_art.volcano_textures[texture] + start, colours, height);
         else
             effects_hooks().port_map_camera_effect_cell(pixels, x + x_offset, y + y_offset, width, cell_height, flags,
-                volcano_textures[texture] + start, colours);
+                volcano_art.volcano_textures[texture] + start, colours);
     }
     return true;
 }
@@ -263,8 +272,7 @@ bool draw_cells(
 
 void port_volcano_reset()
 {
-    std::memset(volcano_effects, 0, sizeof(volcano_effects));
-    volcano_loaded = 0;
+    volcano = VolcanoEffectsState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_volcano_reset)
@@ -275,14 +283,14 @@ void PortVolcano_Start(uint32_t front, int32_t volcano_x, int32_t volcano_y, con
         port_task_fault("volcano effect assets unavailable");
         return;
     }
-    if (volcano_loaded == 0) {
+    if (volcano.volcano_loaded == 0) {
         if (!load_assets()) {
             port_task_fault("volcano effect assets unavailable");
             return;
         }
-        volcano_loaded = 1;
+        volcano.volcano_loaded = 1;
     }
-    VolcanoEffect& v = volcano_effects[front];
+    VolcanoEffect& v = volcano.volcano_effects[front];
     v = VolcanoEffect {};
     v.other_front = front != current_front() ? 1 : 0;
     // Fixed: a missing list would be read through a null pointer; it counts as an empty one. The campaign's shot
@@ -297,7 +305,7 @@ void PortVolcano_Start(uint32_t front, int32_t volcano_x, int32_t volcano_y, con
 
 int PortVolcano_Pending()
 {
-    for (const VolcanoEffect& v : volcano_effects)
+    for (const VolcanoEffect& v : volcano.volcano_effects)
         if (live(v.eruption) || v.shots != nullptr || v.state != kVolcanoRunning || v.launch_timer != 0)
             return 1;
     return 0;
@@ -305,7 +313,7 @@ int PortVolcano_Pending()
 
 void PortVolcano_Reset()
 {
-    std::memset(volcano_effects, 0, sizeof(volcano_effects));
+    std::memset(volcano.volcano_effects, 0, sizeof(volcano.volcano_effects));
 }
 
 void PortVolcano_Step()
@@ -316,7 +324,7 @@ void PortVolcano_Step()
 
 int PortVolcano_Draw(uint32_t* pixels)
 {
-    const VolcanoEffect& v = volcano_effects[current_front()];
+    const VolcanoEffect& v = volcano.volcano_effects[current_front()];
     if (v.other_front != 0)
         return 0;
     if (live(v.eruption) && !draw_cells(pixels, v.eruption, kTextureEruption3d, v.x, v.y, 0))
@@ -329,7 +337,7 @@ int PortVolcano_Draw(uint32_t* pixels)
 
 int PortVolcano_DrawOther(uint32_t* pixels, int32_t scroll_x, int32_t scroll_y)
 {
-    const VolcanoEffect& v = volcano_effects[current_front()];
+    const VolcanoEffect& v = volcano.volcano_effects[current_front()];
     if (v.other_front == 0)
         return 0;
     if (live(v.eruption)) {
@@ -339,7 +347,8 @@ int PortVolcano_DrawOther(uint32_t* pixels, int32_t scroll_x, int32_t scroll_y)
             && raster(pixels,
                    ObjDraw { v.eruption.cells, kVolcanoBase, static_cast<uint32_t>(x) & 0x1FFu,
                        static_cast<uint32_t>(y) & 0xFFu },
-                   volcano_textures[kTextureEruptionFlat], volcano_texture_sizes[kTextureEruptionFlat], volcano_palette)
+                   volcano_art.volcano_textures[kTextureEruptionFlat],
+                   volcano_art.volcano_texture_sizes[kTextureEruptionFlat], volcano_art.volcano_palette)
                 < 0)
             return -1;
     }
@@ -352,7 +361,8 @@ int PortVolcano_DrawOther(uint32_t* pixels, int32_t scroll_x, int32_t scroll_y)
             && raster(pixels,
                    ObjDraw { rock.sprite.cells, kVolcanoBase, static_cast<uint32_t>(x) & 0x1FFu,
                        static_cast<uint32_t>(y) & 0xFFu },
-                   volcano_textures[kTextureRocksFlat], volcano_texture_sizes[kTextureRocksFlat], volcano_palette)
+                   volcano_art.volcano_textures[kTextureRocksFlat],
+                   volcano_art.volcano_texture_sizes[kTextureRocksFlat], volcano_art.volcano_palette)
                 < 0)
             return -1;
     }
@@ -361,5 +371,5 @@ int PortVolcano_DrawOther(uint32_t* pixels, int32_t scroll_x, int32_t scroll_y)
 
 const VolcanoEffect& PortVolcano_Slot(uint32_t front)
 {
-    return volcano_effects[front & 1u];
+    return volcano.volcano_effects[front & 1u];
 }

@@ -44,7 +44,8 @@ constexpr uint32_t kSurvivalTimeFramesMax = 3932159;
 constexpr uint32_t kSurvivalFundsSpentMax = 0xFFFFFF;
 constexpr uint32_t kSurvivalDaysMax = 1023;
 
-struct SurvivalDriver {
+// The run's state (one record; port_survival_reset assigns a default one).
+struct SurvivalDriverState {
     uint32_t session;
     uint32_t waiting;
     uint8_t original_records[kPlayRecordsSize];
@@ -54,7 +55,7 @@ struct SurvivalDriver {
     SurvivalSummary summary;
 };
 
-SurvivalDriver survival_driver {};
+SurvivalDriverState survival_driver {};
 
 uint8_t* survival_run()
 {
@@ -88,7 +89,7 @@ uint32_t survival_points()
 
 void survival_take_snapshot()
 {
-    SurvivalDriver& d = survival_driver;
+    SurvivalDriverState& d = survival_driver;
     std::memcpy(d.original_records, save_records_state.gPlayRecords, sizeof(d.original_records));
     std::memcpy(d.original_run, data_022a7b80, sizeof(d.original_run));
     std::memcpy(d.original_flags, save_records_state.gGameFlagsMid, sizeof(d.original_flags));
@@ -192,8 +193,8 @@ void survival_fill_summary(uint32_t bonus, uint32_t awarded, uint32_t grade, uin
     s.awarded = awarded;
     s.grade = grade;
     s.cleared = cleared;
-    s.co = survival_co_byte(data_022a7a9c.results[0].co[0]);
-    s.partner = survival_co_byte(data_022a7a9c.results[0].co[1]);
+    s.co = survival_co_byte(battle_score_state.data_022a7a9c.results[0].co[0]);
+    s.partner = survival_co_byte(battle_score_state.data_022a7a9c.results[0].co[1]);
     s.co_before = before[0];
     s.co_after = after[0];
     s.partner_before = before[1];
@@ -202,8 +203,8 @@ void survival_fill_summary(uint32_t bonus, uint32_t awarded, uint32_t grade, uin
 
 void survival_read_experience(uint32_t out[2])
 {
-    const uint32_t cos[2]
-        = { survival_co_byte(data_022a7a9c.results[0].co[0]), survival_co_byte(data_022a7a9c.results[0].co[1]) };
+    const uint32_t cos[2] = { survival_co_byte(battle_score_state.data_022a7a9c.results[0].co[0]),
+        survival_co_byte(battle_score_state.data_022a7a9c.results[0].co[1]) };
     for (uint32_t i = 0; i < 2; ++i)
         out[i] = cos[i] >= 1 && cos[i] <= kSurvivalLastCo ? survival_hooks().Co_GetExperience(cos[i]) : 0;
 }
@@ -335,7 +336,7 @@ void Survival_RecordMapResult()
         return;
     }
     run[kSurvivalRunIndex] = static_cast<uint8_t>(run[kSurvivalRunIndex] + 1);
-    const uint32_t won = static_cast<uint32_t>(std::max(data_022a7a9c.points_won, 0));
+    const uint32_t won = static_cast<uint32_t>(std::max(battle_score_state.data_022a7a9c.points_won, 0));
     byte_cursor::store_u32le(run + kSurvivalRunPoints, std::min(survival_points() + won, kSurvivalPointsMax));
     const uint32_t cost = Survival_GetMapCost(survival_course());
     const int32_t left = survival_budget_left();
@@ -389,7 +390,7 @@ void Survival_AwardCoExperience()
     SurvivalHooks& hooks = survival_hooks();
     const uint32_t award = std::min(survival_points() + Survival_GetExperienceBonus(), kSurvivalPointsMax);
     for (uint32_t slot = 0; slot < 2; ++slot) {
-        const uint32_t co = survival_co_byte(data_022a7a9c.results[0].co[slot]);
+        const uint32_t co = survival_co_byte(battle_score_state.data_022a7a9c.results[0].co[slot]);
         if (co != 0)
             hooks.Co_SetExperience(co, hooks.Co_GetExperience(co) + award);
     }
@@ -409,8 +410,10 @@ void Survival_SaveRecord()
     if (!none && static_cast<int32_t>(survival_read32(at + 4)) >= static_cast<int32_t>(value))
         return;
     survival_write32(at + 4, value);
-    save_records_state.gPlayRecords[at] = static_cast<uint8_t>(survival_co_byte(data_022a7a9c.results[0].co[0]));
-    save_records_state.gPlayRecords[at + 1] = static_cast<uint8_t>(survival_co_byte(data_022a7a9c.results[0].co[1]));
+    save_records_state.gPlayRecords[at]
+        = static_cast<uint8_t>(survival_co_byte(battle_score_state.data_022a7a9c.results[0].co[0]));
+    save_records_state.gPlayRecords[at + 1]
+        = static_cast<uint8_t>(survival_co_byte(battle_score_state.data_022a7a9c.results[0].co[1]));
 }
 
 uint32_t Survival_GetRecordIndex(uint32_t course, uint32_t index)
@@ -553,7 +556,7 @@ void port_survival_saved()
 
 void port_survival_abandon()
 {
-    SurvivalDriver& d = survival_driver;
+    SurvivalDriverState& d = survival_driver;
     if (d.session != 0) {
         std::memcpy(save_records_state.gPlayRecords, d.original_records, sizeof(d.original_records));
         std::memcpy(data_022a7b80, d.original_run, sizeof(d.original_run));
@@ -569,7 +572,7 @@ void port_survival_abandon()
 
 int port_survival_prepare()
 {
-    SurvivalDriver& d = survival_driver;
+    SurvivalDriverState& d = survival_driver;
     if (d.session == 0 || d.waiting == 0)
         return -1;
     const uint32_t id = Survival_GetMapId(survival_course(), survival_index());
@@ -669,7 +672,7 @@ int port_survival_save_battle(const uint8_t* record)
 
 int port_survival_finish(int32_t winner)
 {
-    SurvivalDriver& d = survival_driver;
+    SurvivalDriverState& d = survival_driver;
     BattleState* state = survival_battle();
     if (d.session == 0 || d.waiting != 0 || state == nullptr || port_match_finished() == 0)
         return 0;
@@ -690,7 +693,7 @@ int port_survival_finish(int32_t winner)
     if (winner == 1) {
         const PlayerRecord& p1 = survival_player1(*state);
         survival_update_map_record(*state, course, survival_co_byte(p1.co_slot[0]), survival_co_byte(p1.co_slot[1]));
-        PlayRecords_AddCoins(static_cast<uint32_t>(std::max(data_022a7a9c.points_won, 0)));
+        PlayRecords_AddCoins(static_cast<uint32_t>(std::max(battle_score_state.data_022a7a9c.points_won, 0)));
         Survival_RecordMapResult();
         PlayRecords_Increment(kSurvivalMapsWon[kind], kSurvivalCounterMax);
         if (course <= SURVIVAL_TURNS && survival_index() >= Survival_GetMapCount(course)) {
@@ -729,7 +732,7 @@ int port_survival_finish(int32_t winner)
 
 void port_survival_reset()
 {
-    survival_driver = SurvivalDriver {};
+    survival_driver = SurvivalDriverState {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_survival_reset)

@@ -165,7 +165,7 @@ void war_enter(uint32_t table, uint32_t map, uint32_t entry)
 
 void war_count_rank(const BattleState& state)
 {
-    const BattleScoreRecord& score = data_022a7a9c;
+    const BattleScoreRecord& score = battle_score_state.data_022a7a9c;
     const uint32_t player = score.scored_player;
     if (player < 1 || player > kPlayerCount || state.players_ptr[player].controller != kControllerHuman)
         return;
@@ -351,7 +351,7 @@ int port_war_record_result(int32_t winner)
     WarRoomHooks& hooks = war_room_hooks();
     hooks.BattleScore_Compute();
     hooks.BattleResults_AwardExperience();
-    const uint32_t score = data_022a7a9c.total;
+    const uint32_t score = battle_score_state.data_022a7a9c.total;
     const uint32_t days = state->day;
     if (days == 0 || days > kWarMaxDays || score > kWarMaxScore) {
         std::memcpy(save_records_state.gPlayRecords, snapshot, sizeof(snapshot));
@@ -365,7 +365,7 @@ int port_war_record_result(int32_t winner)
     }
     war_count_rank(*state);
     if (winner == 1)
-        PlayRecords_AddCoins(static_cast<uint32_t>(data_022a7a9c.points_won));
+        PlayRecords_AddCoins(static_cast<uint32_t>(battle_score_state.data_022a7a9c.points_won));
     if (hooks.port_war_progress_finish() == 0) {
         std::memcpy(save_records_state.gPlayRecords, snapshot, sizeof(snapshot));
         return 0;

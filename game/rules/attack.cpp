@@ -23,10 +23,7 @@
 
 using namespace rules;
 
-uint8_t prior_units[kMapMaxCells];
-uint8_t prior_sight[kMapMaxCells];
-uint8_t prior_observer[kMapMaxCells];
-uint32_t visibility_held;
+AttackVisibilityState attack_visibility;
 
 namespace {
 
@@ -57,17 +54,17 @@ uint32_t add_capped(uint32_t value, uint32_t amount, uint32_t cap)
 void save_fog_layers(const BattleState& state)
 {
     const MapGrid& grid = *state.map_grid_ptr;
-    std::memcpy(prior_units, grid.visible_units, kMapMaxCells);
-    std::memcpy(prior_sight, grid.vision[0], kMapMaxCells);
-    std::memcpy(prior_observer, grid.vision[1], kMapMaxCells);
+    std::memcpy(attack_visibility.prior_units, grid.visible_units, kMapMaxCells);
+    std::memcpy(attack_visibility.prior_sight, grid.vision[0], kMapMaxCells);
+    std::memcpy(attack_visibility.prior_observer, grid.vision[1], kMapMaxCells);
 }
 
 void restore_fog_layers(BattleState& state)
 {
     MapGrid& grid = *state.map_grid_ptr;
-    std::memcpy(grid.visible_units, prior_units, kMapMaxCells);
-    std::memcpy(grid.vision[0], prior_sight, kMapMaxCells);
-    std::memcpy(grid.vision[1], prior_observer, kMapMaxCells);
+    std::memcpy(grid.visible_units, attack_visibility.prior_units, kMapMaxCells);
+    std::memcpy(grid.vision[0], attack_visibility.prior_sight, kMapMaxCells);
+    std::memcpy(grid.vision[1], attack_visibility.prior_observer, kMapMaxCells);
 }
 
 uint32_t min_range_of(uint32_t type)
@@ -152,7 +149,7 @@ int finish_attack(UnitRecord* attacker, UnitRecord* defender, bool fogged)
     Map_RebuildUnitTiles();
     port_match_check();
     if (rules_hooks().port_cutscene_active() && fogged) {
-        visibility_held = 1;
+        attack_visibility.visibility_held = 1;
         restore_fog_layers(battle());
     }
     return 1;
@@ -321,19 +318,16 @@ int port_combat_attack_recorded(uint32_t attacker_slot, uint32_t defender_slot, 
 
 int port_combat_finish_visibility()
 {
-    if (visibility_held == 0)
+    if (attack_visibility.visibility_held == 0)
         return 0;
-    visibility_held = 0;
+    attack_visibility.visibility_held = 0;
     Map_RebuildUnitTiles();
     return 1;
 }
 
 void port_combat_reset()
 {
-    std::memset(prior_units, 0, sizeof(prior_units));
-    std::memset(prior_sight, 0, sizeof(prior_sight));
-    std::memset(prior_observer, 0, sizeof(prior_observer));
-    visibility_held = 0;
+    attack_visibility = AttackVisibilityState {};
 }
 KEST_MODULE_RESET(Rules, port_combat_reset)
 

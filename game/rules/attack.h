@@ -9,12 +9,16 @@
 
 #include <cstdint>
 
-// The layers kept while a fogged front shows its pre-attack visibility during the cutscene.
-extern uint8_t prior_units[kMapMaxCells];
-extern uint8_t prior_sight[kMapMaxCells];
-extern uint8_t prior_observer[kMapMaxCells];
-// 1 while the map shows the pre-attack layers during a fog attack's cutscene.
-extern uint32_t visibility_held;
+// The pre-attack visibility of a fog attack (one record; port_combat_reset assigns a default one).
+struct AttackVisibilityState {
+    // The layers kept while a fogged front shows its pre-attack visibility during the cutscene.
+    uint8_t prior_units[kMapMaxCells];
+    uint8_t prior_sight[kMapMaxCells];
+    uint8_t prior_observer[kMapMaxCells];
+    // 1 while the map shows the pre-attack layers during a fog attack's cutscene.
+    uint32_t visibility_held;
+};
+extern AttackVisibilityState attack_visibility;
 
 // Funds and the bookkeeping caps.
 inline constexpr uint32_t kFundsMax = 999999;

@@ -42,7 +42,7 @@ uint16_t war_room_kind(uint8_t option, uint16_t chained)
 // are already filled).
 void fill_bonus_kinds(const BattleState& state, uint32_t player, BattleResultEntry& entry)
 {
-    const uint16_t previous = player > 1 ? data_022a7a9c.results[player - 2].bonus_kind[1] : 0;
+    const uint16_t previous = player > 1 ? battle_score_state.data_022a7a9c.results[player - 2].bonus_kind[1] : 0;
     const BattleRules& rules = state.rules;
     uint16_t first = kBonusNone;
     uint16_t second = kBonusNone;
@@ -124,7 +124,7 @@ void count_map(const BattleState& state)
             if (const uint32_t slot = grid.all_units[cell]; slot != 0) {
                 const UnitRecord& unit = state.units_ptr[slot];
                 const uint32_t cargo = (unit.cargo[0] != 0 ? 1u : 0u) + (unit.cargo[1] != 0 ? 1u : 0u);
-                count_one(data_022a7a9c.results[slot_owner(slot) - 1].unit_count, 1 + cargo);
+                count_one(battle_score_state.data_022a7a9c.results[slot_owner(slot) - 1].unit_count, 1 + cargo);
             }
             const uint32_t attribute = grid.terrain[cell];
             const uint32_t counter = counter_of(attribute_kind(attribute));
@@ -132,8 +132,8 @@ void count_map(const BattleState& state)
             // Fixed: owners 5..7 of a damaged attribute have no entry and are not counted.
             if (counter == kNotCounted || owner > kPlayerCount)
                 continue;
-            count_one(owner == 0 ? data_022a7a9c.neutral_properties[counter]
-                                 : data_022a7a9c.results[owner - 1].properties[counter]);
+            count_one(owner == 0 ? battle_score_state.data_022a7a9c.neutral_properties[counter]
+                                 : battle_score_state.data_022a7a9c.results[owner - 1].properties[counter]);
         }
     }
 }
@@ -170,10 +170,10 @@ uint32_t func_02001730(uint32_t player, uint32_t slot)
 void BattleResults_Fill()
 {
     const BattleState& state = battle();
-    const int32_t base = data_022a7a9c.points_won;
-    const int32_t withdraw = data_022a7a9c.best_recorded;
+    const int32_t base = battle_score_state.data_022a7a9c.points_won;
+    const int32_t withdraw = battle_score_state.data_022a7a9c.best_recorded;
     for (uint32_t player = 1; player <= kPlayerCount; ++player) {
-        BattleResultEntry& entry = data_022a7a9c.results[player - 1];
+        BattleResultEntry& entry = battle_score_state.data_022a7a9c.results[player - 1];
         const bool human = state.players_ptr[player].controller == kControllerHuman;
         fill_bonus_kinds(state, player, entry);
         for (uint32_t slot = 0; slot < 2; ++slot) {
@@ -188,6 +188,7 @@ void BattleResults_Fill()
         entry.army = state.players_ptr[player].army;
     }
     // Fixed: the neutral counters start from zero too, so that a second fill does not add to the first.
-    std::memset(data_022a7a9c.neutral_properties, 0, sizeof(data_022a7a9c.neutral_properties));
+    std::memset(battle_score_state.data_022a7a9c.neutral_properties, 0,
+        sizeof(battle_score_state.data_022a7a9c.neutral_properties));
     count_map(state);
 }

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-BattleScoreRecord data_022a7a9c;
+BattleScoreState battle_score_state;
 
 void port_battle_score_reset()
 {
-    std::memset(&data_022a7a9c, 0, sizeof(data_022a7a9c));
+    battle_score_state = BattleScoreState {};
 }
 KEST_MODULE_RESET(Subsystem, port_battle_score_reset)

@@ -75,8 +75,11 @@ static_assert(offsetof(BattleScoreRecord, neutral_properties) == 28);
 static_assert(offsetof(BattleScoreRecord, results) == 36);
 static_assert(std::has_unique_object_representations_v<BattleScoreRecord>);
 
-// The record of the last finished battle.
-extern BattleScoreRecord data_022a7a9c;
+// The record of the last finished battle (one record; port_battle_score_reset assigns a default one).
+struct BattleScoreState {
+    BattleScoreRecord data_022a7a9c;
+};
+extern BattleScoreState battle_score_state;
 
 // Clears the record (new run, each test).
 void port_battle_score_reset();

@@ -64,7 +64,7 @@ void set_cos(uint32_t player, uint32_t co, uint32_t partner)
     PlayerRecord& record = state.players_ptr[player];
     record.co_slot[1] = partner;
     record.co_slot[0] = co;
-    std::memset(data_022a72c8[player], 0, sizeof(data_022a72c8[player]));
+    std::memset(powers_state.data_022a72c8[player], 0, sizeof(powers_state.data_022a72c8[player]));
     record.colour_slot
         = co_id(co) == 0 ? static_cast<uint8_t>(player) : static_cast<uint8_t>(gCoTable[co_id(co)].colour + 1);
     record.power_used = 0;
@@ -77,7 +77,7 @@ void set_cos(uint32_t player, uint32_t co, uint32_t partner)
         if ((state.players_ptr[other].co_slot[0] & 0xFFu) != 0)
             state.rules.co_effects_on = 1;
     MovementCost();
-    port_player_ui_dirty = 1;
+    units_state.port_player_ui_dirty = 1;
 }
 
 // The checks of both selections that do not depend on the partner.
@@ -207,7 +207,7 @@ int port_co_swap()
     Player_SwapCos(player);
     if (is_human(battle().players_ptr[player]))
         PlayRecords_IncrementPinned(kPinPlayTagSwaps, kTagSwapsMax);
-    port_player_ui_dirty = 1;
+    units_state.port_player_ui_dirty = 1;
     if (rules_hooks().port_power_swap_start(tag_state != kTagFirstHalf ? 1 : 0, tag_state == kTagFirstHalf ? 1 : 0)
         != 0)
         return 1;
@@ -223,11 +223,11 @@ int port_co_swap_ai()
     if (tag_state == kTagFirstHalf) {
         battle().players_ptr[player].power_used = kTagSecondHalf;
         Player_SwapCos(player);
-        port_player_ui_dirty = 1;
+        units_state.port_player_ui_dirty = 1;
         return rules_hooks().port_power_swap_start(0, 1) == 0 ? hand_over_power() : 1;
     }
     Player_SwapCos(player);
-    port_player_ui_dirty = 1;
+    units_state.port_player_ui_dirty = 1;
     rules_hooks().port_power_swap_start(0, 0);
     return 1;
 }

@@ -22,10 +22,7 @@
 
 using namespace rules;
 
-BuildMenuEntry gBuildMenuEntries[kBuildMenuCapacity + 1];
-uint32_t gBuildMenuCount;
-int32_t site_x;
-int32_t site_y;
+FundsState funds_state;
 
 namespace {
 
@@ -130,19 +127,21 @@ int port_production_open(int32_t x, int32_t y)
     uint32_t mask = groups(x, y);
     if (mask == 0)
         return 0;
-    site_x = x;
-    site_y = y;
+    funds_state.site_x = x;
+    funds_state.site_y = y;
     BuildMenu_FillList(mask);
-    return gBuildMenuCount != 0 ? 1 : 0;
+    return funds_state.gBuildMenuCount != 0 ? 1 : 0;
 }
 
 int port_production_buy(uint32_t index)
 {
-    if (production_blocked() || index >= gBuildMenuCount || groups(site_x, site_y) == 0)
+    if (production_blocked() || index >= funds_state.gBuildMenuCount
+        || groups(funds_state.site_x, funds_state.site_y) == 0)
         return 0;
-    if (CurrentPlayer_BuyUnit(site_x, site_y, gBuildMenuEntries[index].type) == nullptr)
+    if (CurrentPlayer_BuyUnit(funds_state.site_x, funds_state.site_y, funds_state.gBuildMenuEntries[index].type)
+        == nullptr)
         return 0;
-    port_player_ui_dirty = 1;
+    units_state.port_player_ui_dirty = 1;
     return 1;
 }
 
@@ -161,11 +160,12 @@ void BuildMenu_FillList(uint32_t mask)
             || BuildMenu_CanBuildUnit(player, type) == 0)
             continue;
         bool affordable = funds >= Player_GetUnitPrice(player, type);
-        gBuildMenuEntries[count] = BuildMenuEntry { type, affordable ? kBuildAffordable : kBuildTooExpensive };
+        funds_state.gBuildMenuEntries[count]
+            = BuildMenuEntry { type, affordable ? kBuildAffordable : kBuildTooExpensive };
         ++count;
     }
-    gBuildMenuEntries[count] = BuildMenuEntry { 0, kBuildAffordable };
-    gBuildMenuCount = count;
+    funds_state.gBuildMenuEntries[count] = BuildMenuEntry { 0, kBuildAffordable };
+    funds_state.gBuildMenuCount = count;
 }
 
 int BuildMenu_CanBuildUnit(uint32_t player, uint32_t type)
@@ -220,10 +220,6 @@ void PlayRecords_AddCoins(uint32_t points)
 
 void port_funds_reset()
 {
-    for (BuildMenuEntry& entry : gBuildMenuEntries)
-        entry = BuildMenuEntry { 0, 0 };
-    gBuildMenuCount = 0;
-    site_x = 0;
-    site_y = 0;
+    funds_state = FundsState {};
 }
 KEST_MODULE_RESET(Rules, port_funds_reset)

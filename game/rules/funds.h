@@ -31,12 +31,16 @@ inline constexpr uint32_t kProduceNaval = 32;
 // A player's funds spent and the play records' total of human spending stop here.
 inline constexpr uint32_t kFundsSpentMax = 999999999;
 
-// The current build list and its length.
-extern BuildMenuEntry gBuildMenuEntries[kBuildMenuCapacity + 1];
-extern uint32_t gBuildMenuCount;
-// The property whose build list is open.
-extern int32_t site_x;
-extern int32_t site_y;
+// The build list (one record; port_funds_reset assigns a default one).
+struct FundsState {
+    // The current build list and its length.
+    BuildMenuEntry gBuildMenuEntries[kBuildMenuCapacity + 1];
+    uint32_t gBuildMenuCount;
+    // The property whose build list is open.
+    int32_t site_x;
+    int32_t site_y;
+};
+extern FundsState funds_state;
 
 // --- Income and spending -------------------------------------------------------------------------------------
 

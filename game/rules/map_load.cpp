@@ -33,12 +33,9 @@
 
 using namespace rules;
 
-uint8_t* data_0229eadc = nullptr;
+MapLoadState map_load_state;
 
 namespace {
-
-// 1 when the current battle's map came from the Design Room.
-uint8_t design_battle = 0;
 
 // The last Versus category whose two-player maps can be one front of a two-front Versus battle.
 constexpr uint16_t kTwoFrontLastCategory = 6;
@@ -114,7 +111,7 @@ void finish_design_map(BattleState& state)
     std::memset(state.tile_hp, 0, sizeof(state.tile_hp));
     state.sites_ptr = state.sites;
     func_020c4448();
-    design_battle = 1;
+    map_load_state.design_battle = 1;
 }
 
 } // namespace
@@ -128,7 +125,7 @@ int port_battle_prepare(uint32_t id)
 
 int prepare_map(uint32_t id, uint32_t hard)
 {
-    design_battle = 0;
+    map_load_state.design_battle = 0;
     if (!port_battle_map_supported(id)) {
         port_diagnostic("Battle preparation: map %u is not supported", id);
         port_task_fault("direct battle supports unsupported native Versus map ID");
@@ -172,7 +169,7 @@ int prepare_map(uint32_t id, uint32_t hard)
 
     // Fixed: a tile-code table or a map that cannot be loaded fails the preparation instead of reporting success.
     bool loaded = TileCodeTable_Load() != 0 && Map_LoadIntoState(id) != 0;
-    data_0229eadc = nullptr;
+    map_load_state.data_0229eadc = nullptr;
     return loaded ? 0 : -1;
 }
 
@@ -214,7 +211,7 @@ int prepare_two_maps(uint32_t first, uint32_t second, uint32_t hard)
         front1.rules.game_kind = kGameKindCampaign;
     front1.map_header_ptr->map_id = static_cast<uint16_t>(second);
     bool loaded = TileCodeTable_Load() != 0 && Map_LoadIntoState(second) != 0;
-    data_0229eadc = nullptr;
+    map_load_state.data_0229eadc = nullptr;
     if (!loaded) {
         restore();
         return -1;
@@ -338,7 +335,7 @@ int port_battle_apply_design_terrain(
 
 int port_battle_is_design()
 {
-    return design_battle;
+    return map_load_state.design_battle;
 }
 
 uint8_t Map_GetLoadedPlayerCount()
@@ -537,7 +534,7 @@ int Map_LoadIntoState(uint32_t id)
     rules_hooks().port_map_camera_reset_preset();
     BattleState& state = battle();
     MapHeader& header = *state.map_header_ptr;
-    const uint8_t* data = data_0229eadc;
+    const uint8_t* data = map_load_state.data_0229eadc;
     header.width = data[0];
     header.height = data[1];
     header.scroll_x = header.scroll_y = 0;
@@ -580,13 +577,13 @@ int Map_LoadData(uint32_t id)
 
 void Map_SetDataBuffer(uint8_t* buffer)
 {
-    data_0229eadc = buffer;
+    map_load_state.data_0229eadc = buffer;
 }
 
 void func_020c3e5c()
 {
-    Mem_Free(data_0229eadc);
-    data_0229eadc = nullptr;
+    Mem_Free(map_load_state.data_0229eadc);
+    map_load_state.data_0229eadc = nullptr;
 }
 
 void Map_BuildRowStarts()
@@ -749,7 +746,6 @@ uint32_t DesignMap_GetPlayerCount(uint32_t id)
 
 void port_map_load_reset()
 {
-    design_battle = 0;
-    data_0229eadc = nullptr;
+    map_load_state = MapLoadState {};
 }
 KEST_MODULE_RESET(Rules, port_map_load_reset)

@@ -16,7 +16,14 @@ struct MapCatalogRow;
 inline constexpr uint32_t kMapDataBufferSize = 2580;
 // The Design Room's record buffer (Map_LoadData of ids 257..268).
 inline constexpr uint32_t kDesignRecordBufferSize = 1828;
-extern uint8_t* data_0229eadc;
+// The loaded map (one record; port_map_load_reset assigns a default one).
+struct MapLoadState {
+    // The map data buffer (null while no map is loaded).
+    uint8_t* data_0229eadc = nullptr;
+    // 1 when the current battle's map came from the Design Room.
+    uint8_t design_battle = 0;
+};
+extern MapLoadState map_load_state;
 
 // Design Room map ids.
 inline constexpr uint32_t kDesignMapFirstId = 257;

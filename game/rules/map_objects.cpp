@@ -118,8 +118,12 @@ struct PatternTable {
     std::optional<std::string> text;
     std::vector<int16_t> lists[3][2]; // patterns 1 and 2, 3, 4: dx and dy
 };
-// The patterns parsed from the pinned text, parsed again when the text changes.
-PatternTable patterns;
+// The tile-offset patterns (one record with no reset: parsed again whenever the pinned text changes).
+struct MapPatternsState {
+    // The patterns parsed from the pinned text, parsed again when the text changes.
+    PatternTable patterns;
+};
+MapPatternsState map_patterns;
 
 // One list "dx,dy dx,dy ..." into dx and dy; false on any other text, an offset outside -126..126 or too many.
 bool parse_pattern(const std::string& text, std::vector<int16_t>& dx, std::vector<int16_t>& dy)
@@ -151,11 +155,11 @@ bool parse_pattern(const std::string& text, std::vector<int16_t>& dx, std::vecto
 const PatternTable* current_patterns()
 {
     std::optional<std::string> text = port_pin_text(kTilePatternsKey);
-    if (patterns.parsed && text == patterns.text)
-        return patterns.valid ? &patterns : nullptr;
-    patterns = PatternTable {};
-    patterns.parsed = true;
-    patterns.text = text;
+    if (map_patterns.patterns.parsed && text == map_patterns.patterns.text)
+        return map_patterns.patterns.valid ? &map_patterns.patterns : nullptr;
+    map_patterns.patterns = PatternTable {};
+    map_patterns.patterns.parsed = true;
+    map_patterns.patterns.text = text;
     if (!text)
         return nullptr;
     std::string rest = *text;
@@ -164,13 +168,13 @@ const PatternTable* current_patterns()
         if ((list < 2) != (bar != std::string::npos))
             return nullptr;
         std::string part = list < 2 ? rest.substr(0, bar) : rest;
-        if (!parse_pattern(part, patterns.lists[list][0], patterns.lists[list][1]))
+        if (!parse_pattern(part, map_patterns.patterns.lists[list][0], map_patterns.patterns.lists[list][1]))
             return nullptr;
         if (list < 2)
             rest = rest.substr(bar + 1);
     }
-    patterns.valid = true;
-    return &patterns;
+    map_patterns.patterns.valid = true;
+    return &map_patterns.patterns;
 }
 
 // --- Shot origins ----------------------------------------------------------------------------------------------

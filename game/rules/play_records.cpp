@@ -13,8 +13,12 @@
 
 namespace {
 
-// The keys already reported as not kept, in the order they were met.
-std::vector<std::string> reported_keys;
+// The keys already reported (one record; port_play_records_reset assigns a default one).
+struct PlayRecordsState {
+    // The keys already reported as not kept, in the order they were met.
+    std::vector<std::string> reported_keys;
+};
+PlayRecordsState play_records_state;
 
 bool fits(uint32_t offset, uint32_t bytes)
 {
@@ -66,10 +70,10 @@ int32_t PlayRecords_PinnedOffset(const char* key, uint32_t count)
             && fits(static_cast<uint32_t>(offset), 4u * count))
             return static_cast<int32_t>(offset);
     }
-    for (const std::string& reported : reported_keys)
+    for (const std::string& reported : play_records_state.reported_keys)
         if (reported == key)
             return -1;
-    reported_keys.emplace_back(key);
+    play_records_state.reported_keys.emplace_back(key);
     port_diagnostic("%s %s: the play counter is not kept", key, text ? "invalid" : "not pinned");
     return -1;
 }
@@ -83,6 +87,6 @@ void PlayRecords_IncrementPinned(const char* key, uint32_t cap)
 
 void port_play_records_reset()
 {
-    reported_keys.clear();
+    play_records_state = PlayRecordsState {};
 }
 KEST_MODULE_RESET(Rules, port_play_records_reset)

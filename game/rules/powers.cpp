@@ -15,11 +15,11 @@
 
 using namespace rules;
 
-uint8_t data_022a72c8[5][2 * kSkillSetBytes];
+PowersState powers_state;
 
 void port_powers_reset()
 {
-    std::memset(data_022a72c8, 0, sizeof(data_022a72c8));
+    powers_state = PowersState {};
 }
 KEST_MODULE_RESET(Rules, port_powers_reset)
 
@@ -91,7 +91,7 @@ void or_words(uint32_t* into, const uint32_t* from)
 // The equipped set of a slot (0 or 1) of a player, as words.
 void equipped(uint32_t player, uint32_t slot, uint32_t out[kSkillWords])
 {
-    skill_words(&data_022a72c8[player][slot * kSkillSetBytes], out);
+    skill_words(&powers_state.data_022a72c8[player][slot * kSkillSetBytes], out);
 }
 
 } // namespace
@@ -256,9 +256,10 @@ void Player_SwapCos(uint32_t player)
     record->co_slot[0] = record->co_slot[1];
     record->co_slot[1] = first;
     uint8_t half[kSkillSetBytes];
-    std::memcpy(half, data_022a72c8[player], kSkillSetBytes);
-    std::memmove(data_022a72c8[player], data_022a72c8[player] + kSkillSetBytes, kSkillSetBytes);
-    std::memcpy(data_022a72c8[player] + kSkillSetBytes, half, kSkillSetBytes);
+    std::memcpy(half, powers_state.data_022a72c8[player], kSkillSetBytes);
+    std::memmove(
+        powers_state.data_022a72c8[player], powers_state.data_022a72c8[player] + kSkillSetBytes, kSkillSetBytes);
+    std::memcpy(powers_state.data_022a72c8[player] + kSkillSetBytes, half, kSkillSetBytes);
     MovementCost();
 }
 

@@ -35,7 +35,10 @@ inline constexpr uint32_t kSkillSetBytes = 16;
 
 // The equipped skills, 32 bytes per player index 0..4: the 16-byte set of slot 0, then that of slot 1 (skill n is
 // bit (n - 1) mod 8 of byte (n - 1) / 8). Cleared when a player's COs are set; the halves swap with the slots.
-extern uint8_t data_022a72c8[5][2 * kSkillSetBytes];
+struct PowersState {
+    uint8_t data_022a72c8[5][2 * kSkillSetBytes];
+};
+extern PowersState powers_state;
 // The module's reset: data_022a72c8 zeroed.
 void port_powers_reset();
 

@@ -22,8 +22,8 @@
 
 using namespace rules;
 
-MoveSearch search;
-MoveSearch* data_027c0758 = &search;
+MoveSearchState search;
+MoveSearchState* const data_027c0758 = &search;
 
 namespace {
 
@@ -238,13 +238,17 @@ private:
     Entry queue_b_[kSearchQueueSize];
 };
 
-// The working copy of the padded flood.
-PaddedFlood padded_flood;
+// The module's work record (no reset: every flood writes it before it reads it).
+struct RangeMapWorkState {
+    // The working copy of the padded flood.
+    PaddedFlood padded_flood;
+};
+RangeMapWorkState range_work;
 
 // The flood itself, from the start entry in queue A over the range map set to 255 with 0 at the start.
 void flood(BattleState& state, int32_t x, int32_t y)
 {
-    if (padded_flood.run(state, x, y))
+    if (range_work.padded_flood.run(state, x, y))
         return;
     FillPass pass;
     std::copy(std::begin(state.range_rows), std::end(state.range_rows), pass.rows);

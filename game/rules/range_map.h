@@ -45,7 +45,7 @@ struct SearchEntry {
 };
 
 // The move search record (one static record).
-struct MoveSearch {
+struct MoveSearchState {
     int8_t cost[kTerrainKindCount]; // entering cost of each terrain kind for the unit searched now; -1 = impassable
     int16_t movement_points; // budget of the search
     uint16_t enemy_blocks; // 1: cells of visible units of another team cannot be entered
@@ -56,9 +56,9 @@ struct MoveSearch {
     SearchEntry queue_b[kSearchQueueSize];
 };
 
-extern MoveSearch search;
+extern MoveSearchState search;
 // The pointer through which the game reaches `search`.
-extern MoveSearch* data_027c0758;
+extern MoveSearchState* const data_027c0758;
 
 // --- Range maps --------------------------------------------------------------------------------------------------
 

@@ -11,8 +11,7 @@
 
 using namespace rules;
 
-StrikeUnitScorer gStrikeUnitScore = nullptr;
-StrikeSiteScorer gStrikeSiteScore = nullptr;
+StrikeScorersState strike_scorers;
 
 namespace {
 
@@ -96,10 +95,10 @@ int Strike_FindBestSite(int16_t site[2], uint32_t player, uint32_t mode, uint32_
     if (kind >= kStrikeKindCount || player > kPlayerCount)
         return 0;
     const StrikeKind& rule = kStrikeKinds[kind];
-    gStrikeUnitScore = rule.unit;
-    if (gStrikeUnitScore == nullptr)
-        gStrikeUnitScore = Rng_Range(0, 1) == 0 ? StrikeScore_FundsDamage : StrikeScore_HpDamage;
-    gStrikeSiteScore = rule.site;
+    strike_scorers.gStrikeUnitScore = rule.unit;
+    if (strike_scorers.gStrikeUnitScore == nullptr)
+        strike_scorers.gStrikeUnitScore = Rng_Range(0, 1) == 0 ? StrikeScore_FundsDamage : StrikeScore_HpDamage;
+    strike_scorers.gStrikeSiteScore = rule.site;
     int32_t fixed_x = rule.fixed_cell ? site[0] : kNoCell;
     int32_t fixed_y = rule.fixed_cell ? site[1] : kNoCell;
 
@@ -115,15 +114,15 @@ int Strike_FindBestSite(int16_t site[2], uint32_t player, uint32_t mode, uint32_
                 best = score;
             }
         }
-    gStrikeUnitScore = nullptr;
-    gStrikeSiteScore = nullptr;
+    strike_scorers.gStrikeUnitScore = nullptr;
+    strike_scorers.gStrikeSiteScore = nullptr;
     return best != rule.start ? 1 : 0;
 }
 
 int32_t Strike_ScoreSite(uint32_t player, int32_t cx, int32_t cy, int32_t radius, int32_t hit, uint32_t mode,
     int32_t fixed_x, int32_t fixed_y)
 {
-    if (gStrikeUnitScore == nullptr || gStrikeSiteScore == nullptr) {
+    if (strike_scorers.gStrikeUnitScore == nullptr || strike_scorers.gStrikeSiteScore == nullptr) {
         port_task_fault("strike scored without a strike search");
         return 0;
     }
@@ -153,16 +152,16 @@ int32_t Strike_ScoreSite(uint32_t player, int32_t cx, int32_t cy, int32_t radius
                 continue;
             uint32_t owner = slot_owner(slot_of(state, unit));
             if (owner <= kPlayerCount && state.players_ptr[owner].team == team)
-                own = add32(own, gStrikeUnitScore(unit, hit, 0));
+                own = add32(own, strike_scorers.gStrikeUnitScore(unit, hit, 0));
             else
-                enemy = add32(enemy, gStrikeUnitScore(unit, hit, 1));
+                enemy = add32(enemy, strike_scorers.gStrikeUnitScore(unit, hit, 1));
         }
     }
     uint32_t centre;
     if (cell_index(state, cx, cy, &centre) && grid.all_units[centre] != 0
         && state.players_ptr[slot_owner(grid.all_units[centre])].team != team)
         enemy = add32(enemy, 1);
-    return gStrikeSiteScore(own, enemy);
+    return strike_scorers.gStrikeSiteScore(own, enemy);
 }
 
 int32_t StrikeScore_FundsDamage(const UnitRecord* unit, int32_t hit, uint32_t enemy)

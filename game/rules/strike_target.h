@@ -11,9 +11,13 @@
 using StrikeUnitScorer = int32_t (*)(const UnitRecord* unit, int32_t hit, uint32_t enemy);
 using StrikeSiteScorer = int32_t (*)(int32_t own, int32_t enemy);
 
-// The scorers chosen by the strike kind; set only during one Strike_FindBestSite call, null otherwise.
-extern StrikeUnitScorer gStrikeUnitScore;
-extern StrikeSiteScorer gStrikeSiteScore;
+// The scorers chosen by the strike kind; set only during one Strike_FindBestSite call, null otherwise (one record
+// with no reset: the search sets it before it reads it and clears it after).
+struct StrikeScorersState {
+    StrikeUnitScorer gStrikeUnitScore = nullptr;
+    StrikeSiteScorer gStrikeSiteScore = nullptr;
+};
+extern StrikeScorersState strike_scorers;
 
 // The score below every real score, the start of the search of kinds 1..5.
 inline constexpr int32_t kStrikeNoScore = -2147483647;

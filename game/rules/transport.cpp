@@ -19,7 +19,7 @@
 
 using namespace rules;
 
-int32_t data_022a6dd4;
+TransportState transport_state;
 
 namespace {
 
@@ -261,13 +261,13 @@ void ActingUnit_UnloadCargo(uint32_t i)
     UnitRecord* transport = state.acting_unit;
     // Fixed: only the two cargo slots exist, an empty slot holds nothing to unload, and an unload direction outside
     // the four offsets has no cell; nothing is unloaded or counted then.
-    if (transport == nullptr || i > 1 || transport->cargo[i] == 0 || data_022a6dd4 < 0
-        || data_022a6dd4 >= kUnloadDirections)
+    if (transport == nullptr || i > 1 || transport->cargo[i] == 0 || transport_state.data_022a6dd4 < 0
+        || transport_state.data_022a6dd4 >= kUnloadDirections)
         return;
     count_for_human(kPlayCounter32Unloads);
     UnitRecord& cargo = state.units_ptr[transport->cargo[i]];
     cargo.flags = static_cast<uint8_t>(cargo.flags & ~(kFlagUnshown | kFlagCarried));
-    const int16_t* offset = data_021684e8[data_022a6dd4];
+    const int16_t* offset = data_021684e8[transport_state.data_022a6dd4];
     cargo.x = static_cast<uint8_t>(state.destination_x + static_cast<uint32_t>(offset[0]));
     cargo.y = static_cast<uint8_t>(state.destination_y + static_cast<uint32_t>(offset[1]));
     transport->cargo[i] = 0;
@@ -325,7 +325,7 @@ int UnitList_GetCargoBranch(uint32_t row)
 
 void port_transport_reset()
 {
-    data_022a6dd4 = 0;
+    transport_state = TransportState {};
 }
 
 void func_020c73b4(uint32_t player, uint32_t type)

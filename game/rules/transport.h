@@ -23,7 +23,10 @@ inline constexpr uint32_t kSoundUnload = 149;
 
 // The unload direction 0..3 (an index of the unload offsets data_021684e8) that the cargo presentation sets before
 // it unloads; the same word serves the computer player at other times.
-extern int32_t data_022a6dd4;
+struct TransportState {
+    int32_t data_022a6dd4;
+};
+extern TransportState transport_state;
 
 // --- Rules ----------------------------------------------------------------------------------------------------------
 

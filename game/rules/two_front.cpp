@@ -25,15 +25,9 @@
 
 using namespace rules;
 
-uint32_t scene[kSceneWords] = { 0, kSceneModeBattle, kSceneModeBattle };
-uint32_t* data_021694c0 = scene;
+TwoFrontState two_front_state;
 
 namespace {
-
-// 1 while a two-front battle runs.
-uint32_t enabled = 0;
-// 1 once front 1 was decided and merged into front 0.
-uint32_t merged = 0;
 
 // The linked campaign maps on which front 1's player 1 may be handed to the computer and back.
 constexpr uint16_t kAutoCoMaps[2] = { 234, 245 };
@@ -97,7 +91,7 @@ void show(uint32_t which)
     set_current_front(which);
     Screen_SetCurrentBoth(data_027c0288[0]);
     CurrentPlayer_SyncState();
-    port_player_ui_dirty = 1;
+    units_state.port_player_ui_dirty = 1;
     rules_hooks().port_corner_panel_reset();
 }
 
@@ -109,7 +103,7 @@ uint32_t cargo_count(const UnitRecord& unit)
 
 bool auto_co_conditions()
 {
-    if (!enabled || current_front() != 0 || rules_hooks().port_campaign_linked() == 0)
+    if (!two_front_state.enabled || current_front() != 0 || rules_hooks().port_campaign_linked() == 0)
         return false;
     const BattleState& main = front(0);
     if (finished(front(1)) || main.current_player != 1)
@@ -155,21 +149,21 @@ uint32_t copy_into_current(const UnitRecord& source, int32_t x, int32_t y, bool 
 
 void port_two_front_reset()
 {
-    enabled = 0;
-    merged = 0;
+    two_front_state.enabled = 0;
+    two_front_state.merged = 0;
     // The reset value of the scene record is given both as "mode word (the third word) 4" and as
     // {0, mode 4, 4, 0...}; the record is reset to {0, 4, 4, 0...}, which fits both, and the mode is read from the
     // third word.
-    std::memset(scene, 0, sizeof(scene));
-    scene[1] = kSceneModeBattle;
-    scene[kSceneModeWord] = kSceneModeBattle;
-    data_021694c0 = scene;
+    std::memset(two_front_state.scene, 0, sizeof(two_front_state.scene));
+    two_front_state.scene[1] = kSceneModeBattle;
+    two_front_state.scene[kSceneModeWord] = kSceneModeBattle;
+    two_front_state.data_021694c0 = two_front_state.scene;
 }
 KEST_MODULE_RESET(Rules, port_two_front_reset)
 
 int port_two_front_active()
 {
-    return enabled != 0 ? 1 : 0;
+    return two_front_state.enabled != 0 ? 1 : 0;
 }
 
 uint32_t port_two_front_current()
@@ -179,14 +173,14 @@ uint32_t port_two_front_current()
 
 int port_two_front_other_open()
 {
-    if (enabled == 0)
+    if (two_front_state.enabled == 0)
         return 0;
     return finished(front(this_front() ^ 1u)) ? 0 : 1;
 }
 
 int port_two_front_can_act()
 {
-    if (enabled == 0 || finished(battle()))
+    if (two_front_state.enabled == 0 || finished(battle()))
         return 0;
     return Map_IsThisMapsTurn();
 }
@@ -224,7 +218,7 @@ int port_two_front_begin()
             state.players_ptr[player].controller = kControllerAbsent;
     }
     show(0);
-    enabled = 1;
+    two_front_state.enabled = 1;
     port_turn_start_battle();
     return 1;
 }
@@ -236,15 +230,15 @@ int port_two_front_restore(uint32_t which)
         if (port_match_start() == 0)
             return 0;
     }
-    enabled = 1;
-    merged = finished(front(1)) ? 1 : 0;
+    two_front_state.enabled = 1;
+    two_front_state.merged = finished(front(1)) ? 1 : 0;
     show(which);
     return 1;
 }
 
 void port_two_front_after_advance()
 {
-    if (enabled == 0)
+    if (two_front_state.enabled == 0)
         return;
     if (Map_IsThisMapsTurn() != 0 && !finished(battle()))
         return;
@@ -264,7 +258,7 @@ int port_two_front_busy()
 
 int port_two_front_focus(uint32_t which)
 {
-    if (enabled == 0 || which > 1 || port_two_front_busy() != 0 || port_match_finished() != 0)
+    if (two_front_state.enabled == 0 || which > 1 || port_two_front_busy() != 0 || port_match_finished() != 0)
         return 0;
     uint32_t previous = current_front();
     show(which);
@@ -276,7 +270,7 @@ int port_two_front_focus(uint32_t which)
 
 int port_two_front_resolve()
 {
-    if (enabled == 0 || port_two_front_busy() != 0)
+    if (two_front_state.enabled == 0 || port_two_front_busy() != 0)
         return 0;
     if (port_match_front_finished(0) != 0) {
         if (current_front() != 0 || current_context() != data_027c0288[0])
@@ -284,7 +278,7 @@ int port_two_front_resolve()
         front(0).map_header_ptr->front_finished = 1;
         return 1;
     }
-    if (merged != 0)
+    if (two_front_state.merged != 0)
         return 0;
     if (port_match_front_finished(1) == 0)
         return 0;
@@ -293,7 +287,7 @@ int port_two_front_resolve()
     rules_hooks().PortRetailAi_Reset();
     show(0);
     TwoMaps_MergeOtherFront();
-    merged = 1;
+    two_front_state.merged = 1;
     port_turn_resume_front();
     return 1;
 }
@@ -348,7 +342,7 @@ void TwoMaps_MergeOtherFront()
 
 int SceneMode_IsCurrent(uint32_t mode)
 {
-    return data_021694c0[kSceneModeWord] == mode ? 1 : 0;
+    return two_front_state.data_021694c0[kSceneModeWord] == mode ? 1 : 0;
 }
 
 int port_two_front_auto_co()

@@ -22,9 +22,17 @@
 inline constexpr uint32_t kSceneWords = 16;
 inline constexpr uint32_t kSceneModeWord = 2;
 inline constexpr uint32_t kSceneModeBattle = 4;
-extern uint32_t scene[kSceneWords];
-// Points at `scene`.
-extern uint32_t* data_021694c0;
+// The two fronts' state (one record; port_two_front_reset resets it, and points data_021694c0 back at its own scene).
+struct TwoFrontState {
+    uint32_t scene[kSceneWords] = { 0, kSceneModeBattle, kSceneModeBattle };
+    // Points at `scene`.
+    uint32_t* data_021694c0 = scene;
+    // 1 while a two-front battle runs.
+    uint32_t enabled = 0;
+    // 1 once front 1 was decided and merged into front 0.
+    uint32_t merged = 0;
+};
+extern TwoFrontState two_front_state;
 
 // --- Control -----------------------------------------------------------------------------------------------------
 

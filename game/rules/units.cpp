@@ -28,8 +28,7 @@
 
 using namespace rules;
 
-uint8_t gSlotControllers[kPlayerCount + 1];
-uint8_t port_player_ui_dirty;
+UnitsState units_state;
 
 namespace {
 
@@ -165,14 +164,14 @@ void CurrentPlayer_SyncState()
 void CurrentPlayer_LoadPalettes()
 {
     rules_hooks().Palette_LoadPlayerArmyBgRow(battle().current_player);
-    port_player_ui_dirty = 1;
+    units_state.port_player_ui_dirty = 1;
 }
 
 int port_player_ui_take_dirty()
 {
-    if (port_player_ui_dirty == 0)
+    if (units_state.port_player_ui_dirty == 0)
         return 0;
-    port_player_ui_dirty = 0;
+    units_state.port_player_ui_dirty = 0;
     return 1;
 }
 
@@ -180,7 +179,7 @@ void Players_RecordControllers()
 {
     const BattleState* front0 = front_state(0);
     for (uint32_t player = 1; player <= kPlayerCount; ++player)
-        gSlotControllers[player] = front0->players_ptr[player].controller;
+        units_state.gSlotControllers[player] = front0->players_ptr[player].controller;
     if (battle().rules.linked_map_id == 0)
         return;
     const BattleState* front1 = front_state(1);
@@ -188,7 +187,7 @@ void Players_RecordControllers()
         return;
     for (uint32_t player = 1; player <= kPlayerCount; ++player)
         if (front1->players_ptr[player].controller == kControllerHuman)
-            gSlotControllers[player] = kControllerHuman;
+            units_state.gSlotControllers[player] = kControllerHuman;
 }
 
 int Player_IsInGame(uint32_t player)
@@ -219,7 +218,7 @@ int Players_AnyHumanInGame()
 
 int Player_GetSlotRelation(uint32_t a, uint32_t b)
 {
-    if (!is_player(a) || !is_player(b) || gSlotControllers[b] == 0)
+    if (!is_player(a) || !is_player(b) || units_state.gSlotControllers[b] == 0)
         return kRelationAbsent;
     const PlayerRecord* players = battle().players_ptr;
     return players[a].team == players[b].team ? kRelationAlly : kRelationEnemy;
@@ -559,7 +558,6 @@ int32_t Digit3d_GetTextureOffset(uint32_t digit, uint32_t mask)
 
 void port_units_reset()
 {
-    std::memset(gSlotControllers, 0, sizeof(gSlotControllers));
-    port_player_ui_dirty = 0;
+    units_state = UnitsState {};
 }
 KEST_MODULE_RESET(Rules, port_units_reset)

@@ -11,11 +11,15 @@
 
 #include <cstdint>
 
-// The controller of each army merged over both fronts (index 1..4; 0 absent, 1 human, 2 computer), rebuilt by
-// Players_RecordControllers at every vision assignment.
-extern uint8_t gSlotControllers[kPlayerCount + 1];
-// Set to 1 whenever the current player's palettes are loaded; the main program then refreshes the window title.
-extern uint8_t port_player_ui_dirty;
+// The players' controllers and the window title's flag (one record; port_units_reset assigns a default one).
+struct UnitsState {
+    // The controller of each army merged over both fronts (index 1..4; 0 absent, 1 human, 2 computer), rebuilt by
+    // Players_RecordControllers at every vision assignment.
+    uint8_t gSlotControllers[kPlayerCount + 1];
+    // Set to 1 whenever the current player's palettes are loaded; the main program then refreshes the window title.
+    uint8_t port_player_ui_dirty;
+};
+extern UnitsState units_state;
 // 1 when port_player_ui_dirty was set, which it clears; else 0.
 int port_player_ui_take_dirty();
 

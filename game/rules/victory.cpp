@@ -28,9 +28,7 @@
 
 using namespace rules;
 
-MatchRecord matches[2];
-uint32_t result_enabled;
-uint32_t result_started;
+VictoryState victory_state;
 
 namespace {
 
@@ -54,7 +52,7 @@ constexpr uint32_t kMissionBase = 223;
 
 MatchRecord& record()
 {
-    return port_current_battle() == &data_02189cd8 ? matches[1] : matches[0];
+    return port_current_battle() == &data_02189cd8 ? victory_state.matches[1] : victory_state.matches[0];
 }
 
 // The players of the map, never more than the four player records.
@@ -195,10 +193,10 @@ int32_t winner_of(uint32_t candidate)
 // Starts the front end's result screen once per match; faults when it cannot start.
 void start_result_screen(const MatchRecord& match)
 {
-    if (result_started != 0)
+    if (victory_state.result_started != 0)
         return;
     if (rules_hooks().port_front_result_start(match.winner) == 0)
-        result_started = 1;
+        victory_state.result_started = 1;
     else
         port_task_fault("result screen initialization failed");
 }
@@ -251,7 +249,7 @@ private:
 // The scorecard phase of the front end's result screen (only while it is enabled).
 bool scorecard_phase()
 {
-    return result_enabled != 0 && rules_hooks().port_front_result_scorecard() != 0;
+    return victory_state.result_enabled != 0 && rules_hooks().port_front_result_scorecard() != 0;
 }
 
 // "Z / X  Finish tally" while the front end's tally runs; true when it ended the panel.
@@ -365,14 +363,14 @@ void build_upper(const MatchRecord& match, PanelWriter& out)
 
 void port_match_reset()
 {
-    std::memset(matches, 0, sizeof(matches));
-    result_started = 0;
+    std::memset(victory_state.matches, 0, sizeof(victory_state.matches));
+    victory_state.result_started = 0;
     rules_hooks().port_front_result_reset();
 }
 
 int port_match_start()
 {
-    result_started = 0;
+    victory_state.result_started = 0;
     rules_hooks().port_front_result_reset();
     MatchRecord& match = record();
     match = MatchRecord {};
@@ -385,13 +383,13 @@ int port_match_start()
 
 void port_match_result_enable(int on)
 {
-    result_enabled = on != 0 ? 1 : 0;
+    victory_state.result_enabled = on != 0 ? 1 : 0;
 }
 
 void port_victory_reset()
 {
     port_match_reset();
-    result_enabled = 0;
+    victory_state.result_enabled = 0;
 }
 KEST_MODULE_RESET(Rules, port_victory_reset)
 
@@ -412,7 +410,7 @@ int32_t port_match_winner()
 
 int port_match_front_finished(uint32_t index)
 {
-    return index < 2 ? matches[index].finished : 0;
+    return index < 2 ? victory_state.matches[index].finished : 0;
 }
 
 // --- Checks ----------------------------------------------------------------------------------------------------
@@ -634,11 +632,11 @@ int port_match_input(uint16_t keys)
     MatchRecord& match = record();
     if (match.finished == 0)
         return 0;
-    if (result_enabled != 0) {
-        if (result_started != 0)
+    if (victory_state.result_enabled != 0) {
+        if (victory_state.result_started != 0)
             return rules_hooks().port_front_result_input(keys);
         start_result_screen(match);
-        if (result_started != 0)
+        if (victory_state.result_started != 0)
             return rules_hooks().port_front_result_input(keys);
     }
     if (keys == 0)
@@ -651,7 +649,7 @@ bool MatchPanel_Build(uint32_t upper, MatchPanel* panel)
     const MatchRecord& match = record();
     if (panel == nullptr || match.finished == 0)
         return false;
-    if (result_enabled != 0 && rules_hooks().port_front_result_scorecard() == 0)
+    if (victory_state.result_enabled != 0 && rules_hooks().port_front_result_scorecard() == 0)
         return false;
     panel->band_colour = battle().rules.game_kind == kGameKindCampaign ? kPanelBandCampaign : kPanelBandOther;
     PanelWriter out(panel);
@@ -665,7 +663,7 @@ bool MatchPanel_Build(uint32_t upper, MatchPanel* panel)
 void port_match_show_result_screen()
 {
     const MatchRecord& match = record();
-    if (match.finished != 0 && result_enabled != 0)
+    if (match.finished != 0 && victory_state.result_enabled != 0)
         start_result_screen(match);
 }
 

@@ -33,12 +33,16 @@ enum MatchReason : int32_t {
     kReasonDayLimit = 33,
 };
 
-// The two records (front 0, front 1).
-extern MatchRecord matches[2];
-// 1 when the front end's result screen replaces the result panels of this module.
-extern uint32_t result_enabled;
-// 1 once that screen was started for the current match.
-extern uint32_t result_started;
+// The victory state (one record; port_match_reset clears the matches and result_started, port_victory_reset all).
+struct VictoryState {
+    // The two records (front 0, front 1).
+    MatchRecord matches[2];
+    // 1 when the front end's result screen replaces the result panels of this module.
+    uint32_t result_enabled;
+    // 1 once that screen was started for the current match.
+    uint32_t result_started;
+};
+extern VictoryState victory_state;
 
 // Rule bits of the map header's victory rules.
 inline constexpr uint8_t kVictoryRuleRout = 1;

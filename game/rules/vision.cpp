@@ -101,7 +101,7 @@ void Players_AssignVisionGrids()
 
     uint32_t current = state.current_player;
     if (is_player(current)) {
-        int32_t mask = controller_vision_mask(gSlotControllers[current]);
+        int32_t mask = controller_vision_mask(units_state.gSlotControllers[current]);
         if (mask == 1)
             mask = Player_HasKindOneAlly(current) ? 3 : 1;
         players[current].vision_mask = static_cast<uint8_t>(mask);
@@ -112,7 +112,7 @@ void Players_AssignVisionGrids()
             for (uint32_t step = 1; step < kPlayerCount; ++step) {
                 uint32_t enemy = player_after(current, step);
                 if (Player_GetSlotRelation(current, enemy) == kRelationEnemy
-                    && gSlotControllers[enemy] == kControllerHuman) {
+                    && units_state.gSlotControllers[enemy] == kControllerHuman) {
                     players[enemy].vision_mask = static_cast<uint8_t>(other_side);
                     Player_SetAlliesVisionGrids(enemy, other_side);
                 }
@@ -123,7 +123,8 @@ void Players_AssignVisionGrids()
         for (uint32_t player = 1; player <= kPlayerCount && !shown_side; ++player) {
             if (!Player_IsInGame(player))
                 continue;
-            shown_side = gSlotControllers[player] == kControllerHuman || (players[player].vision_mask & kMaskGridB);
+            shown_side = units_state.gSlotControllers[player] == kControllerHuman
+                || (players[player].vision_mask & kMaskGridB);
         }
         if (!shown_side) {
             players[current].vision_mask = static_cast<uint8_t>(players[current].vision_mask | kMaskGridB);
@@ -136,13 +137,13 @@ void Players_AssignVisionGrids()
 
 int Player_FacesOneHumanTeam(uint32_t player)
 {
-    if (!is_player(player) || gSlotControllers[player] == kControllerHuman)
+    if (!is_player(player) || units_state.gSlotControllers[player] == kControllerHuman)
         return 0;
     const PlayerRecord* players = battle().players_ptr;
     bool found = false;
     uint8_t first_team = 0;
     for (uint32_t other = 1; other <= kPlayerCount; ++other) {
-        if (gSlotControllers[other] != kControllerHuman || !Player_IsInGame(other)
+        if (units_state.gSlotControllers[other] != kControllerHuman || !Player_IsInGame(other)
             || players[other].team == players[player].team)
             continue;
         if (!found) {
@@ -161,7 +162,8 @@ int Player_HasKindOneAlly(uint32_t player)
         return 0;
     for (uint32_t step = 1; step < kPlayerCount; ++step) {
         uint32_t other = player_after(player, step);
-        if (Player_GetSlotRelation(player, other) == kRelationAlly && gSlotControllers[other] == kControllerHuman)
+        if (Player_GetSlotRelation(player, other) == kRelationAlly
+            && units_state.gSlotControllers[other] == kControllerHuman)
             return 1;
     }
     return 0;

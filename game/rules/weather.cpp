@@ -67,13 +67,17 @@ constexpr uint8_t kBirdLandMask = 0x7F;
 constexpr uint32_t kTileBytes4 = 32;
 constexpr uint32_t kTileRowBytes4 = 4;
 
-// The three tile images (snow, rain, sand), unpacked by port_weather_init.
-uint8_t images[kWeatherImageCount][kWeatherImageSize];
-// The four bird frames, two 8 x 8 tiles each.
-uint8_t bird_tiles[kWeatherBirdTilesSize];
-// Output pixels written by the last particle pass and the last bird pass.
-uint32_t changed;
-uint32_t bird_changed;
+// The weather overlay's art and counts (one record; port_weather_overlay_reset assigns a default one).
+struct WeatherOverlayState {
+    // The three tile images (snow, rain, sand), unpacked by port_weather_init.
+    uint8_t images[kWeatherImageCount][kWeatherImageSize];
+    // The four bird frames, two 8 x 8 tiles each.
+    uint8_t bird_tiles[kWeatherBirdTilesSize];
+    // Output pixels written by the last particle pass and the last bird pass.
+    uint32_t changed;
+    uint32_t bird_changed;
+};
+WeatherOverlayState weather_overlay;
 
 MapHeader& header()
 {
@@ -317,21 +321,21 @@ void func_020d2190() { }
 int port_weather_init()
 {
     for (uint32_t k = 0; k < kWeatherImageCount; ++k) {
-        port_file_register(images[k], kWeatherImageSize);
+        port_file_register(weather_overlay.images[k], kWeatherImageSize);
         // Fixed: an image file shorter than its 1,024 bytes fails like a missing one instead of leaving the rest of
         // the image from the previous battle.
-        if (File_UnpackKept(images[k], kWeatherImageFiles[k]) != kWeatherImageSize)
+        if (File_UnpackKept(weather_overlay.images[k], kWeatherImageFiles[k]) != kWeatherImageSize)
             return -1;
     }
-    port_file_register(bird_tiles, kWeatherBirdTilesSize);
-    if (File_UnpackKept(bird_tiles, kWeatherBirdFile) != kWeatherBirdTilesSize)
+    port_file_register(weather_overlay.bird_tiles, kWeatherBirdTilesSize);
+    if (File_UnpackKept(weather_overlay.bird_tiles, kWeatherBirdFile) != kWeatherBirdTilesSize)
         return -1;
     return PortTask_IsHalted() != 0 ? -1 : 0;
 }
 
 void port_weather_draw_birds(uint32_t* pixels, uint32_t scale, int32_t scroll_x, int32_t scroll_y)
 {
-    bird_changed = 0;
+    weather_overlay.bird_changed = 0;
     const BattleState& state = battle();
     const MapHeader& map = *state.map_header_ptr;
     if (pixels == nullptr || scale == 0 || map.weather != kWeatherClear || (map.land & kBirdLandMask) != 0
@@ -364,18 +368,18 @@ void port_weather_draw_birds(uint32_t* pixels, uint32_t scale, int32_t scroll_x,
             for (int32_t px = 0; px < kBirdWidth; ++px) {
                 uint32_t at = (first_tile + static_cast<uint32_t>(py) / 8) * kTileBytes4
                     + (static_cast<uint32_t>(py) % 8) * kTileRowBytes4 + static_cast<uint32_t>(px) / 2;
-                uint32_t index = nibble(bird_tiles[at], static_cast<uint32_t>(px));
+                uint32_t index = nibble(weather_overlay.bird_tiles[at], static_cast<uint32_t>(px));
                 if (index != 0 && put_block(pixels, scale, left + px, top + py, palette_colour(index)))
                     written += scale * scale;
             }
         }
     }
-    bird_changed = written;
+    weather_overlay.bird_changed = written;
 }
 
 void port_weather_draw(uint32_t* pixels, uint32_t scale, int32_t scroll_x, int32_t scroll_y)
 {
-    changed = 0;
+    weather_overlay.changed = 0;
     const BattleState& state = battle();
     const MapHeader& map = *state.map_header_ptr;
     const uint32_t weather = map.weather;
@@ -383,7 +387,7 @@ void port_weather_draw(uint32_t* pixels, uint32_t scale, int32_t scroll_x, int32
     if (pixels == nullptr || weather < kWeatherSnow || weather > kWeatherSand || scale == 0)
         return;
     const uint32_t frame = rules_hooks().MainLoop_GetFrameCount();
-    const uint8_t* image = images[weather - 1];
+    const uint8_t* image = weather_overlay.images[weather - 1];
     const uint32_t first = frame % 2 == 0 ? 0 : kWeatherParticleKinds;
     uint32_t written = 0;
     for (uint32_t particle = first; particle < first + kWeatherParticleKinds; ++particle) {
@@ -417,24 +421,21 @@ void port_weather_draw(uint32_t* pixels, uint32_t scale, int32_t scroll_x, int32
             & static_cast<int32_t>(kWrap256);
         written += draw_sprite(pixels, scale, sprite, image, x, y);
     }
-    changed = written;
+    weather_overlay.changed = written;
 }
 
 uint32_t port_weather_pixels()
 {
-    return changed;
+    return weather_overlay.changed;
 }
 
 uint32_t port_weather_bird_pixels()
 {
-    return bird_changed;
+    return weather_overlay.bird_changed;
 }
 
 void port_weather_overlay_reset()
 {
-    std::memset(images, 0, sizeof(images));
-    std::memset(bird_tiles, 0, sizeof(bird_tiles));
-    changed = 0;
-    bird_changed = 0;
+    weather_overlay = WeatherOverlayState {};
 }
 KEST_MODULE_RESET(Rules, port_weather_overlay_reset)

@@ -394,7 +394,7 @@ void battle_save_fill(uint8_t* record)
     if (const WeatherState* weather = port_current_weather())
         std::memcpy(record + bs::kWeather, weather, sizeof(WeatherState));
     std::memcpy(record + bs::kPlayers, state.players_ptr, sizeof(state.players));
-    std::memcpy(record + bs::kSkillSets, data_022a72c8, sizeof(data_022a72c8));
+    std::memcpy(record + bs::kSkillSets, powers_state.data_022a72c8, sizeof(powers_state.data_022a72c8));
     std::memcpy(record + bs::kGameFlags, gGameFlagsLow, sizeof(gGameFlagsLow));
     std::memcpy(record + bs::kUnits, state.units_ptr, sizeof(state.units));
     std::memcpy(record + bs::kMapObjects, state.map_objects, sizeof(state.map_objects));
@@ -420,7 +420,7 @@ void battle_save_apply(const uint8_t* record)
     if (WeatherState* weather = port_current_weather())
         std::memcpy(weather, record + bs::kWeather, sizeof(WeatherState));
     port_weather_restore_versus();
-    std::memcpy(data_022a72c8, record + bs::kSkillSets, sizeof(data_022a72c8));
+    std::memcpy(powers_state.data_022a72c8, record + bs::kSkillSets, sizeof(powers_state.data_022a72c8));
     std::memcpy(gGameFlagsLow, record + bs::kGameFlags, sizeof(gGameFlagsLow));
     std::memcpy(state.players_ptr, record + bs::kPlayers, sizeof(state.players));
     std::memcpy(state.units_ptr, record + bs::kUnits, sizeof(state.units));

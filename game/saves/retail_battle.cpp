@@ -88,10 +88,10 @@ bool rbat_design_map(uint32_t map)
 std::vector<uint16_t> rbat_catalog_tiles(uint32_t map, uint32_t cells)
 {
     std::vector<uint16_t> tiles;
-    if (Map_LoadData(map) != 0 && data_0229eadc != nullptr) {
+    if (Map_LoadData(map) != 0 && map_load_state.data_0229eadc != nullptr) {
         tiles.resize(cells);
         for (uint32_t i = 0; i < cells; ++i)
-            tiles[i] = port_native_map_tile(data_0229eadc, i);
+            tiles[i] = port_native_map_tile(map_load_state.data_0229eadc, i);
     }
     func_020c3e5c();
     return tiles;
@@ -521,11 +521,12 @@ int restore_retail_battle(const uint8_t* record, int check_only, int hard)
     if (map == kBattleSaveSatelliteMap)
         hooks.port_campaign_satellite_restore(static_cast<int32_t>(missiles), charge);
     for (uint32_t w = 0; w < kSceneWords; ++w)
-        scene[w] = byte_cursor::load_u32le(scene_bytes + 4 * w);
+        two_front_state.scene[w] = byte_cursor::load_u32le(scene_bytes + 4 * w);
     std::memcpy(&data_022977a4, record + rb::kEventState, 12);
     std::memcpy(gGameFlagsLow, record + rb::kGameFlags, sizeof(gGameFlagsLow));
     gRngState = byte_cursor::load_u32le(record + rb::kRng);
-    std::memcpy(data_022a72c8[1], record + rb::kSkillSets, kPlayerCount * sizeof(data_022a72c8[0]));
+    std::memcpy(
+        powers_state.data_022a72c8[1], record + rb::kSkillSets, kPlayerCount * sizeof(powers_state.data_022a72c8[0]));
     BattleState& state = *port_current_battle();
     hooks.port_cutscene_enable(state.rules.battle_animations != 0 ? 1 : 0);
     battle_save_set_checkpoint(0, game_kind == kGameKindCampaign ? 1 : 0);
@@ -664,9 +665,10 @@ int retail_battle_suspend()
     byte_cursor::store_u32le(record + rb::kRng, gRngState);
     std::memcpy(record + rb::kGameFlags, gGameFlagsLow, sizeof(gGameFlagsLow));
     std::memcpy(record + rb::kEventState, &data_022977a4, 12);
-    std::memcpy(record + rb::kSkillSets, data_022a72c8[1], kPlayerCount * sizeof(data_022a72c8[0]));
+    std::memcpy(
+        record + rb::kSkillSets, powers_state.data_022a72c8[1], kPlayerCount * sizeof(powers_state.data_022a72c8[0]));
     uint32_t words[kSceneWords];
-    std::memcpy(words, scene, sizeof(words));
+    std::memcpy(words, two_front_state.scene, sizeof(words));
     if (game_kind == kGameKindCampaign) {
         bool found = false;
         const uint32_t value = rbat_campaign_scene(map, &found);

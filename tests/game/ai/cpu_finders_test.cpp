@@ -39,14 +39,14 @@ TEST_F(FindersTest, CannonTargetList)
     AiTargetList_Add(1, 1, 1, 1);
     AiTargetList_Clear();
     AiTargetList_Add(7, 9, 70, 45);
-    ASSERT_EQ(data_022a6dd4, 1);
+    ASSERT_EQ(transport_state.data_022a6dd4, 1);
     EXPECT_EQ(cpu_finders_state.data_022a6dd8[0].slot, 70);
     EXPECT_EQ(cpu_finders_state.data_022a6dd8[0].damage, 45);
     EXPECT_EQ(cpu_finders_state.data_022a6dd8[0].x, 7);
     EXPECT_EQ(cpu_finders_state.data_022a6dd8[0].y, 9);
-    data_022a6dd4 = 152;
+    transport_state.data_022a6dd4 = 152;
     AiTargetList_Add(1, 2, 3, 4);
-    EXPECT_EQ(data_022a6dd4, 152) << "Fixed: no entry past the list";
+    EXPECT_EQ(transport_state.data_022a6dd4, 152) << "Fixed: no entry past the list";
 }
 
 // A unit in service mode 2 keeps it at 60 HP and returns to mode 0 at 61; the rest of its target word stays.

@@ -173,9 +173,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BattleMenuRowsTest, ::testing::ValuesIn(kRowCase
 TEST_F(BattleMenuTest, FactoryListFillsFlagsAndButtonsButNoLabels)
 {
     two_players();
-    gBuildMenuCount = 27;
+    funds_state.gBuildMenuCount = 27;
     for (uint32_t entry = 0; entry < 27; ++entry)
-        gBuildMenuEntries[entry]
+        funds_state.gBuildMenuEntries[entry]
             = BuildMenuEntry { static_cast<uint8_t>(entry), entry == 26 ? kBuildTooExpensive : kBuildAffordable };
     port_menu_open_factory();
     EXPECT_EQ(menu().popup.count, 27);
@@ -199,7 +199,7 @@ TEST_F(BattleMenuTest, FactoryKeysBuyTheEntryShownOrRefuse)
     ASSERT_EQ(port_production_open(1, 0), 1);
     port_menu_open_factory();
     ASSERT_GE(menu().popup.count, 2);
-    const uint8_t second = gBuildMenuEntries[1].type;
+    const uint8_t second = funds_state.gBuildMenuEntries[1].type;
     frame(kKeyDown); // the factory's own keys move the cursor
     EXPECT_EQ(row(), 1);
     frame(0);

@@ -752,9 +752,9 @@ TEST_F(BattlePanelTest, FactoryPanelTakesTheBackgroundOnTheRight)
     BattleMenu& menu = port_battle_menu();
     menu.active = 1;
     menu.battle = MENU_FACTORY;
-    gBuildMenuCount = 2;
-    gBuildMenuEntries[0] = BuildMenuEntry { kit::kFoot, kBuildAffordable };
-    gBuildMenuEntries[1] = BuildMenuEntry { kit::kTank, kBuildAffordable };
+    funds_state.gBuildMenuCount = 2;
+    funds_state.gBuildMenuEntries[0] = BuildMenuEntry { kit::kFoot, kBuildAffordable };
+    funds_state.gBuildMenuEntries[1] = BuildMenuEntry { kit::kTank, kBuildAffordable };
     gMenuCursor->selected_id = 2;
     cursor(5, 4);
     std::vector<uint32_t> pixels = screen();

@@ -58,7 +58,7 @@ class BuildKeysTest : public MenuKeysFixture<::testing::TestWithParam<menu_test:
 TEST_P(BuildKeysTest, KeysMoveBetweenEntriesAndColumns)
 {
     const menu_test::KeyCase& c = GetParam();
-    gBuildMenuCount = c.rows;
+    funds_state.gBuildMenuCount = c.rows;
     menu_test::check(c, BuildMenu_OnKeys);
 }
 
@@ -88,7 +88,7 @@ class BuildHeldKeysTest : public MenuKeysFixture<::testing::TestWithParam<BuildH
 TEST_P(BuildHeldKeysTest, UpIsTestedBeforeDown)
 {
     const BuildHeldCase& c = GetParam();
-    gBuildMenuCount = c.count;
+    funds_state.gBuildMenuCount = c.count;
     menu_test::fill_rows(c.count, c.start);
     menu_test::set_keys(c.repeated, c.pressed);
     BuildMenu_OnKeys(gMenuCursor->selected_button);
@@ -104,7 +104,7 @@ TEST_F(FactoryKeysTest, EmptyListMovesNothing)
 {
     // The cursor's id stays 0 with any key; A still reaches the button given.
     menu_test::fill_rows(1, 0);
-    gBuildMenuCount = 0;
+    funds_state.gBuildMenuCount = 0;
     for (uint16_t key : { kKeyUp, kKeyDown, kKeyLeft, kKeyRight }) {
         menu_test::set_keys(key, key);
         BuildMenu_OnKeys(gMenuCursor->selected_button);

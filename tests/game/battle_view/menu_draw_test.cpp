@@ -204,9 +204,9 @@ TEST_F(MenuDrawTest, GoldenCommandMenu)
 TEST_F(MenuDrawTest, GoldenFactoryListWithAnUnaffordableEntry)
 {
     selected_at(2, 1);
-    gBuildMenuCount = 9;
+    funds_state.gBuildMenuCount = 9;
     for (uint8_t entry = 0; entry < 9; ++entry)
-        gBuildMenuEntries[entry]
+        funds_state.gBuildMenuEntries[entry]
             = BuildMenuEntry { static_cast<uint8_t>(entry + 1), entry == 3 ? kBuildTooExpensive : kBuildAffordable };
     port_menu_open_factory();
     MenuButton_Select(3);

@@ -36,7 +36,7 @@ protected:
         ASSERT_EQ(port_current_battle(), &data_02183b08) << "the tests build on the main front";
     }
 
-    static BattleResultEntry& entry(uint32_t player) { return data_022a7a9c.results[player - 1]; }
+    static BattleResultEntry& entry(uint32_t player) { return battle_score_state.data_022a7a9c.results[player - 1]; }
     static void put_experience(uint32_t co, uint32_t experience)
     {
         kit::poke_u32le(
@@ -49,8 +49,8 @@ protected:
     // The points the campaign sets before the fill: the base experience and the experience to withdraw.
     static void points(int32_t won, int32_t best_recorded)
     {
-        data_022a7a9c.points_won = won;
-        data_022a7a9c.best_recorded = best_recorded;
+        battle_score_state.data_022a7a9c.points_won = won;
+        battle_score_state.data_022a7a9c.best_recorded = best_recorded;
     }
     void war_room(uint8_t option)
     {
@@ -213,7 +213,7 @@ TEST_P(BonusKindTest, FollowsTheGameKind)
     state().rules.war_room_option = c.option;
     state().map_header_ptr->map_id = c.map;
     save_records_state.data_02290118[kCampaignProfileHardByte] = c.hard ? 1 : 0;
-    for (BattleResultEntry& stale : data_022a7a9c.results)
+    for (BattleResultEntry& stale : battle_score_state.data_022a7a9c.results)
         stale.bonus_kind[0] = stale.bonus_kind[1] = kBonusDoubleHalf;
 
     BattleResults_Fill();
@@ -374,7 +374,7 @@ TEST_F(BattleResultsTest, CountsPropertiesAndUnitsWithCargo)
     state().players_ptr[2].army = 9;
     state().map_grid_ptr->terrain[state().map_grid_ptr->row_starts[2] + 1] = kit::kCity | 5u << 5;
     state().map_grid_ptr->terrain[state().map_grid_ptr->row_starts[2] + 2] = kit::kTower | 7u << 5;
-    std::memset(&data_022a7a9c, 0x77, sizeof(data_022a7a9c));
+    std::memset(&battle_score_state.data_022a7a9c, 0x77, sizeof(battle_score_state.data_022a7a9c));
     points(0, 0);
 
     BattleResults_Fill();
@@ -384,7 +384,7 @@ TEST_F(BattleResultsTest, CountsPropertiesAndUnitsWithCargo)
     EXPECT_EQ(counts(entry(2).properties), (Counts { 0, 1, 0, 1, 0 }));
     EXPECT_EQ(counts(entry(3).properties), (Counts { 0, 0, 0, 0, 1 }));
     EXPECT_EQ(counts(entry(4).properties), (Counts { 1, 0, 1, 0, 0 }));
-    EXPECT_EQ(counts(data_022a7a9c.neutral_properties), (Counts { 1, 1, 0, 1, 0 }));
+    EXPECT_EQ(counts(battle_score_state.data_022a7a9c.neutral_properties), (Counts { 1, 1, 0, 1, 0 }));
     EXPECT_EQ(entry(1).unit_count, 4u) << "a foot, a tank and its two passengers";
     EXPECT_EQ(entry(2).unit_count, 3u) << "cargo in the second slot alone";
     EXPECT_EQ(entry(3).unit_count, 2u);
@@ -393,13 +393,13 @@ TEST_F(BattleResultsTest, CountsPropertiesAndUnitsWithCargo)
     EXPECT_EQ(entry(2).army, 9u);
     EXPECT_EQ(entry(4).army, 4u);
 
-    EXPECT_EQ(data_022a7a9c.speed, 0x77u) << "the scores are the campaign's";
-    EXPECT_EQ(data_022a7a9c.total, 0x7777u);
-    EXPECT_EQ(data_022a7a9c.points_balance, 0x77777777);
+    EXPECT_EQ(battle_score_state.data_022a7a9c.speed, 0x77u) << "the scores are the campaign's";
+    EXPECT_EQ(battle_score_state.data_022a7a9c.total, 0x7777u);
+    EXPECT_EQ(battle_score_state.data_022a7a9c.points_balance, 0x77777777);
 
     // A second fill counts the same, not twice as much.
     BattleResults_Fill();
-    EXPECT_EQ(counts(data_022a7a9c.neutral_properties), (Counts { 1, 1, 0, 1, 0 }));
+    EXPECT_EQ(counts(battle_score_state.data_022a7a9c.neutral_properties), (Counts { 1, 1, 0, 1, 0 }));
     EXPECT_EQ(counts(entry(1).properties), (Counts { 2, 0, 1, 0, 0 }));
     EXPECT_EQ(entry(1).unit_count, 4u);
 }

@@ -133,7 +133,7 @@ TEST_P(PointsTest, BonusPointsAndPointsWonOfEachKind)
     human.special_kills = 25; // x 40 = 1000, capped at 999
     human.unk_24 = 1; // x 20
     BattleScore_Compute();
-    const BattleScoreRecord& score = data_022a7a9c;
+    const BattleScoreRecord& score = battle_score_state.data_022a7a9c;
     EXPECT_EQ(score.scored_player, 1);
     EXPECT_EQ(
         std::vector<uint8_t>(score.bonus_counts, score.bonus_counts + 5), (std::vector<uint8_t> { 1, 2, 3, 25, 1 }));
@@ -157,10 +157,10 @@ TEST_F(ScoreTest, AwardStopsAtTheCapAndSkipsComputerArmies)
     const uint32_t co = 5, other = 6;
     Co_SetExperience(co, 99500);
     Co_SetExperience(other, 1000);
-    data_022a7a9c.results[0].co[0] = static_cast<uint16_t>(co);
-    data_022a7a9c.results[0].experience_gained[0] = 800;
-    data_022a7a9c.results[1].co[0] = static_cast<uint16_t>(other); // player 2 is a computer army
-    data_022a7a9c.results[1].experience_gained[0] = 800;
+    battle_score_state.data_022a7a9c.results[0].co[0] = static_cast<uint16_t>(co);
+    battle_score_state.data_022a7a9c.results[0].experience_gained[0] = 800;
+    battle_score_state.data_022a7a9c.results[1].co[0] = static_cast<uint16_t>(other); // player 2 is a computer army
+    battle_score_state.data_022a7a9c.results[1].experience_gained[0] = 800;
     BattleResults_AwardExperience();
     EXPECT_EQ(Co_GetExperience(co), 100000u);
     EXPECT_EQ(Co_GetRank(co), 100);
@@ -247,8 +247,8 @@ TEST_F(ResultTest, CampaignScoreTakesTheRetailRecordsBest)
     retailFlag = 1;
     suspended(1, kMission, 1);
     BattleScore_Compute();
-    ASSERT_GT(data_022a7a9c.points_won, 1);
-    EXPECT_EQ(data_022a7a9c.best_recorded, 1);
+    ASSERT_GT(battle_score_state.data_022a7a9c.points_won, 1);
+    EXPECT_EQ(battle_score_state.data_022a7a9c.best_recorded, 1);
 }
 
 struct RankCase {
@@ -274,7 +274,7 @@ TEST_P(RankCounterTest, CountsTheResultsRankInThePlayCounters)
     finishOk = c.saved;
     port_campaign_experience_prepare();
     ASSERT_EQ(port_campaign_experience_prepared(), 1);
-    data_022a7a9c.rank = c.rank;
+    battle_score_state.data_022a7a9c.rank = c.rank;
     EXPECT_EQ(port_campaign_experience_commit(c.cleared), c.saved);
     std::array<uint32_t, 4> got {};
     for (size_t i = 0; i < at.size(); ++i)
@@ -409,14 +409,14 @@ TEST_F(SkillTest, ApplySetsTheSkillBitsOfHumanArmies)
     store(co, { 40, 43, 0, 0 });
     state().players_ptr[1].co_slot[1] = co;
     state().players_ptr[2].co_slot[0] = co;
-    std::memset(data_022a72c8, 0, sizeof(data_022a72c8));
+    std::memset(powers_state.data_022a72c8, 0, sizeof(powers_state.data_022a72c8));
     port_campaign_skill_apply(1, 1);
     port_campaign_skill_apply(2, 0);
     // Skill s is bit (s - 1) % 8 of byte (s - 1) / 8 of the slot's half: 40 -> byte 4 bit 7, 43 -> byte 5 bit 2.
-    EXPECT_EQ(data_022a72c8[1][16 + 4], 0x80);
-    EXPECT_EQ(data_022a72c8[1][16 + 5], 0x04);
-    EXPECT_EQ(data_022a72c8[1][4], 0) << "the first CO's half";
-    EXPECT_EQ(data_022a72c8[2][4], 0) << "a computer army gets no campaign skills";
+    EXPECT_EQ(powers_state.data_022a72c8[1][16 + 4], 0x80);
+    EXPECT_EQ(powers_state.data_022a72c8[1][16 + 5], 0x04);
+    EXPECT_EQ(powers_state.data_022a72c8[1][4], 0) << "the first CO's half";
+    EXPECT_EQ(powers_state.data_022a72c8[2][4], 0) << "a computer army gets no campaign skills";
 }
 
 // Skill 40 adds 12 to a unit's defence against indirect fire: once a human army's campaign set is applied (and the
@@ -429,7 +429,7 @@ TEST_F(SkillTest, AnAppliedSetChangesTheFight)
     state().players_ptr[1].co_slot[0] = co;
     state().rules.skills_for_humans = 1;
     ASSERT_GT(Ov000_gUnitStats[kit::kArtillery].attack_kind, 1) << "an indirect unit";
-    std::memset(data_022a72c8, 0, sizeof(data_022a72c8));
+    std::memset(powers_state.data_022a72c8, 0, sizeof(powers_state.data_022a72c8));
     UpdatePlayerSkills(1);
     // The kit's CO 5 brings 20 of its own (its power-state skills).
     EXPECT_EQ(DefenseIncreaseDirectIndirect(1, kit::kFoot, kit::kArtillery), 20) << "no set applied";
@@ -475,19 +475,19 @@ TEST_F(SkillTest, VersusSetsReachComputerArmiesAndWarRoomSetsDoNot)
     store_in(co, 3, { 42, 0, 0, 0 });
     state().players_ptr[1].co_slot[0] = co;
     state().players_ptr[2].co_slot[0] = co;
-    std::memset(data_022a72c8, 0, sizeof(data_022a72c8));
+    std::memset(powers_state.data_022a72c8, 0, sizeof(powers_state.data_022a72c8));
     port_war_skill_apply(1, 0);
     port_war_skill_apply(2, 0);
     // 43 -> byte 5 bit 2 for the human army; the computer army gets nothing from the War Room.
-    EXPECT_EQ(data_022a72c8[1][5], 0x04);
-    EXPECT_EQ(data_022a72c8[2][5], 0);
-    std::memset(data_022a72c8, 0, sizeof(data_022a72c8));
+    EXPECT_EQ(powers_state.data_022a72c8[1][5], 0x04);
+    EXPECT_EQ(powers_state.data_022a72c8[2][5], 0);
+    std::memset(powers_state.data_022a72c8, 0, sizeof(powers_state.data_022a72c8));
     port_versus_skill_apply(1, 0);
     port_versus_skill_apply(2, 0);
     // Slot 1 picks set 1 (40: byte 4 bit 7), slot 2 set 3 (42: byte 5 bit 1), computer or not.
-    EXPECT_EQ(data_022a72c8[1][4], 0x80);
-    EXPECT_EQ(data_022a72c8[2][5], 0x02);
-    EXPECT_EQ(data_022a72c8[2][4], 0);
+    EXPECT_EQ(powers_state.data_022a72c8[1][4], 0x80);
+    EXPECT_EQ(powers_state.data_022a72c8[2][5], 0x02);
+    EXPECT_EQ(powers_state.data_022a72c8[2][4], 0);
 }
 
 // ---- Skill editor ---------------------------------------------------------------------------------------------------

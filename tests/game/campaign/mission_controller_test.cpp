@@ -366,7 +366,7 @@ TEST_F(MissionTest, ResultIsCommittedAndAFailedSaveIsRetried)
     EXPECT_EQ(port_campaign_experience_prepared(), 1);
 
     const uint32_t points = PlayRecords_Read(kPlayPointsA);
-    ASSERT_GT(data_022a7a9c.points_won, 0);
+    ASSERT_GT(battle_score_state.data_022a7a9c.points_won, 0);
     missionLog.finish_ok = 0;
     EXPECT_EQ(port_campaign_return(), -1) << "the save failed: the battle stays";
     EXPECT_EQ(port_campaign_experience_save_failed(), 1);
@@ -377,7 +377,8 @@ TEST_F(MissionTest, ResultIsCommittedAndAFailedSaveIsRetried)
     EXPECT_EQ(missionLog.texts, (std::vector<std::string> { "16,154:Could not save results. Z retries.#FFFFC39C" }));
     missionLog.finish_ok = 1;
     EXPECT_EQ(port_campaign_return(), 1);
-    EXPECT_EQ(PlayRecords_Read(kPlayPointsA), points + static_cast<uint32_t>(data_022a7a9c.points_won));
+    EXPECT_EQ(
+        PlayRecords_Read(kPlayPointsA), points + static_cast<uint32_t>(battle_score_state.data_022a7a9c.points_won));
     EXPECT_EQ(missionLog.finished, (std::vector<uint32_t> { 1, 1 })) << "mission 1 (map 225), saved twice";
     EXPECT_EQ(missionLog.returns, (std::vector<int> { 1 })) << "won";
     EXPECT_EQ(port_campaign_active(), 0);

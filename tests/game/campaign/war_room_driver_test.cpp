@@ -49,7 +49,7 @@ DriverLog driverLog;
 
 void log_score()
 {
-    BattleScoreRecord& score = data_022a7a9c;
+    BattleScoreRecord& score = battle_score_state.data_022a7a9c;
     score.total = static_cast<uint16_t>(driverLog.score);
     score.rank = driverLog.rank;
     score.scored_player = 1;

@@ -303,14 +303,14 @@ TEST_F(CargoTest, LoadsDirectionsAndTheUnitSoundsOfTheBattleArt)
     ASSERT_TRUE(writer.write(folder));
     ASSERT_EQ(port_native_cargo_load(), 1);
     for (uint32_t direction = 0; direction < kCargoDirections; ++direction) {
-        EXPECT_EQ(PortCargo_Directions[direction][0], writer.directions[direction][0]);
-        EXPECT_EQ(PortCargo_Directions[direction][1], writer.directions[direction][1]);
+        EXPECT_EQ(cargo_tables.PortCargo_Directions[direction][0], writer.directions[direction][0]);
+        EXPECT_EQ(cargo_tables.PortCargo_Directions[direction][1], writer.directions[direction][1]);
     }
-    EXPECT_EQ(PortCargo_Entries[3].map_step, -2);
-    EXPECT_EQ(PortCargo_Entries[26].map_step, 27);
-    EXPECT_EQ(PortCargo_Entries[26].step_sound, 0x11A);
-    EXPECT_EQ(PortCargo_Entries[1].second_sound, 0x8000);
-    EXPECT_EQ(PortCargo_Entries[2].second_sound, 0x4000);
+    EXPECT_EQ(cargo_tables.PortCargo_Entries[3].map_step, -2);
+    EXPECT_EQ(cargo_tables.PortCargo_Entries[26].map_step, 27);
+    EXPECT_EQ(cargo_tables.PortCargo_Entries[26].step_sound, 0x11A);
+    EXPECT_EQ(cargo_tables.PortCargo_Entries[1].second_sound, 0x8000);
+    EXPECT_EQ(cargo_tables.PortCargo_Entries[2].second_sound, 0x4000);
 }
 
 TEST_F(CargoTest, RefusesAPayloadOfFifteenOrSeventeenBytes)

@@ -443,7 +443,7 @@ std::string shake_trace(int frames, std::vector<uint32_t>& pixels)
     std::string trace;
     for (int i = 0; i < frames; ++i) {
         EXPECT_EQ(PortRetailAi_CaptureViewDraw(pixels.data()), 0);
-        trace += std::to_string(PortTile_ShakeX) + "," + std::to_string(PortTile_ShakeY) + " ";
+        trace += std::to_string(tile_screen.PortTile_ShakeX) + "," + std::to_string(tile_screen.PortTile_ShakeY) + " ";
     }
     return trace;
 }
@@ -504,11 +504,11 @@ TEST_P(FlashTest, Brightness)
     for (size_t i = 0; i < c.brightness.size(); ++i) {
         EXPECT_EQ(PortTile_FlashOrTimedShakePending(), 1);
         ASSERT_EQ(draw(), 0);
-        seen.push_back(PortTile_Brightness);
+        seen.push_back(tile_screen.PortTile_Brightness);
     }
     EXPECT_EQ(seen, c.brightness);
     EXPECT_EQ(PortTile_FlashOrTimedShakePending(), 0);
-    EXPECT_EQ(PortTile_Brightness, c.after);
+    EXPECT_EQ(tile_screen.PortTile_Brightness, c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flashes, FlashTest, testing::ValuesIn(kFlashCases), CaseName());
@@ -519,17 +519,17 @@ TEST_F(EffectLayerTest, ComposeShiftsAndBrightens)
         for (int x = 0; x < 256; ++x)
             frame[static_cast<size_t>(y) * 256 + static_cast<size_t>(x)]
                 = 0xFF000000u | static_cast<uint32_t>(x) << 8 | static_cast<uint32_t>(y);
-    PortTile_ShakeX = 3;
-    PortTile_ShakeY = -2;
+    tile_screen.PortTile_ShakeX = 3;
+    tile_screen.PortTile_ShakeY = -2;
     PortTile_Compose(frame.data());
     EXPECT_EQ(at(0, 0), 0xFF000000u); // left 3 columns black
     EXPECT_EQ(at(2, 100), 0xFF000000u);
     EXPECT_EQ(at(3, 0), 0xFF000002u); // from (0, 2)
     EXPECT_EQ(at(255, 189), 0xFF00FCBFu); // from (252, 191)
     EXPECT_EQ(at(100, 190), 0xFF000000u); // bottom 2 rows black
-    PortTile_ShakeX = 0;
-    PortTile_ShakeY = 0;
-    PortTile_Brightness = 8;
+    tile_screen.PortTile_ShakeX = 0;
+    tile_screen.PortTile_ShakeY = 0;
+    tile_screen.PortTile_Brightness = 8;
     frame.assign(256 * 192, kBackground);
     PortTile_Compose(frame.data());
     // 0x20 + (255 - 0x20) x 8 / 16 = 143, 0x40 + 191 x 8 / 16 = 159, 0x60 + 159 x 8 / 16 = 175
@@ -587,8 +587,8 @@ TEST_F(EffectLayerTest, AUnitDestructionPlaysItsEffectOnTheMap)
     // frames, the end; the shake and the flash outlive the effect.
     EXPECT_EQ(sounds, (std::vector<uint32_t> { 163 }));
     EXPECT_EQ(projectedCells, 4u);
-    EXPECT_EQ(PortTile_Brightness, 0);
-    EXPECT_EQ(PortTile_ShakeX, 0);
+    EXPECT_EQ(tile_screen.PortTile_Brightness, 0);
+    EXPECT_EQ(tile_screen.PortTile_ShakeX, 0);
     EXPECT_GT(frames, 20); // the 20-frame shake holds the layer
 }
 
@@ -732,8 +732,8 @@ TEST_F(EffectLayerTest, ShakeAndFlashGoldenFrame)
     frame.assign(256 * 192, kBackground);
     // Second frame of both: offset (0, 1), brightness 8.
     ASSERT_EQ(draw(), 0);
-    EXPECT_EQ(PortTile_ShakeY, 1);
-    EXPECT_EQ(PortTile_Brightness, 8);
+    EXPECT_EQ(tile_screen.PortTile_ShakeY, 1);
+    EXPECT_EQ(tile_screen.PortTile_Brightness, 8);
     EXPECT_EQ(kit::golden_check("effects", "capture_shaken_flash", frame.data(), 256, 192), "");
 }
 

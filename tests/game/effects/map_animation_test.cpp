@@ -214,7 +214,7 @@ TEST_F(MapAnimationTest, PaletteCycle)
     gCycleHookSteps[2] = 2;
     static std::vector<std::pair<uint32_t, uint32_t>> calls;
     calls.clear();
-    port_palette_cycle_hook = [](uint32_t flag, uint32_t row) { calls.emplace_back(flag, row); };
+    palette_cycle.port_palette_cycle_hook = [](uint32_t flag, uint32_t row) { calls.emplace_back(flag, row); };
     for (uint32_t frame = 0; frame < 16; ++frame)
         ScreenConfig_RunCycleHook(frame);
     std::memcpy(gCycleHookSteps, steps, sizeof(steps));

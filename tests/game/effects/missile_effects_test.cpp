@@ -447,9 +447,9 @@ TEST_F(MissileFrameTest, AMissileStrikeGoldenFrame)
     // Frame 20: the big blast, the shake's second step (0, 2) and the flash fading out at brightness 8.
     ASSERT_EQ(draw(), 0) << fault();
     EXPECT_EQ(PortCapture_DrawCount(), 1u);
-    EXPECT_EQ(PortTile_ShakeX, 0);
-    EXPECT_EQ(PortTile_ShakeY, 2);
-    EXPECT_EQ(PortTile_Brightness, 8);
+    EXPECT_EQ(tile_screen.PortTile_ShakeX, 0);
+    EXPECT_EQ(tile_screen.PortTile_ShakeY, 2);
+    EXPECT_EQ(tile_screen.PortTile_Brightness, 8);
     EXPECT_EQ(kit::golden_check("effects", "missile_strike_blast", frame.data(), 256, 192), "");
 }
 

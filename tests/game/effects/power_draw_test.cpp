@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Power, BrightnessTest, ::testing::ValuesIn(kBrightnessC
 
 TEST_F(PowerDrawTest, OverlayBlendsOnlyItsNonZeroPixels)
 {
-    transition_layer[0] = 0xFFFF0000u;
-    transition_layer[1] = 0xFFFFFFFFu;
+    power_draw.transition_layer[0] = 0xFFFF0000u;
+    power_draw.transition_layer[1] = 0xFFFFFFFFu;
     transition_overlay(frame.data(), 12, 4);
     // (12 x 255 + 4 x 0x20) / 16 = 199, (4 x 0x40) / 16 = 16, (4 x 0x60) / 16 = 24.
     EXPECT_EQ(at(0, 0), 0xFFC71018u);
@@ -166,7 +166,7 @@ TEST_F(PowerDrawTest, BackgroundLoadChecksOffsetsAndTheMapSize)
     const kit::Bytes source = block.take();
     const uint32_t length = static_cast<uint32_t>(source.size());
 
-    TransitionBg& layer = transition_bg[0];
+    TransitionBg& layer = power_draw.transition_bg[0];
     ASSERT_EQ(transition_bg_load(&layer, source.data(), length, 0, mapAt, paletteAt, 32, 2, 2, 4), 0);
     EXPECT_EQ(layer.tile_bytes, 64u);
     EXPECT_EQ(layer.tiles[63], 0x21);

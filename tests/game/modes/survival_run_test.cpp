@@ -43,7 +43,7 @@ int32_t survival_test_points = 0;
 void survival_test_score()
 {
     BattleScore_Compute();
-    data_022a7a9c.points_won = survival_test_points;
+    battle_score_state.data_022a7a9c.points_won = survival_test_points;
 }
 
 uint32_t u32_at(const uint8_t* bytes, uint32_t at)
@@ -436,10 +436,10 @@ TEST_F(SurvivalRunTest, HardCoursesShareTheRecordsOfTheirNormalCourseAndTheListW
     // An equal best value keeps the older course record; a better one replaces it.
     data_022a7b80[kSurvivalRunCourse] = kFundsCourse;
     kit::poke_u32le(data_022a7b80, kSurvivalRunBudgetLeft, 500);
-    data_022a7a9c.results[0].co[0] = 3;
+    battle_score_state.data_022a7a9c.results[0].co[0] = 3;
     Survival_SaveRecord();
     EXPECT_EQ(save_records_state.gPlayRecords[kSurvivalCourseRecords + 8], 3);
-    data_022a7a9c.results[0].co[0] = 9;
+    battle_score_state.data_022a7a9c.results[0].co[0] = 9;
     Survival_SaveRecord();
     EXPECT_EQ(save_records_state.gPlayRecords[kSurvivalCourseRecords + 8], 3);
     kit::poke_u32le(data_022a7b80, kSurvivalRunBudgetLeft, 501);

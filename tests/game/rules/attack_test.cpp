@@ -565,10 +565,10 @@ TEST_F(AttackTest, HeldVisibilityIsReleasedOnce)
     kit::BattleBuilder b = duel();
     build(data(), b);
     EXPECT_EQ(port_combat_finish_visibility(), 0);
-    visibility_held = 1;
+    attack_visibility.visibility_held = 1;
     state().map_grid_ptr->all_units[0] = 0;
     EXPECT_EQ(port_combat_finish_visibility(), 1);
-    EXPECT_EQ(visibility_held, 0u);
+    EXPECT_EQ(attack_visibility.visibility_held, 0u);
     EXPECT_EQ(all_units_at(0, 0), b.slot(0)) << "the layers are rebuilt";
     EXPECT_EQ(port_combat_finish_visibility(), 0);
 }

@@ -137,8 +137,8 @@ protected:
     uint32_t buy(int32_t x, int32_t y, uint8_t type)
     {
         EXPECT_EQ(port_production_open(x, y), 1) << x << "," << y;
-        for (uint32_t index = 0; index < gBuildMenuCount; ++index) {
-            if (gBuildMenuEntries[index].type != type)
+        for (uint32_t index = 0; index < funds_state.gBuildMenuCount; ++index) {
+            if (funds_state.gBuildMenuEntries[index].type != type)
                 continue;
             EXPECT_EQ(port_production_buy(index), 1);
             return cell(state().map_grid_ptr->all_units, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
@@ -302,7 +302,7 @@ TEST_P(TwoPlayerBattle, PlayedFromTheFirstTurnToItsEnd)
 
     EXPECT_EQ(port_match_finished(), 1);
     EXPECT_EQ(port_match_winner(), c.winner);
-    EXPECT_EQ(matches[0].last_reason, c.reason);
+    EXPECT_EQ(victory_state.matches[0].last_reason, c.reason);
     EXPECT_EQ(state().day, c.day);
     EXPECT_EQ(state().current_player, c.current);
     EXPECT_EQ(player(2).defeat_day, c.day);
@@ -348,7 +348,7 @@ TEST_F(Script, FourPlayersInTwoTeamsPlayUntilOneTeamIsLeft)
     EXPECT_EQ(attribute(7, 3), kit::kCity);
     EXPECT_EQ(port_match_finished(), 1);
     EXPECT_EQ(port_match_winner(), 1);
-    EXPECT_EQ(matches[0].last_reason, kReasonYielded);
+    EXPECT_EQ(victory_state.matches[0].last_reason, kReasonYielded);
     EXPECT_EQ(player(3).defeat_day, 0);
     EXPECT_EQ(player(0).property_total, 4);
 }
@@ -381,7 +381,7 @@ TEST_F(Script, ThreePlayersTheCapturerTakesTheLosersLand)
     ASSERT_EQ(port_combat_attack(b.slot(1), b.slot(2)), 1);
     EXPECT_EQ(port_match_finished(), 1);
     EXPECT_EQ(port_match_winner(), 1);
-    EXPECT_EQ(matches[0].last_reason, kReasonRouted);
+    EXPECT_EQ(victory_state.matches[0].last_reason, kReasonRouted);
     EXPECT_EQ(player(2).defeat_day, 3);
 }
 

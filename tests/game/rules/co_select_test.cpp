@@ -176,9 +176,9 @@ TEST_F(CoSelectTest, SettingCosStartsThePlayerAfresh)
     record.power_used = 2;
     record.firepower_bonus = 30;
     record.defence_bonus = -20;
-    std::memset(data_022a72c8[1], 0xFF, sizeof(data_022a72c8[1]));
+    std::memset(powers_state.data_022a72c8[1], 0xFF, sizeof(powers_state.data_022a72c8[1]));
     state().rules.power_meters_on = 0;
-    port_player_ui_dirty = 0;
+    units_state.port_player_ui_dirty = 0;
 
     ASSERT_EQ(port_co_set_pair(1, 11, 6), 1);
     EXPECT_EQ(record.co_slot[0], 11u);
@@ -187,10 +187,10 @@ TEST_F(CoSelectTest, SettingCosStartsThePlayerAfresh)
     EXPECT_EQ(record.power_used, 0);
     EXPECT_EQ(record.firepower_bonus, 0);
     EXPECT_EQ(record.defence_bonus, 0);
-    for (uint8_t byte : data_022a72c8[1])
+    for (uint8_t byte : powers_state.data_022a72c8[1])
         EXPECT_EQ(byte, 0);
     EXPECT_EQ(state().rules.power_meters_on, 1);
-    EXPECT_EQ(port_player_ui_dirty, 1);
+    EXPECT_EQ(units_state.port_player_ui_dirty, 1);
 
     ASSERT_EQ(port_co_select(2, 0), 1);
     EXPECT_EQ(player(2).colour_slot, 2) << "without a CO the colour slot is the player number";
@@ -252,8 +252,8 @@ TEST_F(CoSelectTest, PlainSwapCarriesMetersRefreshesEffectsAndEndsTheTurn)
     PlayerRecord& record = player(1);
     record.co_slot[0] |= 900u << 21 | 2u << 14;
     record.co_slot[1] |= 450u << 21 | 1u << 14;
-    data_022a72c8[1][0] = 0x01; // skill 1 equipped for the commanding CO
-    data_022a72c8[1][16] = 0x02; // skill 2 for the partner
+    powers_state.data_022a72c8[1][0] = 0x01; // skill 1 equipped for the commanding CO
+    powers_state.data_022a72c8[1][16] = 0x02; // skill 2 for the partner
     port_co_refresh();
     const int32_t tank_moves = kit::rules_unit_types()[kit::kTank].movement;
     ASSERT_EQ(GetUnitMovement(1, kit::kTank), tank_moves + kit::kBonusCoMove + kit::kBonusCoClassMove);
@@ -267,12 +267,12 @@ TEST_F(CoSelectTest, PlainSwapCarriesMetersRefreshesEffectsAndEndsTheTurn)
     EXPECT_EQ(co_of(record.co_slot[1]), kAlliedCo);
     EXPECT_EQ(meter(record.co_slot[1]), 900u);
     EXPECT_EQ(Player_GetPowerUses(1, 1), 2u);
-    EXPECT_EQ(data_022a72c8[1][0], 0x02);
-    EXPECT_EQ(data_022a72c8[1][16], 0x01);
+    EXPECT_EQ(powers_state.data_022a72c8[1][0], 0x02);
+    EXPECT_EQ(powers_state.data_022a72c8[1][16], 0x01);
     EXPECT_EQ(GetUnitMovement(1, kit::kTank), tank_moves) << "CO 5 moves nothing further";
     EXPECT_EQ(player(2).terrain_star_change, -20); // CO 5 takes 5 % 3 = 2 stars
     EXPECT_EQ(PlayRecords_Read(kTagSwapsAt), 1u);
-    EXPECT_EQ(port_player_ui_dirty, 1);
+    EXPECT_EQ(units_state.port_player_ui_dirty, 1);
     EXPECT_EQ(state().current_player, 2) << "a plain swap ends the turn";
 }
 
@@ -380,7 +380,7 @@ TEST_P(CanSwapTest, SwapRules)
     case SwapSetup::DuringTagPower: player(1).power_used = 1; break;
     case SwapSetup::NoPartner: player(1).co_slot[1] = 0; break;
     case SwapSetup::AfterHandOver: player(1).power_used = 2; break;
-    case SwapSetup::MatchDecided: matches[0].finished = 1; break;
+    case SwapSetup::MatchDecided: victory_state.matches[0].finished = 1; break;
     case SwapSetup::TwoFront: state().rules.two_front = 1; break;
     case SwapSetup::LinkedMap: state().rules.linked_map_id = 12; break;
     case SwapSetup::PastCount: state().current_player = 3; break;

@@ -196,15 +196,15 @@ TEST_P(BuildListTest, ListFollowsTheBuildOrderAndTheSite)
     player(1).funds = kTankPrice;
 
     ASSERT_EQ(port_production_open(c.x, 0), 1);
-    EXPECT_EQ(site_x, c.x);
-    EXPECT_EQ(site_y, 0);
+    EXPECT_EQ(funds_state.site_x, c.x);
+    EXPECT_EQ(funds_state.site_y, 0);
     const std::vector<BuildMenuEntry>& want = c.want;
-    ASSERT_EQ(gBuildMenuCount, want.size());
+    ASSERT_EQ(funds_state.gBuildMenuCount, want.size());
     for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(gBuildMenuEntries[i].type, want[i].type) << "entry " << i;
-        EXPECT_EQ(gBuildMenuEntries[i].state, want[i].state) << "entry " << i;
+        EXPECT_EQ(funds_state.gBuildMenuEntries[i].type, want[i].type) << "entry " << i;
+        EXPECT_EQ(funds_state.gBuildMenuEntries[i].state, want[i].state) << "entry " << i;
     }
-    EXPECT_EQ(gBuildMenuEntries[want.size()].type, 0);
+    EXPECT_EQ(funds_state.gBuildMenuEntries[want.size()].type, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sites, BuildListTest, ::testing::ValuesIn(kListCases), CaseName());
@@ -216,17 +216,17 @@ TEST_F(FundsTest, Type26IsListedOnlyInTheCampaign)
     build(data, strip());
     player(1).funds = 999999;
     ASSERT_EQ(port_production_open(0, 0), 1);
-    ASSERT_EQ(gBuildMenuCount, 1u);
-    EXPECT_EQ(gBuildMenuEntries[0].type, kit::kFoot);
+    ASSERT_EQ(funds_state.gBuildMenuCount, 1u);
+    EXPECT_EQ(funds_state.gBuildMenuEntries[0].type, kit::kFoot);
 
     // In the campaign the campaign's rule decides: type 26 never, but an invading army builds every type.
     state().rules.game_kind = kGameKindCampaign;
     ASSERT_EQ(port_production_open(0, 0), 1);
-    ASSERT_EQ(gBuildMenuCount, 1u);
+    ASSERT_EQ(funds_state.gBuildMenuCount, 1u);
     player(1).army = 5;
     ASSERT_EQ(port_production_open(0, 0), 1);
-    ASSERT_EQ(gBuildMenuCount, 2u);
-    EXPECT_EQ(gBuildMenuEntries[0].type, kit::kSpecial);
+    ASSERT_EQ(funds_state.gBuildMenuCount, 2u);
+    EXPECT_EQ(funds_state.gBuildMenuEntries[0].type, kit::kSpecial);
 }
 
 TEST_F(FundsTest, BuildOrderWithoutAnEndStopsAtItsLastByte)
@@ -237,8 +237,8 @@ TEST_F(FundsTest, BuildOrderWithoutAnEndStopsAtItsLastByte)
     build(data, strip());
     ASSERT_EQ(port_production_open(0, 0), 1);
     // 28 foot entries fill the 27 places; the list still ends with type 0.
-    EXPECT_EQ(gBuildMenuCount, kBuildMenuCapacity);
-    EXPECT_EQ(gBuildMenuEntries[kBuildMenuCapacity].type, 0);
+    EXPECT_EQ(funds_state.gBuildMenuCount, kBuildMenuCapacity);
+    EXPECT_EQ(funds_state.gBuildMenuEntries[kBuildMenuCapacity].type, 0);
 }
 
 // --- Buying --------------------------------------------------------------------------------------------------------
@@ -272,9 +272,9 @@ TEST_P(BuyTest, PurchaseSpendsThePriceAndPlacesAWaitedUnit)
     player(1).funds = c.funds;
 
     ASSERT_EQ(port_production_open(0, 0), 1);
-    ASSERT_EQ(gBuildMenuCount, 1u);
-    EXPECT_EQ(gBuildMenuEntries[0].state, c.bought ? kBuildAffordable : kBuildTooExpensive);
-    port_player_ui_dirty = 0;
+    ASSERT_EQ(funds_state.gBuildMenuCount, 1u);
+    EXPECT_EQ(funds_state.gBuildMenuEntries[0].state, c.bought ? kBuildAffordable : kBuildTooExpensive);
+    units_state.port_player_ui_dirty = 0;
     EXPECT_EQ(port_production_buy(0), c.bought ? 1 : 0);
 
     const uint32_t slot = 1; // player 1's first unit slot
@@ -289,7 +289,7 @@ TEST_P(BuyTest, PurchaseSpendsThePriceAndPlacesAWaitedUnit)
         EXPECT_EQ(player(1).funds_spent, kTankPrice);
         EXPECT_EQ(player(1).units_built[kit::kTank], 1);
         EXPECT_EQ(player(1).unit_count, 1);
-        EXPECT_EQ(port_player_ui_dirty, 1);
+        EXPECT_EQ(units_state.port_player_ui_dirty, 1);
         EXPECT_EQ(PlayRecords_Read(kPlayUnitsBought + 4 * kit::kTank), human ? 1u : 0u);
         EXPECT_EQ(PlayRecords_Read(kPlayFundsSpent), human ? kTankPrice : 0u);
         // The site now holds the unit: no second purchase.
@@ -300,7 +300,7 @@ TEST_P(BuyTest, PurchaseSpendsThePriceAndPlacesAWaitedUnit)
         EXPECT_EQ(player(1).funds, c.want_funds);
         EXPECT_EQ(player(1).funds_spent, 0u);
         EXPECT_EQ(player(1).units_built[kit::kTank], 0);
-        EXPECT_EQ(port_player_ui_dirty, 0);
+        EXPECT_EQ(units_state.port_player_ui_dirty, 0);
     }
 }
 
@@ -331,7 +331,7 @@ TEST_F(FundsTest, OccupiedSiteOpensNoList)
     build(kit::TurnData(), b);
     player(1).funds = 99999;
     EXPECT_EQ(port_production_open(0, 0), 0);
-    EXPECT_EQ(gBuildMenuCount, 0u);
+    EXPECT_EQ(funds_state.gBuildMenuCount, 0u);
 }
 
 TEST_F(FundsTest, IndexPastTheListIsRefused)
@@ -341,7 +341,7 @@ TEST_F(FundsTest, IndexPastTheListIsRefused)
     build(data, strip());
     player(1).funds = 99999;
     ASSERT_EQ(port_production_open(0, 0), 1);
-    ASSERT_EQ(gBuildMenuCount, 2u);
+    ASSERT_EQ(funds_state.gBuildMenuCount, 2u);
     EXPECT_EQ(port_production_buy(2), 0);
     EXPECT_EQ(player(1).funds, 99999u);
     EXPECT_EQ(port_production_buy(1), 1);
@@ -373,7 +373,7 @@ TEST_F(FundsTest, DecidedMatchOpensAndBuysNothing)
     player(1).funds = 99999;
     ASSERT_EQ(port_production_open(0, 0), 1);
     ASSERT_EQ(port_match_start(), 1);
-    matches[0].finished = 1;
+    victory_state.matches[0].finished = 1;
     EXPECT_EQ(port_production_buy(0), 0);
     EXPECT_EQ(port_production_open(0, 0), 0);
     EXPECT_EQ(player(1).funds, 99999u);

@@ -130,7 +130,7 @@ TEST_F(MapLoadTest, DirectBattleOnMap1)
         EXPECT_EQ(map_camera_state.data_022a7d5c.stored_vectors[2][axis], kit::kStoredVectorB[axis]);
     }
     EXPECT_EQ(map_camera_state.gCameraPresetIndex, 0);
-    EXPECT_EQ(data_0229eadc, nullptr);
+    EXPECT_EQ(map_load_state.data_0229eadc, nullptr);
     for (uint32_t entry = 0; entry < kMemoryBlockCount; ++entry)
         EXPECT_EQ(port_memory_blocks()[entry].pointer, nullptr) << "the map data buffer is freed";
     EXPECT_EQ(port_battle_is_design(), 0);
@@ -284,7 +284,7 @@ TEST_P(BadMapTest, FaultsAndLeavesTheMapEmpty)
     EXPECT_EQ(fault(), GetParam().fault);
     EXPECT_EQ(state().map_header_ptr->width, 0);
     EXPECT_EQ(state().map_header_ptr->height, 0);
-    EXPECT_EQ(data_0229eadc, nullptr);
+    EXPECT_EQ(map_load_state.data_0229eadc, nullptr);
     for (uint32_t entry = 0; entry < kMemoryBlockCount; ++entry)
         EXPECT_EQ(port_memory_blocks()[entry].pointer, nullptr) << "the data buffer is freed";
 }
@@ -460,7 +460,8 @@ TEST_F(MapLoadTest, TwoFrontBattle)
     EXPECT_EQ(front(1).players_ptr[2].controller, kit::kHuman) << "front 1 keeps the rule defaults";
 
     CurrentPlayer_SyncState();
-    EXPECT_EQ(std::vector<uint8_t>(gSlotControllers + 1, gSlotControllers + 5), std::vector<uint8_t>({ 1, 1, 1, 1 }));
+    EXPECT_EQ(std::vector<uint8_t>(units_state.gSlotControllers + 1, units_state.gSlotControllers + 5),
+        std::vector<uint8_t>({ 1, 1, 1, 1 }));
 }
 
 TEST_F(MapLoadTest, TwoFrontsNeedTwoTwoPlayerMaps)

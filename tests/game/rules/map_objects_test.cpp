@@ -1044,8 +1044,8 @@ TEST_P(BestSiteTest, HpStrike)
     EXPECT_EQ(Strike_FindBestSite(site, 1, 0, 4), 1);
     EXPECT_EQ(site[0], c.want_x);
     EXPECT_EQ(site[1], c.want_y);
-    EXPECT_EQ(gStrikeUnitScore, nullptr) << "the scorers hold only during the search";
-    EXPECT_EQ(gStrikeSiteScore, nullptr);
+    EXPECT_EQ(strike_scorers.gStrikeUnitScore, nullptr) << "the scorers hold only during the search";
+    EXPECT_EQ(strike_scorers.gStrikeSiteScore, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, BestSiteTest, ::testing::ValuesIn(kBestCases), CaseName());

@@ -41,7 +41,7 @@ protected:
     }
     void equip(uint32_t p, uint32_t slot, uint32_t n)
     {
-        data_022a72c8[p][slot * 16 + (n - 1) / 8] |= static_cast<uint8_t>(1u << ((n - 1) % 8));
+        powers_state.data_022a72c8[p][slot * 16 + (n - 1) / 8] |= static_cast<uint8_t>(1u << ((n - 1) % 8));
     }
     bool has(uint32_t p, uint32_t slot, uint32_t n) { return CheckSkillsEquipped(player(p).skills[slot], n) != 0; }
 };
@@ -214,8 +214,8 @@ TEST_F(PowersTest, SwapCarriesMetersUseCountsAndEquipment)
     EXPECT_EQ(player(1).co_slot[0], slot_word(kPartner, 1, 120));
     EXPECT_EQ(player(1).co_slot[1], slot_word(kCo, 4, 250));
     // Skill n is bit (n - 1) % 8 of byte (n - 1) / 8 of a slot's 16 bytes: 31 is bit 6 and 30 bit 5 of byte 3.
-    EXPECT_EQ(data_022a72c8[1][3], 0x40u);
-    EXPECT_EQ(data_022a72c8[1][16 + 3], 0x20u);
+    EXPECT_EQ(powers_state.data_022a72c8[1][3], 0x40u);
+    EXPECT_EQ(powers_state.data_022a72c8[1][16 + 3], 0x20u);
     EXPECT_TRUE(has(1, 0, 21) && has(1, 0, 31));
     EXPECT_FALSE(has(1, 0, 20) || has(1, 0, 30));
     EXPECT_TRUE(has(1, 1, 20) && has(1, 1, 30));

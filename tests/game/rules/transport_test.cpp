@@ -401,7 +401,7 @@ TEST_P(UnloadTest, CargoLeavesInTheUnloadDirection)
     const uint32_t foot = battle.slot(1);
     carry(copter, foot, 0);
     act(copter, 2, 2);
-    data_022a6dd4 = static_cast<int32_t>(direction);
+    transport_state.data_022a6dd4 = static_cast<int32_t>(direction);
     ActingUnit_UnloadCargo(0);
     EXPECT_EQ(unit(foot).x, 2 + kit::kUnloadOffsets[direction][0]);
     EXPECT_EQ(unit(foot).y, 2 + kit::kUnloadOffsets[direction][1]);
@@ -427,13 +427,13 @@ TEST_F(TransportTest, UnloadingTheFirstOfTwoMovesTheSecondUp)
     carry(ship, battle.slot(2), 1);
     act(ship, 2, 2);
 
-    data_022a6dd4 = 4; // Fixed: no fifth unload direction
+    transport_state.data_022a6dd4 = 4; // Fixed: no fifth unload direction
     ActingUnit_UnloadCargo(0);
     ActingUnit_UnloadCargo(2); // Fixed: no third cargo slot
     EXPECT_EQ(unit(ship).cargo[0], battle.slot(1));
     EXPECT_EQ(unit(ship).cargo[1], battle.slot(2));
 
-    data_022a6dd4 = 3;
+    transport_state.data_022a6dd4 = 3;
     ActingUnit_UnloadCargo(0);
     EXPECT_EQ(unit(ship).cargo[0], battle.slot(2)) << "the second cargo moved into the first slot";
     EXPECT_EQ(unit(ship).cargo[1], 0);

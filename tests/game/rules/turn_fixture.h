@@ -44,7 +44,7 @@ protected:
         ASSERT_EQ(port_match_start(), 1);
     }
     // The current front's match record (front 0).
-    MatchRecord& match() { return matches[0]; }
+    MatchRecord& match() { return victory_state.matches[0]; }
     // The unit of the n-th unit given to the builder.
     UnitRecord& nth(const kit::BattleBuilder& battle, uint32_t n) { return this->unit(battle.slot(n)); }
     uint32_t fuel(uint32_t slot) { return this->unit(slot).fuel & 0x7F; }

@@ -505,7 +505,7 @@ struct RefusalCase {
 
 const RefusalCase kRefusalCases[] = {
     { "TagPowerRunning", [](BattleState& s) { s.players_ptr[1].power_used = 1; }, "" },
-    { "MatchDecided", [](BattleState& s) { matches[0].finished = 1; }, "" },
+    { "MatchDecided", [](BattleState& s) { victory_state.matches[0].finished = 1; }, "" },
     { "LinkedMapWithoutTwoFrontControl", [](BattleState& s) { s.rules.linked_map_id = 7; },
         "two-front turns require lifecycle initialization" },
     { "TwoFrontFlagWithoutTwoFrontControl", [](BattleState& s) { s.rules.two_front = 1; },

@@ -103,12 +103,12 @@ TEST_F(TwoFrontTest, OnlyTheFrontToPlayMayActOrBeFocused)
 {
     link(kit::TurnData(), battle_front(), battle_front());
     ASSERT_EQ(port_two_front_begin(), 1) << fault();
-    port_player_ui_dirty = 0;
+    units_state.port_player_ui_dirty = 0;
 
     EXPECT_EQ(port_two_front_focus(1), 0) << "front 1 waits for front 0's day";
     EXPECT_EQ(current_front(), 0u) << "the previous front is shown again";
     EXPECT_EQ(port_two_front_focus(0), 1);
-    EXPECT_EQ(port_player_ui_dirty, 1) << "showing a front refreshes the title";
+    EXPECT_EQ(units_state.port_player_ui_dirty, 1) << "showing a front refreshes the title";
 
     ASSERT_EQ(port_turn_end(), 1);
     ASSERT_EQ(port_turn_end(), 1);
@@ -138,7 +138,7 @@ const FocusCase kFocusCases[] = {
     { "UnitWalking", [] { rules_hooks().port_battle_motion_active = [] { return 1; }; }, 0 },
     { "CameraMoving", [] { rules_hooks().port_camera_busy = [] { return int32_t { 1 }; }; }, 0 },
     { "ServicesShown", [] { rules_hooks().PortRetailAi_DailyPending = [] { return 1; }; }, 0 },
-    { "BattleDecided", [] { matches[0].finished = 1; }, 0 },
+    { "BattleDecided", [] { victory_state.matches[0].finished = 1; }, 0 },
     { "NoSuchFront", [] {}, 2 },
     { "NoTwoFrontBattle", [] { port_two_front_reset(); }, 0 },
 };
@@ -151,10 +151,10 @@ TEST_P(FocusRefusalTest, ShowsNothingElse)
     link(kit::TurnData(), battle_front(), battle_front());
     ASSERT_EQ(port_two_front_begin(), 1) << fault();
     GetParam().arrange();
-    port_player_ui_dirty = 0;
+    units_state.port_player_ui_dirty = 0;
     EXPECT_EQ(port_two_front_focus(GetParam().front), 0);
     EXPECT_EQ(current_front(), 0u);
-    EXPECT_EQ(port_player_ui_dirty, 0);
+    EXPECT_EQ(units_state.port_player_ui_dirty, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoFront, FocusRefusalTest, ::testing::ValuesIn(kFocusCases), CaseName());
@@ -205,7 +205,7 @@ TEST_F(TwoFrontTest, BeginStartsBothFronts)
         EXPECT_EQ(front(f).day, 1);
         EXPECT_EQ(front(f).current_player, 1);
         EXPECT_EQ(front(f).players_ptr[3].controller, 0);
-        EXPECT_EQ(matches[f].enabled, 1);
+        EXPECT_EQ(victory_state.matches[f].enabled, 1);
     }
     EXPECT_EQ(SceneMode_IsCurrent(4), 1);
     EXPECT_EQ(SceneMode_IsCurrent(0), 0);
@@ -273,7 +273,7 @@ TEST_F(TwoFrontTest, DecidedFrontZeroIsMarkedFinished)
     ASSERT_EQ(port_turn_end(), 1);
     ASSERT_EQ(port_turn_end(), 1);
     ASSERT_EQ(current_front(), 1u);
-    matches[0].finished = 1;
+    victory_state.matches[0].finished = 1;
     EXPECT_EQ(port_two_front_resolve(), 1);
     EXPECT_EQ(current_front(), 0u);
     EXPECT_EQ(front(0).map_header_ptr->front_finished, 1u);
@@ -296,7 +296,7 @@ TEST_F(TwoFrontTest, RestoreResumesWithTheGivenFront)
     port_two_front_reset();
     front(1).map_header_ptr->front_finished = 1;
     ASSERT_EQ(port_two_front_restore(0), 1);
-    matches[1].finished = 1;
+    victory_state.matches[1].finished = 1;
     uint32_t partner = front(0).players_ptr[1].co_slot[1];
     EXPECT_EQ(port_two_front_resolve(), 0) << "already merged";
     EXPECT_EQ(front(0).players_ptr[1].co_slot[1], partner);

@@ -129,20 +129,23 @@ TEST_F(UnitsTest, ControllersMergeOverTwoFronts)
     ASSERT_EQ(port_current_battle(), &data_02183b08);
 
     Players_RecordControllers();
-    EXPECT_EQ(std::vector<uint8_t>(gSlotControllers + 1, gSlotControllers + 5), std::vector<uint8_t>({ 1, 2, 2, 0 }))
+    EXPECT_EQ(std::vector<uint8_t>(units_state.gSlotControllers + 1, units_state.gSlotControllers + 5),
+        std::vector<uint8_t>({ 1, 2, 2, 0 }))
         << "a single map: front 0 alone";
 
     state().rules.linked_map_id = 2;
     state().rules.two_front = 1;
     data_02189cd8.rules.two_front = 1;
     Players_RecordControllers();
-    EXPECT_EQ(std::vector<uint8_t>(gSlotControllers + 1, gSlotControllers + 5), std::vector<uint8_t>({ 1, 1, 2, 0 }));
+    EXPECT_EQ(std::vector<uint8_t>(units_state.gSlotControllers + 1, units_state.gSlotControllers + 5),
+        std::vector<uint8_t>({ 1, 1, 2, 0 }));
 
     state().players_ptr[1].controller = kit::kComputer;
     EXPECT_EQ(Players_AnyHumanInGame(), 1) << "player 2 is human on the running front 1";
     data_02189cd8.map_header.front_finished = 1;
     Players_RecordControllers();
-    EXPECT_EQ(std::vector<uint8_t>(gSlotControllers + 1, gSlotControllers + 5), std::vector<uint8_t>({ 2, 2, 2, 0 }))
+    EXPECT_EQ(std::vector<uint8_t>(units_state.gSlotControllers + 1, units_state.gSlotControllers + 5),
+        std::vector<uint8_t>({ 2, 2, 2, 0 }))
         << "a finished front 1 no longer counts";
     EXPECT_EQ(Players_AnyHumanInGame(), 0);
 
@@ -317,9 +320,9 @@ TEST_F(UnitsTest, SyncStateFollowsTheCurrentPlayer)
     EXPECT_EQ(state().current_owner_code, 96);
     EXPECT_EQ(state().current_first_slot, 128);
     EXPECT_EQ(state().viewing_player, 3);
-    EXPECT_EQ(gSlotControllers[3], kit::kComputer);
+    EXPECT_EQ(units_state.gSlotControllers[3], kit::kComputer);
     CurrentPlayer_LoadPalettes();
-    EXPECT_EQ(port_player_ui_dirty, 1);
+    EXPECT_EQ(units_state.port_player_ui_dirty, 1);
 }
 
 // Cells and terrain: ownership by team, capture, deployment and the on-screen window.

@@ -75,7 +75,7 @@ TEST_P(RoutTest, PlayerWithUnitsBuiltAndNoneLeft)
         return;
     EXPECT_EQ(player(2).defeat_reason, kReasonRouted);
     EXPECT_EQ(port_match_winner(), 1);
-    EXPECT_EQ(matches[0].last_reason, kReasonRouted);
+    EXPECT_EQ(victory_state.matches[0].last_reason, kReasonRouted);
     // The routed player's properties become neutral; its HQ turns into a city that keeps the HQ picture group.
     EXPECT_EQ(attribute(4, 0), kit::kCity);
     EXPECT_EQ(code(4, 0), kit::property_code(kit::kCity, 0));
@@ -381,7 +381,7 @@ TEST_F(VictoryTest, TrackingNeedsTwoToFourPlayersAndEachFrontHasItsRecord)
     EXPECT_EQ(port_current_battle(), &data_02189cd8);
     EXPECT_EQ(port_match_enabled(), 0);
     EXPECT_EQ(port_match_start(), 1);
-    matches[1].finished = 1;
+    victory_state.matches[1].finished = 1;
     EXPECT_EQ(port_match_finished(), 1);
     set_current_front(0);
     EXPECT_EQ(port_match_finished(), 0);
@@ -414,16 +414,16 @@ TEST_F(VictoryTest, FrontEndResultScreenIsStartedOnce)
     start();
     port_match_result_enable(1);
     match().finished = 1;
-    EXPECT_EQ(result_started, 0u);
+    EXPECT_EQ(victory_state.result_started, 0u);
     EXPECT_EQ(port_match_input(0x01), 0);
-    EXPECT_EQ(result_started, 1u);
+    EXPECT_EQ(victory_state.result_started, 1u);
     EXPECT_EQ(port_match_input(0x00), 0);
     EXPECT_EQ(port_match_input(0x01), 1);
     EXPECT_EQ(fault(), "");
     MatchPanel panel;
     EXPECT_FALSE(MatchPanel_Build(0, &panel)) << "the front end's screen is drawn instead";
     port_match_start();
-    EXPECT_EQ(result_started, 0u);
+    EXPECT_EQ(victory_state.result_started, 0u);
 }
 
 // --- Panels ----------------------------------------------------------------------------------------------------------

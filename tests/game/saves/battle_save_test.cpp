@@ -169,8 +169,8 @@ protected:
         s.tile_hp[5] = 40;
         s.map_objects[0] = MapObject { 4, 4, static_cast<uint16_t>(1 | 1 << 3 | 2 << 6), 50, 1, 2, 10 };
         port_current_weather()->rain_chance = 7;
-        data_022a72c8[1][0] = 12;
-        data_022a72c8[2][4] = 33;
+        powers_state.data_022a72c8[1][0] = 12;
+        powers_state.data_022a72c8[2][4] = 33;
         gGameFlagsLow[1] = 0x24;
         gRngState = 0x1234ABCDu;
         Map_RebuildUnitTiles();
@@ -245,7 +245,7 @@ TEST_F(BattleSaveTest, EachNativeKindRoundTripsByteForByte)
         EXPECT_EQ(gRngState, rng);
         EXPECT_EQ(state().units_ptr[2].status, 77);
         EXPECT_EQ(state().cursor_pixel_x, 32) << "cursor x 2 x 16";
-        EXPECT_EQ(data_022a72c8[2][4], 33);
+        EXPECT_EQ(powers_state.data_022a72c8[2][4], 33);
         ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
         EXPECT_EQ(read_file(path(c.file)), written);
         std::remove(path(c.file).c_str());
@@ -1035,7 +1035,7 @@ TEST_F(BattleSaveTest, KitRecordOfEachKindContinues)
         EXPECT_EQ(gRngState, 0x5EED1234u);
         EXPECT_EQ(gGameFlagsLow[0], 0x01);
         EXPECT_EQ(gGameFlagsLow[1], 0x80);
-        EXPECT_EQ(data_022a72c8[1][0], 12);
+        EXPECT_EQ(powers_state.data_022a72c8[1][0], 12);
         const bool campaign = c.kind == kBattleSaveCampaign;
         EXPECT_EQ(port_battle_campaign_retail_checkpoint(), campaign ? 1u : 0u);
         if (c.battle == kit::RecordBattle::Satellite) {

@@ -416,13 +416,13 @@ TEST_F(HumanBattle, AgainstTheComputerToItsResult)
 
     // The result as the result screen reads it: player 1 won on day 2 by taking player 2's headquarters at (9, 4),
     // and the result screen was started.
-    const MatchRecord& match = matches[0];
+    const MatchRecord& match = victory_state.matches[0];
     EXPECT_EQ(match.finished, 1);
     EXPECT_EQ(match.winner, 1);
     EXPECT_EQ(match.last_reason, kReasonHqCaptured);
     EXPECT_EQ(match.capturer[2], 1);
     EXPECT_EQ(std::make_pair(match.capture_x[2], match.capture_y[2]), std::make_pair(9, 4));
-    EXPECT_EQ(result_started, 1u);
+    EXPECT_EQ(victory_state.result_started, 1u);
     EXPECT_EQ(state().day, 2);
     EXPECT_EQ(units_of(state()),
         (std::vector<UnitState> { { kP1First, kit::kTank, 6, 0, 46 }, { kP1Second, kit::kFoot, 9, 4, 100 } }))

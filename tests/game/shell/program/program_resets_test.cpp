@@ -210,11 +210,11 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
 TEST(ProgramResets, ClearTheModulesOfEveryLayer)
 {
     battle_wipe_close = 5;
-    data_022a72c8[2][3] = 9;
+    powers_state.data_022a72c8[2][3] = 9;
     gRngState = 0x1234;
     port_reset_modules();
     EXPECT_EQ(battle_wipe_close, 0);
-    EXPECT_EQ(data_022a72c8[2][3], 0);
+    EXPECT_EQ(powers_state.data_022a72c8[2][3], 0);
     EXPECT_EQ(gRngState, 0u);
 }
 

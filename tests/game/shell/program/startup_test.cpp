@@ -1041,7 +1041,7 @@ int begin_and_record()
         const BattleState& state = *data_027c0288[0]->battle[f];
         seen.fronts[f] = FrontSeen { state.map_header_ptr->map_id, state.rules.linked_map_id, state.rules.two_front,
             state.day, state.current_player, state.players_ptr[1].controller, state.players_ptr[2].controller,
-            matches[f].enabled };
+            victory_state.matches[f].enabled };
     }
     return seen.begun;
 }
