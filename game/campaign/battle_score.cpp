@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <cstring>
 
-BattleScoreState battle_score;
+WinLoseSidesState battle_score;
 
 namespace {
 

@@ -19,10 +19,10 @@ struct WinLoseSides {
     int32_t points_balance;
 };
 // Filled whole by WinLoseSides_Fill before it is read; no reset touches it.
-struct BattleScoreState {
+struct WinLoseSidesState {
     WinLoseSides data_022a7a88 {};
 };
-extern BattleScoreState battle_score;
+extern WinLoseSidesState battle_score;
 
 // 0..100 from the battle's day against the map's target days; 0 when player 1's team is out or the player is.
 int32_t BattleScore_Speed(uint32_t player);
