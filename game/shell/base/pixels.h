@@ -23,6 +23,9 @@ inline constexpr uint32_t kCell4RowBytes = 4;
 inline constexpr uint32_t kCell8RowBytes = 8;
 inline constexpr uint32_t kCell4Bytes = 32;
 inline constexpr uint32_t kCell8Bytes = 64;
+// Pixels across (and down) a cell, and colours of a 4-bit palette (entry 0 clear).
+inline constexpr uint32_t kCellSide = 8;
+inline constexpr uint32_t kPalette4Colours = 16;
 
 // The red, green and blue 5-bit channels of a BGR555 colour.
 constexpr uint32_t bgr555_red(uint32_t bgr)
