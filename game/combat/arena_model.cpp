@@ -30,15 +30,6 @@ constexpr int kArenaTerrainMountain = static_cast<int>(kKindMountain);
 constexpr int kArenaTerrainHq = static_cast<int>(kKindHq);
 // The terrain byte of the player's HQ (owner 1, kind 8).
 constexpr uint8_t kArenaPlayerHqByte = kArenaSidePlayer << kArenaOwnerShift | kArenaTerrainHq;
-// Unit kinds 1..5: 1 and 2 are one unit (2 on a mountain); kinds up to 3 fire while the button is held (and aim in
-// fire mode 1); kinds from 3 are held back by rivers and mountains.
-constexpr uint8_t kArenaKindFirst = 1;
-constexpr uint8_t kArenaKindLast = 5;
-constexpr uint8_t kArenaKindFoot = 1;
-// The foot unit as it stands on a mountain.
-constexpr uint8_t kArenaKindFootClimbing = 2;
-constexpr uint8_t kArenaKindLastRapid = 3;
-constexpr uint8_t kArenaKindFirstHeavy = 3;
 // Arena CO numbers 1..7 by their powers.
 constexpr uint8_t kArenaCoShield = 1; // heals its side; no damage from shots and blasts
 constexpr uint8_t kArenaCoFirepower = 2; // its shots' damage x 3/2
@@ -127,11 +118,11 @@ constexpr uint32_t kArenaMostEnemies = kArenaActors - 1;
 
 uint32_t arena_width(const CombatArena& a)
 {
-    return a.map.size & 0xFFu;
+    return a.map.size & kCombatMapWidthMask;
 }
 uint32_t arena_height(const CombatArena& a)
 {
-    return a.map.size >> 8;
+    return a.map.size >> kCombatMapHeightShift;
 }
 
 uint32_t arena_draw(CombatArena& a)
@@ -686,8 +677,8 @@ int cm_arena_init(CombatArena* arena, const CombatMap* map, const uint8_t* terra
         return 0;
     if (!port_cm_ready(army))
         return 0;
-    const uint32_t width = map->size & 0xFFu;
-    const uint32_t height = map->size >> 8;
+    const uint32_t width = map->size & kCombatMapWidthMask;
+    const uint32_t height = map->size >> kCombatMapHeightShift;
     if (width == 0 || height == 0 || width * height > kCombatMapCells)
         return 0;
     if (rules->spawn_count < 1 || rules->spawn_count > kArenaSpawns || rules->max_enemies < 1
