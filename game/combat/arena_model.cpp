@@ -39,6 +39,25 @@ constexpr uint8_t kArenaCoArmour = 5; // damage taken x 2/3
 constexpr uint8_t kArenaCoSpeed = 6; // speed x 3/2
 constexpr uint8_t kArenaCoShells = 7; // shells fall on the other side
 constexpr uint8_t kArenaLastCo = 7;
+// The powers' factors: speed and firepower x 3/2, armour x 2/3, luck x (5..19)/10, capture twice as fast.
+constexpr int32_t kArenaBoostNumerator = 3;
+constexpr int32_t kArenaBoostDenominator = 2;
+constexpr int32_t kArenaArmourNumerator = 2;
+constexpr int32_t kArenaArmourDenominator = 3;
+constexpr uint32_t kArenaLuckSpread = 15;
+constexpr int32_t kArenaLuckLowest = 5;
+constexpr int32_t kArenaLuckDenominator = 10;
+constexpr uint16_t kArenaCaptureBoosted = 2;
+// The side hit gains 2/3 of the charge the shooter's side gains.
+constexpr uint32_t kArenaHitChargeNumerator = 2;
+constexpr uint32_t kArenaHitChargeDenominator = 3;
+// A shot goes diagonally when neither of its offsets is twice the other.
+constexpr int32_t kArenaDiagonalRatio = 2;
+// The four corners of a unit's square.
+constexpr int kArenaCorners = 4;
+// A taken property's new cell id: the kind's first id plus 5 a side (1 a side for the tower).
+constexpr uint32_t kArenaTakenStep = 5;
+constexpr uint32_t kArenaTakenTowerStep = 1;
 // The stage's enemy CO selectors: a CO as is up to 7, 9 and 10 mirroring the player's CO.
 constexpr uint8_t kArenaEnemyCoMirrorA = 9;
 constexpr uint8_t kArenaEnemyCoMirrorB = 10;
@@ -187,7 +206,7 @@ bool arena_open_pos(const CombatArena& a, uint32_t kind, int32_t x, int32_t y, i
 {
     if (kind > kArenaKindLast)
         return false;
-    for (int corner = 0; corner < 4; ++corner) {
+    for (int corner = 0; corner < kArenaCorners; ++corner) {
         const int32_t cx = x + ((corner & 1) ? kArenaHalf : -kArenaHalf);
         const int32_t cy = y + ((corner & 2) ? kArenaHalf : -kArenaHalf);
         if (arena_speed(a, kind, arena_kind_at(a, cx, cy)) == 0)
@@ -287,7 +306,7 @@ void arena_fire(CombatArena& a, CombatArenaActor& actor, int32_t dx, int32_t dy)
     if (m == 0 || speed == 0)
         return;
     int32_t v = kArenaShotScale * speed;
-    if (std::abs(dy) < 2 * std::abs(dx) && std::abs(dx) < 2 * std::abs(dy))
+    if (std::abs(dy) < kArenaDiagonalRatio * std::abs(dx) && std::abs(dx) < kArenaDiagonalRatio * std::abs(dy))
         v = (kArenaShotDiagonal * speed) >> kArenaFixedShift;
     shot->x = actor.x;
     shot->y = actor.y;
@@ -306,7 +325,7 @@ void arena_move(CombatArena& a, int index, int32_t dx, int32_t dy)
     int32_t s = static_cast<int32_t>(arena_speed(a, actor.kind, arena_kind_at(a, actor.x, actor.y)));
     if (actor.side >= kArenaSidePlayer && actor.side <= kArenaSideEnemy) {
         if (arena_power_on(a, actor.side, kArenaCoSpeed))
-            s = (3 * s) >> 1;
+            s = (kArenaBoostNumerator * s) >> 1;
         if (a.sides[actor.side - 1].slow_time > 0)
             s >>= 1;
     }
@@ -367,20 +386,20 @@ void arena_hit(CombatArena& a, CombatArenaActor& t, uint32_t shot_kind, uint32_t
     int32_t m = static_cast<int32_t>(r1 & kArenaLuckMask) + row[kArenaDamage + (t.kind < kArenaKinds ? t.kind : 0)]
         - kArenaLuckBias;
     if (arena_power_on(a, shot_side, kArenaCoFirepower))
-        m = 3 * m / 2;
+        m = kArenaBoostNumerator * m / kArenaBoostDenominator;
     if (arena_power_on(a, shot_side, kArenaCoLuck)) {
         r1 = cm_arena_next(r1);
-        m = (static_cast<int32_t>(r1 % 15) + 5) * m / 10;
+        m = (static_cast<int32_t>(r1 % kArenaLuckSpread) + kArenaLuckLowest) * m / kArenaLuckDenominator;
     }
     if (arena_power_on(a, t.side, kArenaCoArmour))
-        m = 2 * m / 3;
+        m = kArenaArmourNumerator * m / kArenaArmourDenominator;
     const uint32_t r2 = cm_arena_next(r1);
     a.rng = r2;
     const int32_t damage = std::max(1, m + static_cast<int32_t>(r2 & kArenaLuckMask) - kArenaLuckBias);
     const uint8_t* target_row = a.rules.kinds[t.kind < kArenaKinds ? t.kind : 0];
     const uint32_t p = damage < t.hp ? target_row[kArenaHitCharge] : target_row[kArenaKillCharge];
     arena_charge(a, shot_side, p);
-    arena_charge(a, t.side, 2 * p / 3);
+    arena_charge(a, t.side, kArenaHitChargeNumerator * p / kArenaHitChargeDenominator);
     if (damage < t.hp) {
         t.hp = static_cast<uint8_t>(t.hp - damage);
         t.guard = kArenaGuardFrames;
@@ -597,16 +616,16 @@ void arena_enemy(CombatArena& a, int index)
 uint32_t arena_taken_id(int kind, uint32_t side)
 {
     uint32_t base = 0;
-    uint32_t step = 5;
+    uint32_t step = kArenaTakenStep;
     switch (kind) {
-    case 6:
-    case 8: base = 455; break;
-    case 10: base = 456; break;
-    case 11: base = 457; break;
-    case 14: base = 454; break;
-    case 22:
+    case kKindCity:
+    case kKindHq: base = 455; break;
+    case kKindAirport: base = 456; break;
+    case kKindPort: base = 457; break;
+    case kKindBase: base = 454; break;
+    case kKindTower:
         base = 442;
-        step = 1;
+        step = kArenaTakenTowerStep;
         break;
     default: return 0;
     }
@@ -649,7 +668,8 @@ void arena_capture(CombatArena& a)
         }
         if (actor.fired > 0)
             continue;
-        actor.capture = static_cast<uint16_t>(actor.capture + (arena_power_on(a, actor.side, kArenaCoCapture) ? 2 : 1));
+        actor.capture = static_cast<uint16_t>(
+            actor.capture + (arena_power_on(a, actor.side, kArenaCoCapture) ? kArenaCaptureBoosted : 1));
         const uint8_t* row = a.rules.kinds[actor.kind < kArenaKinds ? actor.kind : 0];
         if (actor.capture < row[kArenaCaptureLow] + kArenaCaptureHighUnit * row[kArenaCaptureHigh] + kArenaCaptureExtra)
             continue;
