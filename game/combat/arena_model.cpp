@@ -15,9 +15,7 @@ constexpr int32_t kArenaSize = 96;
 // A position's tile, and the centre of a tile.
 constexpr uint32_t kArenaTileShift = 7;
 constexpr int32_t kArenaTileCentre = kArenaTileUnits / 2;
-// A terrain byte: the kind in bits 0-4, the owner side in bits 5-7; a cell id indexes the 1,024-byte table.
-constexpr uint32_t kArenaKindMask = 31;
-constexpr uint32_t kArenaOwnerShift = 5;
+// A cell id indexes the 1,024-byte table of terrain bytes (kind and owner side, as a terrain attribute).
 constexpr uint32_t kArenaCellIdMask = kArenaTerrainBytes - 1;
 // Terrain kinds with a meaning in the model: properties (repairing their owner's units, to be captured; 8 the HQ),
 // the kinds that stop shots and those that block the enemies' path test, the mountain (blocking the path of kinds
@@ -29,7 +27,7 @@ constexpr int kArenaTerrainRiver = static_cast<int>(kKindRiver);
 constexpr int kArenaTerrainMountain = static_cast<int>(kKindMountain);
 constexpr int kArenaTerrainHq = static_cast<int>(kKindHq);
 // The terrain byte of the player's HQ (owner 1, kind 8).
-constexpr uint8_t kArenaPlayerHqByte = kArenaSidePlayer << kArenaOwnerShift | kArenaTerrainHq;
+constexpr uint8_t kArenaPlayerHqByte = kArenaSidePlayer << kTerrainAttrOwnerShift | kArenaTerrainHq;
 // Arena CO numbers 1..7 by their powers.
 constexpr uint8_t kArenaCoShield = 1; // heals its side; no damage from shots and blasts
 constexpr uint8_t kArenaCoFirepower = 2; // its shots' damage x 3/2
@@ -159,7 +157,7 @@ int arena_kind_at(const CombatArena& a, int32_t x, int32_t y)
     const uint32_t ty = static_cast<uint32_t>(y) >> kArenaTileShift;
     if (tx >= arena_width(a) || ty >= arena_height(a))
         return -1;
-    return a.terrain[a.map.cells[ty * arena_width(a) + tx] & kArenaCellIdMask] & kArenaKindMask;
+    return a.terrain[a.map.cells[ty * arena_width(a) + tx] & kArenaCellIdMask] & kTerrainAttrKindMask;
 }
 
 uint32_t arena_speed(const CombatArena& a, uint32_t kind, int terrain_kind)
@@ -651,7 +649,7 @@ void arena_capture(CombatArena& a)
             actor.capture_cell = static_cast<uint16_t>(cell);
             actor.capture = 0;
         }
-        const uint32_t owner = a.terrain[a.map.cells[cell] & kArenaCellIdMask] >> kArenaOwnerShift;
+        const uint32_t owner = a.terrain[a.map.cells[cell] & kArenaCellIdMask] >> kTerrainAttrOwnerShift;
         if (!arena_property(kind) || owner == actor.side) {
             actor.capture = 0;
             continue;
@@ -674,7 +672,7 @@ void arena_capture(CombatArena& a)
         if (actor.capture < row[kArenaCaptureLow] + kArenaCaptureHighUnit * row[kArenaCaptureHigh] + kArenaCaptureExtra)
             continue;
         const uint32_t id = arena_taken_id(kind, actor.side);
-        if (id < kArenaTerrainBytes && (a.terrain[id] >> kArenaOwnerShift) == actor.side)
+        if (id < kArenaTerrainBytes && (a.terrain[id] >> kTerrainAttrOwnerShift) == actor.side)
             a.map.cells[cell] = static_cast<uint16_t>(id);
         actor.capture = 0;
         if (kind == kArenaTerrainHq && owner != 0)
@@ -902,7 +900,7 @@ uint32_t cm_arena_path_direction(const CombatArena* arena, uint32_t enemy, uint3
             || row >= static_cast<int32_t>(arena_height(a)))
             return false;
         const int kind = a.terrain[a.map.cells[row * static_cast<int32_t>(arena_width(a)) + col] & kArenaCellIdMask]
-            & kArenaKindMask;
+            & kTerrainAttrKindMask;
         return !arena_blocks_path(kind, e.kind);
     };
     const auto path_clear = [&](bool horizontal_first) {
@@ -963,7 +961,7 @@ void cm_arena_step(CombatArena* arena, uint32_t input)
         if (kind >= 0 && arena_property(kind)) {
             const uint32_t cell = (static_cast<uint32_t>(actor.y) >> kArenaTileShift) * arena_width(a)
                 + (static_cast<uint32_t>(actor.x) >> kArenaTileShift);
-            own_property = (a.terrain[a.map.cells[cell] & kArenaCellIdMask] >> kArenaOwnerShift) == actor.side;
+            own_property = (a.terrain[a.map.cells[cell] & kArenaCellIdMask] >> kTerrainAttrOwnerShift) == actor.side;
         }
         if (own_property && actor.hp < kArenaFullHp) {
             if (++actor.repair_count >= kArenaRepairFrames) {

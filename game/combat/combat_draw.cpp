@@ -72,9 +72,7 @@ constexpr uint32_t kCmSecondLookFirstLook = 5;
 // The time limit's clock.
 constexpr uint32_t kCmFramesPerSecond = 60;
 constexpr uint32_t kCmSecondsPerMinute = 60;
-// A terrain byte: the kind in bits 0-4, the owner side above (at most 2 drawn).
-constexpr uint32_t kCmTerrainKindMask = 31;
-constexpr uint32_t kCmTerrainOwnerShift = 5;
+// The owner side of a terrain byte drawn: at most 2.
 constexpr uint32_t kCmLastOwner = 2;
 // Unit and item kinds 1..5.
 constexpr uint32_t kCmUnitKinds = 5;
@@ -553,8 +551,8 @@ void ca_map_draw(uint32_t* buffer)
                     continue;
                 }
                 const uint8_t terrain = arena.terrain[id & (kArenaTerrainBytes - 1)];
-                const uint32_t kind = terrain & kCmTerrainKindMask;
-                const uint32_t owner = std::min<uint32_t>(terrain >> kCmTerrainOwnerShift, kCmLastOwner);
+                const uint32_t kind = terrain & kTerrainAttrKindMask;
+                const uint32_t owner = std::min<uint32_t>(terrain >> kTerrainAttrOwnerShift, kCmLastOwner);
                 const bool top
                     = std::find(std::begin(kCmTopKinds), std::end(kCmTopKinds), kind) != std::end(kCmTopKinds)
                     || (kind == kKindHq && owner != 0);
