@@ -39,8 +39,8 @@ constexpr uint32_t kSurvivalCourses = 6;
 constexpr uint32_t kSurvivalLastCo = 27;
 // Courses 0..2 are the normal courses of the three kinds (time, funds, turns), 3..5 their hard courses.
 constexpr uint32_t kSurvivalKinds = 3;
-constexpr uint32_t kSurvivalKindTime = 0;
-constexpr uint32_t kSurvivalKindFunds = 1;
+constexpr uint32_t kSurvivalTimeCourse = 0;
+constexpr uint32_t kSurvivalFundsCourse = 1;
 // A course record (8 bytes): its mark and the faces first, the best in its second word. A map record (12 bytes):
 // the funds in the first word's low 24 bits, the days in the second's low 10 bits, and per kind a CO pair (5 bits
 // each) at bit 10 of the second word (time), in the third (funds), at bit 20 of the second (turns).
@@ -56,8 +56,7 @@ constexpr uint32_t kSurvivalCoMask = 0x1F;
 // Time: 60 frames a second, 60 seconds a minute.
 constexpr uint32_t kSurvivalFramesPerSecond = 60;
 constexpr uint32_t kSurvivalSecondsPerMinute = 60;
-// A screen map entry's tile number, and the last tile of the map frame.
-constexpr uint32_t kSurvivalTileMask = 0x3FF;
+// The last cell of the map frame.
 constexpr uint32_t kSurvivalLastFrameTile = 53;
 // The strip's palettes (8 passes) with colour 12 cycled through 16 colours, 4 frames each.
 constexpr uint32_t kSurvivalStripPasses = 8;
@@ -241,10 +240,10 @@ const char* survival_text_of(uint32_t id)
 // A budget value formatted by kind: time "m:ss" from frames, funds "nG", turns "n".
 void survival_format(char* out, size_t size, uint32_t kind, uint32_t value)
 {
-    if (kind == kSurvivalKindTime)
+    if (kind == kSurvivalTimeCourse)
         std::snprintf(out, size, "%u:%02u", value / (kSurvivalFramesPerSecond * kSurvivalSecondsPerMinute),
             value / kSurvivalFramesPerSecond % kSurvivalSecondsPerMinute);
-    else if (kind == kSurvivalKindFunds)
+    else if (kind == kSurvivalFundsCourse)
         std::snprintf(out, size, "%uG", value);
     else
         std::snprintf(out, size, "%u", value);
@@ -267,7 +266,7 @@ void survival_face(uint32_t* buffer, uint32_t co, int32_t x, int32_t y)
 // One cell of a framed window from a 16-bit tile entry of the window-frame tables (tile number in the low 10 bits).
 void survival_frame_cell(uint32_t* buffer, int32_t x, int32_t y, uint16_t entry)
 {
-    survival_tile(buffer, x, y, entry & kSurvivalTileMask);
+    survival_tile(buffer, x, y, entry & kMapEntryTileMask);
 }
 
 // A framed window of `width` x `height` cells at (x, y) with its bottom border row below them, at y + 8 * height.
@@ -305,7 +304,7 @@ void survival_course_panel(uint32_t* buffer, int32_t x, int32_t y, uint32_t cour
         for (uint32_t column = 0; column < kSurvivalPanelColumns; ++column) {
             const uint32_t stored = kSurvivalPanelRows - 1 - row;
             const uint32_t entry
-                = byte_cursor::load_u16le(a.panel + 2 * (stored * kSurvivalPanelColumns + column)) & kSurvivalTileMask;
+                = byte_cursor::load_u16le(a.panel + 2 * (stored * kSurvivalPanelColumns + column)) & kMapEntryTileMask;
             survival_tile(buffer, x + 8 * static_cast<int32_t>(column), y + 8 * static_cast<int32_t>(row), entry);
         }
     const bool hard = course >= kSurvivalKinds;
@@ -474,17 +473,17 @@ int survival_draw_list(uint32_t* buffer, int upper)
                 const uint32_t w1 = byte_cursor::load_u32le(record + 4);
                 const uint32_t w2 = byte_cursor::load_u32le(record + 8);
                 const uint32_t kind = course % kSurvivalKinds;
-                const uint32_t pair = kind == kSurvivalKindTime
+                const uint32_t pair = kind == kSurvivalTimeCourse
                     ? w1 >> kSurvivalTimePairShift
-                    : (kind == kSurvivalKindFunds ? w2 : w1 >> kSurvivalTurnsPairShift);
+                    : (kind == kSurvivalFundsCourse ? w2 : w1 >> kSurvivalTurnsPairShift);
                 co = pair & kSurvivalCoMask;
                 partner = pair >> kSurvivalCoBits & kSurvivalCoMask;
                 if (co != 0) {
                     const uint32_t seconds = byte_cursor::load_u16le(gPlayRecords + kSurvivalBestTimes + 2 * r);
-                    if (kind == kSurvivalKindTime)
+                    if (kind == kSurvivalTimeCourse)
                         std::snprintf(text, sizeof(text), "%u:%02u", seconds / kSurvivalSecondsPerMinute,
                             seconds % kSurvivalSecondsPerMinute);
-                    else if (kind == kSurvivalKindFunds)
+                    else if (kind == kSurvivalFundsCourse)
                         std::snprintf(text, sizeof(text), "%uG", w0 & kSurvivalFundsMask);
                     else
                         std::snprintf(text, sizeof(text), "%u Days", w1 & kSurvivalDaysMask);
