@@ -41,7 +41,8 @@ constexpr uint32_t kSoundTitleText = 0x45000000;
 constexpr uint32_t kSoundHeading = 0x7d000003;
 constexpr uint32_t kSoundMaxLevel = 127;
 constexpr uint32_t kSoundSegments = 10;
-constexpr uint32_t kSoundPageIcon = 151;
+// The shown page's number (1..9) as a page digit.
+constexpr uint32_t kSoundPageIcon = kSelectorIconPageDigit + 1;
 // The list: rows of 16 pixels from (40, 56), 176 wide.
 constexpr int32_t kSoundListX = 40;
 constexpr int32_t kSoundListY = 56;
@@ -244,8 +245,8 @@ int sound_draw_lower(uint32_t* pixels)
     const int32_t row = static_cast<int32_t>(sound_room.selected % kSoundRows);
     selector_corners(pixels, 36, 212, 53 + kSoundRowHeight * row, 69 + kSoundRowHeight * row);
     selector_icon(pixels, 184, 48, kSoundPageIcon + shown);
-    selector_icon(pixels, 192, 48, 162);
-    selector_icon(pixels, 200, 48, 159);
+    selector_icon(pixels, 192, 48, kSelectorIconPageSeparator);
+    selector_icon(pixels, 200, 48, kSelectorIconPageDigit + kSoundPages);
     sprite(pixels, 4, 88, 32, 32, front_art.tp_icons + 1536, art_data_02138c68_u8);
     sprite(pixels, 222, 88, 32, 32, front_art.tp_icons + 2048, art_data_02138c68_u8);
     sprite(pixels, 224, 160, 32, 32, front_art.common_controls + 512, art_data_02138c68_u8);

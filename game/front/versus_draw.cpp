@@ -79,9 +79,6 @@ constexpr uint32_t kPortraitCos = 28;
 constexpr int32_t kIconPlayer = 204;
 constexpr int32_t kIconComputer = 208;
 constexpr int32_t kIconDigitBase = 269;
-// The selector icon bank's digit 0, and the separator between a page number and the page count.
-constexpr uint32_t kSelectorDigitZero = 150;
-constexpr uint32_t kSelectorPageSeparator = 162;
 constexpr int32_t kIconLabelA = 280;
 constexpr int32_t kIconLabelB = 295;
 constexpr int32_t kIconOn = 289;
@@ -503,9 +500,9 @@ int map_selector_bottom(uint32_t* lower)
         const int32_t c = static_cast<int32_t>(pos % kVersusGridPage / 9);
         const int32_t r = static_cast<int32_t>(pos % 9);
         selector_corners(lower, 72 * c + 4, 72 * c + 68, 36 + 16 * r, 52 + 16 * r);
-        selector_number(lower, 192, 32, pos / kVersusGridPage + 1, kSelectorDigitZero);
-        selector_icon(lower, 200, 32, kSelectorPageSeparator);
-        selector_number(lower, 208, 32, (tab.count + kVersusGridPage - 1) / kVersusGridPage, kSelectorDigitZero);
+        selector_number(lower, 192, 32, pos / kVersusGridPage + 1, kSelectorIconPageDigit);
+        selector_icon(lower, 200, 32, kSelectorIconPageSeparator);
+        selector_number(lower, 208, 32, (tab.count + kVersusGridPage - 1) / kVersusGridPage, kSelectorIconPageDigit);
     }
     sprite(lower, kDrawButtonX, 96, 32, 32, front_skin.map_tp3 + kDrawPreviousPageAt, front_art.ui_palette);
     sprite(lower, kDrawButtonX, 128, 32, 32, front_skin.map_tp3 + kDrawNextPageAt, front_art.ui_palette);

@@ -80,8 +80,6 @@ constexpr uint32_t kWarFrameTiles = 54;
 constexpr uint32_t kWarIconHeadings[2] = { 200, 201 };
 constexpr uint32_t kWarIconPlace = 188;
 constexpr uint32_t kWarIconDigit = 108;
-constexpr uint32_t kWarIconPageDigit = 150;
-constexpr uint32_t kWarIconPageSeparator = 162;
 constexpr uint32_t kWarIconPlayers = 203;
 // Texts and colours.
 constexpr uint32_t kWarPickerHeading = 0x7d000004;
@@ -314,9 +312,9 @@ int war_draw_lower(uint32_t* buffer)
     if (count != 0) {
         const int32_t r = static_cast<int32_t>(position % kWarPageRows);
         selector_corners(buffer, 132, 196, 68 + 16 * r, 84 + 16 * r);
-        selector_number(buffer, 200, 64, position / kWarPageRows + 1, kWarIconPageDigit);
-        selector_icon(buffer, 208, 64, kWarIconPageSeparator);
-        selector_number(buffer, 216, 64, (count + kWarPageRows - 1) / kWarPageRows, kWarIconPageDigit);
+        selector_number(buffer, 200, 64, position / kWarPageRows + 1, kSelectorIconPageDigit);
+        selector_icon(buffer, 208, 64, kSelectorIconPageSeparator);
+        selector_number(buffer, 216, 64, (count + kWarPageRows - 1) / kWarPageRows, kSelectorIconPageDigit);
     }
     sprite(buffer, 224, 96, 32, 32, front_skin.map_tp3 + 1 * kWarIconBytes, front_art.ui_palette);
     sprite(buffer, 224, 128, 32, 32, front_skin.map_tp3 + 2 * kWarIconBytes, front_art.ui_palette);
