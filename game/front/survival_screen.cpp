@@ -37,10 +37,6 @@ constexpr uint32_t kSurvivalNoticeContinue = 2;
 constexpr uint32_t kSurvivalNoticeSummary = 3;
 constexpr uint32_t kSurvivalCourses = 6;
 constexpr uint32_t kSurvivalLastCo = 27;
-// Courses 0..2 are the normal courses of the three kinds (time, funds, turns), 3..5 their hard courses.
-constexpr uint32_t kSurvivalKinds = 3;
-constexpr uint32_t kSurvivalTimeCourse = 0;
-constexpr uint32_t kSurvivalFundsCourse = 1;
 // A course record (8 bytes): its mark and the faces first, the best in its second word. A map record (12 bytes):
 // the funds in the first word's low 24 bits, the days in the second's low 10 bits, and per kind a CO pair (5 bits
 // each) at bit 10 of the second word (time), in the third (funds), at bit 20 of the second (turns).
@@ -53,9 +49,6 @@ constexpr uint32_t kSurvivalTimePairShift = 10;
 constexpr uint32_t kSurvivalTurnsPairShift = 20;
 constexpr uint32_t kSurvivalCoBits = 5;
 constexpr uint32_t kSurvivalCoMask = 0x1F;
-// Time: 60 frames a second, 60 seconds a minute.
-constexpr uint32_t kSurvivalFramesPerSecond = 60;
-constexpr uint32_t kSurvivalSecondsPerMinute = 60;
 // The last cell of the map frame.
 constexpr uint32_t kSurvivalLastFrameTile = 53;
 // The strip's palettes (8 passes) with colour 12 cycled through 16 colours, 4 frames each.
