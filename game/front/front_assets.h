@@ -40,10 +40,14 @@ struct TiledBackground {
     uint32_t map_height; // 32, or 64 for the map-select wallpaper
 };
 
+// The menu wallpaper's layers: the two base layers, then the chosen wallpaper.
+inline constexpr uint32_t kWallBaseLayers = 2;
+inline constexpr uint32_t kWallChosenLayer = 2;
+
 // The front end's common art (extra_resources), alive for the whole run (one record; port_front_assets_reset assigns
 // a default one).
 struct FrontArtState {
-    TiledBackground wall_layers[3] {}; // [0], [1] the base layers, [2] the chosen wallpaper
+    TiledBackground wall_layers[kWallBaseLayers + 1] {}; // [0], [1] the base layers, [2] the chosen wallpaper
     TiledBackground title_layers[4] {}; // [0], [1] the upper title's back and front, [2], [3] the lower's
     uint32_t wallpaper_selection = 0; // 0..30, the wallpaper in wall_layers[2]
     uint32_t wallpaper_phase_offset = 0; // frames added to the wallpaper clock
