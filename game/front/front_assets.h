@@ -161,6 +161,10 @@ void clipped_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, const 
 // of value 0 or off the screen are skipped, and no entry is read past `cell_bytes`.
 void campaign_cells(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* palette,
     const uint8_t* cells, uint64_t cell_bytes, uint32_t tile_base, int32_t x, int32_t y, int32_t scale, int mirror);
+// campaign_cells' scale 1.0.
+inline constexpr int32_t kCellsUnitScale = 256;
+// A CO's two body pictures (the second its variant), their names and faces in CO order.
+inline constexpr uint32_t kCoBodyPictures = 2;
 // The decoded CO body portrait's one-entry cache (one record; port_front_cells_reset assigns a default one).
 inline constexpr uint32_t kExtraCoBodyBytes = 16384;
 struct CoBodyCacheState {

@@ -23,14 +23,11 @@ constexpr uint32_t kCellEntryBytes = 6;
 constexpr uint32_t kCellSecondAt = 2;
 constexpr uint32_t kCellThirdAt = 4;
 constexpr uint32_t kCellTileBytes = 32;
-constexpr int32_t kCellUnitScale = 256;
 constexpr uint32_t kCellHidden = 3;
 constexpr uint32_t kPortraitLastCo = 27;
 constexpr uint32_t kPortraitMoods = 8;
 constexpr uint32_t kPortraitNameChars = 48;
 constexpr int32_t kPortraitRow = 128;
-// Two pictures a CO (the second the variant), their names in the body file list.
-constexpr uint32_t kPortraitPicturesPerCo = 2;
 
 // One piece of the list: its three attribute words.
 void cells_piece(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint32_t* colours,
@@ -45,7 +42,7 @@ void cells_piece(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, co
     const uint32_t size = second >> kSpriteSizeShift;
     const int32_t width = kSpriteSizes[shape][size][0];
     const int32_t height = kSpriteSizes[shape][size][1];
-    const int32_t rows = (height * scale + kCellUnitScale - 1) / kCellUnitScale;
+    const int32_t rows = (height * scale + kCellsUnitScale - 1) / kCellsUnitScale;
     if (rows <= 0)
         return;
     const int32_t y_offset = static_cast<int8_t>(first & kSpriteRowMask);
@@ -55,10 +52,10 @@ void cells_piece(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, co
     const bool flip_x = (second & kSpriteFlipX) != 0;
     const bool flip_y = (second & kSpriteFlipY) != 0;
     const uint64_t first_tile = static_cast<uint64_t>(third & kSpriteCellMask) + tile_base;
-    const int32_t top = y + y_offset * scale / kCellUnitScale;
+    const int32_t top = y + y_offset * scale / kCellsUnitScale;
     for (int32_t i = 0; i < rows; ++i) {
         const int32_t row = top + i;
-        int32_t source_row = kCellUnitScale * i / scale;
+        int32_t source_row = kCellsUnitScale * i / scale;
         if (row < 0 || row >= kScreenHeight || source_row >= height)
             continue;
         if (flip_y)
@@ -105,13 +102,13 @@ void extra_co_portrait_at_flip(uint32_t* buffer, uint32_t co, uint32_t variant, 
     if (co < 1 || co > kPortraitLastCo || mood >= kPortraitMoods)
         return;
     const uint32_t picture = variant != 0 ? 1 : 0;
-    const uint32_t key = picture + kPortraitPicturesPerCo * co + 1;
+    const uint32_t key = picture + kCoBodyPictures * co + 1;
     if (key != co_body_cache.key) {
         co_body_cache.key = 0;
         co_body_cache.size = 0;
         char name[kPortraitNameChars + 1] = {};
-        std::memcpy(name, co_info_body_files + (kPortraitPicturesPerCo * co + picture) * kPortraitNameChars,
-            kPortraitNameChars);
+        std::memcpy(
+            name, co_info_body_files + (kCoBodyPictures * co + picture) * kPortraitNameChars, kPortraitNameChars);
         char path[kPortraitNameChars + 16];
         std::snprintf(path, sizeof(path), "syogun/%s", name);
         uint8_t* data = nullptr;
@@ -129,7 +126,7 @@ void extra_co_portrait_at_flip(uint32_t* buffer, uint32_t co, uint32_t variant, 
     }
     campaign_cells(buffer, co_body_cache.body, co_body_cache.size,
         port_co_mood_palettes + (co * kPortraitMoods + mood) * kFrontPaletteBytes, co_info_body_oam,
-        sizeof(co_info_body_oam), 0, x, kPortraitRow, kCellUnitScale, mirror);
+        sizeof(co_info_body_oam), 0, x, kPortraitRow, kCellsUnitScale, mirror);
 }
 
 void port_front_cells_reset()

@@ -54,7 +54,6 @@ constexpr uint32_t kGalleryListOffsetBytes = 2;
 constexpr uint32_t kGalleryListCountBytes = 2;
 constexpr uint32_t kGalleryPieceBytes = 6;
 constexpr uint32_t kGalleryMostPieces = 2;
-constexpr int32_t kGalleryCellScale = 256; // full scale in 1/256
 // The controls: page arrows at rows 88..119, the pan button from (224, 128), the back button from (224, 160), the
 // pan arrows at rows 88..103 of the screen's edges.
 constexpr int32_t kGalleryArrowTop = 88;
@@ -312,7 +311,7 @@ void gallery_digit(uint32_t* buffer, uint32_t list, int32_t x)
     drawn[0] = static_cast<uint8_t>(count);
     std::memcpy(drawn + kGalleryListCountBytes, cells + kGalleryListCountBytes, kGalleryPieceBytes * count);
     campaign_cells(buffer, gallery.digits, sizeof(gallery.digits), gallery.digit_palette, drawn,
-        kGalleryListCountBytes + kGalleryPieceBytes * count, 0, x, kGalleryDigitY, kGalleryCellScale, 0);
+        kGalleryListCountBytes + kGalleryPieceBytes * count, 0, x, kGalleryDigitY, kCellsUnitScale, 0);
 }
 
 int gallery_open()

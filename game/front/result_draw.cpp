@@ -108,8 +108,7 @@ constexpr uint32_t kResultCloneBit = 0x80;
 // Blends and fades weigh in sixteenths; a channel's brightest value.
 constexpr int32_t kResultBlendScale = 16;
 constexpr int32_t kResultChannelMax = 255;
-// Faces are drawn at full scale (256 in 1/256) and slide in from 256 pixels away (240 when leaving the upper screen).
-constexpr int32_t kResultFaceScale = 256;
+// Faces slide in from 256 pixels away (240 when leaving the upper screen).
 constexpr int32_t kResultFaceSlideFrom = 256;
 constexpr int32_t kResultUpperFaceSlideTo = 240;
 // The funds' unit text of a Survival value.
@@ -305,10 +304,10 @@ void result_faces(uint32_t* buffer, bool upper)
         const int32_t step = kResultFaceGap * static_cast<int32_t>(k);
         if (upper)
             campaign_cells(buffer, image, kResultFaceBytes, palette, result_face_cells, sizeof(result_face_cells), 0,
-                kResultUpperFaceX + step + o, kResultUpperFaceY, kResultFaceScale, 0);
+                kResultUpperFaceX + step + o, kResultUpperFaceY, kCellsUnitScale, 0);
         else
             campaign_cells(buffer, image, kResultFaceBytes, palette, result_face_cells, sizeof(result_face_cells), 0,
-                kResultLowerFaceX - step - o, 0, kResultFaceScale, 1);
+                kResultLowerFaceX - step - o, 0, kCellsUnitScale, 1);
     }
 }
 
@@ -421,11 +420,11 @@ void result_plates(uint32_t* buffer, int32_t b)
     const uint8_t* co_palette = result_co_palette(view.co);
     if (co_palette != nullptr)
         campaign_cells(buffer, view.co_portrait, kResultPortraitBytes, co_palette, result_portrait_cells,
-            sizeof(result_portrait_cells), 0, kResultCoX + slide, kResultPortraitY, 256, 0);
+            sizeof(result_portrait_cells), 0, kResultCoX + slide, kResultPortraitY, kCellsUnitScale, 0);
     const uint8_t* partner_palette = result_co_palette(view.partner);
     if (view.portrait_count == 2 && partner_palette != nullptr)
         campaign_cells(buffer, view.partner_portrait, kResultPortraitBytes, partner_palette, result_portrait_cells,
-            sizeof(result_portrait_cells), 0, kResultPartnerX - slide, kResultPortraitY, 256, 1);
+            sizeof(result_portrait_cells), 0, kResultPartnerX - slide, kResultPortraitY, kCellsUnitScale, 1);
     const bool settled = b >= kResultPlateFrames;
     for (uint32_t k = 0; k < view.portrait_count && k < 2; ++k) {
         const int32_t base = view.portrait_count == 2 ? 100 + 40 * static_cast<int32_t>(k) : 140;
@@ -435,7 +434,7 @@ void result_plates(uint32_t* buffer, int32_t b)
         selector_window(buffer, 0, y - 4, kScreenWidth / 8, 3);
         campaign_cells(buffer, k == 0 ? view.co_name : view.partner_name,
             k == 0 ? view.co_name_size : view.partner_name_size, result_name_palette, result_name_cells,
-            sizeof(result_name_cells), 0, 96, y - 12, 256, 0);
+            sizeof(result_name_cells), 0, 96, y - 12, kCellsUnitScale, 0);
         if (settled && view.quote[k] != 0)
             clipped_name(buffer, 8, y + 4, 240, Text_Get(static_cast<uint32_t>(view.quote[k])), kResultDark);
     }
@@ -511,10 +510,11 @@ void result_small_co(uint32_t* buffer, uint32_t co_byte, int32_t x, int32_t y)
         return;
     const uint8_t* face = front_hooks().port_co_small_face(co);
     if (face != nullptr)
-        campaign_cells(buffer, face, 384, palette, co_info_face_oam, sizeof(co_info_face_oam), 0, x, y, 256, 0);
+        campaign_cells(
+            buffer, face, 384, palette, co_info_face_oam, sizeof(co_info_face_oam), 0, x, y, kCellsUnitScale, 0);
     const uint32_t size = std::min<uint32_t>(byte_cursor::load_u32le(result_name_sizes + 4 * co), kResultNameBytes);
     campaign_cells(buffer, result_names + kResultNameBytes * co, size, result_name_palette, result_name_cells,
-        sizeof(result_name_cells), 0, x + 50, y + 1, 256, 0);
+        sizeof(result_name_cells), 0, x + 50, y + 1, kCellsUnitScale, 0);
 }
 
 // The upper statistics page's army data.
