@@ -268,8 +268,8 @@ void cm_band(uint32_t* buffer, const char* text)
 
 void cm_button(uint32_t* buffer, int32_t x, int32_t y, uint32_t offset)
 {
-    cm_blit(
-        buffer, x, y, 32, 32, cm_art.menu.buttons + offset, cm_art.menu.palettes + kCmButtonPalette * kCmPaletteBytes);
+    cm_blit(buffer, x, y, kCmSide32, kCmSide32, cm_art.menu.buttons + offset,
+        cm_art.menu.palettes + kCmButtonPalette * kCmPaletteBytes);
 }
 
 // The handheld CO id of the chosen Combat CO.
@@ -289,7 +289,7 @@ void cm_face(uint32_t* buffer, uint32_t co, int32_t x, int32_t y, uint32_t piece
     if (co >= kCmFaceCos)
         return;
     for (uint32_t i = 0; i < pieces; ++i)
-        cm_blit(buffer, x + 16 * static_cast<int32_t>(i), y, 16, 16,
+        cm_blit(buffer, x + 16 * static_cast<int32_t>(i), y, kCmSide16, kCmSide16,
             cm_art.menu.faces + co * kCmFaceStrip + i * kCmTile16, cm_art.menu.face_palettes + co * kCmPaletteBytes,
             false, grey);
 }
@@ -349,7 +349,7 @@ void cm_draw_roster(uint32_t* buffer, int32_t x, int32_t y)
         const uint32_t icon = cm_kind_icon(kind);
         if (icon < kCmNoIcon)
             cm_blit(buffer, x + 24 * static_cast<int32_t>(i % kCmRosterColumns),
-                y + 16 * static_cast<int32_t>(i / kCmRosterColumns), 16, 16,
+                y + 16 * static_cast<int32_t>(i / kCmRosterColumns), kCmSide16, kCmSide16,
                 cm_art.menu.art + kCmMenuShopIcons + icon * kCmTile16,
                 cm_art.menu.palettes + kCmIconPalette * kCmPaletteBytes);
     }
@@ -379,7 +379,7 @@ int cm_draw_menu_upper(uint32_t* buffer)
     const uint32_t co = cm_co_id();
     cm_portrait(buffer, cm_pictures.large, co, 72, 136, 1, kCmLargePictureBytes);
     cm_face(buffer, co, 168, 88, kCmFaceAlone);
-    cm_blit(buffer, 136, 104, 16, 16, cm_art.menu.art + kCmMenuPowerIcon,
+    cm_blit(buffer, 136, 104, kCmSide16, kCmSide16, cm_art.menu.art + kCmMenuPowerIcon,
         cm_art.menu.palettes + kCmIconPalette * kCmPaletteBytes);
     cm_text(buffer, 152, 104, cm_text_or(gCoTable[co].power_text, "CO Power"));
     cm_lines(buffer, 136, 120, kCmPowerTextLines, Text_Get(kCmPowerDescriptionText + cm_state.setup.co));
@@ -417,28 +417,29 @@ void cm_draw_shop(uint32_t* buffer)
         const int32_t y = 24 + 16 * static_cast<int32_t>(c);
         const bool can = port_cm_can_buy(&cm_state.setup, c) != 0;
         const uint32_t colour = can ? kCmWhite : kCmGrey;
-        cm_blit(buffer, 7, y, 16, 16, cm_art.menu.art + kCmMenuShopIcons + c * kCmTile16, icons, false, !can);
+        cm_blit(
+            buffer, 7, y, kCmSide16, kCmSide16, cm_art.menu.art + kCmMenuShopIcons + c * kCmTile16, icons, false, !can);
         cm_text(buffer, 24, y, cm_text_or(kCmUnitNameTexts[c], "Unit"), colour);
         std::snprintf(number, sizeof(number), "%u", port_cm_prices[c]);
         cm_text_right(buffer, 112, y, number, colour);
     }
-    cm_blit(buffer, 112, 24 + 16 * static_cast<int32_t>(cm_state.shop_kind % kCombatShopColumns), 16, 16,
+    cm_blit(buffer, 112, 24 + 16 * static_cast<int32_t>(cm_state.shop_kind % kCombatShopColumns), kCmSide16, kCmSide16,
         cm_art.menu.art + kCmMenuCursor, cm_art.menu.palettes + kCmCursorPalette * kCmPaletteBytes);
     for (int32_t i = 0; i < static_cast<int32_t>(kCombatMaxUnits); ++i)
         cm_disc(buffer, 136 + 24 * (i % kCmRosterColumns), 32 + 16 * (i / kCmRosterColumns), 7, kCmDisc);
     cm_draw_roster(buffer, 127, 24);
     const uint32_t column = cm_state.shop_kind % kCombatShopColumns;
     const uint32_t picture = column + (cm_second_look() ? kCmSecondLookPictures : 0);
-    cm_blit(buffer, 8, 88, 32, 32, cm_art.menu.art + kCmMenuPictures + picture * kCmTile32, icons);
+    cm_blit(buffer, 8, 88, kCmSide32, kCmSide32, cm_art.menu.art + kCmMenuPictures + picture * kCmTile32, icons);
     for (uint32_t r = 0; r < 4; ++r) {
         const int32_t y = 88 + 16 * static_cast<int32_t>(r);
         cm_text(buffer, 56, y, kCmRatingLabels[r]);
         for (uint32_t s = 0; s < kCmRatings[r][column]; ++s)
-            cm_blit(buffer, 88 + 8 * static_cast<int32_t>(s), y + 4, 8, 8, cm_art.menu.art + kCmMenuStar,
+            cm_blit(buffer, 88 + 8 * static_cast<int32_t>(s), y + 4, kCmSide8, kCmSide8, cm_art.menu.art + kCmMenuStar,
                 cm_art.menu.palettes + kCmCursorPalette * kCmPaletteBytes);
     }
     cm_lines(buffer, 8, 152, kCmLowerTextLines, Text_Get(kCmUnitDescriptionText + column));
-    cm_blit(buffer, 216, 88, 32, 16, cm_art.menu.buttons + kCmButtonRefund,
+    cm_blit(buffer, 216, 88, kCmSide32, kCmSide16, cm_art.menu.buttons + kCmButtonRefund,
         cm_art.menu.palettes + kCmButtonPalette * kCmPaletteBytes);
     if (port_cm_ready(&cm_state.setup) != 0)
         cm_button(buffer, 224, 128, kCmButtonStart);
@@ -452,7 +453,7 @@ void cm_draw_manual(uint32_t* buffer)
     cm_lines(buffer, 8, 8, kCmManualPageLines, Text_Get(kCmManualPageText));
     for (uint32_t i = 0; i < kCmManualIcons; ++i) {
         const int32_t y = 104 + 16 * static_cast<int32_t>(i);
-        cm_blit(buffer, 8, y, 16, 16, cm_art.manual.icons + i * kCmTile16, cm_art.manual.palettes);
+        cm_blit(buffer, 8, y, kCmSide16, kCmSide16, cm_art.manual.icons + i * kCmTile16, cm_art.manual.palettes);
         const char* text = Text_Get(kCmManualIconTexts + i);
         if (text != nullptr)
             cm_text(buffer, 24, y, text);
@@ -472,7 +473,7 @@ void ca_draw_gauges(uint32_t* buffer, const CombatArena& arena)
             const uint32_t source = (frame / kCmBannerCycleFrames) % kCmBannerCycleColours + 1;
             cycled[kCmBannerCycledAt] = palette[kCmColourBytes * source];
             cycled[kCmBannerCycledAt + 1] = palette[kCmColourBytes * source + 1];
-            cm_blit(buffer, left, 176, 32, 16, cm_art.arena.banner, cycled);
+            cm_blit(buffer, left, 176, kCmSide32, kCmSide16, cm_art.arena.banner, cycled);
             continue;
         }
         if (side.co == 0 || side.co >= kArenaPowers)
@@ -483,7 +484,7 @@ void ca_draw_gauges(uint32_t* buffer, const CombatArena& arena)
         for (uint32_t c = 0; c < cells; ++c) {
             const uint32_t fill = cm_arena_gauge_fill(cost, side.gauge, c);
             const int32_t bob = full ? cm_arena_gauge_bob(static_cast<int32_t>(frame), static_cast<int32_t>(c)) : 0;
-            cm_blit(buffer, left + 6 * static_cast<int32_t>(c), 184 - bob, 8, 8,
+            cm_blit(buffer, left + 6 * static_cast<int32_t>(c), 184 - bob, kCmSide8, kCmSide8,
                 cm_art.arena.sub + kCmGaugeCells + fill * kCmTile8, palette);
         }
     }
@@ -506,14 +507,15 @@ int ca_draw_upper(uint32_t* buffer)
         const bool moving = arena.used[i] == 0 || (i == arena.selected && on_field);
         const uint32_t image = moving ? (arena.frames / kCmRosterFrameLength) % kCmRosterAnimation : kCmRosterSpent;
         cm_blit(buffer, 76 + 24 * static_cast<int32_t>(i / kArenaRosterRow),
-            8 + 16 * static_cast<int32_t>(i % kArenaRosterRow), 16, 16,
+            8 + 16 * static_cast<int32_t>(i % kArenaRosterRow), kCmSide16, kCmSide16,
             cm_art.arena.sub + kCmRosterIcons + (icon * kCmRosterImages + image) * kCmTile16,
             cm_art.arena.sub_palettes);
     }
     ca_draw_gauges(buffer, arena);
     if (arena.state == kArenaDeploying)
-        cm_blit(buffer, 68 + 24 * (arena.selected / kArenaRosterRow), 16 * (arena.selected % kArenaRosterRow), 16, 16,
-            cm_art.arena.sub + kCmSubCursor, cm_art.arena.sub_palettes + kCmCursorPalette * kCmPaletteBytes);
+        cm_blit(buffer, 68 + 24 * (arena.selected / kArenaRosterRow), 16 * (arena.selected % kArenaRosterRow),
+            kCmSide16, kCmSide16, cm_art.arena.sub + kCmSubCursor,
+            cm_art.arena.sub_palettes + kCmCursorPalette * kCmPaletteBytes);
     if (arena.rules.time_limit > 0) {
         const uint32_t limit = kArenaFramesPerMinute * arena.rules.time_limit;
         const uint32_t r = arena.frames < limit ? limit - arena.frames : 0;
@@ -544,7 +546,7 @@ void ca_map_draw(uint32_t* buffer)
                 const int32_t py = ty * kArenaTilePixels - view_y;
                 if (pass == 0) {
                     if (id < kCmCellArt)
-                        cm_blit(buffer, px, py, 16, 16, cm_art.arena.cells + id * kCmTile16,
+                        cm_blit(buffer, px, py, kCmSide16, kCmSide16, cm_art.arena.cells + id * kCmTile16,
                             cm_art.arena.cell_palettes
                                 + (cm_art.arena.cell_palettes[kCmPaletteBank + id] & kCmCellPaletteMask)
                                     * kCmPaletteBytes);
@@ -560,7 +562,8 @@ void ca_map_draw(uint32_t* buffer)
                     continue;
                 const uint32_t palette
                     = kind == kKindMountain || kind == kKindForest ? kCmTopPalette : kCmTopPalette + owner;
-                cm_blit(buffer, px, py - kArenaTilePixels, 16, 16, cm_art.arena.cells + (kCmCellArt + kind) * kCmTile16,
+                cm_blit(buffer, px, py - kArenaTilePixels, kCmSide16, kCmSide16,
+                    cm_art.arena.cells + (kCmCellArt + kind) * kCmTile16,
                     cm_art.arena.other_palettes + palette * kCmPaletteBytes);
             }
         }
@@ -577,7 +580,7 @@ void ca_map_draw(uint32_t* buffer)
         const uint32_t frame = (unit.steps / kCmSpriteStepLength) % kCmSpriteFrames;
         const int32_t cx = unit.x / kArenaPixelUnits - view_x;
         const int32_t cy = unit.y / kArenaPixelUnits - view_y;
-        cm_blit(buffer, cx - kCmSpriteHalf, cy - kCmSpriteHalf, 32, 32,
+        cm_blit(buffer, cx - kCmSpriteHalf, cy - kCmSpriteHalf, kCmSide32, kCmSide32,
             cm_art.arena.units + ((look * kCmSpriteFacings + facing) * kCmSpriteFrames + frame) * kCmTile32,
             cm_art.arena.other_palettes
                 + (unit.side == kArenaSidePlayer ? kCmPlayerUnitPalette : kCmEnemyUnitPalette) * kCmPaletteBytes,
@@ -596,8 +599,8 @@ void ca_map_draw(uint32_t* buffer)
             continue;
         if (item.timer < kCmItemBlinkFrames && (arena.frames & kCmItemBlinkBit) != 0)
             continue;
-        cm_blit(buffer, item.x / kArenaPixelUnits - view_x - 8, item.y / kArenaPixelUnits - view_y - 8, 16, 16,
-            cm_art.arena.items + (item.kind - 1u) * kCmTile16,
+        cm_blit(buffer, item.x / kArenaPixelUnits - view_x - 8, item.y / kArenaPixelUnits - view_y - 8, kCmSide16,
+            kCmSide16, cm_art.arena.items + (item.kind - 1u) * kCmTile16,
             cm_art.arena.other_palettes + kCmItemPalette * kCmPaletteBytes);
     }
     for (const CombatArenaBlast& blast : arena.blasts) {
@@ -610,9 +613,9 @@ void ca_map_draw(uint32_t* buffer)
     }
     const uint8_t* buttons = cm_art.arena.other_palettes + kCmArenaButtonPalette * kCmPaletteBytes;
     if (cm_arena_power_ready(&arena, kArenaSidePlayer) != 0)
-        cm_blit(buffer, 224, 160, 32, 32, cm_art.arena.buttons, buttons);
+        cm_blit(buffer, 224, 160, kCmSide32, kCmSide32, cm_art.arena.buttons, buttons);
     if (arena.state == kArenaDeploying)
-        cm_blit(buffer, 224, 160, 32, 32, cm_art.arena.buttons + kCmTile32, buttons);
+        cm_blit(buffer, 224, 160, kCmSide32, kCmSide32, cm_art.arena.buttons + kCmTile32, buttons);
     if (arena.state == kArenaWon || arena.state == kArenaLost) {
         cm_fill(buffer, 48, 72, 160, 48, kCmWindowColour);
         cm_frame(buffer, 48, 72, 160, 48, kCmWhite);
