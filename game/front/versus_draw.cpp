@@ -39,6 +39,12 @@ constexpr int32_t kDrawButtonX = 224;
 // Minimap: 4 x 4 pixels a cell.
 constexpr uint32_t kDrawCellPixels = 4;
 constexpr uint32_t kDrawMinimapWords = 256;
+// A minimap tile (0..31): four rows of four 4-bit pixels, a row every second u16 word, its pixels in the word's
+// nibbles.
+constexpr uint32_t kDrawLastMinimapTile = 31;
+constexpr uint32_t kDrawMinimapRowWords = 2;
+constexpr uint32_t kDrawNibbleBits = 4;
+constexpr uint32_t kDrawNibbleMask = 15;
 // The one-screen list's minimap box: x 108..251, y 66..171.
 constexpr int32_t kFitLeft = 108;
 constexpr int32_t kFitTop = 66;
@@ -204,15 +210,17 @@ void single_map_category_arrow(uint32_t* lower, int32_t x, int right)
 // A property icon: the minimap tile of the terrain kind, 4 times enlarged (16 x 16), at half brightness when dim.
 void draw_property_icon(uint32_t* screen, uint32_t kind, int32_t x, int32_t y, bool dim)
 {
-    const uint32_t tile = art_data_02166e3c_u16[kind & 31u];
-    if (tile > 31)
+    const uint32_t tile = art_data_02166e3c_u16[kind & kTerrainAttrKindMask];
+    if (tile > kDrawLastMinimapTile)
         return;
-    for (uint32_t row = 0; row < 16; ++row)
-        for (uint32_t column = 0; column < 16; ++column) {
-            const uint32_t word_at = art_data_021587e0_u16[tile] + 2 * (row / 4);
+    constexpr uint32_t kIconSide = kDrawCellPixels * kDrawCellPixels;
+    for (uint32_t row = 0; row < kIconSide; ++row)
+        for (uint32_t column = 0; column < kIconSide; ++column) {
+            const uint32_t word_at = art_data_021587e0_u16[tile] + kDrawMinimapRowWords * (row / kDrawCellPixels);
             if (word_at >= kDrawMinimapWords)
                 continue;
-            const uint32_t nibble = (art_data_02149080_u16[word_at] >> (4 * (column / 4))) & 15u;
+            const uint32_t nibble
+                = (art_data_02149080_u16[word_at] >> (kDrawNibbleBits * (column / kDrawCellPixels))) & kDrawNibbleMask;
             if (nibble == 0)
                 continue;
             uint16_t bgr = art_data_02149280_u16[nibble];
@@ -371,12 +379,13 @@ uint32_t versus_minimap_pixel(const VersusCatalogEntry& entry, uint32_t x, uint3
         if (above == 26 || above == 29)
             tile = owner + 31;
     }
-    if (tile > 31)
+    if (tile > kDrawLastMinimapTile)
         return 0;
-    const uint32_t word_at = art_data_021587e0_u16[tile] + 2 * (y % kDrawCellPixels);
+    const uint32_t word_at = art_data_021587e0_u16[tile] + kDrawMinimapRowWords * (y % kDrawCellPixels);
     if (word_at >= kDrawMinimapWords)
         return 0;
-    const uint32_t nibble = (art_data_02149080_u16[word_at] >> (4 * (x % kDrawCellPixels))) & 15u;
+    const uint32_t nibble
+        = (art_data_02149080_u16[word_at] >> (kDrawNibbleBits * (x % kDrawCellPixels))) & kDrawNibbleMask;
     return nibble == 0 ? 0 : bgr555_scaled(art_data_02149280_u16[nibble]);
 }
 
@@ -494,11 +503,11 @@ int map_selector_bottom(uint32_t* lower)
         const uint32_t base = pos - pos % kVersusGridPage;
         for (uint32_t o = 0; o < kVersusGridPage && base + o < tab.count; ++o) {
             const VersusCatalogEntry& entry = versus_list.maps[tab.first + base + o];
-            selector_map_name(lower, 8 + 72 * static_cast<int32_t>(o / 9), 40 + 16 * static_cast<int32_t>(o % 9), 68,
-                draw_text(entry.name_text_id), 1);
+            selector_map_name(lower, 8 + 72 * static_cast<int32_t>(o / kVersusGridRows),
+                40 + 16 * static_cast<int32_t>(o % kVersusGridRows), 68, draw_text(entry.name_text_id), 1);
         }
-        const int32_t c = static_cast<int32_t>(pos % kVersusGridPage / 9);
-        const int32_t r = static_cast<int32_t>(pos % 9);
+        const int32_t c = static_cast<int32_t>(pos % kVersusGridPage / kVersusGridRows);
+        const int32_t r = static_cast<int32_t>(pos % kVersusGridRows);
         selector_corners(lower, 72 * c + 4, 72 * c + 68, 36 + 16 * r, 52 + 16 * r);
         selector_number(lower, 192, 32, pos / kVersusGridPage + 1, kSelectorIconPageDigit);
         selector_icon(lower, 200, 32, kSelectorIconPageSeparator);
@@ -521,12 +530,13 @@ int map_selector_preview(uint32_t* upper, const VersusCatalogEntry* entry, int s
         const int32_t oy = h > 39 ? h / 2 - 20 : -((41 - h) / 2);
         for (uint32_t y = 0; y < kPreviewHeight; ++y)
             for (uint32_t x = 0; x < kPreviewWidth; ++x) {
-                const int32_t cx = ox + static_cast<int32_t>(x / 4);
-                const int32_t cy = oy + static_cast<int32_t>(y / 4);
+                const int32_t cx = ox + static_cast<int32_t>(x / kDrawCellPixels);
+                const int32_t cy = oy + static_cast<int32_t>(y / kDrawCellPixels);
                 if (cx < 0 || cy < 0 || cx >= w || cy >= h)
                     continue;
-                const uint32_t pixel = versus_minimap_pixel(
-                    *entry, static_cast<uint32_t>(cx) * 4 + x % 4, static_cast<uint32_t>(cy) * 4 + y % 4);
+                const uint32_t pixel
+                    = versus_minimap_pixel(*entry, static_cast<uint32_t>(cx) * kDrawCellPixels + x % kDrawCellPixels,
+                        static_cast<uint32_t>(cy) * kDrawCellPixels + y % kDrawCellPixels);
                 if (pixel != 0)
                     draw_put(
                         upper, kPreviewLeft + static_cast<int32_t>(x), kPreviewTop + static_cast<int32_t>(y), pixel);
