@@ -102,9 +102,6 @@ constexpr uint32_t kResultLastIconTile = 132;
 constexpr uint32_t kResultLastArmy = 5;
 // The 8 x 16 statistics digits and the 16 x 16 point digits.
 constexpr uint32_t kResultStatsDigitBytes = 64;
-// A CO byte: the CO in bits 0-6, bit 7 for the clone palettes.
-constexpr uint32_t kResultCoMask = 0x7F;
-constexpr uint32_t kResultCloneBit = 0x80;
 // Blends and fades weigh in sixteenths; a channel's brightest value.
 constexpr int32_t kResultBlendScale = 16;
 constexpr int32_t kResultChannelMax = 255;
