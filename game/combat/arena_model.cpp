@@ -15,9 +15,7 @@ constexpr int32_t kArenaSize = 96;
 // A position's tile, and the centre of a tile.
 constexpr uint32_t kArenaTileShift = 7;
 constexpr int32_t kArenaTileCentre = kArenaTileUnits / 2;
-// A terrain byte: the kind in bits 0-4, the owner side in bits 5-7; a cell id indexes the 1,024-byte table.
-constexpr uint32_t kArenaKindMask = 31;
-constexpr uint32_t kArenaOwnerShift = 5;
+// A cell id indexes the 1,024-byte table of terrain bytes (kind and owner side, as a terrain attribute).
 constexpr uint32_t kArenaCellIdMask = kArenaTerrainBytes - 1;
 // Terrain kinds with a meaning in the model: properties (repairing their owner's units, to be captured; 8 the HQ),
 // the kinds that stop shots and those that block the enemies' path test, the mountain (blocking the path of kinds
@@ -29,16 +27,7 @@ constexpr int kArenaTerrainRiver = static_cast<int>(kKindRiver);
 constexpr int kArenaTerrainMountain = static_cast<int>(kKindMountain);
 constexpr int kArenaTerrainHq = static_cast<int>(kKindHq);
 // The terrain byte of the player's HQ (owner 1, kind 8).
-constexpr uint8_t kArenaPlayerHqByte = kArenaSidePlayer << kArenaOwnerShift | kArenaTerrainHq;
-// Unit kinds 1..5: 1 and 2 are one unit (2 on a mountain); kinds up to 3 fire while the button is held (and aim in
-// fire mode 1); kinds from 3 are held back by rivers and mountains.
-constexpr uint8_t kArenaKindFirst = 1;
-constexpr uint8_t kArenaKindLast = 5;
-constexpr uint8_t kArenaKindFoot = 1;
-// The foot unit as it stands on a mountain.
-constexpr uint8_t kArenaKindFootClimbing = 2;
-constexpr uint8_t kArenaKindLastRapid = 3;
-constexpr uint8_t kArenaKindFirstHeavy = 3;
+constexpr uint8_t kArenaPlayerHqByte = kArenaSidePlayer << kTerrainAttrOwnerShift | kArenaTerrainHq;
 // Arena CO numbers 1..7 by their powers.
 constexpr uint8_t kArenaCoShield = 1; // heals its side; no damage from shots and blasts
 constexpr uint8_t kArenaCoFirepower = 2; // its shots' damage x 3/2
@@ -48,6 +37,25 @@ constexpr uint8_t kArenaCoArmour = 5; // damage taken x 2/3
 constexpr uint8_t kArenaCoSpeed = 6; // speed x 3/2
 constexpr uint8_t kArenaCoShells = 7; // shells fall on the other side
 constexpr uint8_t kArenaLastCo = 7;
+// The powers' factors: speed and firepower x 3/2, armour x 2/3, luck x (5..19)/10, capture twice as fast.
+constexpr int32_t kArenaBoostNumerator = 3;
+constexpr int32_t kArenaBoostDenominator = 2;
+constexpr int32_t kArenaArmourNumerator = 2;
+constexpr int32_t kArenaArmourDenominator = 3;
+constexpr uint32_t kArenaLuckSpread = 15;
+constexpr int32_t kArenaLuckLowest = 5;
+constexpr int32_t kArenaLuckDenominator = 10;
+constexpr uint16_t kArenaCaptureBoosted = 2;
+// The side hit gains 2/3 of the charge the shooter's side gains.
+constexpr uint32_t kArenaHitChargeNumerator = 2;
+constexpr uint32_t kArenaHitChargeDenominator = 3;
+// A shot goes diagonally when neither of its offsets is twice the other.
+constexpr int32_t kArenaDiagonalRatio = 2;
+// The four corners of a unit's square.
+constexpr int kArenaCorners = 4;
+// A taken property's new cell id: the kind's first id plus 5 a side (1 a side for the tower).
+constexpr uint32_t kArenaTakenStep = 5;
+constexpr uint32_t kArenaTakenTowerStep = 1;
 // The stage's enemy CO selectors: a CO as is up to 7, 9 and 10 mirroring the player's CO.
 constexpr uint8_t kArenaEnemyCoMirrorA = 9;
 constexpr uint8_t kArenaEnemyCoMirrorB = 10;
@@ -127,11 +135,11 @@ constexpr uint32_t kArenaMostEnemies = kArenaActors - 1;
 
 uint32_t arena_width(const CombatArena& a)
 {
-    return a.map.size & 0xFFu;
+    return a.map.size & kCombatMapWidthMask;
 }
 uint32_t arena_height(const CombatArena& a)
 {
-    return a.map.size >> 8;
+    return a.map.size >> kCombatMapHeightShift;
 }
 
 uint32_t arena_draw(CombatArena& a)
@@ -149,7 +157,7 @@ int arena_kind_at(const CombatArena& a, int32_t x, int32_t y)
     const uint32_t ty = static_cast<uint32_t>(y) >> kArenaTileShift;
     if (tx >= arena_width(a) || ty >= arena_height(a))
         return -1;
-    return a.terrain[a.map.cells[ty * arena_width(a) + tx] & kArenaCellIdMask] & kArenaKindMask;
+    return a.terrain[a.map.cells[ty * arena_width(a) + tx] & kArenaCellIdMask] & kTerrainAttrKindMask;
 }
 
 uint32_t arena_speed(const CombatArena& a, uint32_t kind, int terrain_kind)
@@ -196,7 +204,7 @@ bool arena_open_pos(const CombatArena& a, uint32_t kind, int32_t x, int32_t y, i
 {
     if (kind > kArenaKindLast)
         return false;
-    for (int corner = 0; corner < 4; ++corner) {
+    for (int corner = 0; corner < kArenaCorners; ++corner) {
         const int32_t cx = x + ((corner & 1) ? kArenaHalf : -kArenaHalf);
         const int32_t cy = y + ((corner & 2) ? kArenaHalf : -kArenaHalf);
         if (arena_speed(a, kind, arena_kind_at(a, cx, cy)) == 0)
@@ -296,7 +304,7 @@ void arena_fire(CombatArena& a, CombatArenaActor& actor, int32_t dx, int32_t dy)
     if (m == 0 || speed == 0)
         return;
     int32_t v = kArenaShotScale * speed;
-    if (std::abs(dy) < 2 * std::abs(dx) && std::abs(dx) < 2 * std::abs(dy))
+    if (std::abs(dy) < kArenaDiagonalRatio * std::abs(dx) && std::abs(dx) < kArenaDiagonalRatio * std::abs(dy))
         v = (kArenaShotDiagonal * speed) >> kArenaFixedShift;
     shot->x = actor.x;
     shot->y = actor.y;
@@ -315,7 +323,7 @@ void arena_move(CombatArena& a, int index, int32_t dx, int32_t dy)
     int32_t s = static_cast<int32_t>(arena_speed(a, actor.kind, arena_kind_at(a, actor.x, actor.y)));
     if (actor.side >= kArenaSidePlayer && actor.side <= kArenaSideEnemy) {
         if (arena_power_on(a, actor.side, kArenaCoSpeed))
-            s = (3 * s) >> 1;
+            s = (kArenaBoostNumerator * s) >> 1;
         if (a.sides[actor.side - 1].slow_time > 0)
             s >>= 1;
     }
@@ -376,20 +384,20 @@ void arena_hit(CombatArena& a, CombatArenaActor& t, uint32_t shot_kind, uint32_t
     int32_t m = static_cast<int32_t>(r1 & kArenaLuckMask) + row[kArenaDamage + (t.kind < kArenaKinds ? t.kind : 0)]
         - kArenaLuckBias;
     if (arena_power_on(a, shot_side, kArenaCoFirepower))
-        m = 3 * m / 2;
+        m = kArenaBoostNumerator * m / kArenaBoostDenominator;
     if (arena_power_on(a, shot_side, kArenaCoLuck)) {
         r1 = cm_arena_next(r1);
-        m = (static_cast<int32_t>(r1 % 15) + 5) * m / 10;
+        m = (static_cast<int32_t>(r1 % kArenaLuckSpread) + kArenaLuckLowest) * m / kArenaLuckDenominator;
     }
     if (arena_power_on(a, t.side, kArenaCoArmour))
-        m = 2 * m / 3;
+        m = kArenaArmourNumerator * m / kArenaArmourDenominator;
     const uint32_t r2 = cm_arena_next(r1);
     a.rng = r2;
     const int32_t damage = std::max(1, m + static_cast<int32_t>(r2 & kArenaLuckMask) - kArenaLuckBias);
     const uint8_t* target_row = a.rules.kinds[t.kind < kArenaKinds ? t.kind : 0];
     const uint32_t p = damage < t.hp ? target_row[kArenaHitCharge] : target_row[kArenaKillCharge];
     arena_charge(a, shot_side, p);
-    arena_charge(a, t.side, 2 * p / 3);
+    arena_charge(a, t.side, kArenaHitChargeNumerator * p / kArenaHitChargeDenominator);
     if (damage < t.hp) {
         t.hp = static_cast<uint8_t>(t.hp - damage);
         t.guard = kArenaGuardFrames;
@@ -606,16 +614,16 @@ void arena_enemy(CombatArena& a, int index)
 uint32_t arena_taken_id(int kind, uint32_t side)
 {
     uint32_t base = 0;
-    uint32_t step = 5;
+    uint32_t step = kArenaTakenStep;
     switch (kind) {
-    case 6:
-    case 8: base = 455; break;
-    case 10: base = 456; break;
-    case 11: base = 457; break;
-    case 14: base = 454; break;
-    case 22:
+    case kKindCity:
+    case kKindHq: base = 455; break;
+    case kKindAirport: base = 456; break;
+    case kKindPort: base = 457; break;
+    case kKindBase: base = 454; break;
+    case kKindTower:
         base = 442;
-        step = 1;
+        step = kArenaTakenTowerStep;
         break;
     default: return 0;
     }
@@ -641,7 +649,7 @@ void arena_capture(CombatArena& a)
             actor.capture_cell = static_cast<uint16_t>(cell);
             actor.capture = 0;
         }
-        const uint32_t owner = a.terrain[a.map.cells[cell] & kArenaCellIdMask] >> kArenaOwnerShift;
+        const uint32_t owner = a.terrain[a.map.cells[cell] & kArenaCellIdMask] >> kTerrainAttrOwnerShift;
         if (!arena_property(kind) || owner == actor.side) {
             actor.capture = 0;
             continue;
@@ -658,12 +666,13 @@ void arena_capture(CombatArena& a)
         }
         if (actor.fired > 0)
             continue;
-        actor.capture = static_cast<uint16_t>(actor.capture + (arena_power_on(a, actor.side, kArenaCoCapture) ? 2 : 1));
+        actor.capture = static_cast<uint16_t>(
+            actor.capture + (arena_power_on(a, actor.side, kArenaCoCapture) ? kArenaCaptureBoosted : 1));
         const uint8_t* row = a.rules.kinds[actor.kind < kArenaKinds ? actor.kind : 0];
         if (actor.capture < row[kArenaCaptureLow] + kArenaCaptureHighUnit * row[kArenaCaptureHigh] + kArenaCaptureExtra)
             continue;
         const uint32_t id = arena_taken_id(kind, actor.side);
-        if (id < kArenaTerrainBytes && (a.terrain[id] >> kArenaOwnerShift) == actor.side)
+        if (id < kArenaTerrainBytes && (a.terrain[id] >> kTerrainAttrOwnerShift) == actor.side)
             a.map.cells[cell] = static_cast<uint16_t>(id);
         actor.capture = 0;
         if (kind == kArenaTerrainHq && owner != 0)
@@ -686,8 +695,8 @@ int cm_arena_init(CombatArena* arena, const CombatMap* map, const uint8_t* terra
         return 0;
     if (!port_cm_ready(army))
         return 0;
-    const uint32_t width = map->size & 0xFFu;
-    const uint32_t height = map->size >> 8;
+    const uint32_t width = map->size & kCombatMapWidthMask;
+    const uint32_t height = map->size >> kCombatMapHeightShift;
     if (width == 0 || height == 0 || width * height > kCombatMapCells)
         return 0;
     if (rules->spawn_count < 1 || rules->spawn_count > kArenaSpawns || rules->max_enemies < 1
@@ -891,7 +900,7 @@ uint32_t cm_arena_path_direction(const CombatArena* arena, uint32_t enemy, uint3
             || row >= static_cast<int32_t>(arena_height(a)))
             return false;
         const int kind = a.terrain[a.map.cells[row * static_cast<int32_t>(arena_width(a)) + col] & kArenaCellIdMask]
-            & kArenaKindMask;
+            & kTerrainAttrKindMask;
         return !arena_blocks_path(kind, e.kind);
     };
     const auto path_clear = [&](bool horizontal_first) {
@@ -952,7 +961,7 @@ void cm_arena_step(CombatArena* arena, uint32_t input)
         if (kind >= 0 && arena_property(kind)) {
             const uint32_t cell = (static_cast<uint32_t>(actor.y) >> kArenaTileShift) * arena_width(a)
                 + (static_cast<uint32_t>(actor.x) >> kArenaTileShift);
-            own_property = (a.terrain[a.map.cells[cell] & kArenaCellIdMask] >> kArenaOwnerShift) == actor.side;
+            own_property = (a.terrain[a.map.cells[cell] & kArenaCellIdMask] >> kTerrainAttrOwnerShift) == actor.side;
         }
         if (own_property && actor.hp < kArenaFullHp) {
             if (++actor.repair_count >= kArenaRepairFrames) {

@@ -1,5 +1,7 @@
 #include "game/combat/arena_rules.h"
 
+#include "game/shell/base/byte_cursor.h"
+
 #include <cstring>
 
 namespace {
@@ -8,18 +10,23 @@ constexpr char kArenaMagic[8] = { 'K', 'E', 'S', 'T', 'C', 'M', '0', '2' };
 constexpr size_t kArenaSpeedAt = 8;
 constexpr size_t kArenaKindAt = 146;
 constexpr size_t kArenaPowerAt = 266;
+// A power's record: its gauge cost and its time, u16 each.
+constexpr size_t kArenaPowerBytes = 4;
+constexpr size_t kArenaPowerTimeAt = 2;
 constexpr size_t kArenaStageAt = 298;
 constexpr size_t kArenaStageBytes = 191;
+// A stage record: the time limit, the enemies' most at once, the fire mode, the enemy CO and the spawns' count, then
+// the spawns.
+constexpr size_t kArenaTimeLimitAt = 0;
+constexpr size_t kArenaMaxEnemiesAt = 1;
+constexpr size_t kArenaFireModeAt = 2;
+constexpr size_t kArenaEnemyCoAt = 3;
+constexpr size_t kArenaSpawnCountAt = 4;
 constexpr size_t kArenaSpawnAt = 5;
 constexpr size_t kArenaSpawnBytes = 6;
 constexpr uint8_t kArenaMaxEnemies = 15;
 constexpr uint8_t kArenaMaxFireMode = 2;
 constexpr uint8_t kArenaLastSpawnKind = 5;
-
-uint16_t arena_u16(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
 
 } // namespace
 
@@ -32,15 +39,15 @@ int cm_arena_rules_decode(CombatArenaRules* destination, const uint8_t* bytes, s
     std::memcpy(rules.speed, bytes + kArenaSpeedAt, sizeof(rules.speed));
     std::memcpy(rules.kinds, bytes + kArenaKindAt, sizeof(rules.kinds));
     for (uint32_t k = 0; k < kArenaPowers; ++k) {
-        rules.power_cost[k] = arena_u16(bytes + kArenaPowerAt + 4 * k);
-        rules.power_time[k] = arena_u16(bytes + kArenaPowerAt + 4 * k + 2);
+        rules.power_cost[k] = byte_cursor::load_u16le(bytes + kArenaPowerAt + kArenaPowerBytes * k);
+        rules.power_time[k] = byte_cursor::load_u16le(bytes + kArenaPowerAt + kArenaPowerBytes * k + kArenaPowerTimeAt);
     }
     const uint8_t* record = bytes + kArenaStageAt + kArenaStageBytes * stage;
-    rules.time_limit = record[0];
-    rules.max_enemies = record[1];
-    rules.fire_mode = record[2];
-    rules.enemy_co = record[3];
-    rules.spawn_count = record[4];
+    rules.time_limit = record[kArenaTimeLimitAt];
+    rules.max_enemies = record[kArenaMaxEnemiesAt];
+    rules.fire_mode = record[kArenaFireModeAt];
+    rules.enemy_co = record[kArenaEnemyCoAt];
+    rules.spawn_count = record[kArenaSpawnCountAt];
     if (rules.max_enemies < 1 || rules.max_enemies > kArenaMaxEnemies || rules.spawn_count < 1
         || rules.spawn_count > kArenaSpawns || rules.fire_mode > kArenaMaxFireMode)
         return 0;

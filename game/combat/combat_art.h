@@ -36,6 +36,10 @@ inline constexpr uint32_t kCmPaletteBytes = 32;
 inline constexpr uint32_t kCmTile16 = 128; // a 16 x 16 picture
 inline constexpr uint32_t kCmTile32 = 512; // a 32 x 32 picture
 inline constexpr uint32_t kCmTile8 = 32; // an 8 x 8 picture
+// The sides of those pictures in pixels.
+inline constexpr uint32_t kCmSide8 = 8;
+inline constexpr uint32_t kCmSide16 = 16;
+inline constexpr uint32_t kCmSide32 = 32;
 
 // res_cmmenu's stream.
 inline constexpr uint32_t kCmMenuBackgrounds = 0;

@@ -72,9 +72,7 @@ constexpr uint32_t kCmSecondLookFirstLook = 5;
 // The time limit's clock.
 constexpr uint32_t kCmFramesPerSecond = 60;
 constexpr uint32_t kCmSecondsPerMinute = 60;
-// A terrain byte: the kind in bits 0-4, the owner side above (at most 2 drawn).
-constexpr uint32_t kCmTerrainKindMask = 31;
-constexpr uint32_t kCmTerrainOwnerShift = 5;
+// The owner side of a terrain byte drawn: at most 2.
 constexpr uint32_t kCmLastOwner = 2;
 // Unit and item kinds 1..5.
 constexpr uint32_t kCmUnitKinds = 5;
@@ -92,6 +90,52 @@ constexpr uint32_t kCmPlayerUnitPalette = 0;
 constexpr uint32_t kCmEnemyUnitPalette = 1;
 constexpr uint32_t kCmItemPalette = 2;
 constexpr uint32_t kCmArenaButtonPalette = 6;
+// Palettes of the menu art: the shop icons', the buttons' and the cursor's (and stars').
+constexpr uint32_t kCmIconPalette = 1;
+constexpr uint32_t kCmButtonPalette = 2;
+constexpr uint32_t kCmCursorPalette = 3;
+// The menu art's background patterns (32 x 32 pictures): the upper screen's, the CO page's and manual's, the shop's.
+constexpr int32_t kCmPatternSide = 32;
+constexpr uint32_t kCmPatternUpper = 0;
+constexpr uint32_t kCmPatternCos = 1;
+constexpr uint32_t kCmPatternShop = 2;
+// Greyed art: the luminance weights of red, green and blue in 1/256.
+constexpr uint32_t kCmGreyRed = 77;
+constexpr uint32_t kCmGreyGreen = 150;
+constexpr uint32_t kCmGreyBlue = 29;
+// A face strip: the face alone, or the face and two more pieces.
+constexpr uint32_t kCmFaceAlone = 1;
+constexpr uint32_t kCmFacePieces = 3;
+// The CO page's grid columns, and the shop's roster columns.
+constexpr uint32_t kCmCoGridColumns = 3;
+constexpr uint32_t kCmRosterColumns = 4;
+// The texts after kCmManualTexts: the manual's upper text, its lower text, the manual page's text, its icons' texts;
+// with the lines each shows.
+constexpr uint32_t kCmManualUpperText = kCmManualTexts;
+constexpr uint32_t kCmManualLowerText = kCmManualTexts + 1;
+constexpr uint32_t kCmManualPageText = kCmManualTexts + 2;
+constexpr uint32_t kCmManualIconTexts = kCmManualTexts + 3;
+constexpr uint32_t kCmManualUpperLines = 5;
+constexpr uint32_t kCmLowerTextLines = 2;
+constexpr uint32_t kCmPowerTextLines = 3;
+constexpr uint32_t kCmManualPageLines = 6;
+// Portraits drawn at full scale (256 in 1/256); two picture names per CO, the first the portrait's.
+constexpr int32_t kCmPortraitScale = 256;
+constexpr uint32_t kCmPortraitNamesPerCo = 2;
+// The CO drawn for an enemy CO number outside 1..kCombatCos.
+constexpr uint32_t kCmEnemyFallbackCo = 5;
+// A cell's palette number is the low four bits of its palette byte.
+constexpr uint32_t kCmCellPaletteMask = 15;
+// Unit sprites, 32 x 32, drawn around the unit's position; their facings up, down and sideways.
+constexpr int32_t kCmSpriteHalf = 16;
+constexpr uint32_t kCmSpriteFacingUp = 0;
+constexpr uint32_t kCmSpriteFacingDown = 1;
+constexpr uint32_t kCmSpriteFacingSide = 2;
+// Hp shown as a digit: tenths rounded up.
+constexpr uint32_t kCmHpPerDigit = 10;
+// The banner's cycled entry (1) in bytes, and the bytes of a colour.
+constexpr uint32_t kCmColourBytes = 2;
+constexpr uint32_t kCmBannerCycledAt = kCmColourBytes;
 // Stars of "Attack", "Rapid", "Move" and "Capt." by shop column.
 constexpr const char* kCmRatingLabels[4] = { "Attack", "Rapid", "Move", "Capt." };
 constexpr uint8_t kCmRatings[4][kCombatShopColumns]
@@ -121,16 +165,17 @@ uint32_t cm_colour(const uint8_t* palette, uint32_t n)
 void cm_blit(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t height, const uint8_t* tiles,
     const uint8_t* palette, bool mirror = false, bool grey = false)
 {
-    uint32_t colours[16] = {};
-    for (uint32_t n = 1; n < 16; ++n) {
+    uint32_t colours[kPalette4Colours] = {};
+    for (uint32_t n = 1; n < kPalette4Colours; ++n) {
         colours[n] = cm_colour(palette, n);
         if (grey) {
             const uint32_t c = colours[n];
-            const uint32_t level = (((c >> 16) & 0xFF) * 77 + ((c >> 8) & 0xFF) * 150 + (c & 0xFF) * 29) >> 8;
-            colours[n] = 0xFF000000u | level << 16 | level << 8 | level;
+            const uint32_t level
+                = (((c >> 16) & 0xFF) * kCmGreyRed + ((c >> 8) & 0xFF) * kCmGreyGreen + (c & 0xFF) * kCmGreyBlue) >> 8;
+            colours[n] = kPixelOpaque | level << 16 | level << 8 | level;
         }
     }
-    const uint32_t tiles_across = width / 8;
+    const uint32_t tiles_across = width / kCellSide;
     for (uint32_t r = 0; r < height; ++r) {
         const int32_t row = y + static_cast<int32_t>(r);
         if (row < 0 || row >= kScreenHeight)
@@ -139,8 +184,8 @@ void cm_blit(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t he
             const int32_t column = x + static_cast<int32_t>(mirror ? width - 1 - c : c);
             if (column < 0 || column >= kScreenWidth)
                 continue;
-            const uint32_t tile = (r / 8) * tiles_across + c / 8;
-            const uint32_t value = cell4_pixel(tiles + tile * 32, c % 8, r % 8);
+            const uint32_t tile = (r / kCellSide) * tiles_across + c / kCellSide;
+            const uint32_t value = cell4_pixel(tiles + tile * kCell4Bytes, c % kCellSide, r % kCellSide);
             if (value != 0)
                 buffer[row * kScreenWidth + column] = colours[value];
         }
@@ -166,9 +211,9 @@ void cm_frame(uint32_t* buffer, int32_t x, int32_t y, int32_t width, int32_t hei
 void cm_pattern(uint32_t* buffer, int32_t y0, int32_t y1, uint32_t pattern)
 {
     cm_fill(buffer, 0, y0, kScreenWidth, y1 - y0, kCmBlack);
-    for (int32_t y = y0; y < y1; y += 32)
-        for (int32_t x = 0; x < kScreenWidth; x += 32)
-            cm_blit(buffer, x, y, 32, std::min<uint32_t>(32, static_cast<uint32_t>(y1 - y)),
+    for (int32_t y = y0; y < y1; y += kCmPatternSide)
+        for (int32_t x = 0; x < kScreenWidth; x += kCmPatternSide)
+            cm_blit(buffer, x, y, kCmPatternSide, std::min<uint32_t>(kCmPatternSide, static_cast<uint32_t>(y1 - y)),
                 cm_art.menu.art + kCmMenuBackgrounds + pattern * kCmTile32, cm_art.menu.palettes);
 }
 
@@ -223,7 +268,8 @@ void cm_band(uint32_t* buffer, const char* text)
 
 void cm_button(uint32_t* buffer, int32_t x, int32_t y, uint32_t offset)
 {
-    cm_blit(buffer, x, y, 32, 32, cm_art.menu.buttons + offset, cm_art.menu.palettes + 2 * kCmPaletteBytes);
+    cm_blit(buffer, x, y, kCmSide32, kCmSide32, cm_art.menu.buttons + offset,
+        cm_art.menu.palettes + kCmButtonPalette * kCmPaletteBytes);
 }
 
 // The handheld CO id of the chosen Combat CO.
@@ -243,7 +289,7 @@ void cm_face(uint32_t* buffer, uint32_t co, int32_t x, int32_t y, uint32_t piece
     if (co >= kCmFaceCos)
         return;
     for (uint32_t i = 0; i < pieces; ++i)
-        cm_blit(buffer, x + 16 * static_cast<int32_t>(i), y, 16, 16,
+        cm_blit(buffer, x + 16 * static_cast<int32_t>(i), y, kCmSide16, kCmSide16,
             cm_art.menu.faces + co * kCmFaceStrip + i * kCmTile16, cm_art.menu.face_palettes + co * kCmPaletteBytes,
             false, grey);
 }
@@ -258,7 +304,7 @@ void cm_portrait(uint32_t* buffer, CombatPicture& cache, uint32_t co, int32_t x,
         cache.key = 0;
         cache.size = 0;
         char name[kCmPortraitNameChars + 1] = {};
-        std::memcpy(name, co_info_body_files + 2 * co * kCmPortraitNameChars, kCmPortraitNameChars);
+        std::memcpy(name, co_info_body_files + kCmPortraitNamesPerCo * co * kCmPortraitNameChars, kCmPortraitNameChars);
         if (name[0] == '\0')
             return;
         char path[kCmPortraitNameChars + 16];
@@ -278,15 +324,15 @@ void cm_portrait(uint32_t* buffer, CombatPicture& cache, uint32_t co, int32_t x,
     }
     combat_hooks().campaign_cells(buffer, cache.bytes, cache.size,
         port_co_mood_palettes + co * kCmPortraitMoods * kCmPaletteBytes, co_info_body_oam, sizeof(co_info_body_oam), 0,
-        x, y, 256, mirror);
+        x, y, kCmPortraitScale, mirror);
 }
 
 // The shop icon of a unit kind (kind 1 and 2 take icon 4 while the chosen CO is 3..6); 5 for a kind not drawn.
 uint32_t cm_kind_icon(uint32_t kind)
 {
     switch (kind) {
-    case 1:
-    case 2: return cm_second_look() ? kCmSecondLookIcon : 0;
+    case kArenaKindFoot:
+    case kArenaKindFootClimbing: return cm_second_look() ? kCmSecondLookIcon : 0;
     case 3: return 1;
     case 4: return 2;
     case 5: return 3;
@@ -298,12 +344,14 @@ void cm_draw_roster(uint32_t* buffer, int32_t x, int32_t y)
 {
     for (uint32_t i = 0; i < cm_state.setup.count && i < kCombatMaxUnits; ++i) {
         const uint8_t kind = cm_state.setup.kinds[i];
-        if (kind == 2)
+        if (kind == kArenaKindFootClimbing)
             continue;
         const uint32_t icon = cm_kind_icon(kind);
         if (icon < kCmNoIcon)
-            cm_blit(buffer, x + 24 * static_cast<int32_t>(i % 4), y + 16 * static_cast<int32_t>(i / 4), 16, 16,
-                cm_art.menu.art + kCmMenuShopIcons + icon * kCmTile16, cm_art.menu.palettes + kCmPaletteBytes);
+            cm_blit(buffer, x + 24 * static_cast<int32_t>(i % kCmRosterColumns),
+                y + 16 * static_cast<int32_t>(i / kCmRosterColumns), kCmSide16, kCmSide16,
+                cm_art.menu.art + kCmMenuShopIcons + icon * kCmTile16,
+                cm_art.menu.palettes + kCmIconPalette * kCmPaletteBytes);
     }
 }
 
@@ -322,31 +370,32 @@ int cm_draw_menu_upper(uint32_t* buffer)
     combat_hooks().mode_heading(buffer, kCmHeadingText);
     if (cm_state.page == kCmPageManual) {
         cm_fill(buffer, 4, 52, 248, 88, kCmWindowColour);
-        cm_lines(buffer, 8, 56, 5, Text_Get(kCmManualTexts));
+        cm_lines(buffer, 8, 56, kCmManualUpperLines, Text_Get(kCmManualUpperText));
         cm_fill(buffer, 4, 148, 248, 40, kCmWindowColour);
-        cm_lines(buffer, 8, 152, 2, Text_Get(kCmManualTexts + 1));
+        cm_lines(buffer, 8, 152, kCmLowerTextLines, Text_Get(kCmManualLowerText));
         return 0;
     }
-    cm_pattern(buffer, 64, kCmBandTop, 0);
+    cm_pattern(buffer, 64, kCmBandTop, kCmPatternUpper);
     const uint32_t co = cm_co_id();
     cm_portrait(buffer, cm_pictures.large, co, 72, 136, 1, kCmLargePictureBytes);
-    cm_face(buffer, co, 168, 88, 1);
-    cm_blit(buffer, 136, 104, 16, 16, cm_art.menu.art + kCmMenuPowerIcon, cm_art.menu.palettes + kCmPaletteBytes);
+    cm_face(buffer, co, 168, 88, kCmFaceAlone);
+    cm_blit(buffer, 136, 104, kCmSide16, kCmSide16, cm_art.menu.art + kCmMenuPowerIcon,
+        cm_art.menu.palettes + kCmIconPalette * kCmPaletteBytes);
     cm_text(buffer, 152, 104, cm_text_or(gCoTable[co].power_text, "CO Power"));
-    cm_lines(buffer, 136, 120, 3, Text_Get(kCmPowerDescriptionText + cm_state.setup.co));
+    cm_lines(buffer, 136, 120, kCmPowerTextLines, Text_Get(kCmPowerDescriptionText + cm_state.setup.co));
     cm_band(buffer, cm_state.page == kCmPageCos ? "Select a CO." : "Select units.");
     return 0;
 }
 
 void cm_draw_cos(uint32_t* buffer)
 {
-    cm_pattern(buffer, 0, kScreenHeight, 1);
+    cm_pattern(buffer, 0, kScreenHeight, kCmPatternCos);
     const uint32_t unlocks = cm_unlocks();
     for (uint32_t k = 0; k < kCombatCos; ++k) {
-        const int32_t x = 48 + 56 * static_cast<int32_t>(k % 3);
-        const int32_t y = 64 + 24 * static_cast<int32_t>(k / 3);
+        const int32_t x = 48 + 56 * static_cast<int32_t>(k % kCmCoGridColumns);
+        const int32_t y = 64 + 24 * static_cast<int32_t>(k / kCmCoGridColumns);
         cm_fill(buffer, x - 1, y - 1, 50, 18, kCmFaceBox);
-        cm_face(buffer, kCombatCoTable[k], x, y, 3, port_cm_co_available(unlocks, k) == 0);
+        cm_face(buffer, kCombatCoTable[k], x, y, kCmFacePieces, port_cm_co_available(unlocks, k) == 0);
         if (k == cm_state.setup.co)
             cm_frame(buffer, x - 3, y - 3, 54, 22, kCmFrameColour);
     }
@@ -355,41 +404,43 @@ void cm_draw_cos(uint32_t* buffer)
 
 void cm_draw_shop(uint32_t* buffer)
 {
-    cm_pattern(buffer, 0, kScreenHeight, 2);
-    const uint8_t* icons = cm_art.menu.palettes + kCmPaletteBytes;
+    cm_pattern(buffer, 0, kScreenHeight, kCmPatternShop);
+    const uint8_t* icons = cm_art.menu.palettes + kCmIconPalette * kCmPaletteBytes;
     char number[16];
     cm_text(buffer, 8, 8, cm_text_or(kCmSurplusText, "Surplus"));
     std::snprintf(number, sizeof(number), "%u", cm_state.setup.budget);
     cm_text_right(buffer, 112, 8, number);
     const uint32_t co = cm_co_id();
-    cm_face(buffer, co, 140, 8, 1);
-    cm_face(buffer, co, 200, 8, 3);
+    cm_face(buffer, co, 140, 8, kCmFaceAlone);
+    cm_face(buffer, co, 200, 8, kCmFacePieces);
     for (uint32_t c = 0; c < kCombatShopColumns; ++c) {
         const int32_t y = 24 + 16 * static_cast<int32_t>(c);
         const bool can = port_cm_can_buy(&cm_state.setup, c) != 0;
         const uint32_t colour = can ? kCmWhite : kCmGrey;
-        cm_blit(buffer, 7, y, 16, 16, cm_art.menu.art + kCmMenuShopIcons + c * kCmTile16, icons, false, !can);
+        cm_blit(
+            buffer, 7, y, kCmSide16, kCmSide16, cm_art.menu.art + kCmMenuShopIcons + c * kCmTile16, icons, false, !can);
         cm_text(buffer, 24, y, cm_text_or(kCmUnitNameTexts[c], "Unit"), colour);
         std::snprintf(number, sizeof(number), "%u", port_cm_prices[c]);
         cm_text_right(buffer, 112, y, number, colour);
     }
-    cm_blit(buffer, 112, 24 + 16 * static_cast<int32_t>(cm_state.shop_kind % kCombatShopColumns), 16, 16,
-        cm_art.menu.art + kCmMenuCursor, cm_art.menu.palettes + 3 * kCmPaletteBytes);
+    cm_blit(buffer, 112, 24 + 16 * static_cast<int32_t>(cm_state.shop_kind % kCombatShopColumns), kCmSide16, kCmSide16,
+        cm_art.menu.art + kCmMenuCursor, cm_art.menu.palettes + kCmCursorPalette * kCmPaletteBytes);
     for (int32_t i = 0; i < static_cast<int32_t>(kCombatMaxUnits); ++i)
-        cm_disc(buffer, 136 + 24 * (i % 4), 32 + 16 * (i / 4), 7, kCmDisc);
+        cm_disc(buffer, 136 + 24 * (i % kCmRosterColumns), 32 + 16 * (i / kCmRosterColumns), 7, kCmDisc);
     cm_draw_roster(buffer, 127, 24);
     const uint32_t column = cm_state.shop_kind % kCombatShopColumns;
     const uint32_t picture = column + (cm_second_look() ? kCmSecondLookPictures : 0);
-    cm_blit(buffer, 8, 88, 32, 32, cm_art.menu.art + kCmMenuPictures + picture * kCmTile32, icons);
+    cm_blit(buffer, 8, 88, kCmSide32, kCmSide32, cm_art.menu.art + kCmMenuPictures + picture * kCmTile32, icons);
     for (uint32_t r = 0; r < 4; ++r) {
         const int32_t y = 88 + 16 * static_cast<int32_t>(r);
         cm_text(buffer, 56, y, kCmRatingLabels[r]);
         for (uint32_t s = 0; s < kCmRatings[r][column]; ++s)
-            cm_blit(buffer, 88 + 8 * static_cast<int32_t>(s), y + 4, 8, 8, cm_art.menu.art + kCmMenuStar,
-                cm_art.menu.palettes + 3 * kCmPaletteBytes);
+            cm_blit(buffer, 88 + 8 * static_cast<int32_t>(s), y + 4, kCmSide8, kCmSide8, cm_art.menu.art + kCmMenuStar,
+                cm_art.menu.palettes + kCmCursorPalette * kCmPaletteBytes);
     }
-    cm_lines(buffer, 8, 152, 2, Text_Get(kCmUnitDescriptionText + column));
-    cm_blit(buffer, 216, 88, 32, 16, cm_art.menu.buttons + kCmButtonRefund, cm_art.menu.palettes + 2 * kCmPaletteBytes);
+    cm_lines(buffer, 8, 152, kCmLowerTextLines, Text_Get(kCmUnitDescriptionText + column));
+    cm_blit(buffer, 216, 88, kCmSide32, kCmSide16, cm_art.menu.buttons + kCmButtonRefund,
+        cm_art.menu.palettes + kCmButtonPalette * kCmPaletteBytes);
     if (port_cm_ready(&cm_state.setup) != 0)
         cm_button(buffer, 224, 128, kCmButtonStart);
     if (cm_state.map_error != 0)
@@ -398,12 +449,12 @@ void cm_draw_shop(uint32_t* buffer)
 
 void cm_draw_manual(uint32_t* buffer)
 {
-    cm_pattern(buffer, 0, kScreenHeight, 1);
-    cm_lines(buffer, 8, 8, 6, Text_Get(kCmManualTexts + 2));
+    cm_pattern(buffer, 0, kScreenHeight, kCmPatternCos);
+    cm_lines(buffer, 8, 8, kCmManualPageLines, Text_Get(kCmManualPageText));
     for (uint32_t i = 0; i < kCmManualIcons; ++i) {
         const int32_t y = 104 + 16 * static_cast<int32_t>(i);
-        cm_blit(buffer, 8, y, 16, 16, cm_art.manual.icons + i * kCmTile16, cm_art.manual.palettes);
-        const char* text = Text_Get(kCmManualTexts + 3 + i);
+        cm_blit(buffer, 8, y, kCmSide16, kCmSide16, cm_art.manual.icons + i * kCmTile16, cm_art.manual.palettes);
+        const char* text = Text_Get(kCmManualIconTexts + i);
         if (text != nullptr)
             cm_text(buffer, 24, y, text);
     }
@@ -420,9 +471,9 @@ void ca_draw_gauges(uint32_t* buffer, const CombatArena& arena)
             uint8_t cycled[kCmPaletteBytes];
             std::memcpy(cycled, palette, sizeof(cycled));
             const uint32_t source = (frame / kCmBannerCycleFrames) % kCmBannerCycleColours + 1;
-            cycled[2] = palette[2 * source];
-            cycled[3] = palette[2 * source + 1];
-            cm_blit(buffer, left, 176, 32, 16, cm_art.arena.banner, cycled);
+            cycled[kCmBannerCycledAt] = palette[kCmColourBytes * source];
+            cycled[kCmBannerCycledAt + 1] = palette[kCmColourBytes * source + 1];
+            cm_blit(buffer, left, 176, kCmSide32, kCmSide16, cm_art.arena.banner, cycled);
             continue;
         }
         if (side.co == 0 || side.co >= kArenaPowers)
@@ -433,7 +484,7 @@ void ca_draw_gauges(uint32_t* buffer, const CombatArena& arena)
         for (uint32_t c = 0; c < cells; ++c) {
             const uint32_t fill = cm_arena_gauge_fill(cost, side.gauge, c);
             const int32_t bob = full ? cm_arena_gauge_bob(static_cast<int32_t>(frame), static_cast<int32_t>(c)) : 0;
-            cm_blit(buffer, left + 6 * static_cast<int32_t>(c), 184 - bob, 8, 8,
+            cm_blit(buffer, left + 6 * static_cast<int32_t>(c), 184 - bob, kCmSide8, kCmSide8,
                 cm_art.arena.sub + kCmGaugeCells + fill * kCmTile8, palette);
         }
     }
@@ -446,7 +497,7 @@ int ca_draw_upper(uint32_t* buffer)
     const CombatArena& arena = cm_state.arena;
     cm_portrait(buffer, cm_pictures.sides[0], cm_co_id(), 32, 128, 1, kCmSmallPictureBytes);
     const uint32_t enemy = arena.sides[1].co;
-    const uint32_t enemy_id = enemy >= 1 && enemy <= kCombatCos ? kCombatCoTable[enemy - 1] : 5;
+    const uint32_t enemy_id = enemy >= 1 && enemy <= kCombatCos ? kCombatCoTable[enemy - 1] : kCmEnemyFallbackCo;
     cm_portrait(buffer, cm_pictures.sides[1], enemy_id, 224, 128, 0, kCmSmallPictureBytes);
     const bool on_field = arena.actors[0].hp != 0;
     for (uint32_t i = 0; i < arena.roster_count && i < kCombatMaxUnits; ++i) {
@@ -456,14 +507,15 @@ int ca_draw_upper(uint32_t* buffer)
         const bool moving = arena.used[i] == 0 || (i == arena.selected && on_field);
         const uint32_t image = moving ? (arena.frames / kCmRosterFrameLength) % kCmRosterAnimation : kCmRosterSpent;
         cm_blit(buffer, 76 + 24 * static_cast<int32_t>(i / kArenaRosterRow),
-            8 + 16 * static_cast<int32_t>(i % kArenaRosterRow), 16, 16,
+            8 + 16 * static_cast<int32_t>(i % kArenaRosterRow), kCmSide16, kCmSide16,
             cm_art.arena.sub + kCmRosterIcons + (icon * kCmRosterImages + image) * kCmTile16,
             cm_art.arena.sub_palettes);
     }
     ca_draw_gauges(buffer, arena);
     if (arena.state == kArenaDeploying)
-        cm_blit(buffer, 68 + 24 * (arena.selected / kArenaRosterRow), 16 * (arena.selected % kArenaRosterRow), 16, 16,
-            cm_art.arena.sub + kCmSubCursor, cm_art.arena.sub_palettes + 3 * kCmPaletteBytes);
+        cm_blit(buffer, 68 + 24 * (arena.selected / kArenaRosterRow), 16 * (arena.selected % kArenaRosterRow),
+            kCmSide16, kCmSide16, cm_art.arena.sub + kCmSubCursor,
+            cm_art.arena.sub_palettes + kCmCursorPalette * kCmPaletteBytes);
     if (arena.rules.time_limit > 0) {
         const uint32_t limit = kArenaFramesPerMinute * arena.rules.time_limit;
         const uint32_t r = arena.frames < limit ? limit - arena.frames : 0;
@@ -482,8 +534,8 @@ void ca_map_draw(uint32_t* buffer)
     int32_t view_x = 0;
     int32_t view_y = 0;
     cm_arena_view(&arena, &view_x, &view_y);
-    const int32_t width = arena.map.size & 0xFF;
-    const int32_t height = arena.map.size >> 8;
+    const int32_t width = arena.map.size & kCombatMapWidthMask;
+    const int32_t height = arena.map.size >> kCombatMapHeightShift;
     const int32_t first_x = view_x / kArenaTilePixels;
     const int32_t first_y = view_y / kArenaTilePixels;
     for (int32_t pass = 0; pass < 2; ++pass) {
@@ -494,21 +546,24 @@ void ca_map_draw(uint32_t* buffer)
                 const int32_t py = ty * kArenaTilePixels - view_y;
                 if (pass == 0) {
                     if (id < kCmCellArt)
-                        cm_blit(buffer, px, py, 16, 16, cm_art.arena.cells + id * kCmTile16,
+                        cm_blit(buffer, px, py, kCmSide16, kCmSide16, cm_art.arena.cells + id * kCmTile16,
                             cm_art.arena.cell_palettes
-                                + (cm_art.arena.cell_palettes[kCmPaletteBank + id] & 15) * kCmPaletteBytes);
+                                + (cm_art.arena.cell_palettes[kCmPaletteBank + id] & kCmCellPaletteMask)
+                                    * kCmPaletteBytes);
                     continue;
                 }
                 const uint8_t terrain = arena.terrain[id & (kArenaTerrainBytes - 1)];
-                const uint32_t kind = terrain & kCmTerrainKindMask;
-                const uint32_t owner = std::min<uint32_t>(terrain >> kCmTerrainOwnerShift, kCmLastOwner);
+                const uint32_t kind = terrain & kTerrainAttrKindMask;
+                const uint32_t owner = std::min<uint32_t>(terrain >> kTerrainAttrOwnerShift, kCmLastOwner);
                 const bool top
                     = std::find(std::begin(kCmTopKinds), std::end(kCmTopKinds), kind) != std::end(kCmTopKinds)
                     || (kind == kKindHq && owner != 0);
                 if (!top)
                     continue;
-                const uint32_t palette = kind == 3 || kind == 4 ? kCmTopPalette : kCmTopPalette + owner;
-                cm_blit(buffer, px, py - kArenaTilePixels, 16, 16, cm_art.arena.cells + (kCmCellArt + kind) * kCmTile16,
+                const uint32_t palette
+                    = kind == kKindMountain || kind == kKindForest ? kCmTopPalette : kCmTopPalette + owner;
+                cm_blit(buffer, px, py - kArenaTilePixels, kCmSide16, kCmSide16,
+                    cm_art.arena.cells + (kCmCellArt + kind) * kCmTile16,
                     cm_art.arena.other_palettes + palette * kCmPaletteBytes);
             }
         }
@@ -517,19 +572,21 @@ void ca_map_draw(uint32_t* buffer)
         if (unit.hp == 0 || unit.kind < 1 || unit.kind > kCmUnitKinds)
             continue;
         uint32_t look = unit.kind - 1u;
-        if (unit.side == kArenaSidePlayer && unit.kind <= 2 && cm_second_look())
+        if (unit.side == kArenaSidePlayer && unit.kind <= kArenaKindFootClimbing && cm_second_look())
             look = kCmSecondLookFirstLook + unit.kind - 1u;
-        const uint32_t facing = unit.facing == kArenaFacingUp ? 0 : unit.facing == kArenaFacingDown ? 1 : 2;
+        const uint32_t facing = unit.facing == kArenaFacingUp ? kCmSpriteFacingUp
+            : unit.facing == kArenaFacingDown                 ? kCmSpriteFacingDown
+                                                              : kCmSpriteFacingSide;
         const uint32_t frame = (unit.steps / kCmSpriteStepLength) % kCmSpriteFrames;
         const int32_t cx = unit.x / kArenaPixelUnits - view_x;
         const int32_t cy = unit.y / kArenaPixelUnits - view_y;
-        cm_blit(buffer, cx - 16, cy - 16, 32, 32,
+        cm_blit(buffer, cx - kCmSpriteHalf, cy - kCmSpriteHalf, kCmSide32, kCmSide32,
             cm_art.arena.units + ((look * kCmSpriteFacings + facing) * kCmSpriteFrames + frame) * kCmTile32,
             cm_art.arena.other_palettes
                 + (unit.side == kArenaSidePlayer ? kCmPlayerUnitPalette : kCmEnemyUnitPalette) * kCmPaletteBytes,
             unit.facing == kArenaFacingRight);
         if (unit.hp <= kCmHpShownBelow) {
-            const char digit[2] = { static_cast<char>('0' + (unit.hp + 9) / 10), '\0' };
+            const char digit[2] = { static_cast<char>('0' + (unit.hp + kCmHpPerDigit - 1) / kCmHpPerDigit), '\0' };
             cm_text(buffer, cx, cy + 1, digit);
         }
     }
@@ -542,8 +599,8 @@ void ca_map_draw(uint32_t* buffer)
             continue;
         if (item.timer < kCmItemBlinkFrames && (arena.frames & kCmItemBlinkBit) != 0)
             continue;
-        cm_blit(buffer, item.x / kArenaPixelUnits - view_x - 8, item.y / kArenaPixelUnits - view_y - 8, 16, 16,
-            cm_art.arena.items + (item.kind - 1u) * kCmTile16,
+        cm_blit(buffer, item.x / kArenaPixelUnits - view_x - 8, item.y / kArenaPixelUnits - view_y - 8, kCmSide16,
+            kCmSide16, cm_art.arena.items + (item.kind - 1u) * kCmTile16,
             cm_art.arena.other_palettes + kCmItemPalette * kCmPaletteBytes);
     }
     for (const CombatArenaBlast& blast : arena.blasts) {
@@ -556,9 +613,9 @@ void ca_map_draw(uint32_t* buffer)
     }
     const uint8_t* buttons = cm_art.arena.other_palettes + kCmArenaButtonPalette * kCmPaletteBytes;
     if (cm_arena_power_ready(&arena, kArenaSidePlayer) != 0)
-        cm_blit(buffer, 224, 160, 32, 32, cm_art.arena.buttons, buttons);
+        cm_blit(buffer, 224, 160, kCmSide32, kCmSide32, cm_art.arena.buttons, buttons);
     if (arena.state == kArenaDeploying)
-        cm_blit(buffer, 224, 160, 32, 32, cm_art.arena.buttons + kCmTile32, buttons);
+        cm_blit(buffer, 224, 160, kCmSide32, kCmSide32, cm_art.arena.buttons + kCmTile32, buttons);
     if (arena.state == kArenaWon || arena.state == kArenaLost) {
         cm_fill(buffer, 48, 72, 160, 48, kCmWindowColour);
         cm_frame(buffer, 48, 72, 160, 48, kCmWhite);

@@ -275,7 +275,8 @@ int cm_stage_map_decode(const uint8_t* file, uint64_t size, CombatMap* map)
     CombatMap unpacked;
     if (port_cm_map_decode(&unpacked, decoded, written) == 0)
         return 0;
-    const uint32_t cells = static_cast<uint32_t>(unpacked.size & 0xFF) * (unpacked.size >> 8);
+    const uint32_t cells
+        = static_cast<uint32_t>(unpacked.size & kCombatMapWidthMask) * (unpacked.size >> kCombatMapHeightShift);
     for (uint32_t i = 0; i < cells; ++i)
         if (unpacked.cells[i] >= kCmCellIdLimit)
             return 0;
@@ -477,8 +478,8 @@ void cm_arena_view(const CombatArena* arena, int32_t* view_x, int32_t* view_y)
         x = arena->hq_x * kArenaTilePixels - (kCmViewHalfWidth - kCmViewHqShift);
         y = arena->hq_y * kArenaTilePixels - (kCmViewHalfHeight - kCmViewHqShift);
     }
-    const int32_t width = arena->map.size & 0xFF;
-    const int32_t height = arena->map.size >> 8;
+    const int32_t width = arena->map.size & kCombatMapWidthMask;
+    const int32_t height = arena->map.size >> kCombatMapHeightShift;
     if (x > (width - kCmViewTilesWide) * kArenaTilePixels)
         x = (width - kCmViewTilesWide) * kArenaTilePixels;
     if (y > (height - kCmViewTilesHigh) * kArenaTilePixels)

@@ -1,5 +1,7 @@
 #include "game/combat/combat_setup.h"
 
+#include "game/shell/base/byte_cursor.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -17,6 +19,13 @@ constexpr size_t kSetupCountAt = 20;
 constexpr size_t kSetupCoAt = 21;
 constexpr size_t kSetupStageAt = 22;
 constexpr size_t kSetupDifficultyAt = 23;
+// The last cell of the CO grid.
+constexpr uint32_t kSetupLastCell = kSetupGridColumns * kSetupGridRows - 1;
+// A stage map's bytes: its width and height, then a u16 per cell.
+constexpr size_t kSetupMapWidthAt = 0;
+constexpr size_t kSetupMapHeightAt = 1;
+constexpr size_t kSetupMapCellsAt = 2;
+constexpr size_t kSetupMapCellBytes = 2;
 
 bool setup_cell_open(uint32_t unlocks, uint32_t cell)
 {
@@ -40,14 +49,12 @@ uint32_t setup_spent(const CombatSetup& setup)
 
 uint32_t port_cm_price(uint32_t kind)
 {
-    switch (kind) {
-    case 1:
-    case 2: return 1000;
-    case 3: return 3000;
-    case 4: return 5000;
-    case 5: return 6000;
-    default: return 0;
-    }
+    // The climbing foot unit is bought as the foot unit.
+    const uint32_t bought = kind == kArenaKindFootClimbing ? kArenaKindFoot : kind;
+    for (uint32_t column = 0; column < kCombatShopColumns; ++column)
+        if (port_cm_unit_tiles[column] == bought)
+            return port_cm_prices[column];
+    return 0;
 }
 
 void port_cm_reset(CombatSetup* setup)
@@ -84,8 +91,8 @@ int port_cm_move(CombatSetup* setup, uint32_t unlocks, uint32_t direction)
     }
     uint32_t row = setup->co / kSetupGridColumns;
     const uint32_t column = setup->co % kSetupGridColumns;
-    if (direction == 2 || direction == 3) {
-        const uint32_t step = direction == 2 ? kSetupGridRows - 1 : 1;
+    if (direction == kCmMoveUp || direction == kCmMoveDown) {
+        const uint32_t step = direction == kCmMoveUp ? kSetupGridRows - 1 : 1;
         do
             row = (row + step) % kSetupGridRows;
         while (!setup_cell_open(unlocks, row * kSetupGridColumns + column));
@@ -93,11 +100,11 @@ int port_cm_move(CombatSetup* setup, uint32_t unlocks, uint32_t direction)
         setup->co_anchor = setup->co;
         return static_cast<int>(row);
     }
-    if (direction > 1)
+    if (direction > kCmMoveRight)
         return static_cast<int>(row);
-    const bool right = direction == 1;
+    const bool right = direction == kCmMoveRight;
     const uint32_t to = (column + (right ? 1 : kSetupGridColumns - 1)) % kSetupGridColumns;
-    const int32_t start = setup->co_anchor > 8 ? 0 : setup->co_anchor / kSetupGridColumns;
+    const int32_t start = setup->co_anchor > kSetupLastCell ? 0 : setup->co_anchor / kSetupGridColumns;
     // Right searches from the start row downward, then upward from it; left upward first, then downward.
     const int32_t first_step = right ? 1 : -1;
     for (const int32_t step : { first_step, -first_step })
@@ -154,16 +161,17 @@ int port_cm_ready(const CombatSetup* setup)
 
 int port_cm_map_decode(CombatMap* destination, const uint8_t* bytes, size_t length)
 {
-    if (destination == nullptr || bytes == nullptr || length < 2)
+    if (destination == nullptr || bytes == nullptr || length < kSetupMapCellsAt)
         return 0;
-    const size_t width = bytes[0];
-    const size_t height = bytes[1];
-    if (width == 0 || height == 0 || width * height > kCombatMapCells || length < 2 + 2 * width * height)
+    const size_t width = bytes[kSetupMapWidthAt];
+    const size_t height = bytes[kSetupMapHeightAt];
+    if (width == 0 || height == 0 || width * height > kCombatMapCells
+        || length < kSetupMapCellsAt + kSetupMapCellBytes * width * height)
         return 0;
     *destination = CombatMap {};
-    destination->size = static_cast<uint16_t>(width | height << 8);
+    destination->size = static_cast<uint16_t>(width | height << kCombatMapHeightShift);
     for (size_t i = 0; i < width * height; ++i)
-        destination->cells[i] = static_cast<uint16_t>(bytes[2 + 2 * i] | bytes[3 + 2 * i] << 8);
+        destination->cells[i] = byte_cursor::load_u16le(bytes + kSetupMapCellsAt + kSetupMapCellBytes * i);
     return 1;
 }
 

@@ -16,6 +16,25 @@ inline constexpr uint32_t kCombatCos = 7;
 inline constexpr uint32_t kCombatShopColumns = 4;
 inline constexpr uint32_t kCombatMapCells = 1288;
 inline constexpr size_t kCombatCheckpointBytes = 24;
+// A stage map's size: the width in the low byte, the height above.
+inline constexpr uint32_t kCombatMapWidthMask = 0xFF;
+inline constexpr uint32_t kCombatMapHeightShift = 8;
+// Unit kinds 1..5: 1 and 2 are one unit (2 on a mountain); kinds up to 3 fire while the button is held (and aim in
+// fire mode 1); kinds from 3 are held back by rivers and mountains.
+inline constexpr uint8_t kArenaKindFirst = 1;
+inline constexpr uint8_t kArenaKindLast = 5;
+inline constexpr uint8_t kArenaKindFoot = 1;
+// The foot unit as it stands on a mountain.
+inline constexpr uint8_t kArenaKindFootClimbing = 2;
+inline constexpr uint8_t kArenaKindLastRapid = 3;
+inline constexpr uint8_t kArenaKindFirstHeavy = 3;
+// The directions of port_cm_move.
+enum CombatSetupDirection : uint32_t {
+    kCmMoveLeft = 0,
+    kCmMoveRight = 1,
+    kCmMoveUp = 2,
+    kCmMoveDown = 3,
+};
 
 struct CombatSetup {
     uint32_t budget; // points left

@@ -20,19 +20,15 @@ constexpr uint32_t kPanelsTwoMapHeading = 0x7d000018;
 // The rules' help lines: 0x7F000000 + n.
 constexpr uint32_t kPanelsHelp = 0x7f000000;
 constexpr uint32_t kPanelsHelpFog = 26;
-constexpr uint32_t kPanelsHelpWeather[5] = { 28, 30, 29, 31, 27 }; // clear, snow, rain, sand, random
+constexpr uint32_t kPanelsHelpWeather[kSetupWeathers] = { 28, 30, 29, 31, 27 }; // clear, snow, rain, sand, random
 constexpr uint32_t kPanelsHelpLand = 32;
 constexpr uint32_t kPanelsHelpFunds = 36; // funds, days, goal and powers follow one after the other
 constexpr uint32_t kPanelsHelpVisual = 40;
 constexpr uint32_t kPanelsHelpAi = 45;
-// Rule rows, and the values that wrap.
-constexpr uint32_t kPanelsRowWeather = 1;
-constexpr uint32_t kPanelsRowLand = 2;
-constexpr uint32_t kPanelsRowVisual = 7;
-constexpr uint32_t kPanelsRowAi = 8;
+// The random weather, a map's own weathers, and the funds' wrap.
 constexpr uint32_t kPanelsRandomWeather = 4;
+constexpr uint32_t kPanelsWeatherMask = 3; // a map's own weather, 0..3
 constexpr uint32_t kPanelsFundsWrap = 10000;
-constexpr uint32_t kPanelsVisualSettings = 5;
 // Art: the bracket pieces (tiles 8 and 10 of the common controls), the back button (byte 512), the roster arrows
 // (bytes 0 and 512 of the second touch icons) and the rules rows' arrows (bytes 1,536 and 1,664).
 constexpr uint32_t kPanelsTileBytes = 32;
@@ -61,12 +57,12 @@ constexpr uint32_t kPanelsHelpWidth = 248;
 uint32_t battle_rules_help(uint32_t row, const VersusRules& rules)
 {
     switch (row) {
-    case 0: return kPanelsHelp + kPanelsHelpFog;
-    case kPanelsRowWeather: return kPanelsHelp + kPanelsHelpWeather[rules.weather % 5];
-    case kPanelsRowLand: return kPanelsHelp + kPanelsHelpLand + rules.land;
-    case kPanelsRowVisual: return kPanelsHelp + kPanelsHelpVisual + rules.visual;
-    case kPanelsRowAi: return kPanelsHelp + kPanelsHelpAi + rules.ai;
-    default: return kPanelsHelp + kPanelsHelpFunds + (row - 3); // funds, days, goal, powers
+    case kRuleRowFog: return kPanelsHelp + kPanelsHelpFog;
+    case kRuleRowWeather: return kPanelsHelp + kPanelsHelpWeather[rules.weather % kSetupWeathers];
+    case kRuleRowLand: return kPanelsHelp + kPanelsHelpLand + rules.land;
+    case kRuleRowVisual: return kPanelsHelp + kPanelsHelpVisual + rules.visual;
+    case kRuleRowAi: return kPanelsHelp + kPanelsHelpAi + rules.ai;
+    default: return kPanelsHelp + kPanelsHelpFunds + (row - kRuleRowFunds); // funds, days, goal, powers
     }
 }
 
@@ -137,14 +133,14 @@ VersusRules battle_rules_of(const BattleState& state)
     const BattleRules& rules = state.rules;
     VersusRules out {};
     out.fog = header.fog;
-    out.weather = header.random_weather != 0 ? kPanelsRandomWeather : header.weather & 3u;
-    out.land = header.land & 3u;
+    out.weather = header.random_weather != 0 ? kPanelsRandomWeather : header.weather & kPanelsWeatherMask;
+    out.land = header.land & kSetupLandMask;
     out.funds = rules.funds_per_property % kPanelsFundsWrap;
     out.days = rules.day_limit;
     out.goal = rules.property_goal;
     out.powers = rules.power_meters_on;
-    out.visual = rules.battle_animations % kPanelsVisualSettings;
-    out.ai = rules.computer_level & 3u;
+    out.visual = rules.battle_animations % kSetupVisuals;
+    out.ai = rules.computer_level & kSetupAiMask;
     return out;
 }
 

@@ -193,7 +193,7 @@ void dcs_lower_picture(uint32_t* pixels, uint32_t co, int32_t offset)
 {
     const uint8_t setting = dcs_setting(co);
     const uint32_t picture = dcs_picture_of(setting);
-    const uint32_t key = 2 * co + picture + 1;
+    const uint32_t key = kCoBodyPictures * co + picture + 1;
     if (key != co_room.lower_key) {
         co_room.lower_key = 0;
         co_room.lower_size = 0;
@@ -216,7 +216,7 @@ void dcs_lower_picture(uint32_t* pixels, uint32_t co, int32_t offset)
         co_room.lower_size = written;
     }
     campaign_cells(pixels, co_room.lower_body, co_room.lower_size, dcs_mood_palette(co, dcs_variant_of(setting)),
-        co_info_body_oam, sizeof co_info_body_oam, 0, kDcsPictureX + offset, kDcsPictureY, 256, 0);
+        co_info_body_oam, sizeof co_info_body_oam, 0, kDcsPictureX + offset, kDcsPictureY, kCellsUnitScale, 0);
 }
 
 // A cell's face: the 32 x 16 and 16 x 16 blocks of the CO's face art, in its colours or black when not bought.
@@ -224,7 +224,7 @@ void dcs_face(uint32_t* pixels, uint32_t cell, uint32_t co)
 {
     static const uint8_t black[kFrontPaletteBytes] = {};
     const uint8_t setting = dcs_setting(co);
-    const uint8_t* face = co_info_faces + (2 * co + dcs_picture_of(setting)) * kDcsFaceBytes;
+    const uint8_t* face = co_info_faces + (kCoBodyPictures * co + dcs_picture_of(setting)) * kDcsFaceBytes;
     const uint8_t* palette = front_hooks().dc_co_available(co) ? dcs_mood_palette(co, dcs_variant_of(setting)) : black;
     const int32_t x = kDcsColumnWidth * static_cast<int32_t>(cell % kCoGridColumns);
     const int32_t y = kCoGridRowTops[cell / kCoGridColumns];
@@ -326,7 +326,7 @@ int dcs_draw_upper(uint32_t* pixels)
         const int32_t icon = row < 2 ? kDcsFirstArmyIcon + 1 : std::min(kDcsFirstArmyIcon + row, kDcsLastArmyIcon);
         hooks.port_front_icon(pixels, icon, kDcsIconX, kDcsPlateY);
         campaign_cells(pixels, co_info_names + co * kDcsNameBytes, kDcsNameBytes, co_info_name_palette,
-            co_info_name_oam, sizeof co_info_name_oam, 0, kDcsPlateX, kDcsPlateY, 256, 0);
+            co_info_name_oam, sizeof co_info_name_oam, 0, kDcsPlateX, kDcsPlateY, kCellsUnitScale, 0);
     }
     for (uint32_t i = kDcsLineTop * kScreenWidth; i < kScreenPixelCount; ++i)
         pixels[i] = kDcsBlack;
@@ -385,7 +385,7 @@ void dc_draw_button(uint32_t* pixels, uint32_t n)
     if (at + 2 <= sizeof co_room.button_cells)
         campaign_cells(pixels, co_room.button_tiles, sizeof co_room.button_tiles, co_room.button_palette,
             co_room.button_cells + at, sizeof co_room.button_cells - at, 0, kCoButtonX[n] + kDcsButtonPicture,
-            kCoButtonY[n] + kDcsButtonPicture, 256, 0);
+            kCoButtonY[n] + kDcsButtonPicture, kCellsUnitScale, 0);
     if (dcs_state().dc_variant == n)
         dc_cursor(pixels, kCoButtonX[n] - kDcsButtonFrameInset, kCoButtonY[n] - kDcsButtonFrameInset, kDcsButtonFrame,
             kDcsButtonFrame);

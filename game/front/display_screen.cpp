@@ -186,7 +186,7 @@ void display_select(uint32_t index)
         display_screen.save_failed = 1;
         return;
     }
-    std::memcpy(&front_art.wall_layers[2], &display_screen.candidate, sizeof(TiledBackground));
+    std::memcpy(&front_art.wall_layers[kWallChosenLayer], &display_screen.candidate, sizeof(TiledBackground));
     front_art.wallpaper_phase_offset = kDisplayFreshPhase;
     front_art.wallpaper_selection = index;
     front_state.wallpaper_origin = front_state.frame;

@@ -45,6 +45,10 @@ constexpr uint32_t kAssetDeep = 8;
 constexpr uint32_t kAssetShallow = 4;
 // Bytes of map per tile column of a 32-row map.
 constexpr uint32_t kAssetMapBytesPerColumn = 64;
+// The backgrounds port_text_bg draws: 4 or 8 bits a pixel, 32 or 64 entries each way, 2 bytes an entry.
+constexpr uint32_t kAssetMapEntryBytes = 2;
+// A wallpaper file: its tiles, map and palette (LZ77 streams), each starting at a multiple of 4 bytes.
+constexpr uint64_t kAssetWallpaperAlign = 4;
 // The wallpaper cycle: 64-frame stages of 8, a drift over 64 pixels, 16 blend steps of 4 frames.
 constexpr uint32_t kAssetStageFrames = 64;
 constexpr uint32_t kAssetStages = 8;
@@ -104,7 +108,7 @@ int asset_wall_base()
     FrontFile file;
     if (!file.read(kAssetWallBase) || file.size < kAssetWallBaseMin)
         return -1;
-    for (uint32_t layer = 0; layer < 2; ++layer)
+    for (uint32_t layer = 0; layer < kWallBaseLayers; ++layer)
         asset_layout(
             front_art.wall_layers[layer], kAssetWallBaseTileBytes, kFrontPaletteBytes, kAssetWideMap, kAssetShallow);
     if (!file.decode(0, front_art.wall_layers[0].tiles, kAssetWallBaseTileBytes)
@@ -123,10 +127,10 @@ int asset_chosen_wallpaper()
     const uint32_t saved = front_hooks().port_front_wallpaper_load();
     front_art.wallpaper_phase_offset = 0;
     front_art.wallpaper_selection = saved;
-    if (saved < kWallpaperCount && wallpaper_read(saved, front_art.wall_layers[2]) == 0)
+    if (saved < kWallpaperCount && wallpaper_read(saved, front_art.wall_layers[kWallChosenLayer]) == 0)
         return 0;
     front_art.wallpaper_selection = 0;
-    return wallpaper_read(0, front_art.wall_layers[2]);
+    return wallpaper_read(0, front_art.wall_layers[kWallChosenLayer]);
 }
 
 // "pelmar/res_modefont": the mode heading's letters, end pieces and palettes.
@@ -360,18 +364,21 @@ void sprite(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t hei
     const int64_t end_column = std::clamp<int64_t>(kScreenWidth - static_cast<int64_t>(x), 0, width);
     const int64_t first_row = std::clamp<int64_t>(-static_cast<int64_t>(y), 0, height);
     const int64_t end_row = std::clamp<int64_t>(kScreenHeight - static_cast<int64_t>(y), 0, height);
-    const uint32_t tiles_across = width / 8;
+    const uint32_t tiles_across = width / kCellSide;
+    constexpr auto kSide = static_cast<int64_t>(kCellSide);
     for (int64_t r = first_row; r < end_row; ++r) {
         // Pixel row r runs through the row of tiles holding it, 4 bytes of each tile: laid end to end first.
-        const uint8_t* tile_row = tiles + (static_cast<uint32_t>(r) / 8) * tiles_across * kTileBytes + (r % 8) * 4;
+        const uint8_t* tile_row
+            = tiles + (static_cast<uint32_t>(r) / kCellSide) * tiles_across * kTileBytes + (r % kSide) * kCell4RowBytes;
         uint32_t* out = buffer + (y + r) * kScreenWidth;
         for (int64_t slice = first_column - first_column % kSliceTexels; slice < end_column; slice += kSliceTexels) {
             // Only the tiles of the columns drawn are read.
             uint8_t bytes[kSliceTexels / 2];
             const int64_t first = std::max(first_column, slice);
             const int64_t end = std::min(end_column, slice + kSliceTexels);
-            for (int64_t tile = first / 8; tile < (end + 7) / 8; ++tile)
-                std::memcpy(bytes + (tile - slice / 8) * 4, tile_row + tile * kTileBytes, 4);
+            for (int64_t tile = first / kSide; tile < (end + kSide - 1) / kSide; ++tile)
+                std::memcpy(
+                    bytes + (tile - slice / kSide) * kCell4RowBytes, tile_row + tile * kTileBytes, kCell4RowBytes);
             texel_row(bytes, kSliceTexels, false, colours, static_cast<uint32_t>(first - slice),
                 static_cast<uint32_t>(end - first), out + x + first);
         }
@@ -396,10 +403,10 @@ bool tiled_background_drawable(const TiledBackground& background)
     const uint64_t map_bytes = background.map_height == kAssetMapRows
         ? static_cast<uint64_t>(background.map_width) * kAssetMapBytesPerColumn
         : kTiledBackgroundMapBytes;
-    const bool sides = (background.map_width == 32 || background.map_width == 64)
-        && (background.map_height == 32 || background.map_height == 64);
-    return (background.bits_per_pixel == 4 || background.bits_per_pixel == 8) && sides
-        && map_bytes >= static_cast<uint64_t>(background.map_width) * background.map_height * 2;
+    const bool sides = (background.map_width == kAssetNarrowMap || background.map_width == kAssetWideMap)
+        && (background.map_height == kAssetNarrowMap || background.map_height == kAssetWideMap);
+    return (background.bits_per_pixel == kAssetShallow || background.bits_per_pixel == kAssetDeep) && sides
+        && map_bytes >= static_cast<uint64_t>(background.map_width) * background.map_height * kAssetMapEntryBytes;
 }
 
 } // namespace
@@ -433,10 +440,11 @@ int wallpaper_read(uint32_t index, TiledBackground& destination)
     uint64_t consumed = 0;
     if (!file.decode(0, destination.tiles, kAssetWallpaperTiles, &consumed))
         return -1;
-    const uint64_t map_at = (consumed + 3) / 4 * 4;
+    const uint64_t map_at = (consumed + kAssetWallpaperAlign - 1) / kAssetWallpaperAlign * kAssetWallpaperAlign;
     if (!file.decode(map_at, destination.map, kAssetWallpaperMap, &consumed))
         return -1;
-    const uint64_t palette_at = map_at + (consumed + 3) / 4 * 4;
+    const uint64_t palette_at
+        = map_at + (consumed + kAssetWallpaperAlign - 1) / kAssetWallpaperAlign * kAssetWallpaperAlign;
     if (file.size < palette_at + kAssetWallpaperPalette)
         return -1;
     std::memcpy(destination.palette, file.data + palette_at, kAssetWallpaperPalette);

@@ -40,10 +40,14 @@ struct TiledBackground {
     uint32_t map_height; // 32, or 64 for the map-select wallpaper
 };
 
+// The menu wallpaper's layers: the two base layers, then the chosen wallpaper.
+inline constexpr uint32_t kWallBaseLayers = 2;
+inline constexpr uint32_t kWallChosenLayer = 2;
+
 // The front end's common art (extra_resources), alive for the whole run (one record; port_front_assets_reset assigns
 // a default one).
 struct FrontArtState {
-    TiledBackground wall_layers[3] {}; // [0], [1] the base layers, [2] the chosen wallpaper
+    TiledBackground wall_layers[kWallBaseLayers + 1] {}; // [0], [1] the base layers, [2] the chosen wallpaper
     TiledBackground title_layers[4] {}; // [0], [1] the upper title's back and front, [2], [3] the lower's
     uint32_t wallpaper_selection = 0; // 0..30, the wallpaper in wall_layers[2]
     uint32_t wallpaper_phase_offset = 0; // frames added to the wallpaper clock
@@ -161,6 +165,10 @@ void clipped_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, const 
 // of value 0 or off the screen are skipped, and no entry is read past `cell_bytes`.
 void campaign_cells(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* palette,
     const uint8_t* cells, uint64_t cell_bytes, uint32_t tile_base, int32_t x, int32_t y, int32_t scale, int mirror);
+// campaign_cells' scale 1.0.
+inline constexpr int32_t kCellsUnitScale = 256;
+// A CO's two body pictures (the second its variant), their names and faces in CO order.
+inline constexpr uint32_t kCoBodyPictures = 2;
 // The decoded CO body portrait's one-entry cache (one record; port_front_cells_reset assigns a default one).
 inline constexpr uint32_t kExtraCoBodyBytes = 16384;
 struct CoBodyCacheState {

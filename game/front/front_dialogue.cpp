@@ -2,6 +2,7 @@
 
 #include "game/front/front_assets.h"
 #include "game/front/front_skin.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/pixels.h"
 #include "game/shell/data/native_presentation_tables.h"
@@ -19,15 +20,13 @@ constexpr int32_t kDialogueRows = 6;
 constexpr int32_t kDialogueTile = 8;
 constexpr uint32_t kDialogueTileBytes = 32;
 constexpr uint32_t kDialogueFrameTileCount = sizeof(front_skin.map_frame_tiles) / kDialogueTileBytes;
-constexpr uint16_t kDialogueTileMask = 0x3FF;
-constexpr uint16_t kDialogueFlipX = 0x400;
-constexpr uint16_t kDialogueFlipY = 0x800;
 // Portrait codes.
 constexpr uint32_t kDialogueCharacterMask = 127;
 constexpr uint32_t kDialogueLastCharacter = 32;
 constexpr uint32_t kDialogueAlternate = 0x80;
 constexpr uint32_t kDialogueExpressionShift = 8;
 constexpr uint32_t kDialogueExpressions = 3;
+constexpr uint32_t kDialogueExpressionMask = 3;
 // Portrait files: 32-byte names, three a character; the portrait's anchor on either side.
 constexpr uint32_t kDialogueNameBytes = 32;
 constexpr int32_t kDialogueLeftX = 24;
@@ -40,7 +39,8 @@ uint32_t dialogue_texel(uint32_t tile, int32_t c, int32_t r)
 {
     if (tile >= kDialogueFrameTileCount)
         return 0;
-    const uint8_t byte = front_skin.map_frame_tiles[tile * kDialogueTileBytes + static_cast<uint32_t>(r) * 4 + c / 2];
+    const uint8_t byte
+        = front_skin.map_frame_tiles[tile * kDialogueTileBytes + static_cast<uint32_t>(r) * kCell4RowBytes + c / 2];
     return nibble_pixel(byte, c);
 }
 
@@ -50,8 +50,8 @@ int port_front_draw_dialogue_frame(uint32_t* buffer, int32_t y)
 {
     if (front_skin.map_wall.tile_bytes == 0 && map_skin_load() != 0)
         return -1;
-    uint32_t colours[16];
-    for (uint32_t n = 0; n < 16; ++n)
+    uint32_t colours[kPalette4Colours];
+    for (uint32_t n = 0; n < kPalette4Colours; ++n)
         colours[n] = colour(front_art.ui_palette, n);
     for (int32_t r = 0; r < kDialogueRows * kDialogueTile; ++r) {
         const int32_t row = y + r;
@@ -59,11 +59,10 @@ int port_front_draw_dialogue_frame(uint32_t* buffer, int32_t y)
             continue;
         for (int32_t c = 0; c < kDialogueColumns * kDialogueTile; ++c) {
             const uint32_t at = static_cast<uint32_t>((r / kDialogueTile) * kDialogueColumns + c / kDialogueTile);
-            const uint16_t entry
-                = static_cast<uint16_t>(campaign_dialogue_frame[2 * at] | campaign_dialogue_frame[2 * at + 1] << 8);
-            const int32_t u = (entry & kDialogueFlipX) != 0 ? 7 - c % kDialogueTile : c % kDialogueTile;
-            const int32_t v = (entry & kDialogueFlipY) != 0 ? 7 - r % kDialogueTile : r % kDialogueTile;
-            buffer[row * kScreenWidth + c] = colours[dialogue_texel(entry & kDialogueTileMask, u, v)];
+            const uint16_t entry = byte_cursor::load_u16le(campaign_dialogue_frame + 2 * at);
+            const int32_t u = (entry & kMapEntryFlipX) != 0 ? kDialogueTile - 1 - c % kDialogueTile : c % kDialogueTile;
+            const int32_t v = (entry & kMapEntryFlipY) != 0 ? kDialogueTile - 1 - r % kDialogueTile : r % kDialogueTile;
+            buffer[row * kScreenWidth + c] = colours[dialogue_texel(entry & kMapEntryTileMask, u, v)];
         }
     }
     return 0;
@@ -74,7 +73,7 @@ int port_front_draw_dialogue_portrait(uint32_t* buffer, uint32_t code, int32_t y
     const uint32_t character = code & kDialogueCharacterMask;
     if (character == 0)
         return 0;
-    const uint32_t expression = (code >> kDialogueExpressionShift) & 3u;
+    const uint32_t expression = (code >> kDialogueExpressionShift) & kDialogueExpressionMask;
     if (character > kDialogueLastCharacter || expression >= kDialogueExpressions)
         return -1;
     if (code != dialogue_face_cache.loaded) {

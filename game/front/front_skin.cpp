@@ -38,6 +38,9 @@ constexpr uint32_t kSkinWallRows = 320;
 constexpr uint32_t kSkinFrameTiles[3][3] = { { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 } };
 constexpr uint32_t kSkinTileBytes = 32;
 constexpr uint32_t kSkinCell = 8;
+// The map wallpaper scrolls a row every second frame; the back button is the second 32 x 32 common control.
+constexpr uint32_t kSkinScrollFrames = 2;
+constexpr uint32_t kSkinBackAt = 512;
 
 int skin_map_select()
 {
@@ -106,7 +109,9 @@ int map_wall_render(uint32_t* buffer, uint32_t scroll)
 
 int map_background(uint32_t* buffer, int upper)
 {
-    uint32_t scroll = front_state.frame >= front_skin.map_origin ? (front_state.frame - front_skin.map_origin) / 2 : 0;
+    uint32_t scroll = front_state.frame >= front_skin.map_origin
+        ? (front_state.frame - front_skin.map_origin) / kSkinScrollFrames
+        : 0;
     if (upper == 0)
         scroll += kSkinLowerOffset;
     return map_wall_render(buffer, scroll);
@@ -145,7 +150,9 @@ void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, c
                 const int64_t screen_row = static_cast<int64_t>(y) + row;
                 if (screen_row < 0 || screen_row >= kScreenHeight)
                     continue;
-                const uint8_t byte = cells[(column / 8) * 64 + row * 4 + (column % 8) / 2];
+                // The glyph's cells: columns of two cells, top to bottom.
+                const uint8_t byte = cells[(column / kSkinCell) * (kNameRows * kCell4RowBytes) + row * kCell4RowBytes
+                    + (column % kSkinCell) / 2];
                 const uint32_t value = nibble_pixel(byte, column);
                 if (value != 0)
                     buffer[screen_row * kScreenWidth + screen_column] = colour(front_art.ui_palette, value);
@@ -165,8 +172,9 @@ int skin_layer_over(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes,
 {
     constexpr uint32_t kLayerTiles = 32;
     constexpr uint32_t kLayerDepth = 4;
-    if (port_text_bg(tiles, tile_bytes, map, kLayerTiles * kLayerTiles * 2, palette, palette_bytes, kLayerDepth,
-            kLayerTiles, kLayerTiles, 0, 0, front_work.scratch)
+    constexpr uint32_t kLayerEntryBytes = 2;
+    if (port_text_bg(tiles, tile_bytes, map, kLayerTiles * kLayerTiles * kLayerEntryBytes, palette, palette_bytes,
+            kLayerDepth, kLayerTiles, kLayerTiles, 0, 0, front_work.scratch)
         != 0)
         return -1;
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
@@ -230,13 +238,13 @@ void selector_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top
 
 void front_back_button(uint32_t* buffer)
 {
-    sprite(buffer, 224, 160, 32, 32, front_art.common_controls + 512, art_data_02138c68_u8);
+    sprite(buffer, 224, 160, 32, 32, front_art.common_controls + kSkinBackAt, art_data_02138c68_u8);
 }
 
 uint32_t tiled_pixel4(const uint8_t* tiles, uint32_t width, uint32_t column, uint32_t row)
 {
     const uint32_t tile = (row / kSkinCell) * (width / kSkinCell) + column / kSkinCell;
-    const uint8_t byte = tiles[tile * kSkinTileBytes + (row % kSkinCell) * 4 + (column % kSkinCell) / 2];
+    const uint8_t byte = tiles[tile * kSkinTileBytes + (row % kSkinCell) * kCell4RowBytes + (column % kSkinCell) / 2];
     return nibble_pixel(byte, column);
 }
 

@@ -54,6 +54,9 @@ bool selector_icon_offset(uint32_t icon, uint64_t* offset);
 void selector_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top, int32_t bottom);
 // The 4-bit value of pixel (column, row) of a 4-bit tiled picture `width` pixels wide.
 uint32_t tiled_pixel4(const uint8_t* tiles, uint32_t width, uint32_t column, uint32_t row);
+// The icon bank's page numbers: the digits 0..9 from icon 150, and the separator between a page and the pages.
+inline constexpr uint32_t kSelectorIconPageDigit = 150;
+inline constexpr uint32_t kSelectorIconPageSeparator = 162;
 // `value` in decimal without leading zeros, digit d at position i drawn as icon (zero_icon + d) at (x + 8 i, y).
 void selector_number(uint32_t* buffer, int32_t x, int32_t y, uint32_t value, uint32_t zero_icon);
 // The back button of the front end's screens: the 32 x 32 picture at byte 512 of the common controls at (224, 160).

@@ -5,6 +5,7 @@
 #include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
@@ -34,6 +35,25 @@ constexpr uint32_t kGalleryMoveSound = 0x10002;
 constexpr uint32_t kGalleryConfirmSound = 0x10006;
 constexpr uint32_t kGalleryCancelSound = 0x10009;
 constexpr uint32_t kGalleryOpaque = 0xFF000000u;
+// A picture: 32 x 32 map entries of 4-bit tiles; the first picture after the wallpapers has a 256-byte palette.
+constexpr uint32_t kGalleryMapSide = 32;
+constexpr uint32_t kGalleryBitsPerPixel = 4;
+constexpr uint32_t kGalleryFirstPicturePage = kGalleryLastWallpaperPage + 1;
+constexpr uint32_t kGalleryFirstPicturePaletteBytes = 256;
+// The tall pictures, scrolled down on showing: the pages after the first picture up to the rank pages.
+constexpr uint32_t kGalleryFirstTallPage = kGalleryFirstPicturePage + 1;
+constexpr uint32_t kGalleryLastTallPage = kGalleryFirstRankPage - 1;
+// Brightness in sixteenths: the upper screen at full, the lower at half.
+constexpr uint32_t kGalleryFullBrightness = 16;
+constexpr uint32_t kGalleryLowerBrightness = 8;
+// The page number's cell lists: after a 4-byte header a u16 offset per list (digits 0..9, then list 10, the label
+// before the number); a list is a u16 count and 6-byte pieces, at most two (the zero's second piece is left out).
+constexpr uint32_t kGalleryNumberLabel = 10;
+constexpr uint32_t kGalleryListsAt = 4;
+constexpr uint32_t kGalleryListOffsetBytes = 2;
+constexpr uint32_t kGalleryListCountBytes = 2;
+constexpr uint32_t kGalleryPieceBytes = 6;
+constexpr uint32_t kGalleryMostPieces = 2;
 // The controls: page arrows at rows 88..119, the pan button from (224, 128), the back button from (224, 160), the
 // pan arrows at rows 88..103 of the screen's edges.
 constexpr int32_t kGalleryArrowTop = 88;
@@ -78,9 +98,9 @@ constexpr uint32_t kGalleryLockPalette = 0x51;
 void gallery_clear_candidate(uint32_t palette_bytes)
 {
     std::memset(&gallery.candidate, 0, sizeof(gallery.candidate));
-    gallery.candidate.map_width = 32;
-    gallery.candidate.bits_per_pixel = 4;
-    gallery.candidate.map_height = 32;
+    gallery.candidate.map_width = kGalleryMapSide;
+    gallery.candidate.bits_per_pixel = kGalleryBitsPerPixel;
+    gallery.candidate.map_height = kGalleryMapSide;
     gallery.candidate.palette_bytes = palette_bytes;
 }
 
@@ -132,12 +152,14 @@ bool gallery_read_page(uint32_t page, uint32_t& locked)
     if (page <= kGalleryLastWallpaperPage) {
         if (wallpaper_read(kGalleryWallpapers[page], gallery.candidate) != 0)
             return false;
-        gallery.candidate.map_height = 32;
+        gallery.candidate.map_height = kGalleryMapSide;
         return true;
     }
     if (page < kGalleryFirstRankPage) {
-        const GalleryPictureFiles& files = kGalleryPictures[page - 28];
-        return gallery_picture(files.tiles, files.map, files.palette, page == 28 ? 256 : kGalleryRankPaletteBytes) == 0;
+        const GalleryPictureFiles& files = kGalleryPictures[page - kGalleryFirstPicturePage];
+        return gallery_picture(files.tiles, files.map, files.palette,
+                   page == kGalleryFirstPicturePage ? kGalleryFirstPicturePaletteBytes : kGalleryRankPaletteBytes)
+            == 0;
     }
     const uint32_t rank = page - kGalleryFirstRankPage + 1;
     if (front_hooks().GameFlag_IsSet(kGalleryRankFlags[rank - 1]) != 0)
@@ -174,9 +196,9 @@ void gallery_brightness(uint32_t* pixels, uint32_t f)
             pixels[i] = kGalleryOpaque;
             continue;
         }
-        const uint32_t r = ((p >> 16) & 0xFFu) * f / 16;
-        const uint32_t g = ((p >> 8) & 0xFFu) * f / 16;
-        const uint32_t b = (p & 0xFFu) * f / 16;
+        const uint32_t r = ((p >> 16) & 0xFFu) * f / kGalleryFullBrightness;
+        const uint32_t g = ((p >> 8) & 0xFFu) * f / kGalleryFullBrightness;
+        const uint32_t b = (p & 0xFFu) * f / kGalleryFullBrightness;
         pixels[i] = kGalleryOpaque | r << 16 | g << 8 | b;
     }
 }
@@ -229,7 +251,7 @@ void gallery_draw_controls(uint32_t* pixels)
     if (gallery.info == 0) {
         mode_heading(pixels, kGalleryHeading);
         const uint32_t number = gallery.page + 1;
-        gallery_digit(pixels, 10, 96);
+        gallery_digit(pixels, kGalleryNumberLabel, 96);
         gallery_digit(pixels, number / 10, 138);
         gallery_digit(pixels, number % 10, number / 10 == 1 ? 146 : 152);
         sprite(pixels, 4, kGalleryArrowTop, 32, 32, front_skin.map_tp3 + 2560, art_data_02138c68_u8);
@@ -270,24 +292,26 @@ int gallery_picture(uint32_t tiles, uint32_t map, uint32_t palette, uint32_t pal
 void gallery_digit(uint32_t* buffer, uint32_t list, int32_t x)
 {
     constexpr uint32_t kCellsBytes = sizeof(gallery.digit_cells);
-    if (list > 10)
+    if (list > kGalleryNumberLabel)
         return;
-    const uint32_t offset = gallery.digit_cells[4 + 2 * list] | gallery.digit_cells[5 + 2 * list] << 8;
-    if (offset + 6 > kCellsBytes)
+    const uint32_t offset
+        = byte_cursor::load_u16le(gallery.digit_cells + kGalleryListsAt + kGalleryListOffsetBytes * list);
+    if (offset + kGalleryPieceBytes > kCellsBytes)
         return;
-    const uint8_t* cells = gallery.digit_cells + 4 + offset;
-    uint32_t count = cells[0] | cells[1] << 8;
-    if (list == 0 && count == 2) {
+    const uint8_t* cells = gallery.digit_cells + kGalleryListsAt + offset;
+    uint32_t count = byte_cursor::load_u16le(cells);
+    if (list == 0 && count == kGalleryMostPieces) {
         count = 1;
-    } else if (count > 2 || 4 + offset + 2 + 6 * count > kCellsBytes) {
+    } else if (count > kGalleryMostPieces
+        || kGalleryListsAt + offset + kGalleryListCountBytes + kGalleryPieceBytes * count > kCellsBytes) {
         return;
     }
     // The list with its count as drawn: the zero's second piece is left out.
-    uint8_t drawn[2 + 6 * 2] = {};
+    uint8_t drawn[kGalleryListCountBytes + kGalleryPieceBytes * kGalleryMostPieces] = {};
     drawn[0] = static_cast<uint8_t>(count);
-    std::memcpy(drawn + 2, cells + 2, 6 * count);
-    campaign_cells(buffer, gallery.digits, sizeof(gallery.digits), gallery.digit_palette, drawn, 2 + 6 * count, 0, x,
-        kGalleryDigitY, 256, 0);
+    std::memcpy(drawn + kGalleryListCountBytes, cells + kGalleryListCountBytes, kGalleryPieceBytes * count);
+    campaign_cells(buffer, gallery.digits, sizeof(gallery.digits), gallery.digit_palette, drawn,
+        kGalleryListCountBytes + kGalleryPieceBytes * count, 0, x, kGalleryDigitY, kCellsUnitScale, 0);
 }
 
 int gallery_open()
@@ -398,15 +422,16 @@ int gallery_draw(uint32_t* pixels, int upper)
     if (upper == 0 && gallery.locked != 0) {
         std::memset(pixels, 0, kScreenPixelCount * sizeof(uint32_t));
     } else {
-        const int32_t scroll_y = gallery.page >= 29 && gallery.page <= 37 ? kGalleryTallScroll : 0;
+        const int32_t scroll_y
+            = gallery.page >= kGalleryFirstTallPage && gallery.page <= kGalleryLastTallPage ? kGalleryTallScroll : 0;
         if (tiled_background_draw(gallery.bg, static_cast<int32_t>(gallery.scroll), scroll_y, pixels) != 0)
             return -1;
     }
-    const uint32_t base = upper != 0 ? 16 : 8;
+    const uint32_t base = upper != 0 ? kGalleryFullBrightness : kGalleryLowerBrightness;
     uint32_t f = base;
     if (gallery.fade > 0) {
         const uint32_t w = gallery.fade <= kGalleryFadeMiddle ? gallery.fade : kGalleryFadeFrames - gallery.fade;
-        f = base - w * base / 16;
+        f = base - w * base / kGalleryFullBrightness;
     }
     gallery_brightness(pixels, f);
     if (upper != 0)

@@ -8,10 +8,13 @@
 #include "game/front/main_menu.h"
 #include "game/front/result_screen.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 HistoryState history_screen;
 
@@ -146,6 +150,34 @@ constexpr uint32_t kHistoryCounters = 104;
 constexpr uint32_t kHistoryFramesPerHour = 216000;
 constexpr uint32_t kHistoryFramesPerMinute = 3600;
 constexpr uint32_t kHistoryFramesPerSecond = 60;
+constexpr uint32_t kHistorySecondsPerMinute = 60;
+constexpr uint32_t kHistoryMinutesPerHour = 60;
+// A BGR555 colour halved: shifted right with each channel's top bit cleared.
+constexpr uint16_t kHistoryHalfMask = 0x3DEF;
+// The unit icon table: a u16 icon per army and unit type.
+constexpr uint32_t kHistoryIconEntryBytes = 2;
+// The medal levels: 10, 50, 100 and 150 medals, and all of them.
+constexpr uint32_t kHistoryLevelMedals[] = { 10, 50, 100, 150 };
+constexpr uint32_t kHistoryTopLevel = 5;
+// res_history: more than 1107 bytes; the two layers' maps (LZ77, 1,536 bytes each, the second at byte 2,048 of the
+// maps), the tabs' palette and the upper screen's palette.
+constexpr uint64_t kHistoryFileMinBytes = 1108;
+constexpr uint64_t kHistoryLowerMapAt = 0;
+constexpr uint64_t kHistoryUpperMapAt = 256;
+constexpr uint64_t kHistoryMapBytes = 1536;
+constexpr uint32_t kHistoryUpperMapOffset = 2048;
+constexpr uint32_t kHistoryTabPaletteAt = 224;
+constexpr uint32_t kHistoryUpperPaletteAt = 948;
+// res_history_lang_E: more than 13495 bytes; the tabs, the upper pictures and tiles (LZ77), their palettes.
+constexpr uint64_t kHistoryLanguageMinBytes = 13496;
+constexpr uint64_t kHistoryTabsAt = 0;
+constexpr uint64_t kHistoryUpperObjAt = 1060;
+constexpr uint64_t kHistoryUpperTilesAt = 13492;
+constexpr uint32_t kHistoryObjPaletteAt = 13172;
+// res_history_medal: more than 755 bytes; the item icons (LZ77) and their palette.
+constexpr uint64_t kHistoryMedalFileMinBytes = 756;
+constexpr uint64_t kHistoryItemTilesAt = 108;
+constexpr uint32_t kHistoryItemPaletteAt = 724;
 constexpr uint32_t kHistoryLastArmy = 5;
 constexpr uint32_t kHistoryLastIcon = 101;
 constexpr uint32_t kHistoryIconBytes = 128;
@@ -195,11 +227,9 @@ void history_leave()
 void history_darken(const uint8_t* palette, uint8_t* out)
 {
     std::memcpy(out, palette, kFrontPaletteBytes);
-    for (uint32_t n = 1; n < 16; ++n) {
-        const uint16_t c = static_cast<uint16_t>(palette[2 * n] | palette[2 * n + 1] << 8);
-        const uint16_t half = static_cast<uint16_t>((c >> 1) & 0x3DEF);
-        out[2 * n] = static_cast<uint8_t>(half & 0xFF);
-        out[2 * n + 1] = static_cast<uint8_t>(half >> 8);
+    for (uint32_t n = 1; n < kPalette4Colours; ++n) {
+        const uint16_t c = byte_cursor::load_u16le(palette + 2 * n);
+        byte_cursor::store_u16le(out + 2 * n, (c >> 1) & kHistoryHalfMask);
     }
 }
 
@@ -212,8 +242,8 @@ void history_icon(uint32_t* pixels, int32_t x, int32_t y, const uint8_t* tiles, 
 // The unit icon of `army` (1..5) and unit type (0..26), when the icon table names one.
 void history_unit_icon(uint32_t* pixels, int32_t x, int32_t y, uint32_t army, uint32_t type)
 {
-    const uint32_t at = 2 * ((army - 1) * 27 + type);
-    const uint32_t icon = static_cast<uint32_t>(data_ov000_022f5d88[at] | data_ov000_022f5d88[at + 1] << 8);
+    const uint32_t at = kHistoryIconEntryBytes * ((army - 1) * kUnitTypeCount + type);
+    const uint32_t icon = byte_cursor::load_u16le(data_ov000_022f5d88 + at);
     if (icon > kHistoryLastIcon)
         return;
     history_icon(
@@ -226,11 +256,11 @@ void history_draw_play_time(uint32_t* pixels, const HistoryRecord& record, int32
     selector_map_name(pixels, 8, y, 112, Text_Get(record.title));
     result_stats_number(pixels, 120, y, frames / kHistoryFramesPerHour);
     selector_map_name(pixels, 128, y, 8, " :");
-    const uint32_t minutes = frames / kHistoryFramesPerMinute % 60;
+    const uint32_t minutes = frames / kHistoryFramesPerMinute % kHistoryMinutesPerHour;
     result_stats_number(pixels, 136, y, minutes / 10);
     result_stats_number(pixels, 144, y, minutes % 10);
     selector_map_name(pixels, 152, y, 8, " :");
-    const uint32_t seconds = frames / kHistoryFramesPerSecond % 60;
+    const uint32_t seconds = frames / kHistoryFramesPerSecond % kHistorySecondsPerMinute;
     result_stats_number(pixels, 160, y, seconds / 10);
     result_stats_number(pixels, 168, y, seconds % 10);
 }
@@ -293,9 +323,9 @@ int history_draw_lower(uint32_t* pixels)
     const int32_t left = history_screen.col == 0 ? 4 : 16 * static_cast<int32_t>(history_screen.col) + 156;
     const int32_t right = history_screen.col == 0 ? 172 : 16 * static_cast<int32_t>(history_screen.col) + 172;
     selector_corners(pixels, left, right, 16 * row + 36, 16 * row + 52);
-    selector_number(pixels, 200, 32, history_screen.pages[history_screen.tab] + 1, 150);
-    selector_icon(pixels, 208, 32, 162);
-    selector_number(pixels, 216, 32, history_tab_pages(history_screen.tab), 150);
+    selector_number(pixels, 200, 32, history_screen.pages[history_screen.tab] + 1, kSelectorIconPageDigit);
+    selector_icon(pixels, 208, 32, kSelectorIconPageSeparator);
+    selector_number(pixels, 216, 32, history_tab_pages(history_screen.tab), kSelectorIconPageDigit);
     sprite(pixels, kHistoryButtonX, 96, 32, 32, front_skin.map_tp3 + 512, art_data_02138c68_u8);
     sprite(pixels, kHistoryButtonX, 128, 32, 32, front_skin.map_tp3 + 1024, art_data_02138c68_u8);
     sprite(pixels, kHistoryButtonX, 160, 32, 32, front_art.common_controls + 512, art_data_02138c68_u8);
@@ -327,8 +357,8 @@ int history_draw_upper(uint32_t* pixels)
     if (wallpaper(pixels, 1) != 0)
         return -1;
     // The background is left out when it cannot be drawn.
-    skin_layer_over(pixels, history_screen.upper_tiles, sizeof(history_screen.upper_tiles), history_screen.maps + 2048,
-        history_screen.upper_pal, sizeof(history_screen.upper_pal));
+    skin_layer_over(pixels, history_screen.upper_tiles, sizeof(history_screen.upper_tiles),
+        history_screen.maps + kHistoryUpperMapOffset, history_screen.upper_pal, sizeof(history_screen.upper_pal));
     mode_heading(pixels, kHistoryHeading);
     const uint32_t total = history_medal_total();
     history_icon(pixels, 192, 72, front_art.medal_tiles, front_art.medal_palettes);
@@ -362,21 +392,22 @@ bool history_load_art()
     FrontFile language;
     FrontFile medals;
     std::memset(history_screen.maps, 0, sizeof(history_screen.maps));
-    if (!history.read("pelmar/res_history") || history.size <= 1107 || !history.decode(0, history_screen.maps, 1536)
-        || !history.decode(256, history_screen.maps + 2048, 1536))
+    if (!history.read("pelmar/res_history") || history.size < kHistoryFileMinBytes
+        || !history.decode(kHistoryLowerMapAt, history_screen.maps, kHistoryMapBytes)
+        || !history.decode(kHistoryUpperMapAt, history_screen.maps + kHistoryUpperMapOffset, kHistoryMapBytes))
         return false;
-    if (!language.read("pelmar/res_history_lang_E") || language.size <= 13495
-        || !language.decode(0, history_screen.tabs, sizeof(history_screen.tabs))
-        || !language.decode(1060, history_screen.upper_obj, sizeof(history_screen.upper_obj))
-        || !language.decode(13492, history_screen.upper_tiles, sizeof(history_screen.upper_tiles)))
+    if (!language.read("pelmar/res_history_lang_E") || language.size < kHistoryLanguageMinBytes
+        || !language.decode(kHistoryTabsAt, history_screen.tabs, sizeof(history_screen.tabs))
+        || !language.decode(kHistoryUpperObjAt, history_screen.upper_obj, sizeof(history_screen.upper_obj))
+        || !language.decode(kHistoryUpperTilesAt, history_screen.upper_tiles, sizeof(history_screen.upper_tiles)))
         return false;
-    if (!medals.read("pelmar/res_history_medal") || medals.size <= 755
-        || !medals.decode(108, history_screen.item_tiles, sizeof(history_screen.item_tiles)))
+    if (!medals.read("pelmar/res_history_medal") || medals.size < kHistoryMedalFileMinBytes
+        || !medals.decode(kHistoryItemTilesAt, history_screen.item_tiles, sizeof(history_screen.item_tiles)))
         return false;
-    std::memcpy(history_screen.tab_pal, history.data + 224, sizeof(history_screen.tab_pal));
-    std::memcpy(history_screen.upper_pal, history.data + 948, sizeof(history_screen.upper_pal));
-    std::memcpy(history_screen.obj_pal, language.data + 13172, sizeof(history_screen.obj_pal));
-    std::memcpy(history_screen.item_palette, medals.data + 724, sizeof(history_screen.item_palette));
+    std::memcpy(history_screen.tab_pal, history.data + kHistoryTabPaletteAt, sizeof(history_screen.tab_pal));
+    std::memcpy(history_screen.upper_pal, history.data + kHistoryUpperPaletteAt, sizeof(history_screen.upper_pal));
+    std::memcpy(history_screen.obj_pal, language.data + kHistoryObjPaletteAt, sizeof(history_screen.obj_pal));
+    std::memcpy(history_screen.item_palette, medals.data + kHistoryItemPaletteAt, sizeof(history_screen.item_palette));
     return true;
 }
 
@@ -387,7 +418,7 @@ uint32_t history_counter(uint32_t n)
     if (n >= kHistoryCounters)
         return 0;
     uint32_t value = 0;
-    std::memcpy(&value, save_records_state.gPlayRecords + kPlayRecordsCounters + 4 * n, sizeof(value));
+    std::memcpy(&value, save_records_state.gPlayRecords + kPlayRecordsCounters + sizeof(value) * n, sizeof(value));
     return value;
 }
 
@@ -416,14 +447,11 @@ uint32_t history_medal_total()
 uint32_t history_level(uint32_t total)
 {
     if (total >= kHistoryMedalMax)
-        return 5;
-    if (total >= 150)
-        return 4;
-    if (total >= 100)
-        return 3;
-    if (total >= 50)
-        return 2;
-    return total >= 10 ? 1 : 0;
+        return kHistoryTopLevel;
+    uint32_t level = 0;
+    while (level < std::size(kHistoryLevelMedals) && total >= kHistoryLevelMedals[level])
+        ++level;
+    return level;
 }
 
 void history_clamp()

@@ -16,6 +16,7 @@
 #include "game/front/survival_screen.h"
 #include "game/front/versus.h"
 #include "game/front/war_room.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
@@ -66,6 +67,13 @@ constexpr uint32_t kFlipMiddleHigh = 71;
 constexpr uint32_t kMenuFlipIdleMax = 7;
 // The most buttons a page binds.
 constexpr uint32_t kMenuBoundButtons = 6;
+// A page's shape: the button count in bits 5-7, the page colour in bits 0-4.
+constexpr uint32_t kMenuShapeCountShift = 5;
+constexpr uint32_t kMenuShapeColourMask = 31;
+// The pages byte: the current page in the low nibble, the previous one in the high nibble.
+constexpr uint32_t kMenuPageMask = 15;
+constexpr uint32_t kMenuPreviousPageMask = 0xF0;
+constexpr uint32_t kMenuPreviousPageShift = 4;
 
 // Save kinds of the suspended battles.
 constexpr uint32_t kSaveCampaign = 1;
@@ -116,10 +124,13 @@ constexpr uint32_t kBandScrollStep = 2;
 constexpr uint32_t kBandSize = 32;
 constexpr uint32_t kBandPictureBytes = 512;
 constexpr int32_t kBandOrigin = 30;
+constexpr uint32_t kBandPictures = 4;
+constexpr uint32_t kBandTilesAcross = kBandSize / kCellSide;
 // The page colour H (colour 4 of the page's palette in the menu resource) and the 16-step colour cycle C.
 constexpr uint32_t kHighlightAt = 484;
 constexpr uint32_t kCycleAt = 1052;
 constexpr uint32_t kCycleSteps = 16;
+constexpr uint32_t kCycleFrames = 4; // frames of a cycle step
 constexpr uint32_t kHighlightEntry = 11;
 constexpr uint32_t kCycleEntry = 12;
 constexpr uint32_t kNormalPalettes = 9;
@@ -188,7 +199,7 @@ uint8_t* menu_state()
 
 uint32_t menu_count()
 {
-    return main_menu.page.shape >> 5;
+    return main_menu.page.shape >> kMenuShapeCountShift;
 }
 
 bool menu_disabled(uint32_t button)
@@ -207,9 +218,10 @@ void menu_set_disabled(uint32_t button, bool disabled)
 void menu_write(uint32_t number, uint8_t heading, uint8_t colour, std::initializer_list<MenuPageButton> buttons)
 {
     uint8_t* state = menu_state();
-    state[kMainMenuPages] = static_cast<uint8_t>((state[kMainMenuPages] & 0xF0) | (number & 15u));
+    state[kMainMenuPages]
+        = static_cast<uint8_t>((state[kMainMenuPages] & kMenuPreviousPageMask) | (number & kMenuPageMask));
     main_menu.page.heading = heading;
-    main_menu.page.shape = static_cast<uint8_t>(buttons.size() << 5 | colour);
+    main_menu.page.shape = static_cast<uint8_t>(buttons.size() << kMenuShapeCountShift | colour);
     uint32_t i = 0;
     for (const MenuPageButton& button : buttons)
         main_menu.page.buttons[i++] = button;
@@ -296,12 +308,12 @@ void menu_resume_survival()
         return;
     }
     const uint32_t mode = hooks.port_survival_course_mode();
-    if (front_open_screen(kOpenSurvival, mode % 3) != 0) {
+    if (front_open_screen(kOpenSurvival, mode % kSurvivalKinds) != 0) {
         hooks.port_survival_abandon();
         menu_rebuild_survival();
         return;
     }
-    survival_screen.row = mode / 3 != 0 ? 1 : 0;
+    survival_screen.row = mode / kSurvivalKinds != 0 ? 1 : 0;
     if (resumed == 2) {
         hooks.port_battle_save_select(kSaveSurvival);
         front_state.launch_pending = LAUNCH_RESUME;
@@ -322,13 +334,12 @@ void menu_element(int32_t y, uint32_t height_code, uint32_t left_at, uint32_t ri
 
 uint16_t menu_u16(const uint8_t* bytes, uint32_t at)
 {
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    return byte_cursor::load_u16le(bytes + at);
 }
 
 void menu_put_u16(uint8_t* bytes, uint32_t at, uint16_t value)
 {
-    bytes[at] = static_cast<uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+    byte_cursor::store_u16le(bytes + at, value);
 }
 
 // The selected button's top row.
@@ -341,12 +352,13 @@ int32_t menu_selected_row()
 // Step 4 of the lower screen: colour 11 of palettes 0..17 the page colour H, colour 12 of 0..8 the cycle colour C.
 uint16_t menu_colour_pages()
 {
-    const uint32_t colour = main_menu.page.shape & 31u;
+    const uint32_t colour = main_menu.page.shape & kMenuShapeColourMask;
     const uint32_t highlight_at = kHighlightAt + kMenuPaletteBytes * colour;
     const uint16_t highlight = highlight_at + 1 < sizeof(title_art.menu_resource)
         ? menu_u16(title_art.menu_resource, highlight_at)
         : static_cast<uint16_t>(0);
-    const uint16_t cycle = menu_u16(title_art.menu_resource, kCycleAt + 2 * ((front_state.frame / 4) % kCycleSteps));
+    const uint16_t cycle
+        = menu_u16(title_art.menu_resource, kCycleAt + 2 * ((front_state.frame / kCycleFrames) % kCycleSteps));
     for (uint32_t p = 0; p < kColouredPalettes; ++p)
         menu_put_u16(title_art.palettes, p * kMenuPaletteBytes + 2 * kHighlightEntry, highlight);
     for (uint32_t p = 0; p < kNormalPalettes; ++p)
@@ -359,8 +371,8 @@ void menu_draw_band(uint32_t* pixels, uint16_t highlight)
 {
     const uint8_t colour_bytes[2] = { static_cast<uint8_t>(highlight & 0xFF), static_cast<uint8_t>(highlight >> 8) };
     const uint32_t painted = colour(colour_bytes, 0);
-    const uint8_t* picture = title_art.band_tiles + (front_state.band_picture % 4) * kBandPictureBytes;
-    const int32_t top = menu_selected_row() - 8;
+    const uint8_t* picture = title_art.band_tiles + (front_state.band_picture % kBandPictures) * kBandPictureBytes;
+    const int32_t top = menu_selected_row() - static_cast<int32_t>(kCellSide);
     for (int32_t dy = 0; dy < static_cast<int32_t>(kBandSize); ++dy) {
         const int32_t row = top + dy;
         if (row < 0 || row >= kScreenHeight)
@@ -368,12 +380,16 @@ void menu_draw_band(uint32_t* pixels, uint16_t highlight)
         // The picture's 32 columns of this row, then the screen's columns through them from the one at column 0.
         bool opaque[kBandSize];
         for (uint32_t column = 0; column < kBandSize; ++column) {
-            const uint32_t tile = static_cast<uint32_t>(dy / 8) * 4 + column / 8;
-            const uint8_t byte = picture[tile * kTileBytes + static_cast<uint32_t>(dy % 8) * 4 + column % 8 / 2];
+            const auto cell_row = static_cast<uint32_t>(dy);
+            const uint32_t tile = cell_row / kCellSide * kBandTilesAcross + column / kCellSide;
+            const uint8_t byte
+                = picture[tile * kTileBytes + cell_row % kCellSide * kCell4RowBytes + column % kCellSide / 2];
             opaque[column] = (nibble_pixel(byte, column)) != 0;
         }
-        uint32_t column
-            = static_cast<uint32_t>(((-kBandOrigin - static_cast<int32_t>(front_state.band_scroll)) % 32 + 32) % 32);
+        uint32_t column = static_cast<uint32_t>(
+            ((-kBandOrigin - static_cast<int32_t>(front_state.band_scroll)) % static_cast<int32_t>(kBandSize)
+                + static_cast<int32_t>(kBandSize))
+            % static_cast<int32_t>(kBandSize));
         uint32_t* out = pixels + row * kScreenWidth;
         for (int32_t x = 0; x < kScreenWidth; ++x, column = (column + 1) % kBandSize)
             if (opaque[column])
@@ -441,7 +457,7 @@ void menu_draw_help(uint32_t* pixels)
 
 uint32_t port_front_page()
 {
-    return menu_state()[kMainMenuPages] & 15u;
+    return menu_state()[kMainMenuPages] & kMenuPageMask;
 }
 
 uint32_t main_menu_flip_counter()
@@ -595,8 +611,9 @@ void MainMenu_StartPageFlip(uint32_t target, uint32_t direction)
     if (current < kFrontMenuPages)
         front_state.cursors[current] = Menu_GetSelectedId();
     state[kMainMenuFlipCounter] = static_cast<uint8_t>(kFlipStart + (direction & 7u));
-    state[kMainMenuPages] = static_cast<uint8_t>(current | current << 4);
-    state[kMainMenuFlip] = static_cast<uint8_t>((state[kMainMenuFlip] & 0xF0) | (target & 15u));
+    state[kMainMenuPages] = static_cast<uint8_t>(current | current << kMenuPreviousPageShift);
+    state[kMainMenuFlip]
+        = static_cast<uint8_t>((state[kMainMenuFlip] & kMenuPreviousPageMask) | (target & kMenuPageMask));
 }
 
 void front_menu_stop_flip()
@@ -882,7 +899,7 @@ int MainMenu_DrawPage(uint32_t* pixels)
     port_front_quad_target(
         pixels, title_art.labels, sizeof(title_art.labels), title_art.palettes, sizeof(title_art.palettes));
     const int32_t count = static_cast<int32_t>(menu_count());
-    const uint32_t colour = main_menu.page.shape & 31u;
+    const uint32_t colour = main_menu.page.shape & kMenuShapeColourMask;
     int32_t y = -kButtonHalfPitch * (count + 1);
     menu_element(y, kTall, main_menu.page.heading * kHeadingBytes,
         main_menu.page.heading * kHeadingBytes + kHeadingRightAt, colour);
@@ -920,7 +937,7 @@ int front_menu_draw_lower(uint32_t* pixels)
         uint8_t& counter = menu_state()[kMainMenuFlipCounter];
         counter = static_cast<uint8_t>(counter - kFlipStep);
         if (counter >= kFlipMiddleLow && counter <= kFlipMiddleHigh) {
-            const uint32_t target = menu_state()[kMainMenuFlip] & 15u;
+            const uint32_t target = menu_state()[kMainMenuFlip] & kMenuPageMask;
             if (target == kPageProfiles) {
                 campaign_slots_enter();
                 return front_state.draw_failed != 0 ? -1 : 0;

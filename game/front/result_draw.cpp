@@ -4,6 +4,7 @@
 #include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/result_screen.h"
+#include "game/front/survival_screen.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
 #include "game/shell/base/byte_cursor.h"
@@ -12,6 +13,7 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/data/native_ui.h"
@@ -100,6 +102,14 @@ constexpr uint32_t kResultLastIconTile = 132;
 constexpr uint32_t kResultLastArmy = 5;
 // The 8 x 16 statistics digits and the 16 x 16 point digits.
 constexpr uint32_t kResultStatsDigitBytes = 64;
+// Blends and fades weigh in sixteenths; a channel's brightest value.
+constexpr int32_t kResultBlendScale = 16;
+constexpr int32_t kResultChannelMax = 255;
+// Faces slide in from 256 pixels away (240 when leaving the upper screen).
+constexpr int32_t kResultFaceSlideFrom = 256;
+constexpr int32_t kResultUpperFaceSlideTo = 240;
+// The funds' unit text of a Survival value.
+constexpr uint32_t kResultFundsUnitText = 0x79000004;
 constexpr uint32_t kResultPointDigitBytes = 128;
 // The score card: labels and values, the total's digits 12 pixels apart popping from double size over 8 frames.
 constexpr int32_t kResultScoreSlide = -168;
@@ -115,8 +125,8 @@ constexpr uint32_t kResultTileBytes = 32;
 // Pixel (column, row) of a picture of 4-bit 8 x 8 tiles `tiles_across` tiles wide.
 uint32_t result_texel(const uint8_t* tiles, uint32_t tiles_across, uint32_t column, uint32_t row)
 {
-    const uint32_t tile = (row / 8) * tiles_across + column / 8;
-    return cell4_pixel(tiles + tile * kResultTileBytes, column % 8, row % 8);
+    const uint32_t tile = (row / kCellSide) * tiles_across + column / kCellSide;
+    return cell4_pixel(tiles + tile * kResultTileBytes, column % kCellSide, row % kCellSide);
 }
 
 void result_put(uint32_t* buffer, int32_t x, int32_t y, uint32_t pixel)
@@ -128,11 +138,11 @@ void result_put(uint32_t* buffer, int32_t x, int32_t y, uint32_t pixel)
 // The colours of a CO byte: the clone palettes with bit 7, else the CO palettes; null above CO 27.
 const uint8_t* result_co_palette(uint32_t co_byte)
 {
-    const uint32_t co = co_byte & 0x7F;
-    if (co > 27)
+    const uint32_t co = co_byte & kResultCoMask;
+    if (co >= kCoCount)
         return nullptr;
-    return (co_byte & 0x80) != 0 ? campaign_clone_palettes + kFrontPaletteBytes * co
-                                 : port_co_palettes + kFrontPaletteBytes * co;
+    return (co_byte & kResultCloneBit) != 0 ? campaign_clone_palettes + kFrontPaletteBytes * co
+                                            : port_co_palettes + kFrontPaletteBytes * co;
 }
 
 // A 32 x 32-tile layer of 4-bit tiles at scroll (0, scroll_y) into every pixel of `out`.
@@ -178,11 +188,11 @@ void result_overlay(uint32_t* buffer, const uint32_t* layer, int32_t a, int32_t 
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
         if (layer[i] == 0)
             continue;
-        uint32_t out = 0xFF000000u;
+        uint32_t out = kPixelOpaque;
         for (uint32_t shift = 0; shift <= 16; shift += 8) {
             const int32_t l = static_cast<int32_t>((layer[i] >> shift) & 0xFF);
             const int32_t s = static_cast<int32_t>((buffer[i] >> shift) & 0xFF);
-            const int32_t c = std::clamp((a * l + b * s) / 16, 0, 255);
+            const int32_t c = std::clamp((a * l + b * s) / kResultBlendScale, 0, kResultChannelMax);
             out |= static_cast<uint32_t>(c) << shift;
         }
         buffer[i] = out;
@@ -193,10 +203,11 @@ void result_overlay(uint32_t* buffer, const uint32_t* layer, int32_t a, int32_t 
 void result_whiten(uint32_t* buffer, uint32_t g)
 {
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
-        uint32_t out = 0xFF000000u;
+        uint32_t out = kPixelOpaque;
         for (uint32_t shift = 0; shift <= 16; shift += 8) {
             const uint32_t c = (buffer[i] >> shift) & 0xFF;
-            out |= ((c * g + 255 * (16 - g)) / 16) << shift;
+            constexpr auto kScale = static_cast<uint32_t>(kResultBlendScale);
+            out |= ((c * g + kResultChannelMax * (kScale - g)) / kScale) << shift;
         }
         buffer[i] = out;
     }
@@ -243,7 +254,7 @@ bool result_banner_weights(int32_t* a, int32_t* b)
     if (view.intro_done != 0) {
         const int32_t u = std::max(0, frame - static_cast<int32_t>(result_face_delay()));
         *a = Math_Ease(kResultEaseIn, kResultBannerWeight, 0, u, kResultBannerFrames);
-        *b = Math_Ease(kResultEaseIn, kResultBannerWeight, 16, u, kResultBannerFrames);
+        *b = Math_Ease(kResultEaseIn, kResultBannerWeight, kResultBlendScale, u, kResultBannerFrames);
         return true;
     }
     const int32_t t = frame - kResultBannerStart;
@@ -251,7 +262,7 @@ bool result_banner_weights(int32_t* a, int32_t* b)
         return false;
     if (t < kResultBannerFrames) {
         *a = t == 1 ? 1 : Math_Ease(kResultEaseOut, 2, kResultBannerWeight, t, kResultBannerFrames);
-        *b = Math_Ease(kResultEaseOut, 16, kResultBannerWeight, t, kResultBannerFrames);
+        *b = Math_Ease(kResultEaseOut, kResultBlendScale, kResultBannerWeight, t, kResultBannerFrames);
     } else {
         *a = kResultBannerWeight;
         *b = kResultBannerWeight;
@@ -273,13 +284,14 @@ void result_faces(uint32_t* buffer, bool upper)
             if (s < 0)
                 continue;
             if (s < kResultFaceSlide)
-                o = Math_Ease(kResultEaseOut, 256, 0, s, kResultFaceSlide);
+                o = Math_Ease(kResultEaseOut, kResultFaceSlideFrom, 0, s, kResultFaceSlide);
         } else {
             const int32_t s = frame - lag;
             if (s >= kResultFaceSlide)
                 continue;
             if (s > 0)
-                o = -Math_Ease(kResultEaseIn, 0, upper ? 240 : 256, s, kResultFaceSlide);
+                o = -Math_Ease(
+                    kResultEaseIn, 0, upper ? kResultUpperFaceSlideTo : kResultFaceSlideFrom, s, kResultFaceSlide);
         }
         const uint32_t co_byte = upper ? view.happy[k] : view.sad[k];
         const uint8_t* image = upper ? view.happy_images[k] : view.sad_images[k];
@@ -289,26 +301,29 @@ void result_faces(uint32_t* buffer, bool upper)
         const int32_t step = kResultFaceGap * static_cast<int32_t>(k);
         if (upper)
             campaign_cells(buffer, image, kResultFaceBytes, palette, result_face_cells, sizeof(result_face_cells), 0,
-                kResultUpperFaceX + step + o, kResultUpperFaceY, 256, 0);
+                kResultUpperFaceX + step + o, kResultUpperFaceY, kCellsUnitScale, 0);
         else
             campaign_cells(buffer, image, kResultFaceBytes, palette, result_face_cells, sizeof(result_face_cells), 0,
-                kResultLowerFaceX - step - o, 0, 256, 1);
+                kResultLowerFaceX - step - o, 0, kCellsUnitScale, 1);
     }
 }
 
 // A Survival value at row y by the course's budget kind: time as hours : minutes, funds with their unit text, days.
 void result_survival_number(uint32_t* buffer, int32_t y, uint32_t mode, uint32_t value)
 {
-    switch (mode % 3) {
-    case 0:
-        result_stats_number(buffer, 184 - 8, y, value / 3600);
+    // The time in seconds.
+    constexpr uint32_t kMinutesPerHour = 60;
+    constexpr uint32_t kSecondsPerHour = kSurvivalSecondsPerMinute * kMinutesPerHour;
+    switch (mode % kSurvivalKinds) {
+    case kSurvivalTimeCourse:
+        result_stats_number(buffer, 184 - 8, y, value / kSecondsPerHour);
         clipped_name(buffer, 192, y, 8, ":", kResultDark);
-        result_stats_number(buffer, 200, y, (value / 60) % 60 / 10);
-        result_stats_number(buffer, 208, y, (value / 60) % 10);
+        result_stats_number(buffer, 200, y, (value / kSurvivalSecondsPerMinute) % kMinutesPerHour / 10);
+        result_stats_number(buffer, 208, y, (value / kSurvivalSecondsPerMinute) % 10);
         break;
-    case 1:
+    case kSurvivalFundsCourse:
         result_stats_number(buffer, 200 - 8, y, value);
-        clipped_name(buffer, 208, y, 16, Text_Get(0x79000004), kResultDark);
+        clipped_name(buffer, 208, y, 16, Text_Get(kResultFundsUnitText), kResultDark);
         break;
     default: result_stats_number(buffer, 208 - 8, y, value); break;
     }
@@ -317,8 +332,8 @@ void result_survival_number(uint32_t* buffer, int32_t y, uint32_t mode, uint32_t
 // The Survival panel of the lower outcome screen.
 void result_survival_panel(uint32_t* buffer)
 {
-    static constexpr uint32_t kUsedTexts[3] = { 0x79000006, 0x7900000c, 0x79000009 };
-    static constexpr uint32_t kLeftTexts[3] = { 0x79000007, 0x7900000d, 0x7900000a };
+    static constexpr uint32_t kUsedTexts[kSurvivalKinds] = { 0x79000006, 0x7900000c, 0x79000009 };
+    static constexpr uint32_t kLeftTexts[kSurvivalKinds] = { 0x79000007, 0x7900000d, 0x7900000a };
     const ResultViewState& view = result_view;
     const uint32_t from = result_face_delay() + kResultPromptFrom;
     if (view.frame < from)
@@ -333,12 +348,14 @@ void result_survival_panel(uint32_t* buffer)
     const uint32_t mode = hooks.port_survival_course_mode();
     const BattleState* state = port_current_battle();
     selector_map_name(buffer, 24, 120, 88, Map_GetCurrentName());
-    clipped_name(buffer, 112, 120, 56, Text_Get(kUsedTexts[mode % 3]), kResultDark);
-    clipped_name(buffer, 112, 136, 56, Text_Get(kLeftTexts[mode % 3]), kResultDark);
+    clipped_name(buffer, 112, 120, 56, Text_Get(kUsedTexts[mode % kSurvivalKinds]), kResultDark);
+    clipped_name(buffer, 112, 136, 56, Text_Get(kLeftTexts[mode % kSurvivalKinds]), kResultDark);
     uint32_t used = 0;
     if (state != nullptr) {
         const PlayerRecord& first = state->players_ptr[1];
-        used = mode % 3 == 0 ? first.time_used : (mode % 3 == 1 ? first.funds_spent : state->day);
+        used = mode % kSurvivalKinds == kSurvivalTimeCourse
+            ? first.time_used
+            : (mode % kSurvivalKinds == kSurvivalFundsCourse ? first.funds_spent : state->day);
     }
     const uint32_t remaining = hooks.port_survival_remaining();
     const uint32_t cost = hooks.Survival_GetMapCost(mode);
@@ -400,11 +417,11 @@ void result_plates(uint32_t* buffer, int32_t b)
     const uint8_t* co_palette = result_co_palette(view.co);
     if (co_palette != nullptr)
         campaign_cells(buffer, view.co_portrait, kResultPortraitBytes, co_palette, result_portrait_cells,
-            sizeof(result_portrait_cells), 0, kResultCoX + slide, kResultPortraitY, 256, 0);
+            sizeof(result_portrait_cells), 0, kResultCoX + slide, kResultPortraitY, kCellsUnitScale, 0);
     const uint8_t* partner_palette = result_co_palette(view.partner);
     if (view.portrait_count == 2 && partner_palette != nullptr)
         campaign_cells(buffer, view.partner_portrait, kResultPortraitBytes, partner_palette, result_portrait_cells,
-            sizeof(result_portrait_cells), 0, kResultPartnerX - slide, kResultPortraitY, 256, 1);
+            sizeof(result_portrait_cells), 0, kResultPartnerX - slide, kResultPortraitY, kCellsUnitScale, 1);
     const bool settled = b >= kResultPlateFrames;
     for (uint32_t k = 0; k < view.portrait_count && k < 2; ++k) {
         const int32_t base = view.portrait_count == 2 ? 100 + 40 * static_cast<int32_t>(k) : 140;
@@ -414,7 +431,7 @@ void result_plates(uint32_t* buffer, int32_t b)
         selector_window(buffer, 0, y - 4, kScreenWidth / 8, 3);
         campaign_cells(buffer, k == 0 ? view.co_name : view.partner_name,
             k == 0 ? view.co_name_size : view.partner_name_size, result_name_palette, result_name_cells,
-            sizeof(result_name_cells), 0, 96, y - 12, 256, 0);
+            sizeof(result_name_cells), 0, 96, y - 12, kCellsUnitScale, 0);
         if (settled && view.quote[k] != 0)
             clipped_name(buffer, 8, y + 4, 240, Text_Get(static_cast<uint32_t>(view.quote[k])), kResultDark);
     }
@@ -490,10 +507,11 @@ void result_small_co(uint32_t* buffer, uint32_t co_byte, int32_t x, int32_t y)
         return;
     const uint8_t* face = front_hooks().port_co_small_face(co);
     if (face != nullptr)
-        campaign_cells(buffer, face, 384, palette, co_info_face_oam, sizeof(co_info_face_oam), 0, x, y, 256, 0);
+        campaign_cells(
+            buffer, face, 384, palette, co_info_face_oam, sizeof(co_info_face_oam), 0, x, y, kCellsUnitScale, 0);
     const uint32_t size = std::min<uint32_t>(byte_cursor::load_u32le(result_name_sizes + 4 * co), kResultNameBytes);
     campaign_cells(buffer, result_names + kResultNameBytes * co, size, result_name_palette, result_name_cells,
-        sizeof(result_name_cells), 0, x + 50, y + 1, 256, 0);
+        sizeof(result_name_cells), 0, x + 50, y + 1, kCellsUnitScale, 0);
 }
 
 // The upper statistics page's army data.

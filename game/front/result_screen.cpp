@@ -46,11 +46,13 @@ constexpr uint32_t kResultTickSound = 0x1000c;
 constexpr uint32_t kResultWaitLarge = 16;
 constexpr uint32_t kResultWaitSmall = 8;
 constexpr uint32_t kResultWaitOther = 12;
+constexpr uint32_t kResultTickFrames = 2;
+constexpr uint32_t kResultLargeTotal = 100;
+constexpr uint32_t kResultSmallTotal = 10;
 // Faces: the delay per face and the base delay.
 constexpr uint32_t kResultFaceStep = 6;
 constexpr uint32_t kResultFaceBase = 12;
 // The CO id bits of a CO byte, the last CO with art rows, and the bytes of a file-name row.
-constexpr uint32_t kResultCoBits = 0x7F;
 constexpr uint32_t kResultLastCo = 27;
 constexpr uint32_t kResultPathRow = 48;
 // The wallpaper: its tile and map capacities, palette bytes, width in tiles and depth.
@@ -96,7 +98,7 @@ int result_load_art(const uint8_t* rows, uint32_t co, uint8_t* destination, uint
 // Appends a CO byte and its face to one side; 0, or -1 when the face cannot be loaded.
 int result_add_face(uint32_t co_byte, bool happy)
 {
-    const uint32_t co = co_byte & kResultCoBits;
+    const uint32_t co = co_byte & kResultCoMask;
     // Fixed: a CO id above 27 has no art rows; it shows no face instead of reading past the tables.
     if (co == 0 || co > kResultLastCo)
         return 0;
@@ -114,12 +116,13 @@ int result_add_face(uint32_t co_byte, bool happy)
 // The portrait and name of a CO byte; 0 or -1.
 int result_load_portrait(uint32_t co_byte, uint8_t* portrait, uint8_t* name, uint32_t* name_size)
 {
-    const uint32_t co = co_byte & kResultCoBits;
+    const uint32_t co = co_byte & kResultCoMask;
     if (co == 0 || co > kResultLastCo)
         return 0;
     if (result_load_art(result_portrait_files, co, portrait, kResultPortraitBytes) != 0)
         return -1;
-    const uint32_t size = std::min<uint32_t>(byte_cursor::load_u32le(result_name_sizes + 4 * co), kResultNameBytes);
+    const uint32_t size
+        = std::min<uint32_t>(byte_cursor::load_u32le(result_name_sizes + sizeof(uint32_t) * co), kResultNameBytes);
     std::memcpy(name, result_names + co * kResultNameBytes, size);
     *name_size = size;
     return 0;
@@ -137,8 +140,8 @@ int result_wallpaper_load(TiledBackground& record, uint32_t co)
         port_diagnostic("Asset read failed: %s", path);
         return -1;
     }
-    const uint64_t map_at = byte_cursor::load_u32le(transition_wallpaper_maps + 4 * row);
-    const uint64_t palette_at = byte_cursor::load_u32le(transition_wallpaper_palettes + 4 * row);
+    const uint64_t map_at = byte_cursor::load_u32le(transition_wallpaper_maps + sizeof(uint32_t) * row);
+    const uint64_t palette_at = byte_cursor::load_u32le(transition_wallpaper_palettes + sizeof(uint32_t) * row);
     uint64_t written = 0;
     uint64_t used = 0;
     uint64_t map_written = 0;
@@ -168,8 +171,8 @@ int result_collect_armies(const BattleState& state, uint32_t winning_team)
         if (view.army_count < kResultArmies)
             view.armies[view.army_count++] = player;
         const bool happy = view.winner != 0 && record.team == winning_team;
-        for (uint32_t slot = 0; slot < 2; ++slot)
-            if (result_add_face(record.co_slot[slot] & 0xFF, happy) != 0)
+        for (const uint32_t slot : record.co_slot)
+            if (result_add_face(slot & kResultCoByteMask, happy) != 0)
                 return -1;
     }
     return 0;
@@ -201,8 +204,8 @@ void result_pick_quotes()
 {
     ResultViewState& view = result_view;
     const uint32_t r = Rng_Next();
-    const uint32_t co = view.co & kResultCoBits;
-    const uint32_t partner = view.partner & kResultCoBits;
+    const uint32_t co = view.co & kResultCoMask;
+    const uint32_t partner = view.partner & kResultCoMask;
     if (partner != 0) {
         view.quote[0] = Co_GetPairWinQuote(co, partner, 0, r & 1);
         view.quote[1] = Co_GetPairWinQuote(co, partner, 1, r & 1);
@@ -226,8 +229,8 @@ int result_load_portrait_army()
     if (view.portrait_count == 0)
         return 0;
     const uint32_t second = view.partner != 0 ? view.partner : view.co;
-    if (result_wallpaper_load(view.wallpaper1, view.co & kResultCoBits) != 0
-        || result_wallpaper_load(view.wallpaper2, second & kResultCoBits) != 0)
+    if (result_wallpaper_load(view.wallpaper1, view.co & kResultCoMask) != 0
+        || result_wallpaper_load(view.wallpaper2, second & kResultCoMask) != 0)
         return -1;
     return 0;
 }
@@ -282,10 +285,12 @@ int result_score_input(uint32_t keys)
     if (view.score_ready != 0)
         return confirm ? 1 : 0;
     ++view.frame;
-    if (view.frame > kResultCountStart && view.frame <= view.largest + kResultCountStart && view.frame % 2 == 0)
+    if (view.frame > kResultCountStart && view.frame <= view.largest + kResultCountStart
+        && view.frame % kResultTickFrames == 0)
         front_hooks().Sound_PlaySe(kResultTickSound);
-    const uint32_t wait
-        = view.total >= 100 ? kResultWaitLarge : (view.total < 10 ? kResultWaitSmall : kResultWaitOther);
+    const uint32_t wait = view.total >= kResultLargeTotal
+        ? kResultWaitLarge
+        : (view.total < kResultSmallTotal ? kResultWaitSmall : kResultWaitOther);
     if (view.frame >= view.largest + kResultCountStart + wait)
         view.score_ready = 1;
     if (confirm)
@@ -336,8 +341,8 @@ int port_front_result_start(int32_t winner)
         portrait = result_is_player(winner_player) ? winner_player : 0;
     }
     if (portrait != 0) {
-        view.co = state->players_ptr[portrait].co_slot[0] & 0xFF;
-        view.partner = state->players_ptr[portrait].co_slot[1] & 0xFF;
+        view.co = state->players_ptr[portrait].co_slot[0] & kResultCoByteMask;
+        view.partner = state->players_ptr[portrait].co_slot[1] & kResultCoByteMask;
         view.portrait_count = view.partner != 0 ? 2 : (view.co != 0 ? 1 : 0);
         if (kind == kResultCampaign && portrait != 1)
             view.portrait_count = 0;

@@ -26,6 +26,10 @@ inline constexpr uint32_t kResultFaces = 8;
 inline constexpr uint32_t kResultFaceBytes = 1152;
 inline constexpr uint32_t kResultPortraitBytes = 13824;
 inline constexpr uint32_t kResultNameBytes = 512;
+// A face's CO byte (the low byte of a CO slot word): the CO in bits 0-6, bit 7 for the clone palettes.
+inline constexpr uint32_t kResultCoMask = 0x7F;
+inline constexpr uint32_t kResultCloneBit = 0x80;
+inline constexpr uint32_t kResultCoByteMask = 0xFF;
 
 // Stages.
 inline constexpr uint32_t kResultOutcome = 0;

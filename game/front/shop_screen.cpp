@@ -151,7 +151,7 @@ void shop_leave()
 
 void shop_ask()
 {
-    shop.prompt = 2;
+    shop.prompt = kShopPromptQuestion;
     shop.no = 0;
 }
 
@@ -160,10 +160,10 @@ int32_t shop_question_keys(uint16_t pressed, uint16_t repeated)
     if ((repeated & (kKeyUp | kKeyDown | kKeyLeft | kKeyRight)) != 0)
         shop.no ^= 1u;
     if ((pressed & kKeyB) != 0) {
-        shop.prompt = 0;
+        shop.prompt = kShopPromptNone;
     } else if ((pressed & kKeyA) != 0) {
         if (shop.no != 0)
-            shop.prompt = 0;
+            shop.prompt = kShopPromptNone;
         else
             shop_buy();
     }
@@ -253,7 +253,7 @@ void shop_draw_prompt(uint32_t* pixels)
     if (port_front_draw_dialogue_frame(pixels, kShopDialogueY) != 0)
         return;
     port_front_draw_dialogue_portrait(pixels, kShopKeeper, kShopDialogueY, 0);
-    if (shop.prompt == 2) {
+    if (shop.prompt == kShopPromptQuestion) {
         char question[48];
         shop_question(question, sizeof(question), port_front_shop_price());
         shop_say(pixels, question);
@@ -279,13 +279,13 @@ int shop_draw_lower(uint32_t* pixels)
     char page[24];
     std::snprintf(page, sizeof(page), "%u/%u", shop.count != 0 ? shop.page + 1 : 0, shop_pages());
     selector_map_name(pixels, 184, 28, 32, page);
-    if (shop.prompt == 0 && shop.count != 0)
+    if (shop.prompt == kShopPromptNone && shop.count != 0)
         selector_corners(pixels, kShopPanelLeft, 208, 38 + kShopRowHeight * static_cast<int32_t>(shop.row),
             54 + kShopRowHeight * static_cast<int32_t>(shop.row));
     sprite(pixels, kShopButtonX, kShopPrevTop, 32, 32, front_skin.map_tp3 + 512, art_data_02138c68_u8);
     sprite(pixels, kShopButtonX, kShopNextTop, 32, 32, front_skin.map_tp3 + 1024, art_data_02138c68_u8);
     sprite(pixels, kShopButtonX, kShopBackTop, 32, 32, front_art.common_controls + 512, art_data_02138c68_u8);
-    if (shop.prompt != 0)
+    if (shop.prompt != kShopPromptNone)
         shop_draw_prompt(pixels);
     return 0;
 }
@@ -344,7 +344,7 @@ void shop_buy()
     if (row == nullptr || shop_row_owned(*row) != 0 || !shop_gate(*row))
         return;
     const uint32_t points = shop_points();
-    shop.prompt = 3;
+    shop.prompt = kShopPromptOutcome;
     if (points < row->price) {
         shop.message = kShopPoor;
         return;
@@ -386,7 +386,7 @@ int shop_open()
     shop.row = 0;
     shop.page = 0;
     shop_refresh();
-    shop.prompt = 1;
+    shop.prompt = kShopPromptGreeting;
     shop.message = shop.count != 0 ? kShopWelcome : kShopBare;
     front_state.screen = FRONT_SHOP;
     return 0;
@@ -399,13 +399,13 @@ int32_t shop_keys()
     const uint16_t pressed = gKeypad->pressed;
     const uint16_t repeated = gKeypad->repeat;
     switch (shop.prompt) {
-    case 2: return shop_question_keys(pressed, repeated);
-    case 1:
-    case 3:
+    case kShopPromptQuestion: return shop_question_keys(pressed, repeated);
+    case kShopPromptGreeting:
+    case kShopPromptOutcome:
         if ((pressed & kKeyB) != 0 && shop.count == 0)
             shop_leave();
         else if ((pressed & (kKeyA | kKeyB)) != 0)
-            shop.prompt = 0;
+            shop.prompt = kShopPromptNone;
         return LAUNCH_NONE;
     default: return shop_browse_keys(pressed, repeated);
     }
@@ -413,20 +413,20 @@ int32_t shop_keys()
 
 int32_t shop_click(int32_t x, int32_t y)
 {
-    if (shop.prompt == 2) {
+    if (shop.prompt == kShopPromptQuestion) {
         if (y >= kShopAnswerTop && x >= kShopYesLeft) {
             if (x < kShopNoLeft) {
                 shop.no = 0;
                 shop_buy();
             } else {
                 shop.no = 1;
-                shop.prompt = 0;
+                shop.prompt = kShopPromptNone;
             }
         }
         return LAUNCH_NONE;
     }
-    if (shop.prompt != 0) {
-        shop.prompt = 0;
+    if (shop.prompt != kShopPromptNone) {
+        shop.prompt = kShopPromptNone;
         return LAUNCH_NONE;
     }
     if (x >= kShopButtonX && x < kScreenWidth) {

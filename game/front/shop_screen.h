@@ -13,6 +13,14 @@ inline constexpr uint32_t kShopPageRows = 6;
 inline constexpr uint32_t kShopTobbeBytes = 13824;
 inline constexpr uint32_t kShopLayerBytes = 2048;
 
+// The prompt over the list: none, the greeting on opening, the purchase question, a purchase's outcome.
+enum ShopPrompt : uint32_t {
+    kShopPromptNone = 0,
+    kShopPromptGreeting = 1,
+    kShopPromptQuestion = 2,
+    kShopPromptOutcome = 3,
+};
+
 // The screen's state, which lives while the shop is open, and its art (one record; port_front_shop_reset assigns a
 // default one).
 struct ShopState {
@@ -22,7 +30,7 @@ struct ShopState {
     uint32_t row = 0; // the highlighted entry of the page, 0..5
     uint32_t prompt = 0;
     uint32_t no = 0; // the purchase question: 0 Yes highlighted, 1 No
-    const char* message = ""; // the message of prompts 1 and 3
+    const char* message = ""; // the message of the greeting and outcome prompts
     uint32_t assets_ready = 0;
     uint8_t tobbe[kShopTobbeBytes] {};
     uint8_t layer[kShopLayerBytes] {};

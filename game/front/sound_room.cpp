@@ -12,11 +12,13 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_ui.h"
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 SoundRoomState sound_room;
 
@@ -41,7 +43,8 @@ constexpr uint32_t kSoundTitleText = 0x45000000;
 constexpr uint32_t kSoundHeading = 0x7d000003;
 constexpr uint32_t kSoundMaxLevel = 127;
 constexpr uint32_t kSoundSegments = 10;
-constexpr uint32_t kSoundPageIcon = 151;
+// The shown page's number (1..9) as a page digit.
+constexpr uint32_t kSoundPageIcon = kSelectorIconPageDigit + 1;
 // The list: rows of 16 pixels from (40, 56), 176 wide.
 constexpr int32_t kSoundListX = 40;
 constexpr int32_t kSoundListY = 56;
@@ -72,6 +75,17 @@ constexpr uint8_t kSoundGroups[6][20] = {
 };
 
 // The loudspeakers' pulse by the frame mod 16.
+// The loudspeakers: 32 x 32 pictures whose cone is drawn at (256 + 2 x playing channels x pulse) / 8 pixels across,
+// the pulse stepping once a frame.
+constexpr uint32_t kSoundSpeakerSide = 32;
+constexpr uint32_t kSoundSpeakerEighths = 8;
+constexpr uint32_t kSoundSpeakerConeAt = 512;
+// The last byte of a CO record: the portrait's variant in bit 6, its mood in bits 3-5.
+constexpr uint32_t kSoundVariantShift = 6;
+constexpr uint32_t kSoundMoodShift = 3;
+constexpr uint32_t kSoundMoodMask = 7;
+// The channels a mask can name.
+constexpr uint32_t kSoundChannelMask = (1u << kSoundRoomChannels) - 1;
 constexpr uint8_t kSoundPulse[16] = { 8, 8, 8, 8, 8, 8, 7, 6, 5, 4, 3, 3, 4, 5, 6, 7 };
 
 uint32_t sound_page_of(uint32_t track)
@@ -161,7 +175,7 @@ bool sound_step()
 // The channels that play while music plays, else none.
 uint32_t sound_active_mask()
 {
-    return sound_room.requested != kSoundSilence ? sound_room.mask & 0xFFFFu : 0;
+    return sound_room.requested != kSoundSilence ? sound_room.mask & kSoundChannelMask : 0;
 }
 
 uint32_t sound_bit_count(uint32_t mask)
@@ -183,7 +197,8 @@ void sound_scaled(uint32_t* pixels, int32_t x, int32_t y, uint32_t size, const u
             const int32_t px = x + static_cast<int32_t>(i);
             if (px < 0 || px >= kScreenWidth)
                 continue;
-            const uint32_t value = tiled_pixel4(tiles, 32, 32 * i / size, 32 * j / size);
+            const uint32_t value
+                = tiled_pixel4(tiles, kSoundSpeakerSide, kSoundSpeakerSide * i / size, kSoundSpeakerSide * j / size);
             if (value != 0)
                 pixels[py * kScreenWidth + px] = colour(palette, value);
         }
@@ -203,8 +218,8 @@ void sound_draw_meters(uint32_t* pixels)
             const uint32_t tile = k | 1u;
             const int32_t x = static_cast<int32_t>(16 * c);
             const int32_t y = 152 - static_cast<int32_t>(8 * k);
-            sprite(pixels, x, y, 8, 8, sound_room.meter_tiles + 32 * tile, sound_room.meter_pal);
-            sprite(pixels, x + 8, y, 8, 8, sound_room.meter_tiles + 32 * (tile + 1), sound_room.meter_pal);
+            sprite(pixels, x, y, 8, 8, sound_room.meter_tiles + kCell4Bytes * tile, sound_room.meter_pal);
+            sprite(pixels, x + 8, y, 8, 8, sound_room.meter_tiles + kCell4Bytes * (tile + 1), sound_room.meter_pal);
         }
     }
 }
@@ -217,13 +232,13 @@ void sound_draw_portrait(uint32_t* pixels)
     if (sound_room.slide >= kSoundSlideSwap)
         d = static_cast<int32_t>(kSoundSlideFrames - sound_room.slide) * kSoundSlideStep;
     else if (sound_room.slide >= kSoundSlideFar)
-        d = 8 * kSoundSlideStep;
+        d = static_cast<int32_t>(kSoundSlideFrames - kSoundSlideSwap) * kSoundSlideStep;
     else
         d = static_cast<int32_t>(sound_room.slide) * kSoundSlideStep;
     const uint8_t last = save_records_state.gPlayRecords[kPlayRecordsCoRecords
         + kPlayRecordsCoRecordSize * sound_room.display_co + kPlayRecordsCoRecordSize - 1];
-    extra_co_portrait_at_flip(
-        pixels, sound_room.display_co, (last >> 6) & 1u, (last >> 3) & 7u, kSoundPortraitX + d, 0);
+    extra_co_portrait_at_flip(pixels, sound_room.display_co, (last >> kSoundVariantShift) & 1u,
+        (last >> kSoundMoodShift) & kSoundMoodMask, kSoundPortraitX + d, 0);
 }
 
 int sound_draw_lower(uint32_t* pixels)
@@ -244,8 +259,8 @@ int sound_draw_lower(uint32_t* pixels)
     const int32_t row = static_cast<int32_t>(sound_room.selected % kSoundRows);
     selector_corners(pixels, 36, 212, 53 + kSoundRowHeight * row, 69 + kSoundRowHeight * row);
     selector_icon(pixels, 184, 48, kSoundPageIcon + shown);
-    selector_icon(pixels, 192, 48, 162);
-    selector_icon(pixels, 200, 48, 159);
+    selector_icon(pixels, 192, 48, kSelectorIconPageSeparator);
+    selector_icon(pixels, 200, 48, kSelectorIconPageDigit + kSoundPages);
     sprite(pixels, 4, 88, 32, 32, front_art.tp_icons + 1536, art_data_02138c68_u8);
     sprite(pixels, 222, 88, 32, 32, front_art.tp_icons + 2048, art_data_02138c68_u8);
     sprite(pixels, 224, 160, 32, 32, front_art.common_controls + 512, art_data_02138c68_u8);
@@ -331,12 +346,15 @@ void sound_play()
 void sound_draw_speakers(uint32_t* pixels, int32_t y)
 {
     const uint32_t n = sound_bit_count(sound_active_mask());
-    const uint32_t e = 256 + 2 * n * kSoundPulse[front_state.frame % 16];
-    const uint32_t c = e / 8;
-    const int32_t offset = 16 - static_cast<int32_t>(e / 16);
+    const uint32_t e
+        = kSoundSpeakerSide * kSoundSpeakerEighths + 2 * n * kSoundPulse[front_state.frame % std::size(kSoundPulse)];
+    const uint32_t c = e / kSoundSpeakerEighths;
+    const int32_t offset
+        = static_cast<int32_t>(kSoundSpeakerSide / 2) - static_cast<int32_t>(e / (2 * kSoundSpeakerEighths));
     for (const int32_t x0 : { 0, 224 }) {
         sprite(pixels, x0, y, 32, 32, sound_room.speaker, sound_room.speaker_pal);
-        sound_scaled(pixels, x0 + offset, y + offset, c, sound_room.speaker + 512, sound_room.speaker_pal);
+        sound_scaled(
+            pixels, x0 + offset, y + offset, c, sound_room.speaker + kSoundSpeakerConeAt, sound_room.speaker_pal);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_map_catalog.h"
@@ -36,6 +37,45 @@ constexpr uint32_t kSurvivalNoticeContinue = 2;
 constexpr uint32_t kSurvivalNoticeSummary = 3;
 constexpr uint32_t kSurvivalCourses = 6;
 constexpr uint32_t kSurvivalLastCo = 27;
+// A course record (8 bytes): its mark and the faces first, the best in its second word. A map record (12 bytes):
+// the funds in the first word's low 24 bits, the days in the second's low 10 bits, and per kind a CO pair (5 bits
+// each) at bit 10 of the second word (time), in the third (funds), at bit 20 of the second (turns).
+constexpr uint32_t kSurvivalCourseRecordBytes = 8;
+constexpr uint32_t kSurvivalCourseBestAt = 4;
+constexpr uint32_t kSurvivalMapRecordBytes = 12;
+constexpr uint32_t kSurvivalFundsMask = 0xFFFFFF;
+constexpr uint32_t kSurvivalDaysMask = 0x3FF;
+constexpr uint32_t kSurvivalTimePairShift = 10;
+constexpr uint32_t kSurvivalTurnsPairShift = 20;
+constexpr uint32_t kSurvivalCoBits = 5;
+constexpr uint32_t kSurvivalCoMask = 0x1F;
+// The last cell of the map frame.
+constexpr uint32_t kSurvivalLastFrameTile = 53;
+// The strip's palettes (8 passes) with colour 12 cycled through 16 colours, 4 frames each.
+constexpr uint32_t kSurvivalStripPasses = 8;
+constexpr uint32_t kSurvivalCycleFrames = 4;
+constexpr uint32_t kSurvivalCycleColours = 16;
+constexpr uint32_t kSurvivalCycledAt = 24;
+// res_survival: more than 4441 bytes with the mark (27, 7); the labels, record label and strip (LZ77), the
+// palettes, the cycle colours and the panel's screen map.
+constexpr uint64_t kSurvivalFileMinBytes = 4442;
+constexpr uint32_t kSurvivalMarkAt = 3992;
+constexpr uint8_t kSurvivalMark0 = 27;
+constexpr uint8_t kSurvivalMark1 = 7;
+constexpr uint64_t kSurvivalLabelsAt = 0;
+constexpr uint64_t kSurvivalRecordLabelAt = 564;
+constexpr uint64_t kSurvivalStripAt = 732;
+constexpr uint32_t kSurvivalPalettesAt = 3672;
+constexpr uint32_t kSurvivalCycleAt = 3960;
+constexpr uint32_t kSurvivalPanelAt = 3994;
+// res_result_obj: more than 5547 bytes, the four grade pictures (LZ77) and their palettes.
+constexpr uint64_t kSurvivalGradeFileMinBytes = 5548;
+constexpr uint32_t kSurvivalGrades = 4;
+constexpr uint64_t kSurvivalGradeAt[kSurvivalGrades] = { 0, 1388, 2532, 3412 };
+constexpr uint32_t kSurvivalGradePalettesAt = 5420;
+// The panel's screen map: 8 rows of 28 entries, stored bottom row first.
+constexpr uint32_t kSurvivalPanelRows = 8;
+constexpr uint32_t kSurvivalPanelColumns = 28;
 constexpr uint32_t kSurvivalSoundConfirm = 0x10006;
 // Mode headings by budget kind.
 constexpr uint32_t kSurvivalHeadings[3] = { 0x7D00000C, 0x7D00000E, 0x7D00000D };
@@ -72,16 +112,18 @@ bool survival_load_art()
         port_diagnostic("Asset read failed: %s", kSurvivalFile);
         return false;
     }
-    if (file.size <= 4441 || file.data[3992] != 27 || file.data[3993] != 7
-        || !file.decode(0, a.labels, sizeof(a.labels)) || !file.decode(732, a.strip, sizeof(a.strip))
-        || !file.decode(564, a.record_label, sizeof(a.record_label))) {
+    if (file.size < kSurvivalFileMinBytes || file.data[kSurvivalMarkAt] != kSurvivalMark0
+        || file.data[kSurvivalMarkAt + 1] != kSurvivalMark1
+        || !file.decode(kSurvivalLabelsAt, a.labels, sizeof(a.labels))
+        || !file.decode(kSurvivalStripAt, a.strip, sizeof(a.strip))
+        || !file.decode(kSurvivalRecordLabelAt, a.record_label, sizeof(a.record_label))) {
         port_diagnostic("Asset data invalid: %s", kSurvivalFile);
         return false;
     }
-    std::memcpy(a.palette, file.data + 3672, sizeof(a.palette));
-    std::memcpy(a.strip_palettes, file.data + 3672, sizeof(a.strip_palettes));
-    std::memcpy(a.cycle, file.data + 3960, sizeof(a.cycle));
-    std::memcpy(a.panel, file.data + 3994, sizeof(a.panel));
+    std::memcpy(a.palette, file.data + kSurvivalPalettesAt, sizeof(a.palette));
+    std::memcpy(a.strip_palettes, file.data + kSurvivalPalettesAt, sizeof(a.strip_palettes));
+    std::memcpy(a.cycle, file.data + kSurvivalCycleAt, sizeof(a.cycle));
+    std::memcpy(a.panel, file.data + kSurvivalPanelAt, sizeof(a.panel));
     if (load_raw(kSurvivalRankFile, a.ranks, sizeof(a.ranks)) != 0)
         return false;
     FrontFile grades;
@@ -89,26 +131,25 @@ bool survival_load_art()
         port_diagnostic("Asset read failed: %s", kSurvivalGradeFile);
         return false;
     }
-    const uint64_t at[4] = { 0, 1388, 2532, 3412 };
-    bool valid = grades.size > 5547;
-    for (uint32_t g = 0; g < 4 && valid; ++g)
-        valid = grades.decode(at[g], a.grade_art[g], sizeof(a.grade_art[g]));
+    bool valid = grades.size >= kSurvivalGradeFileMinBytes;
+    for (uint32_t g = 0; g < kSurvivalGrades && valid; ++g)
+        valid = grades.decode(kSurvivalGradeAt[g], a.grade_art[g], sizeof(a.grade_art[g]));
     if (!valid) {
         port_diagnostic("Asset data invalid: %s", kSurvivalGradeFile);
         return false;
     }
-    std::memcpy(a.grade_pal, grades.data + 5420, sizeof(a.grade_pal));
+    std::memcpy(a.grade_pal, grades.data + kSurvivalGradePalettesAt, sizeof(a.grade_pal));
     return true;
 }
 
 uint32_t survival_course_selected()
 {
-    return survival_screen.row * 3 + survival_screen.base;
+    return survival_screen.row * kSurvivalKinds + survival_screen.base;
 }
 
 bool survival_hard_unlocked(uint32_t base)
 {
-    return port_progress_flag_test(kFlagsSurvivalHardUnlocked[base % 3]) != 0;
+    return port_progress_flag_test(kFlagsSurvivalHardUnlocked[base % kSurvivalKinds]) != 0;
 }
 
 uint32_t survival_map_count(uint32_t course)
@@ -125,19 +166,20 @@ uint32_t survival_map_at(uint32_t course, uint32_t index)
 
 uint32_t survival_course_best(uint32_t course)
 {
-    return byte_cursor::load_u32le(save_records_state.gPlayRecords + kSurvivalCourseRecords + 8 * course + 4);
+    return byte_cursor::load_u32le(save_records_state.gPlayRecords + kSurvivalCourseRecords
+        + kSurvivalCourseRecordBytes * course + kSurvivalCourseBestAt);
 }
 
 bool survival_course_has_record(uint32_t course)
 {
-    return save_records_state.gPlayRecords[kSurvivalCourseRecords + 8 * course] != 0;
+    return save_records_state.gPlayRecords[kSurvivalCourseRecords + kSurvivalCourseRecordBytes * course] != 0;
 }
 
 // Maps of the records view: the course's map count, for a hard course no more than its best maps cleared.
 uint32_t survival_browsable(uint32_t course)
 {
     const uint32_t count = survival_map_count(course);
-    if (course < 3)
+    if (course < kSurvivalKinds)
         return count;
     return survival_course_has_record(course) ? std::min(count, survival_course_best(course)) : 0;
 }
@@ -191,9 +233,10 @@ const char* survival_text_of(uint32_t id)
 // A budget value formatted by kind: time "m:ss" from frames, funds "nG", turns "n".
 void survival_format(char* out, size_t size, uint32_t kind, uint32_t value)
 {
-    if (kind == 0)
-        std::snprintf(out, size, "%u:%02u", value / 3600, value / 60 % 60);
-    else if (kind == 1)
+    if (kind == kSurvivalTimeCourse)
+        std::snprintf(out, size, "%u:%02u", value / (kSurvivalFramesPerSecond * kSurvivalSecondsPerMinute),
+            value / kSurvivalFramesPerSecond % kSurvivalSecondsPerMinute);
+    else if (kind == kSurvivalFundsCourse)
         std::snprintf(out, size, "%uG", value);
     else
         std::snprintf(out, size, "%u", value);
@@ -201,9 +244,9 @@ void survival_format(char* out, size_t size, uint32_t kind, uint32_t value)
 
 void survival_tile(uint32_t* buffer, int32_t x, int32_t y, uint32_t tile)
 {
-    if (tile == 0 || tile > 53)
+    if (tile == 0 || tile > kSurvivalLastFrameTile)
         return;
-    sprite(buffer, x, y, 8, 8, front_skin.map_frame_tiles + 32 * tile, front_art.ui_palette);
+    sprite(buffer, x, y, 8, 8, front_skin.map_frame_tiles + kCell4Bytes * tile, front_art.ui_palette);
 }
 
 // A CO's small face (its 32 x 16 and 16 x 16 parts) at (x, y), as the War Room draws it; nothing for an id outside
@@ -216,7 +259,7 @@ void survival_face(uint32_t* buffer, uint32_t co, int32_t x, int32_t y)
 // One cell of a framed window from a 16-bit tile entry of the window-frame tables (tile number in the low 10 bits).
 void survival_frame_cell(uint32_t* buffer, int32_t x, int32_t y, uint16_t entry)
 {
-    survival_tile(buffer, x, y, entry & 0x3FFu);
+    survival_tile(buffer, x, y, entry & kMapEntryTileMask);
 }
 
 // A framed window of `width` x `height` cells at (x, y) with its bottom border row below them, at y + 8 * height.
@@ -250,15 +293,16 @@ void survival_frame(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint
 void survival_course_panel(uint32_t* buffer, int32_t x, int32_t y, uint32_t course)
 {
     const SurvivalArt& a = survival_screen.art;
-    for (uint32_t row = 0; row < 8; ++row)
-        for (uint32_t column = 0; column < 28; ++column) {
-            const uint32_t stored = 7 - row;
-            const uint32_t entry = byte_cursor::load_u16le(a.panel + 2 * (stored * 28 + column)) & 0x3FFu;
+    for (uint32_t row = 0; row < kSurvivalPanelRows; ++row)
+        for (uint32_t column = 0; column < kSurvivalPanelColumns; ++column) {
+            const uint32_t stored = kSurvivalPanelRows - 1 - row;
+            const uint32_t entry
+                = byte_cursor::load_u16le(a.panel + 2 * (stored * kSurvivalPanelColumns + column)) & kMapEntryTileMask;
             survival_tile(buffer, x + 8 * static_cast<int32_t>(column), y + 8 * static_cast<int32_t>(row), entry);
         }
-    const bool hard = course >= 3;
+    const bool hard = course >= kSurvivalKinds;
     sprite(buffer, x + 48, y + 6, 128, 16, a.labels + (hard ? 1024 : 0), a.palette);
-    const uint32_t kind = course % 3;
+    const uint32_t kind = course % kSurvivalKinds;
     char text[32];
     if (hard)
         std::snprintf(text, sizeof(text), "Infinite");
@@ -286,17 +330,21 @@ void survival_course_panel(uint32_t* buffer, int32_t x, int32_t y, uint32_t cour
     survival_text(buffer, x + 144, y + 40, 64, text);
     const uint32_t icon = std::min<uint32_t>(front_hooks().SurvivalRecord_GetRankIcon(course), 3);
     sprite(buffer, x + 200, y + 40, 16, 16, a.ranks + 128 * icon, a.palette);
-    survival_face(buffer, save_records_state.gPlayRecords[kSurvivalCourseRecords + 8 * course], x + 8, y + 40);
-    survival_face(buffer, save_records_state.gPlayRecords[kSurvivalCourseRecords + 8 * course + 1], x + 40, y + 40);
+    survival_face(buffer, save_records_state.gPlayRecords[kSurvivalCourseRecords + kSurvivalCourseRecordBytes * course],
+        x + 8, y + 40);
+    survival_face(buffer,
+        save_records_state.gPlayRecords[kSurvivalCourseRecords + kSurvivalCourseRecordBytes * course + 1], x + 40,
+        y + 40);
 }
 
 // The strip's palette of pass n with the cycled colour 12.
-void survival_strip_palette(uint8_t out[32], uint32_t pass)
+void survival_strip_palette(uint8_t out[kFrontPaletteBytes], uint32_t pass)
 {
-    std::memcpy(out, survival_screen.art.strip_palettes + 32 * (pass % 8), 32);
-    const uint32_t entry = front_state.frame / 4 % 16;
-    out[24] = survival_screen.art.cycle[2 * entry];
-    out[25] = survival_screen.art.cycle[2 * entry + 1];
+    std::memcpy(out, survival_screen.art.strip_palettes + kFrontPaletteBytes * (pass % kSurvivalStripPasses),
+        kFrontPaletteBytes);
+    const uint32_t entry = front_state.frame / kSurvivalCycleFrames % kSurvivalCycleColours;
+    out[kSurvivalCycledAt] = survival_screen.art.cycle[2 * entry];
+    out[kSurvivalCycledAt + 1] = survival_screen.art.cycle[2 * entry + 1];
 }
 
 // The progress strip of `count` positions with `large` highlighted; position k uses palette pass_of(k).
@@ -304,7 +352,7 @@ template <class Pass> void survival_strip(uint32_t* buffer, uint32_t count, uint
 {
     const SurvivalArt& a = survival_screen.art;
     for (uint32_t k = 0; k < count && k < 15; ++k) {
-        uint8_t palette[32];
+        uint8_t palette[kFrontPaletteBytes];
         survival_strip_palette(palette, pass_of(k));
         const auto x = static_cast<int32_t>(16 * k);
         if (k == large)
@@ -390,7 +438,7 @@ int survival_draw_list(uint32_t* buffer, int upper)
         const uint32_t count = survival_browsable(course);
         const uint32_t best = survival_course_best(course);
         const uint32_t maps = survival_map_count(course);
-        const bool passes = course >= 3 && maps != 0 && best > maps;
+        const bool passes = course >= kSurvivalKinds && maps != 0 && best > maps;
         const uint32_t n = passes ? (best - 1) / maps : 0;
         survival_strip(buffer, count, survival_screen.cursor,
             [&](uint32_t k) { return !passes ? 0u : (k < best % maps ? n : n - 1); });
@@ -415,23 +463,27 @@ int survival_draw_list(uint32_t* buffer, int upper)
             uint32_t co = 0;
             uint32_t partner = 0;
             if (r < kSurvivalMapRecordCount) {
-                const uint8_t* record = save_records_state.gPlayRecords + kSurvivalMapRecords + 12 * r;
+                const uint8_t* record
+                    = save_records_state.gPlayRecords + kSurvivalMapRecords + kSurvivalMapRecordBytes * r;
                 const uint32_t w0 = byte_cursor::load_u32le(record);
                 const uint32_t w1 = byte_cursor::load_u32le(record + 4);
                 const uint32_t w2 = byte_cursor::load_u32le(record + 8);
-                const uint32_t kind = course % 3;
-                const uint32_t pair = kind == 0 ? w1 >> 10 : (kind == 1 ? w2 : w1 >> 20);
-                co = pair & 0x1Fu;
-                partner = pair >> 5 & 0x1Fu;
+                const uint32_t kind = course % kSurvivalKinds;
+                const uint32_t pair = kind == kSurvivalTimeCourse
+                    ? w1 >> kSurvivalTimePairShift
+                    : (kind == kSurvivalFundsCourse ? w2 : w1 >> kSurvivalTurnsPairShift);
+                co = pair & kSurvivalCoMask;
+                partner = pair >> kSurvivalCoBits & kSurvivalCoMask;
                 if (co != 0) {
                     const uint32_t seconds
                         = byte_cursor::load_u16le(save_records_state.gPlayRecords + kSurvivalBestTimes + 2 * r);
-                    if (kind == 0)
-                        std::snprintf(text, sizeof(text), "%u:%02u", seconds / 60, seconds % 60);
-                    else if (kind == 1)
-                        std::snprintf(text, sizeof(text), "%uG", w0 & 0xFFFFFFu);
+                    if (kind == kSurvivalTimeCourse)
+                        std::snprintf(text, sizeof(text), "%u:%02u", seconds / kSurvivalSecondsPerMinute,
+                            seconds % kSurvivalSecondsPerMinute);
+                    else if (kind == kSurvivalFundsCourse)
+                        std::snprintf(text, sizeof(text), "%uG", w0 & kSurvivalFundsMask);
                     else
-                        std::snprintf(text, sizeof(text), "%u Days", w1 & 0x3FFu);
+                        std::snprintf(text, sizeof(text), "%u Days", w1 & kSurvivalDaysMask);
                 }
             }
             survival_text(buffer, 128, 168, 48, text);
@@ -443,7 +495,7 @@ int survival_draw_list(uint32_t* buffer, int upper)
     }
     survival_course_panel(buffer, 0, 32, base);
     if (survival_hard_unlocked(base))
-        survival_course_panel(buffer, 0, 96, base + 3);
+        survival_course_panel(buffer, 0, 96, base + kSurvivalKinds);
     const auto y = static_cast<int32_t>(32 + 64 * survival_screen.row);
     const int32_t corners[4][2] = { { 0, y }, { 216, y }, { 0, y + 56 }, { 216, y + 56 } };
     for (uint32_t i = 0; i < 4; ++i)
@@ -492,7 +544,7 @@ int survival_draw_continue(uint32_t* buffer, int upper, uint32_t age)
     const uint32_t map = hooks.port_survival_current_map();
     if (course >= kSurvivalCourses || count == 0 || map == 0)
         return 0;
-    const uint32_t kind = course % 3;
+    const uint32_t kind = course % kSurvivalKinds;
     const auto index = static_cast<uint32_t>(hooks.port_survival_map_index());
     char text[32];
     if (upper != 0) {
@@ -527,12 +579,12 @@ int survival_draw_summary(uint32_t* buffer, int upper, uint32_t age)
     if (summary == nullptr || summary->course >= kSurvivalCourses)
         return 0;
     const SurvivalSummary& s = *summary;
-    const uint32_t kind = s.course % 3;
+    const uint32_t kind = s.course % kSurvivalKinds;
     char text[48];
     if (upper != 0) {
         mode_heading(buffer, kSurvivalHeadings[kind]);
         survival_frame(buffer, 8, 80, 30, 9);
-        if (s.course >= 3)
+        if (s.course >= kSurvivalKinds)
             survival_text(buffer, 16, 88, 64, survival_text_of(kSurvivalSummaryHard));
         else {
             std::snprintf(text, sizeof(text), "%u Maps", survival_map_count(s.course));
@@ -597,7 +649,7 @@ int survival_open(uint32_t base)
             return -1;
         survival_screen.ready = 1;
     }
-    survival_screen.base = base % 3;
+    survival_screen.base = base % kSurvivalKinds;
     survival_screen.cursor = 0;
     survival_screen.row = 0;
     survival_screen.notice = 0;
@@ -733,7 +785,7 @@ void port_front_survival_summary()
 {
     const SurvivalSummary* summary = front_hooks().port_survival_summary();
     const uint32_t course = summary != nullptr ? summary->course : 0;
-    if (survival_open(course % 3) != 0) {
+    if (survival_open(course % kSurvivalKinds) != 0) {
         port_task_fault("Survival summary artwork unavailable");
         return;
     }

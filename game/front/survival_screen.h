@@ -8,6 +8,14 @@
 
 #include <cstdint>
 
+// Courses 0..2 are the normal courses of the three budget kinds (time, funds, turns), 3..5 their hard courses.
+inline constexpr uint32_t kSurvivalKinds = 3;
+inline constexpr uint32_t kSurvivalTimeCourse = 0;
+inline constexpr uint32_t kSurvivalFundsCourse = 1;
+// Time: 60 frames a second, 60 seconds a minute.
+inline constexpr uint32_t kSurvivalFramesPerSecond = 60;
+inline constexpr uint32_t kSurvivalSecondsPerMinute = 60;
+
 // The screen's art.
 struct SurvivalArt {
     uint8_t labels[2048];

@@ -93,6 +93,35 @@ int port_front_prepare_two_maps();
 // --- The setup pages -------------------------------------------------------------------------------------------
 
 inline constexpr uint32_t kSetupPlayers = 4;
+// The fewest players of a map.
+inline constexpr uint32_t kVersusFewestPlayers = 2;
+// The CO page's rows: three a player (the CO, the partner, the control), the players' rows in turn.
+inline constexpr uint32_t kSetupRowsPerPlayer = 3;
+inline constexpr uint32_t kSetupRowCo = 0;
+inline constexpr uint32_t kSetupRowPartner = 1;
+inline constexpr uint32_t kSetupRowControl = 2;
+// A player's two COs (the CO and the partner).
+inline constexpr uint32_t kSetupCosPerPlayer = 2;
+// The rules page's rows, in the order of VersusRules.
+enum VersusRuleRow : uint32_t {
+    kRuleRowFog = 0,
+    kRuleRowWeather = 1,
+    kRuleRowLand = 2,
+    kRuleRowFunds = 3,
+    kRuleRowDays = 4,
+    kRuleRowGoal = 5,
+    kRuleRowPowers = 6,
+    kRuleRowVisual = 7,
+    kRuleRowAi = 8,
+};
+// The rules' choices: five weathers and five visual settings; four lands, AI levels, teams and skill sets (2 bits).
+inline constexpr uint32_t kSetupWeathers = 5;
+inline constexpr uint32_t kSetupVisuals = 5;
+inline constexpr uint32_t kSetupLandMask = 3;
+inline constexpr uint32_t kSetupAiMask = 3;
+inline constexpr uint32_t kSetupTeamMask = kSetupPlayers - 1;
+inline constexpr uint32_t kSetupSkillSetMask = 3;
+inline constexpr uint32_t kSetupSkillSetBits = 2;
 inline constexpr uint32_t kSetupRules = 9;
 inline constexpr uint32_t kSetupStartRow = 9;
 

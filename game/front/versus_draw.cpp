@@ -6,9 +6,11 @@
 #include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/versus.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/pixels.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -36,6 +39,12 @@ constexpr int32_t kDrawButtonX = 224;
 // Minimap: 4 x 4 pixels a cell.
 constexpr uint32_t kDrawCellPixels = 4;
 constexpr uint32_t kDrawMinimapWords = 256;
+// A minimap tile (0..31): four rows of four 4-bit pixels, a row every second u16 word, its pixels in the word's
+// nibbles.
+constexpr uint32_t kDrawLastMinimapTile = 31;
+constexpr uint32_t kDrawMinimapRowWords = 2;
+constexpr uint32_t kDrawNibbleBits = 4;
+constexpr uint32_t kDrawNibbleMask = 15;
 // The one-screen list's minimap box: x 108..251, y 66..171.
 constexpr int32_t kFitLeft = 108;
 constexpr int32_t kFitTop = 66;
@@ -48,6 +57,8 @@ constexpr uint32_t kPreviewWidth = 192;
 constexpr uint32_t kPreviewHeight = 160;
 // The property icons' terrain kinds.
 constexpr uint32_t kPropertyKinds[6] = { 14, 10, 11, 6, 22, 17 };
+// The property icons: two rows of three.
+constexpr uint32_t kPropertyColumns = 3;
 // Heading text ids.
 constexpr uint32_t kListHeading = 0x7d000005;
 constexpr uint32_t kSetupHeading = 0x7d000017;
@@ -62,6 +73,10 @@ constexpr uint32_t kPanelCoMapAt = 1436;
 constexpr uint32_t kPanelQvMapAt = 1632;
 constexpr uint32_t kPanelRulesMapAt = 1944;
 constexpr uint32_t kPanelTiles = 128;
+// A panel map: its width and height, then u16 screen map entries; each player's number takes 4 tiles.
+constexpr uint32_t kPanelMapHeaderBytes = 2;
+constexpr uint32_t kPanelMapEntryBytes = 2;
+constexpr uint32_t kPanelNumberTiles = 4;
 // Portraits: 24 x 48 pixels at 4 bits.
 constexpr uint32_t kPortraitBytes = 576;
 constexpr uint32_t kPortraitNameBytes = 4;
@@ -70,9 +85,6 @@ constexpr uint32_t kPortraitCos = 28;
 constexpr int32_t kIconPlayer = 204;
 constexpr int32_t kIconComputer = 208;
 constexpr int32_t kIconDigitBase = 269;
-// The selector icon bank's digit 0, and the separator between a page number and the page count.
-constexpr uint32_t kSelectorDigitZero = 150;
-constexpr uint32_t kSelectorPageSeparator = 162;
 constexpr int32_t kIconLabelA = 280;
 constexpr int32_t kIconLabelB = 295;
 constexpr int32_t kIconOn = 289;
@@ -89,7 +101,7 @@ constexpr uint32_t kSetupSkillFirstId = 32;
 constexpr uint32_t kSetupSkillIcons = 97;
 constexpr uint32_t kSetupSkillIconBytes = 128;
 // The weather icons by setting (clear, snow, rain, sand, random).
-constexpr int32_t kIconWeather[5] = { 305, 307, 306, 308, 304 };
+constexpr int32_t kIconWeather[kSetupWeathers] = { 305, 307, 306, 308, 304 };
 // Name colours of the list and the help line.
 constexpr uint32_t kDrawWhite = 0xFFFFFFFFu;
 constexpr uint32_t kNormalBattleColour = 0xFF152415u;
@@ -198,15 +210,17 @@ void single_map_category_arrow(uint32_t* lower, int32_t x, int right)
 // A property icon: the minimap tile of the terrain kind, 4 times enlarged (16 x 16), at half brightness when dim.
 void draw_property_icon(uint32_t* screen, uint32_t kind, int32_t x, int32_t y, bool dim)
 {
-    const uint32_t tile = art_data_02166e3c_u16[kind & 31u];
-    if (tile > 31)
+    const uint32_t tile = art_data_02166e3c_u16[kind & kTerrainAttrKindMask];
+    if (tile > kDrawLastMinimapTile)
         return;
-    for (uint32_t row = 0; row < 16; ++row)
-        for (uint32_t column = 0; column < 16; ++column) {
-            const uint32_t word_at = art_data_021587e0_u16[tile] + 2 * (row / 4);
+    constexpr uint32_t kIconSide = kDrawCellPixels * kDrawCellPixels;
+    for (uint32_t row = 0; row < kIconSide; ++row)
+        for (uint32_t column = 0; column < kIconSide; ++column) {
+            const uint32_t word_at = art_data_021587e0_u16[tile] + kDrawMinimapRowWords * (row / kDrawCellPixels);
             if (word_at >= kDrawMinimapWords)
                 continue;
-            const uint32_t nibble = (art_data_02149080_u16[word_at] >> (4 * (column / 4))) & 15u;
+            const uint32_t nibble
+                = (art_data_02149080_u16[word_at] >> (kDrawNibbleBits * (column / kDrawCellPixels))) & kDrawNibbleMask;
             if (nibble == 0)
                 continue;
             uint16_t bgr = art_data_02149280_u16[nibble];
@@ -270,33 +284,34 @@ void draw_panel_map(uint32_t* screen, uint32_t at, uint32_t p, int32_t x, int32_
 {
     const uint32_t w = versus_art.setup_panel_resource[at];
     const uint32_t h = versus_art.setup_panel_resource[at + 1];
-    const uint8_t* palette = versus_art.setup_panel_resource + kPanelPalettesAt + kFrontPaletteBytes * (p & 3u);
-    uint32_t entry_at = at + 2;
+    const uint8_t* palette
+        = versus_art.setup_panel_resource + kPanelPalettesAt + kFrontPaletteBytes * (p % kSetupPlayers);
+    uint32_t entry_at = at + kPanelMapHeaderBytes;
     for (uint32_t stored = 0; stored <= h; ++stored) {
         // The first stored row is the bottom one.
         const uint32_t row = h - stored;
-        const int32_t y = y_base + static_cast<int32_t>(8 * row);
+        const auto y = y_base + static_cast<int32_t>(kCellSide * row);
         const uint32_t entries = rules_panel && stored >= h - 1 ? w : w + 1;
-        for (uint32_t e = 0; e <= w; ++e, entry_at += 2) {
+        for (uint32_t e = 0; e <= w; ++e, entry_at += kPanelMapEntryBytes) {
             if (entry_at + 1 >= kPanelFileSize || e >= entries)
                 continue;
-            const uint32_t value
-                = versus_art.setup_panel_resource[entry_at] | versus_art.setup_panel_resource[entry_at + 1] << 8;
-            uint32_t tile = value & 0x3FFu;
+            const uint32_t value = byte_cursor::load_u16le(versus_art.setup_panel_resource + entry_at);
+            uint32_t tile = value & kMapEntryTileMask;
             const bool numbered = rules_panel ? stored >= h - 1 && (e == 3 || e == 4)
                                               : (y == y_base + 48 || y == y_base + 56) && (e == 2 || e == 3);
             if (numbered)
-                tile += 4 * (p & 3u);
+                tile += kPanelNumberTiles * (p % kSetupPlayers);
             if (tile >= kPanelTiles)
                 continue;
-            for (uint32_t py = 0; py < 8; ++py)
-                for (uint32_t px = 0; px < 8; ++px) {
-                    const uint32_t sx = (value & 0x400u) != 0 ? 7 - px : px;
-                    const uint32_t sy = (value & 0x800u) != 0 ? 7 - py : py;
-                    const uint8_t byte = versus_art.setup_panel_tiles[tile * kDrawTileBytes + sy * 4 + sx / 2];
+            for (uint32_t py = 0; py < kCellSide; ++py)
+                for (uint32_t px = 0; px < kCellSide; ++px) {
+                    const uint32_t sx = (value & kMapEntryFlipX) != 0 ? kCellSide - 1 - px : px;
+                    const uint32_t sy = (value & kMapEntryFlipY) != 0 ? kCellSide - 1 - py : py;
+                    const uint8_t byte
+                        = versus_art.setup_panel_tiles[tile * kDrawTileBytes + sy * kCell4RowBytes + sx / 2];
                     const uint32_t v = nibble_pixel(byte, sx);
                     if (v != 0)
-                        draw_put(screen, x + static_cast<int32_t>(8 * e + px), y + static_cast<int32_t>(py),
+                        draw_put(screen, x + static_cast<int32_t>(kCellSide * e + px), y + static_cast<int32_t>(py),
                             colour(palette, v));
                 }
         }
@@ -316,17 +331,22 @@ int32_t draw_control_icon(uint32_t p)
 
 uint32_t draw_rule_help(uint32_t row)
 {
-    static constexpr uint32_t kWeatherHelp[5] = { 2, 3, 4, 5, 1 };
+    // The help texts after kRuleHelp: fog, the weathers, the lands, funds to powers, the visuals, the AI levels.
+    static constexpr uint32_t kWeatherHelp[kSetupWeathers] = { 2, 3, 4, 5, 1 };
+    static constexpr uint32_t kLandHelp = 6;
+    static constexpr uint32_t kFundsHelp = 0x0a;
+    static constexpr uint32_t kVisualHelp = 0x0e;
+    static constexpr uint32_t kAiHelp = 0x13;
     switch (row) {
-    case 0: return kRuleHelp;
-    case 1: return kRuleHelp + kWeatherHelp[versus_setup.rules.weather % 5];
-    case 2: return kRuleHelp + 6 + versus_setup.rules.land;
-    case 3:
-    case 4:
-    case 5:
-    case 6: return kRuleHelp + 0x0a + (row - 3);
-    case 7: return kRuleHelp + 0x0e + versus_setup.rules.visual;
-    default: return kRuleHelp + 0x13 + versus_setup.rules.ai;
+    case kRuleRowFog: return kRuleHelp;
+    case kRuleRowWeather: return kRuleHelp + kWeatherHelp[versus_setup.rules.weather % kSetupWeathers];
+    case kRuleRowLand: return kRuleHelp + kLandHelp + versus_setup.rules.land;
+    case kRuleRowFunds:
+    case kRuleRowDays:
+    case kRuleRowGoal:
+    case kRuleRowPowers: return kRuleHelp + kFundsHelp + (row - kRuleRowFunds);
+    case kRuleRowVisual: return kRuleHelp + kVisualHelp + versus_setup.rules.visual;
+    default: return kRuleHelp + kAiHelp + versus_setup.rules.ai;
     }
 }
 
@@ -349,22 +369,23 @@ uint32_t versus_minimap_pixel(const VersusCatalogEntry& entry, uint32_t x, uint3
     if (entry.cells == nullptr || cx >= entry.width || cy >= entry.height)
         return 0;
     const uint8_t cell = entry.cells[cy * entry.width + cx];
-    const uint32_t kind = cell & 0x1Fu;
-    const uint32_t owner = cell >> 5;
+    const uint32_t kind = cell & kTerrainAttrKindMask;
+    const uint32_t owner = cell >> kTerrainAttrOwnerShift;
     uint32_t tile = art_data_02166e3c_u16[kind];
     if (kind != 21 && kind != 26 && kind != 28)
         tile += owner;
     if (kind == 9 && cy > 0) {
-        const uint32_t above = entry.cells[(cy - 1) * entry.width + cx] & 0x1Fu;
+        const uint32_t above = entry.cells[(cy - 1) * entry.width + cx] & kTerrainAttrKindMask;
         if (above == 26 || above == 29)
             tile = owner + 31;
     }
-    if (tile > 31)
+    if (tile > kDrawLastMinimapTile)
         return 0;
-    const uint32_t word_at = art_data_021587e0_u16[tile] + 2 * (y % kDrawCellPixels);
+    const uint32_t word_at = art_data_021587e0_u16[tile] + kDrawMinimapRowWords * (y % kDrawCellPixels);
     if (word_at >= kDrawMinimapWords)
         return 0;
-    const uint32_t nibble = (art_data_02149080_u16[word_at] >> (4 * (x % kDrawCellPixels))) & 15u;
+    const uint32_t nibble
+        = (art_data_02149080_u16[word_at] >> (kDrawNibbleBits * (x % kDrawCellPixels))) & kDrawNibbleMask;
     return nibble == 0 ? 0 : bgr555_scaled(art_data_02149280_u16[nibble]);
 }
 
@@ -395,21 +416,21 @@ MinimapFit versus_minimap_fit(uint32_t map_width, uint32_t map_height)
 void selector_properties_spaced(
     uint32_t* screen, const VersusCatalogEntry* entry, int count, int32_t x, int32_t y, int32_t row_gap)
 {
-    uint32_t counts[6] = {};
+    uint32_t counts[std::size(kPropertyKinds)] = {};
     if (count != 0 && entry != nullptr && entry->cells != nullptr) {
         const uint32_t cells = entry->width * entry->height;
         for (uint32_t i = 0; i < cells; ++i)
-            for (uint32_t j = 0; j < 6; ++j)
-                if ((entry->cells[i] & 0x1Fu) == kPropertyKinds[j])
+            for (uint32_t j = 0; j < std::size(kPropertyKinds); ++j)
+                if ((entry->cells[i] & kTerrainAttrKindMask) == kPropertyKinds[j])
                     ++counts[j];
     }
     // The icons first, then the numbers, which reach into the second row's icons.
-    for (uint32_t j = 0; j < 6; ++j)
-        draw_property_icon(screen, kPropertyKinds[j], x + 21 * static_cast<int32_t>(j % 3), y + (j >= 3 ? row_gap : 0),
-            counts[j] == 0);
-    for (uint32_t j = 0; j < 6; ++j) {
-        const int32_t ix = x + 21 * static_cast<int32_t>(j % 3);
-        const int32_t iy = y + (j >= 3 ? row_gap : 0);
+    for (uint32_t j = 0; j < std::size(kPropertyKinds); ++j)
+        draw_property_icon(screen, kPropertyKinds[j], x + 21 * static_cast<int32_t>(j % kPropertyColumns),
+            y + (j >= kPropertyColumns ? row_gap : 0), counts[j] == 0);
+    for (uint32_t j = 0; j < std::size(kPropertyKinds); ++j) {
+        const int32_t ix = x + 21 * static_cast<int32_t>(j % kPropertyColumns);
+        const int32_t iy = y + (j >= kPropertyColumns ? row_gap : 0);
         if (counts[j] == 0)
             continue;
         char digits[12];
@@ -482,15 +503,15 @@ int map_selector_bottom(uint32_t* lower)
         const uint32_t base = pos - pos % kVersusGridPage;
         for (uint32_t o = 0; o < kVersusGridPage && base + o < tab.count; ++o) {
             const VersusCatalogEntry& entry = versus_list.maps[tab.first + base + o];
-            selector_map_name(lower, 8 + 72 * static_cast<int32_t>(o / 9), 40 + 16 * static_cast<int32_t>(o % 9), 68,
-                draw_text(entry.name_text_id), 1);
+            selector_map_name(lower, 8 + 72 * static_cast<int32_t>(o / kVersusGridRows),
+                40 + 16 * static_cast<int32_t>(o % kVersusGridRows), 68, draw_text(entry.name_text_id), 1);
         }
-        const int32_t c = static_cast<int32_t>(pos % kVersusGridPage / 9);
-        const int32_t r = static_cast<int32_t>(pos % 9);
+        const int32_t c = static_cast<int32_t>(pos % kVersusGridPage / kVersusGridRows);
+        const int32_t r = static_cast<int32_t>(pos % kVersusGridRows);
         selector_corners(lower, 72 * c + 4, 72 * c + 68, 36 + 16 * r, 52 + 16 * r);
-        selector_number(lower, 192, 32, pos / kVersusGridPage + 1, kSelectorDigitZero);
-        selector_icon(lower, 200, 32, kSelectorPageSeparator);
-        selector_number(lower, 208, 32, (tab.count + kVersusGridPage - 1) / kVersusGridPage, kSelectorDigitZero);
+        selector_number(lower, 192, 32, pos / kVersusGridPage + 1, kSelectorIconPageDigit);
+        selector_icon(lower, 200, 32, kSelectorIconPageSeparator);
+        selector_number(lower, 208, 32, (tab.count + kVersusGridPage - 1) / kVersusGridPage, kSelectorIconPageDigit);
     }
     sprite(lower, kDrawButtonX, 96, 32, 32, front_skin.map_tp3 + kDrawPreviousPageAt, front_art.ui_palette);
     sprite(lower, kDrawButtonX, 128, 32, 32, front_skin.map_tp3 + kDrawNextPageAt, front_art.ui_palette);
@@ -509,12 +530,13 @@ int map_selector_preview(uint32_t* upper, const VersusCatalogEntry* entry, int s
         const int32_t oy = h > 39 ? h / 2 - 20 : -((41 - h) / 2);
         for (uint32_t y = 0; y < kPreviewHeight; ++y)
             for (uint32_t x = 0; x < kPreviewWidth; ++x) {
-                const int32_t cx = ox + static_cast<int32_t>(x / 4);
-                const int32_t cy = oy + static_cast<int32_t>(y / 4);
+                const int32_t cx = ox + static_cast<int32_t>(x / kDrawCellPixels);
+                const int32_t cy = oy + static_cast<int32_t>(y / kDrawCellPixels);
                 if (cx < 0 || cy < 0 || cx >= w || cy >= h)
                     continue;
-                const uint32_t pixel = versus_minimap_pixel(
-                    *entry, static_cast<uint32_t>(cx) * 4 + x % 4, static_cast<uint32_t>(cy) * 4 + y % 4);
+                const uint32_t pixel
+                    = versus_minimap_pixel(*entry, static_cast<uint32_t>(cx) * kDrawCellPixels + x % kDrawCellPixels,
+                        static_cast<uint32_t>(cy) * kDrawCellPixels + y % kDrawCellPixels);
                 if (pixel != 0)
                     draw_put(
                         upper, kPreviewLeft + static_cast<int32_t>(x), kPreviewTop + static_cast<int32_t>(y), pixel);
@@ -623,22 +645,22 @@ void setup_draw_setting(uint32_t* screen, uint32_t row, const VersusRules* rules
     const auto value_low = [&](int32_t icon) { hooks.port_front_icon(screen, icon, x + 8, y + 14); };
     const auto value_high = [&](int32_t icon) { hooks.port_front_icon(screen, icon, x, y + 16); };
     switch (row) {
-    case 0: value_high(rules->fog != 0 ? kIconOn : kIconOff); break;
-    case 1: value_low(kIconWeather[rules->weather % 5]); break;
-    case 2: value_low(kIconLand + static_cast<int32_t>(rules->land & 3u)); break;
-    case 3: draw_setting_number(screen, rules->funds, 4, x, y + 16); break;
-    case 4:
-    case 5: {
-        const uint32_t value = row == 4 ? rules->days : rules->goal;
+    case kRuleRowFog: value_high(rules->fog != 0 ? kIconOn : kIconOff); break;
+    case kRuleRowWeather: value_low(kIconWeather[rules->weather % kSetupWeathers]); break;
+    case kRuleRowLand: value_low(kIconLand + static_cast<int32_t>(rules->land & kSetupLandMask)); break;
+    case kRuleRowFunds: draw_setting_number(screen, rules->funds, 4, x, y + 16); break;
+    case kRuleRowDays:
+    case kRuleRowGoal: {
+        const uint32_t value = row == kRuleRowDays ? rules->days : rules->goal;
         if (value == 0)
             value_high(kIconOff);
         else
             draw_setting_number(screen, value, 3, x, y + 16);
         break;
     }
-    case 6: value_high(rules->powers != 0 ? kIconOn : kIconOff); break;
-    case 7: value_high(kIconOff + static_cast<int32_t>(rules->visual % 5)); break;
-    default: value_low(kIconAi + static_cast<int32_t>(rules->ai & 3u)); break;
+    case kRuleRowPowers: value_high(rules->powers != 0 ? kIconOn : kIconOff); break;
+    case kRuleRowVisual: value_high(kIconOff + static_cast<int32_t>(rules->visual % kSetupVisuals)); break;
+    default: value_low(kIconAi + static_cast<int32_t>(rules->ai & kSetupAiMask)); break;
     }
     if (arrows != 0) {
         draw_arrow(screen, x + 8, y - 16, true);

@@ -10,6 +10,7 @@
 #include "game/rules/vision.h"
 #include "game/rules/weather.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
@@ -31,6 +32,8 @@ constexpr uint32_t kSetupPickPositions = 28;
 // The CO set of the progress flags: bytes 44..47.
 constexpr uint32_t kSetupCoSetAt = 44;
 constexpr uint32_t kSetupCoSetBytes = 4;
+// The CO set of every CO 1..27 (before the shop's COs are taken out).
+constexpr uint8_t kSetupEveryCo[kSetupCoSetBytes] = { 0xFF, 0xFF, 0xFF, 0x0F };
 // The play records: the battle-animation setting at byte 18; each CO's skill-set word at 58 + 28 co (u16,
 // 2 bits per player slot from bit 3).
 constexpr uint32_t kSetupVisualRecord = 18;
@@ -43,8 +46,6 @@ constexpr uint32_t kSetupFundsStep = 500;
 constexpr uint32_t kSetupFundsMax = 9500;
 constexpr uint32_t kSetupDaysFirst = 5;
 constexpr uint32_t kSetupDaysLast = 99;
-constexpr uint32_t kSetupWeathers = 5;
-constexpr uint32_t kSetupVisuals = 5;
 // Interface sounds.
 constexpr uint32_t kSetupMoveSound = 0x10002;
 constexpr uint32_t kSetupConfirmSound = 0x10006;
@@ -103,16 +104,16 @@ void setup_property_counts(uint32_t* total, uint32_t* top)
     const VersusCatalogEntry* entry = versus_chosen();
     if (entry == nullptr || entry->cells == nullptr)
         return;
-    uint32_t owned[5] = {};
+    uint32_t owned[kSetupPlayers + 1] = {};
     const uint32_t cells = entry->width * entry->height;
     for (uint32_t i = 0; i < cells; ++i) {
         const uint8_t cell = entry->cells[i];
-        if (Ov000_gUrbanTerrain[cell & 0x1Fu] == 0)
+        if (Ov000_gUrbanTerrain[cell & kTerrainAttrKindMask] == 0)
             continue;
         ++*total;
-        ++owned[std::min<uint32_t>(cell >> 5, 4)];
+        ++owned[std::min<uint32_t>(cell >> kTerrainAttrOwnerShift, kSetupPlayers)];
     }
-    for (uint32_t owner = 1; owner <= 4; ++owner)
+    for (uint32_t owner = 1; owner <= kSetupPlayers; ++owner)
         *top = std::max(*top, owned[owner]);
 }
 
@@ -137,25 +138,27 @@ void setup_change_rule(int delta)
 {
     VersusRules& r = versus_setup.rules;
     switch (versus_setup.row) {
-    case 0: r.fog ^= 1u; break;
-    case 1: r.weather = (r.weather + kSetupWeathers + static_cast<uint32_t>(delta)) % kSetupWeathers; break;
-    case 2: r.land = (r.land + static_cast<uint32_t>(delta)) & 3u; break;
-    case 3: {
+    case kRuleRowFog: r.fog ^= 1u; break;
+    case kRuleRowWeather:
+        r.weather = (r.weather + kSetupWeathers + static_cast<uint32_t>(delta)) % kSetupWeathers;
+        break;
+    case kRuleRowLand: r.land = (r.land + static_cast<uint32_t>(delta)) & kSetupLandMask; break;
+    case kRuleRowFunds: {
         const int32_t funds = static_cast<int32_t>(r.funds) + static_cast<int32_t>(kSetupFundsStep) * delta;
         if (funds >= static_cast<int32_t>(kSetupFundsStep) && funds <= static_cast<int32_t>(kSetupFundsMax))
             r.funds = static_cast<uint32_t>(funds);
         break;
     }
-    case 4:
+    case kRuleRowDays:
         if (delta > 0)
             r.days = r.days == kSetupDaysLast ? 0 : r.days == 0 ? kSetupDaysFirst : r.days + 1;
         else
             r.days = r.days == 0 ? kSetupDaysLast : r.days == kSetupDaysFirst ? 0 : r.days - 1;
         break;
-    case 5: setup_change_goal(delta); break;
-    case 6: r.powers ^= 1u; break;
-    case 7: r.visual = (r.visual + kSetupVisuals + static_cast<uint32_t>(delta)) % kSetupVisuals; break;
-    case 8: r.ai = (r.ai + static_cast<uint32_t>(delta)) & 3u; break;
+    case kRuleRowGoal: setup_change_goal(delta); break;
+    case kRuleRowPowers: r.powers ^= 1u; break;
+    case kRuleRowVisual: r.visual = (r.visual + kSetupVisuals + static_cast<uint32_t>(delta)) % kSetupVisuals; break;
+    case kRuleRowAi: r.ai = (r.ai + static_cast<uint32_t>(delta)) & kSetupAiMask; break;
     default: break;
     }
 }
@@ -163,9 +166,9 @@ void setup_change_rule(int delta)
 void setup_change_team()
 {
     const uint32_t players = setup_players();
-    const uint32_t p = std::min(versus_setup.row / 3, kSetupPlayers - 1);
+    const uint32_t p = std::min(versus_setup.row / kSetupRowsPerPlayer, kSetupPlayers - 1);
     do
-        versus_setup.team[p] = (versus_setup.team[p] + 1) & 3u;
+        versus_setup.team[p] = (versus_setup.team[p] + 1) & kSetupTeamMask;
     while (setup_teams_equal(players));
 }
 
@@ -190,14 +193,13 @@ int32_t setup_box_left(uint32_t i, uint32_t players)
 uint16_t setup_skill_word(uint32_t co)
 {
     const uint32_t at = kSetupSkillWordAt + kSetupCoRecordSize * co;
-    return static_cast<uint16_t>(save_records_state.gPlayRecords[at] | save_records_state.gPlayRecords[at + 1] << 8);
+    return byte_cursor::load_u16le(save_records_state.gPlayRecords + at);
 }
 
 void setup_write_skill_word(uint32_t co, uint16_t word)
 {
     const uint32_t at = kSetupSkillWordAt + kSetupCoRecordSize * co;
-    save_records_state.gPlayRecords[at] = static_cast<uint8_t>(word & 0xFFu);
-    save_records_state.gPlayRecords[at + 1] = static_cast<uint8_t>(word >> 8);
+    byte_cursor::store_u16le(save_records_state.gPlayRecords + at, word);
 }
 
 int32_t setup_cos_click(int32_t x, int32_t y)
@@ -230,13 +232,13 @@ int32_t setup_cos_click(int32_t x, int32_t y)
         if (x < x0 || x > x0 + kSetupBoxWidth - 1)
             continue;
         if (y >= 8 && y <= 55) {
-            versus_setup.row = 3 * i + 2;
+            versus_setup.row = kSetupRowsPerPlayer * i + kSetupRowControl;
             if (y < 24 || y > 39)
                 setup_change(1);
             return LAUNCH_NONE;
         }
         if (y >= 64 && y <= 143) {
-            versus_setup.row = 3 * i + (x <= x0 + 23 ? 0 : 1);
+            versus_setup.row = kSetupRowsPerPlayer * i + (x <= x0 + 23 ? kSetupRowCo : kSetupRowPartner);
             if (y <= 79)
                 setup_change(-1);
             else if (y >= 128)
@@ -285,8 +287,8 @@ uint32_t setup_players()
 {
     const VersusCatalogEntry* entry = versus_chosen();
     if (entry == nullptr)
-        return 2;
-    return std::clamp<uint32_t>(entry->player_count, 2, kSetupPlayers);
+        return kVersusFewestPlayers;
+    return std::clamp<uint32_t>(entry->player_count, kVersusFewestPlayers, kSetupPlayers);
 }
 
 int setup_co_unlocked(uint32_t co)
@@ -298,17 +300,20 @@ int setup_co_unlocked(uint32_t co)
 void setup_move_cursor(int delta)
 {
     const uint32_t m = setup_players();
-    const uint32_t stops = 3 * m;
+    // The stops: each player's control row, then the CO and partner rows of each player.
+    const uint32_t stops = kSetupRowsPerPlayer * m;
     uint32_t stop = 0;
     for (uint32_t s = 0; s < stops; ++s) {
-        const uint32_t row = s < m ? 3 * s + 2 : 3 * ((s - m) / 2) + (s - m) % 2;
+        const uint32_t row
+            = s < m ? kSetupRowsPerPlayer * s + kSetupRowControl : kSetupRowsPerPlayer * ((s - m) / 2) + (s - m) % 2;
         if (row == versus_setup.row) {
             stop = s;
             break;
         }
     }
     stop = (stop + stops + static_cast<uint32_t>(delta)) % stops;
-    versus_setup.row = stop < m ? 3 * stop + 2 : 3 * ((stop - m) / 2) + (stop - m) % 2;
+    versus_setup.row = stop < m ? kSetupRowsPerPlayer * stop + kSetupRowControl
+                                : kSetupRowsPerPlayer * ((stop - m) / 2) + (stop - m) % 2;
 }
 
 void setup_change(int delta)
@@ -318,12 +323,14 @@ void setup_change(int delta)
         return;
     }
     const uint32_t m = setup_players();
-    if (versus_setup.row >= 3 * m)
+    if (versus_setup.row >= kSetupRowsPerPlayer * m)
         return;
-    const uint32_t p = versus_setup.row / 3;
-    switch (versus_setup.row % 3) {
-    case 0: versus_setup.co[p] = setup_search(p, 0, versus_setup.co[p], delta, false); break;
-    case 1: versus_setup.partner[p] = setup_search(p, 1, versus_setup.partner[p], delta, versus_list.qv == 0); break;
+    const uint32_t p = versus_setup.row / kSetupRowsPerPlayer;
+    switch (versus_setup.row % kSetupRowsPerPlayer) {
+    case kSetupRowCo: versus_setup.co[p] = setup_search(p, 0, versus_setup.co[p], delta, false); break;
+    case kSetupRowPartner:
+        versus_setup.partner[p] = setup_search(p, 1, versus_setup.partner[p], delta, versus_list.qv == 0);
+        break;
     default: versus_setup.cpu[p] ^= 1u; break;
     }
     front_hooks().port_unit_audio_effect(kSetupMoveSound);
@@ -337,10 +344,10 @@ uint32_t setup_step_co(uint32_t p, int partner, uint32_t from)
 void setup_step_set(int delta)
 {
     const uint32_t m = setup_players();
-    if (versus_setup.row >= 3 * m || versus_setup.row % 3 == 2)
+    if (versus_setup.row >= kSetupRowsPerPlayer * m || versus_setup.row % kSetupRowsPerPlayer == kSetupRowControl)
         return;
-    uint32_t& set = versus_setup.sets[versus_setup.row / 3][versus_setup.row % 3];
-    set = (set + static_cast<uint32_t>(delta)) & 3u;
+    uint32_t& set = versus_setup.sets[versus_setup.row / kSetupRowsPerPlayer][versus_setup.row % kSetupRowsPerPlayer];
+    set = (set + static_cast<uint32_t>(delta)) & kSetupSkillSetMask;
     front_hooks().port_unit_audio_effect(kSetupMoveSound);
 }
 
@@ -350,10 +357,11 @@ void setup_open_skills()
         return;
     FrontHooks& hooks = front_hooks();
     const uint32_t m = setup_players();
-    const uint32_t p = versus_setup.row / 3;
-    const uint32_t k = versus_setup.row % 3;
-    const uint32_t co
-        = versus_setup.row >= 3 * m || k == 2 ? 0 : (k == 0 ? versus_setup.co[p] : versus_setup.partner[p]);
+    const uint32_t p = versus_setup.row / kSetupRowsPerPlayer;
+    const uint32_t k = versus_setup.row % kSetupRowsPerPlayer;
+    const uint32_t co = versus_setup.row >= kSetupRowsPerPlayer * m || k == kSetupRowControl ? 0
+        : k == kSetupRowCo                                                                   ? versus_setup.co[p]
+                                                                                             : versus_setup.partner[p];
     if (front_state.screen != FRONT_SETUP_COS || co == 0 || hooks.port_campaign_skill_rank(co) == 0) {
         hooks.port_unit_audio_effect(kSetupCancelSound);
         return;
@@ -371,7 +379,7 @@ void setup_prepare_for_pick()
         : save_records_state.gPlayRecords[kSetupVisualRecord];
     const uint32_t m = setup_players();
     if (setup_teams_equal(m))
-        versus_setup.team[m - 1] = (versus_setup.team[0] + 1) & 3u;
+        versus_setup.team[m - 1] = (versus_setup.team[0] + 1) & kSetupTeamMask;
     const auto no_co = [] {
         return std::all_of(save_records_state.gGameFlagsMid + kSetupCoSetAt,
             save_records_state.gGameFlagsMid + kSetupCoSetAt + kSetupCoSetBytes, [](uint8_t b) { return b == 0; });
@@ -382,10 +390,7 @@ void setup_prepare_for_pick()
             shop_seed_flags();
         // Still no CO unlocked: every CO but those the shop sells.
         if (no_co()) {
-            save_records_state.gGameFlagsMid[kSetupCoSetAt] = 0xFF;
-            save_records_state.gGameFlagsMid[kSetupCoSetAt + 1] = 0xFF;
-            save_records_state.gGameFlagsMid[kSetupCoSetAt + 2] = 0xFF;
-            save_records_state.gGameFlagsMid[kSetupCoSetAt + 3] = 0x0F;
+            std::memcpy(save_records_state.gGameFlagsMid + kSetupCoSetAt, kSetupEveryCo, kSetupCoSetBytes);
             for (const ShopCatalogRow& row : shop_catalog)
                 if (row.kind == kShopKindCo)
                     save_records_state.gGameFlagsMid[kSetupCoSetAt + row.bit / 8]
@@ -419,20 +424,21 @@ uint32_t port_versus_skill_set(uint32_t co, uint32_t player)
 {
     if (co < 1 || co > kSetupLastCo || player < 1 || player > kSetupPlayers)
         return 0;
-    return (setup_skill_word(co) >> (kSetupSkillShift + 2 * (player - 1))) & 3u;
+    return (setup_skill_word(co) >> (kSetupSkillShift + kSetupSkillSetBits * (player - 1))) & kSetupSkillSetMask;
 }
 
 void setup_commit_skill_sets()
 {
     const uint32_t m = setup_players();
     for (uint32_t p = 0; p < m; ++p) {
-        const uint32_t ids[2] = { versus_setup.co[p], versus_setup.partner[p] };
-        for (uint32_t k = 0; k < 2; ++k) {
+        const uint32_t ids[kSetupCosPerPlayer] = { versus_setup.co[p], versus_setup.partner[p] };
+        for (uint32_t k = 0; k < kSetupCosPerPlayer; ++k) {
             if (ids[k] < 1 || ids[k] > kSetupLastCo)
                 continue;
-            const uint32_t shift = kSetupSkillShift + 2 * p;
+            const uint32_t shift = kSetupSkillShift + kSetupSkillSetBits * p;
             uint16_t word = setup_skill_word(ids[k]);
-            word = static_cast<uint16_t>((word & ~(3u << shift)) | (versus_setup.sets[p][k] & 3u) << shift);
+            word = static_cast<uint16_t>(
+                (word & ~(kSetupSkillSetMask << shift)) | (versus_setup.sets[p][k] & kSetupSkillSetMask) << shift);
             setup_write_skill_word(ids[k], word);
         }
     }

@@ -11,6 +11,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
@@ -37,6 +38,23 @@ constexpr uint32_t kWarRoomTables = 4;
 constexpr uint32_t kWarRoomLinkedList = 3;
 constexpr uint32_t kWarRoomEntries = 3;
 constexpr uint32_t kWarRoomScoreAt = 1308;
+// The best scores: per table 44 maps of three u32 entries (the CO in bits 0-4, the partner in 5-9, the days in
+// 10-19, the score in 20-29).
+constexpr uint32_t kWarRoomEntryBytes = 4;
+constexpr uint32_t kWarRoomMapBytes = kWarRoomEntries * kWarRoomEntryBytes;
+constexpr uint32_t kWarRoomTableBytes = (kWarRoomLastMap - kWarRoomFirstMap + 1) * kWarRoomMapBytes;
+constexpr uint32_t kWarScoreCoMask = 31;
+constexpr uint32_t kWarScorePartnerShift = 5;
+constexpr uint32_t kWarScoreDaysShift = 10;
+constexpr uint32_t kWarScoreShift = 20;
+constexpr uint32_t kWarScoreFieldMask = 1023;
+// The ranks' icons: S, A, B and the rest.
+constexpr uint32_t kWarRankIconS = 0;
+constexpr uint32_t kWarRankIconA = 1;
+constexpr uint32_t kWarRankIconB = 2;
+constexpr uint32_t kWarRankIconC = 3;
+// The frame map: 32 entries a row.
+constexpr uint32_t kWarFrameMapColumns = 32;
 // The shop's map set in the progress flags: bytes 10..43.
 constexpr uint32_t kWarOwnedMapsAt = 10;
 constexpr uint32_t kWarOwnedMapsEnd = 44;
@@ -62,8 +80,6 @@ constexpr uint32_t kWarFrameTiles = 54;
 constexpr uint32_t kWarIconHeadings[2] = { 200, 201 };
 constexpr uint32_t kWarIconPlace = 188;
 constexpr uint32_t kWarIconDigit = 108;
-constexpr uint32_t kWarIconPageDigit = 150;
-constexpr uint32_t kWarIconPageSeparator = 162;
 constexpr uint32_t kWarIconPlayers = 203;
 // Texts and colours.
 constexpr uint32_t kWarPickerHeading = 0x7d000004;
@@ -145,9 +161,10 @@ bool war_build_lists()
     for (const VersusCatalogEntry& entry : port_versus_catalog) {
         const MapCatalogRow* row = MapHeader_Get(entry.map_id);
         if (row == nullptr || row->category != kWarRoomCategory || entry.map_id < kWarRoomFirstMap
-            || entry.map_id > kWarRoomLastMap || entry.player_count < 2 || entry.player_count > 4)
+            || entry.map_id > kWarRoomLastMap || entry.player_count < kVersusFewestPlayers
+            || entry.player_count > kSetupPlayers)
             continue;
-        const uint32_t list = row->linked_map_id != 0 ? kWarRoomLinkedList : entry.player_count - 2;
+        const uint32_t list = row->linked_map_id != 0 ? kWarRoomLinkedList : entry.player_count - kVersusFewestPlayers;
         if (war_screen.counts[list] == kWarListCapacity)
             return false;
         war_screen.maps[list][war_screen.counts[list]++] = &entry;
@@ -199,20 +216,19 @@ int32_t war_take_launch()
 void war_frame_map(uint32_t* buffer)
 {
     for (uint32_t cell = 0; cell < kWarFrameMapBytes / 2; ++cell) {
-        const uint32_t entry
-            = war_screen.bg_map[2 * cell] | static_cast<uint32_t>(war_screen.bg_map[2 * cell + 1]) << 8;
-        const uint32_t tile = entry & 0x3FFu;
+        const uint32_t entry = byte_cursor::load_u16le(war_screen.bg_map + 2 * cell);
+        const uint32_t tile = entry & kMapEntryTileMask;
         if (tile >= kWarFrameTiles)
             continue;
-        const bool flip_x = (entry & 0x400u) != 0;
-        const bool flip_y = (entry & 0x800u) != 0;
-        const int32_t left = static_cast<int32_t>(cell % 32) * 8;
-        const int32_t top = static_cast<int32_t>(cell / 32) * 8;
-        for (uint32_t row = 0; row < 8; ++row)
-            for (uint32_t column = 0; column < 8; ++column) {
-                const uint32_t sx = flip_x ? 7 - column : column;
-                const uint32_t sy = flip_y ? 7 - row : row;
-                const uint8_t byte = front_skin.map_frame_tiles[tile * kWarTileBytes + sy * 4 + sx / 2];
+        const bool flip_x = (entry & kMapEntryFlipX) != 0;
+        const bool flip_y = (entry & kMapEntryFlipY) != 0;
+        const auto left = static_cast<int32_t>(cell % kWarFrameMapColumns * kCellSide);
+        const auto top = static_cast<int32_t>(cell / kWarFrameMapColumns * kCellSide);
+        for (uint32_t row = 0; row < kCellSide; ++row)
+            for (uint32_t column = 0; column < kCellSide; ++column) {
+                const uint32_t sx = flip_x ? kCellSide - 1 - column : column;
+                const uint32_t sy = flip_y ? kCellSide - 1 - row : row;
+                const uint8_t byte = front_skin.map_frame_tiles[tile * kWarTileBytes + sy * kCell4RowBytes + sx / 2];
                 const uint32_t value = nibble_pixel(byte, sx);
                 if (value != 0)
                     war_put(buffer, left + static_cast<int32_t>(column), top + static_cast<int32_t>(row),
@@ -234,10 +250,9 @@ uint32_t war_best(uint32_t map, uint32_t entry)
 {
     if (map < kWarRoomFirstMap || map > kWarRoomLastMap)
         return 0;
-    const uint8_t* at = save_records_state.gPlayRecords + kWarRoomScoreAt + 528 * (war_screen.table % kWarRoomTables)
-        + 12 * (map - kWarRoomFirstMap) + 4 * entry;
-    return at[0] | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16
-        | static_cast<uint32_t>(at[3]) << 24;
+    return byte_cursor::load_u32le(save_records_state.gPlayRecords + kWarRoomScoreAt
+        + kWarRoomTableBytes * (war_screen.table % kWarRoomTables) + kWarRoomMapBytes * (map - kWarRoomFirstMap)
+        + kWarRoomEntryBytes * entry);
 }
 
 int war_draw_lower(uint32_t* buffer)
@@ -266,13 +281,13 @@ int war_draw_lower(uint32_t* buffer)
         const int32_t y = 80 + 32 * static_cast<int32_t>(k);
         selector_icon(buffer, 8, y, kWarIconPlace + k);
         const uint32_t entry = war_best(selected_map, k);
-        const uint32_t days = (entry >> 10) & 1023u;
+        const uint32_t days = (entry >> kWarScoreDaysShift) & kWarScoreFieldMask;
         if (days != 0) {
             war_digits_right(buffer, 80, y + 8, days);
-            war_digits_right(buffer, 112, y + 8, (entry >> 20) & 1023u);
+            war_digits_right(buffer, 112, y + 8, (entry >> kWarScoreShift) & kWarScoreFieldMask);
         }
-        war_face(buffer, 8, y + 16, entry & 31u, 0);
-        war_face(buffer, 40, y + 16, (entry >> 5) & 31u, 0);
+        war_face(buffer, 8, y + 16, entry & kWarScoreCoMask, 0);
+        war_face(buffer, 40, y + 16, (entry >> kWarScorePartnerShift) & kWarScoreCoMask, 0);
     }
 
     const uint32_t count = war_screen.counts[war_screen.list];
@@ -285,18 +300,21 @@ int war_draw_lower(uint32_t* buffer)
         selector_map_name(buffer, 136, y, 72, open ? war_text(entry->name_text_id) : kWarLockedName,
             versus_map_flag(entry->map_id) != 0 ? 0 : 1);
         const uint32_t best = war_best(entry->map_id, 0);
-        if (((best >> 10) & 1023u) != 0) {
-            const uint32_t score = (best >> 20) & 1023u;
-            const uint32_t rank = score > kWarRankS ? 0 : score > kWarRankA ? 1 : score > kWarRankB ? 2 : 3;
+        if (((best >> kWarScoreDaysShift) & kWarScoreFieldMask) != 0) {
+            const uint32_t score = (best >> kWarScoreShift) & kWarScoreFieldMask;
+            const uint32_t rank = score > kWarRankS ? kWarRankIconS
+                : score > kWarRankA                 ? kWarRankIconA
+                : score > kWarRankB                 ? kWarRankIconB
+                                                    : kWarRankIconC;
             sprite(buffer, 208, y, 16, 16, war_screen.rank_icons + rank * kWarRankIconBytes, front_art.ui_palette);
         }
     }
     if (count != 0) {
         const int32_t r = static_cast<int32_t>(position % kWarPageRows);
         selector_corners(buffer, 132, 196, 68 + 16 * r, 84 + 16 * r);
-        selector_number(buffer, 200, 64, position / kWarPageRows + 1, kWarIconPageDigit);
-        selector_icon(buffer, 208, 64, kWarIconPageSeparator);
-        selector_number(buffer, 216, 64, (count + kWarPageRows - 1) / kWarPageRows, kWarIconPageDigit);
+        selector_number(buffer, 200, 64, position / kWarPageRows + 1, kSelectorIconPageDigit);
+        selector_icon(buffer, 208, 64, kSelectorIconPageSeparator);
+        selector_number(buffer, 216, 64, (count + kWarPageRows - 1) / kWarPageRows, kSelectorIconPageDigit);
     }
     sprite(buffer, 224, 96, 32, 32, front_skin.map_tp3 + 1 * kWarIconBytes, front_art.ui_palette);
     sprite(buffer, 224, 128, 32, 32, front_skin.map_tp3 + 2 * kWarIconBytes, front_art.ui_palette);
@@ -315,7 +333,7 @@ int war_draw_upper(uint32_t* buffer)
     const bool open = entry != nullptr && war_map_open(entry->map_id) != 0;
     if (map_selector_preview(buffer, entry, open ? 1 : 0) != 0)
         return -1;
-    const uint32_t players = entry != nullptr ? entry->player_count : 2;
+    const uint32_t players = entry != nullptr ? entry->player_count : kVersusFewestPlayers;
     uint64_t offset = 0;
     if (selector_icon_offset(kWarIconPlayers, &offset) && offset + 384 <= sizeof(front_skin.map_icon_bank)) {
         const int32_t y = 16 * (12 - static_cast<int32_t>(players));
@@ -324,10 +342,10 @@ int war_draw_upper(uint32_t* buffer)
         sprite(buffer, 240, y, 16, 8, front_skin.map_icon_bank + offset + 256, icon_palette);
     }
     const MapCatalogRow* row = war_row(entry);
-    if (!open || row == nullptr || players < 2)
+    if (!open || row == nullptr || players < kVersusFewestPlayers)
         return 0;
-    for (uint32_t army = 2; army <= players && army <= 4; ++army) {
-        const int32_t y = 176 - 16 * static_cast<int32_t>(army - 2);
+    for (uint32_t army = kVersusFewestPlayers; army <= players && army <= kSetupPlayers; ++army) {
+        const int32_t y = 176 - 16 * static_cast<int32_t>(army - kVersusFewestPlayers);
         war_face(buffer, 208, y, row->cos[army][0], 1);
         war_face(buffer, 176, y, row->cos[army][1], 1);
     }

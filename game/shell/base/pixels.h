@@ -23,6 +23,15 @@ inline constexpr uint32_t kCell4RowBytes = 4;
 inline constexpr uint32_t kCell8RowBytes = 8;
 inline constexpr uint32_t kCell4Bytes = 32;
 inline constexpr uint32_t kCell8Bytes = 64;
+// Pixels across (and down) a cell, and colours of a 4-bit palette (entry 0 clear).
+inline constexpr uint32_t kCellSide = 8;
+inline constexpr uint32_t kPalette4Colours = 16;
+// A screen map entry (u16): the cell number in bits 0-9, mirrored left to right (bit 10) and upside down (bit 11), the
+// 4-bit palette in bits 12-15.
+inline constexpr uint32_t kMapEntryTileMask = 0x3FF;
+inline constexpr uint32_t kMapEntryFlipX = 0x400;
+inline constexpr uint32_t kMapEntryFlipY = 0x800;
+inline constexpr uint32_t kMapEntryPaletteShift = 12;
 
 // The red, green and blue 5-bit channels of a BGR555 colour.
 constexpr uint32_t bgr555_red(uint32_t bgr)

@@ -17,6 +17,9 @@ inline constexpr uint32_t kScreenPixelCount = 256 * 192;
 
 // Number of terrain kinds (0..31).
 inline constexpr uint32_t kTerrainKindCount = 32;
+// A terrain attribute (a map cell's byte): the kind in bits 0-4, the owner above.
+inline constexpr uint32_t kTerrainAttrKindMask = kTerrainKindCount - 1;
+inline constexpr uint32_t kTerrainAttrOwnerShift = 5;
 // Terrain kinds (a terrain attribute without its owner bits) that the code singles out.
 inline constexpr uint32_t kKindPlain = 1;
 inline constexpr uint32_t kKindRiver = 2; // foot types wade through it
