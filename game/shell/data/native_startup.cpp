@@ -29,9 +29,12 @@ constexpr StartupRuleHooks kNeutralRuleHooks = {
     kest::neutral<decltype(StartupRuleHooks::load_tile_code_table)>(),
 };
 
-// Set once startup.bin has been loaded.
-bool startup_loaded = false;
-
+// Whether startup.bin is loaded, cleared by port_native_startup_reset.
+struct NativeStartupState {
+    // Set once startup.bin has been loaded.
+    bool startup_loaded = false;
+};
+NativeStartupState native_startup;
 // The record id that stands for "no record".
 constexpr uint32_t kNoRecord = 255;
 // Design Room map ids, and the records their suspended battles keep.
@@ -68,7 +71,7 @@ bool command_usable(const TaskCommand& command)
 
 int fail(int format, uint64_t digest)
 {
-    startup_loaded = false;
+    native_startup.startup_loaded = false;
     char expected[24] = "not pinned";
     if (std::optional<uint64_t> pinned = port_pin_digest(kStartupFile))
         std::snprintf(expected, sizeof(expected), "%016" PRIx64, *pinned);
@@ -145,7 +148,7 @@ int decode_script(std::FILE* file, TaskCommand* table, uint32_t count, uint64_t*
 
 int port_native_startup_load()
 {
-    if (startup_loaded)
+    if (native_startup.startup_loaded)
         return 1;
     std::FILE* file = port_native_data_open(kStartupFile);
     if (file == nullptr)
@@ -180,7 +183,7 @@ int port_native_startup_load()
                 std::fprintf(stderr, "%s\n", reason); // the record behind the fixed line
                 return 0;
             }
-    startup_loaded = true;
+    native_startup.startup_loaded = true;
     return 1;
 }
 
@@ -194,7 +197,7 @@ void port_startup_rule_hooks_install(const StartupRuleHooks* hooks)
 
 void port_native_startup_reset()
 {
-    startup_loaded = false;
+    native_startup = NativeStartupState {};
 }
 KEST_MODULE_RESET(Data, port_native_startup_reset)
 
@@ -241,13 +244,13 @@ int port_bind_MainMenu_Prepare(TaskRecord*)
 
 int func_0202d6a8(TaskRecord* task)
 {
-    Task_CreateChild(data_02159b44, task);
+    Task_CreateChild(startup_tables.data_02159b44, task);
     return 0;
 }
 
 int func_020fd934(TaskRecord* task)
 {
-    Task_CreateChild(data_0216a848, task);
+    Task_CreateChild(startup_tables.data_0216a848, task);
     return 0;
 }
 

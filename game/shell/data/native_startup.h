@@ -24,18 +24,22 @@ inline constexpr uint32_t kStartupRecordCount = 71;
 inline constexpr uint32_t kStartupRecordSize = 8;
 inline constexpr uint32_t kStartupTableCount = 11;
 
-// The eleven script tables, in file order.
-extern TaskCommand data_02151c80[4];
-extern TaskCommand data_0216a848[5];
-extern TaskCommand data_0216d724[6];
-extern TaskCommand data_0216d754[11];
-extern TaskCommand data_02159b44[21];
-extern TaskCommand data_021599d4[2];
-extern TaskCommand data_02159a3c[4];
-extern TaskCommand data_02159a24[3];
-extern TaskCommand data_021572c4[4];
-extern TaskCommand data_021573c0[6];
-extern TaskCommand gSongFadeOutScript[5];
+// The eleven script tables, in file order: loaded data, which each load writes whole; port_native_startup_reset
+// leaves them.
+struct StartupTablesState {
+    TaskCommand data_02151c80[4] = {};
+    TaskCommand data_0216a848[5] = {};
+    TaskCommand data_0216d724[6] = {};
+    TaskCommand data_0216d754[11] = {};
+    TaskCommand data_02159b44[21] = {};
+    TaskCommand data_021599d4[2] = {};
+    TaskCommand data_02159a3c[4] = {};
+    TaskCommand data_02159a24[3] = {};
+    TaskCommand data_021572c4[4] = {};
+    TaskCommand data_021573c0[6] = {};
+    TaskCommand gSongFadeOutScript[5] = {};
+};
+extern StartupTablesState startup_tables;
 
 // One table and its record count, in file order.
 struct StartupTable {

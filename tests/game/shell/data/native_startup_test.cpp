@@ -119,7 +119,7 @@ TEST_F(StartupLoadTest, SeventyOneRecordsLoadAndEveryBoundAddressBecomesItsTarge
             ++checked;
             break;
         case kit::StartupScripts::kTable3:
-            EXPECT_EQ(command.target.script, data_0216d724);
+            EXPECT_EQ(command.target.script, startup_tables.data_0216d724);
             ++checked;
             break;
         case kit::StartupScripts::kChildScriptStart + 1: // not a bound address: stays the integer
@@ -342,7 +342,7 @@ TEST(StartupBindings, EveryAddressIsBoundOnceAndNeighboursStayIntegers)
     }
     EXPECT_EQ(port_startup_binding(0x020051C8)->function, ScreenWipe_GrowCornersUpdate);
     EXPECT_EQ(port_startup_binding(0x020FD934)->function, func_020fd934);
-    EXPECT_EQ(port_startup_binding(0x02159A24)->script, data_02159a24);
+    EXPECT_EQ(port_startup_binding(0x02159A24)->script, startup_tables.data_02159a24);
 }
 
 // ---- The small handheld functions of the start-up scripts ------------------------------------------------------
@@ -557,7 +557,7 @@ TEST_F(StartupFunctionTest, BindingsCallTheirFunctions)
     EXPECT_EQ(current_front(), 0u);
     port_video_reset();
     EXPECT_EQ(port_bind_func_0202f94c(nullptr), 0);
-    EXPECT_EQ(port_vram_controls[0], 0x83);
+    EXPECT_EQ(video_hw.port_vram_controls[0], 0x83);
     std::memset(data_0229c768, 0x33, sizeof(data_0229c768));
     EXPECT_EQ(port_bind_MapSelect_ResetTables(nullptr), 0);
     for (uint32_t i = 0; i < kMapSelectRecordSize; ++i) {
@@ -585,19 +585,19 @@ TEST_F(StartupFunctionTest, ChildScriptStartsMakeTheParentWait)
 {
     static const TaskCommand kParent[] = { { kTaskOpWaitFrames, 0, nullptr }, { kTaskOpEnd, 0, nullptr } };
     port_fault_set_current(&runtime_.latch);
-    data_02159b44[0] = { kTaskOpWaitFrames, 10, nullptr };
-    data_02159b44[1] = { kTaskOpEnd, 0, nullptr };
-    data_0216a848[0] = { kTaskOpEnd, 0, nullptr };
+    startup_tables.data_02159b44[0] = { kTaskOpWaitFrames, 10, nullptr };
+    startup_tables.data_02159b44[1] = { kTaskOpEnd, 0, nullptr };
+    startup_tables.data_0216a848[0] = { kTaskOpEnd, 0, nullptr };
     TaskRecord* parent = Task_Create(kParent, 0);
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(func_0202d6a8(parent), 0);
     EXPECT_EQ(parent->pending_children, 1);
     ASSERT_NE(parent->first_child, nullptr);
-    EXPECT_EQ(parent->first_child->script_start, data_02159b44);
+    EXPECT_EQ(parent->first_child->script_start, startup_tables.data_02159b44);
     EXPECT_EQ(func_020fd934(parent), 0); // a script that ends at once leaves nothing to wait for
     EXPECT_EQ(parent->pending_children, 1);
-    std::fill(std::begin(data_02159b44), std::end(data_02159b44), TaskCommand {});
-    std::fill(std::begin(data_0216a848), std::end(data_0216a848), TaskCommand {});
+    std::fill(std::begin(startup_tables.data_02159b44), std::end(startup_tables.data_02159b44), TaskCommand {});
+    std::fill(std::begin(startup_tables.data_0216a848), std::end(startup_tables.data_0216a848), TaskCommand {});
 }
 
 TEST_F(StartupFunctionTest, FillRectWritesExactlyItsRectangle)

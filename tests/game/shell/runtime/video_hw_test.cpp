@@ -80,9 +80,9 @@ TEST_P(VramBankTest, WritesTheControlBytesAndFreeMask)
     for (const Step& step : GetParam().steps)
         step.assign(step.mask);
     Controls got;
-    std::memcpy(got.data(), port_vram_controls, got.size());
+    std::memcpy(got.data(), video_hw.port_vram_controls, got.size());
     EXPECT_EQ(got, GetParam().controls);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskFree], GetParam().free_mask);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskFree], GetParam().free_mask);
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, VramBankTest, ::testing::ValuesIn(kBankCases), CaseName<BankCase>);
@@ -90,52 +90,52 @@ INSTANTIATE_TEST_SUITE_P(Banks, VramBankTest, ::testing::ValuesIn(kBankCases), C
 TEST(VramBanks, StandardLayoutRecordsEachPurposeAndItsControlBits)
 {
     port_video_reset();
-    port_vram_controls[7] = 0x5A; // not a bank
-    port_3d_control = 0x3000;
+    video_hw.port_vram_controls[7] = 0x5A; // not a bank
+    video_hw.port_3d_control = 0x3000;
     func_0202f94c();
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskTex], A);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskBg], B);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskSubBg], C);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskSubObj], D);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskObj], E);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskTexPltt], F);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskBgExtPltt], G);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskSubBgExtPltt], H);
-    EXPECT_EQ(port_3d_control, 0x0001);
-    EXPECT_EQ(port_display_control[0], kDisplayBgExtPltt);
-    EXPECT_EQ(port_display_control[1], kDisplayBgExtPltt);
-    EXPECT_EQ(port_vram_controls[7], 0x5A);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskTex], A);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskBg], B);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskSubBg], C);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskSubObj], D);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskObj], E);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskTexPltt], F);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskBgExtPltt], G);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskSubBgExtPltt], H);
+    EXPECT_EQ(video_hw.port_3d_control, 0x0001);
+    EXPECT_EQ(video_hw.port_display_control[0], kDisplayBgExtPltt);
+    EXPECT_EQ(video_hw.port_display_control[1], kDisplayBgExtPltt);
+    EXPECT_EQ(video_hw.port_vram_controls[7], 0x5A);
 
     Vram_ClearAllBankControl();
     for (uint32_t slot = 0; slot < kVramMaskCount; ++slot)
-        EXPECT_EQ(gGxVramBankMasks[slot], 0) << slot;
+        EXPECT_EQ(video_hw.gGxVramBankMasks[slot], 0) << slot;
     for (uint32_t index = 0; index < kVramControlCount; ++index)
-        EXPECT_EQ(port_vram_controls[index], index == 7 ? 0x5A : 0) << index;
+        EXPECT_EQ(video_hw.port_vram_controls[index], index == 7 ? 0x5A : 0) << index;
     port_video_reset();
 }
 
 TEST(VramBanks, TextureAndExtendedPaletteAssignmentsSetAndClearTheirControlBits)
 {
     port_video_reset();
-    port_3d_control = 0xFFFE;
+    video_hw.port_3d_control = 0xFFFE;
     GX_SetBankForTex(E); // no control byte, but a non-zero mask
-    EXPECT_EQ(port_3d_control, 0xCFFF);
+    EXPECT_EQ(video_hw.port_3d_control, 0xCFFF);
     GX_SetBankForTex(0);
-    EXPECT_EQ(port_3d_control, 0xCFFE);
+    EXPECT_EQ(video_hw.port_3d_control, 0xCFFE);
 
-    port_display_control[0] = 0x12;
+    video_hw.port_display_control[0] = 0x12;
     GX_SetBankForBGExtPltt(E | G); // not a known combination: the bit stays
-    EXPECT_EQ(port_display_control[0], 0x12u);
+    EXPECT_EQ(video_hw.port_display_control[0], 0x12u);
     GX_SetBankForBGExtPltt(E);
-    EXPECT_EQ(port_display_control[0], 0x12u | kDisplayBgExtPltt);
+    EXPECT_EQ(video_hw.port_display_control[0], 0x12u | kDisplayBgExtPltt);
     GX_SetBankForBGExtPltt(0);
-    EXPECT_EQ(port_display_control[0], 0x12u);
-    EXPECT_EQ(port_vram_controls[4], 0x80); // E freed again
+    EXPECT_EQ(video_hw.port_display_control[0], 0x12u);
+    EXPECT_EQ(video_hw.port_vram_controls[4], 0x80); // E freed again
 
     GX_SetBankForSubBGExtPltt(H);
-    EXPECT_EQ(port_display_control[1], kDisplayBgExtPltt);
+    EXPECT_EQ(video_hw.port_display_control[1], kDisplayBgExtPltt);
     GX_SetBankForSubBGExtPltt(0);
-    EXPECT_EQ(port_display_control[1], 0u);
+    EXPECT_EQ(video_hw.port_display_control[1], 0u);
     port_video_reset();
 }
 
@@ -273,7 +273,7 @@ TEST_P(CornerWipeTest, GrowsTheCornersUntilTheWholeScreenIsCovered)
     uint16_t step = 0;
     std::memcpy(&step, task_->user + kWipeStepUserOffset, sizeof(step));
     EXPECT_EQ(step, 1);
-    EXPECT_EQ(data_0216e2a8, 0);
+    EXPECT_EQ(video_hw.data_0216e2a8, 0);
     for (GraphicsContext* gfx : { &graphics, &secondary_graphics }) {
         EXPECT_EQ(gfx->window_enable, 0x03);
         EXPECT_EQ(gfx->windows[0].right, 0);
@@ -288,7 +288,7 @@ TEST_P(CornerWipeTest, GrowsTheCornersUntilTheWholeScreenIsCovered)
         int done = ScreenWipe_GrowCornersUpdate(task_);
         ++updates;
         progress = std::min<uint32_t>(progress + c.step, kCornerWipeLength);
-        EXPECT_EQ(data_0216e2a8, progress);
+        EXPECT_EQ(video_hw.data_0216e2a8, progress);
         EXPECT_EQ(done, progress == kCornerWipeLength ? 1 : 0);
         if (progress < kCornerWipeLength) {
             int32_t w = Math_Ease(c.mode, 0, 256, static_cast<int32_t>(progress), kCornerWipeLength);
