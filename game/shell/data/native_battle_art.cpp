@@ -102,13 +102,16 @@ constexpr FactorySection kFactorySections[] = {
     { kFactoryMoveIconsOffset, factory_move_icons, sizeof(factory_move_icons), 1 },
 };
 
-// Set once all five files have been loaded.
-bool artLoaded = false;
-// The factory payload once parsed (kept for a retry and, after success, for the whole run).
-uint8_t* keptFactory = nullptr;
-// The icon entries of the kept factory payload, published into factory_icons by a complete load.
-FactoryIcon keptIcons[kFactoryIconCount];
-
+// The load's own state, cleared by port_native_battle_art_reset (which frees the kept payload first).
+struct BattleArtLoadState {
+    // Set once all five files have been loaded.
+    bool artLoaded = false;
+    // The factory payload once parsed (kept for a retry and, after success, for the whole run).
+    uint8_t* keptFactory = nullptr;
+    // The icon entries of the kept factory payload, published into factory_icons by a complete load.
+    FactoryIcon keptIcons[kFactoryIconCount];
+};
+BattleArtLoadState battle_art_load;
 // Decodes the five 20-byte camera presets.
 void copy_camera_presets(CameraPreset* presets, const uint8_t* from, uint32_t bytes)
 {
@@ -224,7 +227,7 @@ namespace {
 // Reads and parses factory.bin unless a parsed payload is kept already; false after the file's messages.
 bool keep_factory()
 {
-    if (keptFactory != nullptr)
+    if (battle_art_load.keptFactory != nullptr)
         return true;
     uint64_t size = 0;
     uint8_t* payload
@@ -242,8 +245,8 @@ bool keep_factory()
         std::fprintf(stderr, "Native data: factory.bin rejected.\n");
         return false;
     }
-    keptFactory = payload;
-    std::memcpy(keptIcons, parsed->icons, sizeof(keptIcons));
+    battle_art_load.keptFactory = payload;
+    std::memcpy(battle_art_load.keptIcons, parsed->icons, sizeof(battle_art_load.keptIcons));
     return true;
 }
 
@@ -251,7 +254,7 @@ bool keep_factory()
 
 int port_native_battle_art_load()
 {
-    if (artLoaded)
+    if (battle_art_load.artLoaded)
         return 1;
     uint8_t land[kLandPayloadSize];
     if (port_battle_art_read("land.bin", kLandMagic, land, sizeof(land)) == 0)
@@ -292,8 +295,9 @@ int port_native_battle_art_load()
         port_unit_sounds, cutscene.data() + kCutsceneSoundsOffset, sizeof(port_unit_sounds), 4);
     byte_cursor::copy_le_elements(port_unit_cue_lengths, cues, sizeof(port_unit_cue_lengths), 1);
     for (const FactorySection& section : kFactorySections)
-        byte_cursor::copy_le_elements(section.table, keptFactory + section.offset, section.bytes, section.element);
-    std::memcpy(factory_icons, keptIcons, sizeof(factory_icons));
+        byte_cursor::copy_le_elements(
+            section.table, battle_art_load.keptFactory + section.offset, section.bytes, section.element);
+    std::memcpy(factory_icons, battle_art_load.keptIcons, sizeof(factory_icons));
     uint64_t offset = 0;
     for (const native_battle_art::FieldRecord& record : native_battle_art::kFieldRecords) {
         if (record.element == 0)
@@ -302,17 +306,14 @@ int port_native_battle_art_load()
             byte_cursor::copy_le_elements(record.table, field.data() + offset, record.bytes, record.element);
         offset += record.bytes;
     }
-    artLoaded = true;
+    battle_art_load.artLoaded = true;
     return 1;
 }
 
 void port_native_battle_art_reset()
 {
-    artLoaded = false;
-    std::free(keptFactory);
-    keptFactory = nullptr;
-    for (FactoryIcon& icon : keptIcons)
-        icon = FactoryIcon {};
+    std::free(battle_art_load.keptFactory);
+    battle_art_load = BattleArtLoadState {};
     for (FactoryIcon& icon : factory_icons)
         icon = FactoryIcon {};
     std::memset(land_tiles, 0, sizeof(land_tiles));

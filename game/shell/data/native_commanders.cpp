@@ -31,9 +31,12 @@ uint8_t data_0216e03c[32];
 
 namespace {
 
-// Set once commander_rules.bin has been loaded completely.
-bool commandersLoaded = false;
-
+// Whether the commanders are loaded, cleared by port_native_commanders_reset.
+struct NativeCommandersState {
+    // Set once commander_rules.bin has been loaded completely.
+    bool commandersLoaded = false;
+};
+NativeCommandersState native_commanders_load;
 } // namespace
 
 int32_t port_co_unavailable(uint32_t, UnitRecord*)
@@ -136,7 +139,7 @@ int bind_payload(const uint8_t* payload, uint64_t length, CoRecord* table)
 
 int port_native_commanders_load()
 {
-    if (commandersLoaded)
+    if (native_commanders_load.commandersLoaded)
         return 1;
     std::vector<uint8_t> payload(kCommanderRulesPayloadSize);
     FixedPayloadReport report {};
@@ -155,7 +158,7 @@ int port_native_commanders_load()
     }
     if (native_commanders::bind_payload(payload.data(), payload.size(), gCoTable) == 0)
         return 0;
-    commandersLoaded = true;
+    native_commanders_load.commandersLoaded = true;
     return 1;
 }
 
@@ -173,7 +176,7 @@ uint32_t Co_GetTagStars(uint32_t co, uint32_t partner)
 
 void port_native_commanders_reset()
 {
-    commandersLoaded = false;
+    native_commanders_load = NativeCommandersState {};
     for (CoRecord& row : gCoTable)
         row = CoRecord {};
     for (const native_commanders::CoBlockTarget& target : native_commanders::targets)

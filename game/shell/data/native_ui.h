@@ -57,11 +57,16 @@ void port_native_ui_reset();
 
 namespace native_ui {
 
-// The kept data.
-extern UiTextBank banks[kUiBankCount];
-extern const char* entries[kUiMaxStrings];
-extern char* strings; // the string block; non-null means the data is loaded
-extern uint8_t glyph_pixels[kGlyphCount][kGlyphBytes];
+// The kept data, cleared by port_native_ui_reset.
+struct NativeUiState {
+    UiTextBank banks[kUiBankCount] = {};
+    const char* entries[kUiMaxStrings] = {};
+    char* strings = nullptr; // the string block; non-null means the data is loaded
+    uint8_t glyph_pixels[kGlyphCount][kGlyphBytes] = {};
+    // How many entries the loaded file set (those past it are null).
+    uint32_t entry_count = 0;
+};
+extern NativeUiState ui_data;
 
 // A parsed ui_data.bin, not yet taken over.
 struct UiParsed {
