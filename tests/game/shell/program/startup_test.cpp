@@ -1065,7 +1065,7 @@ TEST_F(ScriptedRun, TwoFrontDirectBattlePreparesBothFronts)
     services.rules.port_two_front_other_open = game.port_two_front_other_open;
     services.rules.port_two_front_resolve = game.port_two_front_resolve;
     program_services_install(&services);
-    two_front_smoke = 1;
+    program.two_front_smoke = 1;
     world.keys.assign(3, 0);
 
     Output output = run({ "--battle" });
