@@ -272,7 +272,7 @@ void AiUnit_PerformAction(int16_t x, int16_t y, uint8_t kind, uint8_t argument1,
     gUnitAction.destination_x = static_cast<uint8_t>(x);
     gUnitAction.destination_y = static_cast<uint8_t>(y);
     gUnitAction.unit = s.acting_slot;
-    gUnitAction.rng_state = gRngState;
+    gUnitAction.rng_state = hw_rng.gRngState;
     gUnitAction.start_x = static_cast<uint8_t>(s.origin_x);
     gUnitAction.start_y = static_cast<uint8_t>(s.origin_y);
     gUnitAction.kind = kind;
@@ -286,7 +286,7 @@ void AiUnit_PerformAction(int16_t x, int16_t y, uint8_t kind, uint8_t argument1,
 void AiPlayer_PerformAction(uint8_t kind)
 {
     gUnitAction.valid = 1;
-    gUnitAction.rng_state = gRngState;
+    gUnitAction.rng_state = hw_rng.gRngState;
     gUnitAction.kind = kind;
     throw AiDecisionExit {};
 }

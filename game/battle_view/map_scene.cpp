@@ -77,7 +77,7 @@ SavedView save_view(BattleState* state)
     saved.preset = gCameraPresetIndex;
     saved.header = *state->map_header_ptr;
     saved.state = state;
-    saved.graphics = data_027c0280;
+    saved.graphics = screen_contexts.data_027c0280;
     return saved;
 }
 
@@ -87,7 +87,7 @@ void restore_view(const SavedView& saved)
     *saved.state->map_header_ptr = saved.header;
     gCameraPresetIndex = saved.preset;
     data_022a7d5c = saved.camera;
-    data_027c0280 = saved.graphics;
+    screen_contexts.data_027c0280 = saved.graphics;
     port_map_view_bind();
 }
 
@@ -206,7 +206,8 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
     editor_header.width = static_cast<uint16_t>(width);
     editor_header.height = static_cast<uint16_t>(height);
     editor_header.map_id = static_cast<uint16_t>(map_id);
-    editor_header.land = map_id == kDesignMapId || map_id >= kMapHeaderRowCount ? 0 : Ov000_gMapHeaders[map_id].land;
+    editor_header.land
+        = map_id == kDesignMapId || map_id >= kMapHeaderRowCount ? 0 : map_tables.Ov000_gMapHeaders[map_id].land;
     editor_header.fog = 0;
     editor_header.weather = kWeatherClear;
     editor_header.scroll_x = static_cast<int16_t>(editor_scroll_x);

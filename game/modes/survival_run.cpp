@@ -58,7 +58,7 @@ SurvivalDriver survival_driver {};
 
 uint8_t* survival_run()
 {
-    return data_022a7b80;
+    return game_records.data_022a7b80;
 }
 
 uint32_t survival_course()
@@ -90,9 +90,9 @@ void survival_take_snapshot()
 {
     SurvivalDriver& d = survival_driver;
     std::memcpy(d.original_records, gPlayRecords, sizeof(d.original_records));
-    std::memcpy(d.original_run, data_022a7b80, sizeof(d.original_run));
+    std::memcpy(d.original_run, game_records.data_022a7b80, sizeof(d.original_run));
     std::memcpy(d.original_flags, gGameFlagsMid, sizeof(d.original_flags));
-    std::memcpy(d.original_low, gGameFlagsLow, sizeof(d.original_low));
+    std::memcpy(d.original_low, game_records.gGameFlagsLow, sizeof(d.original_low));
 }
 
 // The live battle of the run: the current front when it is a Survival battle.
@@ -253,7 +253,7 @@ void survival_end_run(
 
 int32_t Survival_GetModeBudget(uint32_t course)
 {
-    return course < kSurvivalCourseCount ? static_cast<int32_t>(gSurvivalModeBudgets[course]) : 0;
+    return course < kSurvivalCourseCount ? static_cast<int32_t>(presentation_tables.gSurvivalModeBudgets[course]) : 0;
 }
 
 const uint16_t* Survival_GetMapList(uint32_t course)
@@ -541,7 +541,7 @@ int port_survival_resume()
     survival_take_snapshot();
     survival_driver.session = 1;
     survival_driver.waiting = result == 1 ? 1 : 0;
-    std::memcpy(data_022a7b80, run, kSurvivalRunSize);
+    std::memcpy(game_records.data_022a7b80, run, kSurvivalRunSize);
     return result;
 }
 
@@ -556,9 +556,9 @@ void port_survival_abandon()
     SurvivalDriver& d = survival_driver;
     if (d.session != 0) {
         std::memcpy(gPlayRecords, d.original_records, sizeof(d.original_records));
-        std::memcpy(data_022a7b80, d.original_run, sizeof(d.original_run));
+        std::memcpy(game_records.data_022a7b80, d.original_run, sizeof(d.original_run));
         std::memcpy(gGameFlagsMid, d.original_flags, sizeof(d.original_flags));
-        std::memcpy(gGameFlagsLow, d.original_low, sizeof(d.original_low));
+        std::memcpy(game_records.gGameFlagsLow, d.original_low, sizeof(d.original_low));
         survival_hooks().port_campaign_reset();
     }
     d.waiting = 0;
@@ -573,7 +573,8 @@ int port_survival_prepare()
     if (d.session == 0 || d.waiting == 0)
         return -1;
     const uint32_t id = Survival_GetMapId(survival_course(), survival_index());
-    if (id == 0 || port_battle_map_supported(id) == 0 || Ov000_gMapHeaders[id].category != kMapCategorySurvival)
+    if (id == 0 || port_battle_map_supported(id) == 0
+        || map_tables.Ov000_gMapHeaders[id].category != kMapCategorySurvival)
         return -1;
     if (prepare_map(id, 0) != 0)
         return -1;
@@ -589,7 +590,7 @@ int port_survival_prepare()
     Map_LoadHeaderSetup(id);
     port_battle_no_co_init();
 
-    const MapCatalogRow& row = Ov000_gMapHeaders[id];
+    const MapCatalogRow& row = map_tables.Ov000_gMapHeaders[id];
     const uint32_t players = row.player_count & 0xFFu;
     const uint8_t* run = survival_run();
     for (uint32_t p = 1; p <= kPlayerCount; ++p) {
@@ -655,12 +656,12 @@ int port_survival_save_battle(const uint8_t* record)
     if (survival_driver.session == 0 || survival_driver.waiting != 0 || state == nullptr)
         return 0;
     uint8_t copy[kSurvivalRunSize];
-    std::memcpy(copy, data_022a7b80, sizeof(copy));
+    std::memcpy(copy, game_records.data_022a7b80, sizeof(copy));
     const PlayerRecord& p1 = survival_player1(*state);
     survival_run()[kSurvivalRunCo] = static_cast<uint8_t>(survival_co_byte(p1.co_slot[0]));
     survival_run()[kSurvivalRunPartner] = static_cast<uint8_t>(survival_co_byte(p1.co_slot[1]));
     if (survival_hooks().port_survival_progress_commit(record, 1) == 0) {
-        std::memcpy(data_022a7b80, copy, sizeof(copy));
+        std::memcpy(game_records.data_022a7b80, copy, sizeof(copy));
         return 0;
     }
     survival_take_snapshot();
@@ -679,7 +680,7 @@ int port_survival_finish(int32_t winner)
     uint8_t run[kSurvivalRunSize];
     std::memcpy(records, gPlayRecords, sizeof(records));
     std::memcpy(flags, gGameFlagsMid, sizeof(flags));
-    std::memcpy(run, data_022a7b80, sizeof(run));
+    std::memcpy(run, game_records.data_022a7b80, sizeof(run));
     survival_hooks().BattleScore_Compute();
 
     const uint32_t course = survival_course();
@@ -715,7 +716,7 @@ int port_survival_finish(int32_t winner)
     if (survival_hooks().port_survival_progress_commit(nullptr, keep) == 0) {
         std::memcpy(gPlayRecords, records, sizeof(records));
         std::memcpy(gGameFlagsMid, flags, sizeof(flags));
-        std::memcpy(data_022a7b80, run, sizeof(run));
+        std::memcpy(game_records.data_022a7b80, run, sizeof(run));
         return -1;
     }
     survival_take_snapshot();

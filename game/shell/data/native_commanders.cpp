@@ -25,9 +25,7 @@ constexpr uint32_t kCoIdMask = 0x7F;
 
 } // namespace
 
-CoRecord gCoTable[kCoCount];
-uint8_t Ov000_gNoBoost[32];
-uint8_t data_0216e03c[32];
+CoTablesState co_tables;
 
 namespace {
 
@@ -111,9 +109,9 @@ namespace native_commanders {
 const uint8_t* bind_data(uint32_t address)
 {
     if (address == kCoNoBoostAddress)
-        return Ov000_gNoBoost;
+        return co_tables.Ov000_gNoBoost;
     if (address == kCo0216e03cAddress)
-        return data_0216e03c;
+        return co_tables.data_0216e03c;
     for (const CoBlockTarget& target : targets)
         if (target.address == address)
             return target.table;
@@ -156,7 +154,7 @@ int port_native_commanders_load()
             report.format, report.digest, expected);
         return 0;
     }
-    if (native_commanders::bind_payload(payload.data(), payload.size(), gCoTable) == 0)
+    if (native_commanders::bind_payload(payload.data(), payload.size(), co_tables.gCoTable) == 0)
         return 0;
     native_commanders_load.commandersLoaded = true;
     return 1;
@@ -168,7 +166,7 @@ uint32_t Co_GetTagStars(uint32_t co, uint32_t partner)
     // Fixed: ids 28..127 have no row; they have no tag partner instead of reading past the table.
     if (row >= kCoCount)
         return 0;
-    for (const CoTagEntry& entry : gCoTable[row].tags)
+    for (const CoTagEntry& entry : co_tables.gCoTable[row].tags)
         if (entry.partner == partner)
             return entry.stars;
     return 0;
@@ -177,11 +175,11 @@ uint32_t Co_GetTagStars(uint32_t co, uint32_t partner)
 void port_native_commanders_reset()
 {
     native_commanders_load = NativeCommandersState {};
-    for (CoRecord& row : gCoTable)
+    for (CoRecord& row : co_tables.gCoTable)
         row = CoRecord {};
     for (const native_commanders::CoBlockTarget& target : native_commanders::targets)
         std::memset(target.table, 0, target.length);
-    std::memset(Ov000_gNoBoost, 0, sizeof(Ov000_gNoBoost));
-    std::memset(data_0216e03c, 0, sizeof(data_0216e03c));
+    std::memset(co_tables.Ov000_gNoBoost, 0, sizeof(co_tables.Ov000_gNoBoost));
+    std::memset(co_tables.data_0216e03c, 0, sizeof(co_tables.data_0216e03c));
 }
 KEST_MODULE_RESET(Data, port_native_commanders_reset)

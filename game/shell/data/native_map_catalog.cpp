@@ -14,9 +14,7 @@
 #include <cstring>
 #include <vector>
 
-MapCatalogRow Ov000_gMapHeaders[kMapHeaderRowCount];
-VersusCatalogEntry port_versus_catalog[kVersusCatalogSize];
-uint8_t preview_tiles[kVersusCatalogSize * kCatalogMapMaxCells];
+MapCatalogTablesState map_tables;
 
 namespace {
 
@@ -93,7 +91,7 @@ const uint8_t* bind_area(uint32_t address, uint32_t base, uint32_t size, const u
 bool convert_row(uint32_t id, bool bind_campaign)
 {
     const uint8_t* raw = map_catalog_kept.maps.rows[id];
-    MapCatalogRow& row = Ov000_gMapHeaders[id];
+    MapCatalogRow& row = map_tables.Ov000_gMapHeaders[id];
     row = MapCatalogRow {};
 
     row.linked_map_id = byte_cursor::load_u16le(raw + 16);
@@ -307,7 +305,7 @@ uint32_t port_battle_map_players(uint32_t id)
 {
     if (!port_battle_map_supported(id))
         return 0;
-    return Ov000_gMapHeaders[id].player_count & 0xFFu;
+    return map_tables.Ov000_gMapHeaders[id].player_count & 0xFFu;
 }
 
 int port_battle_map_size(uint32_t id, uint32_t width, uint32_t height)
@@ -316,7 +314,7 @@ int port_battle_map_size(uint32_t id, uint32_t width, uint32_t height)
         return 0;
     uint8_t buffer[kMapDecodeBufferSize];
     uint32_t w, h;
-    if (!decode_stream(Ov000_gMapHeaders[id].map_data, buffer, &w, &h))
+    if (!decode_stream(map_tables.Ov000_gMapHeaders[id].map_data, buffer, &w, &h))
         return 0;
     return w == width && h == height ? 1 : 0;
 }
@@ -325,7 +323,7 @@ int port_battle_hard_map_size(uint32_t id, uint32_t width, uint32_t height)
 {
     if (id < kMapFirstCampaignId || !port_battle_map_supported(id))
         return 0;
-    const MapCatalogRow& row = Ov000_gMapHeaders[id];
+    const MapCatalogRow& row = map_tables.Ov000_gMapHeaders[id];
     const uint8_t* stream = row.hard_map_data != nullptr ? row.hard_map_data : row.map_data;
     uint8_t buffer[kMapDecodeBufferSize];
     uint32_t w, h;
@@ -340,7 +338,7 @@ int port_campaign_recap_tiles(uint32_t id, int hard, uint16_t* tiles, uint32_t* 
         return 0;
     if (id < kMapFirstCampaignId || !port_battle_map_supported(id))
         return 0;
-    const MapCatalogRow& row = Ov000_gMapHeaders[id];
+    const MapCatalogRow& row = map_tables.Ov000_gMapHeaders[id];
     if (row.category != kMapCategoryCampaign)
         return 0;
     const uint8_t* stream = hard != 0 && row.hard_map_data != nullptr ? row.hard_map_data : row.map_data;
@@ -368,7 +366,7 @@ int port_versus_catalog_load()
     uint32_t count = 0;
     for (uint32_t group = 2; group <= 7; ++group) {
         for (uint32_t id = 1; id <= kVersusCatalogSize; ++id) {
-            const MapCatalogRow& row = Ov000_gMapHeaders[id];
+            const MapCatalogRow& row = map_tables.Ov000_gMapHeaders[id];
             uint32_t category = row.category == kMapCategoryVersusLast ? 7u : row.category;
             if (category != group)
                 continue;
@@ -382,8 +380,8 @@ int port_versus_catalog_load()
                 KEST_CATALOG_REFUSE("Map catalog: Versus map %u does not decode to a valid map", id);
                 return 0;
             }
-            VersusCatalogEntry& entry = port_versus_catalog[count];
-            entry.cells = preview_tiles + count * kCatalogMapMaxCells;
+            VersusCatalogEntry& entry = map_tables.port_versus_catalog[count];
+            entry.cells = map_tables.preview_tiles + count * kCatalogMapMaxCells;
             for (uint32_t cell = 0; cell < w * h; ++cell) {
                 uint16_t code = port_native_map_tile(buffer, cell);
                 if (code > kMapMaxTileCode) {
@@ -559,7 +557,7 @@ const char* port_map_object_graphic(uint32_t id)
 {
     if (id >= kMapHeaderRowCount)
         return "";
-    const uint8_t* name = Ov000_gMapHeaders[id].small_table;
+    const uint8_t* name = map_tables.Ov000_gMapHeaders[id].small_table;
     const uint8_t* end = map_catalog_kept.maps.small_table + kMapSmallTableSize;
     if (name == nullptr || name < map_catalog_kept.maps.small_table || name >= end)
         return "";

@@ -18,8 +18,7 @@
 #include <cstring>
 #include <optional>
 
-uint32_t gLinkPlay;
-uint8_t data_022a7fac[kSaveRecordIds];
+StartupRecordsState startup_records;
 
 namespace {
 
@@ -256,7 +255,7 @@ int func_020fd934(TaskRecord* task)
 
 void Link_ClearPlay()
 {
-    gLinkPlay = 0;
+    startup_records.gLinkPlay = 0;
 }
 
 int Save_LoadRecord(uint32_t, void*)
@@ -278,7 +277,7 @@ void EventScript_Init()
     data_022977a4 = kEventTextReset;
     // The graphics context keeps no background control values (nothing in the program sets them), so the
     // selected background's base block is 0 and the character base is the start of its background memory.
-    GraphicsContext* gfx = data_027c0280;
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
     if (gfx == nullptr || gfx->background == nullptr)
         return;
     const uint32_t control = 0;
@@ -311,27 +310,27 @@ void Bg_FillRect(uint16_t* map, int32_t x, int32_t y, int32_t width, int32_t hei
 
 void MapSelect_ResetTables()
 {
-    std::memset(data_0229c768, 0, 256);
-    std::memset(data_0229c768 + 260, 0, 4);
-    data_0229c768[264] = 0;
+    std::memset(game_records.data_0229c768, 0, 256);
+    std::memset(game_records.data_0229c768 + 260, 0, 4);
+    game_records.data_0229c768[264] = 0;
 }
 
 void MainMenu_ClearCursors()
 {
-    uint8_t* state = data_021599d0;
+    uint8_t* state = game_records.data_021599d0;
     std::memset(state, 0, kMainMenuCursorBytes);
     state[kMainMenuFlags] = static_cast<uint8_t>(state[kMainMenuFlags] & ~1u);
 }
 
 void MainMenu_SetUnk0f_4(uint32_t value)
 {
-    uint8_t* state = data_021599d0;
+    uint8_t* state = game_records.data_021599d0;
     state[kMainMenuFlip] = static_cast<uint8_t>((state[kMainMenuFlip] & 0x0F) | (value & 0x0F) << 4);
 }
 
 void MainMenu_Init()
 {
-    data_021599d0[kMainMenuFlags] = 0;
+    game_records.data_021599d0[kMainMenuFlags] = 0;
     MainMenu_SetUnk0f_4(0);
     MainMenu_ClearCursors();
 }
@@ -339,29 +338,30 @@ void MainMenu_Init()
 int MainMenu_Prepare()
 {
     ScreenContext* context = current_context();
-    GraphicsContext* gfx = data_027c0280;
-    for (ScreenContext* front : data_027c0288) {
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
+    for (ScreenContext* front : screen_contexts.data_027c0288) {
         Screen_SetCurrentBoth(front);
         gStartupRuleHooks.mark_no_battle();
     }
     Screen_SetCurrent(context);
-    data_027c0280 = gfx;
+    screen_contexts.data_027c0280 = gfx;
 
     MainMenu_SetUnk0f_4(gPlayRecords[kPlayRecordsMenuSetting]);
     gStartupRuleHooks.load_tile_code_table();
-    std::memset(data_022a7fac, 0, sizeof(data_022a7fac));
+    std::memset(startup_records.data_022a7fac, 0, sizeof(startup_records.data_022a7fac));
 
     for (uint32_t profile = 0; profile < 3; ++profile) {
         int32_t record = BattleSave_GetRecordId(0, static_cast<int32_t>(profile));
-        data_022a7fac[record] = present_and_usable(record) ? 1 : static_cast<uint8_t>(Profile_IsInUse(profile));
+        startup_records.data_022a7fac[record]
+            = present_and_usable(record) ? 1 : static_cast<uint8_t>(Profile_IsInUse(profile));
     }
     for (int32_t type = 1; type <= 2; ++type) {
         int32_t record = BattleSave_GetRecordId(type, 0);
-        data_022a7fac[record] = present_and_usable(record) && VersusSave_CanContinue(type) ? 1 : 0;
+        startup_records.data_022a7fac[record] = present_and_usable(record) && VersusSave_CanContinue(type) ? 1 : 0;
     }
     int32_t record = BattleSave_GetRecordId(3, 0);
     uint8_t flag = present_and_usable(record) ? 1 : static_cast<uint8_t>(Survival_IsPastFirstMap());
-    data_022a7fac[record] = flag;
+    startup_records.data_022a7fac[record] = flag;
     return flag;
 }
 
@@ -411,7 +411,7 @@ int Profile_IsInUse(uint32_t profile)
 
 int Survival_IsPastFirstMap()
 {
-    return data_022a7b80[kSurvivalRunMapIndex] != 0 ? 1 : 0;
+    return game_records.data_022a7b80[kSurvivalRunMapIndex] != 0 ? 1 : 0;
 }
 
 int VersusSave_CanContinue(int32_t type)

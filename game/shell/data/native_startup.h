@@ -107,8 +107,18 @@ int port_bind_MainMenu_Prepare(TaskRecord* task);
 int func_0202d6a8(TaskRecord* task);
 int func_020fd934(TaskRecord* task);
 
-// Non-zero during link play; the system has none.
-extern uint32_t gLinkPlay;
+// Save record ids.
+inline constexpr uint32_t kSaveRecordIds = 12;
+
+// The link-play flag and the may-continue flags, written by the startup steps below; port_native_startup_reset
+// leaves them (the next main-menu preparation writes them again).
+struct StartupRecordsState {
+    // Non-zero during link play; the system has none.
+    uint32_t gLinkPlay = 0;
+    // One may-continue flag per save record id, filled by MainMenu_Prepare.
+    uint8_t data_022a7fac[kSaveRecordIds] = {};
+};
+extern StartupRecordsState startup_records;
 // Clears gLinkPlay.
 void Link_ClearPlay();
 
@@ -151,9 +161,6 @@ extern StartupRuleHooks gStartupRuleHooks;
 // Binds the hooks; nullptr puts every slot back to its neutral function.
 void port_startup_rule_hooks_install(const StartupRuleHooks* hooks);
 
-// One may-continue flag per save record id, filled by MainMenu_Prepare.
-inline constexpr uint32_t kSaveRecordIds = 12;
-extern uint8_t data_022a7fac[kSaveRecordIds];
 // The main-menu preparation: no battle on both fronts (gStartupRuleHooks.mark_no_battle with each front's context
 // current), the menu setting, the tile-code table (gStartupRuleHooks.load_tile_code_table), and the may-continue
 // flag of every save record; answers the last flag written (Survival's).

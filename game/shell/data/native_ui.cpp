@@ -18,8 +18,7 @@ constexpr uint64_t kUiMaxFileSize = kUiFixedSize + uint64_t { kUiMaxStrings } * 
 
 } // namespace
 
-uint8_t Ov000_gGlyphWidths[kGlyphCount];
-const uint8_t* Ov000_gGlyphPixels[kGlyphCount];
+UiGlyphsState ui_glyphs;
 
 namespace native_ui {
 
@@ -104,9 +103,9 @@ int read_ui(std::FILE* file)
         native_ui::ui_data.entries[index] = offset == kUiNoString ? nullptr : native_ui::ui_data.strings + offset;
     }
     native_ui::ui_data.entry_count = count;
-    std::memcpy(Ov000_gGlyphWidths, parsed->widths, sizeof(Ov000_gGlyphWidths));
+    std::memcpy(ui_glyphs.Ov000_gGlyphWidths, parsed->widths, sizeof(ui_glyphs.Ov000_gGlyphWidths));
     for (uint32_t glyph = 0; glyph < kGlyphCount; ++glyph)
-        Ov000_gGlyphPixels[glyph] = native_ui::ui_data.glyph_pixels[glyph];
+        ui_glyphs.Ov000_gGlyphPixels[glyph] = native_ui::ui_data.glyph_pixels[glyph];
     return 1;
 }
 
@@ -150,8 +149,8 @@ uint8_t port_font_missing_glyph(const char* text)
         const auto character = static_cast<uint8_t>(*at);
         if (character <= ' ')
             continue;
-        const uint8_t width = Ov000_gGlyphWidths[character];
-        const uint8_t* glyph = Ov000_gGlyphPixels[character];
+        const uint8_t width = ui_glyphs.Ov000_gGlyphWidths[character];
+        const uint8_t* glyph = ui_glyphs.Ov000_gGlyphPixels[character];
         if (width == 0 || glyph == nullptr)
             return character;
         bool body = false;
@@ -173,8 +172,8 @@ void port_native_ui_reset()
     std::memset(native_ui::ui_data.glyph_pixels, 0, sizeof(native_ui::ui_data.glyph_pixels));
     std::fill_n(native_ui::ui_data.entries, native_ui::ui_data.entry_count, nullptr);
     native_ui::ui_data.entry_count = 0;
-    std::memset(Ov000_gGlyphWidths, 0, sizeof(Ov000_gGlyphWidths));
-    for (const uint8_t*& pixels : Ov000_gGlyphPixels)
+    std::memset(ui_glyphs.Ov000_gGlyphWidths, 0, sizeof(ui_glyphs.Ov000_gGlyphWidths));
+    for (const uint8_t*& pixels : ui_glyphs.Ov000_gGlyphPixels)
         pixels = nullptr;
 }
 KEST_MODULE_RESET(Data, port_native_ui_reset)

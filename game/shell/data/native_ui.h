@@ -35,10 +35,14 @@ struct UiTextBank {
     uint32_t count; // strings in the bank
 };
 
-// Glyph widths in pixels, one per character code.
-extern uint8_t Ov000_gGlyphWidths[kGlyphCount];
-// Glyph bitmaps, one pointer per character code (each to 64 bytes); null until the data is loaded.
-extern const uint8_t* Ov000_gGlyphPixels[kGlyphCount];
+// The glyph tables, cleared by port_native_ui_reset.
+struct UiGlyphsState {
+    // Glyph widths in pixels, one per character code.
+    uint8_t Ov000_gGlyphWidths[kGlyphCount] = {};
+    // Glyph bitmaps, one pointer per character code (each to 64 bytes); null until the data is loaded.
+    const uint8_t* Ov000_gGlyphPixels[kGlyphCount] = {};
+};
+extern UiGlyphsState ui_glyphs;
 
 // Loads ui_data.bin on first use; 1 when the data is loaded. A missing file answers 0 after the opener's message;
 // a damaged one writes "Native data: ui_data.bin has invalid font/text records." to standard error and answers 0,

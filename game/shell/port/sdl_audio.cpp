@@ -54,9 +54,9 @@ bool driver_ready()
 template <typename Fn> auto locked(Fn fn)
 {
     struct Unlock {
-        ~Unlock() { sdl_api.UnlockAudioDevice(sdl_audio.audio_device); }
+        ~Unlock() { sdl_library.sdl_api.UnlockAudioDevice(sdl_audio.audio_device); }
     };
-    sdl_api.LockAudioDevice(sdl_audio.audio_device);
+    sdl_library.sdl_api.LockAudioDevice(sdl_audio.audio_device);
     Unlock unlock;
     return fn();
 }
@@ -100,22 +100,22 @@ void sdl_audio_open()
     wanted.samples = kAudioBufferFrames;
     wanted.callback = driver_mix;
     wanted.userdata = nullptr;
-    if (sdl_api.InitSubSystem(SDL_INIT_AUDIO) == 0)
-        sdl_audio.audio_device = sdl_api.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (sdl_library.sdl_api.InitSubSystem(SDL_INIT_AUDIO) == 0)
+        sdl_audio.audio_device = sdl_library.sdl_api.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (sdl_audio.audio_device == 0) {
-        std::fprintf(stderr, "Audio device unavailable: %s\n", sdl_api.GetError());
+        std::fprintf(stderr, "Audio device unavailable: %s\n", sdl_library.sdl_api.GetError());
         return;
     }
     sdl_audio.driver->set_sink(audio_play);
-    sdl_api.PauseAudioDevice(sdl_audio.audio_device, 0);
+    sdl_library.sdl_api.PauseAudioDevice(sdl_audio.audio_device, 0);
 }
 
 void sdl_audio_close()
 {
     sdl_audio.driver->set_sink(nullptr);
     if (sdl_audio.audio_device != 0) {
-        if (sdl_api.CloseAudioDevice != nullptr)
-            sdl_api.CloseAudioDevice(sdl_audio.audio_device);
+        if (sdl_library.sdl_api.CloseAudioDevice != nullptr)
+            sdl_library.sdl_api.CloseAudioDevice(sdl_audio.audio_device);
         sdl_audio.audio_device = 0;
     }
     if (sdl_audio.use_driver != 0) {

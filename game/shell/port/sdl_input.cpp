@@ -178,18 +178,18 @@ int port_sdl_poll(uint16_t* keys)
 {
     sdl_pointer.pointer_count = 0;
     sdl_pointer.pointer_read = 0;
-    if (sdl_api.PollEvent == nullptr)
+    if (sdl_library.sdl_api.PollEvent == nullptr)
         return 0;
     bool keyboard_swapped = false;
     SDL_Event event;
-    while (sdl_api.PollEvent(&event) != 0) {
+    while (sdl_library.sdl_api.PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT)
             return 0;
         handle_event(event, &keyboard_swapped);
     }
 
     int n = 0;
-    const Uint8* keyboard = sdl_api.GetKeyboardState(&n);
+    const Uint8* keyboard = sdl_library.sdl_api.GetKeyboardState(&n);
     if (keyboard == nullptr)
         n = 0;
     if (n > kScancodeEscape && keyboard[kScancodeEscape] != 0)
@@ -203,7 +203,7 @@ int port_sdl_poll(uint16_t* keys)
     }
 
     uint32_t pad = controller_poll();
-    bool focused = sdl_window_handle() != nullptr && sdl_api.GetKeyboardFocus() == sdl_window_handle();
+    bool focused = sdl_window_handle() != nullptr && sdl_library.sdl_api.GetKeyboardFocus() == sdl_window_handle();
     if (input_bindings.bindings.controller_enabled != 0) {
         int swap_held = (pad >> input_bindings.bindings.controller[kBindSwap]) & 1u ? 1 : 0;
         if (focused && sdl_input.pad_focused != 0 && swap_held != 0 && sdl_input.pad_swap_held == 0

@@ -51,18 +51,18 @@ struct SdlWindowState {
 SdlWindowState sdl_window;
 uint64_t sdl_counter()
 {
-    return sdl_api.GetPerformanceCounter != nullptr ? sdl_api.GetPerformanceCounter() : 0;
+    return sdl_library.sdl_api.GetPerformanceCounter != nullptr ? sdl_library.sdl_api.GetPerformanceCounter() : 0;
 }
 
 uint64_t sdl_frequency()
 {
-    return sdl_api.GetPerformanceFrequency != nullptr ? sdl_api.GetPerformanceFrequency() : 0;
+    return sdl_library.sdl_api.GetPerformanceFrequency != nullptr ? sdl_library.sdl_api.GetPerformanceFrequency() : 0;
 }
 
 void sdl_delay(uint32_t ms)
 {
-    if (sdl_api.Delay != nullptr)
-        sdl_api.Delay(ms);
+    if (sdl_library.sdl_api.Delay != nullptr)
+        sdl_library.sdl_api.Delay(ms);
 }
 
 // SDL's performance counter and delay.
@@ -79,14 +79,14 @@ bool bind_functions()
     // The text must outlive this call: port_sdl_error hands it out.
     static char missing[96];
 #define KEST_SDL_BIND(name)                                                                                            \
-    if (!sdl_bind(sdl_window.library, "SDL_" #name, sdl_api.name)) {                                                   \
+    if (!sdl_bind(sdl_window.library, "SDL_" #name, sdl_library.sdl_api.name)) {                                       \
         std::snprintf(missing, sizeof missing, "SDL2 symbol missing: sdl_fn_%s", #name);                               \
         sdl_window.failure = missing;                                                                                  \
         return false;                                                                                                  \
     }
     KEST_SDL_FUNCTIONS(KEST_SDL_BIND)
 #undef KEST_SDL_BIND
-#define KEST_SDL_BIND_OPTIONAL(name) sdl_bind(sdl_window.library, "SDL_" #name, sdl_api.name);
+#define KEST_SDL_BIND_OPTIONAL(name) sdl_bind(sdl_window.library, "SDL_" #name, sdl_library.sdl_api.name);
     KEST_SDL_OPTIONAL_FUNCTIONS(KEST_SDL_BIND_OPTIONAL)
 #undef KEST_SDL_BIND_OPTIONAL
     return true;
@@ -106,29 +106,30 @@ SDL_Rect sdl_rect(const ScreenRect& rect)
 
 bool create_video(const char* title)
 {
-    if (sdl_api.Init(SDL_INIT_VIDEO) != 0)
+    if (sdl_library.sdl_api.Init(SDL_INIT_VIDEO) != 0)
         return false;
     if (port_sdl_bindings().controller_enabled != 0 && controller_open(0) == 0)
         std::fputs("SDL2 controller input unavailable; keyboard remains enabled.\n", stderr);
-    sdl_window.window
-        = sdl_api.CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-            sdl_window.geometry.window_w, sdl_window.geometry.window_h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    sdl_window.window = sdl_library.sdl_api.CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED,
+        SDL_WINDOWPOS_CENTERED, sdl_window.geometry.window_w, sdl_window.geometry.window_h,
+        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (sdl_window.window == nullptr)
         return false;
-    sdl_window.renderer = sdl_api.CreateRenderer(sdl_window.window, -1, SDL_RENDERER_SOFTWARE);
+    sdl_window.renderer = sdl_library.sdl_api.CreateRenderer(sdl_window.window, -1, SDL_RENDERER_SOFTWARE);
     if (sdl_window.renderer == nullptr)
         return false;
-    if (sdl_api.RenderSetLogicalSize(sdl_window.renderer, sdl_window.geometry.bounds.w, sdl_window.geometry.bounds.h)
+    if (sdl_library.sdl_api.RenderSetLogicalSize(
+            sdl_window.renderer, sdl_window.geometry.bounds.w, sdl_window.geometry.bounds.h)
         != 0)
         return false;
-    sdl_api.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    sdl_library.sdl_api.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     int texture_height = sdl_window.dual_screen != 0 ? 2 * kScreenHeight : kScreenHeight;
-    sdl_window.texture = sdl_api.CreateTexture(
+    sdl_window.texture = sdl_library.sdl_api.CreateTexture(
         sdl_window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, texture_height);
     if (sdl_window.texture == nullptr)
         return false;
-    if (sdl_api.SetTextureBlendMode != nullptr)
-        sdl_api.SetTextureBlendMode(sdl_window.texture, SDL_BLENDMODE_NONE);
+    if (sdl_library.sdl_api.SetTextureBlendMode != nullptr)
+        sdl_library.sdl_api.SetTextureBlendMode(sdl_window.texture, SDL_BLENDMODE_NONE);
     return true;
 }
 
@@ -196,7 +197,7 @@ int port_sdl_open(const char* title)
         port_sdl_close();
         return -1;
     }
-    sdl_api.SetMainReady();
+    sdl_library.sdl_api.SetMainReady();
     if (!create_video(title)) {
         sdl_window.failure = kVideoFailed;
         port_sdl_close();
@@ -215,22 +216,22 @@ void port_sdl_close()
     reset_view_state();
     port_sdl_input_reset();
     sdl_pointer_clear();
-    if (sdl_window.texture != nullptr && sdl_api.DestroyTexture != nullptr)
-        sdl_api.DestroyTexture(sdl_window.texture);
+    if (sdl_window.texture != nullptr && sdl_library.sdl_api.DestroyTexture != nullptr)
+        sdl_library.sdl_api.DestroyTexture(sdl_window.texture);
     sdl_window.texture = nullptr;
-    if (sdl_window.renderer != nullptr && sdl_api.DestroyRenderer != nullptr)
-        sdl_api.DestroyRenderer(sdl_window.renderer);
+    if (sdl_window.renderer != nullptr && sdl_library.sdl_api.DestroyRenderer != nullptr)
+        sdl_library.sdl_api.DestroyRenderer(sdl_window.renderer);
     sdl_window.renderer = nullptr;
-    if (sdl_window.window != nullptr && sdl_api.DestroyWindow != nullptr)
-        sdl_api.DestroyWindow(sdl_window.window);
+    if (sdl_window.window != nullptr && sdl_library.sdl_api.DestroyWindow != nullptr)
+        sdl_library.sdl_api.DestroyWindow(sdl_window.window);
     sdl_window.window = nullptr;
     if (sdl_window.library != nullptr) {
-        if (sdl_api.Quit != nullptr)
-            sdl_api.Quit();
+        if (sdl_library.sdl_api.Quit != nullptr)
+            sdl_library.sdl_api.Quit();
         platform::dynlib_close(sdl_window.library);
         sdl_window.library = nullptr;
     }
-    sdl_api = SdlApi {};
+    sdl_library.sdl_api = SdlApi {};
 }
 
 const char* port_sdl_error()
@@ -241,7 +242,7 @@ const char* port_sdl_error()
 void port_sdl_title(const char* text)
 {
     if (sdl_window.window != nullptr && text != nullptr)
-        sdl_api.SetWindowTitle(sdl_window.window, text);
+        sdl_library.sdl_api.SetWindowTitle(sdl_window.window, text);
 }
 
 void port_sdl_upper(const uint32_t* buffer)
@@ -256,30 +257,30 @@ int port_sdl_present(const uint32_t* lower)
         return -1;
     if (sdl_window.dual_screen != 0) {
         // Each screen goes straight into its rows of the texture.
-        if (sdl_api.UpdateTexture(sdl_window.texture, &kUpperRows, sdl_window.upper_copy, kRowPitch) != 0
-            || sdl_api.UpdateTexture(sdl_window.texture, &kLowerRows, lower, kRowPitch) != 0)
+        if (sdl_library.sdl_api.UpdateTexture(sdl_window.texture, &kUpperRows, sdl_window.upper_copy, kRowPitch) != 0
+            || sdl_library.sdl_api.UpdateTexture(sdl_window.texture, &kLowerRows, lower, kRowPitch) != 0)
             return -1;
     } else {
         const uint32_t* source
             = sdl_window.intro_view != 0 || sdl_window.single_upper != 0 ? sdl_window.upper_copy : lower;
-        if (sdl_api.UpdateTexture(sdl_window.texture, nullptr, source, kRowPitch) != 0)
+        if (sdl_library.sdl_api.UpdateTexture(sdl_window.texture, nullptr, source, kRowPitch) != 0)
             return -1;
     }
-    if (sdl_api.RenderClear(sdl_window.renderer) != 0)
+    if (sdl_library.sdl_api.RenderClear(sdl_window.renderer) != 0)
         return -1;
     if (sdl_window.dual_screen != 0) {
         SDL_Rect upper_place = sdl_rect(sdl_window.geometry.layout.upper);
         SDL_Rect lower_place = sdl_rect(sdl_window.geometry.layout.lower);
-        if (sdl_api.RenderCopy(sdl_window.renderer, sdl_window.texture, &kUpperRows, &upper_place) != 0)
+        if (sdl_library.sdl_api.RenderCopy(sdl_window.renderer, sdl_window.texture, &kUpperRows, &upper_place) != 0)
             return -1;
-        if (sdl_api.RenderCopy(sdl_window.renderer, sdl_window.texture, &kLowerRows, &lower_place) != 0)
+        if (sdl_library.sdl_api.RenderCopy(sdl_window.renderer, sdl_window.texture, &kLowerRows, &lower_place) != 0)
             return -1;
     } else {
         SDL_Rect lower_place = sdl_rect(sdl_window.geometry.layout.lower);
-        if (sdl_api.RenderCopy(sdl_window.renderer, sdl_window.texture, nullptr, &lower_place) != 0)
+        if (sdl_library.sdl_api.RenderCopy(sdl_window.renderer, sdl_window.texture, nullptr, &lower_place) != 0)
             return -1;
     }
-    sdl_api.RenderPresent(sdl_window.renderer);
+    sdl_library.sdl_api.RenderPresent(sdl_window.renderer);
     port_pacer_frame(&sdl_window.frame_pacer, pacer_clock());
     return 0;
 }
@@ -343,17 +344,19 @@ void port_sdl_set_clock(const PacerClock* clock)
 
 int port_sdl_read_pixels(uint32_t* pixels, int32_t width, int32_t height)
 {
-    if (sdl_window.renderer == nullptr || pixels == nullptr || sdl_api.RenderReadPixels == nullptr
-        || sdl_api.GetRendererOutputSize == nullptr)
+    if (sdl_window.renderer == nullptr || pixels == nullptr || sdl_library.sdl_api.RenderReadPixels == nullptr
+        || sdl_library.sdl_api.GetRendererOutputSize == nullptr)
         return -1;
     int output_w = 0;
     int output_h = 0;
-    if (sdl_api.GetRendererOutputSize(sdl_window.renderer, &output_w, &output_h) != 0 || output_w != width
+    if (sdl_library.sdl_api.GetRendererOutputSize(sdl_window.renderer, &output_w, &output_h) != 0 || output_w != width
         || output_h != height)
         return -1;
     // The logical size limits reading to the viewport; the whole output is wanted.
-    sdl_api.RenderSetLogicalSize(sdl_window.renderer, 0, 0);
-    int result = sdl_api.RenderReadPixels(sdl_window.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, width * 4);
-    sdl_api.RenderSetLogicalSize(sdl_window.renderer, sdl_window.geometry.bounds.w, sdl_window.geometry.bounds.h);
+    sdl_library.sdl_api.RenderSetLogicalSize(sdl_window.renderer, 0, 0);
+    int result = sdl_library.sdl_api.RenderReadPixels(
+        sdl_window.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, width * 4);
+    sdl_library.sdl_api.RenderSetLogicalSize(
+        sdl_window.renderer, sdl_window.geometry.bounds.w, sdl_window.geometry.bounds.h);
     return result == 0 ? 0 : -1;
 }

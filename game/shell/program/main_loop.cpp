@@ -150,7 +150,7 @@ void refresh_battle_title()
         const PlayerRecord& record = state->players[player];
         uint32_t co = record.co_slot[0] & 0x7Fu;
         if (co < kCoCount)
-            name = Text_Get(gCoTable[co].name_text);
+            name = Text_Get(co_tables.gCoTable[co].name_text);
         funds = static_cast<int32_t>(record.funds);
     }
     char title[kTitleLength + 1];
@@ -259,9 +259,9 @@ int initialize_two_front_smoke()
     const ProgramServices& s = svc();
     s.campaign.port_campaign_reset();
     if (s.rules.port_battle_prepare_two_maps(kTwoFrontSmokeMaps[0], kTwoFrontSmokeMaps[1]) != 0
-        || data_027c0288[0] == nullptr)
+        || screen_contexts.data_027c0288[0] == nullptr)
         return -1;
-    for (BattleState* state : data_027c0288[0]->battle) {
+    for (BattleState* state : screen_contexts.data_027c0288[0]->battle) {
         for (uint32_t player = 1; player <= 2; ++player) {
             state->rules.controller[player] = kControllerHuman;
             state->players_ptr[player].controller = kControllerHuman;

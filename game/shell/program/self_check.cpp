@@ -484,10 +484,11 @@ void dump(const char* path)
 void observe_fronts()
 {
     const ProgramServices& s = program_services();
-    if (data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0 || progress.course.size() >= kCourseSteps)
+    if (screen_contexts.data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0
+        || progress.course.size() >= kCourseSteps)
         return;
-    const BattleState* first = data_027c0288[0]->battle[0];
-    const BattleState* second = data_027c0288[0]->battle[1];
+    const BattleState* first = screen_contexts.data_027c0288[0]->battle[0];
+    const BattleState* second = screen_contexts.data_027c0288[0]->battle[1];
     const BattleState* state = battle();
     if (first == nullptr || second == nullptr || state == nullptr)
         return;
@@ -1060,7 +1061,7 @@ int menu_poll(const SelfCheckRun& run, uint16_t* keys)
         port_diagnostic("Menu run: battle launched on map %u after %u front-end frames (%u on the map list)",
             static_cast<unsigned>(menu.map_id), static_cast<unsigned>(menu.front_frames),
             static_cast<unsigned>(menu.list_frames));
-        const ScreenContext* context = data_027c0288[0];
+        const ScreenContext* context = screen_contexts.data_027c0288[0];
         menu.qv_pair = context != nullptr && context->battle[0] != nullptr && context->battle[1] != nullptr
             && context->battle[0]->map_header_ptr->map_id == menu.qv_maps[0]
             && context->battle[1]->map_header_ptr->map_id == menu.qv_maps[1];
@@ -1349,11 +1350,11 @@ int run_present(const uint32_t* lower)
 bool two_front_matches(const SelfCheckRun& run)
 {
     const ProgramServices& s = program_services();
-    if (progress.course != run.course || data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0
-        || s.rules.port_two_front_current() != 0)
+    if (progress.course != run.course || screen_contexts.data_027c0288[0] == nullptr
+        || s.rules.port_two_front_active() == 0 || s.rules.port_two_front_current() != 0)
         return false;
-    const BattleState* first = data_027c0288[0]->battle[0];
-    const BattleState* second = data_027c0288[0]->battle[1];
+    const BattleState* first = screen_contexts.data_027c0288[0]->battle[0];
+    const BattleState* second = screen_contexts.data_027c0288[0]->battle[1];
     if (first == nullptr || second == nullptr || first->map_header_ptr->map_id != kTwoFrontMaps[0]
         || second->map_header_ptr->map_id != kTwoFrontMaps[1] || first->map_header_ptr->front_finished != 1
         || second->map_header_ptr->front_finished != 1)
@@ -1407,10 +1408,11 @@ void print_failure(const char* reason)
         static_cast<unsigned>(port_cutscene_frame()), reason, state != nullptr ? static_cast<unsigned>(state->day) : 0u,
         test_units.test_unit != nullptr ? static_cast<unsigned>(test_units.test_unit->fuel & kFuelMask) : 0u,
         static_cast<unsigned>(hp_of(target_unit())));
-    if (progress.current != nullptr && progress.current->setup == Setup::TwoFront && data_027c0288[0] != nullptr
-        && data_027c0288[0]->battle[0] != nullptr && data_027c0288[0]->battle[1] != nullptr) {
-        const BattleState& first = *data_027c0288[0]->battle[0];
-        const BattleState& second = *data_027c0288[0]->battle[1];
+    if (progress.current != nullptr && progress.current->setup == Setup::TwoFront
+        && screen_contexts.data_027c0288[0] != nullptr && screen_contexts.data_027c0288[0]->battle[0] != nullptr
+        && screen_contexts.data_027c0288[0]->battle[1] != nullptr) {
+        const BattleState& first = *screen_contexts.data_027c0288[0]->battle[0];
+        const BattleState& second = *screen_contexts.data_027c0288[0]->battle[1];
         const ProgramServices& s = program_services();
         port_diagnostic("Two-front end: front %u, maps %u and %u, finished words %u and %u, matches finished %d and "
                         "%d, winner %d, result shown %d, second COs %u and %u, other front's COs %u and %u",

@@ -141,7 +141,7 @@ bool screen_selected(bool second)
     if (screens == 1)
         return true;
     if (screens == 0)
-        return current_context() != nullptr && current_context() == data_027c0288[second ? 1 : 0];
+        return current_context() != nullptr && current_context() == screen_contexts.data_027c0288[second ? 1 : 0];
     return screens == (second ? 3u : 2u);
 }
 
@@ -152,11 +152,11 @@ template <class Apply> void on_selected_screens(Apply apply)
         if (!screen_selected(screen == 1))
             continue;
         ScreenContext* context = current_context();
-        GraphicsContext* gfx = data_027c0280;
-        Screen_SetCurrentBoth(data_027c0288[screen]);
+        GraphicsContext* gfx = screen_contexts.data_027c0280;
+        Screen_SetCurrentBoth(screen_contexts.data_027c0288[screen]);
         apply();
         Screen_SetCurrent(context);
-        data_027c0280 = gfx;
+        screen_contexts.data_027c0280 = gfx;
     }
 }
 
@@ -306,8 +306,8 @@ void Screens_InitEffectState()
 {
     Screen_SetBothNibbles(1);
     func_02007710(0);
-    if (data_027c0280 != nullptr)
-        data_027c0280->effect = 0;
+    if (screen_contexts.data_027c0280 != nullptr)
+        screen_contexts.data_027c0280->effect = 0;
 }
 
 int ScreenEffect_BeginHide(TaskRecord* task)
@@ -325,7 +325,7 @@ int ScreenEffect_BeginHide(TaskRecord* task)
 
 void Screen_EnableEmptyWindows()
 {
-    GraphicsContext* gfx = data_027c0280;
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
     if (gfx == nullptr)
         return;
     // Every layer, and the objects, shown only outside the two windows.
@@ -340,7 +340,7 @@ void Screen_EnableEmptyWindows()
 
 void Screen_ResetWindowRects()
 {
-    GraphicsContext* gfx = data_027c0280;
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
     if (gfx != nullptr) {
         gfx->windows[0] = WindowRect { 0, 255, 0, 192 };
         gfx->windows[1] = WindowRect { 255, 1, 0, 192 };
@@ -350,7 +350,7 @@ void Screen_ResetWindowRects()
 
 void ScreenWipe_SetTopLeftBottomRightWindows(int32_t width, int32_t height)
 {
-    GraphicsContext* gfx = data_027c0280;
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
     if (gfx == nullptr)
         return;
     gfx->windows[0] = WindowRect { 0, static_cast<uint8_t>(width), 0, static_cast<uint8_t>(height) };
@@ -365,8 +365,8 @@ int ScreenWipe_GrowCornersStart(TaskRecord* task)
     std::memcpy(task->user + kWipeStepUserOffset, &step, sizeof(step));
     on_selected_screens([] {
         Screen_EnableEmptyWindows();
-        data_027c0280->windows[0] = WindowRect {};
-        data_027c0280->windows[1] = WindowRect {};
+        screen_contexts.data_027c0280->windows[0] = WindowRect {};
+        screen_contexts.data_027c0280->windows[1] = WindowRect {};
     });
     video_hw.data_0216e2a8 = 0;
     return 1;

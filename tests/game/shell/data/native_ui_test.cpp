@@ -62,9 +62,10 @@ TEST_F(UiDataTest, LoadsTextsAndGlyphs)
     EXPECT_EQ(Text_Get(builder.first_id(5)), nullptr) << "empty bank";
 
     for (uint32_t glyph = 0; glyph < kGlyphCount; ++glyph) {
-        EXPECT_EQ(Ov000_gGlyphWidths[glyph], builder.glyph_width_of(glyph)) << glyph;
-        ASSERT_EQ(Ov000_gGlyphPixels[glyph], native_ui::ui_data.glyph_pixels[glyph]) << glyph;
-        EXPECT_EQ(std::memcmp(Ov000_gGlyphPixels[glyph], builder.glyph(glyph).data(), kGlyphBytes), 0) << glyph;
+        EXPECT_EQ(ui_glyphs.Ov000_gGlyphWidths[glyph], builder.glyph_width_of(glyph)) << glyph;
+        ASSERT_EQ(ui_glyphs.Ov000_gGlyphPixels[glyph], native_ui::ui_data.glyph_pixels[glyph]) << glyph;
+        EXPECT_EQ(std::memcmp(ui_glyphs.Ov000_gGlyphPixels[glyph], builder.glyph(glyph).data(), kGlyphBytes), 0)
+            << glyph;
     }
 }
 
@@ -218,7 +219,7 @@ TEST_P(UiDamageTest, IsRefusedWithTheOneMessageAndChangesNoTable)
     for (UiTextBank& bank : native_ui::ui_data.banks)
         bank = { 0xAAAAAAAA, 0xBBBBBBBB, 0xCCCCCCCC };
     std::memset(native_ui::ui_data.glyph_pixels, 0x5C, sizeof(native_ui::ui_data.glyph_pixels));
-    std::memset(Ov000_gGlyphWidths, 0x7E, sizeof(Ov000_gGlyphWidths));
+    std::memset(ui_glyphs.Ov000_gGlyphWidths, 0x7E, sizeof(ui_glyphs.Ov000_gGlyphWidths));
     static const char kMarker[] = "marker";
     for (const char*& entry : native_ui::ui_data.entries)
         entry = kMarker;
@@ -235,8 +236,8 @@ TEST_P(UiDamageTest, IsRefusedWithTheOneMessageAndChangesNoTable)
     }
     for (uint32_t glyph = 0; glyph < kGlyphCount; ++glyph) {
         ASSERT_EQ(native_ui::ui_data.glyph_pixels[glyph][kGlyphBytes - 1], 0x5C);
-        ASSERT_EQ(Ov000_gGlyphWidths[glyph], 0x7E);
-        ASSERT_EQ(Ov000_gGlyphPixels[glyph], nullptr);
+        ASSERT_EQ(ui_glyphs.Ov000_gGlyphWidths[glyph], 0x7E);
+        ASSERT_EQ(ui_glyphs.Ov000_gGlyphPixels[glyph], nullptr);
     }
     for (const char* entry : native_ui::ui_data.entries)
         ASSERT_EQ(entry, kMarker);

@@ -211,11 +211,11 @@ TEST(ProgramResets, ClearTheModulesOfEveryLayer)
 {
     program.battle_wipe_close = 5;
     data_022a72c8[2][3] = 9;
-    gRngState = 0x1234;
+    hw_rng.gRngState = 0x1234;
     port_reset_modules();
     EXPECT_EQ(program.battle_wipe_close, 0);
     EXPECT_EQ(data_022a72c8[2][3], 0);
-    EXPECT_EQ(gRngState, 0u);
+    EXPECT_EQ(hw_rng.gRngState, 0u);
 }
 
 } // namespace

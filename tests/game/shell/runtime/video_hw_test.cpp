@@ -169,14 +169,14 @@ protected:
 TEST_F(ScreenEffectTest, InitHidesBothScreensSelectsTheCurrentOneAndClearsTheEffectByte)
 {
     data_0216e2b0 = ScreenEffectState { 0x00, 0x23, 0x1234 };
-    graphics.effect = 7;
+    screen_contexts.graphics.effect = 7;
     Screens_InitEffectState();
     EXPECT_EQ(data_0216e2b0.hidden, 0x11);
     EXPECT_EQ(func_02007748(), 1u);
     EXPECT_EQ(func_02007730(), 1u);
     EXPECT_EQ(ScreenEffect_GetScreens(), 0u);
     EXPECT_EQ(data_0216e2b0.screens, 0x20); // the high nibble stays
-    EXPECT_EQ(graphics.effect, 0);
+    EXPECT_EQ(screen_contexts.graphics.effect, 0);
 }
 
 struct HideCase {
@@ -218,35 +218,35 @@ TEST_F(ScreenEffectTest, BeginHideWithBothScreensHiddenDestroysItsTask)
 TEST_F(ScreenEffectTest, WindowHelpersWriteTheRectanglesOfTheCurrentGraphicsContext)
 {
     Screen_EnableEmptyWindows();
-    for (uint8_t layer : graphics.layer_windows)
+    for (uint8_t layer : screen_contexts.graphics.layer_windows)
         EXPECT_EQ(layer, 0x04);
-    EXPECT_EQ(graphics.object_windows, 0x04);
-    EXPECT_EQ(graphics.window_enable, 0x03);
-    EXPECT_EQ(graphics.windows[1].left, 255);
-    EXPECT_EQ(graphics.windows[1].right, 1);
-    EXPECT_EQ(graphics.windows[1].bottom, 0);
+    EXPECT_EQ(screen_contexts.graphics.object_windows, 0x04);
+    EXPECT_EQ(screen_contexts.graphics.window_enable, 0x03);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].left, 255);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].right, 1);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].bottom, 0);
     EXPECT_EQ(data_0216e2b0.window_state, 0);
 
     Screen_ResetWindowRects();
-    EXPECT_EQ(graphics.windows[0].right, 255);
-    EXPECT_EQ(graphics.windows[0].bottom, 192);
-    EXPECT_EQ(graphics.windows[1].left, 255);
-    EXPECT_EQ(graphics.windows[1].bottom, 192);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].right, 255);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].bottom, 192);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].left, 255);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].bottom, 192);
     EXPECT_EQ(data_0216e2b0.window_state, 0xC000);
 
     ScreenWipe_SetTopLeftBottomRightWindows(40, 30);
-    EXPECT_EQ(graphics.windows[0].left, 0);
-    EXPECT_EQ(graphics.windows[0].right, 40);
-    EXPECT_EQ(graphics.windows[0].top, 0);
-    EXPECT_EQ(graphics.windows[0].bottom, 30);
-    EXPECT_EQ(graphics.windows[1].left, 216);
-    EXPECT_EQ(graphics.windows[1].right, 0);
-    EXPECT_EQ(graphics.windows[1].top, 162);
-    EXPECT_EQ(graphics.windows[1].bottom, 192);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].left, 0);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].right, 40);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].top, 0);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].bottom, 30);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].left, 216);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].right, 0);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].top, 162);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].bottom, 192);
     ScreenWipe_SetTopLeftBottomRightWindows(0, 0); // 256 - 0 and 192 - 0 as bytes
-    EXPECT_EQ(graphics.windows[1].left, 0);
-    EXPECT_EQ(graphics.windows[1].top, 192);
-    EXPECT_EQ(secondary_graphics.window_enable, 0); // the other context is left alone
+    EXPECT_EQ(screen_contexts.graphics.windows[1].left, 0);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].top, 192);
+    EXPECT_EQ(screen_contexts.secondary_graphics.window_enable, 0); // the other context is left alone
 }
 
 struct WipeCase {
@@ -274,7 +274,7 @@ TEST_P(CornerWipeTest, GrowsTheCornersUntilTheWholeScreenIsCovered)
     std::memcpy(&step, task_->user + kWipeStepUserOffset, sizeof(step));
     EXPECT_EQ(step, 1);
     EXPECT_EQ(video_hw.data_0216e2a8, 0);
-    for (GraphicsContext* gfx : { &graphics, &secondary_graphics }) {
+    for (GraphicsContext* gfx : { &screen_contexts.graphics, &screen_contexts.secondary_graphics }) {
         EXPECT_EQ(gfx->window_enable, 0x03);
         EXPECT_EQ(gfx->windows[0].right, 0);
         EXPECT_EQ(gfx->windows[1].left, 0);
@@ -295,7 +295,7 @@ TEST_P(CornerWipeTest, GrowsTheCornersUntilTheWholeScreenIsCovered)
             int32_t h = Math_Ease(c.mode, 0, 192, static_cast<int32_t>(progress), kCornerWipeLength);
             if (w == 256) // a full width does not fit the window byte (eased wipes reach it early)
                 w = 255;
-            for (GraphicsContext* gfx : { &graphics, &secondary_graphics }) {
+            for (GraphicsContext* gfx : { &screen_contexts.graphics, &screen_contexts.secondary_graphics }) {
                 ASSERT_EQ(gfx->windows[0].right, static_cast<uint8_t>(w)) << updates;
                 ASSERT_EQ(gfx->windows[0].bottom, static_cast<uint8_t>(h)) << updates;
                 ASSERT_EQ(gfx->windows[1].left, static_cast<uint8_t>(256 - w)) << updates;
@@ -304,7 +304,7 @@ TEST_P(CornerWipeTest, GrowsTheCornersUntilTheWholeScreenIsCovered)
         }
     }
     EXPECT_EQ(updates, c.updates);
-    for (GraphicsContext* gfx : { &graphics, &secondary_graphics }) {
+    for (GraphicsContext* gfx : { &screen_contexts.graphics, &screen_contexts.secondary_graphics }) {
         EXPECT_EQ(gfx->windows[0].right, 255);
         EXPECT_EQ(gfx->windows[0].bottom, 192);
         EXPECT_EQ(gfx->windows[1].left, 255);
@@ -317,27 +317,27 @@ INSTANTIATE_TEST_SUITE_P(Wipes, CornerWipeTest, ::testing::ValuesIn(kWipeCases),
 TEST_F(ScreenEffectTest, WipeWorksOnTheSelectedScreenOnlyAndRestoresTheCurrentContexts)
 {
     data_0216e2b0.hidden = 0x01; // the main screen is hidden already: the wipe hides the sub screen
-    graphics.windows[0] = WindowRect { 1, 2, 3, 4 };
+    screen_contexts.graphics.windows[0] = WindowRect { 1, 2, 3, 4 };
     ScreenContext* context = current_context();
-    GraphicsContext* gfx = data_027c0280;
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
     ASSERT_EQ(ScreenWipe_GrowCornersStart(task_), 1);
     EXPECT_EQ(ScreenEffect_GetScreens(), 3u);
-    EXPECT_EQ(secondary_graphics.window_enable, 0x03);
-    EXPECT_EQ(graphics.window_enable, 0);
-    EXPECT_EQ(graphics.windows[0].right, 2);
+    EXPECT_EQ(screen_contexts.secondary_graphics.window_enable, 0x03);
+    EXPECT_EQ(screen_contexts.graphics.window_enable, 0);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].right, 2);
     const uint16_t step = 30;
     std::memcpy(task_->user + kWipeStepUserOffset, &step, sizeof(step));
     ScreenWipe_GrowCornersUpdate(task_);
-    EXPECT_EQ(secondary_graphics.windows[0].right, Math_Ease(4, 0, 256, 30, 352));
-    EXPECT_EQ(graphics.windows[0].right, 2);
+    EXPECT_EQ(screen_contexts.secondary_graphics.windows[0].right, Math_Ease(4, 0, 256, 30, 352));
+    EXPECT_EQ(screen_contexts.graphics.windows[0].right, 2);
     EXPECT_EQ(current_context(), context);
-    EXPECT_EQ(data_027c0280, gfx);
+    EXPECT_EQ(screen_contexts.data_027c0280, gfx);
 
     // Selection 0: the screen whose context is current (the main one here).
     func_02007710(0);
     ScreenWipe_GrowCornersUpdate(task_);
-    EXPECT_EQ(graphics.windows[0].right, Math_Ease(4, 0, 256, 60, 352));
-    EXPECT_EQ(secondary_graphics.windows[0].right, Math_Ease(4, 0, 256, 30, 352));
+    EXPECT_EQ(screen_contexts.graphics.windows[0].right, Math_Ease(4, 0, 256, 60, 352));
+    EXPECT_EQ(screen_contexts.secondary_graphics.windows[0].right, Math_Ease(4, 0, 256, 30, 352));
 }
 
 } // namespace
