@@ -152,7 +152,7 @@ Battle& battle()
     if (!kit::BattleData::load())
         return b;
     port_reset_modules_keeping_data();
-    port_task_init(&main_runtime);
+    port_task_init(&main_screen.main_runtime);
     // The art that the field HUD and the panels draw every frame, as the kit's prepared folder has it.
     kit::PowerArt::bind();
     // The upper panel's sprite lists: one sprite each, as the prepared folder has them.
@@ -229,7 +229,7 @@ Battle& battle()
     // Let the notes reach the hardware before measuring.
     for (int i = 0; i < 60; ++i)
         kest_driver_runtime_mix(b.sound.data(), kSoundFramesPerVideoFrame);
-    b.ready = main_runtime.latch.flag == 0;
+    b.ready = main_screen.main_runtime.latch.flag == 0;
     return b;
 }
 
@@ -241,10 +241,10 @@ bool map_part(Battle& b)
     s.battle_view.port_map_camera_follow(0);
     s.effects.PortRetailAi_CargoTick();
     s.effects.port_map_animation_tick(b.frame);
-    if (s.battle_view.port_map_camera_draw_current(lower_pixels) != 0)
+    if (s.battle_view.port_map_camera_draw_current(program.lower_pixels) != 0)
         return false;
     ++b.frame;
-    s.battle_view.port_feedback_cursor(lower_pixels, b.frame);
+    s.battle_view.port_feedback_cursor(program.lower_pixels, b.frame);
     return true;
 }
 
@@ -252,8 +252,8 @@ bool map_part(Battle& b)
 void lower_panels()
 {
     const ProgramServices& s = program_services();
-    s.battle_view.port_battle_draw_field_hud(lower_pixels, 1);
-    s.battle_view.port_menu_draw(lower_pixels);
+    s.battle_view.port_battle_draw_field_hud(program.lower_pixels, 1);
+    s.battle_view.port_menu_draw(program.lower_pixels);
 }
 
 void sound_part(Battle& b)
@@ -277,8 +277,8 @@ template <class Frame> void run_frames(benchmark::State& state, Frame frame)
             state.SkipWithError("the frame failed");
             break;
         }
-        benchmark::DoNotOptimize(lower_pixels);
-        benchmark::DoNotOptimize(upper_pixels);
+        benchmark::DoNotOptimize(program.lower_pixels);
+        benchmark::DoNotOptimize(program.upper_pixels);
     }
     state.counters["allocations"]
         = benchmark::Counter(static_cast<double>(bench_allocations() - before), benchmark::Counter::kAvgIterations);
@@ -293,7 +293,7 @@ void BM_BattleFrame(benchmark::State& state)
         if (present_frame(0) != 0)
             return false;
         sound_part(b);
-        return main_runtime.latch.flag == 0;
+        return main_screen.main_runtime.latch.flag == 0;
     });
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);

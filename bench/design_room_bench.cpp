@@ -29,7 +29,7 @@
 
 namespace {
 
-using program_state::main_runtime;
+using program_state::main_screen;
 
 // The room's art written and the program's hooks bound, once for all benchmarks.
 struct Room {
@@ -48,14 +48,14 @@ Room& room()
     if (!kit::BattleData::load())
         return r;
     port_reset_modules_keeping_data();
-    port_task_init(&main_runtime);
+    port_task_init(&main_screen.main_runtime);
     port_event_prepare();
     port_bind_hooks();
     kit::RomTree tree(kit::BattleData::folder().files_dir());
     kit::write_front_art(tree, false);
     kit::DesignArt().write_rom(tree);
     kit::write_design_room_art(tree);
-    if (native_ui::strings == nullptr && port_native_ui_load() == 0)
+    if (native_ui::ui_data.strings == nullptr && port_native_ui_load() == 0)
         return r;
     if (!design_read_tile_codes())
         return r;
@@ -68,7 +68,7 @@ bool open_room()
 {
     design_room_open();
     return design_room.design_retail_map != nullptr && design_room.design_retail_map[kDesignRecordWidth] != 0
-        && design_guide.design_intro != 0 && main_runtime.latch.flag == 0;
+        && design_guide.design_intro != 0 && main_screen.main_runtime.latch.flag == 0;
 }
 
 // Both screens of one frame, the front end's frame counter one step on; false when a draw failed.

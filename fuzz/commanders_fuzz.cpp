@@ -13,7 +13,7 @@ namespace {
 // True when `pointer` is null or the start of a table the binder may hand out.
 bool known_table(const uint8_t* pointer)
 {
-    if (pointer == nullptr || pointer == Ov000_gNoBoost || pointer == data_0216e03c)
+    if (pointer == nullptr || pointer == co_tables.Ov000_gNoBoost || pointer == co_tables.data_0216e03c)
         return true;
     for (const native_commanders::CoBlockTarget& target : native_commanders::targets)
         if (pointer == target.table)

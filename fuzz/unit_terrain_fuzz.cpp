@@ -19,9 +19,9 @@ bool list_inside(const uint8_t* pointer, size_t need)
         size_t size;
     } tables[] = {
         { unit_terrain_bytes, sizeof(unit_terrain_bytes) },
-        { data_ov000_02350340, sizeof(data_ov000_02350340) },
-        { data_ov000_02350360, sizeof(data_ov000_02350360) },
-        { data_ov000_02350380, sizeof(data_ov000_02350380) },
+        { presentation_tables.data_ov000_02350340, sizeof(presentation_tables.data_ov000_02350340) },
+        { presentation_tables.data_ov000_02350360, sizeof(presentation_tables.data_ov000_02350360) },
+        { presentation_tables.data_ov000_02350380, sizeof(presentation_tables.data_ov000_02350380) },
     };
     for (const auto& t : tables)
         if (pointer >= t.table && pointer < t.table + t.size && static_cast<size_t>(t.table + t.size - pointer) >= need)
@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(unit_terrain_bytes, data, size);
     if (port_native_bind_unit_terrain() == 0)
         return 0;
-    for (const UnitTypeStats& row : Ov000_gUnitStats) {
+    for (const UnitTypeStats& row : presentation_tables.Ov000_gUnitStats) {
         fuzz_require(list_inside(row.cargo_rules, kCargoRuleListSize));
         fuzz_require(list_inside(row.repair_list, kRepairListSize));
         fuzz_require(list_inside(row.second_list, 1));
     }
     for (uint32_t kind = 0; kind <= kTerrainKindCount; ++kind) {
-        fuzz_require(in_pictures(Ov000_gTerrainStats[kind % kTerrainKindCount].picture));
-        fuzz_require(in_pictures(Ov000_gTerrainStats[kind % kTerrainKindCount].palette));
+        fuzz_require(in_pictures(presentation_tables.Ov000_gTerrainStats[kind % kTerrainKindCount].picture));
+        fuzz_require(in_pictures(presentation_tables.Ov000_gTerrainStats[kind % kTerrainKindCount].palette));
         uint32_t pictureSize = 0;
         const uint8_t* palette = nullptr;
         const uint8_t* picture = port_terrain_photo(kind, kind % 7, &pictureSize, &palette);

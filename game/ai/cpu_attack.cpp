@@ -265,13 +265,13 @@ void Ai_PlanIndirectAttack()
                 flags = kAiScoreWorthy;
             else if (own_side && cpu_data_state.gTerrainFactoryKind[kind] != 0)
                 flags = kAiScoreNeedsHeavyHit;
-            else if ((Ov000_gUnitStats[acting.type].kind_flags & kDomainGround) != 0
+            else if ((presentation_tables.Ov000_gUnitStats[acting.type].kind_flags & kDomainGround) != 0
                 && unit_hp(acting) <= kGroundFlagHp)
                 flags = Map_IsOwnedNonRepairTile(acting.x, acting.y) == 0 ? kAiScoreNeedsHeavyHit : 0;
         }
     }
     const int32_t range = GetUnitMaxRange(s.current_player, acting.type);
-    const int32_t min_range = Ov000_gUnitStats[acting.type].attack_kind;
+    const int32_t min_range = presentation_tables.Ov000_gUnitStats[acting.type].attack_kind;
     const MapHeader& header = *s.map_header_ptr;
     const int16_t own[2] = { static_cast<int16_t>(acting.x), static_cast<int16_t>(acting.y) };
     InPlace pick;

@@ -155,7 +155,7 @@ void AiTurn_QueueBuildAtSite(int32_t site)
     BattleState& s = battle();
     uint32_t type = cpu_turn_state.gUnitAction.argument1;
     uint32_t order = 0;
-    bool seaType = type < kUnitTypeCount && (Ov000_gUnitStats[type].kind_flags & kDomainSea) != 0;
+    bool seaType = type < kUnitTypeCount && (presentation_tables.Ov000_gUnitStats[type].kind_flags & kDomainSea) != 0;
     if (type >= 1 && type <= kAiProfileUnitTypes
         && static_cast<int8_t>(cpu_profile_state.gAiProfile->units[type - 1].orderWeights[0]) >= 0 && !seaType) {
         uint32_t player = s.current_player;

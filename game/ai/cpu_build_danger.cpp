@@ -97,7 +97,8 @@ int AiBuild_RateSiteDanger(int32_t x, int32_t y, uint32_t type)
             Rule rule = rule_for(type, enemy.type, cover);
             if (rule == Rule::Shooter) {
                 int32_t range = Unit_GetCoMaxRange(&enemy);
-                if (range > 1 && distance <= range && distance >= Ov000_gUnitStats[enemy.type].attack_kind)
+                if (range > 1 && distance <= range
+                    && distance >= presentation_tables.Ov000_gUnitStats[enemy.type].attack_kind)
                     total += damage_against(enemy, type);
                 continue;
             }

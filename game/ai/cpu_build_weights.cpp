@@ -107,7 +107,7 @@ int AiProfile_AllowsBuild(uint32_t type)
 int32_t AiBuild_ScaleByReach(int32_t value, uint32_t type, uint32_t powerState)
 {
     int32_t reach = UnitType_GetAttackKind(type) == kAttackIndirect
-        ? CurrentPlayer_GetUnitMaxRange(type, powerState) + 4 - Ov000_gUnitStats[type].attack_kind
+        ? CurrentPlayer_GetUnitMaxRange(type, powerState) + 4 - presentation_tables.Ov000_gUnitStats[type].attack_kind
         : CurrentPlayer_GetUnitMoveRange(type, powerState);
     int32_t scaled = (value * reach) >> 3;
     if (type == kTypeRecon)
@@ -173,7 +173,7 @@ int AiBuild_PickAntiAir_part_0()
             const UnitRecord& unit = s.units_ptr[slot];
             if (unit.type == 0 || unit.type >= kUnitTypeCount)
                 continue;
-            const UnitTypeStats& stats = Ov000_gUnitStats[unit.type];
+            const UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[unit.type];
             if (own) {
                 if (unit.type == kTypeAntiAir)
                     --land;

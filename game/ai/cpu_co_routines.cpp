@@ -186,7 +186,8 @@ void AiZadide_MoveToTarget()
             if (c < 0 || c > best_cost || slot == 0 || !other_team(slot))
                 continue;
             const UnitRecord& u = s.units_ptr[slot];
-            const int32_t value = static_cast<int32_t>(unit_hp(u)) * Ov000_gUnitStats[u.type].cost_div10;
+            const int32_t value
+                = static_cast<int32_t>(unit_hp(u)) * presentation_tables.Ov000_gUnitStats[u.type].cost_div10;
             bool take = c < best_cost;
             if (c == best_cost)
                 take = value > best_value || (value == best_value && corner_takes(x, y, tx, ty));

@@ -12,12 +12,12 @@ namespace ai_domain {
 // The record of a unit type; type 0's for a type past the table.
 inline const UnitTypeStats& stats_of(uint32_t type)
 {
-    return Ov000_gUnitStats[type < kUnitTypeCount ? type : 0];
+    return presentation_tables.Ov000_gUnitStats[type < kUnitTypeCount ? type : 0];
 }
 // The domain byte of a unit type; 0 for a type past the table.
 inline uint8_t domain_of(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].kind_flags : 0;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].kind_flags : 0;
 }
 inline bool is_ground(uint32_t type)
 {

@@ -338,7 +338,7 @@ void PortRetailAi_Trace(uint32_t point, const UnitAction* action)
     f[0] = kAiTraceVersion;
     f[1] = point;
     f[2] = rules_hooks().MainLoop_GetFrameCount();
-    f[3] = gRngState;
+    f[3] = hw_rng.gRngState;
     f[6] = cpu_turn_state.gAiTurnState[kAiState];
     f[7] = cpu_turn_state.gAiTurnState[kAiPlaybackPhase];
     f[8] = cpu_turn_state.gAiTurnState[kAiPhaseIndex];

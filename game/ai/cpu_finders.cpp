@@ -61,7 +61,7 @@ constexpr uint8_t kFactoryDomains = 0x0E;
 
 bool sea_type(uint32_t type)
 {
-    return type < kUnitTypeCount && (Ov000_gUnitStats[type].kind_flags & kDomainSea) != 0;
+    return type < kUnitTypeCount && (presentation_tables.Ov000_gUnitStats[type].kind_flags & kDomainSea) != 0;
 }
 
 bool acting_indirect()

@@ -179,7 +179,9 @@ int32_t Ai_CountUnitsOfAiClass(uint32_t ai_class)
 {
     int32_t count = 0;
     for_own_units([&](const UnitRecord& unit) {
-        count += unit.type < kUnitTypeCount && Ov000_gUnitStats[unit.type].ai_category == ai_class ? 1 : 0;
+        count += unit.type < kUnitTypeCount && presentation_tables.Ov000_gUnitStats[unit.type].ai_category == ai_class
+            ? 1
+            : 0;
     });
     return count;
 }

@@ -75,7 +75,7 @@ int AiTile_IsSafeStop(int32_t x, int32_t y)
         return 0;
     const UnitRecord& acting = *s.acting_unit;
     const uint32_t kind = attribute_kind(grid.terrain[index]);
-    const uint8_t domains = Ov000_gUnitStats[acting.type].kind_flags;
+    const uint8_t domains = presentation_tables.Ov000_gUnitStats[acting.type].kind_flags;
     if (domains != kDomainSea && UnitType_GetAttackKind(acting.type) != kAttackUnarmed && kind == kKindPort
         && Unit_IsEnemyTile(s.acting_slot, x, y) != 1)
         return 0;

@@ -113,7 +113,7 @@ void AiProfile_BuildForPlayer(uint32_t player)
     } else {
         // The current player's record in the state that context f of the pair holds for front f.
         uint32_t front = current_front();
-        const ScreenContext* context = data_027c0288[front];
+        const ScreenContext* context = screen_contexts.data_027c0288[front];
         const BattleState* seen
             = context != nullptr && context->battle[front] != nullptr ? context->battle[front] : state;
         uint32_t current = seen->current_player;

@@ -41,7 +41,7 @@ constexpr uint8_t kOrderFour = 4;
 
 uint8_t ai_class(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].ai_category : 0;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].ai_category : 0;
 }
 
 bool not_acted(const UnitRecord& unit)

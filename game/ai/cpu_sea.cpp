@@ -62,7 +62,8 @@ void set_mark(UnitRecord& unit, uint32_t mark)
 
 bool can_carry(uint32_t transportType, uint32_t cargoType)
 {
-    const uint8_t* rules = transportType < kUnitTypeCount ? Ov000_gUnitStats[transportType].cargo_rules : nullptr;
+    const uint8_t* rules
+        = transportType < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[transportType].cargo_rules : nullptr;
     return rules != nullptr && cargoType < kUnitTypeCount && rules[1 + cargoType] != 0;
 }
 
@@ -259,7 +260,8 @@ int AiSeaTransport_PickBoardingTile(const UnitRecord* unit, int16_t* out)
     RangeMap_SetBuffer(s.map_grid_ptr->ai_maps[kAiMarksLayer]);
     RangeMap_FillUnitMoves(unit);
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
-    bool fuelShort = (transport.fuel & kFuelMask) + kFuelShort < (Ov000_gUnitStats[transport.type].max_fuel & 0x7Fu);
+    bool fuelShort = (transport.fuel & kFuelMask) + kFuelShort
+        < (presentation_tables.Ov000_gUnitStats[transport.type].max_fuel & 0x7Fu);
     int32_t best = kLargest;
     int32_t fallback = kLargest;
     int16_t empty[2] = { kNoCell, 0 };
@@ -370,7 +372,8 @@ void AiSeaTransport_WaitNearPort()
     if (portX < 0)
         return;
     fill_into(kAiMarksLayer, portX, portY, kTypeTank, GetUnitMovement(s.current_player, kTypeTank), 0);
-    bool fuelShort = (transport.fuel & kFuelMask) + kFuelShort < (Ov000_gUnitStats[transport.type].max_fuel & 0x7Fu);
+    bool fuelShort = (transport.fuel & kFuelMask) + kFuelShort
+        < (presentation_tables.Ov000_gUnitStats[transport.type].max_fuel & 0x7Fu);
     int32_t lowest = kLargest;
     int32_t cellX = -1;
     int32_t cellY = -1;
@@ -492,7 +495,7 @@ void AiBlackBoat_GoToUnitInNeed()
             int32_t fuelLeft = unit.fuel & kFuelMask;
             if (unit.type != kTypeBlackBoat && unit.type != kTypeLander
                 && attribute_owner(attribute) != s.current_player
-                && fuelLeft < static_cast<int32_t>(Ov000_gUnitStats[unit.type].max_fuel & 0x7Fu)
+                && fuelLeft < static_cast<int32_t>(presentation_tables.Ov000_gUnitStats[unit.type].max_fuel & 0x7Fu)
                 && fuelLeft < fuelBest) {
                 fuelBest = fuelLeft;
                 fuel[0] = x;

@@ -87,7 +87,7 @@ bool retreat_condition(const UnitRecord& unit)
 {
     if (unit_hp(unit) <= kRetreatHp)
         return true;
-    const UnitTypeStats& stats = Ov000_gUnitStats[unit.type];
+    const UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[unit.type];
     return (stats.kind_flags & kDomainGround) == 0
         && unit_fuel(unit) < static_cast<uint32_t>((stats.max_fuel & 0x7F) / 2);
 }
@@ -442,7 +442,7 @@ void AiUnit_GoToSupply()
         if (slot != 0) {
             const UnitRecord& other = s.units_ptr[slot];
             if (other.type == kTypeCruiser || other.type == kTypeCarrier) {
-                const uint8_t* list = Ov000_gUnitStats[other.type].cargo_rules;
+                const uint8_t* list = presentation_tables.Ov000_gUnitStats[other.type].cargo_rules;
                 if (r <= usable() && list != nullptr && list[unit.type + 1] != 0 && other.cargo[1] == 0)
                     hand_over_service(x, y, kAiActionBoard);
             } else if (other.type == kTypeApc && (other.flags & kFlagActed) != 0) {
@@ -481,7 +481,7 @@ int AiUnit_NeedsService()
     const UnitRecord& unit = acting();
     if (unit_hp(unit) <= kRetreatHp)
         return 1;
-    const UnitTypeStats& stats = Ov000_gUnitStats[unit.type];
+    const UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[unit.type];
     if ((stats.kind_flags & kDomainGround) != 0)
         return 0;
     return unit_fuel(unit) < static_cast<uint32_t>((stats.max_fuel & 0x7F) / 2) ? 1 : 0;

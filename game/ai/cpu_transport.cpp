@@ -53,7 +53,8 @@ int AiTransport_PickFootUnit(int16_t* out)
 {
     BattleState& s = battle();
     UnitRecord& transport = *s.acting_unit;
-    if (transport.type >= kUnitTypeCount || (Ov000_gUnitStats[transport.type].kind_flags & kDomainSea) != 0)
+    if (transport.type >= kUnitTypeCount
+        || (presentation_tables.Ov000_gUnitStats[transport.type].kind_flags & kDomainSea) != 0)
         return 0;
     RangeMap_FillMoves(transport.x, transport.y, transport.type, AiActingUnit_GetSearchMovement(), 0);
     const MapHeader& header = *s.map_header_ptr;

@@ -267,7 +267,7 @@ void AiUnit_PerformAction(int16_t x, int16_t y, uint8_t kind, uint8_t argument1,
     cpu_turn_state.gUnitAction.destination_x = static_cast<uint8_t>(x);
     cpu_turn_state.gUnitAction.destination_y = static_cast<uint8_t>(y);
     cpu_turn_state.gUnitAction.unit = s.acting_slot;
-    cpu_turn_state.gUnitAction.rng_state = gRngState;
+    cpu_turn_state.gUnitAction.rng_state = hw_rng.gRngState;
     cpu_turn_state.gUnitAction.start_x = static_cast<uint8_t>(s.origin_x);
     cpu_turn_state.gUnitAction.start_y = static_cast<uint8_t>(s.origin_y);
     cpu_turn_state.gUnitAction.kind = kind;
@@ -282,7 +282,7 @@ void AiUnit_PerformAction(int16_t x, int16_t y, uint8_t kind, uint8_t argument1,
 void AiPlayer_PerformAction(uint8_t kind)
 {
     cpu_turn_state.gUnitAction.valid = 1;
-    cpu_turn_state.gUnitAction.rng_state = gRngState;
+    cpu_turn_state.gUnitAction.rng_state = hw_rng.gRngState;
     cpu_turn_state.gUnitAction.kind = kind;
     throw AiDecisionExit {};
 }

@@ -175,7 +175,7 @@ void AiTurn_FindUnitDomains()
             const UnitRecord& unit = s.units_ptr[slot];
             if (unit.type == 0 || unit.type >= kUnitTypeCount)
                 continue;
-            uint8_t flags = Ov000_gUnitStats[unit.type].kind_flags;
+            uint8_t flags = presentation_tables.Ov000_gUnitStats[unit.type].kind_flags;
             if ((flags & kDomainSea) != 0) {
                 word |= 1u << 2 | (own ? 1u << 5 : 0) | (enemy ? 1u << 8 : 0);
             } else if ((flags & kDomainAir) != 0) {
@@ -295,7 +295,7 @@ int AiUnit_ClaimLandmass()
     if (unit == nullptr || unit->type == 0 || unit->type >= kUnitTypeCount
         || (cpu_turn_state.gAiTurnState[kAiDomainHigh] & (1u << 1)) == 0
         || (cpu_turn_state.gAiTurnState[kAiDomainLow] & (1u << 5)) == 0
-        || (Ov000_gUnitStats[unit->type].kind_flags & kDomainGround) == 0
+        || (presentation_tables.Ov000_gUnitStats[unit->type].kind_flags & kDomainGround) == 0
         || UnitType_GetAttackKind(unit->type) != kAttackDirect || (unit->computer_order & kAiLandmassClaim) != 0)
         return 0;
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);

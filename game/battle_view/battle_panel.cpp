@@ -141,11 +141,11 @@ const PlayerRecord* current_player(const BattleState& state)
 // The terrain kind's name and description text ids: the first and second of its four values.
 uint32_t terrain_name_id(uint32_t kind)
 {
-    return kind < kTerrainKindCount ? Ov000_gTerrainStats[kind].unk_10 : 0;
+    return kind < kTerrainKindCount ? presentation_tables.Ov000_gTerrainStats[kind].unk_10 : 0;
 }
 uint32_t terrain_description_id(uint32_t kind)
 {
-    return kind < kTerrainKindCount ? Ov000_gTerrainStats[kind].unk_14 : 0;
+    return kind < kTerrainKindCount ? presentation_tables.Ov000_gTerrainStats[kind].unk_14 : 0;
 }
 
 // The whole screen from the moving background, or the flat colour when it cannot be drawn.
@@ -356,7 +356,7 @@ uint32_t battle_panel_repair_icon(uint32_t kind)
     if (kind >= kTerrainKindCount)
         return 0;
     for (uint32_t index = 0; index < 3; ++index) {
-        const uint8_t* list = Ov000_gUnitStats[kRepairTypes[index]].repair_list;
+        const uint8_t* list = presentation_tables.Ov000_gUnitStats[kRepairTypes[index]].repair_list;
         if (list != nullptr && list[kind] != 0)
             return kRepairIcons[index];
     }
@@ -374,7 +374,7 @@ uint32_t battle_panel_moves(uint32_t kind, BattlePanelMove out[kBattlePanelMoveS
     const uint32_t mode = player->move_cost_selector;
     if (co >= kCoCount || level >= kPowerStates || mode >= kMoveCostModes)
         return 0;
-    const uint8_t* table = gCoTable[co].levels[level].tables[mode];
+    const uint8_t* table = co_tables.gCoTable[co].levels[level].tables[mode];
     if (table == nullptr)
         return 0;
     // Fixed: a table shorter than the nine rows lists only the rows it holds.

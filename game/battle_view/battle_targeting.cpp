@@ -96,13 +96,13 @@ void count_for_human(uint32_t offset)
 // The unit has less than its type's maximum ammunition or fuel.
 bool lacks_supplies(const UnitRecord& unit)
 {
-    const UnitTypeStats& stats = Ov000_gUnitStats[unit.type];
+    const UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[unit.type];
     return unit_ammo(unit) < (stats.max_ammo & 15u) || unit_fuel(unit) < (stats.max_fuel & kFuelMask);
 }
 
 void refill(UnitRecord& unit)
 {
-    const UnitTypeStats& stats = Ov000_gUnitStats[unit.type];
+    const UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[unit.type];
     unit.status = static_cast<uint16_t>(
         (unit.status & ~kStatusAmmoMask) | (((stats.max_ammo & 15u) << kStatusAmmoShift) & kStatusAmmoMask));
     unit.fuel = static_cast<uint8_t>((unit.fuel & 0x80u) | (stats.max_fuel & kFuelMask));
@@ -238,7 +238,7 @@ void join(UnitRecord* unit, int32_t x, int32_t y)
         Player_AddFunds(s.current_player, refund);
         hp = kFullHp;
     }
-    const UnitTypeStats& stats = Ov000_gUnitStats[unit->type];
+    const UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[unit->type];
     const uint32_t max_ammo = stats.max_ammo & 15u;
     const uint32_t max_fuel = stats.max_fuel & kFuelMask;
     uint32_t ammo = unit_ammo(*unit) + unit_ammo(partner);
@@ -365,7 +365,7 @@ int port_battle_destination_fire_blocked()
     if (!selected() || battle_free_transport_in_force())
         return 0;
     const UnitRecord* unit = acting();
-    if (Ov000_gUnitStats[unit->type].attack_kind <= 1)
+    if (presentation_tables.Ov000_gUnitStats[unit->type].attack_kind <= 1)
         return 0;
     const BattleCommand& c = battle_command_state.gBattleCommand;
     if (c.pending_move != 0 && (c.pending_x != unit->x || c.pending_y != unit->y))

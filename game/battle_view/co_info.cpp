@@ -300,7 +300,7 @@ void draw_skills(uint32_t* pixels, uint32_t slot)
 
 void draw_powers(uint32_t* pixels, uint32_t co)
 {
-    const CoRecord& record = gCoTable[co];
+    const CoRecord& record = co_tables.gCoTable[co];
     if (co == kSuperOnlyCo) {
         icon(pixels, kIconSuper, 80, 40);
         co_text(pixels, 96, 40, text_of(record.levels[2].name_text));
@@ -592,7 +592,7 @@ int co_info_lower(uint32_t* pixels)
     const uint32_t page = static_cast<uint32_t>(std::clamp(menu.info_page, 0, 3));
     draw_page_number(pixels, page);
     if (co <= kCoLast) {
-        const CoRecord& record = gCoTable[co];
+        const CoRecord& record = co_tables.gCoTable[co];
         switch (page) {
         case 0:
             co_block(pixels, text_of(record.biography_text[0]), 8, 40, 240, 128);

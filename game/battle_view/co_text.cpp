@@ -87,7 +87,7 @@ void co_block(uint32_t* pixels, const char* text, int32_t x, int32_t y, int32_t 
         }
         if (character < kFirstPrintable)
             continue;
-        const int32_t glyphWidth = Ov000_gGlyphWidths[character];
+        const int32_t glyphWidth = ui_glyphs.Ov000_gGlyphWidths[character];
         if (lineWidth + glyphWidth + 1 > width || length == kCoBlockLineMax) {
             if (lastSpace > 0) {
                 draw_line(pixels, x, y, line, static_cast<uint32_t>(lastSpace));
@@ -96,7 +96,7 @@ void co_block(uint32_t* pixels, const char* text, int32_t x, int32_t y, int32_t 
                 length = rest;
                 lineWidth = 0;
                 for (uint32_t index = 0; index < length; ++index)
-                    lineWidth += Ov000_gGlyphWidths[static_cast<uint8_t>(line[index])] + 1;
+                    lineWidth += ui_glyphs.Ov000_gGlyphWidths[static_cast<uint8_t>(line[index])] + 1;
             } else {
                 draw_line(pixels, x, y, line, length);
                 length = 0;

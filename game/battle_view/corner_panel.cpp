@@ -648,7 +648,7 @@ void draw_ammo(Place at, const UnitRecord& unit)
 void draw_cargo(const BattleState& state, const PanelPlace& panel, const UnitRecord& unit, bool hidesCargo)
 {
     if (hidesCargo) {
-        const uint8_t* rulesList = Ov000_gUnitStats[unit.type].cargo_rules;
+        const uint8_t* rulesList = presentation_tables.Ov000_gUnitStats[unit.type].cargo_rules;
         if (rulesList != nullptr && rulesList[0] == 1) {
             NativeCorner_Vram_Write(kFirstMarkAt, corner_data_state.gInfoPanelHiddenCargoMark, kMarkBytes);
             const Place at = place(panel, kItemCargoSingle, panel.cargo_column);
@@ -692,7 +692,7 @@ void draw_unit(BattleState& state, const PanelPlace& panel, const UnitRecord& un
     at = place(panel, kItemUnitIcon, panel.unit_column);
     draw_unit_icon(at.x, at.y, unit, unitOwner, 0);
 
-    const bool hasAmmo = Ov000_gUnitStats[unit.type].max_ammo != 0;
+    const bool hasAmmo = presentation_tables.Ov000_gUnitStats[unit.type].max_ammo != 0;
     at = place(panel, kItemStatIcon, panel.unit_column);
     NativeCorner_SpriteFile_Queue(at.x, at.y, hasAmmo ? kAnimUnitAmmo : kAnimUnitNoAmmo, kStatIconBase);
 

@@ -255,7 +255,7 @@ uint32_t kind_row(uint32_t kind)
 // The catalog row of the current map, or null.
 const MapCatalogRow* catalog_row(uint16_t map_id)
 {
-    return map_id < kMapHeaderRowCount ? &Ov000_gMapHeaders[map_id] : nullptr;
+    return map_id < kMapHeaderRowCount ? &map_tables.Ov000_gMapHeaders[map_id] : nullptr;
 }
 
 // The property group (0..6) of a cell code, or -1.
@@ -1265,7 +1265,7 @@ void unit_badge(uint32_t* pixels, int32_t offset, int32_t sx, int32_t sy, const 
 
 void camera_unit_marks(uint32_t* pixels, const UnitRecord& unit, uint32_t player, double x, double y)
 {
-    const UnitTypeStats& stats = Ov000_gUnitStats[unit.type < kUnitTypeCount ? unit.type : 0];
+    const UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[unit.type < kUnitTypeCount ? unit.type : 0];
     const PlayerRecord& record = map_renderer_draw.current_frame.state->players_ptr[player];
     const uint32_t hp = unit.status & 127u;
     const uint32_t ammo = (unit.status >> 7) & 15u;
@@ -1476,10 +1476,10 @@ int port_map_camera_init()
     const MapHeader& header = *state->map_header_ptr;
     const uint32_t land = header.land & 3u;
     port_file_register(map_renderer_draw.camera_flat, kCameraFlatSize);
-    (void)File_UnpackKept(map_renderer_draw.camera_flat, land_flat[land]);
+    (void)File_UnpackKept(map_renderer_draw.camera_flat, battle_art.land_flat[land]);
     const bool special = current_front() == 0 && header.map_id == kSpecialMapId;
     if (port_map_read_raw(
-            special ? kSpecialPalette : land_pal[land], map_renderer_draw.camera_palette, kCameraPaletteSize)
+            special ? kSpecialPalette : battle_art.land_pal[land], map_renderer_draw.camera_palette, kCameraPaletteSize)
         != 0)
         return -1;
     port_file_register(map_renderer_draw.cloud_image, kCloudImageSize);

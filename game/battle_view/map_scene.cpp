@@ -81,7 +81,7 @@ SavedView save_view(BattleState* state)
     saved.preset = map_camera_state.gCameraPresetIndex;
     saved.header = *state->map_header_ptr;
     saved.state = state;
-    saved.graphics = data_027c0280;
+    saved.graphics = screen_contexts.data_027c0280;
     return saved;
 }
 
@@ -91,7 +91,7 @@ void restore_view(const SavedView& saved)
     *saved.state->map_header_ptr = saved.header;
     map_camera_state.gCameraPresetIndex = saved.preset;
     map_camera_state.data_022a7d5c = saved.camera;
-    data_027c0280 = saved.graphics;
+    screen_contexts.data_027c0280 = saved.graphics;
     port_map_view_bind();
 }
 
@@ -214,7 +214,7 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
     map_scene_state.editor_header.height = static_cast<uint16_t>(height);
     map_scene_state.editor_header.map_id = static_cast<uint16_t>(map_id);
     map_scene_state.editor_header.land
-        = map_id == kDesignMapId || map_id >= kMapHeaderRowCount ? 0 : Ov000_gMapHeaders[map_id].land;
+        = map_id == kDesignMapId || map_id >= kMapHeaderRowCount ? 0 : map_tables.Ov000_gMapHeaders[map_id].land;
     map_scene_state.editor_header.fog = 0;
     map_scene_state.editor_header.weather = kWeatherClear;
     map_scene_state.editor_header.scroll_x = static_cast<int16_t>(map_scene_state.editor_scroll_x);

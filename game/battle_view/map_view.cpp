@@ -198,18 +198,18 @@ int port_map_read_raw(const char* name, uint8_t* out, uint32_t size)
 
 uint8_t* port_map_view_store(uint32_t front)
 {
-    return (front & 1u) != 0 ? sub_bg : main_bg;
+    return (front & 1u) != 0 ? screen_contexts.sub_bg : screen_contexts.main_bg;
 }
 
 uint8_t* port_map_view_palette(uint32_t front)
 {
-    return (front & 1u) != 0 ? sub_palette : palette;
+    return (front & 1u) != 0 ? screen_contexts.sub_palette : screen_contexts.palette;
 }
 
 const MapViewBinding& port_map_view_bind()
 {
     const uint32_t front = current_front();
-    data_027c0280 = front != 0 ? &secondary_graphics : &graphics;
+    screen_contexts.data_027c0280 = front != 0 ? &screen_contexts.secondary_graphics : &screen_contexts.graphics;
     uint8_t* store = port_map_view_store(front);
     map_view_state.binding.tiles = store + kViewTilesOffset;
     map_view_state.binding.palette = port_map_view_palette(front);
@@ -235,12 +235,12 @@ int port_map_view_init()
     const uint32_t land = header.land & 3u;
     uint8_t* store = port_map_view_store(current_front());
     port_file_register(store + kViewTilesOffset, kViewTilesSize);
-    (void)File_UnpackKept(store + kViewTilesOffset, land_tiles[land]);
+    (void)File_UnpackKept(store + kViewTilesOffset, battle_art.land_tiles[land]);
     uint8_t* bg_palette = port_map_view_palette(current_front());
     std::memset(bg_palette, 0, kViewPaletteSize);
     const bool special = current_front() == 0 && header.map_id == kSpecialMapId;
-    if (port_map_read_raw(
-            special ? kSpecialBgPalette : land_bg_pal[land], bg_palette + kLandPaletteOffset, kLandPaletteSize)
+    if (port_map_read_raw(special ? kSpecialBgPalette : battle_art.land_bg_pal[land], bg_palette + kLandPaletteOffset,
+            kLandPaletteSize)
         != 0)
         return -1;
     port_map_view_bind();
@@ -291,7 +291,7 @@ int map_palette_prepare()
         const uint8_t* emblem = art_data_0214c79c_u8 + ((p - 1) % 2 + 2 * (slot - 1)) * kEmblemBytes;
         std::memcpy(map_view_state.binding.tiles + (kEmblemFirstTile + 8 * (p - 1)) * kTileBytes, emblem, kEmblemBytes);
     }
-    const uint8_t* block = reinterpret_cast<const uint8_t*>(land_owner_palettes) + land * kOwnerBlockSize;
+    const uint8_t* block = reinterpret_cast<const uint8_t*>(battle_art.land_owner_palettes) + land * kOwnerBlockSize;
     std::memcpy(map_view_state.binding.palette + kOwnerRowsOffset, block, kOwnerBlockSize);
     for (uint32_t p = 0; p <= kPlayerCount; ++p) {
         const uint32_t army = state->players_ptr[p].army;

@@ -187,7 +187,7 @@ void draw_cell(uint32_t* pixels, const uint8_t* cell, CellPalette colours, int32
 
 uint32_t icon_palette_colour(uint32_t palette, uint32_t index)
 {
-    const uint32_t word = factory_icon_palettes[(palette * 16 + index) / 2];
+    const uint32_t word = battle_art.factory_icon_palettes[(palette * 16 + index) / 2];
     return menu_colour(static_cast<uint16_t>((index & 1) != 0 ? word >> 16 : word & 0xFFFF));
 }
 
@@ -228,7 +228,7 @@ int32_t label_cells(const char* label)
         }
         if (byte < kFirstGlyph)
             continue;
-        pixelsWide += Ov000_gGlyphWidths[byte] + (glyphSeen ? 1 : 0);
+        pixelsWide += ui_glyphs.Ov000_gGlyphWidths[byte] + (glyphSeen ? 1 : 0);
         glyphSeen = true;
     }
     return openEscape ? (pixelsWide + 22) / 8 : (pixelsWide + 6) / 8;
@@ -363,7 +363,7 @@ std::string menu_cut_to_width(const char* text, int32_t limit, uint32_t most)
     std::string cut;
     int32_t used = 0;
     for (const char* at = text; *at != '\0' && cut.size() < most; ++at) {
-        const int32_t width = Ov000_gGlyphWidths[static_cast<uint8_t>(*at)];
+        const int32_t width = ui_glyphs.Ov000_gGlyphWidths[static_cast<uint8_t>(*at)];
         if (used + width > limit)
             break;
         used += width + 1;
@@ -451,7 +451,9 @@ void draw_factory(uint32_t* pixels)
         if (army >= 1 && army <= 5)
             menu_unit_icon(pixels, player, item.type, iconX, y, tooExpensive ? army + 4 : army - 1);
         const uint32_t colour = tooExpensive ? kFactoryTooExpensive : kFactoryAffordable;
-        const char* name = item.type < kUnitTypeCount ? Text_Get(Ov000_gUnitStats[item.type].name_text_id) : nullptr;
+        const char* name = item.type < kUnitTypeCount
+            ? Text_Get(presentation_tables.Ov000_gUnitStats[item.type].name_text_id)
+            : nullptr;
         if (name != nullptr)
             port_ui_text(
                 pixels, nameX, y, menu_cut_to_width(name, kFactoryNameWidth, kFactoryNameChars).c_str(), colour);
@@ -710,7 +712,7 @@ void popup_control_cell(uint32_t* pixels, uint32_t number, int32_t x, int32_t y)
 
 void intel_icon(uint32_t* pixels, uint32_t n, int32_t x, int32_t y)
 {
-    const FactoryIcon& icon = factory_icons[n];
+    const FactoryIcon& icon = battle_art.factory_icons[n];
     if (icon.tiles == nullptr)
         return;
     const uint32_t cellsWide = icon.width / 8;
@@ -740,9 +742,9 @@ const uint8_t* port_front_co_frame_tiles(const uint16_t** colourOut)
 {
     // The CO frame's colours, handed out through the out argument.
     static uint16_t colours[16];
-    const FactoryIcon& icon = factory_icons[kFactoryIconCount - 1];
+    const FactoryIcon& icon = battle_art.factory_icons[kFactoryIconCount - 1];
     for (uint32_t index = 0; index < 16; ++index) {
-        const uint32_t word = factory_icon_palettes[(icon.palette * 16 + index) / 2];
+        const uint32_t word = battle_art.factory_icon_palettes[(icon.palette * 16 + index) / 2];
         colours[index] = static_cast<uint16_t>((index & 1) != 0 ? word >> 16 : word & 0xFFFF);
     }
     if (colourOut != nullptr)

@@ -32,11 +32,11 @@ void or_row(uint8_t* row, uint32_t value)
 
 uint8_t Font_DrawGlyph(uint8_t character, uint8_t* cells, uint32_t xOffset, uint32_t colourVariant)
 {
-    const uint8_t* glyph = Ov000_gGlyphPixels[character];
+    const uint8_t* glyph = ui_glyphs.Ov000_gGlyphPixels[character];
     if (glyph == nullptr)
         return 0; // the font is not loaded
     // The loader refuses widths above 8, so a row never reads past its 4 bytes nor spills past the second cell.
-    uint8_t width = Ov000_gGlyphWidths[character];
+    uint8_t width = ui_glyphs.Ov000_gGlyphWidths[character];
     uint32_t offset = xOffset & 7;
     uint8_t* first = cells;
     uint8_t* second = cells + kGlyphCellBytes;
@@ -108,7 +108,7 @@ uint16_t Text_GetPrintWidth(const char* text)
     for (const char* cursor = text; *cursor != '\0'; ++cursor) {
         if (width != 0)
             width += 1;
-        width += Ov000_gGlyphWidths[static_cast<unsigned char>(*cursor)];
+        width += ui_glyphs.Ov000_gGlyphWidths[static_cast<unsigned char>(*cursor)];
     }
     return static_cast<uint16_t>(width);
 }

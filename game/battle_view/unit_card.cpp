@@ -95,7 +95,7 @@ void draw_small(uint32_t* pixels, uint32_t tile, int32_t x, int32_t y)
     uint16_t palette[16];
     for (uint32_t index = 0; index < 16; ++index)
         palette[index] = read_u16(art_data_02138c68_u8 + 2 * index);
-    draw_tile(pixels, info_small_font + tile * 32, palette, x, y, false, false);
+    draw_tile(pixels, battle_art.info_small_font + tile * 32, palette, x, y, false, false);
 }
 
 // A number's digits from x leftward, 7 pixels apart.
@@ -110,12 +110,12 @@ void draw_small_number(uint32_t* pixels, uint32_t value, int32_t x, int32_t y)
 
 void draw_frame(uint32_t* pixels)
 {
-    const uint32_t lastColumn = info_production_frame[0];
-    const uint32_t lastRow = info_production_frame[1];
+    const uint32_t lastColumn = battle_art.info_production_frame[0];
+    const uint32_t lastRow = battle_art.info_production_frame[1];
     const uint32_t columns = lastColumn + 1;
     const uint32_t rows = lastRow + 1;
     // Fixed: a frame whose cells would run past the table draws only the rows it holds.
-    const uint32_t held = (sizeof(info_production_frame) - 2) / 2;
+    const uint32_t held = (sizeof(battle_art.info_production_frame) - 2) / 2;
     uint16_t framePalette[16];
     for (uint32_t index = 0; index < 16; ++index)
         framePalette[index] = read_u16(popup_palette_bytes() + 2 * index);
@@ -124,7 +124,7 @@ void draw_frame(uint32_t* pixels)
             const uint32_t index = stored * columns + column;
             if (index >= held)
                 return;
-            const uint16_t cell = read_u16(info_production_frame + 2 + 2 * index);
+            const uint16_t cell = read_u16(battle_art.info_production_frame + 2 + 2 * index);
             const uint32_t tile = cell & 0x3FFu;
             if (tile >= kFrameCells)
                 continue;
@@ -208,12 +208,12 @@ int factory_picture(uint32_t* pixels, uint32_t type, uint32_t owner)
     const uint32_t army = record->army;
     if (slot < 1 || slot > kFactoryPicturesPerType || army < 1 || army > kFactoryPicturesPerType)
         return -1;
-    const uint8_t* entry = factory_pictures[type][slot - 1];
+    const uint8_t* entry = battle_art.factory_pictures[type][slot - 1];
     if (entry[0] == 0)
         return -1;
     const uint32_t key = army + 100 * type + 10 * slot;
     if (key != unit_card_state.picture_key) {
-        if (!load_picture(entry, factory_pictures[type][army - 1]))
+        if (!load_picture(entry, battle_art.factory_pictures[type][army - 1]))
             return -1;
         unit_card_state.picture_key = key;
     }
@@ -260,7 +260,7 @@ uint32_t unit_card_targets(uint32_t type, UnitCardTarget out[kUnitCardTargetSlot
 {
     if (type >= kUnitTypeCount)
         return 0;
-    const uint8_t* row = factory_targets[type];
+    const uint8_t* row = battle_art.factory_targets[type];
     uint32_t count = 0;
     uint32_t slot = 0;
     for (uint32_t at = 0; at < kTargetsLastByte && slot < kUnitCardTargetSlots;) {
@@ -286,14 +286,14 @@ void unit_card(uint32_t* pixels, uint32_t type, uint32_t owner, const UnitRecord
 {
     if (pixels == nullptr || type >= kUnitTypeCount)
         return;
-    const UnitTypeStats& stats = Ov000_gUnitStats[type];
+    const UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[type];
     const BattleViewHooks& hooks = battle_view_hooks();
     draw_frame(pixels);
 
     const char* name = Text_Get(stats.name_text_id);
     uint32_t width = 0;
     for (const char* at = name != nullptr ? name : ""; *at != '\0'; ++at)
-        width += Ov000_gGlyphWidths[static_cast<uint8_t>(*at)] + 1u;
+        width += ui_glyphs.Ov000_gGlyphWidths[static_cast<uint8_t>(*at)] + 1u;
     co_text(pixels, 116 + (64 - static_cast<int32_t>(width)) / 2, 8, name != nullptr ? name : "");
 
     const PlayerRecord* record = owner_record(owner);
@@ -301,7 +301,7 @@ void unit_card(uint32_t* pixels, uint32_t type, uint32_t owner, const UnitRecord
     if (factory_picture(pixels, type, owner) != 0 && army >= 1 && army <= 5)
         draw_fallback(pixels, type, owner, army);
 
-    port_front_icon(pixels, factory_move_icons[type], 194, 40);
+    port_front_icon(pixels, battle_art.factory_move_icons[type], 194, 40);
     port_front_icon(pixels, kVisionIcon, 194, 56);
     port_front_icon(pixels, kFuelIcon, 204, 72);
     hooks.port_power_draw_upper_number(pixels, static_cast<uint32_t>(GetUnitMovement(owner, type)), 232, 40);
@@ -349,17 +349,17 @@ void unit_card(uint32_t* pixels, uint32_t type, uint32_t owner, const UnitRecord
 
 void port_front_terrain_repair_icon(uint32_t* pixels, uint32_t icon, int32_t x, int32_t y)
 {
-    if (pixels == nullptr || icon >= kFactoryIconCount || factory_icons[icon].tiles == nullptr)
+    if (pixels == nullptr || icon >= kFactoryIconCount || battle_art.factory_icons[icon].tiles == nullptr)
         return;
-    const FactoryIcon& entry = factory_icons[icon];
+    const FactoryIcon& entry = battle_art.factory_icons[icon];
     // Fixed: an icon with fewer than six tiles would be read past its end; it is not drawn.
     if ((entry.width / 8) * (entry.height / 8) < 6)
         return;
     uint16_t iconColours[16];
     const uint32_t paletteIndex = entry.palette <= kFactoryIconMaxPalette ? entry.palette : 0;
     for (uint32_t index = 0; index < 16; ++index)
-        iconColours[index]
-            = static_cast<uint16_t>(factory_icon_palettes[paletteIndex * 8 + index / 2] >> (16 * (index % 2)));
+        iconColours[index] = static_cast<uint16_t>(
+            battle_art.factory_icon_palettes[paletteIndex * 8 + index / 2] >> (16 * (index % 2)));
     static constexpr uint32_t kOrder[6] = { 0, 1, 4, 2, 3, 5 };
     for (uint32_t place = 0; place < 6; ++place)
         draw_tile(pixels, entry.tiles + kOrder[place] * 32, iconColours, x + 8 * static_cast<int32_t>(place % 3),

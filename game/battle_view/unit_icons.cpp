@@ -120,9 +120,9 @@ const uint8_t* UnitBadges_GetTiles()
 
 void UnitIcons_LoadMapGraphics()
 {
-    if (data_027c0280 == nullptr || data_027c0280->background == nullptr)
+    if (screen_contexts.data_027c0280 == nullptr || screen_contexts.data_027c0280->background == nullptr)
         return;
-    uint8_t* area = data_027c0280->background + kViewUnitGraphicsOffset;
+    uint8_t* area = screen_contexts.data_027c0280->background + kViewUnitGraphicsOffset;
     Mem_CopyAuto(UnitIcons_GetTiles(), area + kUnitIconTilesAt, UnitIcons_GetTileCount() * kUnitIconTileBytes);
     Mem_CopyAuto(UnitBadges_GetTiles(), area + kUnitBadgesAt, kUnitBadgeBytes);
     BattleState* state = battle_or_null();
@@ -142,7 +142,7 @@ void UnitIcons_LoadMapGraphics()
 void Palette_LoadPlayerArmyBgRow(uint32_t player)
 {
     BattleState* state = battle_or_null();
-    if (state == nullptr || data_027c0280 == nullptr || player > kPlayerCount)
+    if (state == nullptr || screen_contexts.data_027c0280 == nullptr || player > kPlayerCount)
         return;
     const uint32_t row = state->players_ptr[player].army + 4u;
     // Fixed: an army above 5 would read past the ten palette rows; nothing is loaded then.
@@ -160,7 +160,7 @@ int Unit_IconFuelLow(uint32_t type, uint32_t fuel)
 {
     if (type >= kUnitTypeCount)
         return 0;
-    const uint32_t maximum = Ov000_gUnitStats[type].max_fuel;
+    const uint32_t maximum = presentation_tables.Ov000_gUnitStats[type].max_fuel;
     return maximum != 0 && 2 * fuel <= maximum ? 1 : 0;
 }
 
@@ -168,7 +168,7 @@ int Unit_IconAmmoLow(uint32_t type, uint32_t ammo)
 {
     if (type >= kUnitTypeCount)
         return 0;
-    const uint32_t maximum = Ov000_gUnitStats[type].max_ammo;
+    const uint32_t maximum = presentation_tables.Ov000_gUnitStats[type].max_ammo;
     return maximum != 0 && 2 * ammo <= maximum ? 1 : 0;
 }
 
@@ -291,12 +291,12 @@ int UnitType_HidesCargo(uint32_t type, uint32_t viewer, uint32_t player)
         return 0;
     if (Map_IsFoggy() == 0 || (state->players_ptr[player].vision_mask & 2) != 0)
         return 0;
-    return Ov000_gUnitStats[type].cargo_rules != nullptr ? 1 : 0;
+    return presentation_tables.Ov000_gUnitStats[type].cargo_rules != nullptr ? 1 : 0;
 }
 
 uint16_t* Bg_GetMapEntry(uint32_t background, uint32_t x, uint32_t y)
 {
-    if (data_027c0280 == nullptr || data_027c0280->background == nullptr)
+    if (screen_contexts.data_027c0280 == nullptr || screen_contexts.data_027c0280->background == nullptr)
         return nullptr;
     uint32_t offset = 0;
     switch (background) {
@@ -310,7 +310,7 @@ uint16_t* Bg_GetMapEntry(uint32_t background, uint32_t x, uint32_t y)
     // Fixed: an entry past the map's 2,048 would address the next map or beyond the background memory.
     if (x >= 2 * kMapRowEntries || entry >= kViewMapEntries)
         return nullptr;
-    return reinterpret_cast<uint16_t*>(data_027c0280->background + offset) + entry;
+    return reinterpret_cast<uint16_t*>(screen_contexts.data_027c0280->background + offset) + entry;
 }
 
 void MapBg_DrawTileRow(int32_t column, int32_t screen_row, int32_t first_x, int32_t map_row)

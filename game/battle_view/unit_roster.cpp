@@ -70,7 +70,7 @@ UnitRosterState unit_roster_state;
 
 uint32_t sort_key(const UnitRecord& unit)
 {
-    const UnitTypeStats& stats = Ov000_gUnitStats[unit.type];
+    const UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[unit.type];
     switch (unit_roster_state.roster.roster_sort) {
     case kRosterSortHp: return kHpTenths - (rules::unit_hp(unit) + 9) / 10;
     case kRosterSortFuel: return kKeyTop - rules::unit_fuel(unit);
@@ -140,7 +140,7 @@ void draw_row(uint32_t* pixels, uint32_t row)
     const uint32_t slot = unit_roster_state.roster.roster_slots[entry];
     const int32_t depth = unit_roster_state.roster.roster_depth[entry];
     const UnitRecord& unit = battle.units_ptr[slot];
-    const UnitTypeStats& stats = Ov000_gUnitStats[unit.type];
+    const UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[unit.type];
     const int32_t y = kRowTop + kRowHeight * static_cast<int32_t>(row);
 
     menu_number_right(pixels, entry + 1, 24, y);

@@ -112,7 +112,7 @@ bool score_gain_line(uint32_t co, char* text, size_t size)
         = static_cast<int32_t>(scoreExperience.after[co]) - static_cast<int32_t>(scoreExperience.before[co]);
     const bool rank_up = ExperienceToRank(static_cast<int32_t>(scoreExperience.after[co]))
         > ExperienceToRank(static_cast<int32_t>(scoreExperience.before[co]));
-    const char* name = Text_Get(gCoTable[co].name_text);
+    const char* name = Text_Get(co_tables.gCoTable[co].name_text);
     std::snprintf(text, size, "%s  %+d EXP%s", name != nullptr ? name : "", gain, rank_up ? "  Rank up!" : "");
     return true;
 }

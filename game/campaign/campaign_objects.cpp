@@ -557,7 +557,8 @@ int Cannon_AddBestTarget(const MapObject& cannon, CannonTarget* target)
                 || (unit.flags & kCannonSkipFlag) != 0 || Unit_IsVisibleToCurrentPlayer(slot) == 0)
                 continue;
             const int32_t hp = unit.status & rules::kStatusHpMask;
-            const int32_t cost = unit.type < kUnitTypeCount ? Ov000_gUnitStats[unit.type].cost_div10 / 10 : 0;
+            const int32_t cost
+                = unit.type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[unit.type].cost_div10 / 10 : 0;
             const int32_t score = hp * cost;
             if (score >= best) {
                 best = score;
@@ -602,7 +603,8 @@ int port_campaign_object_target(int32_t ux, int32_t uy, int32_t tx, int32_t ty)
         kind = kTargetPipeSeam;
     if (kind == 0)
         return 0;
-    const int32_t minimum = unit->type < kUnitTypeCount ? Ov000_gUnitStats[unit->type].attack_kind : 0;
+    const int32_t minimum
+        = unit->type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[unit->type].attack_kind : 0;
     if (minimum > 1 && (unit->x != ux || unit->y != uy))
         return 0;
     const int32_t distance = std::abs(ux - tx) + std::abs(uy - ty);

@@ -237,7 +237,7 @@ void recap_title(uint32_t* panel, uint32_t ordinal, uint32_t map, int32_t v)
         digit(tens, tens_x);
         digit(ordinal % 10, units_x);
     }
-    const char* name = Text_Get(Ov000_gMapHeaders[map].name_text_id);
+    const char* name = Text_Get(map_tables.Ov000_gMapHeaders[map].name_text_id);
     if (name == nullptr)
         return;
     // Each character's glyph record (the end record when none matches), then the line centred.
@@ -382,9 +382,9 @@ int recap_load_map()
         e.recap_terrain[i] = table[e.recap_codes[i] % sizeof(table)];
     e.recap_armies[0] = 0;
     for (uint32_t k = 1; k <= 4; ++k) {
-        const uint32_t co = Ov000_gMapHeaders[map].cos[k][0] & 0x7Fu;
-        const bool named = co >= 1 && co <= kRankLastCo && gCoTable[co].army + 1u <= 5u;
-        e.recap_armies[k] = static_cast<uint8_t>(named ? gCoTable[co].army + 1 : k);
+        const uint32_t co = map_tables.Ov000_gMapHeaders[map].cos[k][0] & 0x7Fu;
+        const bool named = co >= 1 && co <= kRankLastCo && co_tables.gCoTable[co].army + 1u <= 5u;
+        e.recap_armies[k] = static_cast<uint8_t>(named ? co_tables.gCoTable[co].army + 1 : k);
     }
     return 1;
 }
@@ -513,7 +513,7 @@ int ending_rank_draw(uint32_t* screen, int upper)
                 if (co == 0)
                     continue;
                 campaign_small_face(screen, co, 56 - x, y + 16);
-                const char* name = Text_Get(gCoTable[co].name_text);
+                const char* name = Text_Get(co_tables.gCoTable[co].name_text);
                 campaign_hooks().clipped_name(
                     screen, 80 - x, y + 1, kRankNameWidth, name != nullptr ? name : "", kRankTextColour);
                 char count[12];

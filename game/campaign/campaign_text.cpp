@@ -50,7 +50,7 @@ constexpr uint32_t kMaxLineChars = 127;
 
 uint32_t text_advance(uint8_t c)
 {
-    return c >= kTextSpace ? Ov000_gGlyphWidths[c] + 1u : 0u;
+    return c >= kTextSpace ? ui_glyphs.Ov000_gGlyphWidths[c] + 1u : 0u;
 }
 
 // The page cursor's frame by the page's age: a 46-frame bounce of frames 0, 1, 2, 1.

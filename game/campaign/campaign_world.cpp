@@ -513,7 +513,7 @@ int world_panel(uint32_t* pixels)
         const int32_t y = 80 + 24 * static_cast<int32_t>(k);
         world_face(pixels, places[k], 64, y);
         campaign_hooks().clipped_name(
-            pixels, 88, y, kPanelCoNameWidth, world_ui_text(gCoTable[places[k]].name_text), kWorldText);
+            pixels, 88, y, kPanelCoNameWidth, world_ui_text(co_tables.gCoTable[places[k]].name_text), kWorldText);
         char number[12];
         std::snprintf(number, sizeof(number), "%u", counts[k]);
         world_text(pixels, 196, y, number, kWorldText);

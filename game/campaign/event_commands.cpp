@@ -474,12 +474,12 @@ int EventCmd_DefeatTeamOnFront1(int16_t slot)
         return 1;
     }
     ScreenContext* context = current_context();
-    GraphicsContext* graphicsContext = data_027c0280;
-    Screen_SetCurrentBoth(data_027c0288[1]);
+    GraphicsContext* graphicsContext = screen_contexts.data_027c0280;
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[1]);
     LinkPlayers_DefeatTeam(player, kScriptDefeatReason);
     port_match_check();
     Screen_SetCurrent(context);
-    data_027c0280 = graphicsContext;
+    screen_contexts.data_027c0280 = graphicsContext;
     return 1;
 }
 

@@ -113,14 +113,14 @@ class MissionFrontGuard {
 public:
     explicit MissionFrontGuard(uint32_t front)
         : context_(current_context())
-        , graphics_(data_027c0280)
+        , graphics_(screen_contexts.data_027c0280)
     {
-        Screen_SetCurrentBoth(data_027c0288[front]);
+        Screen_SetCurrentBoth(screen_contexts.data_027c0288[front]);
     }
     ~MissionFrontGuard()
     {
         Screen_SetCurrent(context_);
-        data_027c0280 = graphics_;
+        screen_contexts.data_027c0280 = graphics_;
     }
     MissionFrontGuard(const MissionFrontGuard&) = delete;
     MissionFrontGuard& operator=(const MissionFrontGuard&) = delete;

@@ -381,7 +381,7 @@ int cm_draw_menu_upper(uint32_t* buffer)
     cm_face(buffer, co, 168, 88, kCmFaceAlone);
     cm_blit(buffer, 136, 104, kCmSide16, kCmSide16, cm_art.menu.art + kCmMenuPowerIcon,
         cm_art.menu.palettes + kCmIconPalette * kCmPaletteBytes);
-    cm_text(buffer, 152, 104, cm_text_or(gCoTable[co].power_text, "CO Power"));
+    cm_text(buffer, 152, 104, cm_text_or(co_tables.gCoTable[co].power_text, "CO Power"));
     cm_lines(buffer, 136, 120, kCmPowerTextLines, Text_Get(kCmPowerDescriptionText + cm_state.setup.co));
     cm_band(buffer, cm_state.page == kCmPageCos ? "Select a CO." : "Select units.");
     return 0;

@@ -55,7 +55,7 @@ const char* window_name(uint32_t address)
 {
     char window[kNameWindow] = {};
     for (uint32_t i = 0; i < kNameWindow; ++i)
-        window[i] = static_cast<char>(port_battle_data[address - kCutsceneImageFirst + i]);
+        window[i] = static_cast<char>(battle_art.port_battle_data[address - kCutsceneImageFirst + i]);
     if (std::memchr(window, 0, kNameWindow) == nullptr) {
         cutscene_data_state.data_failed = 1;
         port_task_fault_survived("invalid battle filename");
@@ -136,7 +136,7 @@ uint32_t rd8(uint32_t address)
         range_report(address, 1);
         return 0;
     }
-    return port_battle_data[address - kCutsceneImageFirst];
+    return battle_art.port_battle_data[address - kCutsceneImageFirst];
 }
 
 uint32_t rd16(uint32_t address)

@@ -633,7 +633,7 @@ int draw_scene(uint32_t* pixels)
     if (ok)
         reaction_frame(pixels, t);
     if (cutscene.mapTransitions == 0 && cutscene.mapReady != 0)
-        battle_paint_curtain(pixels, battle_map_frame, t);
+        battle_paint_curtain(pixels, game_records.battle_map_frame, t);
     if (cutscene.mapTransitions != 0 && cutscene.mapReady != 0) {
         std::memcpy(cutscene_driver_state.last_scene, pixels, sizeof cutscene_driver_state.last_scene);
         if (cutscene.revealDone == 0) {
@@ -802,7 +802,7 @@ void port_cutscene_input(uint16_t pressedKeys)
 
 void port_cutscene_capture_map(const uint32_t* pixels)
 {
-    std::memcpy(battle_map_frame, pixels, sizeof battle_map_frame);
+    std::memcpy(game_records.battle_map_frame, pixels, sizeof game_records.battle_map_frame);
     cutscene.mapReady = 1;
 }
 

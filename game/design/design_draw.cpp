@@ -307,8 +307,8 @@ bool draw_terrain_art()
 {
     if (draw_state.art.terrain_loaded)
         return true;
-    const std::string tiles = draw_land_file(land_tiles[0]);
-    const std::string palette = draw_land_file(land_bg_pal[0]);
+    const std::string tiles = draw_land_file(battle_art.land_tiles[0]);
+    const std::string palette = draw_land_file(battle_art.land_bg_pal[0]);
     const bool ok = !tiles.empty() && !palette.empty()
         && draw_load_lz77(tiles.c_str(), draw_state.art.terrain_tiles, kDesignTerrainTileBytes)
         && draw_load_raw(palette.c_str(), draw_state.art.terrain_palette, kDesignTerrainPaletteBytes)

@@ -375,10 +375,10 @@ uint32_t design_unit_type(uint32_t entry)
 
 bool design_unit_can_stand(uint32_t type, uint32_t kind)
 {
-    const uint8_t* table = gCoTable[0].levels[0].tables[0];
+    const uint8_t* table = co_tables.gCoTable[0].levels[0].tables[0];
     if (type >= kUnitTypeCount || kind >= kTerrainKindCount || table == nullptr)
         return false;
-    const uint32_t moveType = Ov000_gUnitStats[type].move_type;
+    const uint32_t moveType = presentation_tables.Ov000_gUnitStats[type].move_type;
     if (moveType >= kMoveTypeCount || Co_BoundTableLength(table) < (moveType + 1) * kMoveCostRow)
         return false;
     return table[moveType * kMoveCostRow + kind] != kCannotEnter;
@@ -629,7 +629,7 @@ const char* design_generate_map()
     draft[kDesignRecordArmies + 1] = 2;
     BattleState* state = port_current_battle();
     if (state != nullptr) {
-        const uint32_t savedRng = gRngState;
+        const uint32_t savedRng = hw_rng.gRngState;
         Rng_SetState(savedRng + design_hooks().port_front_frame());
         MapHeader* savedHeader = state->map_header_ptr;
         MapGrid* savedGrid = state->map_grid_ptr;

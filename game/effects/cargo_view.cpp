@@ -251,7 +251,7 @@ bool PortCargo_UnitShowTask_CheckVisible(const UnitShowSlot& s)
 // Whether the other front's flat view is drawn (its screen context is current) and the slot lies outside it.
 bool outside_flat_view(const UnitShowSlot& s)
 {
-    if (current_context() == nullptr || current_context() != data_027c0288[1])
+    if (current_context() == nullptr || current_context() != screen_contexts.data_027c0288[1])
         return false;
     const MapHeader& header = *rules::battle().map_header_ptr;
     const int32_t x = s.x - header.scroll_x + 8;

@@ -49,7 +49,7 @@ const CoPowerBlock* power_block(uint32_t co, uint32_t kind)
     uint32_t row = co_id(co);
     if (row >= kCoCount || kind > kPowerKindSuper)
         return nullptr;
-    return &gCoTable[row].levels[kind];
+    return &co_tables.gCoTable[row].levels[kind];
 }
 
 // The level's power function is bound to a program function.
@@ -96,7 +96,7 @@ uint32_t loss_charge(const UnitRecord* unit, const Combatant* record)
     // amount that would wrap to a full meter.
     if (lost < 0)
         lost = 0;
-    uint32_t weight = unit->type < kUnitTypeCount ? Ov000_gUnitStats[unit->type].charge_per_hp : 0;
+    uint32_t weight = unit->type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[unit->type].charge_per_hp : 0;
     return static_cast<uint32_t>(lost) * weight;
 }
 
@@ -119,7 +119,9 @@ int port_power_can_activate(uint32_t kind)
     if (kind == kPowerKindSuper)
         return power_bound(co, kind) && CanUseSuperPower(player, 0) != 0 ? 1 : 0;
     if (kind == kPowerKindCo)
-        return gCoTable[co].power_cost != 0 && power_bound(co, kind) && CanUseCoPowerStrict(player, 0) != 0 ? 1 : 0;
+        return co_tables.gCoTable[co].power_cost != 0 && power_bound(co, kind) && CanUseCoPowerStrict(player, 0) != 0
+            ? 1
+            : 0;
     return 0;
 }
 
@@ -166,7 +168,7 @@ int port_power_activate(uint32_t kind)
     record.co_slot[0] = (record.co_slot[0] & ~(0xFFu << kStateByteShift)) | stateByte << kStateByteShift;
 
     const uint32_t co = co_id(record.co_slot[0]);
-    const CoPowerBlock& block = gCoTable[co].levels[kind];
+    const CoPowerBlock& block = co_tables.gCoTable[co].levels[kind];
     power_field_begin(co, kind, port_power_present_enabled() != 0 && state.rules.battle_animations != 0);
     block.power(co, nullptr);
     if (block.callbacks[2] != nullptr)
@@ -274,7 +276,7 @@ int port_power_supported(uint32_t co, uint32_t kind)
 {
     if (!valid_co(co) || (kind != kPowerKindCo && kind != kPowerKindSuper))
         return 0;
-    if (kind == kPowerKindCo && gCoTable[co].power_cost == 0)
+    if (kind == kPowerKindCo && co_tables.gCoTable[co].power_cost == 0)
         return 0;
     return power_bound(co, kind) ? 1 : 0;
 }
@@ -287,8 +289,8 @@ const uint8_t* Co_GetTagRecord(uint32_t co, uint32_t partner)
         return nullptr;
     const uint8_t* record = nullptr;
     for (uint32_t entry = 0; entry < kTagEntries; ++entry)
-        if (co_id(gCoTable[row].tags[entry].partner) == co_id(partner))
-            record = gCoTable[row].tags[entry].record;
+        if (co_id(co_tables.gCoTable[row].tags[entry].partner) == co_id(partner))
+            record = co_tables.gCoTable[row].tags[entry].record;
     return record;
 }
 

@@ -67,7 +67,7 @@ constexpr uint32_t kFree = 0;
 
 uint8_t unit_class(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].unit_class : 0;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].unit_class : 0;
 }
 
 // A unit that counts for the powers: a type in its slot and not carried; `skip_zadide` also leaves class 6 out.

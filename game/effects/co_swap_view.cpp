@@ -151,8 +151,8 @@ int port_power_swap_start(uint32_t end_turn, uint32_t handoff)
         const uint32_t which = Rng_Next() & 1u;
         // Fixed: an id above 27 has no record; it says the fixed text instead of reading past the table.
         if (co_swap.swap_view.main_co < kCoCount)
-            quote
-                = byte_cursor::load_u32le(gCoTable[co_swap.swap_view.main_co].unk_34 + (kSwapQuoteAt - 52) + 4 * which);
+            quote = byte_cursor::load_u32le(
+                co_tables.gCoTable[co_swap.swap_view.main_co].unk_34 + (kSwapQuoteAt - 52) + 4 * which);
     }
     effects_hooks().port_front_event_context(1, player.army);
     effects_hooks().port_front_event_text(mainByte, quote);

@@ -266,9 +266,9 @@ int port_native_cargo_load()
         direction[1] = static_cast<int16_t>(dy);
     }
     for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
-        cargo_tables.PortCargo_Entries[type].map_step = static_cast<int16_t>(port_unit_map_steps[type]);
-        cargo_tables.PortCargo_Entries[type].step_sound = port_unit_map_sounds[type];
-        cargo_tables.PortCargo_Entries[type].second_sound = port_unit_map_cargo_sounds[type];
+        cargo_tables.PortCargo_Entries[type].map_step = static_cast<int16_t>(battle_art.port_unit_map_steps[type]);
+        cargo_tables.PortCargo_Entries[type].step_sound = battle_art.port_unit_map_sounds[type];
+        cargo_tables.PortCargo_Entries[type].second_sound = battle_art.port_unit_map_cargo_sounds[type];
     }
     effect_files.cargoLoaded = true;
     return 1;

@@ -231,14 +231,14 @@ TaskRecord* PortObject_PipeSeamHitTask_Start(int32_t x, int32_t y, TaskRecord* p
 int PortObject_Busy(TaskRecord* task)
 {
     (void)task;
-    data_02297774 = 1;
+    game_records.data_02297774 = 1;
     return 1;
 }
 
 int PortObject_Idle(TaskRecord* task)
 {
     (void)task;
-    data_02297774 = 0;
+    game_records.data_02297774 = 0;
     return 1;
 }
 

@@ -300,7 +300,7 @@ void fill(uint32_t* screen, uint32_t colour)
 void snapshot_or_backdrop(uint32_t* screen)
 {
     if (cutin.snapshot_valid != 0)
-        std::memcpy(screen, battle_map_frame, sizeof(uint32_t) * kPowerScreenPixels);
+        std::memcpy(screen, game_records.battle_map_frame, sizeof(uint32_t) * kPowerScreenPixels);
     else
         fill(screen, kPresentBackdrop);
 }
@@ -789,7 +789,7 @@ void port_power_present_start()
     std::memset(cutin.band_map, 0, sizeof(cutin.band_map));
     cutin.last_keys = kKeysAfterStart;
 
-    const bool invader = gCoTable[cutin.co].army == kArmyInvader;
+    const bool invader = co_tables.gCoTable[cutin.co].army == kArmyInvader;
     if (!load_band(invader))
         return;
     cutin.portrait_size = present_read_picture(
@@ -799,7 +799,7 @@ void port_power_present_start()
 
     const uint32_t active = (player.co_slot[0] & kCoSlotPowerMask) >> kCoSlotPowerShift;
     const uint32_t nameId = cutin.tag != 0 ? Co_GetTagPowerNameId(cutin.co, co_id(player.co_slot[1]))
-                                           : gCoTable[cutin.co].levels[active].name_text;
+                                           : co_tables.gCoTable[cutin.co].levels[active].name_text;
     layout_name(Text_Get(nameId));
 
     cutin.on = 1;
@@ -873,7 +873,7 @@ void port_power_present_capture_map(const uint32_t* pixels)
 {
     if (pixels == nullptr)
         return;
-    std::memcpy(battle_map_frame, pixels, sizeof(uint32_t) * kPowerScreenPixels);
+    std::memcpy(game_records.battle_map_frame, pixels, sizeof(uint32_t) * kPowerScreenPixels);
     cutin.snapshot_valid = 1;
 }
 

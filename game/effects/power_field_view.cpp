@@ -169,7 +169,8 @@ int sprite_advance(FieldSprite& sprite)
 
 const CoPowerBlock& field_block()
 {
-    return gCoTable[gPowerField.co < kCoCount ? gPowerField.co : 0].levels[gPowerField.kind < 3 ? gPowerField.kind : 0];
+    return co_tables.gCoTable[gPowerField.co < kCoCount ? gPowerField.co : 0]
+        .levels[gPowerField.kind < 3 ? gPowerField.kind : 0];
 }
 
 // The field-effect file and palette indexes of the power's block.

@@ -156,8 +156,8 @@ void draw_stars(uint32_t* screen, const uint8_t* palette, uint32_t player, uint3
     if (perStar <= 0)
         return;
     const uint32_t charge = Player_GetPowerCharge(player, slot);
-    const uint32_t smallStars = gCoTable[co].power_cost;
-    const uint32_t stars = gCoTable[co].super_cost;
+    const uint32_t smallStars = co_tables.gCoTable[co].power_cost;
+    const uint32_t stars = co_tables.gCoTable[co].super_cost;
     const uint32_t quarter = static_cast<uint32_t>(perStar) / 4;
     const bool superFull = charge >= stars * static_cast<uint32_t>(perStar);
     const bool coFull = charge >= smallStars * static_cast<uint32_t>(perStar);
@@ -243,7 +243,7 @@ void draw_power_panel(uint32_t* screen, uint32_t player, int32_t x, int32_t y, u
         }
         if (slot == 1 && record.power_used == kTagHandedOver)
             continue;
-        if (gCoTable[co].super_cost == 0)
+        if (co_tables.gCoTable[co].super_cost == 0)
             continue;
         draw_stars(screen, panel, player, slot, co, rightLayout ? x + 24 : x + 32, row + kStarRow, rightLayout,
             power_star_oam, power_super_oam, false);
@@ -318,7 +318,7 @@ void port_power_draw_upper_hud(uint32_t* screen, uint32_t player, int32_t x, int
     const uint32_t main = co_id(record.co_slot[0]);
     const uint32_t partner = co_id(record.co_slot[1]);
     bool ready = CanUseCoPowerStrict(player, 0) != 0;
-    if (main < kCoCount && gCoTable[main].power_cost == 0)
+    if (main < kCoCount && co_tables.gCoTable[main].power_cost == 0)
         ready = ready || CanUseSuperPower(player, 0) != 0;
     const uint8_t* panel = make_palette(player, ready);
     const bool pair = main != 0 && partner != 0;
@@ -339,7 +339,7 @@ void port_power_draw_upper_hud(uint32_t* screen, uint32_t player, int32_t x, int
                 power_piece(screen, panel, upper_power_oam, kTilePowerBadge, x - 8, y);
             else
                 power_piece(screen, panel, upper_super_power_oam, kTileSuperBadge, x - 24, y);
-        } else if (meters_shown(player) && gCoTable[main].super_cost != 0) {
+        } else if (meters_shown(player) && co_tables.gCoTable[main].super_cost != 0) {
             draw_stars(
                 screen, panel, player, 0, main, x + 24, y + kStarRow, true, upper_star_oam, upper_super_oam, true);
         }
@@ -347,7 +347,7 @@ void port_power_draw_upper_hud(uint32_t* screen, uint32_t player, int32_t x, int
     if (partner != 0 && partner < kCoCount) {
         const int32_t row = y + kRowStep;
         draw_face(screen, partner, upper_face_oam, x + 32, row);
-        if (meters_shown(player) && record.power_used != kTagHandedOver && gCoTable[partner].super_cost != 0)
+        if (meters_shown(player) && record.power_used != kTagHandedOver && co_tables.gCoTable[partner].super_cost != 0)
             draw_stars(
                 screen, panel, player, 1, partner, x + 24, row + kStarRow, true, upper_star_oam, upper_super_oam, true);
     }

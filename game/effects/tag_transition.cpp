@@ -118,8 +118,8 @@ const uint8_t* co_palette(uint32_t co)
 // The scene's background by how many of the two COs belong to the invader army.
 int load_background(uint32_t main, uint32_t partner)
 {
-    const uint32_t invaders
-        = (gCoTable[main].army == kArmyInvader ? 1u : 0u) + (gCoTable[partner].army == kArmyInvader ? 1u : 0u);
+    const uint32_t invaders = (co_tables.gCoTable[main].army == kArmyInvader ? 1u : 0u)
+        + (co_tables.gCoTable[partner].army == kArmyInvader ? 1u : 0u);
     struct Source {
         const uint8_t* block;
         uint32_t length;
@@ -282,12 +282,12 @@ int opening(uint32_t* screen, int32_t a, bool upper)
         if (power_cutin().upper_snapshot_valid != 0)
             fill_from(screen, power_draw.transition_upper_snapshot, 1);
         else
-            fill_from(screen, battle_map_frame, power_cutin().snapshot_valid);
+            fill_from(screen, game_records.battle_map_frame, power_cutin().snapshot_valid);
         if (a >= 82)
             transition_brightness(screen, Math_Ease(4, 0, 16, a - 81, 32));
         return 1;
     }
-    fill_from(screen, battle_map_frame, power_cutin().snapshot_valid);
+    fill_from(screen, game_records.battle_map_frame, power_cutin().snapshot_valid);
     const uint32_t J = static_cast<uint32_t>(Math_Ease(0, 31, 15, std::min(a, 32), 32));
     for (uint32_t index = 0; index < kPowerScreenPixels; ++index) {
         const uint32_t pixel = screen[index];
@@ -366,7 +366,7 @@ int transition_tag_setup()
         != kSparkTilesBytes)
         return -1;
     // The spark pattern comes from the shared random state, which stays as it is.
-    uint32_t seed = gRngState;
+    uint32_t seed = hw_rng.gRngState;
     for (uint32_t index = 0; index < kSparkGroups * kSparkStyles; ++index) {
         seed = ((4 * seed + 3) * (4 * seed + 2)) >> 2;
         tag_transition.transition_spark_styles[index / kSparkStyles][index % kSparkStyles]
@@ -499,7 +499,7 @@ int transition_tag(uint32_t* screen, uint32_t frame, uint32_t upper)
         if (onUpper && power_cutin().upper_snapshot_valid != 0)
             fill_from(screen, power_draw.transition_upper_snapshot, 1);
         else
-            fill_from(screen, battle_map_frame, power_cutin().snapshot_valid);
+            fill_from(screen, game_records.battle_map_frame, power_cutin().snapshot_valid);
         transition_brightness(screen, Math_Ease(4, 16, 0, std::min(d - 58, 16), 16));
         return 1;
     }

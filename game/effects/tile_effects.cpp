@@ -164,13 +164,14 @@ int16_t read_i16(const uint8_t* at)
 
 bool on_main_view()
 {
-    return current_context() != nullptr && current_context() == data_027c0288[0];
+    return current_context() != nullptr && current_context() == screen_contexts.data_027c0288[0];
 }
 
 // The kind shown for a destroyed unit: its type's destruction kind, 24 as 30 + the army colour.
 TileEffectKind unit_kind(const UnitRecord& unit)
 {
-    TileEffectKind kind = unit.type < kUnitTypeCount ? Ov000_gUnitStats[unit.type].destroy_effect : 0;
+    TileEffectKind kind
+        = unit.type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[unit.type].destroy_effect : 0;
     if (kind != kKindArmyBlast)
         return kind;
     BattleState& state = battle();

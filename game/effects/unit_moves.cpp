@@ -145,8 +145,8 @@ MoveCacheEntry* cached(uint32_t type, uint32_t style)
     entry.key = 0;
     char cell_name[kFactoryMoveFileSize + 1] = {};
     char tile_name[kFactoryMoveFileSize + 1] = {};
-    std::memcpy(cell_name, move_files[type][0], kFactoryMoveFileSize);
-    std::memcpy(tile_name, move_files[type][style], kFactoryMoveFileSize);
+    std::memcpy(cell_name, battle_art.move_files[type][0], kFactoryMoveFileSize);
+    std::memcpy(tile_name, battle_art.move_files[type][style], kFactoryMoveFileSize);
     if (move_read(cell_name, entry.cells, kMoveCellFileCapacity, &entry.cells_length) != 0
         || move_read(tile_name, entry.tiles, kMoveTileFileCapacity, &entry.tiles_length) != 0)
         return nullptr;

@@ -47,7 +47,7 @@ uint32_t display_name_text(uint32_t index)
     case 28: return 0x80000033;
     case 29: return 0x80000034;
     case 30: return 0x80000032;
-    default: return gCoTable[index].name_text;
+    default: return co_tables.gCoTable[index].name_text;
     }
 }
 

@@ -627,7 +627,7 @@ void text_center(uint32_t* buffer, int32_t y, const char* text)
         return;
     int32_t width = 0;
     for (uint32_t i = 0; i < kCentreMaxChars && text[i] != '\0'; ++i)
-        width += Ov000_gGlyphWidths[static_cast<uint8_t>(text[i])] + 1;
+        width += ui_glyphs.Ov000_gGlyphWidths[static_cast<uint8_t>(text[i])] + 1;
     const int32_t left = width >= kScreenWidth ? kCentreWideLeft : (kScreenWidth - width) >> 1;
     front_hooks().port_ui_text(buffer, left, y, text, kCentreWhite);
 }

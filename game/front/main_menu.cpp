@@ -194,7 +194,7 @@ constexpr char kCarriageReturn = '\r';
 
 uint8_t* menu_state()
 {
-    return data_021599d0;
+    return game_records.data_021599d0;
 }
 
 uint32_t menu_count()
@@ -235,7 +235,7 @@ MenuPageButton menu_button(uint8_t id, uint8_t colour)
 // The game's save summary byte `n`.
 bool menu_summary(uint32_t n)
 {
-    return data_022a7fac[n] != 0;
+    return startup_records.data_022a7fac[n] != 0;
 }
 
 // The front end's rules for the Continue buttons of pages 1-5.
@@ -444,7 +444,7 @@ void menu_draw_help(uint32_t* pixels)
             break;
         if (static_cast<uint8_t>(c) < 32)
             continue;
-        const uint32_t glyph = Ov000_gGlyphWidths[static_cast<uint8_t>(c)] + 1u;
+        const uint32_t glyph = ui_glyphs.Ov000_gGlyphWidths[static_cast<uint8_t>(c)] + 1u;
         if (width + glyph > kHelpMaxWidth || length >= kHelpMaxChars)
             break;
         width += glyph;

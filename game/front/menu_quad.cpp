@@ -77,7 +77,7 @@ int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t widt
     TexelPalette colours;
     texel_palette(quad_target.palettes + palette_offset, colours);
     // The flip's squeeze factor (eighths) and whether it moves rows (directions 0, 1) or columns (2, 3).
-    const uint32_t counter = data_021599d0[kMainMenuFlipCounter];
+    const uint32_t counter = game_records.data_021599d0[kMainMenuFlipCounter];
     int64_t squeeze = kQuadFlipMiddle;
     bool squeeze_rows = true;
     if (counter > kQuadFlipIdleMax) {

@@ -151,7 +151,7 @@ uint32_t shop_linked_map(uint32_t map)
 {
     if (map >= kMapHeaderRowCount || port_native_maps_load() == 0)
         return 0;
-    const uint32_t linked = Ov000_gMapHeaders[map].linked_map_id;
+    const uint32_t linked = map_tables.Ov000_gMapHeaders[map].linked_map_id;
     return linked <= kShopLastMap ? linked : 0;
 }
 

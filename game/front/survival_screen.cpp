@@ -312,7 +312,7 @@ void survival_course_panel(uint32_t* buffer, int32_t x, int32_t y, uint32_t cour
     static constexpr const char* kBudgetLabels[3] = { "Time", "Funds", "Turns" };
     static constexpr const char* kUsedLabels[3] = { "Time used", "Spent", "Turns used" };
     survival_text(buffer, x + 96, y + 24, 64, kBudgetLabels[kind]);
-    const uint32_t budget = gSurvivalModeBudgets[course];
+    const uint32_t budget = presentation_tables.gSurvivalModeBudgets[course];
     survival_format(text, sizeof(text), kind, budget);
     survival_text(buffer, x + 144, y + 24, 72, text);
     survival_text(buffer, x + 96, y + 40, 64, hard ? "Maps clrd." : kUsedLabels[kind]);
@@ -398,8 +398,8 @@ void survival_enemies(uint32_t* buffer, uint32_t map)
     uint64_t offset = 0;
     if (selector_icon_offset(kSurvivalEnemyLabelIcon, &offset) && offset + 384 <= sizeof(front_skin.map_icon_bank)) {
         const int32_t y = 16 * (12 - static_cast<int32_t>(std::min<uint32_t>(players, 12)));
-        const uint8_t* palette
-            = reinterpret_cast<const uint8_t*>(factory_icon_palettes) + kFrontPaletteBytes * kSurvivalEnemyLabelPalette;
+        const uint8_t* palette = reinterpret_cast<const uint8_t*>(battle_art.factory_icon_palettes)
+            + kFrontPaletteBytes * kSurvivalEnemyLabelPalette;
         sprite(buffer, 0, y, 32, 16, front_skin.map_icon_bank + offset, palette);
         sprite(buffer, 32, y, 16, 16, front_skin.map_icon_bank + offset + 256, palette);
     }
@@ -620,7 +620,7 @@ int survival_draw_summary(uint32_t* buffer, int upper, uint32_t age)
         const int32_t x = k == 0 ? 16 : 144;
         survival_frame(buffer, x - 8, 48, 15, 11);
         survival_face(buffer, co, x, 56);
-        survival_text(buffer, x, 76, 104, survival_text_of(gCoTable[co].name_text));
+        survival_text(buffer, x, 76, 104, survival_text_of(co_tables.gCoTable[co].name_text));
         std::snprintf(text, sizeof(text), "EXP +%u", after[k] - before[k]);
         survival_text(buffer, x, 88, 104, text);
         std::snprintf(text, sizeof(text), "%u > %u", before[k], after[k]);
@@ -805,8 +805,8 @@ void port_front_survival_exit()
     front_state.intro_scale = 4096;
     front_state.block_confirm = 1;
     front_state.screen = FRONT_MAIN_MENU;
-    if (data_021599d0 != nullptr)
-        data_021599d0[kMainMenuFlipCounter] &= 7;
+    if (game_records.data_021599d0 != nullptr)
+        game_records.data_021599d0[kMainMenuFlipCounter] &= 7;
     front_state.cursors[0] = 3;
     MainMenu_BuildPage0();
     bind_buttons();

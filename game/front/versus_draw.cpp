@@ -583,7 +583,7 @@ void setup_frame(uint32_t* screen, int32_t x)
     if (tiles == nullptr || palette16 == nullptr)
         return;
     // The pieces lie one after the other in the frame icon's tiles; a piece past the icon's own bytes is left out.
-    const FactoryIcon& icon = factory_icons[kFactoryIconCount - 1];
+    const FactoryIcon& icon = battle_art.factory_icons[kFactoryIconCount - 1];
     const uint64_t available = static_cast<uint64_t>(icon.width) * icon.height / 2;
     const uint8_t* palette = reinterpret_cast<const uint8_t*>(palette16);
     struct Piece {

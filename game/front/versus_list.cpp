@@ -125,7 +125,7 @@ int versus_map_flag(uint32_t row)
 void versus_list_init()
 {
     versus_list.visible_count = 0;
-    for (const VersusCatalogEntry& entry : port_versus_catalog)
+    for (const VersusCatalogEntry& entry : map_tables.port_versus_catalog)
         versus_list.maps[versus_list.visible_count++] = entry;
     versus_list.qv = 0;
     versus_list.qv_first_choice = 0;
@@ -140,7 +140,7 @@ void versus_open_list(uint32_t id)
     versus_list.qv = id == kVersusTwoMapId ? 1 : 0;
     versus_list.visible_count = 0;
     if (port_versus_catalog_load() != 0) {
-        for (const VersusCatalogEntry& entry : port_versus_catalog) {
+        for (const VersusCatalogEntry& entry : map_tables.port_versus_catalog) {
             if (versus_list.qv != 0
                 && (entry.player_count != kVersusQvPlayers || entry.group < kVersusFirstCategory
                     || entry.group > kVersusQvLastCategory))

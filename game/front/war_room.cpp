@@ -158,7 +158,7 @@ bool war_build_lists()
     std::memset(war_screen.positions, 0, sizeof(war_screen.positions));
     if (port_versus_catalog_load() == 0)
         return false;
-    for (const VersusCatalogEntry& entry : port_versus_catalog) {
+    for (const VersusCatalogEntry& entry : map_tables.port_versus_catalog) {
         const MapCatalogRow* row = MapHeader_Get(entry.map_id);
         if (row == nullptr || row->category != kWarRoomCategory || entry.map_id < kWarRoomFirstMap
             || entry.map_id > kWarRoomLastMap || entry.player_count < kVersusFewestPlayers
@@ -741,7 +741,7 @@ int port_front_war_picker_draw(uint32_t* buffer, int upper)
         selector_window(buffer, 55, 72, 20, 12);
         if (cursor_co >= 1 && cursor_co <= kWarLastCo) {
             setup_medium(buffer, cursor_co, 64, 88);
-            clipped_name(buffer, 104, 94, 94, war_text(gCoTable[cursor_co].name_text), kWarInk);
+            clipped_name(buffer, 104, 94, 94, war_text(co_tables.gCoTable[cursor_co].name_text), kWarInk);
             char rank[32];
             std::snprintf(
                 rank, sizeof(rank), "Rank %u", static_cast<unsigned>(hooks.port_campaign_skill_rank(cursor_co)));

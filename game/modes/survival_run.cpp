@@ -59,7 +59,7 @@ SurvivalDriverState survival_driver {};
 
 uint8_t* survival_run()
 {
-    return data_022a7b80;
+    return game_records.data_022a7b80;
 }
 
 uint32_t survival_course()
@@ -91,9 +91,9 @@ void survival_take_snapshot()
 {
     SurvivalDriverState& d = survival_driver;
     std::memcpy(d.original_records, save_records_state.gPlayRecords, sizeof(d.original_records));
-    std::memcpy(d.original_run, data_022a7b80, sizeof(d.original_run));
+    std::memcpy(d.original_run, game_records.data_022a7b80, sizeof(d.original_run));
     std::memcpy(d.original_flags, save_records_state.gGameFlagsMid, sizeof(d.original_flags));
-    std::memcpy(d.original_low, gGameFlagsLow, sizeof(d.original_low));
+    std::memcpy(d.original_low, game_records.gGameFlagsLow, sizeof(d.original_low));
 }
 
 // The live battle of the run: the current front when it is a Survival battle.
@@ -254,7 +254,7 @@ void survival_end_run(
 
 int32_t Survival_GetModeBudget(uint32_t course)
 {
-    return course < kSurvivalCourseCount ? static_cast<int32_t>(gSurvivalModeBudgets[course]) : 0;
+    return course < kSurvivalCourseCount ? static_cast<int32_t>(presentation_tables.gSurvivalModeBudgets[course]) : 0;
 }
 
 const uint16_t* Survival_GetMapList(uint32_t course)
@@ -544,7 +544,7 @@ int port_survival_resume()
     survival_take_snapshot();
     survival_driver.session = 1;
     survival_driver.waiting = result == 1 ? 1 : 0;
-    std::memcpy(data_022a7b80, run, kSurvivalRunSize);
+    std::memcpy(game_records.data_022a7b80, run, kSurvivalRunSize);
     return result;
 }
 
@@ -559,9 +559,9 @@ void port_survival_abandon()
     SurvivalDriverState& d = survival_driver;
     if (d.session != 0) {
         std::memcpy(save_records_state.gPlayRecords, d.original_records, sizeof(d.original_records));
-        std::memcpy(data_022a7b80, d.original_run, sizeof(d.original_run));
+        std::memcpy(game_records.data_022a7b80, d.original_run, sizeof(d.original_run));
         std::memcpy(save_records_state.gGameFlagsMid, d.original_flags, sizeof(d.original_flags));
-        std::memcpy(gGameFlagsLow, d.original_low, sizeof(d.original_low));
+        std::memcpy(game_records.gGameFlagsLow, d.original_low, sizeof(d.original_low));
         survival_hooks().port_campaign_reset();
     }
     d.waiting = 0;
@@ -576,7 +576,8 @@ int port_survival_prepare()
     if (d.session == 0 || d.waiting == 0)
         return -1;
     const uint32_t id = Survival_GetMapId(survival_course(), survival_index());
-    if (id == 0 || port_battle_map_supported(id) == 0 || Ov000_gMapHeaders[id].category != kMapCategorySurvival)
+    if (id == 0 || port_battle_map_supported(id) == 0
+        || map_tables.Ov000_gMapHeaders[id].category != kMapCategorySurvival)
         return -1;
     if (prepare_map(id, 0) != 0)
         return -1;
@@ -592,7 +593,7 @@ int port_survival_prepare()
     Map_LoadHeaderSetup(id);
     port_battle_no_co_init();
 
-    const MapCatalogRow& row = Ov000_gMapHeaders[id];
+    const MapCatalogRow& row = map_tables.Ov000_gMapHeaders[id];
     const uint32_t players = row.player_count & 0xFFu;
     const uint8_t* run = survival_run();
     for (uint32_t p = 1; p <= kPlayerCount; ++p) {
@@ -658,12 +659,12 @@ int port_survival_save_battle(const uint8_t* record)
     if (survival_driver.session == 0 || survival_driver.waiting != 0 || state == nullptr)
         return 0;
     uint8_t copy[kSurvivalRunSize];
-    std::memcpy(copy, data_022a7b80, sizeof(copy));
+    std::memcpy(copy, game_records.data_022a7b80, sizeof(copy));
     const PlayerRecord& p1 = survival_player1(*state);
     survival_run()[kSurvivalRunCo] = static_cast<uint8_t>(survival_co_byte(p1.co_slot[0]));
     survival_run()[kSurvivalRunPartner] = static_cast<uint8_t>(survival_co_byte(p1.co_slot[1]));
     if (survival_hooks().port_survival_progress_commit(record, 1) == 0) {
-        std::memcpy(data_022a7b80, copy, sizeof(copy));
+        std::memcpy(game_records.data_022a7b80, copy, sizeof(copy));
         return 0;
     }
     survival_take_snapshot();
@@ -682,7 +683,7 @@ int port_survival_finish(int32_t winner)
     uint8_t run[kSurvivalRunSize];
     std::memcpy(records, save_records_state.gPlayRecords, sizeof(records));
     std::memcpy(flags, save_records_state.gGameFlagsMid, sizeof(flags));
-    std::memcpy(run, data_022a7b80, sizeof(run));
+    std::memcpy(run, game_records.data_022a7b80, sizeof(run));
     survival_hooks().BattleScore_Compute();
 
     const uint32_t course = survival_course();
@@ -718,7 +719,7 @@ int port_survival_finish(int32_t winner)
     if (survival_hooks().port_survival_progress_commit(nullptr, keep) == 0) {
         std::memcpy(save_records_state.gPlayRecords, records, sizeof(records));
         std::memcpy(save_records_state.gGameFlagsMid, flags, sizeof(flags));
-        std::memcpy(data_022a7b80, run, sizeof(run));
+        std::memcpy(game_records.data_022a7b80, run, sizeof(run));
         return -1;
     }
     survival_take_snapshot();

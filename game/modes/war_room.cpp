@@ -306,8 +306,8 @@ int port_war_deploy()
     }
     if (state.rules.game_kind == GAME_SURVIVAL) {
         // The run keeps the chosen pair; a funds course hands its budget to player 1.
-        data_022a7b80[kSurvivalRunCo] = static_cast<uint8_t>(war_co_of(player, 0));
-        data_022a7b80[kSurvivalRunPartner] = static_cast<uint8_t>(war_co_of(player, 1));
+        game_records.data_022a7b80[kSurvivalRunCo] = static_cast<uint8_t>(war_co_of(player, 0));
+        game_records.data_022a7b80[kSurvivalRunPartner] = static_cast<uint8_t>(war_co_of(player, 1));
         Survival_LoadFunds();
         Map_SetCoSelectPhase(0);
         port_match_start();

@@ -69,7 +69,7 @@ void restore_fog_layers(BattleState& state)
 
 uint32_t min_range_of(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].attack_kind : 0;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].attack_kind : 0;
 }
 
 uint32_t team_of(const BattleState& state, uint32_t player)
@@ -425,7 +425,7 @@ int32_t Unit_GetValuePerHp(uint32_t player, uint32_t type)
 
 int32_t UnitType_GetCostDiv10(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].cost_div10 : 0;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].cost_div10 : 0;
 }
 
 void Player_CountUnitLost(uint32_t player, uint32_t type)
@@ -470,7 +470,7 @@ void Player_AddFunds(uint32_t player, int32_t amount)
     BattleState& state = battle();
     if (!is_player(player) || amount <= 0)
         return;
-    const uint8_t rule = data_022a7b80[kSurvivalRuleByte];
+    const uint8_t rule = game_records.data_022a7b80[kSurvivalRuleByte];
     if (is_human(player) && state.rules.game_kind == GAME_SURVIVAL
         && (rule == kSurvivalNoIncomeA || rule == kSurvivalNoIncomeB))
         return;

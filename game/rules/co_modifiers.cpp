@@ -89,7 +89,7 @@ uint32_t slot_co(const PlayerRecord& record, uint32_t slot)
 // The unit category (the type's class byte), or kCategoryNoModifiers for a type outside the table.
 uint32_t category_of(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].unit_class : kCategoryNoModifiers;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].unit_class : kCategoryNoModifiers;
 }
 
 bool skill(const PlayerRecord& record, uint32_t slot, uint32_t n)
@@ -123,17 +123,17 @@ const CoPowerBlock* Co_GetPowerBlock(uint32_t co, uint32_t power_state)
     // Fixed: ids 28..127 and power state 3 have no block; they read as no modifiers instead of past the table.
     if (row >= kCoCount || power_state >= kPowerStateCount)
         return nullptr;
-    return &gCoTable[row].levels[power_state];
+    return &co_tables.gCoTable[row].levels[power_state];
 }
 
 uint64_t Co_BoundTableLength(const uint8_t* table)
 {
     if (table == nullptr)
         return 0;
-    if (table == Ov000_gNoBoost)
-        return sizeof(Ov000_gNoBoost);
-    if (table == data_0216e03c)
-        return sizeof(data_0216e03c);
+    if (table == co_tables.Ov000_gNoBoost)
+        return sizeof(co_tables.Ov000_gNoBoost);
+    if (table == co_tables.data_0216e03c)
+        return sizeof(co_tables.data_0216e03c);
     for (const native_commanders::CoBlockTarget& target : native_commanders::targets)
         if (target.table == table)
             return target.length;
@@ -206,7 +206,7 @@ int32_t Co_GetTagFirepower(uint32_t co, uint32_t partner)
     // Fixed: ids without a row of the table give the neutral percent instead of reading past it.
     if (row >= kCoCount || column >= kCoCount)
         return kTagFirepowerNeutral;
-    return gCoTable[row].tag_firepower[column];
+    return co_tables.gCoTable[row].tag_firepower[column];
 }
 
 int32_t FirepowerIncrease(uint32_t player, uint32_t slot, uint32_t type)
@@ -301,7 +301,7 @@ int32_t Player_GetCoTerrainFirepower(uint32_t player, uint32_t kind)
     const uint8_t* table;
     uint32_t entry = kind & 31u;
     if (!co_effects_on()) {
-        table = gCoTable[kNeutralCoRow].levels[0].terrain_firepower;
+        table = co_tables.gCoTable[kNeutralCoRow].levels[0].terrain_firepower;
         entry = kNeutralTerrainKind;
     } else {
         const PlayerRecord* record = player_of(player);
@@ -445,7 +445,7 @@ int32_t Player_GetTagStars(uint32_t player)
 
 int32_t UnitType_GetMaxRange(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].max_range : 0;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].max_range : 0;
 }
 
 int32_t GetCoRangeBonus(uint32_t player, uint32_t slot, uint32_t power_state, uint32_t type)
@@ -526,7 +526,7 @@ int32_t func_020df900(uint32_t player, uint32_t type)
 uint32_t Co_GetNation(uint32_t co)
 {
     uint32_t row = co_id(co);
-    return row < kCoCount ? gCoTable[row].army : 0;
+    return row < kCoCount ? co_tables.gCoTable[row].army : 0;
 }
 
 // --- Derived values ---------------------------------------------------------------------------------------------

@@ -65,8 +65,8 @@ void set_cos(uint32_t player, uint32_t co, uint32_t partner)
     record.co_slot[1] = partner;
     record.co_slot[0] = co;
     std::memset(powers_state.data_022a72c8[player], 0, sizeof(powers_state.data_022a72c8[player]));
-    record.colour_slot
-        = co_id(co) == 0 ? static_cast<uint8_t>(player) : static_cast<uint8_t>(gCoTable[co_id(co)].colour + 1);
+    record.colour_slot = co_id(co) == 0 ? static_cast<uint8_t>(player)
+                                        : static_cast<uint8_t>(co_tables.gCoTable[co_id(co)].colour + 1);
     record.power_used = 0;
     record.firepower_bonus = 0;
     record.defence_bonus = 0;
@@ -131,14 +131,14 @@ int hand_over_power()
 void primary_front_facts(uint8_t* game_kind, uint16_t* map_id)
 {
     ScreenContext* saved = current_context();
-    GraphicsContext* saved_gfx = data_027c0280;
-    if (data_027c0288[0] != nullptr)
-        Screen_SetCurrentBoth(data_027c0288[0]);
+    GraphicsContext* saved_gfx = screen_contexts.data_027c0280;
+    if (screen_contexts.data_027c0288[0] != nullptr)
+        Screen_SetCurrentBoth(screen_contexts.data_027c0288[0]);
     const BattleState& state = battle();
     *game_kind = state.rules.game_kind;
     *map_id = state.map_header_ptr->map_id;
     Screen_SetCurrent(saved);
-    data_027c0280 = saved_gfx;
+    screen_contexts.data_027c0280 = saved_gfx;
 }
 
 uint32_t read_i32(const uint8_t* at)
@@ -260,7 +260,7 @@ uint32_t Player_GetCoThemeSong(uint32_t player)
     if (!is_player(player))
         return 0;
     uint32_t row = co_id(battle().players_ptr[player].co_slot[0]);
-    return row < kCoCount ? gCoTable[row].theme_song : 0;
+    return row < kCoCount ? co_tables.gCoTable[row].theme_song : 0;
 }
 
 int Player_IsAlliedNations(uint32_t player)
@@ -295,7 +295,7 @@ int32_t Co_PickWinQuote(uint32_t co)
 {
     uint32_t quote = Rng_Next() % kWinQuotes;
     uint32_t row = co_id(co);
-    return row < kCoCount ? static_cast<int32_t>(gCoTable[row].win_quotes[quote]) : 0;
+    return row < kCoCount ? static_cast<int32_t>(co_tables.gCoTable[row].win_quotes[quote]) : 0;
 }
 
 int32_t Co_GetPairWinQuote(uint32_t co, uint32_t partner, uint32_t which, uint32_t variant)

@@ -159,7 +159,8 @@ void Combatant_PickWeapon(Combatant* self, const Combatant* other, int32_t dista
     self->defence = static_cast<int16_t>(Unit_GetDefense(unit, opponent->type));
     const uint32_t hidden = (opponent->flags & kFlagHidden) != 0 ? 1 : 0;
     const uint32_t column = DamageChart_GetColumn(opponent->type, hidden);
-    const uint32_t min_range = unit->type < kUnitTypeCount ? Ov000_gUnitStats[unit->type].attack_kind : 0;
+    const uint32_t min_range
+        = unit->type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[unit->type].attack_kind : 0;
     const bool has_ammo = unit_ammo(*unit) != 0;
 
     if (distance == 1) {
@@ -303,7 +304,7 @@ int32_t UnitType_GetChartDamage(uint32_t type, uint32_t column, uint32_t row)
 {
     if (type >= kUnitTypeCount || column >= kChartColumns || row >= kChartRows)
         return 0;
-    return Ov000_gUnitStats[type].damage[row][column];
+    return presentation_tables.Ov000_gUnitStats[type].damage[row][column];
 }
 
 uint32_t DamageChart_GetColumn(uint32_t target_type, uint32_t hidden)
@@ -336,10 +337,13 @@ int32_t Unit_GetDefense(const UnitRecord* unit, uint32_t opponent_type)
 
 int32_t DoubleTerrainStars(uint32_t player, uint32_t type, uint32_t kind)
 {
-    if (type != 0 && type < kUnitTypeCount && Ov000_gUnitStats[type].kind_flags == kNoTerrainDefenceFlags)
+    if (type != 0 && type < kUnitTypeCount
+        && presentation_tables.Ov000_gUnitStats[type].kind_flags == kNoTerrainDefenceFlags)
         return 0;
     int32_t change = is_player(player) ? battle().players_ptr[player].terrain_star_change : 0;
-    int32_t value = mul32(static_cast<int32_t>(Ov000_gTerrainStats[kind & 31u].defence_stars), kTenths) + change;
+    int32_t value
+        = mul32(static_cast<int32_t>(presentation_tables.Ov000_gTerrainStats[kind & 31u].defence_stars), kTenths)
+        + change;
     if (value < 0)
         value = 0;
     if (is_player(player) && CheckSkillsEquipped(battle().players_ptr[player].skills[0], kSkillDoubleTerrain))
@@ -387,7 +391,8 @@ int32_t Unit_BestDamageToTargetKind(const UnitRecord* unit, uint32_t kind)
 {
     const uint32_t column = TargetKind_GetChartColumn(kind);
     int32_t primary = 0;
-    bool no_ammo_type = unit->type >= kUnitTypeCount || (Ov000_gUnitStats[unit->type].max_ammo & 0x0Fu) == 0;
+    bool no_ammo_type
+        = unit->type >= kUnitTypeCount || (presentation_tables.Ov000_gUnitStats[unit->type].max_ammo & 0x0Fu) == 0;
     if (no_ammo_type || unit_ammo(*unit) != 0)
         primary = Unit_GetChartDamage(unit, column, kChartRowPrimary, 0);
     int32_t secondary = Unit_GetChartDamage(unit, column, kChartRowSecondary, 0);

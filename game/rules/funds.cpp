@@ -156,7 +156,7 @@ void BuildMenu_FillList(uint32_t mask)
     for (uint8_t type : data_ov000_022b3834) {
         if (type == kBuildOrderEnd || count == kBuildMenuCapacity)
             break;
-        if (type >= kUnitTypeCount || (mask & Ov000_gUnitStats[type].kind_flags) == 0
+        if (type >= kUnitTypeCount || (mask & presentation_tables.Ov000_gUnitStats[type].kind_flags) == 0
             || BuildMenu_CanBuildUnit(player, type) == 0)
             continue;
         bool affordable = funds >= Player_GetUnitPrice(player, type);

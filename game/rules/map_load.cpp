@@ -82,11 +82,11 @@ template <typename Work> void with_context(ScreenContext* context, Work work)
     if (context == nullptr)
         return;
     ScreenContext* saved = current_context();
-    GraphicsContext* saved_gfx = data_027c0280;
+    GraphicsContext* saved_gfx = screen_contexts.data_027c0280;
     Screen_SetCurrentBoth(context);
     work(*port_current_battle());
     Screen_SetCurrent(saved);
-    data_027c0280 = saved_gfx;
+    screen_contexts.data_027c0280 = saved_gfx;
 }
 
 // True when a fault is latched in the current runtime.
@@ -135,17 +135,17 @@ int prepare_map(uint32_t id, uint32_t hard)
         port_task_fault("original map or presentation data are missing or invalid");
         return -1;
     }
-    uint16_t category = Ov000_gMapHeaders[id].category;
+    uint16_t category = map_tables.Ov000_gMapHeaders[id].category;
     if ((category == kMapCategoryCampaign || category == kMapCategorySurvival) && !port_native_campaign_load()) {
         port_task_fault("original campaign event data is missing or invalid");
         return -1;
     }
-    if (data_027c0288[0] == nullptr) {
+    if (screen_contexts.data_027c0288[0] == nullptr) {
         port_task_fault("battle prepared before the screen contexts");
         return -1;
     }
     set_current_front(0);
-    Screen_SetCurrentBoth(data_027c0288[0]);
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[0]);
 
     port_two_front_reset();
     rules_hooks().port_day_banner_reset();
@@ -183,28 +183,28 @@ int prepare_two_maps(uint32_t first, uint32_t second, uint32_t hard)
     if (first == 0 || second == 0)
         return -1;
     ScreenContext* saved = current_context();
-    GraphicsContext* saved_gfx = data_027c0280;
+    GraphicsContext* saved_gfx = screen_contexts.data_027c0280;
     uint32_t saved_front = current_front();
     auto restore = [&] {
         Screen_SetCurrent(saved);
-        data_027c0280 = saved_gfx;
+        screen_contexts.data_027c0280 = saved_gfx;
         set_current_front(saved_front);
     };
     if (!port_battle_map_supported(first) || !port_battle_map_supported(second) || port_battle_map_players(first) != 2
         || port_battle_map_players(second) != 2)
         return -1;
-    if (data_027c0288[0] == nullptr) {
+    if (screen_contexts.data_027c0288[0] == nullptr) {
         port_task_fault("battle prepared before the screen contexts");
         return -1;
     }
 
-    Screen_SetCurrentBoth(data_027c0288[0]);
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[0]);
     if (prepare_map(first, hard) != 0) {
         restore();
         return -1;
     }
 
-    Screen_SetCurrentBoth(&secondary_screen);
+    Screen_SetCurrentBoth(&screen_contexts.secondary_screen);
     MapRules_SetDefaults();
     BattleState& front1 = battle();
     if (hard != 0)
@@ -217,7 +217,7 @@ int prepare_two_maps(uint32_t first, uint32_t second, uint32_t hard)
         return -1;
     }
 
-    ScreenContext* fronts[2] = { data_027c0288[0], &secondary_screen };
+    ScreenContext* fronts[2] = { screen_contexts.data_027c0288[0], &screen_contexts.secondary_screen };
     const uint32_t own[2] = { first, second };
     for (uint32_t front = 0; front < 2; ++front) {
         Screen_SetCurrentBoth(fronts[front]);
@@ -241,9 +241,9 @@ int prepare_two_maps(uint32_t first, uint32_t second, uint32_t hard)
 
 int port_battle_prepare_hard_campaign(uint32_t id)
 {
-    if (!port_battle_map_supported(id) || Ov000_gMapHeaders[id].category != kMapCategoryCampaign)
+    if (!port_battle_map_supported(id) || map_tables.Ov000_gMapHeaders[id].category != kMapCategoryCampaign)
         return -1;
-    uint32_t linked = Ov000_gMapHeaders[id].linked_map_id;
+    uint32_t linked = map_tables.Ov000_gMapHeaders[id].linked_map_id;
     if (linked != 0 && port_battle_map_supported(linked))
         return prepare_two_maps(id, linked, 1);
     if (prepare_map(id, 1) != 0)
@@ -260,9 +260,9 @@ int port_battle_prepare_hard_campaign(uint32_t id)
 
 uint32_t port_battle_campaign_second_map(uint32_t id)
 {
-    if (!port_battle_map_supported(id) || Ov000_gMapHeaders[id].category != kMapCategoryCampaign)
+    if (!port_battle_map_supported(id) || map_tables.Ov000_gMapHeaders[id].category != kMapCategoryCampaign)
         return 0;
-    uint32_t linked = Ov000_gMapHeaders[id].linked_map_id;
+    uint32_t linked = map_tables.Ov000_gMapHeaders[id].linked_map_id;
     return linked != 0 && port_battle_map_supported(linked) ? linked : 0;
 }
 
@@ -270,7 +270,7 @@ int port_battle_versus_qv_map(uint32_t id)
 {
     if (!port_battle_map_supported(id))
         return 0;
-    uint16_t category = Ov000_gMapHeaders[id].category;
+    uint16_t category = map_tables.Ov000_gMapHeaders[id].category;
     return category >= kMapCategoryVersusFirst && category <= kTwoFrontLastCategory && port_battle_map_players(id) == 2
         ? 1
         : 0;
@@ -364,8 +364,10 @@ int port_battle_prepare_direct(uint32_t id)
 void Game_ResetSettings()
 {
     battle().rules.battle_music = 1;
-    with_context(data_027c0288[0], [](BattleState& state) { state.rules.game_kind = kGameKindFreeBattle; });
-    with_context(&secondary_screen, [](BattleState& state) { state.rules.game_kind = kGameKindFreeBattle; });
+    with_context(
+        screen_contexts.data_027c0288[0], [](BattleState& state) { state.rules.game_kind = kGameKindFreeBattle; });
+    with_context(
+        &screen_contexts.secondary_screen, [](BattleState& state) { state.rules.game_kind = kGameKindFreeBattle; });
     BattleState& state = battle();
     state.rules.war_room_option = 0;
     state.map_header_ptr->map_id = 1;
@@ -397,8 +399,8 @@ void MapRules_SetDefaults()
         header.random_weather = 0;
         header.next_weather = 0;
     };
-    with_context(data_027c0288[0], clear_weather);
-    with_context(&secondary_screen, clear_weather);
+    with_context(screen_contexts.data_027c0288[0], clear_weather);
+    with_context(&screen_contexts.secondary_screen, clear_weather);
     BattleRules& current = battle().rules;
     current.computer_level = kDefaultComputerLevel;
     current.no_luck = 0;
@@ -440,7 +442,7 @@ void VersusTask_SetDefaultRules()
     rules.controller[1] = kControllerHuman;
     for (uint32_t player = 2; player <= kPlayerCount; ++player)
         rules.controller[player] = kControllerComputer;
-    with_context(&secondary_screen, [](BattleState& other) {
+    with_context(&screen_contexts.secondary_screen, [](BattleState& other) {
         for (uint32_t player = 1; player <= kPlayerCount; ++player)
             other.rules.controller[player] = kControllerComputer;
     });
@@ -464,7 +466,7 @@ void SetupMapRules()
             rules.controller[player] = kControllerComputer;
         uint8_t option = rules.war_room_option;
         if (row->linked_map_id != 0) {
-            with_context(&secondary_screen, [option](BattleState& other) {
+            with_context(&screen_contexts.secondary_screen, [option](BattleState& other) {
                 other.rules.controller[1] = option <= 1 ? kControllerComputer : kControllerHuman;
                 for (uint32_t player = 2; player <= kPlayerCount; ++player)
                     other.rules.controller[player] = kControllerComputer;
@@ -485,7 +487,7 @@ void SetupMapRules()
         rules.skills_for_humans = rules.skills_for_computer = 1;
         break;
     case kGameKindCampaign:
-        with_context(data_027c0288[0], [row](BattleState& front0) {
+        with_context(screen_contexts.data_027c0288[0], [row](BattleState& front0) {
             uint32_t players = front0.map_header_ptr->player_count;
             for (uint32_t player = 1; player <= kPlayerCount; ++player)
                 front0.rules.controller[player] = player == players ? kControllerComputer : kControllerHuman;
@@ -647,7 +649,7 @@ void Map_PlacePredeployedUnits(const uint8_t* list)
             if (index != 0 && index <= run_count)
                 unit->cargo[which] = run[index - 1];
         }
-        const UnitTypeStats& stats = Ov000_gUnitStats[type];
+        const UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[type];
         if (unit_fuel(*unit) > (stats.max_fuel & kFuelMask))
             unit->fuel = static_cast<uint8_t>(stats.max_fuel & kFuelMask);
         if (unit_ammo(*unit) > (stats.max_ammo & 0x0Fu))
@@ -684,7 +686,7 @@ const char* Map_GetCurrentName()
 
 const MapCatalogRow* MapHeader_Get(uint32_t id)
 {
-    return id < kMapHeaderRowCount ? &Ov000_gMapHeaders[id] : nullptr;
+    return id < kMapHeaderRowCount ? &map_tables.Ov000_gMapHeaders[id] : nullptr;
 }
 
 void String_Copy(char* destination, const char* text, uint32_t capacity)

@@ -101,7 +101,7 @@ UnitRecord* unit_on(BattleState& state, int32_t x, int32_t y)
 
 uint8_t unit_category(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].unit_class : 0;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].unit_class : 0;
 }
 
 // A unit that object effects reach: on the map (not carried) and not of the immune category.

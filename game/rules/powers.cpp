@@ -71,7 +71,7 @@ uint32_t power_stars(uint32_t player, uint32_t slot, bool super)
     // Fixed: ids 28..127 have no row and no powers.
     if (row >= kCoCount)
         return 0;
-    return super ? gCoTable[row].super_cost : gCoTable[row].power_cost;
+    return super ? co_tables.gCoTable[row].super_cost : co_tables.gCoTable[row].power_cost;
 }
 
 // Reads a 16-byte skill set into four words (skill n is bit (n - 1) mod 8 of byte (n - 1) / 8).
@@ -229,7 +229,7 @@ int32_t Unit_GetChargeForHpLost(const UnitRecord* unit, int32_t hp_lost, uint32_
 
 int32_t UnitType_GetChargePerHp(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].charge_per_hp : 0;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].charge_per_hp : 0;
 }
 
 int32_t Player_GetChargePerHp(uint32_t player, uint32_t type)
@@ -284,7 +284,7 @@ void GetCoPowerSkills(uint32_t co, uint32_t power_state, uint32_t out[kSkillWord
         std::memset(out, 0, kSkillWords * sizeof(uint32_t));
         return;
     }
-    skill_words(gCoTable[row].levels[state].skills, out);
+    skill_words(co_tables.gCoTable[row].levels[state].skills, out);
 }
 
 int CheckSkillsEquipped(const uint32_t* skills, uint32_t n)
@@ -362,7 +362,7 @@ void UpdatePlayerSkills(uint32_t player)
 
 int Skills_AreDisabled()
 {
-    if (gLinkPlay != 0)
+    if (startup_records.gLinkPlay != 0)
         return 0;
     if (!rules_hooks().GameFlag_IsSet(kFlagSkillsUnlocked))
         return 1;

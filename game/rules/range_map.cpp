@@ -53,7 +53,7 @@ const int8_t* move_cost_table(const uint8_t* table)
 // The default table: CO record 0, power state 0, mode 0.
 const int8_t* default_move_costs()
 {
-    return move_cost_table(gCoTable[0].levels[0].tables[0]);
+    return move_cost_table(co_tables.gCoTable[0].levels[0].tables[0]);
 }
 
 // The range-map byte of cell (x, y), or null outside the map or where no row is set.
@@ -400,7 +400,7 @@ void RangeMap_MarkAttackRange(int32_t x, int32_t y, const UnitRecord* unit)
     int32_t range = GetUnitMaxRange(owner, unit->type);
     RangeMap_FillDiamond(x, y, range, 1);
     if (range != 1 && unit->type < kUnitTypeCount)
-        RangeMap_FillDiamond(x, y, Ov000_gUnitStats[unit->type].attack_kind - 1, kRangeUnreached);
+        RangeMap_FillDiamond(x, y, presentation_tables.Ov000_gUnitStats[unit->type].attack_kind - 1, kRangeUnreached);
 }
 
 void RangeMap_MarkDirectAttackRange()
@@ -473,7 +473,7 @@ int Unit_CanAttackDirect(const UnitRecord* unit)
 {
     if (unit->type >= kUnitTypeCount)
         return 0;
-    if (Ov000_gUnitStats[unit->type].direct_without_ammo == 1)
+    if (presentation_tables.Ov000_gUnitStats[unit->type].direct_without_ammo == 1)
         return 1;
     uint32_t owner = slot_owner(slot_of(battle(), unit));
     return GetUnitMaxRange(owner, unit->type) <= 1 && unit_ammo(*unit) != 0 ? 1 : 0;
@@ -489,7 +489,7 @@ int Unit_CanAttackIndirect(const UnitRecord* unit)
 
 int32_t UnitType_GetMovement(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].movement : 0;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].movement : 0;
 }
 
 int32_t GetCoMoveBonus(uint32_t player, uint32_t slot, uint32_t power_state, uint32_t type)
@@ -497,7 +497,7 @@ int32_t GetCoMoveBonus(uint32_t player, uint32_t slot, uint32_t power_state, uin
     const BattleState& state = battle();
     if (state.rules.co_effects_on == 0 || type >= kUnitTypeCount || !is_player(player) || slot > 1)
         return 0;
-    uint32_t category = Ov000_gUnitStats[type].unit_class;
+    uint32_t category = presentation_tables.Ov000_gUnitStats[type].unit_class;
     if (category == kCategoryNoModifiers)
         return 0;
     uint32_t co = co_id(state.players_ptr[player].co_slot[slot]);
@@ -532,18 +532,19 @@ int32_t CurrentPlayer_GetUnitMoveRange(uint32_t type, uint32_t power_state)
 
 int32_t CurrentPlayer_GetUnitMaxRange(uint32_t type, uint32_t power_state)
 {
-    return (type < kUnitTypeCount ? Ov000_gUnitStats[type].max_range : 0)
+    return (type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].max_range : 0)
         + current_player_bonus(GetCoRangeBonus, type, power_state);
 }
 
 int32_t GetUnitBaseMaxRange(uint32_t player, uint32_t type)
 {
-    return (type < kUnitTypeCount ? Ov000_gUnitStats[type].max_range : 0) + GetCoRangeBonus(player, 0, 0, type);
+    return (type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].max_range : 0)
+        + GetCoRangeBonus(player, 0, 0, type);
 }
 
 int32_t GetUnitCombatClass(uint32_t type)
 {
-    uint8_t attack = type < kUnitTypeCount ? Ov000_gUnitStats[type].attack_kind : 0;
+    uint8_t attack = type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].attack_kind : 0;
     if (attack > 1)
         return kClassIndirect;
     if (attack == 1)
@@ -585,13 +586,13 @@ void MoveSearch_LoadMoveCosts(uint32_t type)
         uint32_t level = power_state(record);
         uint32_t mode = record.move_cost_selector;
         if (co < kCoCount && level < kPowerStates && mode < kMoveCostModes)
-            table = move_cost_table(gCoTable[co].levels[level].tables[mode]);
+            table = move_cost_table(co_tables.gCoTable[co].levels[level].tables[mode]);
     }
     // Fixed: a missing table, or one too short for the nine rows, gives the default table's costs rather than
     // bytes read past the table; a movement type past the ninth row cannot enter anything.
     if (table == nullptr)
         table = default_move_costs();
-    uint32_t move_type = type < kUnitTypeCount ? Ov000_gUnitStats[type].move_type : kMoveTypeCount;
+    uint32_t move_type = type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].move_type : kMoveTypeCount;
     if (table == nullptr || move_type >= kMoveTypeCount) {
         std::memset(search.cost, 0xFF, sizeof(search.cost));
         return;
@@ -602,9 +603,10 @@ void MoveSearch_LoadMoveCosts(uint32_t type)
 int UnitType_CanEnterTerrain(uint32_t type, uint32_t kind)
 {
     const int8_t* table = default_move_costs();
-    if (table == nullptr || type >= kUnitTypeCount || Ov000_gUnitStats[type].move_type >= kMoveTypeCount)
+    if (table == nullptr || type >= kUnitTypeCount
+        || presentation_tables.Ov000_gUnitStats[type].move_type >= kMoveTypeCount)
         return 0;
-    return table[Ov000_gUnitStats[type].move_type * kTerrainKindCount + (kind & 31u)] > 0 ? 1 : 0;
+    return table[presentation_tables.Ov000_gUnitStats[type].move_type * kTerrainKindCount + (kind & 31u)] > 0 ? 1 : 0;
 }
 
 // --- Paths ---------------------------------------------------------------------------------------------------

@@ -107,15 +107,16 @@ inline bool is_player(uint32_t player)
 // the previous contexts restored, as the handheld game addressed it; null when the contexts are not prepared.
 inline BattleState* other_front_state()
 {
-    ScreenContext* other = current_context() == data_027c0288[1] ? data_027c0288[0] : data_027c0288[1];
+    ScreenContext* other = current_context() == screen_contexts.data_027c0288[1] ? screen_contexts.data_027c0288[0]
+                                                                                 : screen_contexts.data_027c0288[1];
     if (other == nullptr)
         return nullptr;
     ScreenContext* saved = current_context();
-    GraphicsContext* saved_gfx = data_027c0280;
+    GraphicsContext* saved_gfx = screen_contexts.data_027c0280;
     Screen_SetCurrentBoth(other);
     BattleState* state = port_current_battle();
     Screen_SetCurrent(saved);
-    data_027c0280 = saved_gfx;
+    screen_contexts.data_027c0280 = saved_gfx;
     return state;
 }
 

@@ -54,12 +54,12 @@ inline PlayerRecord* player_of(uint32_t player)
 // A unit type's full ammunition and fuel; 0 for a type outside the table.
 inline uint32_t max_ammo(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].max_ammo & 0x0Fu : 0;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].max_ammo & 0x0Fu : 0;
 }
 
 inline uint32_t max_fuel(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].max_fuel & kFuelMask : 0;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].max_fuel & kFuelMask : 0;
 }
 
 } // namespace rules

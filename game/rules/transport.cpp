@@ -58,10 +58,10 @@ bool is_foot(uint32_t type)
 // outside the unit table, a movement type past the nine rows or a missing table.
 int32_t default_cost(uint32_t type, uint32_t kind)
 {
-    const uint8_t* table = gCoTable[0].levels[0].tables[0];
+    const uint8_t* table = co_tables.gCoTable[0].levels[0].tables[0];
     if (type >= kUnitTypeCount || Co_BoundTableLength(table) < kMoveCostTableSize)
         return kImpassable;
-    uint32_t move_type = Ov000_gUnitStats[type].move_type;
+    uint32_t move_type = presentation_tables.Ov000_gUnitStats[type].move_type;
     if (move_type >= kMoveTypeCount)
         return kImpassable;
     return static_cast<int8_t>(table[move_type * kTerrainKindCount + (kind & 31u)]);
@@ -96,7 +96,7 @@ int Transport_HasRoomFor(const UnitRecord* transport, uint32_t cargo_type)
     // Fixed: a transport or cargo type outside the unit table has no list to read.
     if (transport == nullptr || transport->type >= kUnitTypeCount || cargo_type >= kUnitTypeCount)
         return 0;
-    const uint8_t* list = Ov000_gUnitStats[transport->type].cargo_rules;
+    const uint8_t* list = presentation_tables.Ov000_gUnitStats[transport->type].cargo_rules;
     if (list == nullptr || list[1 + cargo_type] == 0)
         return 0;
     switch (list[0]) {
@@ -241,7 +241,7 @@ void UnitAction_Join()
     acting->status = static_cast<uint16_t>(
         (hp & kStatusHpMask) | (ammo << kStatusAmmoShift & kStatusAmmoMask) | (partner->status & kStatusCaptureMask));
 
-    if (gLinkPlay == 0 && Map_IsFoggy() == 0) {
+    if (startup_records.gLinkPlay == 0 && Map_IsFoggy() == 0) {
         Unit_SubtractMoveFuel(acting, state.destination_cost);
         state.destination_cost = 0;
     }

@@ -129,9 +129,9 @@ bool list_holds(const uint8_t* list, uint32_t index)
     };
     const Table tables[] = {
         { unit_terrain_bytes, sizeof(unit_terrain_bytes) },
-        { data_ov000_02350340, sizeof(data_ov000_02350340) },
-        { data_ov000_02350360, sizeof(data_ov000_02350360) },
-        { data_ov000_02350380, sizeof(data_ov000_02350380) },
+        { presentation_tables.data_ov000_02350340, sizeof(presentation_tables.data_ov000_02350340) },
+        { presentation_tables.data_ov000_02350360, sizeof(presentation_tables.data_ov000_02350360) },
+        { presentation_tables.data_ov000_02350380, sizeof(presentation_tables.data_ov000_02350380) },
     };
     std::less_equal<const uint8_t*> at_or_before;
     std::less<const uint8_t*> before;
@@ -146,7 +146,7 @@ int32_t daily_burn(uint32_t type, uint32_t kind)
 {
     if (type >= kUnitTypeCount)
         return 0;
-    const uint8_t* list = Ov000_gUnitStats[type].second_list;
+    const uint8_t* list = presentation_tables.Ov000_gUnitStats[type].second_list;
     // Fixed: the list is bound with one byte at least; a kind past the end of its table burns nothing instead of
     // reading beyond it.
     if (list == nullptr || !list_holds(list, kind))
@@ -159,7 +159,7 @@ bool repairs_on(uint32_t type, uint32_t kind)
 {
     if (type >= kUnitTypeCount)
         return false;
-    const uint8_t* list = Ov000_gUnitStats[type].repair_list;
+    const uint8_t* list = presentation_tables.Ov000_gUnitStats[type].repair_list;
     return list != nullptr && list[kind & 31u] != 0;
 }
 
@@ -200,8 +200,8 @@ bool current_players_other(const UnitRecord& unit)
 // The other front's context of the pair, or null when the pair is not wired.
 ScreenContext* other_context()
 {
-    ScreenContext* main = data_027c0288[0];
-    ScreenContext* secondary = data_027c0288[1];
+    ScreenContext* main = screen_contexts.data_027c0288[0];
+    ScreenContext* secondary = screen_contexts.data_027c0288[1];
     if (main == nullptr || secondary == nullptr)
         return nullptr;
     return current_context() == main ? secondary : main;
@@ -215,8 +215,8 @@ void sync_other_front()
         return;
     uint16_t player = battle().current_player;
     ScreenContext* saved_context = current_context();
-    GraphicsContext* saved_gfx = data_027c0280;
-    bool through_main = context == data_027c0288[0];
+    GraphicsContext* saved_gfx = screen_contexts.data_027c0280;
+    bool through_main = context == screen_contexts.data_027c0288[0];
     Screen_SetCurrentBoth(context);
     battle().current_player = player;
     CurrentPlayer_SyncState();
@@ -225,7 +225,7 @@ void sync_other_front()
         func_020c4018();
     }
     Screen_SetCurrent(saved_context);
-    data_027c0280 = saved_gfx;
+    screen_contexts.data_027c0280 = saved_gfx;
 }
 
 bool is_two_front(const BattleState& state)
@@ -494,11 +494,11 @@ void func_020ddb38()
 {
     BattleState& state = battle();
     state.map_header_ptr->next_weather = static_cast<uint8_t>(Weather_PickNext());
-    uint32_t random = gRngState;
+    uint32_t random = hw_rng.gRngState;
     if (uint8_t* record = rules_hooks().PortRetailAi_TurnRecord(); record != nullptr)
         for (uint32_t byte = 0; byte < 4; ++byte)
             record[kCpuTurnRecordRandom + byte] = static_cast<uint8_t>(random >> (8 * byte));
-    if (gLinkPlay == 0 && is_player(state.current_player)) {
+    if (startup_records.gLinkPlay == 0 && is_player(state.current_player)) {
         PlayerRecord& record = state.players_ptr[state.current_player];
         record.saved_cursor_x = static_cast<uint8_t>(state.cursor_x);
         record.saved_cursor_y = static_cast<uint8_t>(state.cursor_y);
@@ -640,7 +640,7 @@ int32_t Unit_Rearm(UnitRecord* unit, uint32_t charge)
     uint32_t type = unit->type;
     int32_t step = shown_hp(*unit);
     if (charge != 0)
-        step *= type < kUnitTypeCount ? Ov000_gUnitStats[type].rearm_cost_per_hp : 0;
+        step *= type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].rearm_cost_per_hp : 0;
     return fill_steps(unit_ammo(*unit), max_ammo(type), step, charge, [unit](uint32_t ammo) { set_ammo(*unit, ammo); });
 }
 
@@ -687,7 +687,7 @@ int Unit_BurnDailyFuel(UnitRecord* unit)
     fuel = static_cast<uint32_t>(burn) >= fuel ? 0 : fuel - static_cast<uint32_t>(burn);
     unit->fuel = static_cast<uint8_t>((unit->fuel & ~kFuelMask) | fuel);
     return fuel == 0 && unit->type < kUnitTypeCount
-            && (Ov000_gUnitStats[unit->type].kind_flags & kCrashOrSinkFlags) != 0
+            && (presentation_tables.Ov000_gUnitStats[unit->type].kind_flags & kCrashOrSinkFlags) != 0
         ? 1
         : 0;
 }
@@ -729,7 +729,7 @@ int32_t Player_GetAirFuelChange(uint32_t player, uint32_t type)
 {
     if (!is_player(player) || type >= kUnitTypeCount)
         return 0;
-    uint8_t category = Ov000_gUnitStats[type].unit_class;
+    uint8_t category = presentation_tables.Ov000_gUnitStats[type].unit_class;
     bool air = category == kCategoryAirA || category == kCategoryAirB;
     return air && CheckSkillsEquipped(commanding_skills(player), kSkillAirFuel) != 0 ? -kAirFuelSaving : 0;
 }

@@ -47,13 +47,16 @@ constexpr int32_t kNoDistance = 9999;
 // The battle state of front 0 or 1 (the main context's slots are never crossed).
 BattleState& front(uint32_t which)
 {
-    return *data_027c0288[0]->battle[which & 1u];
+    return *screen_contexts.data_027c0288[0]->battle[which & 1u];
 }
 
 // The front whose state is current: 1 when the current battle state is front 1's, else 0.
 uint32_t this_front()
 {
-    return data_027c0288[0] != nullptr && port_current_battle() == data_027c0288[0]->battle[1] ? 1u : 0u;
+    return screen_contexts.data_027c0288[0] != nullptr
+            && port_current_battle() == screen_contexts.data_027c0288[0]->battle[1]
+        ? 1u
+        : 0u;
 }
 
 bool finished(const BattleState& state)
@@ -66,15 +69,15 @@ class FrontScope {
 public:
     explicit FrontScope(uint32_t which)
         : saved_(current_context())
-        , saved_gfx_(data_027c0280)
+        , saved_gfx_(screen_contexts.data_027c0280)
     {
         uint32_t current = current_front();
-        Screen_SetCurrentBoth(data_027c0288[which == 0 ? current : 1 - current]);
+        Screen_SetCurrentBoth(screen_contexts.data_027c0288[which == 0 ? current : 1 - current]);
     }
     ~FrontScope()
     {
         Screen_SetCurrent(saved_);
-        data_027c0280 = saved_gfx_;
+        screen_contexts.data_027c0280 = saved_gfx_;
     }
     FrontScope(const FrontScope&) = delete;
     FrontScope& operator=(const FrontScope&) = delete;
@@ -89,7 +92,7 @@ private:
 void show(uint32_t which)
 {
     set_current_front(which);
-    Screen_SetCurrentBoth(data_027c0288[0]);
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[0]);
     CurrentPlayer_SyncState();
     units_state.port_player_ui_dirty = 1;
     rules_hooks().port_corner_panel_reset();
@@ -189,7 +192,7 @@ int Map_IsThisMapsTurn()
 {
     uint32_t which = this_front();
     const BattleState& state = battle();
-    if (state.rules.linked_map_id == 0 || data_027c0288[0] == nullptr || finished(front(1)))
+    if (state.rules.linked_map_id == 0 || screen_contexts.data_027c0288[0] == nullptr || finished(front(1)))
         return which == 0 ? 1 : 0;
     uint32_t day0 = front(0).day;
     uint32_t day1 = front(1).day;
@@ -200,7 +203,7 @@ int Map_IsThisMapsTurn()
 
 int port_two_front_begin()
 {
-    if (data_027c0288[0] == nullptr || front(0).rules.two_front == 0 || front(1).rules.two_front == 0)
+    if (screen_contexts.data_027c0288[0] == nullptr || front(0).rules.two_front == 0 || front(1).rules.two_front == 0)
         return 0;
     port_two_front_reset();
     uint32_t remembered = current_front();
@@ -273,7 +276,7 @@ int port_two_front_resolve()
     if (two_front_state.enabled == 0 || port_two_front_busy() != 0)
         return 0;
     if (port_match_front_finished(0) != 0) {
-        if (current_front() != 0 || current_context() != data_027c0288[0])
+        if (current_front() != 0 || current_context() != screen_contexts.data_027c0288[0])
             show(0);
         front(0).map_header_ptr->front_finished = 1;
         return 1;
@@ -394,8 +397,9 @@ int cargo_tree(uint32_t slot, uint32_t player, uint32_t depth, uint8_t* visited)
 
 int port_cross_front_can_transfer(uint32_t slot, int32_t x, int32_t y)
 {
-    if (data_027c0288[0] == nullptr || current_front() != 0 || current_context() != data_027c0288[0]
-        || port_current_battle() != &front(0) || slot == 0 || slot >= kUnitSlotCount)
+    if (screen_contexts.data_027c0288[0] == nullptr || current_front() != 0
+        || current_context() != screen_contexts.data_027c0288[0] || port_current_battle() != &front(0) || slot == 0
+        || slot >= kUnitSlotCount)
         return 0;
     BattleState& state = front(0);
     uint32_t cell;
@@ -432,7 +436,7 @@ int port_cross_front_can_transfer(uint32_t slot, int32_t x, int32_t y)
 
 int port_cross_front_transfer(uint32_t slot)
 {
-    if (slot == 0 || slot >= kUnitSlotCount || data_027c0288[0] == nullptr)
+    if (slot == 0 || slot >= kUnitSlotCount || screen_contexts.data_027c0288[0] == nullptr)
         return 0;
     BattleState& state = front(0);
     UnitRecord* unit = &state.units_ptr[slot];
@@ -452,7 +456,7 @@ int port_cross_front_transfer(uint32_t slot)
 
 int port_cross_front_set_ai(uint32_t player, uint32_t mode)
 {
-    if (!is_player(player) || mode > 3 || data_027c0288[0] == nullptr)
+    if (!is_player(player) || mode > 3 || screen_contexts.data_027c0288[0] == nullptr)
         return 0;
     front(0).players_ptr[player].computer_mode = static_cast<uint8_t>(mode);
     front(1).players_ptr[player].computer_mode = static_cast<uint8_t>(mode);
@@ -522,13 +526,13 @@ int Unit_LacksOtherMapSlots(const UnitRecord* unit)
 int Map_CanSendToOtherMapFrom(uint32_t, int32_t x, int32_t y)
 {
     const BattleState& state = battle();
-    if (state.rules.linked_map_id == 0 || data_027c0288[0] == nullptr || finished(front(1))
-        || current_context() != data_027c0288[0])
+    if (state.rules.linked_map_id == 0 || screen_contexts.data_027c0288[0] == nullptr || finished(front(1))
+        || current_context() != screen_contexts.data_027c0288[0])
         return 0;
     if (state.rules.transfer_rule != 0) {
         const UnitRecord* unit = state.acting_unit;
         return unit != nullptr && unit->type < kUnitTypeCount
-                && Ov000_gUnitStats[unit->type].unit_class == kCategoryTransferAnywhere
+                && presentation_tables.Ov000_gUnitStats[unit->type].unit_class == kCategoryTransferAnywhere
             ? 1
             : 0;
     }

@@ -56,7 +56,7 @@ constexpr uint16_t kOwnerCodesEnd = 0xFFFF;
 BattleState* front_state(uint32_t front)
 {
     uint32_t current = current_front();
-    ScreenContext* context = data_027c0288[front == 0 ? current : 1 - current];
+    ScreenContext* context = screen_contexts.data_027c0288[front == 0 ? current : 1 - current];
     if (context == nullptr)
         return port_current_battle();
     return context->battle[current];
@@ -88,8 +88,8 @@ UnitRecord* Unit_Init(UnitRecord* unit, uint32_t type)
     uint32_t ammo = 0;
     uint32_t fuel = 0;
     if (type < kUnitTypeCount) {
-        ammo = Ov000_gUnitStats[type].max_ammo & 0x0Fu;
-        fuel = Ov000_gUnitStats[type].max_fuel & kFuelMask;
+        ammo = presentation_tables.Ov000_gUnitStats[type].max_ammo & 0x0Fu;
+        fuel = presentation_tables.Ov000_gUnitStats[type].max_fuel & kFuelMask;
     }
     unit->type = static_cast<uint8_t>(type);
     unit->flags = 0;
@@ -376,10 +376,10 @@ int32_t Unit_GetTerrainStars(uint32_t player, uint32_t type, uint32_t kind)
 {
     if (type >= kUnitTypeCount || kind >= kTerrainKindCount)
         return 0;
-    if (type != 0 && Ov000_gUnitStats[type].kind_flags == kNoTerrainStarsFlags)
+    if (type != 0 && presentation_tables.Ov000_gUnitStats[type].kind_flags == kNoTerrainStarsFlags)
         return 0;
     const BattleState& state = battle();
-    int64_t stars = static_cast<int64_t>(Ov000_gTerrainStats[kind].defence_stars) * 10;
+    int64_t stars = static_cast<int64_t>(presentation_tables.Ov000_gTerrainStats[kind].defence_stars) * 10;
     if (is_player(player)) {
         for (uint32_t other = 1; other <= kPlayerCount; ++other) {
             const PlayerRecord& record = state.players_ptr[other];
@@ -387,7 +387,7 @@ int32_t Unit_GetTerrainStars(uint32_t player, uint32_t type, uint32_t kind)
                 continue;
             uint32_t co = co_id(record.co_slot[0]);
             if (co < kCoCount)
-                stars -= 10 * static_cast<int64_t>(gCoTable[co].levels[0].enemy_terrain_star_cut);
+                stars -= 10 * static_cast<int64_t>(co_tables.gCoTable[co].levels[0].enemy_terrain_star_cut);
         }
     }
     if (stars < 0)
@@ -468,7 +468,7 @@ void Map_CountPlayerProperties()
         }
     }
     Map_ApplySlotFlags();
-    uint8_t rule = data_022a7b80[kSurvivalRuleByte];
+    uint8_t rule = game_records.data_022a7b80[kSurvivalRuleByte];
     if (state.rules.game_kind == GAME_SURVIVAL && (rule == 1 || rule == 4))
         for (uint32_t player = 1; player <= kPlayerCount; ++player)
             if (state.players_ptr[player].controller == kControllerHuman)
@@ -481,7 +481,7 @@ void Map_ApplySlotFlags()
     uint32_t id = state.map_header_ptr->map_id;
     if (id >= kMapHeaderRowCount)
         return;
-    const MapCatalogRow& row = Ov000_gMapHeaders[id];
+    const MapCatalogRow& row = map_tables.Ov000_gMapHeaders[id];
     for (uint32_t player = 1; player <= kPlayerCount; ++player) {
         const uint8_t* bytes = row.headquarters[player - 1];
         if (bytes[0] == 0xFF)

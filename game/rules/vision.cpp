@@ -380,7 +380,8 @@ void VisionGrid_AddArea(int32_t x, int32_t y, int32_t radius, uint32_t grid, uin
                 if (slot == 0)
                     continue;
                 const UnitRecord& unit = state.units_ptr[slot];
-                uint8_t category = unit.type < kUnitTypeCount ? Ov000_gUnitStats[unit.type].unit_class : 0;
+                uint8_t category
+                    = unit.type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[unit.type].unit_class : 0;
                 if (category != kAirCategoryA && category != kAirCategoryB)
                     continue;
                 if (unit.type == kTypeStealth && (unit.flags & kFlagHidden)
@@ -402,7 +403,7 @@ int32_t Player_GetUnitVision(uint32_t player, uint32_t type)
 
 int32_t UnitType_GetVision(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].vision : 0;
+    return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].vision : 0;
 }
 
 int32_t VisionIncrease(uint32_t player)
@@ -416,7 +417,7 @@ int32_t VisionIncrease(uint32_t player)
     uint32_t level = power_state(record);
     // Fixed: a power state of 3 (no such block) or a CO id past the table gives no CO bonus.
     if (state.rules.co_effects_on != 0 && co < kCoCount && level < 3)
-        bonus = gCoTable[co].levels[level].vision;
+        bonus = co_tables.gCoTable[co].levels[level].vision;
     if (Map_IsCoSelectPhase())
         return bonus;
     if (CheckSkillsEquipped(record.skills[0], kSkillVisionPlus1))

@@ -324,7 +324,7 @@ bool battle_save_rules_valid(const uint8_t* record, const BattleSaveCheck& check
     if ((hooks.port_campaign_map(map) != 0) != (game_kind == kGameKindCampaign))
         return false;
     if (game_kind == kGameKindWarRoom) {
-        const uint32_t category = port_battle_map_supported(map) != 0 ? Ov000_gMapHeaders[map].category : 0;
+        const uint32_t category = port_battle_map_supported(map) != 0 ? map_tables.Ov000_gMapHeaders[map].category : 0;
         const bool category_ok
             = category == kBattleSaveWarCategory || (check.retail && category == kBattleSaveWarSecondCategory);
         if (record[kBattleSaveWarOption] > 3 || !category_ok || (!check.retail && hooks.port_war_second_map(map) != 0)
@@ -381,7 +381,7 @@ void battle_save_fill(uint8_t* record)
     std::memcpy(record + bs::kMagic, kBattleSaveMagic, sizeof(kBattleSaveMagic));
     byte_cursor::store_u32le(record + bs::kKind, 3);
     byte_cursor::store_u32le(record + bs::kFileSize, kBattleSaveSize);
-    byte_cursor::store_u32le(record + bs::kRng, gRngState);
+    byte_cursor::store_u32le(record + bs::kRng, hw_rng.gRngState);
     byte_cursor::store_u16le(record + bs::kMapId, state.map_header_ptr->map_id);
     byte_cursor::store_u16le(record + bs::kWidth, state.map_header_ptr->width);
     byte_cursor::store_u16le(record + bs::kHeight, state.map_header_ptr->height);
@@ -395,7 +395,7 @@ void battle_save_fill(uint8_t* record)
         std::memcpy(record + bs::kWeather, weather, sizeof(WeatherState));
     std::memcpy(record + bs::kPlayers, state.players_ptr, sizeof(state.players));
     std::memcpy(record + bs::kSkillSets, powers_state.data_022a72c8, sizeof(powers_state.data_022a72c8));
-    std::memcpy(record + bs::kGameFlags, gGameFlagsLow, sizeof(gGameFlagsLow));
+    std::memcpy(record + bs::kGameFlags, game_records.gGameFlagsLow, sizeof(game_records.gGameFlagsLow));
     std::memcpy(record + bs::kUnits, state.units_ptr, sizeof(state.units));
     std::memcpy(record + bs::kMapObjects, state.map_objects, sizeof(state.map_objects));
     const MapGrid& grid = *state.map_grid_ptr;
@@ -421,7 +421,7 @@ void battle_save_apply(const uint8_t* record)
         std::memcpy(weather, record + bs::kWeather, sizeof(WeatherState));
     port_weather_restore_versus();
     std::memcpy(powers_state.data_022a72c8, record + bs::kSkillSets, sizeof(powers_state.data_022a72c8));
-    std::memcpy(gGameFlagsLow, record + bs::kGameFlags, sizeof(gGameFlagsLow));
+    std::memcpy(game_records.gGameFlagsLow, record + bs::kGameFlags, sizeof(game_records.gGameFlagsLow));
     std::memcpy(state.players_ptr, record + bs::kPlayers, sizeof(state.players));
     std::memcpy(state.units_ptr, record + bs::kUnits, sizeof(state.units));
     std::memcpy(state.map_objects, record + bs::kMapObjects, sizeof(state.map_objects));
@@ -447,7 +447,7 @@ void battle_save_apply(const uint8_t* record)
     state.map_header_ptr->front_finished = 0;
     save_records_state.gPlayRecords[kPlayRecordsCutscenes] = state.rules.battle_animations;
     save_records_state.gPlayRecords[kPlayRecordsBattleMusic] = state.rules.battle_music;
-    gRngState = byte_cursor::load_u32le(record + bs::kRng);
+    hw_rng.gRngState = byte_cursor::load_u32le(record + bs::kRng);
 }
 
 int port_battle_save_write()
@@ -538,7 +538,7 @@ int port_battle_save_load()
     if (map == kBattleSaveSatelliteMap)
         hooks.port_campaign_satellite_restore(
             record[bs::kMissiles], byte_cursor::load_u32le(record.get() + bs::kChargeFrames));
-    gRngState = byte_cursor::load_u32le(record.get() + bs::kRng);
+    hw_rng.gRngState = byte_cursor::load_u32le(record.get() + bs::kRng);
     Map_RebuildUnitTiles();
     hooks.port_cutscene_enable(state->rules.battle_animations != 0 ? 1 : 0);
     if (!(state->rules.game_kind == kGameKindWarRoom && state->rules.co_select_phase != 0))

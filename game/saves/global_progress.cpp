@@ -153,7 +153,7 @@ int port_survival_progress_commit(const uint8_t* record, int active)
         image[kRetailImagePlayRecords + kPlayRecordsSurvivalSuspended] = suspended;
         uint8_t* run = image + kRetailImageSurvivalRun;
         if (active != 0) {
-            std::memcpy(run, data_022a7b80, kSurvivalRunSize);
+            std::memcpy(run, game_records.data_022a7b80, kSurvivalRunSize);
             if (record != nullptr) {
                 std::memcpy(image_battle_record(image, kGlobalSurvivalRecord), record, kRetailBattleRecordSize);
                 byte_cursor::store_u32le(image + kRetailImageBattleMask,

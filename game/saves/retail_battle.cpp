@@ -440,7 +440,7 @@ int restore_retail_battle(const uint8_t* record, int check_only, int hard)
     if (record[0] >= 2 || saved_front > 1 || (saved_front != 0 && linked == 0))
         return 0;
     const bool supported = port_battle_map_supported(map) != 0;
-    const uint32_t category = supported ? Ov000_gMapHeaders[map].category : 0xFFFF;
+    const uint32_t category = supported ? map_tables.Ov000_gMapHeaders[map].category : 0xFFFF;
     bool ok = false;
     if (game_kind == kGameKindCampaign) {
         ok = hooks.port_campaign_map(map) != 0 && port_battle_campaign_second_map(map) == linked;
@@ -523,8 +523,8 @@ int restore_retail_battle(const uint8_t* record, int check_only, int hard)
     for (uint32_t w = 0; w < kSceneWords; ++w)
         two_front_state.scene[w] = byte_cursor::load_u32le(scene_bytes + 4 * w);
     std::memcpy(&data_022977a4, record + rb::kEventState, 12);
-    std::memcpy(gGameFlagsLow, record + rb::kGameFlags, sizeof(gGameFlagsLow));
-    gRngState = byte_cursor::load_u32le(record + rb::kRng);
+    std::memcpy(game_records.gGameFlagsLow, record + rb::kGameFlags, sizeof(game_records.gGameFlagsLow));
+    hw_rng.gRngState = byte_cursor::load_u32le(record + rb::kRng);
     std::memcpy(
         powers_state.data_022a72c8[1], record + rb::kSkillSets, kPlayerCount * sizeof(powers_state.data_022a72c8[0]));
     BattleState& state = *port_current_battle();
@@ -662,8 +662,8 @@ int retail_battle_suspend()
     const BattleState& front0 = data_02183b08;
     const uint32_t map = front0.map_header_ptr->map_id;
     record[rb::kCurrentFront] = static_cast<uint8_t>(saved_front);
-    byte_cursor::store_u32le(record + rb::kRng, gRngState);
-    std::memcpy(record + rb::kGameFlags, gGameFlagsLow, sizeof(gGameFlagsLow));
+    byte_cursor::store_u32le(record + rb::kRng, hw_rng.gRngState);
+    std::memcpy(record + rb::kGameFlags, game_records.gGameFlagsLow, sizeof(game_records.gGameFlagsLow));
     std::memcpy(record + rb::kEventState, &data_022977a4, 12);
     std::memcpy(
         record + rb::kSkillSets, powers_state.data_022a72c8[1], kPlayerCount * sizeof(powers_state.data_022a72c8[0]));

@@ -13,7 +13,7 @@ namespace {
 uint8_t* progress_flag_byte(uint32_t flag)
 {
     if (flag < kGameFlagMidFirst)
-        return &gGameFlagsLow[flag / 8];
+        return &game_records.gGameFlagsLow[flag / 8];
     if (flag < kGameFlagHighFirst)
         return &save_records_state.gGameFlagsMid[(flag - kGameFlagMidFirst) / 8];
     if (flag < kGameFlagCount)

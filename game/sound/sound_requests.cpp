@@ -163,7 +163,7 @@ uint32_t port_unit_show_step(uint32_t type, uint32_t mode)
     if (type >= kUnitTypeCount)
         return 0;
     // The table holds signed speeds.
-    int32_t step = static_cast<int16_t>(port_unit_map_steps[type]);
+    int32_t step = static_cast<int16_t>(battle_art.port_unit_map_steps[type]);
     if (step <= 0)
         return 0;
     return mode == 1 ? static_cast<uint32_t>(step) : static_cast<uint32_t>(step) * 2;
@@ -179,7 +179,7 @@ uint32_t port_unit_audio_sound(uint32_t type, uint32_t cue)
 {
     if (type >= kUnitTypeCount || cue >= kCueKinds)
         return kSoundNone;
-    return port_unit_sounds[type][cue];
+    return battle_art.port_unit_sounds[type][cue];
 }
 
 void port_unit_audio_stop()
@@ -200,7 +200,7 @@ void port_unit_audio_move(const UnitRecord* unit)
         port_audio_loop(kSoundDivedLoop);
         return;
     }
-    uint32_t loop = port_unit_map_sounds[unit->type];
+    uint32_t loop = battle_art.port_unit_map_sounds[unit->type];
     if (loop != 0)
         port_audio_loop(static_cast<int32_t>(loop));
 }
@@ -226,7 +226,7 @@ uint32_t port_unit_audio_map_sound(uint32_t type, uint32_t flags, uint32_t terra
         return kSoundDivedLoop;
     if (type == kTypeFoot || type == kTypeHeavyFoot)
         return map_step_sound(terrain, environment);
-    return port_unit_map_sounds[type];
+    return battle_art.port_unit_map_sounds[type];
 }
 
 void port_unit_audio_battle_move(const UnitRecord* unit)
@@ -234,7 +234,7 @@ void port_unit_audio_battle_move(const UnitRecord* unit)
     end_step_cue();
     if (unit == nullptr || unit->type == 0 || unit->type >= kUnitTypeCount)
         return;
-    if (Ov000_gUnitStats[unit->type].kind_flags == kDomainFoot) {
+    if (presentation_tables.Ov000_gUnitStats[unit->type].kind_flags == kDomainFoot) {
         uint32_t terrain = 0;
         // Fixed: a unit outside the map (or no battle) takes the entry of the kinds without one (0).
         uint32_t entry = terrain_at(unit->x, unit->y, &terrain) ? kCutsceneSteps[terrain & kTerrainKindMask] : 0;
@@ -243,7 +243,7 @@ void port_unit_audio_battle_move(const UnitRecord* unit)
         sound_requests_state.cue_frame = 0;
         return;
     }
-    uint32_t loop = port_unit_sounds[unit->type][kCueMove];
+    uint32_t loop = battle_art.port_unit_sounds[unit->type][kCueMove];
     if (loop != kSoundNone)
         port_audio_loop(static_cast<int32_t>(loop));
 }
@@ -254,12 +254,12 @@ void port_unit_audio_tick()
         return;
     ++sound_requests_state.cue_frame;
     if (sound_requests_state.cue_index >= kCutsceneCueSize
-        || sound_requests_state.cue_frame != port_unit_cue_lengths[sound_requests_state.cue_index])
+        || sound_requests_state.cue_frame != battle_art.port_unit_cue_lengths[sound_requests_state.cue_index])
         return;
     Sound_PlaySe(sound_requests_state.step_sound);
     sound_requests_state.cue_frame = 0;
     ++sound_requests_state.cue_index;
     if (sound_requests_state.cue_index >= kCutsceneCueSize
-        || port_unit_cue_lengths[sound_requests_state.cue_index] == 0)
+        || battle_art.port_unit_cue_lengths[sound_requests_state.cue_index] == 0)
         sound_requests_state.cue_index = 0;
 }

@@ -65,7 +65,7 @@ void zero_block(CommandersBuilder& commanders, uint32_t block)
 bool bind_files(const RulesDataFiles& files)
 {
     const Bytes& payload = files.commanders.payload();
-    if (native_commanders::bind_payload(payload.data(), payload.size(), gCoTable) != 1)
+    if (native_commanders::bind_payload(payload.data(), payload.size(), co_tables.gCoTable) != 1)
         return false;
     const Bytes& area = files.presentation.record("unit_terrain_bytes");
     if (area.size() != sizeof(unit_terrain_bytes))

@@ -13,16 +13,24 @@ namespace {
 // Thrown by a fault inside a guarded step and caught by its guard. It carries nothing: the latch holds the text.
 struct FaultUnwind { };
 
-// The latch of the current runtime.
-FaultLatch* current_latch = nullptr;
-// 1 while a guarded step runs.
-int fault_guard = 0;
-// The open diagnostic log, or nullptr.
-std::FILE* diagnostic_log = nullptr;
-// Whether the close-at-exit function has been registered.
-bool close_registered = false;
-// The last line given to the log (cut to the report line's length), kept while the log is closed too.
-char last_line[kReportLineCapacity] = "";
+// The fault latch's state, returned to this by port_fault_latch_reset (which closes the log first).
+struct FaultLatchState {
+    // The latch of the current runtime.
+    FaultLatch* current_latch = nullptr;
+    // 1 while a guarded step runs.
+    int fault_guard = 0;
+    // The open diagnostic log, or nullptr.
+    std::FILE* diagnostic_log = nullptr;
+    // The last line given to the log (cut to the report line's length), kept while the log is closed too.
+    char last_line[kReportLineCapacity] = "";
+};
+FaultLatchState fault_latch;
+
+// Whether the close-at-exit function has been registered: the registration lasts the process, so no reset clears it.
+struct FaultLatchExitState {
+    bool close_registered = false;
+};
+FaultLatchExitState fault_latch_exit;
 
 void close_log_at_exit()
 {
@@ -68,16 +76,17 @@ __attribute__((format(printf, 1, 0)))
 #endif
 void latch_formatted(const char* format, va_list args)
 {
-    if (!latch_into(current_latch, format, args))
+    if (!latch_into(fault_latch.current_latch, format, args))
         return;
-    port_diagnostic("Runtime fault: %s (opcode %d)", current_latch->text != nullptr ? current_latch->text : "(null)",
-        static_cast<int>(current_latch->opcode));
+    port_diagnostic("Runtime fault: %s (opcode %d)",
+        fault_latch.current_latch->text != nullptr ? fault_latch.current_latch->text : "(null)",
+        static_cast<int>(fault_latch.current_latch->opcode));
 }
 
 // Leaves a guarded step by unwinding to its guard; outside one answers 0.
 int leave_step()
 {
-    if (fault_guard != 0)
+    if (fault_latch.fault_guard != 0)
         throw FaultUnwind {};
     return 0;
 }
@@ -86,12 +95,12 @@ int leave_step()
 
 void port_fault_set_current(FaultLatch* latch)
 {
-    current_latch = latch;
+    fault_latch.current_latch = latch;
 }
 
 FaultLatch* port_fault_current()
 {
-    return current_latch;
+    return fault_latch.current_latch;
 }
 
 int port_task_fault(const char* format, ...)
@@ -105,8 +114,8 @@ int port_task_fault(const char* format, ...)
 
 int port_task_fault_opcode(int16_t opcode, const char* format, ...)
 {
-    if (current_latch != nullptr && current_latch->flag == 0)
-        current_latch->opcode = opcode;
+    if (fault_latch.current_latch != nullptr && fault_latch.current_latch->flag == 0)
+        fault_latch.current_latch->opcode = opcode;
     va_list args;
     va_start(args, format);
     latch_formatted(format, args);
@@ -116,16 +125,16 @@ int port_task_fault_opcode(int16_t opcode, const char* format, ...)
 
 int port_task_fault_survived(const char* format, ...)
 {
-    if (current_latch != nullptr && current_latch->survived != 0)
+    if (fault_latch.current_latch != nullptr && fault_latch.current_latch->survived != 0)
         return 0;
     char own[kFaultTextCapacity];
-    char* text = current_latch != nullptr ? current_latch->survived_text : own;
+    char* text = fault_latch.current_latch != nullptr ? fault_latch.current_latch->survived_text : own;
     va_list args;
     va_start(args, format);
     format_fault(text, format, args);
     va_end(args);
-    if (current_latch != nullptr)
-        current_latch->survived = 1;
+    if (fault_latch.current_latch != nullptr)
+        fault_latch.current_latch->survived = 1;
     port_report_line(1, "Runtime fault: %s (the game goes on)", text);
     return 0;
 }
@@ -167,16 +176,16 @@ int port_missing_reached(const char* handheld_name)
 
 int port_fault_guarded(FaultLatch* latch, void (*fn)(void*), void* context)
 {
-    current_latch = latch;
+    fault_latch.current_latch = latch;
     try {
-        fault_guard = 1;
+        fault_latch.fault_guard = 1;
         fn(context);
-        fault_guard = 0;
+        fault_latch.fault_guard = 0;
     } catch (const FaultUnwind&) {
-        fault_guard = 0;
+        fault_latch.fault_guard = 0;
         return -1;
     } catch (...) {
-        fault_guard = 0;
+        fault_latch.fault_guard = 0;
         throw;
     }
     return latch != nullptr && latch->flag != 0 ? -1 : 0;
@@ -184,32 +193,30 @@ int port_fault_guarded(FaultLatch* latch, void (*fn)(void*), void* context)
 
 int port_fault_guard_active()
 {
-    return fault_guard;
+    return fault_latch.fault_guard;
 }
 
 int port_diagnostic_open(const char* path)
 {
-    if (diagnostic_log != nullptr)
+    if (fault_latch.diagnostic_log != nullptr)
         return 0;
-    diagnostic_log = platform::open_file(path, "w");
-    if (diagnostic_log == nullptr)
+    fault_latch.diagnostic_log = platform::open_file(path, "w");
+    if (fault_latch.diagnostic_log == nullptr)
         return -1;
-    if (!close_registered) {
+    if (!fault_latch_exit.close_registered) {
         if (std::atexit(close_log_at_exit) != 0) {
             port_diagnostic_close();
             return -1;
         }
-        close_registered = true;
+        fault_latch_exit.close_registered = true;
     }
     return 0;
 }
 
 void port_fault_latch_reset()
 {
-    current_latch = nullptr;
-    fault_guard = 0;
-    last_line[0] = '\0';
     port_diagnostic_close();
+    fault_latch = FaultLatchState {};
 }
 KEST_MODULE_RESET(Base, port_fault_latch_reset)
 
@@ -219,24 +226,24 @@ void port_diagnostic(const char* format, ...)
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    std::vsnprintf(last_line, sizeof(last_line), format, copy);
+    std::vsnprintf(fault_latch.last_line, sizeof(fault_latch.last_line), format, copy);
     va_end(copy);
-    if (diagnostic_log != nullptr) {
-        std::vfprintf(diagnostic_log, format, args);
-        std::fputc('\n', diagnostic_log);
-        std::fflush(diagnostic_log);
+    if (fault_latch.diagnostic_log != nullptr) {
+        std::vfprintf(fault_latch.diagnostic_log, format, args);
+        std::fputc('\n', fault_latch.diagnostic_log);
+        std::fflush(fault_latch.diagnostic_log);
     }
     va_end(args);
 }
 
 const char* port_diagnostic_last()
 {
-    return last_line;
+    return fault_latch.last_line;
 }
 
 void port_diagnostic_forget()
 {
-    last_line[0] = '\0';
+    fault_latch.last_line[0] = '\0';
 }
 
 void port_report_line(int console, const char* format, ...)
@@ -253,8 +260,8 @@ void port_report_line(int console, const char* format, ...)
 
 void port_diagnostic_close()
 {
-    if (diagnostic_log != nullptr) {
-        std::fclose(diagnostic_log);
-        diagnostic_log = nullptr;
+    if (fault_latch.diagnostic_log != nullptr) {
+        std::fclose(fault_latch.diagnostic_log);
+        fault_latch.diagnostic_log = nullptr;
     }
 }

@@ -45,25 +45,25 @@ int32_t _s32_div_f(int32_t a, int32_t b)
     return b == 0 ? a : HwDiv32(a, b);
 }
 
-uint32_t gRngState = 0;
+RngState hw_rng;
 
 uint32_t Rng_Next()
 {
-    const uint32_t quad = gRngState * 4u;
-    gRngState = ((quad + 3u) * (quad + 2u)) >> 2;
-    return gRngState;
+    const uint32_t quad = hw_rng.gRngState * 4u;
+    hw_rng.gRngState = ((quad + 3u) * (quad + 2u)) >> 2;
+    return hw_rng.gRngState;
 }
 
 void Rng_SetState(uint32_t s)
 {
-    gRngState = s;
+    hw_rng.gRngState = s;
 }
 
 uint32_t Rng_NextMixed()
 {
     const uint32_t value = Rng_Next();
-    gRngState = value + ((value >> 1) & 1u);
-    return gRngState;
+    hw_rng.gRngState = value + ((value >> 1) & 1u);
+    return hw_rng.gRngState;
 }
 
 int32_t Rng_Range(int32_t lo, int32_t hi)
@@ -91,7 +91,7 @@ int32_t Rng_RollTier(uint32_t a, uint32_t b, uint32_t c)
 
 void port_rng_reset()
 {
-    gRngState = 0;
+    hw_rng = RngState {};
 }
 KEST_MODULE_RESET(Base, port_rng_reset)
 

@@ -40,9 +40,13 @@ int32_t _s32_div_f(int32_t a, int32_t b);
 
 // --- Random numbers --------------------------------------------------------------------------------------------
 
-// The generator state, zero at program start. Written only by Rng_Next, Rng_SetState and Rng_NextMixed (and
-// port_rng_reset); battle suspends and the computer player's action records save and restore it.
-extern uint32_t gRngState;
+// The random generator's record, cleared by port_rng_reset.
+struct RngState {
+    // The generator state, zero at program start. Written only by Rng_Next, Rng_SetState and Rng_NextMixed (and
+    // port_rng_reset); battle suspends and the computer player's action records save and restore it.
+    uint32_t gRngState = 0;
+};
+extern RngState hw_rng;
 
 // Advances the state to ((4s + 3) * (4s + 2) mod 2^32) >> 2 and returns it (always below 2^30).
 uint32_t Rng_Next();

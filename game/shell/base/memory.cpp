@@ -20,32 +20,40 @@ void c_release(void* pointer)
 
 // The C heap, the default beneath the registry.
 const PortHeap kCHeap = { c_allocate, c_release };
-// The heap in use.
-PortHeap heap = kCHeap;
-// Owned heap blocks; taken in index order, free when the pointer is null.
-MemoryBlock blocks[kMemoryBlockCount] = {};
-// Read-only source areas, filled in order; never freed here.
-MemoryBlock blobs[kMemoryBlobCount] = {};
-// Blobs in use (0..16).
-uint64_t blob_count = 0;
+// The heap in use: a binding (port_memory_set_heap), which port_memory_reset leaves in place.
+struct MemoryHeapState {
+    PortHeap heap = kCHeap;
+};
+MemoryHeapState memory_heap;
+
+// The registry, emptied by port_memory_reset (which frees the blocks first).
+struct MemoryState {
+    // Owned heap blocks; taken in index order, free when the pointer is null.
+    MemoryBlock blocks[kMemoryBlockCount] = {};
+    // Read-only source areas, filled in order; never freed here.
+    MemoryBlock blobs[kMemoryBlobCount] = {};
+    // Blobs in use (0..16).
+    uint64_t blob_count = 0;
+};
+MemoryState memory;
 
 } // namespace
 
 uint64_t port_memory_blob_length_from(const void* source)
 {
     const auto at = reinterpret_cast<uintptr_t>(source);
-    for (uint64_t i = blob_count; i-- > 0;) {
-        const auto start = reinterpret_cast<uintptr_t>(blobs[i].pointer);
+    for (uint64_t i = memory.blob_count; i-- > 0;) {
+        const auto start = reinterpret_cast<uintptr_t>(memory.blobs[i].pointer);
         // Written as a difference so that a blob reaching the end of the address space cannot wrap.
-        if (at >= start && at - start < blobs[i].size)
-            return blobs[i].size - (at - start);
+        if (at >= start && at - start < memory.blobs[i].size)
+            return memory.blobs[i].size - (at - start);
     }
     return 0;
 }
 
 uint64_t port_memory_block_size_at(const void* pointer)
 {
-    for (const MemoryBlock& block : blocks)
+    for (const MemoryBlock& block : memory.blocks)
         if (block.pointer != nullptr && block.pointer == pointer)
             return block.size;
     return 0;
@@ -58,10 +66,10 @@ void* Mem_Alloc(uint32_t size)
         port_task_fault("invalid native allocation size");
         return nullptr;
     }
-    for (MemoryBlock& block : blocks) {
+    for (MemoryBlock& block : memory.blocks) {
         if (block.pointer != nullptr)
             continue;
-        void* pointer = heap.allocate(size);
+        void* pointer = memory_heap.heap.allocate(size);
         if (pointer == nullptr) {
             port_diagnostic("Mem_Alloc: the heap refused %u bytes", size);
             port_task_fault("native allocation failed");
@@ -79,9 +87,9 @@ void Mem_Free(void* pointer)
 {
     if (pointer == nullptr)
         return;
-    for (MemoryBlock& block : blocks) {
+    for (MemoryBlock& block : memory.blocks) {
         if (block.pointer == pointer) {
-            heap.release(pointer);
+            memory_heap.heap.release(pointer);
             block = MemoryBlock {};
             return;
         }
@@ -91,42 +99,38 @@ void Mem_Free(void* pointer)
 
 uint64_t port_memory_blob(const void* pointer, uint64_t length)
 {
-    if (pointer == nullptr || length == 0 || blob_count >= kMemoryBlobCount) {
-        if (blob_count >= kMemoryBlobCount)
+    if (pointer == nullptr || length == 0 || memory.blob_count >= kMemoryBlobCount) {
+        if (memory.blob_count >= kMemoryBlobCount)
             port_diagnostic("port_memory_blob: all %u blobs are registered", static_cast<unsigned>(kMemoryBlobCount));
         else
             port_diagnostic("port_memory_blob: %s", pointer == nullptr ? "no pointer" : "zero length");
         port_task_fault("invalid native memory blob");
         return 0;
     }
-    blobs[blob_count] = MemoryBlock { const_cast<void*>(pointer), length };
-    return ++blob_count;
+    memory.blobs[memory.blob_count] = MemoryBlock { const_cast<void*>(pointer), length };
+    return ++memory.blob_count;
 }
 
 void port_memory_reset()
 {
-    for (MemoryBlock& block : blocks) {
+    for (const MemoryBlock& block : memory.blocks)
         if (block.pointer != nullptr)
-            heap.release(block.pointer);
-        block = MemoryBlock {};
-    }
-    for (MemoryBlock& blob : blobs)
-        blob = MemoryBlock {};
-    blob_count = 0;
+            memory_heap.heap.release(block.pointer);
+    memory = MemoryState {};
 }
 KEST_MODULE_RESET(Memory, port_memory_reset)
 
 const MemoryBlock* port_memory_blocks()
 {
-    return blocks;
+    return memory.blocks;
 }
 
 void port_memory_set_heap(const PortHeap* replacement)
 {
-    heap = replacement != nullptr ? *replacement : kCHeap;
+    memory_heap.heap = replacement != nullptr ? *replacement : kCHeap;
 }
 
 const PortHeap& port_memory_heap()
 {
-    return heap;
+    return memory_heap.heap;
 }

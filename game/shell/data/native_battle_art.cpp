@@ -14,27 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-char land_tiles[4][kLandNameSize];
-char land_flat[4][kLandNameSize];
-char land_pal[4][kLandNameSize];
-char land_bg_pal[4][kLandNameSize];
-uint16_t land_owner_palettes[192];
-
-uint8_t port_battle_data[kCutsceneImageSize];
-uint32_t port_unit_sounds[27][6];
-uint8_t port_unit_cue_lengths[kCutsceneCueSize];
-
-uint8_t factory_pictures[kUnitTypeCount][kFactoryPicturesPerType][kFactoryPictureSize];
-char move_files[kUnitTypeCount][kFactoryMoveFilesPerType][kFactoryMoveFileSize];
-uint16_t port_unit_map_steps[kUnitTypeCount];
-uint16_t port_unit_map_sounds[kUnitTypeCount];
-uint16_t port_unit_map_cargo_sounds[kUnitTypeCount];
-uint8_t info_production_frame[868];
-uint8_t info_small_font[2048];
-uint32_t factory_icon_palettes[48];
-uint8_t factory_targets[kUnitTypeCount][kFactoryTargetRowSize];
-uint8_t factory_move_icons[28];
-FactoryIcon factory_icons[kFactoryIconCount];
+BattleArtState battle_art;
 
 #define KEST_FIELD_TABLE(name, type, dims, bytes) type name dims;
 #include "game/shell/data/native_field_tables.inc"
@@ -90,25 +70,29 @@ struct FactorySection {
 
 // The fixed sections of the factory payload, in order.
 constexpr FactorySection kFactorySections[] = {
-    { kFactoryPicturesOffset, factory_pictures, sizeof(factory_pictures), 1 },
-    { kFactoryMoveFilesOffset, move_files, sizeof(move_files), 1 },
-    { kFactoryMapStepsOffset, port_unit_map_steps, sizeof(port_unit_map_steps), 2 },
-    { kFactoryMapSoundsOffset, port_unit_map_sounds, sizeof(port_unit_map_sounds), 2 },
-    { kFactoryCargoSoundsOffset, port_unit_map_cargo_sounds, sizeof(port_unit_map_cargo_sounds), 2 },
-    { kFactoryProductionFrameOffset, info_production_frame, sizeof(info_production_frame), 1 },
-    { kFactorySmallFontOffset, info_small_font, sizeof(info_small_font), 1 },
-    { kFactoryIconPalettesOffset, factory_icon_palettes, sizeof(factory_icon_palettes), 4 },
-    { kFactoryTargetsOffset, factory_targets, sizeof(factory_targets), 1 },
-    { kFactoryMoveIconsOffset, factory_move_icons, sizeof(factory_move_icons), 1 },
+    { kFactoryPicturesOffset, battle_art.factory_pictures, sizeof(battle_art.factory_pictures), 1 },
+    { kFactoryMoveFilesOffset, battle_art.move_files, sizeof(battle_art.move_files), 1 },
+    { kFactoryMapStepsOffset, battle_art.port_unit_map_steps, sizeof(battle_art.port_unit_map_steps), 2 },
+    { kFactoryMapSoundsOffset, battle_art.port_unit_map_sounds, sizeof(battle_art.port_unit_map_sounds), 2 },
+    { kFactoryCargoSoundsOffset, battle_art.port_unit_map_cargo_sounds, sizeof(battle_art.port_unit_map_cargo_sounds),
+        2 },
+    { kFactoryProductionFrameOffset, battle_art.info_production_frame, sizeof(battle_art.info_production_frame), 1 },
+    { kFactorySmallFontOffset, battle_art.info_small_font, sizeof(battle_art.info_small_font), 1 },
+    { kFactoryIconPalettesOffset, battle_art.factory_icon_palettes, sizeof(battle_art.factory_icon_palettes), 4 },
+    { kFactoryTargetsOffset, battle_art.factory_targets, sizeof(battle_art.factory_targets), 1 },
+    { kFactoryMoveIconsOffset, battle_art.factory_move_icons, sizeof(battle_art.factory_move_icons), 1 },
 };
 
-// Set once all five files have been loaded.
-bool artLoaded = false;
-// The factory payload once parsed (kept for a retry and, after success, for the whole run).
-uint8_t* keptFactory = nullptr;
-// The icon entries of the kept factory payload, published into factory_icons by a complete load.
-FactoryIcon keptIcons[kFactoryIconCount];
-
+// The load's own state, cleared by port_native_battle_art_reset (which frees the kept payload first).
+struct BattleArtLoadState {
+    // Set once all five files have been loaded.
+    bool artLoaded = false;
+    // The factory payload once parsed (kept for a retry and, after success, for the whole run).
+    uint8_t* keptFactory = nullptr;
+    // The icon entries of the kept factory payload, published into factory_icons by a complete load.
+    FactoryIcon keptIcons[kFactoryIconCount];
+};
+BattleArtLoadState battle_art_load;
 // Decodes the five 20-byte camera presets.
 void copy_camera_presets(CameraPreset* presets, const uint8_t* from, uint32_t bytes)
 {
@@ -224,7 +208,7 @@ namespace {
 // Reads and parses factory.bin unless a parsed payload is kept already; false after the file's messages.
 bool keep_factory()
 {
-    if (keptFactory != nullptr)
+    if (battle_art_load.keptFactory != nullptr)
         return true;
     uint64_t size = 0;
     uint8_t* payload
@@ -242,8 +226,8 @@ bool keep_factory()
         std::fprintf(stderr, "Native data: factory.bin rejected.\n");
         return false;
     }
-    keptFactory = payload;
-    std::memcpy(keptIcons, parsed->icons, sizeof(keptIcons));
+    battle_art_load.keptFactory = payload;
+    std::memcpy(battle_art_load.keptIcons, parsed->icons, sizeof(battle_art_load.keptIcons));
     return true;
 }
 
@@ -251,7 +235,7 @@ bool keep_factory()
 
 int port_native_battle_art_load()
 {
-    if (artLoaded)
+    if (battle_art_load.artLoaded)
         return 1;
     uint8_t land[kLandPayloadSize];
     if (port_battle_art_read("land.bin", kLandMagic, land, sizeof(land)) == 0)
@@ -282,18 +266,20 @@ int port_native_battle_art_load()
     }
 
     // Every file is valid: fill the tables.
-    byte_cursor::copy_le_elements(land_tiles, land + 0, sizeof(land_tiles), 1);
-    byte_cursor::copy_le_elements(land_flat, land + 40, sizeof(land_flat), 1);
-    byte_cursor::copy_le_elements(land_pal, land + 80, sizeof(land_pal), 1);
-    byte_cursor::copy_le_elements(land_bg_pal, land + 120, sizeof(land_bg_pal), 1);
-    byte_cursor::copy_le_elements(land_owner_palettes, land + 160, sizeof(land_owner_palettes), 2);
-    byte_cursor::copy_le_elements(port_battle_data, cutscene.data(), sizeof(port_battle_data), 1);
+    byte_cursor::copy_le_elements(battle_art.land_tiles, land + 0, sizeof(battle_art.land_tiles), 1);
+    byte_cursor::copy_le_elements(battle_art.land_flat, land + 40, sizeof(battle_art.land_flat), 1);
+    byte_cursor::copy_le_elements(battle_art.land_pal, land + 80, sizeof(battle_art.land_pal), 1);
+    byte_cursor::copy_le_elements(battle_art.land_bg_pal, land + 120, sizeof(battle_art.land_bg_pal), 1);
     byte_cursor::copy_le_elements(
-        port_unit_sounds, cutscene.data() + kCutsceneSoundsOffset, sizeof(port_unit_sounds), 4);
-    byte_cursor::copy_le_elements(port_unit_cue_lengths, cues, sizeof(port_unit_cue_lengths), 1);
+        battle_art.land_owner_palettes, land + 160, sizeof(battle_art.land_owner_palettes), 2);
+    byte_cursor::copy_le_elements(battle_art.port_battle_data, cutscene.data(), sizeof(battle_art.port_battle_data), 1);
+    byte_cursor::copy_le_elements(
+        battle_art.port_unit_sounds, cutscene.data() + kCutsceneSoundsOffset, sizeof(battle_art.port_unit_sounds), 4);
+    byte_cursor::copy_le_elements(battle_art.port_unit_cue_lengths, cues, sizeof(battle_art.port_unit_cue_lengths), 1);
     for (const FactorySection& section : kFactorySections)
-        byte_cursor::copy_le_elements(section.table, keptFactory + section.offset, section.bytes, section.element);
-    std::memcpy(factory_icons, keptIcons, sizeof(factory_icons));
+        byte_cursor::copy_le_elements(
+            section.table, battle_art_load.keptFactory + section.offset, section.bytes, section.element);
+    std::memcpy(battle_art.factory_icons, battle_art_load.keptIcons, sizeof(battle_art.factory_icons));
     uint64_t offset = 0;
     for (const native_battle_art::FieldRecord& record : native_battle_art::kFieldRecords) {
         if (record.element == 0)
@@ -302,27 +288,24 @@ int port_native_battle_art_load()
             byte_cursor::copy_le_elements(record.table, field.data() + offset, record.bytes, record.element);
         offset += record.bytes;
     }
-    artLoaded = true;
+    battle_art_load.artLoaded = true;
     return 1;
 }
 
 void port_native_battle_art_reset()
 {
-    artLoaded = false;
-    std::free(keptFactory);
-    keptFactory = nullptr;
-    for (FactoryIcon& icon : keptIcons)
+    std::free(battle_art_load.keptFactory);
+    battle_art_load = BattleArtLoadState {};
+    for (FactoryIcon& icon : battle_art.factory_icons)
         icon = FactoryIcon {};
-    for (FactoryIcon& icon : factory_icons)
-        icon = FactoryIcon {};
-    std::memset(land_tiles, 0, sizeof(land_tiles));
-    std::memset(land_flat, 0, sizeof(land_flat));
-    std::memset(land_pal, 0, sizeof(land_pal));
-    std::memset(land_bg_pal, 0, sizeof(land_bg_pal));
-    std::memset(land_owner_palettes, 0, sizeof(land_owner_palettes));
-    std::memset(port_battle_data, 0, sizeof(port_battle_data));
-    std::memset(port_unit_sounds, 0, sizeof(port_unit_sounds));
-    std::memset(port_unit_cue_lengths, 0, sizeof(port_unit_cue_lengths));
+    std::memset(battle_art.land_tiles, 0, sizeof(battle_art.land_tiles));
+    std::memset(battle_art.land_flat, 0, sizeof(battle_art.land_flat));
+    std::memset(battle_art.land_pal, 0, sizeof(battle_art.land_pal));
+    std::memset(battle_art.land_bg_pal, 0, sizeof(battle_art.land_bg_pal));
+    std::memset(battle_art.land_owner_palettes, 0, sizeof(battle_art.land_owner_palettes));
+    std::memset(battle_art.port_battle_data, 0, sizeof(battle_art.port_battle_data));
+    std::memset(battle_art.port_unit_sounds, 0, sizeof(battle_art.port_unit_sounds));
+    std::memset(battle_art.port_unit_cue_lengths, 0, sizeof(battle_art.port_unit_cue_lengths));
     for (const FactorySection& section : kFactorySections)
         std::memset(section.table, 0, section.bytes);
     for (const native_battle_art::FieldRecord& record : native_battle_art::kFieldRecords)

@@ -82,30 +82,32 @@ struct FactoryIcon {
     const uint8_t* tiles; // width / 8 x height / 8 tiles of 32 bytes, inside the kept factory payload
 };
 
-// land.bin
-extern char land_tiles[4][kLandNameSize];
-extern char land_flat[4][kLandNameSize];
-extern char land_pal[4][kLandNameSize];
-extern char land_bg_pal[4][kLandNameSize];
-extern uint16_t land_owner_palettes[192];
-
-// cutscene.bin
-extern uint8_t port_battle_data[kCutsceneImageSize];
-extern uint32_t port_unit_sounds[27][6];
-extern uint8_t port_unit_cue_lengths[kCutsceneCueSize];
-
-// factory.bin
-extern uint8_t factory_pictures[kUnitTypeCount][kFactoryPicturesPerType][kFactoryPictureSize];
-extern char move_files[kUnitTypeCount][kFactoryMoveFilesPerType][kFactoryMoveFileSize];
-extern uint16_t port_unit_map_steps[kUnitTypeCount];
-extern uint16_t port_unit_map_sounds[kUnitTypeCount];
-extern uint16_t port_unit_map_cargo_sounds[kUnitTypeCount];
-extern uint8_t info_production_frame[868];
-extern uint8_t info_small_font[2048];
-extern uint32_t factory_icon_palettes[48];
-extern uint8_t factory_targets[kUnitTypeCount][kFactoryTargetRowSize];
-extern uint8_t factory_move_icons[28];
-extern FactoryIcon factory_icons[kFactoryIconCount];
+// The loaded battle art (land.bin, cutscene.bin and factory.bin), cleared by port_native_battle_art_reset.
+struct BattleArtState {
+    // land.bin
+    char land_tiles[4][kLandNameSize] = {};
+    char land_flat[4][kLandNameSize] = {};
+    char land_pal[4][kLandNameSize] = {};
+    char land_bg_pal[4][kLandNameSize] = {};
+    uint16_t land_owner_palettes[192] = {};
+    // cutscene.bin
+    uint8_t port_battle_data[kCutsceneImageSize] = {};
+    uint32_t port_unit_sounds[27][6] = {};
+    uint8_t port_unit_cue_lengths[kCutsceneCueSize] = {};
+    // factory.bin
+    uint8_t factory_pictures[kUnitTypeCount][kFactoryPicturesPerType][kFactoryPictureSize] = {};
+    char move_files[kUnitTypeCount][kFactoryMoveFilesPerType][kFactoryMoveFileSize] = {};
+    uint16_t port_unit_map_steps[kUnitTypeCount] = {};
+    uint16_t port_unit_map_sounds[kUnitTypeCount] = {};
+    uint16_t port_unit_map_cargo_sounds[kUnitTypeCount] = {};
+    uint8_t info_production_frame[868] = {};
+    uint8_t info_small_font[2048] = {};
+    uint32_t factory_icon_palettes[48] = {};
+    uint8_t factory_targets[kUnitTypeCount][kFactoryTargetRowSize] = {};
+    uint8_t factory_move_icons[28] = {};
+    FactoryIcon factory_icons[kFactoryIconCount] = {};
+};
+extern BattleArtState battle_art;
 
 // field_v3.bin
 #define KEST_FIELD_TABLE(name, type, dims, bytes) extern type name dims;

@@ -25,15 +25,16 @@ constexpr uint32_t kCoIdMask = 0x7F;
 
 } // namespace
 
-CoRecord gCoTable[kCoCount];
-uint8_t Ov000_gNoBoost[32];
-uint8_t data_0216e03c[32];
+CoTablesState co_tables;
 
 namespace {
 
-// Set once commander_rules.bin has been loaded completely.
-bool commandersLoaded = false;
-
+// Whether the commanders are loaded, cleared by port_native_commanders_reset.
+struct NativeCommandersState {
+    // Set once commander_rules.bin has been loaded completely.
+    bool commandersLoaded = false;
+};
+NativeCommandersState native_commanders_load;
 } // namespace
 
 int32_t port_co_unavailable(uint32_t, UnitRecord*)
@@ -108,9 +109,9 @@ namespace native_commanders {
 const uint8_t* bind_data(uint32_t address)
 {
     if (address == kCoNoBoostAddress)
-        return Ov000_gNoBoost;
+        return co_tables.Ov000_gNoBoost;
     if (address == kCo0216e03cAddress)
-        return data_0216e03c;
+        return co_tables.data_0216e03c;
     for (const CoBlockTarget& target : targets)
         if (target.address == address)
             return target.table;
@@ -136,7 +137,7 @@ int bind_payload(const uint8_t* payload, uint64_t length, CoRecord* table)
 
 int port_native_commanders_load()
 {
-    if (commandersLoaded)
+    if (native_commanders_load.commandersLoaded)
         return 1;
     std::vector<uint8_t> payload(kCommanderRulesPayloadSize);
     FixedPayloadReport report {};
@@ -153,9 +154,9 @@ int port_native_commanders_load()
             report.format, report.digest, expected);
         return 0;
     }
-    if (native_commanders::bind_payload(payload.data(), payload.size(), gCoTable) == 0)
+    if (native_commanders::bind_payload(payload.data(), payload.size(), co_tables.gCoTable) == 0)
         return 0;
-    commandersLoaded = true;
+    native_commanders_load.commandersLoaded = true;
     return 1;
 }
 
@@ -165,7 +166,7 @@ uint32_t Co_GetTagStars(uint32_t co, uint32_t partner)
     // Fixed: ids 28..127 have no row; they have no tag partner instead of reading past the table.
     if (row >= kCoCount)
         return 0;
-    for (const CoTagEntry& entry : gCoTable[row].tags)
+    for (const CoTagEntry& entry : co_tables.gCoTable[row].tags)
         if (entry.partner == partner)
             return entry.stars;
     return 0;
@@ -173,12 +174,12 @@ uint32_t Co_GetTagStars(uint32_t co, uint32_t partner)
 
 void port_native_commanders_reset()
 {
-    commandersLoaded = false;
-    for (CoRecord& row : gCoTable)
+    native_commanders_load = NativeCommandersState {};
+    for (CoRecord& row : co_tables.gCoTable)
         row = CoRecord {};
     for (const native_commanders::CoBlockTarget& target : native_commanders::targets)
         std::memset(target.table, 0, target.length);
-    std::memset(Ov000_gNoBoost, 0, sizeof(Ov000_gNoBoost));
-    std::memset(data_0216e03c, 0, sizeof(data_0216e03c));
+    std::memset(co_tables.Ov000_gNoBoost, 0, sizeof(co_tables.Ov000_gNoBoost));
+    std::memset(co_tables.data_0216e03c, 0, sizeof(co_tables.data_0216e03c));
 }
 KEST_MODULE_RESET(Data, port_native_commanders_reset)

@@ -85,12 +85,15 @@ struct CoRecord {
 static_assert(sizeof(CoRecord) == 880);
 static_assert(offsetof(CoRecord, levels) == 208);
 
-// The 28 COs, ids 0..27.
-extern CoRecord gCoTable[kCoCount];
-
-// Program tables bound without a block.
-extern uint8_t Ov000_gNoBoost[32];
-extern uint8_t data_0216e03c[32];
+// The commanders' tables, cleared by port_native_commanders_reset.
+struct CoTablesState {
+    // The 28 COs, ids 0..27.
+    CoRecord gCoTable[kCoCount] = {};
+    // Program tables bound without a block.
+    uint8_t Ov000_gNoBoost[32] = {};
+    uint8_t data_0216e03c[32] = {};
+};
+extern CoTablesState co_tables;
 
 // The program tables of the 135 data blocks, named after their handheld addresses.
 #define KEST_CO_BLOCK(table, address, bytes) extern uint8_t table[bytes];

@@ -14,9 +14,7 @@
 #include <cstring>
 #include <vector>
 
-MapCatalogRow Ov000_gMapHeaders[kMapHeaderRowCount];
-VersusCatalogEntry port_versus_catalog[kVersusCatalogSize];
-uint8_t preview_tiles[kVersusCatalogSize * kCatalogMapMaxCells];
+MapCatalogTablesState map_tables;
 
 namespace {
 
@@ -32,20 +30,30 @@ struct MapCatalogStorage {
     uint8_t co_table[kMapCoTableSize];
     uint8_t tile_attributes[kMapTileAttributeCount];
 };
-MapCatalogStorage maps;
-// Set once the catalog is loaded, and once the Versus catalog is built.
-bool maps_loaded = false;
-bool versus_built = false;
-// Whether a refusal has been printed on standard error since the last reset: every query loads the catalog on
-// first use, so a refused catalog is refused again, with the same reason, on each of them.
-bool refusal_printed = false;
+
+// The catalog's payload, kept for the whole run: port_native_maps_reset leaves it (the maps' blob stays registered).
+struct MapCatalogKeptState {
+    MapCatalogStorage maps;
+};
+MapCatalogKeptState map_catalog_kept;
+
+// Whether the catalog is loaded and built, cleared by port_native_maps_reset.
+struct MapCatalogState {
+    // Set once the catalog is loaded, and once the Versus catalog is built.
+    bool maps_loaded = false;
+    bool versus_built = false;
+    // Whether a refusal has been printed on standard error since the last reset: every query loads the catalog on
+    // first use, so a refused catalog is refused again, with the same reason, on each of them.
+    bool refusal_printed = false;
+};
+MapCatalogState map_catalog;
 
 // Writes why the catalog (or the Versus catalog built from it) is refused to the diagnostic log, and the first
 // such reason since the last reset to standard error.
 #define KEST_CATALOG_REFUSE(...)                                                                                       \
     do {                                                                                                               \
-        port_report_line(!refusal_printed, __VA_ARGS__);                                                               \
-        refusal_printed = true;                                                                                        \
+        port_report_line(!map_catalog.refusal_printed, __VA_ARGS__);                                                   \
+        map_catalog.refusal_printed = true;                                                                            \
     } while (false)
 
 // Handheld row offsets of the fields this module reads itself.
@@ -82,8 +90,8 @@ const uint8_t* bind_area(uint32_t address, uint32_t base, uint32_t size, const u
 // `bind_campaign` the three campaign references stay null.
 bool convert_row(uint32_t id, bool bind_campaign)
 {
-    const uint8_t* raw = maps.rows[id];
-    MapCatalogRow& row = Ov000_gMapHeaders[id];
+    const uint8_t* raw = map_catalog_kept.maps.rows[id];
+    MapCatalogRow& row = map_tables.Ov000_gMapHeaders[id];
     row = MapCatalogRow {};
 
     row.linked_map_id = byte_cursor::load_u16le(raw + 16);
@@ -161,20 +169,26 @@ bool convert_row(uint32_t id, bool bind_campaign)
             bound = row.hint_script = static_cast<const EventCommand*>(port_native_campaign_reference(address, 0));
             break;
         case kRowSmallTable:
-            bound = row.small_table = bind_area(address, kMapSmallTableAddress, kMapSmallTableSize, maps.small_table);
+            bound = row.small_table
+                = bind_area(address, kMapSmallTableAddress, kMapSmallTableSize, map_catalog_kept.maps.small_table);
             break;
         case kRowCoTable:
-            bound = row.co_table = bind_area(address, kMapCoTableAddress, kMapCoTableSize, maps.co_table);
+            bound = row.co_table
+                = bind_area(address, kMapCoTableAddress, kMapCoTableSize, map_catalog_kept.maps.co_table);
             break;
-        case kRowMapData: bound = row.map_data = bind_area(address, kMapAreaAddress, kMapAreaSize, maps.area); break;
+        case kRowMapData:
+            bound = row.map_data = bind_area(address, kMapAreaAddress, kMapAreaSize, map_catalog_kept.maps.area);
+            break;
         case kRowHardMapData:
-            bound = row.hard_map_data = bind_area(address, kMapAreaAddress, kMapAreaSize, maps.area);
+            bound = row.hard_map_data = bind_area(address, kMapAreaAddress, kMapAreaSize, map_catalog_kept.maps.area);
             break;
         case kRowPredeployed:
-            bound = row.predeployed = bind_area(address, kMapListAreaAddress, kMapListAreaSize, maps.lists);
+            bound = row.predeployed
+                = bind_area(address, kMapListAreaAddress, kMapListAreaSize, map_catalog_kept.maps.lists);
             break;
         default:
-            bound = row.hard_predeployed = bind_area(address, kMapListAreaAddress, kMapListAreaSize, maps.lists);
+            bound = row.hard_predeployed
+                = bind_area(address, kMapListAreaAddress, kMapListAreaSize, map_catalog_kept.maps.lists);
             break;
         }
         if (bound == nullptr) {
@@ -192,8 +206,9 @@ bool convert_row(uint32_t id, bool bind_campaign)
     for (const uint8_t* list : lists) {
         const char* problem = nullptr;
         if (list != nullptr
-            && !port_native_predeployed_check(list, static_cast<uint64_t>(maps.lists + kMapListAreaSize - list),
-                kCatalogMapMaxSide, kCatalogMapMaxSide, &problem)) {
+            && !port_native_predeployed_check(list,
+                static_cast<uint64_t>(map_catalog_kept.maps.lists + kMapListAreaSize - list), kCatalogMapMaxSide,
+                kCatalogMapMaxSide, &problem)) {
             KEST_CATALOG_REFUSE("Map catalog: map %u: predeployed units: %s", id, problem);
             return false;
         }
@@ -215,7 +230,7 @@ uint64_t bytes_left(const uint8_t* at, const uint8_t* area, uint64_t size)
 // The bytes from a stream to the end of the compressed map area, or 0 when the pointer is not in it.
 uint64_t area_left(const uint8_t* stream)
 {
-    return bytes_left(stream, maps.area, kMapAreaSize);
+    return bytes_left(stream, map_catalog_kept.maps.area, kMapAreaSize);
 }
 
 // Decodes and checks a stream of the compressed map area.
@@ -228,14 +243,15 @@ bool decode_stream(const uint8_t* stream, uint8_t buffer[kMapDecodeBufferSize], 
 // The handheld row's normal stream for the raw-row queries, or null.
 const uint8_t* raw_map_stream(uint32_t id)
 {
-    return bind_area(byte_cursor::load_u32le(maps.rows[id] + kRowMapData), kMapAreaAddress, kMapAreaSize, maps.area);
+    return bind_area(byte_cursor::load_u32le(map_catalog_kept.maps.rows[id] + kRowMapData), kMapAreaAddress,
+        kMapAreaSize, map_catalog_kept.maps.area);
 }
 
 } // namespace
 
 int port_native_maps_load()
 {
-    if (maps_loaded)
+    if (map_catalog.maps_loaded)
         return 1;
     std::vector<uint8_t> staging(kMapCatalogPayloadSize);
     FixedPayloadReport report { 0, 0, 0 };
@@ -247,10 +263,13 @@ int port_native_maps_load()
         return 0;
     }
     ByteCursor cursor(staging.data(), staging.size());
-    bool copied = cursor.copy(maps.area, sizeof(maps.area)) && cursor.copy(maps.lists, sizeof(maps.lists))
-        && cursor.copy(maps.rows, sizeof(maps.rows)) && cursor.copy(maps.small_table, sizeof(maps.small_table))
-        && cursor.copy(maps.co_table, sizeof(maps.co_table))
-        && cursor.copy(maps.tile_attributes, sizeof(maps.tile_attributes)) && cursor.at_end();
+    bool copied = cursor.copy(map_catalog_kept.maps.area, sizeof(map_catalog_kept.maps.area))
+        && cursor.copy(map_catalog_kept.maps.lists, sizeof(map_catalog_kept.maps.lists))
+        && cursor.copy(map_catalog_kept.maps.rows, sizeof(map_catalog_kept.maps.rows))
+        && cursor.copy(map_catalog_kept.maps.small_table, sizeof(map_catalog_kept.maps.small_table))
+        && cursor.copy(map_catalog_kept.maps.co_table, sizeof(map_catalog_kept.maps.co_table))
+        && cursor.copy(map_catalog_kept.maps.tile_attributes, sizeof(map_catalog_kept.maps.tile_attributes))
+        && cursor.at_end();
     if (!copied)
         return 0;
     // The campaign records are found through the campaign event layout, a value of the settings table. While it
@@ -262,21 +281,19 @@ int port_native_maps_load()
     for (uint32_t id = 1; id <= kMapLastCatalogId; ++id)
         if (id_supported(id) && !convert_row(id, bind_campaign))
             return 0;
-    maps_loaded = true;
+    map_catalog.maps_loaded = true;
     return 1;
 }
 
 void port_native_maps_reset()
 {
-    maps_loaded = false;
-    versus_built = false;
-    refusal_printed = false;
+    map_catalog = MapCatalogState {};
 }
 KEST_MODULE_RESET(Data, port_native_maps_reset)
 
 uint64_t port_native_register_map_tiles()
 {
-    return port_memory_blob(maps.area, kMapAreaSize);
+    return port_memory_blob(map_catalog_kept.maps.area, kMapAreaSize);
 }
 
 int port_battle_map_supported(uint32_t id)
@@ -288,7 +305,7 @@ uint32_t port_battle_map_players(uint32_t id)
 {
     if (!port_battle_map_supported(id))
         return 0;
-    return Ov000_gMapHeaders[id].player_count & 0xFFu;
+    return map_tables.Ov000_gMapHeaders[id].player_count & 0xFFu;
 }
 
 int port_battle_map_size(uint32_t id, uint32_t width, uint32_t height)
@@ -297,7 +314,7 @@ int port_battle_map_size(uint32_t id, uint32_t width, uint32_t height)
         return 0;
     uint8_t buffer[kMapDecodeBufferSize];
     uint32_t w, h;
-    if (!decode_stream(Ov000_gMapHeaders[id].map_data, buffer, &w, &h))
+    if (!decode_stream(map_tables.Ov000_gMapHeaders[id].map_data, buffer, &w, &h))
         return 0;
     return w == width && h == height ? 1 : 0;
 }
@@ -306,7 +323,7 @@ int port_battle_hard_map_size(uint32_t id, uint32_t width, uint32_t height)
 {
     if (id < kMapFirstCampaignId || !port_battle_map_supported(id))
         return 0;
-    const MapCatalogRow& row = Ov000_gMapHeaders[id];
+    const MapCatalogRow& row = map_tables.Ov000_gMapHeaders[id];
     const uint8_t* stream = row.hard_map_data != nullptr ? row.hard_map_data : row.map_data;
     uint8_t buffer[kMapDecodeBufferSize];
     uint32_t w, h;
@@ -321,7 +338,7 @@ int port_campaign_recap_tiles(uint32_t id, int hard, uint16_t* tiles, uint32_t* 
         return 0;
     if (id < kMapFirstCampaignId || !port_battle_map_supported(id))
         return 0;
-    const MapCatalogRow& row = Ov000_gMapHeaders[id];
+    const MapCatalogRow& row = map_tables.Ov000_gMapHeaders[id];
     if (row.category != kMapCategoryCampaign)
         return 0;
     const uint8_t* stream = hard != 0 && row.hard_map_data != nullptr ? row.hard_map_data : row.map_data;
@@ -342,14 +359,14 @@ int port_campaign_recap_tiles(uint32_t id, int hard, uint16_t* tiles, uint32_t* 
 
 int port_versus_catalog_load()
 {
-    if (versus_built)
+    if (map_catalog.versus_built)
         return 1;
     if (!port_native_maps_load())
         return 0;
     uint32_t count = 0;
     for (uint32_t group = 2; group <= 7; ++group) {
         for (uint32_t id = 1; id <= kVersusCatalogSize; ++id) {
-            const MapCatalogRow& row = Ov000_gMapHeaders[id];
+            const MapCatalogRow& row = map_tables.Ov000_gMapHeaders[id];
             uint32_t category = row.category == kMapCategoryVersusLast ? 7u : row.category;
             if (category != group)
                 continue;
@@ -363,15 +380,15 @@ int port_versus_catalog_load()
                 KEST_CATALOG_REFUSE("Map catalog: Versus map %u does not decode to a valid map", id);
                 return 0;
             }
-            VersusCatalogEntry& entry = port_versus_catalog[count];
-            entry.cells = preview_tiles + count * kCatalogMapMaxCells;
+            VersusCatalogEntry& entry = map_tables.port_versus_catalog[count];
+            entry.cells = map_tables.preview_tiles + count * kCatalogMapMaxCells;
             for (uint32_t cell = 0; cell < w * h; ++cell) {
                 uint16_t code = port_native_map_tile(buffer, cell);
                 if (code > kMapMaxTileCode) {
                     KEST_CATALOG_REFUSE("Map catalog: Versus map %u: tile code %u above %u", id, code, kMapMaxTileCode);
                     return 0;
                 }
-                entry.cells[cell] = maps.tile_attributes[code];
+                entry.cells[cell] = map_catalog_kept.maps.tile_attributes[code];
             }
             entry.map_id = id;
             entry.name_text_id = row.name_text_id;
@@ -386,7 +403,7 @@ int port_versus_catalog_load()
         KEST_CATALOG_REFUSE("Map catalog: %u Versus maps, expected %u", count, kVersusCatalogSize);
         return 0;
     }
-    versus_built = true;
+    map_catalog.versus_built = true;
     return 1;
 }
 
@@ -394,7 +411,7 @@ int port_survival_preview(uint32_t id, VersusCatalogEntry* record, uint8_t* buff
 {
     if (record == nullptr || buffer == nullptr || id > kMapLastCatalogId || !port_native_maps_load())
         return 0;
-    const uint8_t* raw = maps.rows[id];
+    const uint8_t* raw = map_catalog_kept.maps.rows[id];
     if (byte_cursor::load_u16le(raw + kRowCategory) != kMapCategorySurvival)
         return 0;
     uint8_t decoded[kMapDecodeBufferSize];
@@ -407,7 +424,7 @@ int port_survival_preview(uint32_t id, VersusCatalogEntry* record, uint8_t* buff
         uint16_t code = port_native_map_tile(decoded, cell);
         if (code > kMapMaxTileCode)
             return 0;
-        buffer[cell] = maps.tile_attributes[code];
+        buffer[cell] = map_catalog_kept.maps.tile_attributes[code];
     }
     *record = VersusCatalogEntry { id, byte_cursor::load_u32le(raw + kRowNameText), w, h, kMapCategorySurvival,
         static_cast<uint32_t>(raw[kRowPlayerCount]), buffer };
@@ -418,7 +435,7 @@ uint32_t port_survival_enemy_co(uint32_t id, uint32_t player, uint32_t which)
 {
     if (id > kMapLastCatalogId || player > kCatalogPlayerCount || which > 1 || !port_native_maps_load())
         return 0;
-    const uint8_t* raw = maps.rows[id];
+    const uint8_t* raw = map_catalog_kept.maps.rows[id];
     if (byte_cursor::load_u16le(raw + kRowCategory) != kMapCategorySurvival)
         return 0;
     return raw[kRowCos + 2 * player + which];
@@ -426,7 +443,7 @@ uint32_t port_survival_enemy_co(uint32_t id, uint32_t player, uint32_t which)
 
 const uint8_t* port_native_map_tile_attributes()
 {
-    return maps.tile_attributes;
+    return map_catalog_kept.maps.tile_attributes;
 }
 
 int port_native_map_decode(
@@ -529,7 +546,7 @@ int port_native_predeployed_check(
 
 int PortNative_ValidatePredeployedUnits(const uint8_t* list, uint32_t width, uint32_t height)
 {
-    uint64_t available = bytes_left(list, maps.lists, kMapListAreaSize);
+    uint64_t available = bytes_left(list, map_catalog_kept.maps.lists, kMapListAreaSize);
     const char* problem = "the list lies outside the map lists";
     if (available == 0 || !port_native_predeployed_check(list, available, width, height, &problem))
         return port_task_fault("invalid native predeployed units on a %ux%u map: %s", width, height, problem);
@@ -540,9 +557,9 @@ const char* port_map_object_graphic(uint32_t id)
 {
     if (id >= kMapHeaderRowCount)
         return "";
-    const uint8_t* name = Ov000_gMapHeaders[id].small_table;
-    const uint8_t* end = maps.small_table + kMapSmallTableSize;
-    if (name == nullptr || name < maps.small_table || name >= end)
+    const uint8_t* name = map_tables.Ov000_gMapHeaders[id].small_table;
+    const uint8_t* end = map_catalog_kept.maps.small_table + kMapSmallTableSize;
+    if (name == nullptr || name < map_catalog_kept.maps.small_table || name >= end)
         return "";
     for (const uint8_t* at = name; at < end; ++at)
         if (*at == 0)

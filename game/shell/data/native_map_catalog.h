@@ -110,9 +110,6 @@ static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, cpu_profile_set) == 
 static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, map_type) == 86);
 static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, army_style) == 236);
 
-// The map header table, indexed by map id.
-extern MapCatalogRow Ov000_gMapHeaders[kMapHeaderRowCount];
-
 // One entry of the Versus catalog (and the record of a Survival preview).
 struct VersusCatalogEntry {
     uint32_t map_id;
@@ -124,9 +121,17 @@ struct VersusCatalogEntry {
     uint8_t* cells; // one terrain attribute byte per cell, in map order
 };
 inline constexpr uint32_t kVersusCatalogSize = 187;
-// The Versus catalog and its terrain previews (entry j's cells are preview_tiles + j x 1,288).
-extern VersusCatalogEntry port_versus_catalog[kVersusCatalogSize];
-extern uint8_t preview_tiles[kVersusCatalogSize * kCatalogMapMaxCells];
+
+// The catalog's tables, written by its load and by the Versus catalog's build; port_native_maps_reset leaves them
+// (the next load and build write them again).
+struct MapCatalogTablesState {
+    // The map header table, indexed by map id.
+    MapCatalogRow Ov000_gMapHeaders[kMapHeaderRowCount] = {};
+    // The Versus catalog and its terrain previews (entry j's cells are preview_tiles + j x 1,288).
+    VersusCatalogEntry port_versus_catalog[kVersusCatalogSize] = {};
+    uint8_t preview_tiles[kVersusCatalogSize * kCatalogMapMaxCells] = {};
+};
+extern MapCatalogTablesState map_tables;
 
 // Loads the catalog on first use: 1 when it is loaded, else 0 (nothing is printed beyond the opener's message;
 // the reason goes to the diagnostic log). A failed load is tried again by the next call. The rows' campaign

@@ -16,20 +16,7 @@
 #include <optional>
 #include <vector>
 
-uint8_t data_ov000_02350340[32];
-uint8_t data_ov000_02350360[32];
-uint8_t data_ov000_02350380[32];
-
-UnitTypeStats Ov000_gUnitStats[kUnitTypeCount];
-TerrainStats Ov000_gTerrainStats[kTerrainKindCount];
-
-uint32_t gSurvivalModeBudgets[kSurvivalModeCount];
-uint16_t gSurvivalMapsMode0[kSurvivalMapSlots];
-uint16_t gSurvivalMapsMode1[kSurvivalMapSlots];
-uint16_t gSurvivalMapsMode2[kSurvivalMapSlots];
-uint16_t gSurvivalMapsMode3[kSurvivalMapSlots];
-uint16_t gSurvivalMapsMode4[kSurvivalMapSlots];
-uint16_t gSurvivalMapsMode5[kSurvivalMapSlots];
+PresentationTablesState presentation_tables;
 
 namespace {
 
@@ -78,9 +65,12 @@ constexpr TerrainPicture kTerrainPictures[] = {
     { 61572, 1580 },
 };
 
-// Why the last unit and terrain binding failed (the record, field and address), "" when it did not.
-char binding_problem[160] = {};
-
+// The last binding's failure, cleared by each binding; port_native_presentation_reset leaves it.
+struct PresentationBindingState {
+    // Why the last unit and terrain binding failed (the record, field and address), "" when it did not.
+    char binding_problem[160] = {};
+};
+PresentationBindingState presentation_binding;
 // The offset of a handheld address inside an area of `size` bytes at `base` when `need` bytes from there lie
 // inside it; false otherwise.
 bool area_offset(uint32_t address, uint32_t base, uint32_t size, uint32_t need, uint32_t* offset)
@@ -102,9 +92,9 @@ bool bind_unit_list(uint32_t address, uint32_t need, const uint8_t** out)
         const uint8_t* table;
     };
     static const FixedTable kFixed[] = {
-        { kUnitListTable0, data_ov000_02350340 },
-        { kUnitListTable1, data_ov000_02350360 },
-        { kUnitListTable2, data_ov000_02350380 },
+        { kUnitListTable0, presentation_tables.data_ov000_02350340 },
+        { kUnitListTable1, presentation_tables.data_ov000_02350360 },
+        { kUnitListTable2, presentation_tables.data_ov000_02350380 },
     };
     if (address == 0) {
         *out = nullptr;
@@ -113,7 +103,7 @@ bool bind_unit_list(uint32_t address, uint32_t need, const uint8_t** out)
     for (const FixedTable& fixed : kFixed) {
         if (address == fixed.address) {
             *out = fixed.table;
-            return need <= sizeof(data_ov000_02350340);
+            return need <= sizeof(presentation_tables.data_ov000_02350340);
         }
     }
     uint32_t offset;
@@ -171,10 +161,10 @@ bool bind_unit(uint32_t type, UnitTypeStats* row)
     };
     for (const Pointer& pointer : pointers) {
         if (!bind_unit_list(pointer.address, pointer.need, pointer.slot)) {
-            std::snprintf(binding_problem, sizeof(binding_problem),
+            std::snprintf(presentation_binding.binding_problem, sizeof(presentation_binding.binding_problem),
                 "Native data: presentation.bin unit type %u: %s address 0x%08x binds to nothing", type, pointer.field,
                 pointer.address);
-            port_diagnostic("%s", binding_problem);
+            port_diagnostic("%s", presentation_binding.binding_problem);
             return false;
         }
     }
@@ -194,10 +184,10 @@ bool bind_terrain(uint32_t kind, TerrainStats* row)
         return false;
     const bool pictureBound = bind_picture(picture, &row->picture);
     if (!pictureBound || !bind_picture(palette, &row->palette)) {
-        std::snprintf(binding_problem, sizeof(binding_problem),
+        std::snprintf(presentation_binding.binding_problem, sizeof(presentation_binding.binding_problem),
             "Native data: presentation.bin terrain kind %u: %s address 0x%08x binds to nothing", kind,
             pictureBound ? "palette" : "picture", pictureBound ? palette : picture);
-        port_diagnostic("%s", binding_problem);
+        port_diagnostic("%s", presentation_binding.binding_problem);
         return false;
     }
     return true;
@@ -206,8 +196,10 @@ bool bind_terrain(uint32_t kind, TerrainStats* row)
 // The map list of a Survival mode (0..5), or null.
 uint16_t* survival_list(uint32_t mode)
 {
-    static uint16_t* const kLists[kSurvivalModeCount] = { gSurvivalMapsMode0, gSurvivalMapsMode1, gSurvivalMapsMode2,
-        gSurvivalMapsMode3, gSurvivalMapsMode4, gSurvivalMapsMode5 };
+    static uint16_t* const kLists[kSurvivalModeCount]
+        = { presentation_tables.gSurvivalMapsMode0, presentation_tables.gSurvivalMapsMode1,
+              presentation_tables.gSurvivalMapsMode2, presentation_tables.gSurvivalMapsMode3,
+              presentation_tables.gSurvivalMapsMode4, presentation_tables.gSurvivalMapsMode5 };
     return mode < kSurvivalModeCount ? kLists[mode] : nullptr;
 }
 
@@ -215,7 +207,7 @@ uint16_t* survival_list(uint32_t mode)
 void copy_survival(const uint8_t* payload)
 {
     ByteCursor reader(payload, kSurvivalPayloadSize);
-    for (uint32_t& budget : gSurvivalModeBudgets)
+    for (uint32_t& budget : presentation_tables.gSurvivalModeBudgets)
         reader.u32le(&budget);
     for (uint32_t mode = 0; mode < kSurvivalModeCount; ++mode) {
         uint16_t* list = survival_list(mode);
@@ -328,12 +320,12 @@ const PresentationRecord* port_presentation_record(const char* name)
 
 int port_native_bind_unit_terrain()
 {
-    binding_problem[0] = '\0';
+    presentation_binding.binding_problem[0] = '\0';
     for (uint32_t type = 0; type < kUnitTypeCount; ++type)
-        if (!bind_unit(type, &Ov000_gUnitStats[type]))
+        if (!bind_unit(type, &presentation_tables.Ov000_gUnitStats[type]))
             return 0;
     for (uint32_t kind = 0; kind < kTerrainKindCount; ++kind)
-        if (!bind_terrain(kind, &Ov000_gTerrainStats[kind]))
+        if (!bind_terrain(kind, &presentation_tables.Ov000_gTerrainStats[kind]))
             return 0;
     return 1;
 }
@@ -349,8 +341,9 @@ int port_native_presentation_data_load()
     }
     if (!port_native_bind_unit_terrain()) {
         fail("unit and terrain pointer binding");
-        if (binding_problem[0] != '\0')
-            std::fprintf(stderr, "%s\n", binding_problem); // the record and address behind the fixed line
+        if (presentation_binding.binding_problem[0] != '\0')
+            std::fprintf(
+                stderr, "%s\n", presentation_binding.binding_problem); // the record and address behind the fixed line
         return 0;
     }
     if (!load_survival())
@@ -364,8 +357,8 @@ const uint8_t* port_terrain_photo(uint32_t kind, uint32_t owner, uint32_t* size,
     *palette = nullptr;
     if (kind >= kTerrainKindCount)
         return nullptr;
-    const uint8_t* picture = Ov000_gTerrainStats[kind].picture;
-    *palette = Ov000_gTerrainStats[kind].palette;
+    const uint8_t* picture = presentation_tables.Ov000_gTerrainStats[kind].picture;
+    *palette = presentation_tables.Ov000_gTerrainStats[kind].palette;
     if ((kind == kKindHq || kind == kKindCity) && owner < kOwnedRows) {
         const uint8_t* rows = kind == kKindHq ? terrain_owned_hq : terrain_owned_city;
         uint32_t pictureAddress = byte_cursor::load_u32le(rows + owner * kOwnedRowSize);
@@ -397,14 +390,14 @@ void port_native_presentation_reset()
     const PresentationRecord* records = port_presentation_records();
     for (uint32_t i = 0; i < kPresentationRecordCount; ++i)
         std::memset(records[i].table, 0, records[i].size);
-    std::memset(data_ov000_02350340, 0, sizeof(data_ov000_02350340));
-    std::memset(data_ov000_02350360, 0, sizeof(data_ov000_02350360));
-    std::memset(data_ov000_02350380, 0, sizeof(data_ov000_02350380));
-    for (UnitTypeStats& row : Ov000_gUnitStats)
+    std::memset(presentation_tables.data_ov000_02350340, 0, sizeof(presentation_tables.data_ov000_02350340));
+    std::memset(presentation_tables.data_ov000_02350360, 0, sizeof(presentation_tables.data_ov000_02350360));
+    std::memset(presentation_tables.data_ov000_02350380, 0, sizeof(presentation_tables.data_ov000_02350380));
+    for (UnitTypeStats& row : presentation_tables.Ov000_gUnitStats)
         row = UnitTypeStats {};
-    for (TerrainStats& row : Ov000_gTerrainStats)
+    for (TerrainStats& row : presentation_tables.Ov000_gTerrainStats)
         row = TerrainStats {};
-    std::memset(gSurvivalModeBudgets, 0, sizeof(gSurvivalModeBudgets));
+    std::memset(presentation_tables.gSurvivalModeBudgets, 0, sizeof(presentation_tables.gSurvivalModeBudgets));
     for (uint32_t mode = 0; mode < kSurvivalModeCount; ++mode)
         std::memset(survival_list(mode), 0, kSurvivalMapSlots * sizeof(uint16_t));
 }

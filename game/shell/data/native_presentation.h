@@ -35,11 +35,6 @@ inline constexpr uint32_t kUnitListTable2 = 0x02350380;
 inline constexpr uint32_t kCargoRuleListSize = 1 + kUnitTypeCount;
 inline constexpr uint32_t kRepairListSize = kTerrainKindCount;
 
-// The three program tables of those addresses (zero at start).
-extern uint8_t data_ov000_02350340[32];
-extern uint8_t data_ov000_02350360[32];
-extern uint8_t data_ov000_02350380[32];
-
 // One unit type: the handheld unit record with its three 32-bit handheld pointers widened to native pointers, all
 // other bytes unchanged and in the same order.
 struct UnitTypeStats {
@@ -80,19 +75,27 @@ struct TerrainStats {
 };
 static_assert(sizeof(TerrainStats) == 32);
 
-extern UnitTypeStats Ov000_gUnitStats[kUnitTypeCount];
-extern TerrainStats Ov000_gTerrainStats[kTerrainKindCount];
-
 // survival.bin: one budget per Survival mode, and per mode a list of 12 map ids that ends at its first 0.
 inline constexpr uint32_t kSurvivalModeCount = 6;
 inline constexpr uint32_t kSurvivalMapSlots = 12;
-extern uint32_t gSurvivalModeBudgets[kSurvivalModeCount];
-extern uint16_t gSurvivalMapsMode0[kSurvivalMapSlots];
-extern uint16_t gSurvivalMapsMode1[kSurvivalMapSlots];
-extern uint16_t gSurvivalMapsMode2[kSurvivalMapSlots];
-extern uint16_t gSurvivalMapsMode3[kSurvivalMapSlots];
-extern uint16_t gSurvivalMapsMode4[kSurvivalMapSlots];
-extern uint16_t gSurvivalMapsMode5[kSurvivalMapSlots];
+
+// The loaded presentation tables, cleared by port_native_presentation_reset.
+struct PresentationTablesState {
+    // The three program tables of the unit list addresses (zero at start).
+    uint8_t data_ov000_02350340[32] = {};
+    uint8_t data_ov000_02350360[32] = {};
+    uint8_t data_ov000_02350380[32] = {};
+    UnitTypeStats Ov000_gUnitStats[kUnitTypeCount] = {};
+    TerrainStats Ov000_gTerrainStats[kTerrainKindCount] = {};
+    uint32_t gSurvivalModeBudgets[kSurvivalModeCount] = {};
+    uint16_t gSurvivalMapsMode0[kSurvivalMapSlots] = {};
+    uint16_t gSurvivalMapsMode1[kSurvivalMapSlots] = {};
+    uint16_t gSurvivalMapsMode2[kSurvivalMapSlots] = {};
+    uint16_t gSurvivalMapsMode3[kSurvivalMapSlots] = {};
+    uint16_t gSurvivalMapsMode4[kSurvivalMapSlots] = {};
+    uint16_t gSurvivalMapsMode5[kSurvivalMapSlots] = {};
+};
+extern PresentationTablesState presentation_tables;
 
 // The map list of a Survival mode (0..5), or null for another mode.
 const uint16_t* port_survival_maps(uint32_t mode);

@@ -18,8 +18,7 @@
 #include <cstring>
 #include <optional>
 
-uint32_t gLinkPlay;
-uint8_t data_022a7fac[kSaveRecordIds];
+StartupRecordsState startup_records;
 
 namespace {
 
@@ -29,9 +28,12 @@ constexpr StartupRuleHooks kNeutralRuleHooks = {
     kest::neutral<decltype(StartupRuleHooks::load_tile_code_table)>(),
 };
 
-// Set once startup.bin has been loaded.
-bool startup_loaded = false;
-
+// Whether startup.bin is loaded, cleared by port_native_startup_reset.
+struct NativeStartupState {
+    // Set once startup.bin has been loaded.
+    bool startup_loaded = false;
+};
+NativeStartupState native_startup;
 // The record id that stands for "no record".
 constexpr uint32_t kNoRecord = 255;
 // Design Room map ids, and the records their suspended battles keep.
@@ -68,7 +70,7 @@ bool command_usable(const TaskCommand& command)
 
 int fail(int format, uint64_t digest)
 {
-    startup_loaded = false;
+    native_startup.startup_loaded = false;
     char expected[24] = "not pinned";
     if (std::optional<uint64_t> pinned = port_pin_digest(kStartupFile))
         std::snprintf(expected, sizeof(expected), "%016" PRIx64, *pinned);
@@ -145,7 +147,7 @@ int decode_script(std::FILE* file, TaskCommand* table, uint32_t count, uint64_t*
 
 int port_native_startup_load()
 {
-    if (startup_loaded)
+    if (native_startup.startup_loaded)
         return 1;
     std::FILE* file = port_native_data_open(kStartupFile);
     if (file == nullptr)
@@ -180,7 +182,7 @@ int port_native_startup_load()
                 std::fprintf(stderr, "%s\n", reason); // the record behind the fixed line
                 return 0;
             }
-    startup_loaded = true;
+    native_startup.startup_loaded = true;
     return 1;
 }
 
@@ -194,7 +196,7 @@ void port_startup_rule_hooks_install(const StartupRuleHooks* hooks)
 
 void port_native_startup_reset()
 {
-    startup_loaded = false;
+    native_startup = NativeStartupState {};
 }
 KEST_MODULE_RESET(Data, port_native_startup_reset)
 
@@ -241,19 +243,19 @@ int port_bind_MainMenu_Prepare(TaskRecord*)
 
 int func_0202d6a8(TaskRecord* task)
 {
-    Task_CreateChild(data_02159b44, task);
+    Task_CreateChild(startup_tables.data_02159b44, task);
     return 0;
 }
 
 int func_020fd934(TaskRecord* task)
 {
-    Task_CreateChild(data_0216a848, task);
+    Task_CreateChild(startup_tables.data_0216a848, task);
     return 0;
 }
 
 void Link_ClearPlay()
 {
-    gLinkPlay = 0;
+    startup_records.gLinkPlay = 0;
 }
 
 int Save_LoadRecord(uint32_t, void*)
@@ -275,7 +277,7 @@ void EventScript_Init()
     data_022977a4 = kEventTextReset;
     // The graphics context keeps no background control values (nothing in the program sets them), so the
     // selected background's base block is 0 and the character base is the start of its background memory.
-    GraphicsContext* gfx = data_027c0280;
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
     if (gfx == nullptr || gfx->background == nullptr)
         return;
     const uint32_t control = 0;
@@ -308,27 +310,27 @@ void Bg_FillRect(uint16_t* map, int32_t x, int32_t y, int32_t width, int32_t hei
 
 void MapSelect_ResetTables()
 {
-    std::memset(data_0229c768, 0, 256);
-    std::memset(data_0229c768 + 260, 0, 4);
-    data_0229c768[264] = 0;
+    std::memset(game_records.data_0229c768, 0, 256);
+    std::memset(game_records.data_0229c768 + 260, 0, 4);
+    game_records.data_0229c768[264] = 0;
 }
 
 void MainMenu_ClearCursors()
 {
-    uint8_t* state = data_021599d0;
+    uint8_t* state = game_records.data_021599d0;
     std::memset(state, 0, kMainMenuCursorBytes);
     state[kMainMenuFlags] = static_cast<uint8_t>(state[kMainMenuFlags] & ~1u);
 }
 
 void MainMenu_SetUnk0f_4(uint32_t value)
 {
-    uint8_t* state = data_021599d0;
+    uint8_t* state = game_records.data_021599d0;
     state[kMainMenuFlip] = static_cast<uint8_t>((state[kMainMenuFlip] & 0x0F) | (value & 0x0F) << 4);
 }
 
 void MainMenu_Init()
 {
-    data_021599d0[kMainMenuFlags] = 0;
+    game_records.data_021599d0[kMainMenuFlags] = 0;
     MainMenu_SetUnk0f_4(0);
     MainMenu_ClearCursors();
 }
@@ -336,29 +338,30 @@ void MainMenu_Init()
 int MainMenu_Prepare()
 {
     ScreenContext* context = current_context();
-    GraphicsContext* gfx = data_027c0280;
-    for (ScreenContext* front : data_027c0288) {
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
+    for (ScreenContext* front : screen_contexts.data_027c0288) {
         Screen_SetCurrentBoth(front);
         gStartupRuleHooks.mark_no_battle();
     }
     Screen_SetCurrent(context);
-    data_027c0280 = gfx;
+    screen_contexts.data_027c0280 = gfx;
 
     MainMenu_SetUnk0f_4(save_records_state.gPlayRecords[kPlayRecordsMenuSetting]);
     gStartupRuleHooks.load_tile_code_table();
-    std::memset(data_022a7fac, 0, sizeof(data_022a7fac));
+    std::memset(startup_records.data_022a7fac, 0, sizeof(startup_records.data_022a7fac));
 
     for (uint32_t profile = 0; profile < 3; ++profile) {
         int32_t record = BattleSave_GetRecordId(0, static_cast<int32_t>(profile));
-        data_022a7fac[record] = present_and_usable(record) ? 1 : static_cast<uint8_t>(Profile_IsInUse(profile));
+        startup_records.data_022a7fac[record]
+            = present_and_usable(record) ? 1 : static_cast<uint8_t>(Profile_IsInUse(profile));
     }
     for (int32_t type = 1; type <= 2; ++type) {
         int32_t record = BattleSave_GetRecordId(type, 0);
-        data_022a7fac[record] = present_and_usable(record) && VersusSave_CanContinue(type) ? 1 : 0;
+        startup_records.data_022a7fac[record] = present_and_usable(record) && VersusSave_CanContinue(type) ? 1 : 0;
     }
     int32_t record = BattleSave_GetRecordId(3, 0);
     uint8_t flag = present_and_usable(record) ? 1 : static_cast<uint8_t>(Survival_IsPastFirstMap());
-    data_022a7fac[record] = flag;
+    startup_records.data_022a7fac[record] = flag;
     return flag;
 }
 
@@ -408,7 +411,7 @@ int Profile_IsInUse(uint32_t profile)
 
 int Survival_IsPastFirstMap()
 {
-    return data_022a7b80[kSurvivalRunMapIndex] != 0 ? 1 : 0;
+    return game_records.data_022a7b80[kSurvivalRunMapIndex] != 0 ? 1 : 0;
 }
 
 int VersusSave_CanContinue(int32_t type)

@@ -24,18 +24,22 @@ inline constexpr uint32_t kStartupRecordCount = 71;
 inline constexpr uint32_t kStartupRecordSize = 8;
 inline constexpr uint32_t kStartupTableCount = 11;
 
-// The eleven script tables, in file order.
-extern TaskCommand data_02151c80[4];
-extern TaskCommand data_0216a848[5];
-extern TaskCommand data_0216d724[6];
-extern TaskCommand data_0216d754[11];
-extern TaskCommand data_02159b44[21];
-extern TaskCommand data_021599d4[2];
-extern TaskCommand data_02159a3c[4];
-extern TaskCommand data_02159a24[3];
-extern TaskCommand data_021572c4[4];
-extern TaskCommand data_021573c0[6];
-extern TaskCommand gSongFadeOutScript[5];
+// The eleven script tables, in file order: loaded data, which each load writes whole; port_native_startup_reset
+// leaves them.
+struct StartupTablesState {
+    TaskCommand data_02151c80[4] = {};
+    TaskCommand data_0216a848[5] = {};
+    TaskCommand data_0216d724[6] = {};
+    TaskCommand data_0216d754[11] = {};
+    TaskCommand data_02159b44[21] = {};
+    TaskCommand data_021599d4[2] = {};
+    TaskCommand data_02159a3c[4] = {};
+    TaskCommand data_02159a24[3] = {};
+    TaskCommand data_021572c4[4] = {};
+    TaskCommand data_021573c0[6] = {};
+    TaskCommand gSongFadeOutScript[5] = {};
+};
+extern StartupTablesState startup_tables;
 
 // One table and its record count, in file order.
 struct StartupTable {
@@ -103,8 +107,18 @@ int port_bind_MainMenu_Prepare(TaskRecord* task);
 int func_0202d6a8(TaskRecord* task);
 int func_020fd934(TaskRecord* task);
 
-// Non-zero during link play; the system has none.
-extern uint32_t gLinkPlay;
+// Save record ids.
+inline constexpr uint32_t kSaveRecordIds = 12;
+
+// The link-play flag and the may-continue flags, written by the startup steps below; port_native_startup_reset
+// leaves them (the next main-menu preparation writes them again).
+struct StartupRecordsState {
+    // Non-zero during link play; the system has none.
+    uint32_t gLinkPlay = 0;
+    // One may-continue flag per save record id, filled by MainMenu_Prepare.
+    uint8_t data_022a7fac[kSaveRecordIds] = {};
+};
+extern StartupRecordsState startup_records;
 // Clears gLinkPlay.
 void Link_ClearPlay();
 
@@ -147,9 +161,6 @@ extern StartupRuleHooks gStartupRuleHooks;
 // Binds the hooks; nullptr puts every slot back to its neutral function.
 void port_startup_rule_hooks_install(const StartupRuleHooks* hooks);
 
-// One may-continue flag per save record id, filled by MainMenu_Prepare.
-inline constexpr uint32_t kSaveRecordIds = 12;
-extern uint8_t data_022a7fac[kSaveRecordIds];
 // The main-menu preparation: no battle on both fronts (gStartupRuleHooks.mark_no_battle with each front's context
 // current), the menu setting, the tile-code table (gStartupRuleHooks.load_tile_code_table), and the may-continue
 // flag of every save record; answers the last flag written (Survival's).

@@ -4,30 +4,20 @@
 #include "game/shell/data/native_startup.h"
 #include "game/shell/runtime/video_hw.h"
 
-TaskCommand data_02151c80[4];
-TaskCommand data_0216a848[5];
-TaskCommand data_0216d724[6];
-TaskCommand data_0216d754[11];
-TaskCommand data_02159b44[21];
-TaskCommand data_021599d4[2];
-TaskCommand data_02159a3c[4];
-TaskCommand data_02159a24[3];
-TaskCommand data_021572c4[4];
-TaskCommand data_021573c0[6];
-TaskCommand gSongFadeOutScript[5];
+StartupTablesState startup_tables;
 
 const StartupTable kStartupTables[kStartupTableCount] = {
-    { data_02151c80, 4, "data_02151c80" },
-    { data_0216a848, 5, "data_0216a848" },
-    { data_0216d724, 6, "data_0216d724" },
-    { data_0216d754, 11, "data_0216d754" },
-    { data_02159b44, 21, "data_02159b44" },
-    { data_021599d4, 2, "data_021599d4" },
-    { data_02159a3c, 4, "data_02159a3c" },
-    { data_02159a24, 3, "data_02159a24" },
-    { data_021572c4, 4, "data_021572c4" },
-    { data_021573c0, 6, "data_021573c0" },
-    { gSongFadeOutScript, 5, "gSongFadeOutScript" },
+    { startup_tables.data_02151c80, 4, "data_02151c80" },
+    { startup_tables.data_0216a848, 5, "data_0216a848" },
+    { startup_tables.data_0216d724, 6, "data_0216d724" },
+    { startup_tables.data_0216d754, 11, "data_0216d754" },
+    { startup_tables.data_02159b44, 21, "data_02159b44" },
+    { startup_tables.data_021599d4, 2, "data_021599d4" },
+    { startup_tables.data_02159a3c, 4, "data_02159a3c" },
+    { startup_tables.data_02159a24, 3, "data_02159a24" },
+    { startup_tables.data_021572c4, 4, "data_021572c4" },
+    { startup_tables.data_021573c0, 6, "data_021573c0" },
+    { startup_tables.gSongFadeOutScript, 5, "gSongFadeOutScript" },
 };
 
 int port_missing_Overlay_SwapSlot4ForSlots0And1(TaskRecord*)
@@ -149,11 +139,11 @@ const StartupBinding kStartupBindings[kStartupBindingCount] = {
     { 0x020FD934, nullptr, func_020fd934, "func_020fd934" },
     { 0x021023F4, nullptr, port_bind_MainMenu_Prepare, "port_bind_MainMenu_Prepare" },
     { 0x02102690, nullptr, port_missing_GameMode_StartNext, "port_missing_GameMode_StartNext" },
-    { 0x02151C80, data_02151c80, nullptr, "data_02151c80" },
-    { 0x021599D4, data_021599d4, nullptr, "data_021599d4" },
-    { 0x02159A24, data_02159a24, nullptr, "data_02159a24" },
-    { 0x02159A3C, data_02159a3c, nullptr, "data_02159a3c" },
-    { 0x0216D724, data_0216d724, nullptr, "data_0216d724" },
-    { 0x0216D754, data_0216d754, nullptr, "data_0216d754" },
+    { 0x02151C80, startup_tables.data_02151c80, nullptr, "data_02151c80" },
+    { 0x021599D4, startup_tables.data_021599d4, nullptr, "data_021599d4" },
+    { 0x02159A24, startup_tables.data_02159a24, nullptr, "data_02159a24" },
+    { 0x02159A3C, startup_tables.data_02159a3c, nullptr, "data_02159a3c" },
+    { 0x0216D724, startup_tables.data_0216d724, nullptr, "data_0216d724" },
+    { 0x0216D754, startup_tables.data_0216d754, nullptr, "data_0216d754" },
     { 0x022ADE10, nullptr, port_missing_func_ov004_022ade10, "port_missing_func_ov004_022ade10" },
 };

@@ -15,20 +15,14 @@ namespace {
 constexpr uint64_t kUiFixedSize = 4 + 3 * 4 + kGlyphCount + kGlyphCount * kGlyphBytes + kUiBankCount * 12;
 // The largest valid ui_data.bin.
 constexpr uint64_t kUiMaxFileSize = kUiFixedSize + uint64_t { kUiMaxStrings } * 4 + kUiMaxStringBlock;
-// How many entries the loaded file set (those past it are null).
-uint32_t entry_count = 0;
 
 } // namespace
 
-uint8_t Ov000_gGlyphWidths[kGlyphCount];
-const uint8_t* Ov000_gGlyphPixels[kGlyphCount];
+UiGlyphsState ui_glyphs;
 
 namespace native_ui {
 
-UiTextBank banks[kUiBankCount];
-const char* entries[kUiMaxStrings];
-char* strings = nullptr;
-uint8_t glyph_pixels[kGlyphCount][kGlyphBytes];
+NativeUiState ui_data;
 
 bool parse_ui(const uint8_t* bytes, uint64_t size, UiParsed* out)
 {
@@ -97,21 +91,21 @@ int read_ui(std::FILE* file)
     // Take the data over only now that all of it is valid.
     char* block = new char[parsed->block.size()];
     std::memcpy(block, parsed->block.data(), parsed->block.size());
-    delete[] strings;
-    strings = block;
-    std::memcpy(banks, parsed->banks, sizeof(banks));
-    std::memcpy(glyph_pixels, parsed->glyphs, sizeof(glyph_pixels));
+    delete[] native_ui::ui_data.strings;
+    native_ui::ui_data.strings = block;
+    std::memcpy(native_ui::ui_data.banks, parsed->banks, sizeof(native_ui::ui_data.banks));
+    std::memcpy(native_ui::ui_data.glyph_pixels, parsed->glyphs, sizeof(native_ui::ui_data.glyph_pixels));
     // Only the entries the file has and those an earlier file set are written: the rest of the table stays zero
     // and untouched.
     const uint32_t count = static_cast<uint32_t>(std::min<size_t>(parsed->offsets.size(), kUiMaxStrings));
-    for (uint32_t index = 0; index < std::max(count, entry_count); ++index) {
+    for (uint32_t index = 0; index < std::max(count, native_ui::ui_data.entry_count); ++index) {
         uint32_t offset = index < count ? parsed->offsets[index] : kUiNoString;
-        entries[index] = offset == kUiNoString ? nullptr : strings + offset;
+        native_ui::ui_data.entries[index] = offset == kUiNoString ? nullptr : native_ui::ui_data.strings + offset;
     }
-    entry_count = count;
-    std::memcpy(Ov000_gGlyphWidths, parsed->widths, sizeof(Ov000_gGlyphWidths));
+    native_ui::ui_data.entry_count = count;
+    std::memcpy(ui_glyphs.Ov000_gGlyphWidths, parsed->widths, sizeof(ui_glyphs.Ov000_gGlyphWidths));
     for (uint32_t glyph = 0; glyph < kGlyphCount; ++glyph)
-        Ov000_gGlyphPixels[glyph] = glyph_pixels[glyph];
+        ui_glyphs.Ov000_gGlyphPixels[glyph] = native_ui::ui_data.glyph_pixels[glyph];
     return 1;
 }
 
@@ -119,7 +113,7 @@ int read_ui(std::FILE* file)
 
 int port_native_ui_load()
 {
-    if (native_ui::strings != nullptr)
+    if (native_ui::ui_data.strings != nullptr)
         return 1;
     std::FILE* file = port_native_data_open("ui_data.bin");
     if (file == nullptr)
@@ -135,16 +129,16 @@ int port_native_ui_load()
 
 const char* Text_Get(uint32_t id)
 {
-    if (native_ui::strings == nullptr && port_native_ui_load() == 0)
+    if (native_ui::ui_data.strings == nullptr && port_native_ui_load() == 0)
         return nullptr;
-    for (const UiTextBank& bank : native_ui::banks) {
+    for (const UiTextBank& bank : native_ui::ui_data.banks) {
         if (bank.first_id > id)
             continue;
         uint32_t index = id & kTextIndexMask;
         // Quirk: an index past the first matching bank gives no text; later banks are not tried.
         if (index >= bank.count)
             return nullptr;
-        return native_ui::entries[bank.first_index + index];
+        return native_ui::ui_data.entries[bank.first_index + index];
     }
     return nullptr;
 }
@@ -155,8 +149,8 @@ uint8_t port_font_missing_glyph(const char* text)
         const auto character = static_cast<uint8_t>(*at);
         if (character <= ' ')
             continue;
-        const uint8_t width = Ov000_gGlyphWidths[character];
-        const uint8_t* glyph = Ov000_gGlyphPixels[character];
+        const uint8_t width = ui_glyphs.Ov000_gGlyphWidths[character];
+        const uint8_t* glyph = ui_glyphs.Ov000_gGlyphPixels[character];
         if (width == 0 || glyph == nullptr)
             return character;
         bool body = false;
@@ -172,14 +166,14 @@ uint8_t port_font_missing_glyph(const char* text)
 
 void port_native_ui_reset()
 {
-    delete[] native_ui::strings;
-    native_ui::strings = nullptr;
-    std::memset(native_ui::banks, 0, sizeof(native_ui::banks));
-    std::memset(native_ui::glyph_pixels, 0, sizeof(native_ui::glyph_pixels));
-    std::fill_n(native_ui::entries, entry_count, nullptr);
-    entry_count = 0;
-    std::memset(Ov000_gGlyphWidths, 0, sizeof(Ov000_gGlyphWidths));
-    for (const uint8_t*& pixels : Ov000_gGlyphPixels)
+    delete[] native_ui::ui_data.strings;
+    native_ui::ui_data.strings = nullptr;
+    std::memset(native_ui::ui_data.banks, 0, sizeof(native_ui::ui_data.banks));
+    std::memset(native_ui::ui_data.glyph_pixels, 0, sizeof(native_ui::ui_data.glyph_pixels));
+    std::fill_n(native_ui::ui_data.entries, native_ui::ui_data.entry_count, nullptr);
+    native_ui::ui_data.entry_count = 0;
+    std::memset(ui_glyphs.Ov000_gGlyphWidths, 0, sizeof(ui_glyphs.Ov000_gGlyphWidths));
+    for (const uint8_t*& pixels : ui_glyphs.Ov000_gGlyphPixels)
         pixels = nullptr;
 }
 KEST_MODULE_RESET(Data, port_native_ui_reset)

@@ -35,10 +35,14 @@ struct UiTextBank {
     uint32_t count; // strings in the bank
 };
 
-// Glyph widths in pixels, one per character code.
-extern uint8_t Ov000_gGlyphWidths[kGlyphCount];
-// Glyph bitmaps, one pointer per character code (each to 64 bytes); null until the data is loaded.
-extern const uint8_t* Ov000_gGlyphPixels[kGlyphCount];
+// The glyph tables, cleared by port_native_ui_reset.
+struct UiGlyphsState {
+    // Glyph widths in pixels, one per character code.
+    uint8_t Ov000_gGlyphWidths[kGlyphCount] = {};
+    // Glyph bitmaps, one pointer per character code (each to 64 bytes); null until the data is loaded.
+    const uint8_t* Ov000_gGlyphPixels[kGlyphCount] = {};
+};
+extern UiGlyphsState ui_glyphs;
 
 // Loads ui_data.bin on first use; 1 when the data is loaded. A missing file answers 0 after the opener's message;
 // a damaged one writes "Native data: ui_data.bin has invalid font/text records." to standard error and answers 0,
@@ -57,11 +61,16 @@ void port_native_ui_reset();
 
 namespace native_ui {
 
-// The kept data.
-extern UiTextBank banks[kUiBankCount];
-extern const char* entries[kUiMaxStrings];
-extern char* strings; // the string block; non-null means the data is loaded
-extern uint8_t glyph_pixels[kGlyphCount][kGlyphBytes];
+// The kept data, cleared by port_native_ui_reset.
+struct NativeUiState {
+    UiTextBank banks[kUiBankCount] = {};
+    const char* entries[kUiMaxStrings] = {};
+    char* strings = nullptr; // the string block; non-null means the data is loaded
+    uint8_t glyph_pixels[kGlyphCount][kGlyphBytes] = {};
+    // How many entries the loaded file set (those past it are null).
+    uint32_t entry_count = 0;
+};
+extern NativeUiState ui_data;
 
 // A parsed ui_data.bin, not yet taken over.
 struct UiParsed {

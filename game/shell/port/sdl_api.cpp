@@ -14,21 +14,18 @@ constexpr const char* kSdlLibrary = "SDL2.dll";
 constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
 #endif
 
-// A replacement file name set for tests, or empty for the normal one.
-std::string library_override;
-
 } // namespace
 
-SdlApi sdl_api = {};
+SdlLibraryState sdl_library;
 
 const char* sdl_library_name()
 {
-    return library_override.empty() ? kSdlLibrary : library_override.c_str();
+    return sdl_library.library_override.empty() ? kSdlLibrary : sdl_library.library_override.c_str();
 }
 
 void port_sdl_library_override(const char* name)
 {
-    library_override = name != nullptr ? name : "";
+    sdl_library.library_override = name != nullptr ? name : "";
 }
 
 void* sdl_symbol(void* library, const char* name)

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <cstdint>
+#include <string>
 
 // The functions the window, input and audio layer binds by name, in binding order.
 #define KEST_SDL_FUNCTIONS(X)                                                                                          \
@@ -57,8 +58,15 @@ struct SdlApi {
 #undef KEST_SDL_SLOT
 };
 
-// The bound functions (window, input and audio of the game program).
-extern SdlApi sdl_api;
+// The SDL library's state, loaded and bound by port_sdl_open and unloaded by port_sdl_close (no reset: a reset would
+// leave the library loaded behind it).
+struct SdlLibraryState {
+    // The bound functions (window, input and audio of the game program).
+    SdlApi sdl_api = {};
+    // A replacement file name set for tests, or empty for the normal one.
+    std::string library_override;
+};
+extern SdlLibraryState sdl_library;
 
 // The file name the layer loads SDL2 from.
 const char* sdl_library_name();

@@ -20,22 +20,25 @@ constexpr int kFrameBytes = 4;
 // Bytes the channel buffer holds.
 constexpr size_t kChannelBytes = 16;
 
-// The services the program bound (neutral until then).
-SoundDriverServices bound_driver = kest::neutral_table<SoundDriverServices>();
-
-// The services in use.
-const SoundDriverServices* driver = &bound_driver;
-// 1 while the sound driver pack is open.
-int use_driver = 0;
-// The SDL audio device, 0 when none is open.
-SDL_AudioDeviceID audio_device = 0;
-// Output is silenced. Shared with the audio thread: changed only under the audio-device lock.
-std::atomic<int> muted { 0 };
-// Stereo frames with sound since the window opened, in total and while an effect played (audio thread; read
-// under the lock). Counts wrap at 2^32.
-std::atomic<uint32_t> audio_output { 0 };
-std::atomic<uint32_t> effect_output { 0 };
-
+// The audio device and the sound driver bound to it, opened and closed by port_sdl_open and port_sdl_close (no reset: a
+// reset would leave the device open behind it).
+struct SdlAudioState {
+    // The services the program bound (neutral until then).
+    SoundDriverServices bound_driver = kest::neutral_table<SoundDriverServices>();
+    // The services in use.
+    const SoundDriverServices* driver = &bound_driver;
+    // 1 while the sound driver pack is open.
+    int use_driver = 0;
+    // The SDL audio device, 0 when none is open.
+    SDL_AudioDeviceID audio_device = 0;
+    // Output is silenced. Shared with the audio thread: changed only under the audio-device lock.
+    std::atomic<int> muted { 0 };
+    // Stereo frames with sound since the window opened, in total and while an effect played (audio thread; read
+    // under the lock). Counts wrap at 2^32.
+    std::atomic<uint32_t> audio_output { 0 };
+    std::atomic<uint32_t> effect_output { 0 };
+};
+SdlAudioState sdl_audio;
 std::string pack_path()
 {
     std::optional<std::string> path = platform::env_get("KEST_AUDIO_DRIVER_PACK");
@@ -44,16 +47,16 @@ std::string pack_path()
 
 bool driver_ready()
 {
-    return audio_device != 0 && use_driver != 0;
+    return sdl_audio.audio_device != 0 && sdl_audio.use_driver != 0;
 }
 
 // Runs fn under the audio-device lock.
 template <typename Fn> auto locked(Fn fn)
 {
     struct Unlock {
-        ~Unlock() { sdl_api.UnlockAudioDevice(audio_device); }
+        ~Unlock() { sdl_library.sdl_api.UnlockAudioDevice(sdl_audio.audio_device); }
     };
-    sdl_api.LockAudioDevice(audio_device);
+    sdl_library.sdl_api.LockAudioDevice(sdl_audio.audio_device);
     Unlock unlock;
     return fn();
 }
@@ -62,23 +65,23 @@ template <typename Fn> auto locked(Fn fn)
 
 void port_sdl_bind_sound_services(const SoundDriverServices* services)
 {
-    bound_driver = services != nullptr ? *services : kest::neutral_table<SoundDriverServices>();
+    sdl_audio.bound_driver = services != nullptr ? *services : kest::neutral_table<SoundDriverServices>();
 }
 
 void port_sdl_set_sound_services(const SoundDriverServices* services)
 {
-    driver = services != nullptr ? services : &bound_driver;
+    sdl_audio.driver = services != nullptr ? services : &sdl_audio.bound_driver;
 }
 
 int sdl_audio_device_open()
 {
-    return audio_device != 0 ? 1 : 0;
+    return sdl_audio.audio_device != 0 ? 1 : 0;
 }
 
 void sdl_audio_open()
 {
     std::string path = pack_path();
-    if (driver->runtime_open(path.c_str()) == 0) {
+    if (sdl_audio.driver->runtime_open(path.c_str()) == 0) {
         // Fixed: the line came in every test and benchmark that opens the window without a pack on SDL's dummy
         // audio driver, where nothing would be heard anyway; a user's run (any other driver) still gets it, and
         // --check-data names the pack on every driver.
@@ -88,8 +91,8 @@ void sdl_audio_open()
                 path.c_str());
         return;
     }
-    use_driver = 1;
-    std::fprintf(stderr, "SDAT audio enabled (%zu owned bytes)\n", driver->memory());
+    sdl_audio.use_driver = 1;
+    std::fprintf(stderr, "SDAT audio enabled (%zu owned bytes)\n", sdl_audio.driver->memory());
     SDL_AudioSpec wanted {};
     wanted.freq = kAudioFrequency;
     wanted.format = AUDIO_S16LSB;
@@ -97,40 +100,40 @@ void sdl_audio_open()
     wanted.samples = kAudioBufferFrames;
     wanted.callback = driver_mix;
     wanted.userdata = nullptr;
-    if (sdl_api.InitSubSystem(SDL_INIT_AUDIO) == 0)
-        audio_device = sdl_api.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (audio_device == 0) {
-        std::fprintf(stderr, "Audio device unavailable: %s\n", sdl_api.GetError());
+    if (sdl_library.sdl_api.InitSubSystem(SDL_INIT_AUDIO) == 0)
+        sdl_audio.audio_device = sdl_library.sdl_api.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (sdl_audio.audio_device == 0) {
+        std::fprintf(stderr, "Audio device unavailable: %s\n", sdl_library.sdl_api.GetError());
         return;
     }
-    driver->set_sink(audio_play);
-    sdl_api.PauseAudioDevice(audio_device, 0);
+    sdl_audio.driver->set_sink(audio_play);
+    sdl_library.sdl_api.PauseAudioDevice(sdl_audio.audio_device, 0);
 }
 
 void sdl_audio_close()
 {
-    driver->set_sink(nullptr);
-    if (audio_device != 0) {
-        if (sdl_api.CloseAudioDevice != nullptr)
-            sdl_api.CloseAudioDevice(audio_device);
-        audio_device = 0;
+    sdl_audio.driver->set_sink(nullptr);
+    if (sdl_audio.audio_device != 0) {
+        if (sdl_library.sdl_api.CloseAudioDevice != nullptr)
+            sdl_library.sdl_api.CloseAudioDevice(sdl_audio.audio_device);
+        sdl_audio.audio_device = 0;
     }
-    if (use_driver != 0) {
-        std::fprintf(
-            stderr, "SDAT audio: %u requests, %u unresolved\n", driver->runtime_requests(), driver->runtime_missing());
-        driver->runtime_close();
-        use_driver = 0;
+    if (sdl_audio.use_driver != 0) {
+        std::fprintf(stderr, "SDAT audio: %u requests, %u unresolved\n", sdl_audio.driver->runtime_requests(),
+            sdl_audio.driver->runtime_missing());
+        sdl_audio.driver->runtime_close();
+        sdl_audio.use_driver = 0;
     }
-    audio_output = 0;
-    effect_output = 0;
-    muted = 0;
+    sdl_audio.audio_output = 0;
+    sdl_audio.effect_output = 0;
+    sdl_audio.muted = 0;
 }
 
 void audio_play(int32_t value, int32_t kind)
 {
     if (!driver_ready())
         return;
-    locked([&] { driver->runtime_request(value, kind); });
+    locked([&] { sdl_audio.driver->runtime_request(value, kind); });
 }
 
 void port_sdl_music(int32_t track)
@@ -150,59 +153,59 @@ uint32_t port_sdl_sound_channels(uint8_t* buffer)
     std::memset(buffer, 0, kChannelBytes);
     if (!driver_ready())
         return 0;
-    return locked([&] { return driver->channels(buffer); });
+    return locked([&] { return sdl_audio.driver->channels(buffer); });
 }
 
 uint32_t port_sdl_driver_missing()
 {
     if (!driver_ready())
         return 0;
-    return locked([&] { return driver->runtime_missing(); });
+    return locked([&] { return sdl_audio.driver->runtime_missing(); });
 }
 
 int port_sdl_using_driver()
 {
-    return use_driver;
+    return sdl_audio.use_driver;
 }
 
 int port_sdl_check_sound_pack()
 {
     std::string path = pack_path();
-    if (driver->open(path.c_str()) == 0) {
+    if (sdl_audio.driver->open(path.c_str()) == 0) {
         std::fprintf(stderr, "SDAT sound pack unavailable or damaged: %s. Prepare ROM assets again.\n", path.c_str());
         return 0;
     }
-    driver->close();
+    sdl_audio.driver->close();
     return 1;
 }
 
 uint32_t port_sdl_audio_output()
 {
-    if (audio_device == 0)
+    if (sdl_audio.audio_device == 0)
         return 0;
-    return locked([&] { return audio_output.load(); });
+    return locked([&] { return sdl_audio.audio_output.load(); });
 }
 
 uint32_t port_sdl_effect_output()
 {
-    if (audio_device == 0)
+    if (sdl_audio.audio_device == 0)
         return 0;
-    return locked([&] { return effect_output.load(); });
+    return locked([&] { return sdl_audio.effect_output.load(); });
 }
 
 int port_sdl_toggle_mute()
 {
-    if (audio_device == 0)
-        return muted.load();
+    if (sdl_audio.audio_device == 0)
+        return sdl_audio.muted.load();
     return locked([&] {
-        muted = muted.load() != 0 ? 0 : 1;
-        return muted.load();
+        sdl_audio.muted = sdl_audio.muted.load() != 0 ? 0 : 1;
+        return sdl_audio.muted.load();
     });
 }
 
 int port_sdl_muted()
 {
-    return muted.load();
+    return sdl_audio.muted.load();
 }
 
 void driver_mix(void* userdata, uint8_t* stream, int length)
@@ -213,17 +216,17 @@ void driver_mix(void* userdata, uint8_t* stream, int length)
     std::memset(stream, 0, static_cast<size_t>(length));
     uint32_t frames = static_cast<uint32_t>(length / kFrameBytes);
     // SDL hands out buffers aligned for its sample format.
-    driver->runtime_mix(reinterpret_cast<int16_t*>(stream), frames);
-    bool effect = driver->runtime_effect_active() != 0;
+    sdl_audio.driver->runtime_mix(reinterpret_cast<int16_t*>(stream), frames);
+    bool effect = sdl_audio.driver->runtime_effect_active() != 0;
     uint32_t sounding = 0;
     for (uint32_t frame = 0; frame < frames; ++frame) {
         const uint8_t* bytes = stream + static_cast<size_t>(frame) * kFrameBytes;
         if ((bytes[0] | bytes[1] | bytes[2] | bytes[3]) != 0)
             ++sounding;
     }
-    audio_output.fetch_add(sounding, std::memory_order_relaxed);
+    sdl_audio.audio_output.fetch_add(sounding, std::memory_order_relaxed);
     if (effect)
-        effect_output.fetch_add(sounding, std::memory_order_relaxed);
-    if (muted.load() != 0)
+        sdl_audio.effect_output.fetch_add(sounding, std::memory_order_relaxed);
+    if (sdl_audio.muted.load() != 0)
         std::memset(stream, 0, static_cast<size_t>(length));
 }

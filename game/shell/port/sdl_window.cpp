@@ -20,45 +20,49 @@ constexpr int kRowPitch = kScreenWidth * 4;
 constexpr SDL_Rect kUpperRows = { 0, 0, kScreenWidth, kScreenHeight };
 constexpr SDL_Rect kLowerRows = { 0, kScreenHeight, kScreenWidth, kScreenHeight };
 
-// 1 for two screens, 0 for one.
-int dual_screen = 1;
-// The intro occupies the window (in single-screen mode the upper screen is shown).
-int intro_view = 0;
-// Single-screen mode shows the upper screen instead of the lower.
-int single_upper = 0;
-// The single-screen swap is allowed.
-int swap_allowed = 1;
-// Layout, bounds and window size of the last opening.
-ScreenGeometry geometry = port_layout_geometry(port_layout_defaults(), 1);
-// The layer's copy of the upper screen.
-uint32_t upper_copy[kScreenPixelCount];
-// The loaded SDL2 module and the objects made with it.
-void* library = nullptr;
-SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
-// Frame pacing and the intro's step clock.
-FramePacer frame_pacer = {};
-IntroClock intro_clock = {};
-// The last failure text.
-const char* failure = kRuntimeUnavailable;
-// A clock set by tests or benchmarks, or nullptr for SDL's.
-const PacerClock* custom_clock = nullptr;
-
+// The window, its renderer and its view state, opened and closed by port_sdl_open and port_sdl_close (no reset: a reset
+// would leave the window open behind it).
+struct SdlWindowState {
+    // 1 for two screens, 0 for one.
+    int dual_screen = 1;
+    // The intro occupies the window (in single-screen mode the upper screen is shown).
+    int intro_view = 0;
+    // Single-screen mode shows the upper screen instead of the lower.
+    int single_upper = 0;
+    // The single-screen swap is allowed.
+    int swap_allowed = 1;
+    // Layout, bounds and window size of the last opening.
+    ScreenGeometry geometry = port_layout_geometry(port_layout_defaults(), 1);
+    // The layer's copy of the upper screen.
+    uint32_t upper_copy[kScreenPixelCount];
+    // The loaded SDL2 module and the objects made with it.
+    void* library = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    // Frame pacing and the intro's step clock.
+    FramePacer frame_pacer = {};
+    IntroClock intro_clock = {};
+    // The last failure text.
+    const char* failure = kRuntimeUnavailable;
+    // A clock set by tests or benchmarks, or nullptr for SDL's.
+    const PacerClock* custom_clock = nullptr;
+};
+SdlWindowState sdl_window;
 uint64_t sdl_counter()
 {
-    return sdl_api.GetPerformanceCounter != nullptr ? sdl_api.GetPerformanceCounter() : 0;
+    return sdl_library.sdl_api.GetPerformanceCounter != nullptr ? sdl_library.sdl_api.GetPerformanceCounter() : 0;
 }
 
 uint64_t sdl_frequency()
 {
-    return sdl_api.GetPerformanceFrequency != nullptr ? sdl_api.GetPerformanceFrequency() : 0;
+    return sdl_library.sdl_api.GetPerformanceFrequency != nullptr ? sdl_library.sdl_api.GetPerformanceFrequency() : 0;
 }
 
 void sdl_delay(uint32_t ms)
 {
-    if (sdl_api.Delay != nullptr)
-        sdl_api.Delay(ms);
+    if (sdl_library.sdl_api.Delay != nullptr)
+        sdl_library.sdl_api.Delay(ms);
 }
 
 // SDL's performance counter and delay.
@@ -66,7 +70,7 @@ constexpr PacerClock kSdlClock = { sdl_counter, sdl_frequency, sdl_delay };
 
 const PacerClock& pacer_clock()
 {
-    return custom_clock != nullptr ? *custom_clock : kSdlClock;
+    return sdl_window.custom_clock != nullptr ? *sdl_window.custom_clock : kSdlClock;
 }
 
 // Binds the required functions in order; the first missing one sets the failure text.
@@ -75,14 +79,14 @@ bool bind_functions()
     // The text must outlive this call: port_sdl_error hands it out.
     static char missing[96];
 #define KEST_SDL_BIND(name)                                                                                            \
-    if (!sdl_bind(library, "SDL_" #name, sdl_api.name)) {                                                              \
+    if (!sdl_bind(sdl_window.library, "SDL_" #name, sdl_library.sdl_api.name)) {                                       \
         std::snprintf(missing, sizeof missing, "SDL2 symbol missing: sdl_fn_%s", #name);                               \
-        failure = missing;                                                                                             \
+        sdl_window.failure = missing;                                                                                  \
         return false;                                                                                                  \
     }
     KEST_SDL_FUNCTIONS(KEST_SDL_BIND)
 #undef KEST_SDL_BIND
-#define KEST_SDL_BIND_OPTIONAL(name) sdl_bind(library, "SDL_" #name, sdl_api.name);
+#define KEST_SDL_BIND_OPTIONAL(name) sdl_bind(sdl_window.library, "SDL_" #name, sdl_library.sdl_api.name);
     KEST_SDL_OPTIONAL_FUNCTIONS(KEST_SDL_BIND_OPTIONAL)
 #undef KEST_SDL_BIND_OPTIONAL
     return true;
@@ -90,9 +94,9 @@ bool bind_functions()
 
 void reset_view_state()
 {
-    intro_view = 0;
-    single_upper = 0;
-    swap_allowed = 1;
+    sdl_window.intro_view = 0;
+    sdl_window.single_upper = 0;
+    sdl_window.swap_allowed = 1;
 }
 
 SDL_Rect sdl_rect(const ScreenRect& rect)
@@ -102,27 +106,30 @@ SDL_Rect sdl_rect(const ScreenRect& rect)
 
 bool create_video(const char* title)
 {
-    if (sdl_api.Init(SDL_INIT_VIDEO) != 0)
+    if (sdl_library.sdl_api.Init(SDL_INIT_VIDEO) != 0)
         return false;
     if (port_sdl_bindings().controller_enabled != 0 && controller_open(0) == 0)
         std::fputs("SDL2 controller input unavailable; keyboard remains enabled.\n", stderr);
-    window = sdl_api.CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-        geometry.window_w, geometry.window_h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    if (window == nullptr)
+    sdl_window.window = sdl_library.sdl_api.CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED,
+        SDL_WINDOWPOS_CENTERED, sdl_window.geometry.window_w, sdl_window.geometry.window_h,
+        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (sdl_window.window == nullptr)
         return false;
-    renderer = sdl_api.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer == nullptr)
+    sdl_window.renderer = sdl_library.sdl_api.CreateRenderer(sdl_window.window, -1, SDL_RENDERER_SOFTWARE);
+    if (sdl_window.renderer == nullptr)
         return false;
-    if (sdl_api.RenderSetLogicalSize(renderer, geometry.bounds.w, geometry.bounds.h) != 0)
+    if (sdl_library.sdl_api.RenderSetLogicalSize(
+            sdl_window.renderer, sdl_window.geometry.bounds.w, sdl_window.geometry.bounds.h)
+        != 0)
         return false;
-    sdl_api.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    int texture_height = dual_screen != 0 ? 2 * kScreenHeight : kScreenHeight;
-    texture = sdl_api.CreateTexture(
-        renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, texture_height);
-    if (texture == nullptr)
+    sdl_library.sdl_api.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    int texture_height = sdl_window.dual_screen != 0 ? 2 * kScreenHeight : kScreenHeight;
+    sdl_window.texture = sdl_library.sdl_api.CreateTexture(
+        sdl_window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, texture_height);
+    if (sdl_window.texture == nullptr)
         return false;
-    if (sdl_api.SetTextureBlendMode != nullptr)
-        sdl_api.SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    if (sdl_library.sdl_api.SetTextureBlendMode != nullptr)
+        sdl_library.sdl_api.SetTextureBlendMode(sdl_window.texture, SDL_BLENDMODE_NONE);
     return true;
 }
 
@@ -130,30 +137,30 @@ bool create_video(const char* title)
 
 SDL_Window* sdl_window_handle()
 {
-    return window;
+    return sdl_window.window;
 }
 
 ScreenRect sdl_window_lower_rect()
 {
-    return geometry.layout.lower;
+    return sdl_window.geometry.layout.lower;
 }
 
 int sdl_window_intro_view()
 {
-    return intro_view;
+    return sdl_window.intro_view;
 }
 
 int port_sdl_display_mode(int two_screens)
 {
-    if (library != nullptr)
+    if (sdl_window.library != nullptr)
         return -1;
-    dual_screen = two_screens != 0 ? 1 : 0;
+    sdl_window.dual_screen = two_screens != 0 ? 1 : 0;
     return 0;
 }
 
 int port_sdl_dual()
 {
-    return dual_screen;
+    return sdl_window.dual_screen;
 }
 
 void port_sdl_apply_settings()
@@ -162,42 +169,42 @@ void port_sdl_apply_settings()
     port_sdl_input_reset();
     sdl_input_load_bindings();
     ScreenLayout layout = port_layout_defaults();
-    if (dual_screen != 0) {
+    if (sdl_window.dual_screen != 0) {
         std::optional<std::string> text = platform::env_get("KEST_SCREEN_LAYOUT");
         if (text.has_value())
             port_layout_parse(text->c_str(), &layout);
     }
-    geometry = port_layout_geometry(layout, dual_screen);
+    sdl_window.geometry = port_layout_geometry(layout, sdl_window.dual_screen);
 }
 
 const ScreenGeometry& port_sdl_geometry()
 {
-    return geometry;
+    return sdl_window.geometry;
 }
 
 int port_sdl_open(const char* title)
 {
-    if (library != nullptr)
+    if (sdl_window.library != nullptr)
         port_sdl_close();
     port_sdl_apply_settings();
-    library = platform::dynlib_open(sdl_library_name());
-    if (library == nullptr) {
+    sdl_window.library = platform::dynlib_open(sdl_library_name());
+    if (sdl_window.library == nullptr) {
         // Sound behaviour: a failed load always reports the missing runtime, not an older failure.
-        failure = kRuntimeUnavailable;
+        sdl_window.failure = kRuntimeUnavailable;
         return -1;
     }
     if (!bind_functions()) {
         port_sdl_close();
         return -1;
     }
-    sdl_api.SetMainReady();
+    sdl_library.sdl_api.SetMainReady();
     if (!create_video(title)) {
-        failure = kVideoFailed;
+        sdl_window.failure = kVideoFailed;
         port_sdl_close();
         return -1;
     }
     sdl_audio_open();
-    port_pacer_start(&frame_pacer, pacer_clock());
+    port_pacer_start(&sdl_window.frame_pacer, pacer_clock());
     return 0;
 }
 
@@ -205,147 +212,151 @@ void port_sdl_close()
 {
     controller_close();
     sdl_audio_close();
-    intro_clock = IntroClock {};
+    sdl_window.intro_clock = IntroClock {};
     reset_view_state();
     port_sdl_input_reset();
     sdl_pointer_clear();
-    if (texture != nullptr && sdl_api.DestroyTexture != nullptr)
-        sdl_api.DestroyTexture(texture);
-    texture = nullptr;
-    if (renderer != nullptr && sdl_api.DestroyRenderer != nullptr)
-        sdl_api.DestroyRenderer(renderer);
-    renderer = nullptr;
-    if (window != nullptr && sdl_api.DestroyWindow != nullptr)
-        sdl_api.DestroyWindow(window);
-    window = nullptr;
-    if (library != nullptr) {
-        if (sdl_api.Quit != nullptr)
-            sdl_api.Quit();
-        platform::dynlib_close(library);
-        library = nullptr;
+    if (sdl_window.texture != nullptr && sdl_library.sdl_api.DestroyTexture != nullptr)
+        sdl_library.sdl_api.DestroyTexture(sdl_window.texture);
+    sdl_window.texture = nullptr;
+    if (sdl_window.renderer != nullptr && sdl_library.sdl_api.DestroyRenderer != nullptr)
+        sdl_library.sdl_api.DestroyRenderer(sdl_window.renderer);
+    sdl_window.renderer = nullptr;
+    if (sdl_window.window != nullptr && sdl_library.sdl_api.DestroyWindow != nullptr)
+        sdl_library.sdl_api.DestroyWindow(sdl_window.window);
+    sdl_window.window = nullptr;
+    if (sdl_window.library != nullptr) {
+        if (sdl_library.sdl_api.Quit != nullptr)
+            sdl_library.sdl_api.Quit();
+        platform::dynlib_close(sdl_window.library);
+        sdl_window.library = nullptr;
     }
-    sdl_api = SdlApi {};
+    sdl_library.sdl_api = SdlApi {};
 }
 
 const char* port_sdl_error()
 {
-    return failure;
+    return sdl_window.failure;
 }
 
 void port_sdl_title(const char* text)
 {
-    if (window != nullptr && text != nullptr)
-        sdl_api.SetWindowTitle(window, text);
+    if (sdl_window.window != nullptr && text != nullptr)
+        sdl_library.sdl_api.SetWindowTitle(sdl_window.window, text);
 }
 
 void port_sdl_upper(const uint32_t* buffer)
 {
     if (buffer != nullptr)
-        std::memcpy(upper_copy, buffer, sizeof upper_copy);
+        std::memcpy(sdl_window.upper_copy, buffer, sizeof sdl_window.upper_copy);
 }
 
 int port_sdl_present(const uint32_t* lower)
 {
-    if (texture == nullptr || lower == nullptr)
+    if (sdl_window.texture == nullptr || lower == nullptr)
         return -1;
-    if (dual_screen != 0) {
+    if (sdl_window.dual_screen != 0) {
         // Each screen goes straight into its rows of the texture.
-        if (sdl_api.UpdateTexture(texture, &kUpperRows, upper_copy, kRowPitch) != 0
-            || sdl_api.UpdateTexture(texture, &kLowerRows, lower, kRowPitch) != 0)
+        if (sdl_library.sdl_api.UpdateTexture(sdl_window.texture, &kUpperRows, sdl_window.upper_copy, kRowPitch) != 0
+            || sdl_library.sdl_api.UpdateTexture(sdl_window.texture, &kLowerRows, lower, kRowPitch) != 0)
             return -1;
     } else {
-        const uint32_t* source = intro_view != 0 || single_upper != 0 ? upper_copy : lower;
-        if (sdl_api.UpdateTexture(texture, nullptr, source, kRowPitch) != 0)
+        const uint32_t* source
+            = sdl_window.intro_view != 0 || sdl_window.single_upper != 0 ? sdl_window.upper_copy : lower;
+        if (sdl_library.sdl_api.UpdateTexture(sdl_window.texture, nullptr, source, kRowPitch) != 0)
             return -1;
     }
-    if (sdl_api.RenderClear(renderer) != 0)
+    if (sdl_library.sdl_api.RenderClear(sdl_window.renderer) != 0)
         return -1;
-    if (dual_screen != 0) {
-        SDL_Rect upper_place = sdl_rect(geometry.layout.upper);
-        SDL_Rect lower_place = sdl_rect(geometry.layout.lower);
-        if (sdl_api.RenderCopy(renderer, texture, &kUpperRows, &upper_place) != 0)
+    if (sdl_window.dual_screen != 0) {
+        SDL_Rect upper_place = sdl_rect(sdl_window.geometry.layout.upper);
+        SDL_Rect lower_place = sdl_rect(sdl_window.geometry.layout.lower);
+        if (sdl_library.sdl_api.RenderCopy(sdl_window.renderer, sdl_window.texture, &kUpperRows, &upper_place) != 0)
             return -1;
-        if (sdl_api.RenderCopy(renderer, texture, &kLowerRows, &lower_place) != 0)
+        if (sdl_library.sdl_api.RenderCopy(sdl_window.renderer, sdl_window.texture, &kLowerRows, &lower_place) != 0)
             return -1;
     } else {
-        SDL_Rect lower_place = sdl_rect(geometry.layout.lower);
-        if (sdl_api.RenderCopy(renderer, texture, nullptr, &lower_place) != 0)
+        SDL_Rect lower_place = sdl_rect(sdl_window.geometry.layout.lower);
+        if (sdl_library.sdl_api.RenderCopy(sdl_window.renderer, sdl_window.texture, nullptr, &lower_place) != 0)
             return -1;
     }
-    sdl_api.RenderPresent(renderer);
-    port_pacer_frame(&frame_pacer, pacer_clock());
+    sdl_library.sdl_api.RenderPresent(sdl_window.renderer);
+    port_pacer_frame(&sdl_window.frame_pacer, pacer_clock());
     return 0;
 }
 
 void port_sdl_intro_view(int on)
 {
-    if (on != 0 && dual_screen == 0 && intro_view == 0)
-        single_upper = 0;
-    intro_view = on != 0 ? 1 : 0;
+    if (on != 0 && sdl_window.dual_screen == 0 && sdl_window.intro_view == 0)
+        sdl_window.single_upper = 0;
+    sdl_window.intro_view = on != 0 ? 1 : 0;
 }
 
 void port_sdl_set_swap_allowed(int on)
 {
-    swap_allowed = on != 0 ? 1 : 0;
-    if (swap_allowed == 0)
-        single_upper = 0;
+    sdl_window.swap_allowed = on != 0 ? 1 : 0;
+    if (sdl_window.swap_allowed == 0)
+        sdl_window.single_upper = 0;
 }
 
 void port_sdl_show_bottom()
 {
-    single_upper = 0;
+    sdl_window.single_upper = 0;
 }
 
 int port_sdl_showing_upper()
 {
-    return dual_screen == 0 && (intro_view != 0 || single_upper != 0) ? 1 : 0;
+    return sdl_window.dual_screen == 0 && (sdl_window.intro_view != 0 || sdl_window.single_upper != 0) ? 1 : 0;
 }
 
 const uint32_t* port_sdl_visible_pixels(const uint32_t* lower)
 {
-    return port_sdl_showing_upper() != 0 ? upper_copy : lower;
+    return port_sdl_showing_upper() != 0 ? sdl_window.upper_copy : lower;
 }
 
 int port_sdl_request_screen_swap()
 {
-    if (dual_screen != 0 || intro_view != 0 || swap_allowed == 0)
+    if (sdl_window.dual_screen != 0 || sdl_window.intro_view != 0 || sdl_window.swap_allowed == 0)
         return 0;
     sdl_pointer_cancel_all();
-    single_upper = single_upper != 0 ? 0 : 1;
+    sdl_window.single_upper = sdl_window.single_upper != 0 ? 0 : 1;
     return 1;
 }
 
 int port_sdl_bottom_point(int32_t* x, int32_t* y)
 {
-    if (dual_screen == 0 && single_upper != 0 && intro_view == 0)
+    if (sdl_window.dual_screen == 0 && sdl_window.single_upper != 0 && sdl_window.intro_view == 0)
         return 0;
-    return port_layout_lower_point(geometry.layout.lower, x, y);
+    return port_layout_lower_point(sdl_window.geometry.layout.lower, x, y);
 }
 
 uint32_t port_sdl_intro_steps(int synchronised)
 {
-    uint64_t frequency = library != nullptr ? frame_pacer.frequency : 0;
+    uint64_t frequency = sdl_window.library != nullptr ? sdl_window.frame_pacer.frequency : 0;
     uint64_t now = frequency != 0 ? pacer_clock().counter() : 0;
-    return port_intro_clock_steps(&intro_clock, synchronised, now, frequency);
+    return port_intro_clock_steps(&sdl_window.intro_clock, synchronised, now, frequency);
 }
 
 void port_sdl_set_clock(const PacerClock* clock)
 {
-    custom_clock = clock;
+    sdl_window.custom_clock = clock;
 }
 
 int port_sdl_read_pixels(uint32_t* pixels, int32_t width, int32_t height)
 {
-    if (renderer == nullptr || pixels == nullptr || sdl_api.RenderReadPixels == nullptr
-        || sdl_api.GetRendererOutputSize == nullptr)
+    if (sdl_window.renderer == nullptr || pixels == nullptr || sdl_library.sdl_api.RenderReadPixels == nullptr
+        || sdl_library.sdl_api.GetRendererOutputSize == nullptr)
         return -1;
     int output_w = 0;
     int output_h = 0;
-    if (sdl_api.GetRendererOutputSize(renderer, &output_w, &output_h) != 0 || output_w != width || output_h != height)
+    if (sdl_library.sdl_api.GetRendererOutputSize(sdl_window.renderer, &output_w, &output_h) != 0 || output_w != width
+        || output_h != height)
         return -1;
     // The logical size limits reading to the viewport; the whole output is wanted.
-    sdl_api.RenderSetLogicalSize(renderer, 0, 0);
-    int result = sdl_api.RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, width * 4);
-    sdl_api.RenderSetLogicalSize(renderer, geometry.bounds.w, geometry.bounds.h);
+    sdl_library.sdl_api.RenderSetLogicalSize(sdl_window.renderer, 0, 0);
+    int result = sdl_library.sdl_api.RenderReadPixels(
+        sdl_window.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, width * 4);
+    sdl_library.sdl_api.RenderSetLogicalSize(
+        sdl_window.renderer, sdl_window.geometry.bounds.w, sdl_window.geometry.bounds.h);
     return result == 0 ? 0 : -1;
 }

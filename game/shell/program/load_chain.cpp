@@ -32,14 +32,17 @@ constexpr ChainStep kChain[] = {
     { port_native_cargo_load, "cargo.bin" },
 };
 
-// Set once the whole chain has loaded.
-bool chainLoaded = false;
-
+// Whether the chain is loaded, cleared by port_load_chain_reset.
+struct LoadChainState {
+    // Set once the whole chain has loaded.
+    bool chainLoaded = false;
+};
+LoadChainState load_chain;
 } // namespace
 
 int port_native_presentation_load()
 {
-    if (chainLoaded)
+    if (load_chain.chainLoaded)
         return 1;
     if (!port_native_presentation_data_load())
         return 0;
@@ -49,13 +52,13 @@ int port_native_presentation_load()
             return 0;
         }
     }
-    chainLoaded = true;
+    load_chain.chainLoaded = true;
     return 1;
 }
 
 void port_load_chain_reset()
 {
-    chainLoaded = false;
+    load_chain = LoadChainState {};
 }
 
 KEST_MODULE_RESET(Data, port_load_chain_reset)

@@ -23,21 +23,8 @@
 #include <cstring>
 
 namespace program_state {
-uint32_t selected_map = 1;
-LaunchKind launch_kind = LaunchKind::Versus;
-int32_t initialization_failed = 0;
-int32_t battle_wipe_open = kWipeLength;
-int32_t battle_wipe_close = 0;
-int32_t pending_versus_launch = 0;
-int32_t two_front_views = 0;
-int32_t two_front_smoke = 0;
-uint32_t rendered_front = 0;
-int32_t linked_display[2] = { -1, -1 };
-uint32_t upper_pixels[kScreenPixelCount];
-uint32_t lower_pixels[kScreenPixelCount];
-TaskRuntime main_runtime;
-const uint8_t* retail_battle = nullptr;
-int32_t retail_battle_ok = 0;
+ProgramState program;
+MainRuntimeState main_screen;
 } // namespace program_state
 
 using namespace program_state;
@@ -147,7 +134,7 @@ void update_music()
 
 void set_title_front_end()
 {
-    svc().port.port_sdl_title(launch_kind == LaunchKind::DesignRoom ? kTitleDesignRoom : kTitleMainMenu);
+    svc().port.port_sdl_title(program.launch_kind == LaunchKind::DesignRoom ? kTitleDesignRoom : kTitleMainMenu);
 }
 
 // The battle's window title: day, current player, the name of its commanding CO and its funds.
@@ -163,7 +150,7 @@ void refresh_battle_title()
         const PlayerRecord& record = state->players[player];
         uint32_t co = record.co_slot[0] & 0x7Fu;
         if (co < kCoCount)
-            name = Text_Get(gCoTable[co].name_text);
+            name = Text_Get(co_tables.gCoTable[co].name_text);
         funds = static_cast<int32_t>(record.funds);
     }
     char title[kTitleLength + 1];
@@ -195,8 +182,8 @@ void finish_launch(void (*place_cursor)())
 // steps of every launch.
 void finish_two_front_launch()
 {
-    two_front_views = 1;
-    rendered_front = 0;
+    program.two_front_views = 1;
+    program.rendered_front = 0;
     finish_launch(nullptr);
 }
 
@@ -272,9 +259,9 @@ int initialize_two_front_smoke()
     const ProgramServices& s = svc();
     s.campaign.port_campaign_reset();
     if (s.rules.port_battle_prepare_two_maps(kTwoFrontSmokeMaps[0], kTwoFrontSmokeMaps[1]) != 0
-        || data_027c0288[0] == nullptr)
+        || screen_contexts.data_027c0288[0] == nullptr)
         return -1;
-    for (BattleState* state : data_027c0288[0]->battle) {
+    for (BattleState* state : screen_contexts.data_027c0288[0]->battle) {
         for (uint32_t player = 1; player <= 2; ++player) {
             state->rules.controller[player] = kControllerHuman;
             state->players_ptr[player].controller = kControllerHuman;
@@ -307,25 +294,25 @@ void place_versus_cursor()
     // Player 1's home cell; a player without headquarters (bit 7 of its x byte) leaves the cursor where it is.
     if (state != nullptr && (state->players[1].hq_x & 0x80u) == 0)
         s.battle_view.port_map_cursor_set(state->players[1].hq_x, state->players[1].hq_y);
-    if (self_check::smoke_mode != 0 || self_check::deployment_mode != 0)
+    if (self_check::test_units.smoke_mode != 0 || self_check::test_units.deployment_mode != 0)
         self_check_place_units(); // leaves no test unit when it fails
-    if (self_check::test_unit != nullptr)
-        s.battle_view.port_map_cursor_set(self_check::test_unit->x, self_check::test_unit->y);
+    if (self_check::test_units.test_unit != nullptr)
+        s.battle_view.port_map_cursor_set(self_check::test_units.test_unit->x, self_check::test_units.test_unit->y);
 }
 
 // A plain Versus battle and the direct battle of "--battle".
 int initialize_versus()
 {
     const ProgramServices& s = svc();
-    if (two_front_smoke != 0)
+    if (program.two_front_smoke != 0)
         return initialize_two_front_smoke();
-    int result = s.rules.port_battle_prepare_direct(selected_map);
+    int result = s.rules.port_battle_prepare_direct(program.selected_map);
     if (result != 0)
         return result;
     s.rules.port_turn_start_battle();
     result = finish_with_map_view(false, place_versus_cursor);
-    if (result == 0 && (self_check::smoke_mode != 0 || self_check::deployment_mode != 0)
-        && self_check::test_unit == nullptr)
+    if (result == 0 && (self_check::test_units.smoke_mode != 0 || self_check::test_units.deployment_mode != 0)
+        && self_check::test_units.test_unit == nullptr)
         return -1;
     return result;
 }
@@ -333,7 +320,7 @@ int initialize_versus()
 int initialize_by_kind()
 {
     const ProgramServices& s = svc();
-    switch (launch_kind) {
+    switch (program.launch_kind) {
     case LaunchKind::TwoMapVersus: return initialize_two_map_versus();
     case LaunchKind::Continue: return initialize_continue();
     case LaunchKind::DesignRoom: return initialize_design_room();
@@ -344,11 +331,11 @@ int initialize_by_kind()
     }
     case LaunchKind::WarRoom: {
         s.campaign.port_campaign_reset();
-        int result = s.modes.port_war_prepare(selected_map, s.modes.port_front_war_table());
+        int result = s.modes.port_war_prepare(program.selected_map, s.modes.port_front_war_table());
         return result != 0 ? result : finish_with_map_view(true);
     }
     case LaunchKind::Campaign: {
-        int result = s.campaign.port_campaign_prepare(selected_map);
+        int result = s.campaign.port_campaign_prepare(program.selected_map);
         return result != 0 ? result : finish_with_map_view(true);
     }
     case LaunchKind::Versus: break;
@@ -370,7 +357,7 @@ Picker run_picker(
             result = click(event.x, event.y);
     }
     if (result == 0) {
-        if (draw(lower_pixels, 0) != 0 || present_frame(0) != 0)
+        if (draw(program.lower_pixels, 0) != 0 || present_frame(0) != 0)
             return Picker::Failure;
         return Picker::Took;
     }
@@ -392,7 +379,7 @@ Frame power_presentation_frame(uint16_t keys, int with_input)
     s.effects.port_map_animation_tick(loop.frame_counter);
     if (with_input != 0)
         s.effects.port_power_present_input(keys);
-    if (s.effects.port_power_present_active() != 0 && s.effects.port_power_present_draw(lower_pixels) < 0)
+    if (s.effects.port_power_present_active() != 0 && s.effects.port_power_present_draw(program.lower_pixels) < 0)
         return Frame::Failure;
     if (present_frame(0) != 0)
         return Frame::Failure;
@@ -418,7 +405,7 @@ Frame return_after_result()
         port_report_line(1, "War Room result could not be saved");
         return Frame::Failure;
     }
-    if (launch_kind == LaunchKind::Survival) {
+    if (program.launch_kind == LaunchKind::Survival) {
         finish = s.modes.port_survival_finish(s.rules.port_match_winner());
         if (finish < 0) {
             port_report_line(1, "Survival result could not be saved; previous checkpoint preserved");
@@ -426,11 +413,11 @@ Frame return_after_result()
         }
     }
     s.rules.port_match_reset();
-    if (launch_kind == LaunchKind::DesignRoom) {
+    if (program.launch_kind == LaunchKind::DesignRoom) {
         s.design.port_front_return_to_design();
     } else if (war_room != 0) {
         s.modes.port_front_war_return();
-    } else if (launch_kind == LaunchKind::Survival) {
+    } else if (program.launch_kind == LaunchKind::Survival) {
         if (finish > 0) {
             s.campaign.port_campaign_reset();
             s.modes.port_front_survival_next();
@@ -450,20 +437,20 @@ void leave_battle()
 {
     const ProgramServices& s = svc();
     BattleState* state = battle();
-    if (launch_kind == LaunchKind::DesignRoom) {
+    if (program.launch_kind == LaunchKind::DesignRoom) {
         s.rules.port_match_reset();
         s.design.port_front_return_to_design();
     } else if (state != nullptr && state->rules.game_kind == kGameKindWarRoom) {
         s.rules.port_match_reset();
         s.modes.port_front_war_return();
-    } else if (launch_kind == LaunchKind::Survival) {
+    } else if (program.launch_kind == LaunchKind::Survival) {
         s.modes.port_survival_abandon();
         s.rules.port_match_reset();
         s.modes.port_front_survival_exit();
     } else {
         s.campaign.port_campaign_leave();
         // A Versus battle goes back to the main menu, as after its result.
-        if (launch_kind == LaunchKind::Versus || launch_kind == LaunchKind::TwoMapVersus)
+        if (program.launch_kind == LaunchKind::Versus || program.launch_kind == LaunchKind::TwoMapVersus)
             s.front.port_front_resume();
     }
     set_title_front_end();
@@ -476,36 +463,38 @@ Frame draw_battle(int banner_or_daily)
     const ProgramServices& s = svc();
     if (s.rules.port_player_ui_take_dirty() != 0)
         refresh_battle_title();
-    if (main_runtime.latch.flag != 0 || prepare_two_front_views() != 0)
+    if (main_screen.main_runtime.latch.flag != 0 || prepare_two_front_views() != 0)
         return Frame::Failure;
     if (s.cutscene.port_cutscene_active() != 0) {
-        if (s.cutscene.port_cutscene_draw(lower_pixels) < 0 || present_frame(0) != 0)
+        if (s.cutscene.port_cutscene_draw(program.lower_pixels) < 0 || present_frame(0) != 0)
             return Frame::Failure;
         return Frame::Next;
     }
     s.battle_view.port_map_camera_follow(0);
     s.effects.PortRetailAi_CargoTick();
     s.effects.port_map_animation_tick(loop.frame_counter);
-    if (s.battle_view.port_map_camera_draw_current(lower_pixels) != 0)
+    if (s.battle_view.port_map_camera_draw_current(program.lower_pixels) != 0)
         return Frame::Failure;
     ++loop.frame_counter;
-    s.battle_view.port_feedback_cursor(lower_pixels, loop.frame_counter);
-    if (s.ai.PortRetailAi_ServiceViewDraw(lower_pixels) < 0 || s.effects.PortRetailAi_DiveViewDraw(lower_pixels) < 0
-        || s.ai.PortRetailAi_HeldDraw(lower_pixels) < 0 || s.effects.PortRetailAi_CaptureViewDraw(lower_pixels) < 0)
+    s.battle_view.port_feedback_cursor(program.lower_pixels, loop.frame_counter);
+    if (s.ai.PortRetailAi_ServiceViewDraw(program.lower_pixels) < 0
+        || s.effects.PortRetailAi_DiveViewDraw(program.lower_pixels) < 0
+        || s.ai.PortRetailAi_HeldDraw(program.lower_pixels) < 0
+        || s.effects.PortRetailAi_CaptureViewDraw(program.lower_pixels) < 0)
         return Frame::Failure;
     if (s.campaign.port_survival_intro_active() == 0) {
-        s.battle_view.port_battle_draw_field_hud(lower_pixels, s.port.port_sdl_dual());
-        s.battle_view.port_menu_draw(lower_pixels);
+        s.battle_view.port_battle_draw_field_hud(program.lower_pixels, s.port.port_sdl_dual());
+        s.battle_view.port_menu_draw(program.lower_pixels);
     }
     if (match_results_visible() != 0)
-        s.battle_view.port_match_draw(lower_pixels);
-    if (s.effects.port_day_banner_draw(lower_pixels) < 0)
+        s.battle_view.port_match_draw(program.lower_pixels);
+    if (s.effects.port_day_banner_draw(program.lower_pixels) < 0)
         return Frame::Failure;
     if (banner_or_daily == 0 && s.effects.port_day_banner_active() == 0
-        && s.campaign.port_campaign_draw(lower_pixels) < 0)
+        && s.campaign.port_campaign_draw(program.lower_pixels) < 0)
         return Frame::Failure;
-    s.effects.port_power_present_capture_map(lower_pixels);
-    s.cutscene.port_cutscene_capture_map(lower_pixels);
+    s.effects.port_power_present_capture_map(program.lower_pixels);
+    s.cutscene.port_cutscene_capture_map(program.lower_pixels);
     if (present_frame(0) != 0)
         return Frame::Failure;
     return Frame::Next;
@@ -515,8 +504,8 @@ Frame battle_frame(uint16_t keys)
 {
     const ProgramServices& s = svc();
     // The opening wipe: the map alone, no input.
-    if (battle_wipe_open < kWipeLength) {
-        if (s.battle_view.port_map_camera_draw_current(lower_pixels) != 0 || present_frame(0) != 0)
+    if (program.battle_wipe_open < kWipeLength) {
+        if (s.battle_view.port_map_camera_draw_current(program.lower_pixels) != 0 || present_frame(0) != 0)
             return Frame::Failure;
         drop_pointer_events();
         return Frame::Next;
@@ -540,7 +529,7 @@ Frame battle_frame(uint16_t keys)
         return picker == Picker::Failure ? Frame::Failure : Frame::Next;
     }
     // The rules tick.
-    if (launch_kind == LaunchKind::Survival && s.effects.port_day_banner_active() == 0
+    if (program.launch_kind == LaunchKind::Survival && s.effects.port_day_banner_active() == 0
         && s.cutscene.port_cutscene_active() == 0)
         s.modes.port_survival_tick();
     if (co_setup_open() == 0)
@@ -618,41 +607,41 @@ Frame launch(int32_t code, uint16_t keys)
 {
     const ProgramServices& s = svc();
     s.port.port_sdl_effect((keys & kKeyB) != 0 ? kEffectBack : kEffectAccept);
-    launch_kind = kind_of_launch(code);
-    selected_map = code == LAUNCH_RESUME ? s.saves.port_battle_save_map() : s.front.port_front_map_id();
-    two_front_views = 0;
+    program.launch_kind = kind_of_launch(code);
+    program.selected_map = code == LAUNCH_RESUME ? s.saves.port_battle_save_map() : s.front.port_front_map_id();
+    program.two_front_views = 0;
     if (loop.battle_launched != 0) {
         s.ai.PortRetailAi_ResetPlayback();
         s.cutscene.port_cutscene_reset();
-        port_task_destroy_all(&main_runtime);
+        port_task_destroy_all(&main_screen.main_runtime);
         port_memory_reset();
     }
     port_event_prepare();
-    initialization_failed = 0;
+    program.initialization_failed = 0;
     loop.battle_launched = 1;
-    if (launch_kind == LaunchKind::DesignRoom)
+    if (program.launch_kind == LaunchKind::DesignRoom)
         port_diagnostic("Design Room: launching test battle");
-    int result = port_task_start(&main_runtime, main_loop_initialize_step);
-    if (result == -1 || initialization_failed != 0) {
-        const char* reason = main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr
-            ? main_runtime.latch.text
+    int result = port_task_start(&main_screen.main_runtime, main_loop_initialize_step);
+    if (result == -1 || program.initialization_failed != 0) {
+        const char* reason = main_screen.main_runtime.latch.flag != 0 && main_screen.main_runtime.latch.text != nullptr
+            ? main_screen.main_runtime.latch.text
             : "map or service setup";
         std::fprintf(stderr, "Battle initialization failed: %s\n", reason);
-        if (main_runtime.latch.flag != 0)
-            main_runtime.latch.shown = 1;
-        if (launch_kind == LaunchKind::DesignRoom && main_runtime.latch.flag == 0) {
+        if (main_screen.main_runtime.latch.flag != 0)
+            main_screen.main_runtime.latch.shown = 1;
+        if (program.launch_kind == LaunchKind::DesignRoom && main_screen.main_runtime.latch.flag == 0) {
             s.design.port_front_design_launch_failed();
             s.battle_view.port_input_init();
             return Frame::Next;
         }
         return Frame::Failure;
     }
-    if (launch_kind == LaunchKind::DesignRoom)
+    if (program.launch_kind == LaunchKind::DesignRoom)
         port_diagnostic("Design Room: test battle initialized");
     switch (code) {
     case LAUNCH_VERSUS:
         if (s.rules.port_co_select(1, kVersusCoPlayer1) == 0 || s.rules.port_co_select(2, kVersusCoPlayer2) == 0) {
-            if (main_runtime.latch.flag == 0) // a fault is printed by the shut-down
+            if (main_screen.main_runtime.latch.flag == 0) // a fault is printed by the shut-down
                 port_report_line(1, "Versus: the COs %u and %u could not be given to players 1 and 2",
                     static_cast<unsigned>(kVersusCoPlayer1), static_cast<unsigned>(kVersusCoPlayer2));
             return Frame::Failure;
@@ -672,9 +661,9 @@ Frame launch(int32_t code, uint16_t keys)
         BattleState* state = battle();
         uint8_t kind = state != nullptr ? state->rules.game_kind : static_cast<uint8_t>(kGameKindFreeBattle);
         if (kind == kGameKindWarRoom) {
-            launch_kind = LaunchKind::WarRoom;
+            program.launch_kind = LaunchKind::WarRoom;
         } else if (kind == GAME_SURVIVAL) {
-            launch_kind = LaunchKind::Survival;
+            program.launch_kind = LaunchKind::Survival;
             if (s.campaign.port_survival_events_begin(0) == 0)
                 return Frame::Failure;
         } else if (kind == kGameKindCampaign) {
@@ -708,17 +697,17 @@ Frame front_end_frame(uint16_t keys)
     const int32_t selection = s.front.port_front_selection();
     const uint32_t map_id = s.front.port_front_map_id();
     int32_t code = LAUNCH_NONE;
-    if (pending_versus_launch != 0) {
-        if (battle_wipe_close < kWipeLength) {
-            battle_wipe_close = std::min(battle_wipe_close + kWipeStep, kWipeLength);
-            if (s.front.port_front_draw(lower_pixels) != 0 || present_frame(1) != 0)
+    if (program.pending_versus_launch != 0) {
+        if (program.battle_wipe_close < kWipeLength) {
+            program.battle_wipe_close = std::min(program.battle_wipe_close + kWipeStep, kWipeLength);
+            if (s.front.port_front_draw(program.lower_pixels) != 0 || present_frame(1) != 0)
                 return Frame::Failure;
             return Frame::Next;
         }
-        code = pending_versus_launch;
-        pending_versus_launch = 0;
-        battle_wipe_close = 0;
-        battle_wipe_open = 0;
+        code = program.pending_versus_launch;
+        program.pending_versus_launch = 0;
+        program.battle_wipe_close = 0;
+        program.battle_wipe_open = 0;
         s.sound.port_audio_music_fade(127, 127, 0);
     } else {
         code = s.front.port_front_input(keys);
@@ -729,7 +718,7 @@ Frame front_end_frame(uint16_t keys)
         if (!known_launch(code))
             code = LAUNCH_NONE;
         if (deferred_launch(code)) {
-            pending_versus_launch = code;
+            program.pending_versus_launch = code;
             s.port.port_sdl_effect(kEffectAccept);
             s.sound.port_audio_music_fade(-1, 0, 12);
             return Frame::Next;
@@ -747,7 +736,7 @@ Frame front_end_frame(uint16_t keys)
     int synchronised = (loop.last_track == kTrackTitle && s.front.port_front_music() == kTrackTitle)
         || (now == 0 && s.front.port_front_intro_active() == 0);
     s.front.port_front_intro_steps(s.port.port_sdl_intro_steps(synchronised));
-    if (s.front.port_front_draw(lower_pixels) != 0) {
+    if (s.front.port_front_draw(program.lower_pixels) != 0) {
         port_report_line(1, "Front lower-screen draw failed (screen %d)", static_cast<int>(now));
         return Frame::Failure;
     }
@@ -755,7 +744,7 @@ Frame front_end_frame(uint16_t keys)
         port_report_line(1, "Front presentation failed (screen %d)", static_cast<int>(now));
         return Frame::Failure;
     }
-    if (main_runtime.latch.flag != 0)
+    if (main_screen.main_runtime.latch.flag != 0)
         return Frame::Failure;
     return Frame::Next;
 }
@@ -778,7 +767,7 @@ int initialize()
 {
     int result = initialize_by_kind();
     if (result != 0)
-        initialization_failed = 1;
+        program.initialization_failed = 1;
     return result;
 }
 
@@ -789,8 +778,8 @@ void main_loop_initialize_step()
 
 int import_retail_battle()
 {
-    retail_battle_ok = svc().saves.port_battle_save_import_retail(retail_battle);
-    return retail_battle_ok;
+    program.retail_battle_ok = svc().saves.port_battle_save_import_retail(program.retail_battle);
+    return program.retail_battle_ok;
 }
 
 void main_loop_import_retail_battle_step()
@@ -804,13 +793,13 @@ uint16_t qv_battle_visible_input(int front_end, uint16_t keys)
     if (front_end != 0 || s.port.port_sdl_dual() != 0 || single_qv_battle() == 0)
         return keys;
     if (s.port.port_sdl_showing_upper() != 0) {
-        linked_display[1] = 1;
+        program.linked_display[1] = 1;
         return 0;
     }
-    if (linked_display[1] != 0) {
+    if (program.linked_display[1] != 0) {
         if (keys != 0)
             return 0;
-        linked_display[1] = 0;
+        program.linked_display[1] = 0;
     }
     return keys;
 }
@@ -828,20 +817,20 @@ int prepare_two_front_views()
 {
     const ProgramServices& s = svc();
     if (s.rules.port_two_front_active() == 0) {
-        two_front_views = 0;
+        program.two_front_views = 0;
         return 0;
     }
-    if (two_front_views == 0) {
+    if (program.two_front_views == 0) {
         if (s.battle_view.port_map_view_init_pair() != 0)
             return -1;
-        two_front_views = 1;
-        rendered_front = s.rules.port_two_front_current();
+        program.two_front_views = 1;
+        program.rendered_front = s.rules.port_two_front_current();
     }
     uint32_t front = s.rules.port_two_front_current();
-    if (front != rendered_front) {
+    if (front != program.rendered_front) {
         if (s.battle_view.port_map_camera_init() != 0)
             return -1;
-        rendered_front = front;
+        program.rendered_front = front;
     }
     return 0;
 }
@@ -888,21 +877,21 @@ void main_loop_mark_launched()
 
 void port_main_loop_reset()
 {
-    selected_map = 1;
-    launch_kind = LaunchKind::Versus;
-    initialization_failed = 0;
-    battle_wipe_open = kWipeLength;
-    battle_wipe_close = 0;
-    pending_versus_launch = 0;
-    two_front_views = 0;
-    two_front_smoke = 0;
-    rendered_front = 0;
-    linked_display[0] = -1;
-    linked_display[1] = -1;
-    std::memset(upper_pixels, 0, sizeof(upper_pixels));
-    std::memset(lower_pixels, 0, sizeof(lower_pixels));
-    retail_battle = nullptr;
-    retail_battle_ok = 0;
+    program.selected_map = 1;
+    program.launch_kind = LaunchKind::Versus;
+    program.initialization_failed = 0;
+    program.battle_wipe_open = kWipeLength;
+    program.battle_wipe_close = 0;
+    program.pending_versus_launch = 0;
+    program.two_front_views = 0;
+    program.two_front_smoke = 0;
+    program.rendered_front = 0;
+    program.linked_display[0] = -1;
+    program.linked_display[1] = -1;
+    std::memset(program.upper_pixels, 0, sizeof(program.upper_pixels));
+    std::memset(program.lower_pixels, 0, sizeof(program.lower_pixels));
+    program.retail_battle = nullptr;
+    program.retail_battle_ok = 0;
     loop = LoopState {};
 }
 KEST_MODULE_RESET(Program, port_main_loop_reset)

@@ -32,33 +32,41 @@ enum class LaunchKind {
 
 // The launch state shared by start-up, the loop, the screen composition and the self-check runs.
 namespace program_state {
-// Map id of the next battle (initially 1).
-extern uint32_t selected_map;
-// The kind of the battle launched last (initially Versus).
-extern LaunchKind launch_kind;
-// Set by `initialize` when a step failed.
-extern int32_t initialization_failed;
-// The corner-wipe counters of the front end (closing, initially 0) and of the battle (opening, initially 352).
-extern int32_t battle_wipe_open;
-extern int32_t battle_wipe_close;
-// A launch code waiting for the closing wipe to finish (0 = none).
-extern int32_t pending_versus_launch;
-// The map views of both fronts are prepared; the front whose map camera was last prepared.
-extern int32_t two_front_views;
-extern uint32_t rendered_front;
-// The developers' two-front run: the direct battle prepares maps 232 and 252 as the two fronts of a two-front
-// battle with both players human.
-extern int32_t two_front_smoke;
-// The front shown in the single-screen window during a two-front or linked-map battle, and the input hold.
-extern int32_t linked_display[2];
-// The upper and the lower screen.
-extern uint32_t upper_pixels[kScreenPixelCount];
-extern uint32_t lower_pixels[kScreenPixelCount];
-// The task runtime of the main screen.
-extern TaskRuntime main_runtime;
-// The handheld battle record an import restores (inside the progress image), and its result.
-extern const uint8_t* retail_battle;
-extern int32_t retail_battle_ok;
+// The main loop's state, returned to these values by port_main_loop_reset.
+struct ProgramState {
+    // Map id of the next battle (initially 1).
+    uint32_t selected_map = 1;
+    // The kind of the battle launched last (initially Versus).
+    LaunchKind launch_kind = LaunchKind::Versus;
+    // Set by `initialize` when a step failed.
+    int32_t initialization_failed = 0;
+    // The corner-wipe counters of the front end (closing, initially 0) and of the battle (opening, initially 352).
+    int32_t battle_wipe_open = kWipeLength;
+    int32_t battle_wipe_close = 0;
+    // A launch code waiting for the closing wipe to finish (0 = none).
+    int32_t pending_versus_launch = 0;
+    // The map views of both fronts are prepared; the front whose map camera was last prepared.
+    int32_t two_front_views = 0;
+    uint32_t rendered_front = 0;
+    // The developers' two-front run: the direct battle prepares maps 232 and 252 as the two fronts of a two-front
+    // battle with both players human.
+    int32_t two_front_smoke = 0;
+    // The front shown in the single-screen window during a two-front or linked-map battle, and the input hold.
+    int32_t linked_display[2] = { -1, -1 };
+    // The upper and the lower screen.
+    uint32_t upper_pixels[kScreenPixelCount] = {};
+    uint32_t lower_pixels[kScreenPixelCount] = {};
+    // The handheld battle record an import restores (inside the progress image), and its result.
+    const uint8_t* retail_battle = nullptr;
+    int32_t retail_battle_ok = 0;
+};
+extern ProgramState program;
+
+// The task runtime of the main screen, which port_main_loop_reset leaves as it is.
+struct MainRuntimeState {
+    TaskRuntime main_runtime;
+};
+extern MainRuntimeState main_screen;
 } // namespace program_state
 
 // Prepares the battle of the launch kind; 0, or the failing step's result (initialization_failed is then set).

@@ -13,13 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
-using program_state::battle_wipe_close;
-using program_state::battle_wipe_open;
-using program_state::linked_display;
-using program_state::lower_pixels;
-using program_state::rendered_front;
-using program_state::two_front_views;
-using program_state::upper_pixels;
+using program_state::program;
 
 namespace {
 
@@ -52,16 +46,16 @@ void track_front(int front_end, int dual)
     const ProgramServices& s = program_services();
     if (front_end == 0 && dual == 0 && single_qv_battle() != 0) {
         int32_t front = static_cast<int32_t>(s.rules.port_two_front_current());
-        if (front != linked_display[0]) {
-            linked_display[0] = front;
-            linked_display[1] = 1;
+        if (front != program.linked_display[0]) {
+            program.linked_display[0] = front;
+            program.linked_display[1] = 1;
             s.port.port_sdl_show_bottom();
         }
         return;
     }
-    int had_front = linked_display[0] != -1;
-    linked_display[0] = -1;
-    linked_display[1] = -1;
+    int had_front = program.linked_display[0] != -1;
+    program.linked_display[0] = -1;
+    program.linked_display[1] = -1;
     if (had_front)
         s.port.port_sdl_show_bottom();
 }
@@ -73,29 +67,29 @@ int draw_battle_upper()
     uint32_t frame = s.effects.MainLoop_GetFrameCount();
     if (match_results_visible() != 0 && s.cutscene.port_cutscene_active() == 0
         && s.effects.port_power_present_active() == 0) {
-        s.battle_view.port_match_draw_upper(upper_pixels);
-    } else if (s.battle_view.port_menu_draw_upper(upper_pixels) != 0) {
+        s.battle_view.port_match_draw_upper(program.upper_pixels);
+    } else if (s.battle_view.port_menu_draw_upper(program.upper_pixels) != 0) {
         // A battle menu owns the upper screen.
-    } else if (s.effects.port_power_present_draw_upper(upper_pixels) != 0) {
+    } else if (s.effects.port_power_present_draw_upper(program.upper_pixels) != 0) {
         // The CO power presentation's transition frame.
     } else if (co_setup_open() != 0 && linked_map() != 0) {
-        if (two_front_views == 0) {
+        if (program.two_front_views == 0) {
             if (s.battle_view.port_map_view_init_pair() != 0)
                 return -1;
-            two_front_views = 1;
-            rendered_front = 0;
+            program.two_front_views = 1;
+            program.rendered_front = 0;
         }
-        if (s.battle_view.port_map_view_draw_other(upper_pixels, frame) != 0)
+        if (s.battle_view.port_map_view_draw_other(program.upper_pixels, frame) != 0)
             return -1;
     } else if (s.battle_view.port_battle_selected_unit_slot() != 0 || s.rules.port_two_front_active() == 0
         || s.rules.port_two_front_other_open() == 0) {
-        s.battle_view.port_battle_draw_top(upper_pixels);
-        s.effects.port_power_present_capture_upper(upper_pixels);
+        s.battle_view.port_battle_draw_top(program.upper_pixels);
+        s.effects.port_power_present_capture_upper(program.upper_pixels);
     } else {
-        if (prepare_two_front_views() != 0 || s.battle_view.port_map_view_draw_other(upper_pixels, frame) != 0)
+        if (prepare_two_front_views() != 0 || s.battle_view.port_map_view_draw_other(program.upper_pixels, frame) != 0)
             return -1;
     }
-    return s.campaign.port_campaign_draw_upper(upper_pixels) < 0 ? -1 : 0;
+    return s.campaign.port_campaign_draw_upper(program.upper_pixels) < 0 ? -1 : 0;
 }
 
 // A CO picker over the battle owns the upper screen; no wipe.
@@ -103,16 +97,16 @@ int present_picker(int (*draw)(uint32_t*, int), int upper_visible)
 {
     const ProgramServices& s = program_services();
     if (upper_visible != 0) {
-        if (draw(upper_pixels, 1) != 0)
+        if (draw(program.upper_pixels, 1) != 0)
             return -1;
-        s.port.port_sdl_upper(upper_pixels);
+        s.port.port_sdl_upper(program.upper_pixels);
     }
-    return s.port.port_sdl_present(lower_pixels);
+    return s.port.port_sdl_present(program.lower_pixels);
 }
 
 void advance_opening_wipe(int32_t t)
 {
-    battle_wipe_open = std::min(t + kWipeStep, kWipeLength);
+    program.battle_wipe_open = std::min(t + kWipeStep, kWipeLength);
 }
 
 } // namespace
@@ -150,8 +144,8 @@ int present_frame(int front_end)
     track_front(front_end, dual);
     const int upper_visible = dual != 0 || s.port.port_sdl_showing_upper() != 0 ? 1 : 0;
     // 3. The wipe of this frame.
-    const int32_t t = front_end != 0 ? battle_wipe_close : battle_wipe_open;
-    const int wipe = front_end != 0 ? battle_wipe_close != 0 : battle_wipe_open < kWipeLength;
+    const int32_t t = front_end != 0 ? program.battle_wipe_close : program.battle_wipe_open;
+    const int wipe = front_end != 0 ? program.battle_wipe_close != 0 : program.battle_wipe_open < kWipeLength;
     // 4. The frame.
     if (s.modes.port_front_war_picker_active() != 0)
         return present_picker(s.modes.port_front_war_picker_draw, upper_visible);
@@ -160,44 +154,44 @@ int present_frame(int front_end)
     if (upper_visible == 0) {
         if (front_end != 0) {
             if (wipe)
-                apply_battle_wipe(lower_pixels, 1, t);
+                apply_battle_wipe(program.lower_pixels, 1, t);
         } else {
-            if (s.campaign.port_campaign_draw_field_scene(lower_pixels) < 0)
+            if (s.campaign.port_campaign_draw_field_scene(program.lower_pixels) < 0)
                 return -1;
             if (wipe) {
-                apply_battle_wipe(lower_pixels, 0, t);
+                apply_battle_wipe(program.lower_pixels, 0, t);
                 advance_opening_wipe(t);
             }
         }
-        return s.port.port_sdl_present(lower_pixels);
+        return s.port.port_sdl_present(program.lower_pixels);
     }
     if (front_end != 0) {
-        if (s.front.port_front_draw_top(upper_pixels) != 0)
+        if (s.front.port_front_draw_top(program.upper_pixels) != 0)
             return -1;
     } else if (draw_battle_upper() != 0) {
         return -1;
     }
     // 5. The ending.
     if (!wipe) {
-        s.port.port_sdl_upper(upper_pixels);
-        if (front_end == 0 && dual == 0 && s.campaign.port_campaign_draw_field_scene(lower_pixels) < 0)
+        s.port.port_sdl_upper(program.upper_pixels);
+        if (front_end == 0 && dual == 0 && s.campaign.port_campaign_draw_field_scene(program.lower_pixels) < 0)
             return -1;
-        return s.port.port_sdl_present(lower_pixels);
+        return s.port.port_sdl_present(program.lower_pixels);
     }
-    apply_battle_wipe(upper_pixels, front_end, t);
-    s.port.port_sdl_upper(upper_pixels);
+    apply_battle_wipe(program.upper_pixels, front_end, t);
+    s.port.port_sdl_upper(program.upper_pixels);
     if (dual != 0) {
-        apply_battle_wipe(lower_pixels, front_end, t);
+        apply_battle_wipe(program.lower_pixels, front_end, t);
     } else if (front_end != 0) {
-        apply_battle_wipe(lower_pixels, 1, t);
+        apply_battle_wipe(program.lower_pixels, 1, t);
     } else {
-        if (s.campaign.port_campaign_draw_field_scene(lower_pixels) < 0)
+        if (s.campaign.port_campaign_draw_field_scene(program.lower_pixels) < 0)
             return -1;
-        apply_battle_wipe(lower_pixels, 0, t);
+        apply_battle_wipe(program.lower_pixels, 0, t);
     }
     if (front_end == 0)
         advance_opening_wipe(t);
-    return s.port.port_sdl_present(lower_pixels);
+    return s.port.port_sdl_present(program.lower_pixels);
 }
 
 void dump_frame(const char* path)
@@ -209,10 +203,10 @@ void dump_frame(const char* path)
         return;
     const ProgramServices& s = program_services();
     const int dual = s.port.port_sdl_dual() != 0;
-    const uint32_t* screens[2] = { upper_pixels, lower_pixels };
+    const uint32_t* screens[2] = { program.upper_pixels, program.lower_pixels };
     if (!dual) {
-        const uint32_t* shown = s.port.port_sdl_visible_pixels(lower_pixels);
-        screens[0] = shown != nullptr ? shown : lower_pixels;
+        const uint32_t* shown = s.port.port_sdl_visible_pixels(program.lower_pixels);
+        screens[0] = shown != nullptr ? shown : program.lower_pixels;
     }
     const int count = dual ? 2 : 1;
     std::fprintf(

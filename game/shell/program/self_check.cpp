@@ -41,15 +41,12 @@
 #include <vector>
 
 namespace self_check {
-int32_t smoke_mode = 0;
-int32_t deployment_mode = 0;
-UnitRecord* test_unit = nullptr;
+SelfCheckState test_units;
 } // namespace self_check
 
 using namespace self_check;
-using program_state::main_runtime;
-using program_state::rendered_front;
-using program_state::two_front_smoke;
+using program_state::main_screen;
+using program_state::program;
 
 namespace {
 
@@ -69,12 +66,17 @@ constexpr uint32_t kCutsceneDumpFrame = 120;
 constexpr uint32_t kBattleFrameGuard = 6000;
 // The folder of the frame dumps, below the working folder.
 constexpr const char* kDumpFolder = "build/native";
-// The runs' frame clock: it moves on only by the pacer's waits, so a run is paced at exactly 60 frames per second of
-// its own time without sleeping (a run checks frames, not the wall clock).
-uint64_t run_clock_now = 0;
+
+// The runs' frame clock, set to 0 at the start of each run (port_self_check_reset leaves it).
+struct RunClockState {
+    // The runs' frame clock: it moves on only by the pacer's waits, so a run is paced at exactly 60 frames per second
+    // of its own time without sleeping (a run checks frames, not the wall clock).
+    uint64_t run_clock_now = 0;
+};
+RunClockState run_clock;
 uint64_t run_clock_counter()
 {
-    return run_clock_now;
+    return run_clock.run_clock_now;
 }
 uint64_t run_clock_frequency()
 {
@@ -82,7 +84,7 @@ uint64_t run_clock_frequency()
 }
 void run_clock_delay(uint32_t ms)
 {
-    run_clock_now += ms;
+    run_clock.run_clock_now += ms;
 }
 constexpr PacerClock kRunClock = { run_clock_counter, run_clock_frequency, run_clock_delay };
 // The HP bits of a unit's status word.
@@ -268,7 +270,7 @@ struct DesignWatch {
 };
 
 // The run in progress and what it has seen so far.
-struct RunProgress {
+struct RunProgressState {
     const SelfCheckRun* current = nullptr; // the run in progress (nullptr in a normal run)
     ProgramServices before; // the services in force before the run
     uint32_t frame = 0; // the run's frame (polls so far)
@@ -300,7 +302,7 @@ struct RunProgress {
         design = DesignWatch {};
     }
 };
-RunProgress progress;
+RunProgressState progress;
 
 // A campaign run of a mission.
 SelfCheckRun campaign_run(const char* option, uint32_t mission)
@@ -414,15 +416,15 @@ uint32_t range_at(const BattleState& state, int32_t x, int32_t y)
 uint16_t pick_route_key()
 {
     const BattleState* state = battle();
-    if (state == nullptr || test_unit == nullptr)
+    if (state == nullptr || test_units.test_unit == nullptr)
         return 0;
     const struct {
         uint16_t key;
         int32_t dx, dy;
     } directions[] = { { D, 0, 1 }, { R, 1, 0 }, { L, -1, 0 }, { U, 0, -1 } };
     for (const auto& d : directions) {
-        const uint32_t near = range_at(*state, test_unit->x + d.dx, test_unit->y + d.dy);
-        const uint32_t far = range_at(*state, test_unit->x + 2 * d.dx, test_unit->y + 2 * d.dy);
+        const uint32_t near = range_at(*state, test_units.test_unit->x + d.dx, test_units.test_unit->y + d.dy);
+        const uint32_t far = range_at(*state, test_units.test_unit->x + 2 * d.dx, test_units.test_unit->y + 2 * d.dy);
         if (near >= 1 && near <= kReachLimit && far >= 1 && far <= kReachLimit)
             return d.key;
     }
@@ -482,15 +484,17 @@ void dump(const char* path)
 void observe_fronts()
 {
     const ProgramServices& s = program_services();
-    if (data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0 || progress.course.size() >= kCourseSteps)
+    if (screen_contexts.data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0
+        || progress.course.size() >= kCourseSteps)
         return;
-    const BattleState* first = data_027c0288[0]->battle[0];
-    const BattleState* second = data_027c0288[0]->battle[1];
+    const BattleState* first = screen_contexts.data_027c0288[0]->battle[0];
+    const BattleState* second = screen_contexts.data_027c0288[0]->battle[1];
     const BattleState* state = battle();
     if (first == nullptr || second == nullptr || state == nullptr)
         return;
-    const FrontStep step { static_cast<uint8_t>(s.rules.port_two_front_current()), static_cast<uint8_t>(rendered_front),
-        static_cast<uint8_t>(state->current_player), first->day, second->day };
+    const FrontStep step { static_cast<uint8_t>(s.rules.port_two_front_current()),
+        static_cast<uint8_t>(program.rendered_front), static_cast<uint8_t>(state->current_player), first->day,
+        second->day };
     if (progress.course.empty() || !(progress.course.back() == step))
         progress.course.push_back(step);
 }
@@ -573,15 +577,15 @@ uint32_t smoke_slot_of(const BattleState& state, const UnitRecord* unit)
 void smoke_check_fight_step(BattleState& state, const HpStep& step)
 {
     SmokeUnitWatch& watch = progress.watch;
-    const uint32_t slot = smoke_slot_of(state, test_unit);
-    const UnitRecord unit_now = *test_unit;
+    const uint32_t slot = smoke_slot_of(state, test_units.test_unit);
+    const UnitRecord unit_now = *test_units.test_unit;
     const UnitRecord target_now = state.units_ptr[watch.target_slot];
-    *test_unit = watch.unit;
-    test_unit->x = unit_now.x;
-    test_unit->y = unit_now.y;
+    *test_units.test_unit = watch.unit;
+    test_units.test_unit->x = unit_now.x;
+    test_units.test_unit->y = unit_now.y;
     state.units_ptr[watch.target_slot] = watch.target;
     const std::vector<HpStep> outcomes = smoke_attack_outcomes(state, slot, watch.target_slot);
-    *test_unit = unit_now;
+    *test_units.test_unit = unit_now;
     state.units_ptr[watch.target_slot] = target_now;
     if (outcomes.empty()) {
         port_diagnostic("Smoke fight: the luck rules leave the attack's outcome open; its HP are not compared");
@@ -600,9 +604,9 @@ void smoke_check_fight_step(BattleState& state, const HpStep& step)
 // one.
 void observe_fight(BattleState& state)
 {
-    if (test_unit == nullptr || progress.fight.size() >= kCourseSteps)
+    if (test_units.test_unit == nullptr || progress.fight.size() >= kCourseSteps)
         return;
-    const HpStep step { static_cast<uint8_t>(hp_of(test_unit)), static_cast<uint8_t>(hp_of(target_unit())) };
+    const HpStep step { static_cast<uint8_t>(hp_of(test_units.test_unit)), static_cast<uint8_t>(hp_of(target_unit())) };
     if (progress.fight.empty() || !(progress.fight.back() == step)) {
         if (!progress.fight.empty() && progress.watch.placed)
             smoke_check_fight_step(state, step);
@@ -636,32 +640,34 @@ bool smoke_destination(const SelfCheckRun& run, int32_t* x, int32_t* y)
 void smoke_observe_fuel(const SelfCheckRun& run, const BattleState& state)
 {
     SmokeUnitWatch& watch = progress.watch;
-    if (test_unit == nullptr || !watch.placed)
+    if (test_units.test_unit == nullptr || !watch.placed)
         return;
     int32_t x = 0;
     int32_t y = 0;
     const bool moving = smoke_destination(run, &x, &y) && (x != watch.start_x || y != watch.start_y);
-    const bool at_start = test_unit->x == watch.start_x && test_unit->y == watch.start_y;
+    const bool at_start = test_units.test_unit->x == watch.start_x && test_units.test_unit->y == watch.start_y;
     if (moving && at_start) {
         const uint32_t cost = range_at(state, x, y);
         if (cost >= 1 && cost <= kReachLimit)
             watch.move_cost = static_cast<int32_t>(cost);
     }
-    if (watch.unit.x != test_unit->x || watch.unit.y != test_unit->y) {
+    if (watch.unit.x != test_units.test_unit->x || watch.unit.y != test_units.test_unit->y) {
         if (watch.move_cost < 0 && watch.wrong == nullptr)
             watch.wrong = "test unit moved without a range map to its destination";
-        else if (test_unit->type != kTypeSpecial)
+        else if (test_units.test_unit->type != kTypeSpecial)
             watch.fuel -= std::min<uint32_t>(
                 watch.fuel, static_cast<uint32_t>(watch.move_cost) * static_cast<uint32_t>(Player_GetFuelRate(1)));
     }
     if ((state.day != watch.day || state.current_player != watch.player) && state.current_player == 1
         && state.day >= 2) {
-        watch.fuel -= std::min<uint32_t>(watch.fuel, static_cast<uint32_t>(Unit_GetDailyFuelBurn(test_unit)));
+        watch.fuel
+            -= std::min<uint32_t>(watch.fuel, static_cast<uint32_t>(Unit_GetDailyFuelBurn(test_units.test_unit)));
         const uint8_t attribute
-            = state.map_grid_ptr->terrain[state.map_grid_ptr->row_starts[test_unit->y] + test_unit->x];
+            = state.map_grid_ptr
+                  ->terrain[state.map_grid_ptr->row_starts[test_units.test_unit->y] + test_units.test_unit->x];
         if (rules::attribute_owner(attribute) == 1
-            && UnitType_RepairsOn(test_unit->type, rules::attribute_kind(attribute)) != 0)
-            watch.fuel = Ov000_gUnitStats[test_unit->type].max_fuel & kFuelMask;
+            && UnitType_RepairsOn(test_units.test_unit->type, rules::attribute_kind(attribute)) != 0)
+            watch.fuel = presentation_tables.Ov000_gUnitStats[test_units.test_unit->type].max_fuel & kFuelMask;
     }
 }
 
@@ -669,9 +675,9 @@ void smoke_observe_fuel(const SelfCheckRun& run, const BattleState& state)
 void smoke_remember_units(const BattleState& state)
 {
     SmokeUnitWatch& watch = progress.watch;
-    if (test_unit == nullptr || !watch.placed)
+    if (test_units.test_unit == nullptr || !watch.placed)
         return;
-    watch.unit = *test_unit;
+    watch.unit = *test_units.test_unit;
     watch.target = state.units_ptr[watch.target_slot];
     watch.day = state.day;
     watch.player = state.current_player;
@@ -1008,7 +1014,7 @@ int qv_single_poll(uint16_t* keys)
             menu.qv_turn_ended = f;
     } else if (menu.qv_turn_ended != 0 && !menu.qv_handoff && s.rules.port_two_front_current() == 1) {
         // Play moved to front 1: the window follows it to the lower screen and holds the keys.
-        menu.qv_handoff = s.port.port_sdl_showing_upper() == 0 && program_state::linked_display[1] == 1;
+        menu.qv_handoff = s.port.port_sdl_showing_upper() == 0 && program_state::program.linked_display[1] == 1;
         if (!menu.qv_handoff)
             return 0;
     }
@@ -1055,7 +1061,7 @@ int menu_poll(const SelfCheckRun& run, uint16_t* keys)
         port_diagnostic("Menu run: battle launched on map %u after %u front-end frames (%u on the map list)",
             static_cast<unsigned>(menu.map_id), static_cast<unsigned>(menu.front_frames),
             static_cast<unsigned>(menu.list_frames));
-        const ScreenContext* context = data_027c0288[0];
+        const ScreenContext* context = screen_contexts.data_027c0288[0];
         menu.qv_pair = context != nullptr && context->battle[0] != nullptr && context->battle[1] != nullptr
             && context->battle[0]->map_header_ptr->map_id == menu.qv_maps[0]
             && context->battle[1]->map_header_ptr->map_id == menu.qv_maps[1];
@@ -1101,9 +1107,9 @@ void menu_present()
     if (!menu.launched && program_services().front.port_front_screen() == FRONT_MAP_LIST)
         ++menu.list_frames;
     if (!menu.launched && progress.current->setup == Setup::QvLaunch) {
-        if (program_state::battle_wipe_close == kQvWipeDump)
+        if (program_state::program.battle_wipe_close == kQvWipeDump)
             dump("build/native/versus-corner-wipe.ppm");
-        if (program_state::battle_wipe_close == kWipeLength)
+        if (program_state::program.battle_wipe_close == kWipeLength)
             dump("build/native/versus-corner-wipe-full.ppm");
         ++menu.front_frames;
         return;
@@ -1344,11 +1350,11 @@ int run_present(const uint32_t* lower)
 bool two_front_matches(const SelfCheckRun& run)
 {
     const ProgramServices& s = program_services();
-    if (progress.course != run.course || data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0
-        || s.rules.port_two_front_current() != 0)
+    if (progress.course != run.course || screen_contexts.data_027c0288[0] == nullptr
+        || s.rules.port_two_front_active() == 0 || s.rules.port_two_front_current() != 0)
         return false;
-    const BattleState* first = data_027c0288[0]->battle[0];
-    const BattleState* second = data_027c0288[0]->battle[1];
+    const BattleState* first = screen_contexts.data_027c0288[0]->battle[0];
+    const BattleState* second = screen_contexts.data_027c0288[0]->battle[1];
     if (first == nullptr || second == nullptr || first->map_header_ptr->map_id != kTwoFrontMaps[0]
         || second->map_header_ptr->map_id != kTwoFrontMaps[1] || first->map_header_ptr->front_finished != 1
         || second->map_header_ptr->front_finished != 1)
@@ -1366,23 +1372,24 @@ bool state_matches(const SelfCheckRun& run)
     if (run.setup == Setup::TwoFront)
         return two_front_matches(run);
     const BattleState* state = battle();
-    if (state == nullptr || test_unit == nullptr)
+    if (state == nullptr || test_units.test_unit == nullptr)
         return false;
     const Expected& e = run.expected;
     const SmokeUnitWatch& watch = progress.watch;
-    const uint32_t acted = (test_unit->flags & rules::kFlagActed) != 0 ? 1 : 0;
+    const uint32_t acted = (test_units.test_unit->flags & rules::kFlagActed) != 0 ? 1 : 0;
     int32_t x = 0;
     int32_t y = 0;
     if (watch.wrong != nullptr || !watch.placed || !smoke_destination(run, &x, &y) || progress.fight.empty())
         return false;
     // The fight: every change was an attack's outcome (checked as it came), no more of them than the script's
     // attacks, and the last one is the units' HP now.
-    const HpStep last { static_cast<uint8_t>(hp_of(test_unit)), static_cast<uint8_t>(hp_of(target_unit())) };
+    const HpStep last { static_cast<uint8_t>(hp_of(test_units.test_unit)), static_cast<uint8_t>(hp_of(target_unit())) };
     const uint32_t index = static_cast<uint32_t>(state->map_grid_ptr->row_starts[y] + x);
-    return progress.fight.size() <= 1u + e.attacks && progress.fight.back() == last && test_unit->type == kTypeFoot
-        && test_unit->x == x && test_unit->y == y && acted == e.acted && (test_unit->fuel & kFuelMask) == watch.fuel
-        && state->day == e.day && state->current_player == e.player && index < watch.owners.size()
-        && owner_under(*state, *test_unit) == watch.owners[index] && port_match_finished() == e.finished
+    return progress.fight.size() <= 1u + e.attacks && progress.fight.back() == last
+        && test_units.test_unit->type == kTypeFoot && test_units.test_unit->x == x && test_units.test_unit->y == y
+        && acted == e.acted && (test_units.test_unit->fuel & kFuelMask) == watch.fuel && state->day == e.day
+        && state->current_player == e.player && index < watch.owners.size()
+        && owner_under(*state, *test_units.test_unit) == watch.owners[index] && port_match_finished() == e.finished
         && port_match_winner() == e.winner;
 }
 
@@ -1399,12 +1406,13 @@ void print_failure(const char* reason)
         "SDL smoke failed at frame %u, phase %u, battle frame %u: %s (day %u, fuel %u, target HP %u)\n",
         static_cast<unsigned>(progress.frame), static_cast<unsigned>(port_cutscene_phase()),
         static_cast<unsigned>(port_cutscene_frame()), reason, state != nullptr ? static_cast<unsigned>(state->day) : 0u,
-        test_unit != nullptr ? static_cast<unsigned>(test_unit->fuel & kFuelMask) : 0u,
+        test_units.test_unit != nullptr ? static_cast<unsigned>(test_units.test_unit->fuel & kFuelMask) : 0u,
         static_cast<unsigned>(hp_of(target_unit())));
-    if (progress.current != nullptr && progress.current->setup == Setup::TwoFront && data_027c0288[0] != nullptr
-        && data_027c0288[0]->battle[0] != nullptr && data_027c0288[0]->battle[1] != nullptr) {
-        const BattleState& first = *data_027c0288[0]->battle[0];
-        const BattleState& second = *data_027c0288[0]->battle[1];
+    if (progress.current != nullptr && progress.current->setup == Setup::TwoFront
+        && screen_contexts.data_027c0288[0] != nullptr && screen_contexts.data_027c0288[0]->battle[0] != nullptr
+        && screen_contexts.data_027c0288[0]->battle[1] != nullptr) {
+        const BattleState& first = *screen_contexts.data_027c0288[0]->battle[0];
+        const BattleState& second = *screen_contexts.data_027c0288[0]->battle[1];
         const ProgramServices& s = program_services();
         port_diagnostic("Two-front end: front %u, maps %u and %u, finished words %u and %u, matches finished %d and "
                         "%d, winner %d, result shown %d, second COs %u and %u, other front's COs %u and %u",
@@ -1427,19 +1435,19 @@ void print_failure(const char* reason)
             static_cast<unsigned>(step.target_hp));
     if (progress.watch.wrong != nullptr)
         port_diagnostic("Smoke state: %s", progress.watch.wrong);
-    if (test_unit != nullptr)
+    if (test_units.test_unit != nullptr)
         port_diagnostic("Smoke state: expected fuel %u", static_cast<unsigned>(progress.watch.fuel));
-    if (test_unit != nullptr)
+    if (test_units.test_unit != nullptr)
         port_diagnostic(
             "Smoke state: unit (%u, %u) flags %u HP %u fuel %u status %u, target HP %u, player %u, owner %u, "
             "finished %d, winner %d",
-            static_cast<unsigned>(test_unit->x), static_cast<unsigned>(test_unit->y),
-            static_cast<unsigned>(test_unit->flags), static_cast<unsigned>(hp_of(test_unit)),
-            static_cast<unsigned>(test_unit->fuel & kFuelMask), static_cast<unsigned>(test_unit->status),
-            static_cast<unsigned>(hp_of(target_unit())),
+            static_cast<unsigned>(test_units.test_unit->x), static_cast<unsigned>(test_units.test_unit->y),
+            static_cast<unsigned>(test_units.test_unit->flags), static_cast<unsigned>(hp_of(test_units.test_unit)),
+            static_cast<unsigned>(test_units.test_unit->fuel & kFuelMask),
+            static_cast<unsigned>(test_units.test_unit->status), static_cast<unsigned>(hp_of(target_unit())),
             state != nullptr ? static_cast<unsigned>(state->current_player) : 0u,
-            state != nullptr ? static_cast<unsigned>(owner_under(*state, *test_unit)) : 0u, port_match_finished(),
-            static_cast<int>(port_match_winner()));
+            state != nullptr ? static_cast<unsigned>(owner_under(*state, *test_units.test_unit)) : 0u,
+            port_match_finished(), static_cast<int>(port_match_winner()));
 }
 
 } // namespace
@@ -1454,7 +1462,7 @@ const SelfCheckRun* self_check_find(const std::string& option)
 
 void self_check_use_run_clock()
 {
-    run_clock_now = 0;
+    run_clock.run_clock_now = 0;
     port_sdl_set_clock(&kRunClock);
 }
 
@@ -1464,9 +1472,9 @@ void self_check_begin(const SelfCheckRun* run)
     // The audio run keeps SDL's clock: it waits for the audio callback, which SDL calls in real time.
     if (run->extra != MenuExtra::Audio)
         self_check_use_run_clock();
-    smoke_mode = run->setup == Setup::Smoke ? 1 : 0;
-    deployment_mode = run->setup == Setup::Deployment ? 1 : 0;
-    two_front_smoke = run->setup == Setup::TwoFront ? 1 : 0;
+    test_units.smoke_mode = run->setup == Setup::Smoke ? 1 : 0;
+    test_units.deployment_mode = run->setup == Setup::Deployment ? 1 : 0;
+    program.two_front_smoke = run->setup == Setup::TwoFront ? 1 : 0;
     platform::make_dirs(kDumpFolder);
     progress.before = program_services();
     ProgramServices services = progress.before;
@@ -1516,8 +1524,8 @@ int self_check_cutscene_on()
 
 int self_check_place_units()
 {
-    test_unit = nullptr;
-    if (smoke_mode == 0 && deployment_mode == 0)
+    test_units.test_unit = nullptr;
+    if (test_units.smoke_mode == 0 && test_units.deployment_mode == 0)
         return 0;
     BattleState* state = battle();
     if (state == nullptr)
@@ -1531,7 +1539,7 @@ int self_check_place_units()
     for (uint32_t player = 1; player <= 2; ++player) {
         uint32_t x = kSmokeUnitCell[player - 1][0];
         uint32_t y = kSmokeUnitCell[player - 1][1];
-        if (deployment_mode != 0) {
+        if (test_units.deployment_mode != 0) {
             // The home cell: the headquarters, or for a map without one the cell the record keeps beside the
             // no-headquarters bit.
             x = state->players_ptr[player].hq_x & kNoHqMask;
@@ -1543,21 +1551,21 @@ int self_check_place_units()
     state->current_player = current;
     if (placed[0] == nullptr || placed[1] == nullptr)
         return -1;
-    test_unit = placed[0];
+    test_units.test_unit = placed[0];
     Map_RebuildUnitTiles();
     // What the run derives its expectations from: the start, both units as placed, the map's owners.
     SmokeUnitWatch& watch = progress.watch;
     watch.placed = true;
-    watch.start_x = test_unit->x;
-    watch.start_y = test_unit->y;
+    watch.start_x = test_units.test_unit->x;
+    watch.start_y = test_units.test_unit->y;
     watch.target_slot = smoke_slot_of(*state, placed[1]);
-    watch.unit = *test_unit;
+    watch.unit = *test_units.test_unit;
     watch.target = *placed[1];
-    watch.fuel = test_unit->fuel & kFuelMask;
+    watch.fuel = test_units.test_unit->fuel & kFuelMask;
     watch.day = state->day;
     watch.player = state->current_player;
     // A unit placed on its home cell stands on its own headquarters when the player has one.
-    for (uint32_t player = 1; deployment_mode != 0 && player <= 2; ++player) {
+    for (uint32_t player = 1; test_units.deployment_mode != 0 && player <= 2; ++player) {
         const UnitRecord& unit = *placed[player - 1];
         const uint8_t attribute = state->map_grid_ptr->terrain[state->map_grid_ptr->row_starts[unit.y] + unit.x];
         const uint32_t kind = rules::attribute_kind(attribute);
@@ -1608,16 +1616,16 @@ bool self_check_finish(bool loop_failed)
     if (progress.reason != nullptr) {
         std::fputs(progress.reason, stderr);
     } else if (loop_failed) {
-        const bool fault = main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr;
+        const bool fault = main_screen.main_runtime.latch.flag != 0 && main_screen.main_runtime.latch.text != nullptr;
         if (!fault) // a step of the frame answered failure on its own; the log tells it from a wrong end state
             port_diagnostic(
                 "Smoke run: frame %u failed without a runtime fault", static_cast<unsigned>(progress.frame));
-        print_failure(fault ? main_runtime.latch.text : "smoke state assertion");
+        print_failure(fault ? main_screen.main_runtime.latch.text : "smoke state assertion");
         if (fault) // printed once, here
-            main_runtime.latch.shown = 1;
-    } else if (main_runtime.latch.survived != 0) {
+            main_screen.main_runtime.latch.shown = 1;
+    } else if (main_screen.main_runtime.latch.survived != 0) {
         // A fault the game went on after (damaged battle cutscene data): the run played on, and fails on it.
-        print_failure(main_runtime.latch.survived_text);
+        print_failure(main_screen.main_runtime.latch.survived_text);
     } else if (run.setup == Setup::Boot) {
         passed = boot_finish();
     } else if (run.setup == Setup::Menu) {
@@ -1655,9 +1663,7 @@ bool self_check_finish(bool loop_failed)
 
 void port_self_check_reset()
 {
-    smoke_mode = 0;
-    deployment_mode = 0;
-    test_unit = nullptr;
+    test_units = SelfCheckState {};
     progress.restart(nullptr);
 }
 KEST_MODULE_RESET(Program, port_self_check_reset)

@@ -17,9 +17,13 @@
 // and one for player 2 at (3, 1) instead of the map's own units; with `deployment_mode` each of players 1 and 2
 // gets a unit of type 1 on its home cell. `test_unit` is player 1's unit (nullptr when neither mode is on).
 namespace self_check {
-extern int32_t smoke_mode;
-extern int32_t deployment_mode;
-extern UnitRecord* test_unit;
+// Cleared by port_self_check_reset.
+struct SelfCheckState {
+    int32_t smoke_mode = 0;
+    int32_t deployment_mode = 0;
+    UnitRecord* test_unit = nullptr;
+};
+extern SelfCheckState test_units;
 } // namespace self_check
 
 // A run, known by its option.

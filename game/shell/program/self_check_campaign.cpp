@@ -47,7 +47,7 @@ constexpr uint32_t kCampaignCoMask = 0xFF;
 constexpr uint32_t kCampaignClearedBit = 1;
 
 // What the run has seen.
-struct CampaignRunWatch {
+struct CampaignRunState {
     uint32_t mission = 0; // the run's mission (1-based, as the option names it)
     uint32_t front_frames = 0; // front-end frames before the battle
     uint32_t battle_frames = 0; // battle frames
@@ -66,7 +66,7 @@ struct CampaignRunWatch {
     bool dumped = false;
     char reason[96] = {}; // the guard's line
 };
-CampaignRunWatch campaignRun;
+CampaignRunState campaignRun;
 
 uint32_t campaign_run_index()
 {
@@ -101,7 +101,7 @@ uint16_t campaign_run_front_key()
 // The battle's keys of this frame: the dialogue skipped, the turn ended, the result confirmed.
 uint16_t campaign_run_battle_key()
 {
-    CampaignRunWatch& run = campaignRun;
+    CampaignRunState& run = campaignRun;
     const uint32_t frame = run.battle_frames;
     if (port_match_finished() != 0) {
         if (!run.decided) {
@@ -138,7 +138,7 @@ uint16_t campaign_run_battle_key()
 
 void self_check_campaign_begin(uint32_t mission)
 {
-    campaignRun = CampaignRunWatch {};
+    campaignRun = CampaignRunState {};
     campaignRun.mission = mission;
     // The first mission is open on a new profile; the others are reached with the campaign unlocked.
     port_front_campaign_unlock_all(mission > 1 ? 1 : 0);
@@ -146,7 +146,7 @@ void self_check_campaign_begin(uint32_t mission)
 
 int self_check_campaign_poll(uint16_t* keys, const char** reason)
 {
-    CampaignRunWatch& run = campaignRun;
+    CampaignRunState& run = campaignRun;
     const ProgramServices& s = program_services();
     *keys = 0;
     if (main_loop_front_end() != 0) {
@@ -183,7 +183,7 @@ int self_check_campaign_poll(uint16_t* keys, const char** reason)
 
 void self_check_campaign_present()
 {
-    CampaignRunWatch& run = campaignRun;
+    CampaignRunState& run = campaignRun;
     if (!run.returned || run.dumped || run.back_frames != kCampaignBackFrames)
         return;
     const bool dual = program_services().port.port_sdl_dual() != 0;
@@ -196,7 +196,7 @@ void self_check_campaign_present()
 
 bool self_check_campaign_finish()
 {
-    const CampaignRunWatch& run = campaignRun;
+    const CampaignRunState& run = campaignRun;
     const uint32_t stages = 1u << kCampaignPhaseWorld | 1u << kCampaignPhaseBriefing | 1u << kCampaignPhaseTerms
         | 1u << kCampaignPhasePicker | 1u << kCampaignPhaseLaunch;
     const bool cleared = (port_campaign_progress().flags & kCampaignClearedBit << campaign_run_index()) != 0;
@@ -223,6 +223,6 @@ bool self_check_campaign_finish()
 
 void port_self_check_campaign_reset()
 {
-    campaignRun = CampaignRunWatch {};
+    campaignRun = CampaignRunState {};
 }
 KEST_MODULE_RESET(Program, port_self_check_campaign_reset)

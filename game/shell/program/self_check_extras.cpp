@@ -34,7 +34,7 @@ struct ExtrasPoint {
 
 void self_check_audio_requests(void (*music)(int32_t track), void (*effect)(int32_t id))
 {
-    for (const CoRecord& co : gCoTable)
+    for (const CoRecord& co : co_tables.gCoTable)
         music(co.theme_song);
     for (const int32_t track : kExtrasTracks)
         music(track);

@@ -54,14 +54,8 @@ constexpr const char* kUsageTail
 constexpr size_t kUsageWidth = 120;
 constexpr const char* kUsageIndent = "  ";
 
-using program_state::initialization_failed;
-using program_state::launch_kind;
-using program_state::lower_pixels;
-using program_state::main_runtime;
-using program_state::retail_battle;
-using program_state::retail_battle_ok;
-using program_state::selected_map;
-using program_state::upper_pixels;
+using program_state::main_screen;
+using program_state::program;
 
 // The data folder and its parts.
 constexpr const char* kDataFolder = "kest-data-v15";
@@ -321,7 +315,7 @@ int check_retail_save(const CommandLine& line)
 // Installs the save as the imported progress; -1 to go on, else the exit status.
 int install_retail_save(const CommandLine& line)
 {
-    port_task_init(&main_runtime);
+    port_task_init(&main_screen.main_runtime);
     port_event_prepare();
     if (svc().saves.port_retail_save_install(line.save_path, line.profile) == 0) {
         std::fprintf(stderr, "%s\n", svc().saves.port_retail_save_message());
@@ -346,9 +340,9 @@ const char* battle_import_failure()
     const char* message = svc().saves.port_battle_save_message();
     if (message != nullptr && *message != '\0')
         return message;
-    if (main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr) {
-        main_runtime.latch.shown = 1;
-        return main_runtime.latch.text;
+    if (main_screen.main_runtime.latch.flag != 0 && main_screen.main_runtime.latch.text != nullptr) {
+        main_screen.main_runtime.latch.shown = 1;
+        return main_screen.main_runtime.latch.text;
     }
     const char* logged = port_diagnostic_last();
     return *logged != '\0' ? logged : "the battle could not be prepared";
@@ -390,11 +384,11 @@ int import_retail_save(const CommandLine& line)
             stderr, "Progress imported; battle record %u is missing or incomplete.\n", static_cast<unsigned>(record));
         return 1;
     }
-    retail_battle = entry;
-    retail_battle_ok = 0;
+    program.retail_battle = entry;
+    program.retail_battle_ok = 0;
     port_diagnostic_forget();
-    port_task_start(&main_runtime, main_loop_import_retail_battle_step);
-    if (retail_battle_ok != 0 && main_runtime.latch.flag == 0) {
+    port_task_start(&main_screen.main_runtime, main_loop_import_retail_battle_step);
+    if (program.retail_battle_ok != 0 && main_screen.main_runtime.latch.flag == 0) {
         std::printf("Battle imported. Launch normally and choose Continue.\n");
         return 0;
     }
@@ -456,11 +450,11 @@ int intro_preview(bool smoke)
         for (uint32_t step = 0; step < steps && s.intro.port_boot_sequence_active() != 0; ++step)
             if (s.intro.port_boot_sequence_step() != 0)
                 return intro_preview_failure(frames);
-        if (s.intro.port_boot_sequence_draw(upper_pixels, 1) != 0
-            || s.intro.port_boot_sequence_draw(lower_pixels, 0) != 0)
+        if (s.intro.port_boot_sequence_draw(program.upper_pixels, 1) != 0
+            || s.intro.port_boot_sequence_draw(program.lower_pixels, 0) != 0)
             return intro_preview_failure(frames);
-        s.port.port_sdl_upper(upper_pixels);
-        if (s.port.port_sdl_present(lower_pixels) != 0)
+        s.port.port_sdl_upper(program.upper_pixels);
+        if (s.port.port_sdl_present(program.lower_pixels) != 0)
             return intro_preview_failure(frames);
         if (smoke && frames % kIntroDumpEvery == 0) {
             char path[64];
@@ -491,14 +485,14 @@ int shut_down(bool failed)
     const int status = failed ? 1 : 0;
     // A latched fault ends the program: its text reaches the console, not only the log.
     if (failed)
-        port_fault_print(&main_runtime.latch);
+        port_fault_print(&main_screen.main_runtime.latch);
     port_diagnostic("Shutdown started (status %d)", status);
     s.front.port_front_close();
     s.cutscene.port_cutscene_reset();
     if (main_loop_battle_launched() != 0)
         s.ai.PortRetailAi_ResetPlayback();
     s.port.port_sdl_close();
-    port_task_destroy_all(&main_runtime);
+    port_task_destroy_all(&main_screen.main_runtime);
     port_memory_reset();
     port_diagnostic("Shutdown complete");
     return status;
@@ -517,7 +511,7 @@ int normal_start(const CommandLine& line)
             "from the ROM first.\n");
         return 1;
     }
-    port_task_init(&main_runtime);
+    port_task_init(&main_screen.main_runtime);
     port_event_prepare();
     if (s.saves.port_retail_save_prepare() == 0) {
         std::fprintf(stderr, "Could not open or create the retail save. %s\n", s.saves.port_retail_save_message());
@@ -532,18 +526,19 @@ int normal_start(const CommandLine& line)
     s.battle_view.port_input_init();
     s.front.port_front_intro_enable(line.preview != 0 || self_check_intro_on() == 0 ? 0 : 1);
     if (direct_battle) {
-        selected_map = 1;
-        launch_kind = LaunchKind::Versus;
-        initialization_failed = 0;
+        program.selected_map = 1;
+        program.launch_kind = LaunchKind::Versus;
+        program.initialization_failed = 0;
         main_loop_mark_launched();
-        int result = port_task_start(&main_runtime, main_loop_initialize_step);
-        if (result == -1 || initialization_failed != 0) {
-            const char* reason = main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr
-                ? main_runtime.latch.text
+        int result = port_task_start(&main_screen.main_runtime, main_loop_initialize_step);
+        if (result == -1 || program.initialization_failed != 0) {
+            const char* reason
+                = main_screen.main_runtime.latch.flag != 0 && main_screen.main_runtime.latch.text != nullptr
+                ? main_screen.main_runtime.latch.text
                 : "asset load";
             std::fprintf(stderr, "Map initialization failed: %s\n", reason);
-            if (main_runtime.latch.flag != 0)
-                main_runtime.latch.shown = 1;
+            if (main_screen.main_runtime.latch.flag != 0)
+                main_screen.main_runtime.latch.shown = 1;
             return shut_down(true);
         }
     } else {
@@ -567,7 +562,7 @@ int normal_start(const CommandLine& line)
         const uint32_t cos[2] = { kDirectCoPlayer1, kDirectCoPlayer2 };
         for (uint32_t player = 1; player <= 2; ++player) {
             if (s.rules.port_co_select(player, cos[player - 1]) == 0) {
-                if (main_runtime.latch.flag == 0) // a fault is printed by the shut-down
+                if (main_screen.main_runtime.latch.flag == 0) // a fault is printed by the shut-down
                     std::fprintf(stderr, "Direct battle: CO %u could not be given to player %u\n",
                         static_cast<unsigned>(cos[player - 1]), static_cast<unsigned>(player));
                 return shut_down(true);

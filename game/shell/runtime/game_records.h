@@ -10,20 +10,15 @@
 
 #include <cstdint>
 
-// Progress flags 0..31 (flag n in byte n / 8, bit n mod 8).
-extern uint8_t gGameFlagsLow[4];
 // Clears gGameFlagsLow.
 void func_0210187c();
 
-// A word that the map-object presentation sets while it is busy (1) and clears when idle.
-extern uint32_t data_02297774;
 // Clears data_02297774.
 void func_0201d7a8();
 
 // The Survival run record (20 bytes): byte 6 the index of the current map in the course (0 = the first map).
 inline constexpr uint32_t kSurvivalRunSize = 20;
 inline constexpr uint32_t kSurvivalRunMapIndex = 6;
-extern uint8_t data_022a7b80[kSurvivalRunSize];
 // The summary of the last finished Survival run (kept by the run, read by the Survival screen): the course, the
 // maps won, the course's budget and what was left, the points, the experience bonus and award, the grade 2..5,
 // cleared 1 when a normal course was played to its end, and the CO and partner with their experience before and
@@ -48,7 +43,6 @@ struct SurvivalSummary {
 
 // The map-select record: 256 bytes, then the u32 at 260 and the byte at 264.
 inline constexpr uint32_t kMapSelectRecordSize = 268;
-extern uint8_t data_0229c768[kMapSelectRecordSize];
 
 // The game's main menu state (32 bytes) and the game pointer that reaches it: bytes 0..13 the per-page cursors,
 // byte 14 the pages, byte 15 the flip (its high nibble a value of the game), byte 16 the flip counter, byte 17
@@ -59,12 +53,25 @@ inline constexpr uint32_t kMainMenuPages = 14;
 inline constexpr uint32_t kMainMenuFlip = 15;
 inline constexpr uint32_t kMainMenuFlipCounter = 16;
 inline constexpr uint32_t kMainMenuFlags = 17;
-extern uint8_t data_0229c720[kMainMenuStateSize];
-extern uint8_t* data_021599d0;
 
-// The last finished map frame of a battle (its lower screen), which the main loop hands to the CO power presentation
-// and to the cutscene each battle frame: both start from it, and both keep it in this one copy.
-extern uint32_t battle_map_frame[kScreenPixelCount];
+// The records, all zero at start except the pointer to the main menu state; cleared by port_game_records_reset.
+struct GameRecordsState {
+    // Progress flags 0..31 (flag n in byte n / 8, bit n mod 8).
+    uint8_t gGameFlagsLow[4] = {};
+    // A word that the map-object presentation sets while it is busy (1) and clears when idle.
+    uint32_t data_02297774 = 0;
+    // The Survival run record.
+    uint8_t data_022a7b80[kSurvivalRunSize] = {};
+    // The map-select record.
+    uint8_t data_0229c768[kMapSelectRecordSize] = {};
+    // The main menu state and the game pointer that reaches it.
+    uint8_t data_0229c720[kMainMenuStateSize] = {};
+    uint8_t* data_021599d0 = data_0229c720;
+    // The last finished map frame of a battle (its lower screen), which the main loop hands to the CO power
+    // presentation and to the cutscene each battle frame: both start from it, and both keep it in this one copy.
+    uint32_t battle_map_frame[kScreenPixelCount] = {};
+};
+extern GameRecordsState game_records;
 
 // The records' reset: all zero (program start and tests).
 void port_game_records_reset();

@@ -64,11 +64,14 @@ const std::vector<PinnedEntry> kEntries = {
         "two asset-download hosts" },
 };
 
-// The pinned values now in force, by key.
-std::map<std::string, std::string> pinned;
-// Whether `pinned` has been filled from the build-time values.
-bool loaded = false;
-
+// The pinned values, emptied by port_pin_reset and filled again at once.
+struct PinnedValuesState {
+    // The pinned values now in force, by key.
+    std::map<std::string, std::string> pinned;
+    // Whether `pinned` has been filled from the build-time values.
+    bool loaded = false;
+};
+PinnedValuesState pinned_values;
 bool known(const char* name)
 {
     for (const PinnedEntry& entry : kEntries)
@@ -79,12 +82,12 @@ bool known(const char* name)
 
 void ensure_loaded()
 {
-    if (loaded)
+    if (pinned_values.loaded)
         return;
-    loaded = true;
+    pinned_values.loaded = true;
     for (const BuildValue& value : kBuildValues)
         if (value.name != nullptr && known(value.name))
-            pinned[value.name] = value.value;
+            pinned_values.pinned[value.name] = value.value;
 }
 
 } // namespace
@@ -97,8 +100,8 @@ const std::vector<PinnedEntry>& port_pin_entries()
 std::optional<std::string> port_pin_text(const char* name)
 {
     ensure_loaded();
-    auto found = pinned.find(name);
-    if (found == pinned.end())
+    auto found = pinned_values.pinned.find(name);
+    if (found == pinned_values.pinned.end())
         return std::nullopt;
     return found->second;
 }
@@ -134,7 +137,7 @@ bool port_pin_set(const char* name, const std::string& value)
     ensure_loaded();
     if (!known(name))
         return false;
-    pinned[name] = value;
+    pinned_values.pinned[name] = value;
     return true;
 }
 
@@ -143,14 +146,13 @@ bool port_pin_clear(const char* name)
     ensure_loaded();
     if (!known(name))
         return false;
-    pinned.erase(name);
+    pinned_values.pinned.erase(name);
     return true;
 }
 
 void port_pin_reset()
 {
-    pinned.clear();
-    loaded = false;
+    pinned_values = PinnedValuesState {};
     ensure_loaded();
 }
 KEST_MODULE_RESET(Runtime, port_pin_reset)

@@ -14,15 +14,6 @@
 
 namespace {
 
-// Registered destinations, appended in order.
-FileDestination regions[kFileDestinationCount] = {};
-// Destinations in use (0..128).
-uint32_t region_count = 0;
-// The current ROM directory, NUL-terminated, no leading slash.
-char directory[kAssetDirectorySize] = {};
-// Runs of port_file_clear_regions; moves on at every reset too, never back to 0.
-uint32_t clear_count = 0;
-
 // A file decoded by File_UnpackKept: its full path (the data folder's included), the capacity it was decoded into,
 // the file's stamp when it was read, and the bytes the decoding wrote.
 struct KeptFile {
@@ -32,14 +23,31 @@ struct KeptFile {
     std::vector<uint8_t> decoded;
 };
 
-// The kept files (replaced in turn once all are used) and the next to replace.
 constexpr uint32_t kKeptFileSlots = 32;
-std::vector<KeptFile> kept_files;
-uint32_t kept_next = 0;
+
+// The file layer's state, cleared by port_file_clear_regions.
+struct RomFilesState {
+    // Registered destinations, appended in order.
+    FileDestination regions[kFileDestinationCount] = {};
+    // Destinations in use (0..128).
+    uint32_t region_count = 0;
+    // The current ROM directory, NUL-terminated, no leading slash.
+    char directory[kAssetDirectorySize] = {};
+    // The kept files (replaced in turn once all are used) and the next to replace.
+    std::vector<KeptFile> kept_files;
+    uint32_t kept_next = 0;
+};
+RomFilesState rom_files;
+
+// Runs of port_file_clear_regions; moves on at every reset too, never back to 0, so no reset clears it.
+struct RomFilesClearsState {
+    uint32_t clear_count = 0;
+};
+RomFilesClearsState rom_files_clears;
 
 KeptFile* kept_file(const std::string& full, uint64_t capacity)
 {
-    for (KeptFile& kept : kept_files)
+    for (KeptFile& kept : rom_files.kept_files)
         if (kept.capacity == capacity && kept.full == full)
             return &kept;
     return nullptr;
@@ -67,9 +75,9 @@ bool escapes_tree(const char* path)
 // The registered capacity of `destination`, 0 when it is not registered.
 uint64_t capacity_of(const void* destination)
 {
-    for (uint32_t i = 0; i < region_count; ++i)
-        if (regions[i].pointer == destination)
-            return regions[i].capacity;
+    for (uint32_t i = 0; i < rom_files.region_count; ++i)
+        if (rom_files.regions[i].pointer == destination)
+            return rom_files.regions[i].capacity;
     return 0;
 }
 
@@ -88,34 +96,29 @@ int64_t file_length(std::FILE* file)
 
 void port_file_clear_regions()
 {
-    ++clear_count;
-    directory[0] = '\0';
-    for (FileDestination& region : regions)
-        region = FileDestination {};
-    region_count = 0;
-    kept_files.clear();
-    kept_next = 0;
+    ++rom_files_clears.clear_count;
+    rom_files = RomFilesState {};
 }
 KEST_MODULE_RESET(Runtime, port_file_clear_regions)
 
 uint32_t port_file_clear_count()
 {
-    return clear_count;
+    return rom_files_clears.clear_count;
 }
 
 void port_file_register(void* pointer, uint64_t capacity)
 {
-    for (uint32_t i = 0; i < region_count; ++i) {
-        if (regions[i].pointer == pointer) {
-            regions[i].capacity = capacity;
+    for (uint32_t i = 0; i < rom_files.region_count; ++i) {
+        if (rom_files.regions[i].pointer == pointer) {
+            rom_files.regions[i].capacity = capacity;
             return;
         }
     }
-    if (region_count >= kFileDestinationCount) {
+    if (rom_files.region_count >= kFileDestinationCount) {
         port_task_fault("native file destination registry full");
         return;
     }
-    regions[region_count++] = FileDestination { pointer, capacity };
+    rom_files.regions[rom_files.region_count++] = FileDestination { pointer, capacity };
 }
 
 int FS_ChangeDir(const char* path)
@@ -131,7 +134,7 @@ int FS_ChangeDir(const char* path)
         port_task_fault("asset directory too long");
         return 0;
     }
-    std::memcpy(directory, path, length + 1);
+    std::memcpy(rom_files.directory, path, length + 1);
     return 1;
 }
 
@@ -161,7 +164,7 @@ uint32_t unpack_to(void* destination, const char* path, bool keep)
         port_task_fault("unregistered native file destination");
         return 0;
     }
-    const std::string full = path[0] == '/' ? root + "/" + (path + 1) : root + "/" + directory + "/" + path;
+    const std::string full = path[0] == '/' ? root + "/" + (path + 1) : root + "/" + rom_files.directory + "/" + path;
     if (full.size() >= kAssetPathLimit) {
         port_task_fault("asset path too long");
         return 0;
@@ -210,10 +213,10 @@ uint32_t unpack_to(void* destination, const char* path, bool keep)
     if (stamped) {
         KeptFile* kept = kept_file(full, capacity);
         if (kept == nullptr) {
-            if (kept_files.size() < kKeptFileSlots)
-                kept_files.emplace_back();
-            kept = &kept_files[kept_next];
-            kept_next = (kept_next + 1) % kKeptFileSlots;
+            if (rom_files.kept_files.size() < kKeptFileSlots)
+                rom_files.kept_files.emplace_back();
+            kept = &rom_files.kept_files[rom_files.kept_next];
+            rom_files.kept_next = (rom_files.kept_next + 1) % kKeptFileSlots;
             kept->full = full;
             kept->capacity = capacity;
         }
@@ -243,5 +246,5 @@ std::string port_files_root()
 
 const char* port_file_directory()
 {
-    return directory;
+    return rom_files.directory;
 }

@@ -36,19 +36,24 @@ struct GraphicsContext {
 inline constexpr uint32_t kBackgroundMemorySize = 128u * 1024u;
 inline constexpr uint32_t kBackgroundPaletteSize = 1024;
 
-// The current graphics context (the current context and front: screen_context_record.h).
-extern GraphicsContext* data_027c0280;
-// {main context, secondary_screen}, filled by port_screen_pair_prepare.
-extern ScreenContext* data_027c0288[2];
-// The second context: front 1's battle state and weather in slots 14 and 19, front 0's in 15 and 20.
-extern ScreenContext secondary_screen;
-// The graphics contexts of the main and the second screen, and their memories.
-extern GraphicsContext graphics;
-extern GraphicsContext secondary_graphics;
-extern uint8_t main_bg[kBackgroundMemorySize];
-extern uint8_t sub_bg[kBackgroundMemorySize];
-extern uint8_t palette[kBackgroundPaletteSize];
-extern uint8_t sub_palette[kBackgroundPaletteSize];
+// The screen contexts. port_screen_context_reset clears the pointers and the memories; the contexts themselves are
+// set up again by each preparation.
+struct ScreenContextState {
+    // The current graphics context (the current context and front: screen_context_record.h).
+    GraphicsContext* data_027c0280 = nullptr;
+    // {main context, secondary_screen}, filled by port_screen_pair_prepare.
+    ScreenContext* data_027c0288[2] = { nullptr, nullptr };
+    // The second context: front 1's battle state and weather in slots 14 and 19, front 0's in 15 and 20.
+    ScreenContext secondary_screen {};
+    // The graphics contexts of the main and the second screen, and their memories.
+    GraphicsContext graphics {};
+    GraphicsContext secondary_graphics {};
+    uint8_t main_bg[kBackgroundMemorySize] = {};
+    uint8_t sub_bg[kBackgroundMemorySize] = {};
+    uint8_t palette[kBackgroundPaletteSize] = {};
+    uint8_t sub_palette[kBackgroundPaletteSize] = {};
+};
+extern ScreenContextState screen_contexts;
 
 // The first step of preparing both fronts (port_event_prepare): data_027c0288 becomes {current context,
 // secondary_screen}, and the current context is answered. Without a current context it faults "screen contexts

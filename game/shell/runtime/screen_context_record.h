@@ -27,23 +27,26 @@ static_assert(sizeof(ScreenContext) == 22 * sizeof(void*));
 // The storage of the current context and the current front, under their handheld addresses; read and written
 // through the functions below.
 namespace current_screen {
-extern ScreenContext* data_027c027c;
-extern uint32_t data_027c0284;
+struct CurrentScreenState {
+    ScreenContext* data_027c027c = nullptr;
+    uint32_t data_027c0284 = 0;
+};
+extern CurrentScreenState current;
 } // namespace current_screen
 
 // The current screen context: the main context, secondary_screen while the other front is addressed,
 // or null before a task runtime exists. Switched by Screen_SetCurrent (screen_context.h).
 inline ScreenContext* current_context()
 {
-    return current_screen::data_027c027c;
+    return current_screen::current.data_027c027c;
 }
 // The current front, 0 or 1.
 inline uint32_t current_front()
 {
-    return current_screen::data_027c0284;
+    return current_screen::current.data_027c0284;
 }
 // Makes front `front & 1` current, so that every reader sees 0 or 1; the context stays.
 inline void set_current_front(uint32_t front)
 {
-    current_screen::data_027c0284 = front & 1u;
+    current_screen::current.data_027c0284 = front & 1u;
 }

@@ -6,9 +6,12 @@
 
 namespace {
 
-// The runtime that faults and checks address.
-TaskRuntime* current = nullptr;
-
+// The runtime in force, cleared by port_task_runtime_reset.
+struct TaskRuntimeState {
+    // The runtime that faults and checks address.
+    TaskRuntime* current = nullptr;
+};
+TaskRuntimeState task_runtime;
 // Texts latched by the runtime itself.
 constexpr const char* kInvalidProgram = "invalid task program counter or opcode";
 constexpr const char* kUnsupportedOpcode = "unsupported task opcode";
@@ -54,7 +57,7 @@ static_assert(sizeof(kAssignments) / sizeof(kAssignments[0]) == 25);
 // Makes a runtime the one that faults, checks and task operations address.
 void make_current(TaskRuntime* runtime)
 {
-    current = runtime;
+    task_runtime.current = runtime;
     Screen_SetCurrent(&runtime->context);
     port_fault_set_current(&runtime->latch);
 }
@@ -91,10 +94,10 @@ void port_task_init(TaskRuntime* runtime)
     runtime->context.free_stack = runtime->free_stack;
     runtime->context.list_heads = runtime->lists;
     make_current(runtime);
-    for (TaskHandler& handler : gTaskCommands)
+    for (TaskHandler& handler : task_system.gTaskCommands)
         handler = unsupported;
     for (const Assignment& assignment : kAssignments)
-        gTaskCommands[assignment.opcode] = assignment.handler;
+        task_system.gTaskCommands[assignment.opcode] = assignment.handler;
     Task_InitSystem();
 }
 
@@ -134,7 +137,7 @@ int port_task_bind(int32_t opcode, TaskHandler fn)
         port_task_fault("%s", kInvalidBinding);
         return 0;
     }
-    gTaskCommands[opcode] = fn;
+    task_system.gTaskCommands[opcode] = fn;
     return 1;
 }
 
@@ -150,12 +153,12 @@ uint32_t port_task_active(const TaskRuntime* runtime)
 
 TaskRuntime* port_task_current()
 {
-    return current;
+    return task_runtime.current;
 }
 
 void port_task_runtime_reset()
 {
-    current = nullptr;
+    task_runtime = TaskRuntimeState {};
 }
 KEST_MODULE_RESET(Runtime, port_task_runtime_reset)
 

@@ -4,8 +4,7 @@
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
 
-TaskHandler gTaskCommands[kTaskOpcodeCount] = {};
-uint32_t gTaskSystemReady = 0;
+TaskSystemState task_system;
 
 namespace {
 
@@ -230,7 +229,7 @@ void Task_RunTree(TaskRecord* task)
     while (task != nullptr) {
         if (PortTask_IsHalted() != 0)
             return;
-        if (gTaskSystemReady == 0 && task->parent == 0 && current_context() != nullptr
+        if (task_system.gTaskSystemReady == 0 && task->parent == 0 && current_context() != nullptr
             && current_context()->list_heads != nullptr && current_context()->list_heads[0] == task)
             return;
         if (task->older_sibling != nullptr) {
@@ -264,7 +263,7 @@ void Task_RunScript(TaskRecord* task)
     while (task->script_start != nullptr && task->pending_children == 0 && task->update == nullptr) {
         if (PortTask_CanRun(task) == 0)
             return;
-        TaskHandler handler = gTaskCommands[task->pc->opcode];
+        TaskHandler handler = task_system.gTaskCommands[task->pc->opcode];
         if (handler == nullptr) {
             // The handler table is filled by port_task_init; without it no opcode is supported.
             unsupported(task);
@@ -354,7 +353,7 @@ void Task_InitSystem()
     context->free_cursor = context->free_stack;
     for (uint32_t i = 0; i < kTaskListCount; ++i)
         context->list_heads[i] = nullptr;
-    gTaskSystemReady = 1;
+    task_system.gTaskSystemReady = 1;
 }
 
 TaskRecord* Task_Alloc()

@@ -124,10 +124,14 @@ struct TaskRecord {
 };
 static_assert(sizeof(TaskRecord) == 168);
 
-// The command handlers, filled by port_task_init (task_runtime.h).
-extern TaskHandler gTaskCommands[kTaskOpcodeCount];
-// Set by Task_InitSystem.
-extern uint32_t gTaskSystemReady;
+// The task system's handlers and readiness, set up at each start of the task runtime (no reset of their own).
+struct TaskSystemState {
+    // The command handlers, filled by port_task_init (task_runtime.h).
+    TaskHandler gTaskCommands[kTaskOpcodeCount] = {};
+    // Set by Task_InitSystem.
+    uint32_t gTaskSystemReady = 0;
+};
+extern TaskSystemState task_system;
 
 // New task running `script` at the head of list 0..7; runs its first commands at once. Answers the record
 // (possibly already destroyed), or null when the pool is exhausted ("task pool exhausted") or the list number is

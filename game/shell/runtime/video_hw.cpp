@@ -7,12 +7,8 @@
 
 #include <cstring>
 
-uint8_t port_vram_controls[kVramControlCount];
-uint16_t gGxVramBankMasks[kVramMaskCount];
-uint16_t port_3d_control;
-uint32_t port_display_control[2];
 ScreenEffectState data_0216e2b0;
-uint16_t data_0216e2a8;
+VideoHwState video_hw;
 
 namespace {
 
@@ -94,16 +90,16 @@ void write_control(uint16_t bank, uint8_t value)
 {
     int32_t index = port_vram_control_index(bank);
     if (index >= 0)
-        port_vram_controls[index] = value;
+        video_hw.port_vram_controls[index] = value;
 }
 
 // Step 1 of every assignment: the purpose's old banks become free, its new ones do not.
 void reassign(VramMaskSlot slot, uint32_t mask)
 {
     uint16_t banks = static_cast<uint16_t>(mask & kAllVramBanks);
-    gGxVramBankMasks[kVramMaskFree]
-        = static_cast<uint16_t>((gGxVramBankMasks[kVramMaskFree] | gGxVramBankMasks[slot]) & ~banks);
-    gGxVramBankMasks[slot] = banks;
+    video_hw.gGxVramBankMasks[kVramMaskFree]
+        = static_cast<uint16_t>((video_hw.gGxVramBankMasks[kVramMaskFree] | video_hw.gGxVramBankMasks[slot]) & ~banks);
+    video_hw.gGxVramBankMasks[slot] = banks;
 }
 
 // Step 2 from a table: true when the mask is one of its combinations (its control bytes are then written).
@@ -135,7 +131,7 @@ bool write_positional(uint8_t purpose, uint32_t mask)
 // Step 3.
 void power_on_free()
 {
-    Vram_PowerOnBanks(gGxVramBankMasks[kVramMaskFree]);
+    Vram_PowerOnBanks(video_hw.gGxVramBankMasks[kVramMaskFree]);
 }
 
 // Whether the wipe works on the main (second = false) or the sub screen.
@@ -145,7 +141,7 @@ bool screen_selected(bool second)
     if (screens == 1)
         return true;
     if (screens == 0)
-        return current_context() != nullptr && current_context() == data_027c0288[second ? 1 : 0];
+        return current_context() != nullptr && current_context() == screen_contexts.data_027c0288[second ? 1 : 0];
     return screens == (second ? 3u : 2u);
 }
 
@@ -156,11 +152,11 @@ template <class Apply> void on_selected_screens(Apply apply)
         if (!screen_selected(screen == 1))
             continue;
         ScreenContext* context = current_context();
-        GraphicsContext* gfx = data_027c0280;
-        Screen_SetCurrentBoth(data_027c0288[screen]);
+        GraphicsContext* gfx = screen_contexts.data_027c0280;
+        Screen_SetCurrentBoth(screen_contexts.data_027c0288[screen]);
         apply();
         Screen_SetCurrent(context);
-        data_027c0280 = gfx;
+        screen_contexts.data_027c0280 = gfx;
     }
 }
 
@@ -208,8 +204,8 @@ void GX_SetBankForTex(uint32_t mask)
 {
     reassign(kVramMaskTex, mask);
     write_positional(kPurposeTex, mask);
-    uint16_t cleared = static_cast<uint16_t>(port_3d_control & ~(1u | 1u << 12 | 1u << 13));
-    port_3d_control = static_cast<uint16_t>(mask != 0 ? cleared | 1u : cleared);
+    uint16_t cleared = static_cast<uint16_t>(video_hw.port_3d_control & ~(1u | 1u << 12 | 1u << 13));
+    video_hw.port_3d_control = static_cast<uint16_t>(mask != 0 ? cleared | 1u : cleared);
     power_on_free();
 }
 
@@ -238,9 +234,9 @@ void GX_SetBankForBGExtPltt(uint32_t mask)
 {
     reassign(kVramMaskBgExtPltt, mask);
     if (mask == 0)
-        port_display_control[0] &= ~kDisplayBgExtPltt;
+        video_hw.port_display_control[0] &= ~kDisplayBgExtPltt;
     else if (write_combo(kBgExtPlttCombos, mask))
-        port_display_control[0] |= kDisplayBgExtPltt;
+        video_hw.port_display_control[0] |= kDisplayBgExtPltt;
     power_on_free();
 }
 
@@ -248,15 +244,15 @@ void GX_SetBankForSubBGExtPltt(uint32_t mask)
 {
     reassign(kVramMaskSubBgExtPltt, mask);
     if (mask == 0)
-        port_display_control[1] &= ~kDisplayBgExtPltt;
+        video_hw.port_display_control[1] &= ~kDisplayBgExtPltt;
     else if (write_combo(kSubBgExtPlttCombos, mask))
-        port_display_control[1] |= kDisplayBgExtPltt;
+        video_hw.port_display_control[1] |= kDisplayBgExtPltt;
     power_on_free();
 }
 
 void Vram_ClearAllBankControl()
 {
-    std::memset(gGxVramBankMasks, 0, sizeof(gGxVramBankMasks));
+    std::memset(video_hw.gGxVramBankMasks, 0, sizeof(video_hw.gGxVramBankMasks));
     for (uint16_t bank = kVramBankA; bank <= kVramBankI; bank = static_cast<uint16_t>(bank << 1))
         write_control(bank, 0);
 }
@@ -310,8 +306,8 @@ void Screens_InitEffectState()
 {
     Screen_SetBothNibbles(1);
     func_02007710(0);
-    if (data_027c0280 != nullptr)
-        data_027c0280->effect = 0;
+    if (screen_contexts.data_027c0280 != nullptr)
+        screen_contexts.data_027c0280->effect = 0;
 }
 
 int ScreenEffect_BeginHide(TaskRecord* task)
@@ -329,7 +325,7 @@ int ScreenEffect_BeginHide(TaskRecord* task)
 
 void Screen_EnableEmptyWindows()
 {
-    GraphicsContext* gfx = data_027c0280;
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
     if (gfx == nullptr)
         return;
     // Every layer, and the objects, shown only outside the two windows.
@@ -344,7 +340,7 @@ void Screen_EnableEmptyWindows()
 
 void Screen_ResetWindowRects()
 {
-    GraphicsContext* gfx = data_027c0280;
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
     if (gfx != nullptr) {
         gfx->windows[0] = WindowRect { 0, 255, 0, 192 };
         gfx->windows[1] = WindowRect { 255, 1, 0, 192 };
@@ -354,7 +350,7 @@ void Screen_ResetWindowRects()
 
 void ScreenWipe_SetTopLeftBottomRightWindows(int32_t width, int32_t height)
 {
-    GraphicsContext* gfx = data_027c0280;
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
     if (gfx == nullptr)
         return;
     gfx->windows[0] = WindowRect { 0, static_cast<uint8_t>(width), 0, static_cast<uint8_t>(height) };
@@ -369,20 +365,20 @@ int ScreenWipe_GrowCornersStart(TaskRecord* task)
     std::memcpy(task->user + kWipeStepUserOffset, &step, sizeof(step));
     on_selected_screens([] {
         Screen_EnableEmptyWindows();
-        data_027c0280->windows[0] = WindowRect {};
-        data_027c0280->windows[1] = WindowRect {};
+        screen_contexts.data_027c0280->windows[0] = WindowRect {};
+        screen_contexts.data_027c0280->windows[1] = WindowRect {};
     });
-    data_0216e2a8 = 0;
+    video_hw.data_0216e2a8 = 0;
     return 1;
 }
 
 int ScreenWipe_GrowCornersUpdate(TaskRecord* task)
 {
     uint16_t step = wipe_step(task);
-    uint32_t progress = static_cast<uint32_t>(data_0216e2a8) + step;
+    uint32_t progress = static_cast<uint32_t>(video_hw.data_0216e2a8) + step;
     if (progress > kCornerWipeLength)
         progress = kCornerWipeLength;
-    data_0216e2a8 = static_cast<uint16_t>(progress);
+    video_hw.data_0216e2a8 = static_cast<uint16_t>(progress);
     int32_t mode = step > 8 ? 4 : 0;
     int32_t width = Math_Ease(mode, 0, 256, static_cast<int32_t>(progress), kCornerWipeLength);
     int32_t height = Math_Ease(mode, 0, 192, static_cast<int32_t>(progress), kCornerWipeLength);
@@ -401,12 +397,7 @@ int ScreenWipe_GrowCornersUpdate(TaskRecord* task)
 
 void port_video_reset()
 {
-    std::memset(port_vram_controls, 0, sizeof(port_vram_controls));
-    std::memset(gGxVramBankMasks, 0, sizeof(gGxVramBankMasks));
-    port_3d_control = 0;
-    port_display_control[0] = 0;
-    port_display_control[1] = 0;
+    video_hw = VideoHwState {};
     data_0216e2b0 = ScreenEffectState {};
-    data_0216e2a8 = 0;
 }
 KEST_MODULE_RESET(Runtime, port_video_reset)

@@ -27,7 +27,6 @@ inline constexpr uint8_t kVramEnabled = 0x80;
 
 // The bank control bytes: A..G at 0..6, H and I at 8 and 9 (byte 7 is not a bank).
 inline constexpr uint32_t kVramControlCount = 10;
-extern uint8_t port_vram_controls[kVramControlCount];
 // The control byte index of a single bank bit, or -1.
 int32_t port_vram_control_index(uint16_t bank);
 
@@ -44,12 +43,8 @@ enum VramMaskSlot : uint32_t {
     kVramMaskSubBgExtPltt = 11, // byte 22
 };
 inline constexpr uint32_t kVramMaskCount = 12;
-extern uint16_t gGxVramBankMasks[kVramMaskCount];
 
-// The 3-D control word (bit 0 texture mapping) and the display control words of the main and the sub screen
-// (bit 30 BG extended palettes).
-extern uint16_t port_3d_control;
-extern uint32_t port_display_control[2];
+// The display control words: bit 30 BG extended palettes.
 inline constexpr uint32_t kDisplayBgExtPltt = 1u << 30;
 
 // The screen effect state: two hide flags (low nibble main screen, high nibble sub screen; 1 = hidden), the
@@ -61,8 +56,21 @@ struct ScreenEffectState {
     uint16_t window_state;
 };
 extern ScreenEffectState data_0216e2b0;
-// Progress of the corner wipe, 0..352.
-extern uint16_t data_0216e2a8;
+
+// The video registers' state, cleared by port_video_reset.
+struct VideoHwState {
+    // The bank control bytes (see kVramControlCount).
+    uint8_t port_vram_controls[kVramControlCount] = {};
+    // The SDK's bank masks (see VramMaskSlot).
+    uint16_t gGxVramBankMasks[kVramMaskCount] = {};
+    // The 3-D control word (bit 0 texture mapping) and the display control words of the main and the sub screen
+    // (bit 30 BG extended palettes).
+    uint16_t port_3d_control = 0;
+    uint32_t port_display_control[2] = {};
+    // Progress of the corner wipe, 0..352.
+    uint16_t data_0216e2a8 = 0;
+};
+extern VideoHwState video_hw;
 inline constexpr uint16_t kCornerWipeLength = 352;
 // The wipe's step: the u16 at this offset of the task's user data (ScreenWipe_GrowCornersStart sets it to 1).
 inline constexpr uint32_t kWipeStepUserOffset = 0;

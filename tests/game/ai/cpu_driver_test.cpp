@@ -90,7 +90,7 @@ TEST_F(DriverTest, NoStepOutsideTheComputersTurnOnItsFront)
     ASSERT_EQ(port_two_front_begin(), 1);
     ASSERT_EQ(port_turn_end(), 1);
     ASSERT_EQ(port_turn_end(), 1); // front 1 plays now
-    Screen_SetCurrentBoth(data_027c0288[1]);
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[1]);
     ASSERT_EQ(port_current_battle(), &kit::linked_front(0));
     ASSERT_EQ(port_two_front_can_act(), 0);
     port_cpu_step();
@@ -172,7 +172,7 @@ TEST_F(DriverTest, FrontChangeDuringPlaybackFaults)
     port_cpu_step();
     ASSERT_EQ(latched_fault(), "");
     cpu_turn_state.gUnitAction.valid = 1;
-    Screen_SetCurrentBoth(data_027c0288[current_context() == data_027c0288[0] ? 1 : 0]);
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[current_context() == screen_contexts.data_027c0288[0] ? 1 : 0]);
     ASSERT_EQ(PortRetailAi_EnterFront(), 0);
     EXPECT_EQ(latched_fault(), "retail AI front changed during action playback");
     EXPECT_EQ(views.camera, 0);
@@ -342,7 +342,7 @@ TEST_F(DriverTest, ContinuedBattlePlaysTheComputersTurnsAsTheUninterruptedOne)
     Map_CountPlayerProperties();
     Map_RebuildUnitTiles();
     start(1);
-    gRngState = 0x2468ACE1u;
+    hw_rng.gRngState = 0x2468ACE1u;
     ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
 
     struct Run {
@@ -374,7 +374,7 @@ TEST_F(DriverTest, ContinuedBattlePlaysTheComputersTurnsAsTheUninterruptedOne)
         EXPECT_EQ(state().day, 4);
         run.battle.assign(kBattleSaveSize, 0);
         battle_save_fill(run.battle.data());
-        run.rng = gRngState;
+        run.rng = hw_rng.gRngState;
     };
     Run uninterrupted;
     play(uninterrupted);

@@ -83,7 +83,7 @@ TEST_F(FindersTest, BreakableTerrainByGameKindAndMapType)
     kit::BattleBuilder b = two_armies({ "....", "...." });
     b.unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 3, 1);
     build_army(kit::TurnData(), b);
-    MapCatalogRow& row = Ov000_gMapHeaders[state().map_header_ptr->map_id];
+    MapCatalogRow& row = map_tables.Ov000_gMapHeaders[state().map_header_ptr->map_id];
     const uint8_t kept = row.map_type;
     struct Case {
         uint8_t game_kind, map_type;

@@ -173,7 +173,7 @@ TEST_P(ProfileFactorTest, RollsEveryLimitWithOneFactor)
     player(1).co_slot[1] = c.partner;
     Rng_SetState(777);
     AiProfile_BuildForPlayer(1);
-    EXPECT_EQ(gRngState, 2418803u) << "exactly one draw";
+    EXPECT_EQ(hw_rng.gRngState, 2418803u) << "exactly one draw";
     EXPECT_EQ(cpu_profile_state.gAiProfile->units[0].directThreatLimit, c.direct);
     EXPECT_EQ(cpu_profile_state.gAiProfile->units[0].indirectThreatLimit, c.indirect);
     EXPECT_EQ(cpu_profile_state.gAiProfile->coPowerMargin, c.margin);
@@ -213,9 +213,9 @@ TEST_F(ProfileTest, RerollTakesTheEndsWithoutADraw)
     Rng_SetState(777);
     AiProfile_BuildForPlayer(1);
     cpu_profile_state.gAiProfile->units[0].directThreatLimit = 99;
-    uint32_t rng = gRngState;
+    uint32_t rng = hw_rng.gRngState;
     AiProfile_RerandomiseForPlayer(1);
-    EXPECT_EQ(gRngState, rng);
+    EXPECT_EQ(hw_rng.gRngState, rng);
     EXPECT_EQ(cpu_profile_state.gAiProfile->units[0].directThreatLimit, 25);
     EXPECT_EQ(cpu_profile_state.gAiProfile->coPowerMargin, 2) << "the rest of the profile stays";
     player(1).computer_mode = 3;

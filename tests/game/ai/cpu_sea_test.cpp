@@ -28,8 +28,8 @@ protected:
     {
         build_test::Fixture::SetUp();
         for (uint32_t type : { 18u, 23u }) {
-            saved_rules_[type == 18 ? 0 : 1] = Ov000_gUnitStats[type].cargo_rules;
-            Ov000_gUnitStats[type].cargo_rules = cargo_rules_.data();
+            saved_rules_[type == 18 ? 0 : 1] = presentation_tables.Ov000_gUnitStats[type].cargo_rules;
+            presentation_tables.Ov000_gUnitStats[type].cargo_rules = cargo_rules_.data();
         }
         cargo_rules_.fill(0);
         cargo_rules_[0] = 2;
@@ -37,8 +37,8 @@ protected:
     }
     void TearDown() override
     {
-        Ov000_gUnitStats[18].cargo_rules = saved_rules_[0];
-        Ov000_gUnitStats[23].cargo_rules = saved_rules_[1];
+        presentation_tables.Ov000_gUnitStats[18].cargo_rules = saved_rules_[0];
+        presentation_tables.Ov000_gUnitStats[23].cargo_rules = saved_rules_[1];
         build_test::Fixture::TearDown();
     }
     void act(const kit::BattleBuilder& b, uint32_t n)

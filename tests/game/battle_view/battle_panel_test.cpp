@@ -153,7 +153,7 @@ protected:
                  { art_Ov000_gTerrainPanelCostPos_int, sizeof(art_Ov000_gTerrainPanelCostPos_int) },
                  { art_data_ov000_022da5f4_u8, sizeof(art_data_ov000_022da5f4_u8) },
                  { art_data_02138c68_u8, sizeof(art_data_02138c68_u8) },
-                 { Ov000_gTerrainStats, sizeof(Ov000_gTerrainStats) },
+                 { presentation_tables.Ov000_gTerrainStats, sizeof(presentation_tables.Ov000_gTerrainStats) },
                  { terrain_picture_bytes, sizeof(terrain_picture_bytes) } })
             saved_.push_back(std::make_unique<SavedTable>(table, bytes));
         std::memcpy(art_data_ov000_0234eb84_s32_5, kit::panel_player_rows().data(), 100);
@@ -227,7 +227,7 @@ protected:
     // The kit's terrain picture (its first `bytes` bytes) as kind's picture, with its palette.
     void picture(uint32_t kind, size_t bytes)
     {
-        const TerrainStats& stats = Ov000_gTerrainStats[kind];
+        const TerrainStats& stats = presentation_tables.Ov000_gTerrainStats[kind];
         picture_at(static_cast<uint32_t>(stats.picture - terrain_picture_bytes),
             static_cast<uint32_t>(stats.palette - terrain_picture_bytes), bytes);
     }
@@ -255,8 +255,8 @@ protected:
     // its description.
     void named_plain()
     {
-        Ov000_gTerrainStats[kit::kPlain].unk_10 = 0;
-        Ov000_gTerrainStats[kit::kPlain].unk_14 = 0xEB000001;
+        presentation_tables.Ov000_gTerrainStats[kit::kPlain].unk_10 = 0;
+        presentation_tables.Ov000_gTerrainStats[kit::kPlain].unk_14 = 0xEB000001;
     }
     // The day glyph file in an extracted ROM tree.
     void day_glyphs() { tree_.add_lz77("national/000", kit::panel_day_glyphs()); }
@@ -572,7 +572,7 @@ class BattlePanelStarTest : public PanelFixture<::testing::TestWithParam<StarCas
 
 TEST_P(BattlePanelStarTest, AtMostFourStars)
 {
-    Ov000_gTerrainStats[kit::kPlain].defence_stars = GetParam().stars;
+    presentation_tables.Ov000_gTerrainStats[kit::kPlain].defence_stars = GetParam().stars;
     if (GetParam().doubled)
         state().players_ptr[1].skills[0][0] |= 1u << 4;
     EXPECT_EQ(battle_panel_stars(kit::kPlain), GetParam().want);
@@ -602,7 +602,7 @@ class BattlePanelMoveTest : public PanelFixture<::testing::TestWithParam<MoveCas
 TEST_P(BattlePanelMoveTest, ListsTheAllowedTypes)
 {
     // Player 1's table: CO 0, power state 0, selector 0.
-    uint8_t* table = const_cast<uint8_t*>(gCoTable[0].levels[0].tables[0]);
+    uint8_t* table = const_cast<uint8_t*>(co_tables.gCoTable[0].levels[0].tables[0]);
     ASSERT_NE(table, nullptr);
     SavedTable saved(table, 9 * 32);
     for (uint32_t type = 0; type < 9; ++type)
@@ -842,10 +842,10 @@ TEST_F(BattlePanelTest, GoldenUpperScreenWithAUnitSelected)
     rec.paint = true;
     day_glyphs();
     // The tank's factory picture: one 32 x 32 cell from tile 0 at (-16, -16) of the picture's place (168, 87).
-    SavedTable pictures(factory_pictures, sizeof(factory_pictures));
+    SavedTable pictures(battle_art.factory_pictures, sizeof(battle_art.factory_pictures));
     tree_.add_lz77("xinfo/pic_a", kit::factory_picture_tiles()).add_raw("battle/pal_b", kit::factory_picture_palette());
     const kit::Bytes entry = kit::factory_picture_entry("pic_a", "pal_b", { { 0x00F0, 0x81F0, 0x0000 } });
-    std::memcpy(factory_pictures[kit::kTank][0], entry.data(), entry.size());
+    std::memcpy(battle_art.factory_pictures[kit::kTank][0], entry.data(), entry.size());
     kit::BattleBuilder battle = map(false);
     battle.unit(1, kit::kTank, 5, 4).hp(45);
     build(battle);

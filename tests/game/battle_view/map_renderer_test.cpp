@@ -81,10 +81,10 @@ TEST_F(MapRendererTest, AboveTheMapShowsTheBorderTexture)
     EXPECT_EQ(port_map_border_kind(), 0);
     // With the alternative border (byte 41 of the catalog row is 1): flat tile 0 has its dark edge (index 1) in
     // column 0; row 14 (base 18, 4, 6) quartered is (4, 1, 1), widened 0x21, 0x08, 0x08.
-    Ov000_gMapHeaders[1].alt_border = 1;
+    map_tables.Ov000_gMapHeaders[1].alt_border = 1;
     EXPECT_EQ(port_map_border_kind(), 1);
     ASSERT_EQ(draw(pixels), 0);
-    Ov000_gMapHeaders[1].alt_border = 0;
+    map_tables.Ov000_gMapHeaders[1].alt_border = 0;
     EXPECT_EQ(at(pixels, 128, 0), 0xFF210808u);
 }
 

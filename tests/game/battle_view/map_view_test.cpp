@@ -247,7 +247,7 @@ TEST_F(MapViewTest, ASetUpFromAnotherDataFolderTakesItsLandTiles)
     kit::BattleBuilder battle({ "....", "...." });
     battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
     this->build(battle);
-    const std::string tiles_file(land_tiles[state().map_header_ptr->land & 3u] + 1);
+    const std::string tiles_file(battle_art.land_tiles[state().map_header_ptr->land & 3u] + 1);
     const kit::Bytes other_tiles(512, 0x37);
     second.add_lz77(tiles_file, other_tiles);
     const uint8_t* tiles = port_map_view_store(0) + kViewTilesOffset;

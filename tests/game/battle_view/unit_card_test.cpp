@@ -38,22 +38,24 @@ protected:
     void SetUp() override
     {
         icon_test::Fixture<Base>::SetUp();
-        std::memcpy(savedPictures_, factory_pictures, sizeof(factory_pictures));
-        std::memcpy(savedTargets_, factory_targets, sizeof(factory_targets));
+        std::memcpy(savedPictures_, battle_art.factory_pictures, sizeof(battle_art.factory_pictures));
+        std::memcpy(savedTargets_, battle_art.factory_targets, sizeof(battle_art.factory_targets));
         for (uint32_t type = 0; type < kUnitTypeCount; ++type)
-            std::memcpy(savedWeapons_[type], Ov000_gUnitStats[type].weapon_text_ids, sizeof(savedWeapons_[type]));
+            std::memcpy(savedWeapons_[type], presentation_tables.Ov000_gUnitStats[type].weapon_text_ids,
+                sizeof(savedWeapons_[type]));
         // No factory picture unless a test gives one.
-        std::memset(factory_pictures, 0, sizeof(factory_pictures));
+        std::memset(battle_art.factory_pictures, 0, sizeof(battle_art.factory_pictures));
         kit::BattleBuilder battle({ "....", "...." });
         battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
         this->build(battle);
     }
     void TearDown() override
     {
-        std::memcpy(factory_pictures, savedPictures_, sizeof(factory_pictures));
-        std::memcpy(factory_targets, savedTargets_, sizeof(factory_targets));
+        std::memcpy(battle_art.factory_pictures, savedPictures_, sizeof(battle_art.factory_pictures));
+        std::memcpy(battle_art.factory_targets, savedTargets_, sizeof(battle_art.factory_targets));
         for (uint32_t type = 0; type < kUnitTypeCount; ++type)
-            std::memcpy(Ov000_gUnitStats[type].weapon_text_ids, savedWeapons_[type], sizeof(savedWeapons_[type]));
+            std::memcpy(presentation_tables.Ov000_gUnitStats[type].weapon_text_ids, savedWeapons_[type],
+                sizeof(savedWeapons_[type]));
         battle_view_install_hooks(nullptr);
         icon_test::Fixture<Base>::TearDown();
     }
@@ -70,8 +72,8 @@ protected:
     }
 
 private:
-    uint8_t savedPictures_[sizeof(factory_pictures)];
-    uint8_t savedTargets_[sizeof(factory_targets)];
+    uint8_t savedPictures_[sizeof(battle_art.factory_pictures)];
+    uint8_t savedTargets_[sizeof(battle_art.factory_targets)];
     uint32_t savedWeapons_[kUnitTypeCount][2];
 };
 
@@ -93,7 +95,8 @@ TEST_F(UnitCardTest, AmmunitionAndRange)
     // Weapon names off, so that only the ammunition ("%u/%u" at (196, 88)) and the range ("%u-%d" at (220, 96))
     // can write there; the range's own rows are 104..111.
     for (uint8_t type : { kit::kFoot, kit::kTank, kit::kArtillery })
-        Ov000_gUnitStats[type].weapon_text_ids[0] = Ov000_gUnitStats[type].weapon_text_ids[1] = 0;
+        presentation_tables.Ov000_gUnitStats[type].weapon_text_ids[0]
+            = presentation_tables.Ov000_gUnitStats[type].weapon_text_ids[1] = 0;
     struct Case {
         uint8_t type;
         bool ammo, range;
@@ -128,8 +131,8 @@ class UnitCardTargetTest : public CardFixture<::testing::TestWithParam<TargetCas
 
 TEST_P(UnitCardTargetTest, WalksTheTargetList)
 {
-    std::memset(factory_targets[kit::kTank], 0, sizeof(factory_targets[kit::kTank]));
-    std::memcpy(factory_targets[kit::kTank], GetParam().row.data(), GetParam().row.size());
+    std::memset(battle_art.factory_targets[kit::kTank], 0, sizeof(battle_art.factory_targets[kit::kTank]));
+    std::memcpy(battle_art.factory_targets[kit::kTank], GetParam().row.data(), GetParam().row.size());
     UnitCardTarget targets[kUnitCardTargetSlots] = {};
     const uint32_t count = unit_card_targets(kit::kTank, targets);
     std::vector<std::vector<int>> got;
@@ -143,11 +146,11 @@ INSTANTIATE_TEST_SUITE_P(Targets, UnitCardTargetTest, ::testing::ValuesIn(kTarge
 TEST_F(UnitCardTest, TargetWalkStopsAtTheLastByte)
 {
     // Sixes up to byte 59, then pairs at 60 and 62: the second reads byte 63, the last of the row.
-    std::memset(factory_targets[kit::kTank], 6, sizeof(factory_targets[kit::kTank]));
-    factory_targets[kit::kTank][60] = 0;
-    factory_targets[kit::kTank][61] = 1;
-    factory_targets[kit::kTank][62] = 3;
-    factory_targets[kit::kTank][63] = 1;
+    std::memset(battle_art.factory_targets[kit::kTank], 6, sizeof(battle_art.factory_targets[kit::kTank]));
+    battle_art.factory_targets[kit::kTank][60] = 0;
+    battle_art.factory_targets[kit::kTank][61] = 1;
+    battle_art.factory_targets[kit::kTank][62] = 3;
+    battle_art.factory_targets[kit::kTank][63] = 1;
     UnitCardTarget targets[kUnitCardTargetSlots] = {};
     ASSERT_EQ(unit_card_targets(kit::kTank, targets), 2u);
     EXPECT_EQ(targets[1].slot, 5);
@@ -164,7 +167,7 @@ TEST_F(UnitCardTest, FactoryPictureReadsItsFilesOnce)
     // 8 x 8 cell at x -50 from tile 5 in the second colour set, cut at x 120.
     const kit::Bytes entry
         = kit::factory_picture_entry("pic_a", "pal_b", { { 0x0000, 0x4000, 0x0000 }, { 0x0000, 0x01CE, 0x1005 } });
-    std::memcpy(factory_pictures[kit::kTank][1], entry.data(), entry.size());
+    std::memcpy(battle_art.factory_pictures[kit::kTank][1], entry.data(), entry.size());
 
     std::vector<uint32_t> pixels = screen();
     ASSERT_EQ(factory_picture(pixels.data(), kit::kTank, 2), 0);
@@ -184,7 +187,7 @@ TEST_F(UnitCardTest, FactoryPictureReadsItsFilesOnce)
     EXPECT_EQ(again, pixels);
 
     // Another army reads again, and its palette file is missing now.
-    std::memcpy(factory_pictures[kit::kTank][2], entry.data(), entry.size());
+    std::memcpy(battle_art.factory_pictures[kit::kTank][2], entry.data(), entry.size());
     state().players_ptr[2].army = 3;
     EXPECT_EQ(factory_picture(again.data(), kit::kTank, 2), -1);
 }
@@ -235,7 +238,7 @@ TEST_F(UnitCardTest, FactoryPictureRefusesShapeThreeAndTilesPastItsBuffer)
     for (const Case& c : { Case { { { 0x0000, 0xC000, 127 } }, -1 }, Case { { { 0x0000, 0xC000, 64 } }, 0 },
              Case { { { 0xC000, 0x0000, 0 } }, -1 }, Case { {}, 0 } }) {
         const kit::Bytes entry = kit::factory_picture_entry("pic_a", "pal_b", c.cells);
-        std::memcpy(factory_pictures[kit::kTank][1], entry.data(), entry.size());
+        std::memcpy(battle_art.factory_pictures[kit::kTank][1], entry.data(), entry.size());
         std::vector<uint32_t> pixels = screen();
         EXPECT_EQ(factory_picture(pixels.data(), kit::kTank, 2), c.want) << c.cells.size();
     }
@@ -245,16 +248,16 @@ TEST_F(UnitCardTest, RepairIconTileOrder)
 {
     // A 24 x 16 icon whose tile n has colour n mod 15 + 1, with palette 1 colour i = red i.
     const kit::Bytes tiles = kit::factory_picture_tiles();
-    const FactoryIcon saved = factory_icons[300];
+    const FactoryIcon saved = battle_art.factory_icons[300];
     uint32_t savedPalette[8];
-    std::memcpy(savedPalette, factory_icon_palettes + 8, sizeof(savedPalette));
-    factory_icons[300] = FactoryIcon { 24, 16, 1, tiles.data() };
+    std::memcpy(savedPalette, battle_art.factory_icon_palettes + 8, sizeof(savedPalette));
+    battle_art.factory_icons[300] = FactoryIcon { 24, 16, 1, tiles.data() };
     for (uint32_t index = 0; index < 8; ++index)
-        factory_icon_palettes[8 + index] = (2 * index) | (2 * index + 1) << 16;
+        battle_art.factory_icon_palettes[8 + index] = (2 * index) | (2 * index + 1) << 16;
     std::vector<uint32_t> pixels = screen();
     port_front_terrain_repair_icon(pixels.data(), 300, 100, 50);
-    factory_icons[300] = saved;
-    std::memcpy(factory_icon_palettes + 8, savedPalette, sizeof(savedPalette));
+    battle_art.factory_icons[300] = saved;
+    std::memcpy(battle_art.factory_icon_palettes + 8, savedPalette, sizeof(savedPalette));
     // Top row tiles 0, 1, 4 (colours 1, 2, 5), bottom row 2, 3, 5 (colours 3, 4, 6); red c x 255 / 31.
     EXPECT_EQ(pixels[50 * 256 + 100], 0xFF080000u);
     EXPECT_EQ(pixels[50 * 256 + 108], 0xFF100000u);

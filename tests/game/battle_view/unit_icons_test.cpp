@@ -266,9 +266,9 @@ TEST_F(UnitIconsTest, LoadsIconArtAndArmyPalettes)
     battle.player(3, kit::kComputer, 1).player(4, kit::kComputer, 1);
     build(battle);
     state().players_ptr[3].army = 0;
-    uint8_t* area = data_027c0280->background + kViewUnitGraphicsOffset;
+    uint8_t* area = screen_contexts.data_027c0280->background + kViewUnitGraphicsOffset;
     std::memset(area, 0xEE, kViewUnitGraphicsSize);
-    std::memset(data_027c0280->palette, 0xEE, 512);
+    std::memset(screen_contexts.data_027c0280->palette, 0xEE, 512);
     UnitIcons_LoadMapGraphics();
     EXPECT_EQ(fault(), "");
 
@@ -282,7 +282,7 @@ TEST_F(UnitIconsTest, LoadsIconArtAndArmyPalettes)
 
     // Palette colour i of row r is 32 r + i. Rows 12..15 hold the players' armies 1, 2, (0: left alone), 4.
     auto colour = [&](uint32_t row, uint32_t index) {
-        const uint8_t* at = data_027c0280->palette + row * 32 + index * 2;
+        const uint8_t* at = screen_contexts.data_027c0280->palette + row * 32 + index * 2;
         return static_cast<uint16_t>(at[0] | at[1] << 8);
     };
     EXPECT_EQ(colour(12, 0), 0);
@@ -306,7 +306,7 @@ TEST_F(UnitIconsTest, LoadsIconArtAndArmyPalettes)
 TEST_F(UnitIconsTest, MapEntryAddresses)
 {
     build(plains(false));
-    uint8_t* memory = data_027c0280->background;
+    uint8_t* memory = screen_contexts.data_027c0280->background;
     EXPECT_EQ(reinterpret_cast<uint8_t*>(Bg_GetMapEntry(3, 0, 0)), memory + 66048);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(Bg_GetMapEntry(2, 1, 0)), memory + 70144 + 2);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(Bg_GetMapEntry(1, 3, 2)), memory + 74240 + 2 * 67);

@@ -428,7 +428,7 @@ TEST_F(SkillTest, AnAppliedSetChangesTheFight)
     store(co, { 40, 0, 0, 0 });
     state().players_ptr[1].co_slot[0] = co;
     state().rules.skills_for_humans = 1;
-    ASSERT_GT(Ov000_gUnitStats[kit::kArtillery].attack_kind, 1) << "an indirect unit";
+    ASSERT_GT(presentation_tables.Ov000_gUnitStats[kit::kArtillery].attack_kind, 1) << "an indirect unit";
     std::memset(powers_state.data_022a72c8, 0, sizeof(powers_state.data_022a72c8));
     UpdatePlayerSkills(1);
     // The kit's CO 5 brings 20 of its own (its power-state skills).

@@ -727,7 +727,7 @@ TEST_F(EndingTest, RecapRecordGolden)
     const kit::Bytes glyphs = kit::ending_title_glyphs();
     std::memcpy(entry_glyphs, glyphs.data(), glyphs.size());
     std::memcpy(entry_font_palette, kit::read_file(tree_->path("quillsen/05d")).data(), sizeof(entry_font_palette));
-    Ov000_gMapHeaders[248].name_text_id = map_name_;
+    map_tables.Ov000_gMapHeaders[248].name_text_id = map_name_;
     recap_setup();
     ASSERT_EQ(ending_phase(), kEndingPhaseRecap);
     for (uint32_t frame = 0; frame < 386 + 120; ++frame)
@@ -748,7 +748,7 @@ TEST_F(EndingTest, RankCardGolden)
     save_records_state.data_02290118[kCampaignProfileCounters + 8] = 12;
     save_records_state.data_02290118[kCampaignProfileCounters + 11] = 7;
     for (uint32_t i = 0; i < 3; ++i)
-        gCoTable[order[i]].name_text = names_[i];
+        co_tables.gCoTable[order[i]].name_text = names_[i];
     world.awards_results = { 0 };
     ending_rank_setup();
     ASSERT_EQ(ending_phase(), kEndingPhaseRank);

@@ -773,7 +773,7 @@ TEST_F(ScreenDrawTest, ThePanelClipsItsNames)
     ASSERT_EQ(campaign_draw(upper_.data(), 1), 0);
     art_data_021687c4_u8[0] = saved_order;
     save_records_state.data_02290118[kCampaignProfileCounters + 7] = saved_count;
-    const char* co_name = Text_Get(gCoTable[7].name_text);
+    const char* co_name = Text_Get(co_tables.gCoTable[7].name_text);
     EXPECT_EQ(clipped_calls,
         (std::vector<std::string> {
             "88,80,100," + std::string(co_name != nullptr ? co_name : ""), "32,168,144,Mission 5" }));

@@ -194,7 +194,7 @@ TEST_P(GameFlagTest, EachFlagIsOneBitOfItsRange)
 }
 
 const FlagCase kFlagCases[] = {
-    { "low_3", 3, gGameFlagsLow, 0, 0x08 }, { "low_31", 31, gGameFlagsLow, 3, 0x80 },
+    { "low_3", 3, game_records.gGameFlagsLow, 0, 0x08 }, { "low_31", 31, game_records.gGameFlagsLow, 3, 0x80 },
     { "mid_first_32", 32, save_records_state.gGameFlagsMid, 0, 0x01 },
     { "mid_last_94", 94, save_records_state.gGameFlagsMid, 7, 0x40 }, // 94 - 32 = 62: byte 7, bit 6
     { "high_first_95", 95, save_records_state.gGameFlagsHigh, 0, 0x01 },

@@ -210,7 +210,7 @@ protected:
 
 TEST_F(MissionTest, PreparesTheMissionWithTheChosenCos)
 {
-    gGameFlagsLow[0] = 0xFF; // mission-local flags left from before
+    game_records.gGameFlagsLow[0] = 0xFF; // mission-local flags left from before
     ASSERT_EQ(port_campaign_prepare(kMission), 0) << fault();
     BattleState& s = state();
     EXPECT_EQ(s.rules.game_kind, kGameKindCampaign);
@@ -224,7 +224,7 @@ TEST_F(MissionTest, PreparesTheMissionWithTheChosenCos)
     EXPECT_EQ(s.players_ptr[2].computer_mode, 2);
     EXPECT_EQ(s.rules.power_meters_on, 1);
     EXPECT_EQ(s.rules.no_luck, 1);
-    EXPECT_EQ(gGameFlagsLow[0], 0);
+    EXPECT_EQ(game_records.gGameFlagsLow[0], 0);
     EXPECT_EQ(unit(1).type, 1) << "the kit's predeployed units";
     EXPECT_EQ(s.day, 1) << "the turns have begun";
     EXPECT_EQ(port_campaign_active(), 0) << "prepared, not started";

@@ -192,7 +192,7 @@ class WarRoomRefusalTest : public WarRoomDriverTest, public ::testing::WithParam
 TEST_P(WarRoomRefusalTest, RefusedWithoutTouchingTheBattle)
 {
     const RefusalCase& c = GetParam();
-    MapCatalogRow& row = Ov000_gMapHeaders[kTwoPlayerMap];
+    MapCatalogRow& row = map_tables.Ov000_gMapHeaders[kTwoPlayerMap];
     const uint16_t saved = row.linked_map_id;
     row.linked_map_id = c.linked;
     state().rules.game_kind = kGameKindFreeBattle;

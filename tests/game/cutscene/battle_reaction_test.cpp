@@ -114,7 +114,7 @@ TEST_F(BattleReactionTest, QuotesByCoAndDraw)
         EXPECT_EQ(c.angry ? Battle_PickAngryQuote(1) : Battle_PickHappyQuote(1), c.quote)
             << "CO " << int(c.co) << " draw " << c.draw;
         if (c.hi == 0) {
-            EXPECT_EQ(gRngState, state) << "a single quote draws nothing; CO " << int(c.co);
+            EXPECT_EQ(hw_rng.gRngState, state) << "a single quote draws nothing; CO " << int(c.co);
         }
     }
 }

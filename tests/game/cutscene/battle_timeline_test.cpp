@@ -15,7 +15,7 @@ namespace {
 // 34 + 2i, lossBase 40 + 2i, attack delays 0, 4, 8, 12, 16 and counter delays 30, 34, 38, 42, 46.
 const uint8_t* kit_profile(uint32_t index)
 {
-    return &port_battle_data[kShotProfileBase - kCutsceneImageFirst + kShotProfileBytes * index];
+    return &battle_art.port_battle_data[kShotProfileBase - kCutsceneImageFirst + kShotProfileBytes * index];
 }
 
 class BattleTimelineTest : public cutscene_test::Fixture<> {

@@ -127,12 +127,12 @@ protected:
         ASSERT_TRUE(frontArt);
         ASSERT_EQ(load_raw("bmap/0a0", front_art.ui_palette, sizeof(front_art.ui_palette)), 0);
         design_install_hooks(&hooks_);
-        if (native_ui::strings == nullptr) {
+        if (native_ui::ui_data.strings == nullptr) {
             ASSERT_NE(port_native_ui_load(), 0) << "the kit's ui data (font and texts) did not load";
         }
-        std::memcpy(savedBanks_, native_ui::banks, sizeof(savedBanks_));
-        savedEntries_.assign(native_ui::entries, native_ui::entries + kSavedEntries);
-        savedStrings_ = native_ui::strings;
+        std::memcpy(savedBanks_, native_ui::ui_data.banks, sizeof(savedBanks_));
+        savedEntries_.assign(native_ui::ui_data.entries, native_ui::ui_data.entries + kSavedEntries);
+        savedStrings_ = native_ui::ui_data.strings;
         texts_.room[6] = "Tools";
         texts_.room[17] = "No map here";
         texts_.room[18] = "There is no map to load yet.";
@@ -156,24 +156,24 @@ protected:
     }
     void TearDown() override
     {
-        std::memcpy(native_ui::banks, savedBanks_, sizeof(savedBanks_));
-        std::copy(savedEntries_.begin(), savedEntries_.end(), native_ui::entries);
-        native_ui::strings = savedStrings_;
+        std::memcpy(native_ui::ui_data.banks, savedBanks_, sizeof(savedBanks_));
+        std::copy(savedEntries_.begin(), savedEntries_.end(), native_ui::ui_data.entries);
+        native_ui::ui_data.strings = savedStrings_;
         design_test::Fixture<>::TearDown();
     }
     // Makes texts_ the ui texts: bank 0 the ids 0xC0000000.., bank 1 the Design Room texts.
     void use_texts()
     {
-        std::memset(native_ui::banks, 0, sizeof(native_ui::banks));
+        std::memset(native_ui::ui_data.banks, 0, sizeof(native_ui::ui_data.banks));
         const auto ui = static_cast<uint32_t>(texts_.ui.size());
-        native_ui::banks[0] = UiTextBank { 0xC0000000, 0, ui };
-        native_ui::banks[1] = UiTextBank { kDesignTextBase, ui, static_cast<uint32_t>(texts_.room.size()) };
+        native_ui::ui_data.banks[0] = UiTextBank { 0xC0000000, 0, ui };
+        native_ui::ui_data.banks[1] = UiTextBank { kDesignTextBase, ui, static_cast<uint32_t>(texts_.room.size()) };
         for (uint32_t n = 0; n < ui; ++n)
-            native_ui::entries[n] = texts_.ui[n].empty() ? nullptr : texts_.ui[n].c_str();
+            native_ui::ui_data.entries[n] = texts_.ui[n].empty() ? nullptr : texts_.ui[n].c_str();
         for (uint32_t n = 0; n < texts_.room.size(); ++n)
-            native_ui::entries[ui + n] = texts_.room[n].empty() ? nullptr : texts_.room[n].c_str();
-        if (native_ui::strings == nullptr)
-            native_ui::strings = block_;
+            native_ui::ui_data.entries[ui + n] = texts_.room[n].empty() ? nullptr : texts_.room[n].c_str();
+        if (native_ui::ui_data.strings == nullptr)
+            native_ui::ui_data.strings = block_;
     }
     // Draws both screens for `frames` frames (the toolbar slides in over the first ones).
     void draw(uint32_t frames = 1)
@@ -512,8 +512,8 @@ TEST_F(DesignDrawTest, TheNameEntryDrawsPlainFramesWithoutItsArt)
     const std::vector<uint32_t> withArt = lower_;
     kit::TempDir dir("design-name-art");
     kit::RomTree tree = room_tree(dir.path());
-    const std::string land = std::string(land_tiles[0]).substr(1);
-    const std::string palette = std::string(land_bg_pal[0]).substr(1);
+    const std::string land = std::string(battle_art.land_tiles[0]).substr(1);
+    const std::string palette = std::string(battle_art.land_bg_pal[0]).substr(1);
     tree.add_raw(land, kit::read_file(kit::BattleData::folder().files_dir() + "/" + land));
     tree.add_raw(palette, kit::read_file(kit::BattleData::folder().files_dir() + "/" + palette));
     std::remove(tree.path("quillsen/057").c_str());
@@ -551,8 +551,8 @@ TEST_P(DesignTerrainArt, FailsTheLowerDrawWithItsLine)
     const TerrainArtCase& c = GetParam();
     kit::TempDir dir("design-terrain-art");
     kit::RomTree tree = room_tree(dir.path());
-    const std::string land = std::string(land_tiles[0]).substr(1);
-    const std::string palette = std::string(land_bg_pal[0]).substr(1);
+    const std::string land = std::string(battle_art.land_tiles[0]).substr(1);
+    const std::string palette = std::string(battle_art.land_bg_pal[0]).substr(1);
     if (c.tile_bytes != 0)
         tree.add_lz77(land, kit::Bytes(c.tile_bytes, 0x11));
     tree.add_raw(palette, kit::Bytes(c.palette_bytes, 0x22));

@@ -301,7 +301,7 @@ TEST_F(DesignGeneratorTest, TheSameSeedGivesTheSameMapAndTheFrameChangesIt)
         return std::vector<uint8_t>(draft(), draft() + kDesignRecordSize);
     };
     const std::vector<uint8_t> a = run(5, 0);
-    EXPECT_EQ(gRngState, 5u) << "the shared random state is restored";
+    EXPECT_EQ(hw_rng.gRngState, 5u) << "the shared random state is restored";
     EXPECT_EQ(run(5, 0), a);
     EXPECT_NE(run(5, 1), a);
     EXPECT_EQ(a[kDesignRecordWidth], 30);

@@ -26,26 +26,26 @@ protected:
     void SetUp() override
     {
         design_test::Fixture<>::SetUp();
-        std::memcpy(savedBanks_, native_ui::banks, sizeof(savedBanks_));
-        savedEntries_.assign(native_ui::entries, native_ui::entries + kUiMaxStrings);
-        savedStrings_ = native_ui::strings;
+        std::memcpy(savedBanks_, native_ui::ui_data.banks, sizeof(savedBanks_));
+        savedEntries_.assign(native_ui::ui_data.entries, native_ui::ui_data.entries + kUiMaxStrings);
+        savedStrings_ = native_ui::ui_data.strings;
     }
     void TearDown() override
     {
-        std::memcpy(native_ui::banks, savedBanks_, sizeof(savedBanks_));
-        std::copy(savedEntries_.begin(), savedEntries_.end(), native_ui::entries);
-        native_ui::strings = savedStrings_;
+        std::memcpy(native_ui::ui_data.banks, savedBanks_, sizeof(savedBanks_));
+        std::copy(savedEntries_.begin(), savedEntries_.end(), native_ui::ui_data.entries);
+        native_ui::ui_data.strings = savedStrings_;
         design_test::Fixture<>::TearDown();
     }
     // Makes `texts` the Design Room texts 0, 1, ... (an empty text stands for a missing one).
     void use_texts(const std::vector<std::string>& texts)
     {
         texts_ = texts;
-        std::memset(native_ui::banks, 0, sizeof(native_ui::banks));
-        native_ui::banks[0] = UiTextBank { kDesignTextBase, 0, static_cast<uint32_t>(texts_.size()) };
+        std::memset(native_ui::ui_data.banks, 0, sizeof(native_ui::ui_data.banks));
+        native_ui::ui_data.banks[0] = UiTextBank { kDesignTextBase, 0, static_cast<uint32_t>(texts_.size()) };
         for (size_t n = 0; n < texts_.size(); ++n)
-            native_ui::entries[n] = texts_[n].empty() ? nullptr : texts_[n].c_str();
-        native_ui::strings = block_;
+            native_ui::ui_data.entries[n] = texts_[n].empty() ? nullptr : texts_[n].c_str();
+        native_ui::ui_data.strings = block_;
     }
     std::vector<std::string> page(uint32_t n)
     {

@@ -245,7 +245,7 @@ class CargoFlatViewTest : public CargoViewTest, public ::testing::WithParamInter
 protected:
     void TearDown() override
     {
-        Screen_SetCurrent(data_027c0288[0]);
+        Screen_SetCurrent(screen_contexts.data_027c0288[0]);
         set_current_front(0);
         CargoViewTest::TearDown();
     }
@@ -257,9 +257,9 @@ TEST_P(CargoFlatViewTest, ASlotOutsideTheFlatViewIsSkipped)
     build_battle(2, false);
     if (c.flat_view) {
         // The secondary context with the fronts crossed: front 1 through it is the battle built on front 0.
-        Screen_SetCurrent(data_027c0288[1]);
+        Screen_SetCurrent(screen_contexts.data_027c0288[1]);
         set_current_front(1);
-        ASSERT_EQ(&state(), data_027c0288[0]->battle[0]);
+        ASSERT_EQ(&state(), screen_contexts.data_027c0288[0]->battle[0]);
     }
     state().map_header_ptr->scroll_x = c.scroll_x;
     state().map_header_ptr->scroll_y = c.scroll_y;

@@ -669,8 +669,8 @@ TEST_F(PowerTest, TagRecordIsTheLastEntryNamingThePartner)
     const uint32_t second = kit::CommandersBuilder::block_address(74);
     data.files().commanders.tag(6, 0, 9, 1, first).tag(6, 1, 9, 1, second).tag(6, 2, 10, 1, 0);
     ASSERT_TRUE(data.bind());
-    EXPECT_EQ(Co_GetTagRecord(6, 9), gCoTable[6].tags[1].record);
-    EXPECT_EQ(Co_GetTagRecord(6 | 0x80, 9 | 0x80), gCoTable[6].tags[1].record) << "ids are masked";
+    EXPECT_EQ(Co_GetTagRecord(6, 9), co_tables.gCoTable[6].tags[1].record);
+    EXPECT_EQ(Co_GetTagRecord(6 | 0x80, 9 | 0x80), co_tables.gCoTable[6].tags[1].record) << "ids are masked";
     EXPECT_EQ(Co_GetTagRecord(6, 11), nullptr);
     EXPECT_EQ(Co_GetTagRecord(40, 9), nullptr);
     EXPECT_EQ(Co_GetTagPowerNameId(6, 11), 0xF00001E7u);

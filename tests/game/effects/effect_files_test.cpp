@@ -294,9 +294,9 @@ class CargoTest : public EffectFilesTest { };
 TEST_F(CargoTest, LoadsDirectionsAndTheUnitSoundsOfTheBattleArt)
 {
     for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
-        port_unit_map_steps[type] = static_cast<uint16_t>(type == 3 ? 0xFFFE : type + 1);
-        port_unit_map_sounds[type] = static_cast<uint16_t>(0x100 + type);
-        port_unit_map_cargo_sounds[type] = static_cast<uint16_t>(type % 2 ? 0x8000 : 0x4000);
+        battle_art.port_unit_map_steps[type] = static_cast<uint16_t>(type == 3 ? 0xFFFE : type + 1);
+        battle_art.port_unit_map_sounds[type] = static_cast<uint16_t>(0x100 + type);
+        battle_art.port_unit_map_cargo_sounds[type] = static_cast<uint16_t>(type % 2 ? 0x8000 : 0x4000);
     }
     kit::CargoWriter writer;
     writer.directions[2][0] = -7;

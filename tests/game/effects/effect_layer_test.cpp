@@ -573,10 +573,10 @@ TEST_F(EffectLayerTest, DestructionsWaitDuringACutsceneAndOnly256Fit)
 TEST_F(EffectLayerTest, AUnitDestructionPlaysItsEffectOnTheMap)
 {
     UnitRecord& foot = unit(1);
-    const uint8_t kept = Ov000_gUnitStats[foot.type].destroy_effect;
-    Ov000_gUnitStats[foot.type].destroy_effect = 0;
+    const uint8_t kept = presentation_tables.Ov000_gUnitStats[foot.type].destroy_effect;
+    presentation_tables.Ov000_gUnitStats[foot.type].destroy_effect = 0;
     PortTile_UnitDestroyedEffect(&foot);
-    Ov000_gUnitStats[foot.type].destroy_effect = kept;
+    presentation_tables.Ov000_gUnitStats[foot.type].destroy_effect = kept;
     ASSERT_NE(PortCapture_Root()->first_child, nullptr);
     int frames = 0;
     while (PortRetailAi_CaptureViewPending() != 0 && frames < 200) {
@@ -598,7 +598,7 @@ TEST_F(EffectLayerTest, AUnitDestructionPlaysItsEffectOnTheMap)
 // every property but the HQs.
 TEST_F(EffectLayerTest, PropertyArmyFollowsTheMapsFixedStyleButNotOnHqs)
 {
-    MapCatalogRow& row = Ov000_gMapHeaders[state().map_header_ptr->map_id];
+    MapCatalogRow& row = map_tables.Ov000_gMapHeaders[state().map_header_ptr->map_id];
     const uint8_t kept = row.army_style;
     struct Case {
         uint8_t fixed;
@@ -757,8 +757,8 @@ TEST_F(EffectLayerTest, ScriptRecordsBindTheEffectsFunctions)
 
 TEST_F(EffectLayerTest, TheDeleteCommandRemovesTheUnitBehindItsEffect)
 {
-    const uint8_t kept = Ov000_gUnitStats[unit(1).type].destroy_effect;
-    Ov000_gUnitStats[unit(1).type].destroy_effect = 0;
+    const uint8_t kept = presentation_tables.Ov000_gUnitStats[unit(1).type].destroy_effect;
+    presentation_tables.Ov000_gUnitStats[unit(1).type].destroy_effect = 0;
     EXPECT_EQ(PortTile_DeleteStart(0), 0);
     EXPECT_EQ(PortTile_DeleteStart(30), 0); // no unit in the slot
     EXPECT_EQ(PortTile_DeleteStart(1), 1);
@@ -769,7 +769,7 @@ TEST_F(EffectLayerTest, TheDeleteCommandRemovesTheUnitBehindItsEffect)
         ASSERT_EQ(draw(), 0) << fault();
         ++frames;
     }
-    Ov000_gUnitStats[unit(1).type].destroy_effect = kept;
+    presentation_tables.Ov000_gUnitStats[unit(1).type].destroy_effect = kept;
     EXPECT_EQ(unit(1).type, 0); // removed
     EXPECT_EQ(unit(65).type, kit::kTank);
     EXPECT_EQ(state().presentation_hold, 0);

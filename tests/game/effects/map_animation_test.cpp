@@ -151,7 +151,7 @@ TEST_F(MapAnimationTest, FrameCounterAndContexts)
     port_map_animation_tick(0x80000005u);
     EXPECT_EQ(MainLoop_GetFrameCount(), 5u);
     const std::vector<uint8_t> before = terrain();
-    Screen_SetCurrent(&secondary_screen);
+    Screen_SetCurrent(&screen_contexts.secondary_screen);
     port_map_animation_tick(13);
     Screen_SetCurrent(&runtime_->context);
     EXPECT_EQ(MainLoop_GetFrameCount(), 5u);

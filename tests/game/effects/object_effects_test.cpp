@@ -211,9 +211,9 @@ TEST_F(ObjectEffectsTest, AScriptedAttackMarksTheUnitActedAndRefreshesTheObjects
     EXPECT_EQ(state().object_presentation, 1);
 
     PortObject_Busy(nullptr);
-    EXPECT_EQ(data_02297774, 1u);
+    EXPECT_EQ(game_records.data_02297774, 1u);
     PortObject_Idle(nullptr);
-    EXPECT_EQ(data_02297774, 0u);
+    EXPECT_EQ(game_records.data_02297774, 0u);
 }
 
 // What the destruction of each kind shows, for an object whose top-left cell is (1, 0) and target cell (2, 2).

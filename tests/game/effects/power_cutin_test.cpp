@@ -60,7 +60,7 @@ protected:
         port_native_ui_reset();
         ASSERT_TRUE(ui.write(folder));
         ASSERT_EQ(port_native_ui_load(), 1);
-        gCoTable[kFiringCo].levels[level].name_text = id;
+        co_tables.gCoTable[kFiringCo].levels[level].name_text = id;
     }
     // Fires the CO power (or super power) of the standard battle with presentations on.
     void fire(const std::string& name, uint32_t kind = 1)
@@ -77,12 +77,12 @@ protected:
     {
         name_power(name, 2);
         tagRecord.assign(32, 0);
-        const uint32_t id = gCoTable[kFiringCo].levels[2].name_text;
+        const uint32_t id = co_tables.gCoTable[kFiringCo].levels[2].name_text;
         for (uint32_t i = 0; i < 4; ++i)
             tagRecord[16 + i] = static_cast<uint8_t>(id >> (8 * i));
-        for (CoTagEntry& entry : gCoTable[kFiringCo].tags)
+        for (CoTagEntry& entry : co_tables.gCoTable[kFiringCo].tags)
             entry = CoTagEntry { kPartnerCo, 0, tagRecord.data() };
-        gCoTable[kFiringCo].tag_firepower[kPartnerCo] = firepower;
+        co_tables.gCoTable[kFiringCo].tag_firepower[kPartnerCo] = firepower;
         port_power_present_reset();
         port_power_present_enable(1);
         build_standard(kFiringCo);
@@ -192,8 +192,8 @@ TEST_F(CutinTest, TagBackgroundFollowsHowManyCosAreInvaders)
     for (const Case c : { Case { 1, 2, 0xFF0000FFu }, Case { 5, 2, 0xFF00FF00u }, Case { 2, 5, 0xFF00FF00u },
              Case { 5, 5, 0xFFFF0000u } }) {
         SCOPED_TRACE(std::to_string(c.main_army) + " " + std::to_string(c.partner_army));
-        gCoTable[kFiringCo].army = c.main_army;
-        gCoTable[kPartnerCo].army = c.partner_army;
+        co_tables.gCoTable[kFiringCo].army = c.main_army;
+        co_tables.gCoTable[kPartnerCo].army = c.partner_army;
         fire_tag("Duo", 0);
         for (int frame = 0; frame <= 250; ++frame)
             ASSERT_EQ(port_power_present_draw(screen.data()), 1);
@@ -209,9 +209,9 @@ TEST_F(CutinTest, TagSparksFollowTheSharedRandomStateWithoutChangingIt)
         uint8_t styles[5];
     };
     for (const Case& c : { Case { 12345, { 2, 11, 12, 13, 6 } }, Case { 1, { 10, 3, 4, 5, 14 } } }) {
-        gRngState = c.seed;
+        hw_rng.gRngState = c.seed;
         fire_tag("Duo", 0);
-        EXPECT_EQ(gRngState, c.seed);
+        EXPECT_EQ(hw_rng.gRngState, c.seed);
         for (uint32_t index = 0; index < 5; ++index)
             EXPECT_EQ(transition_tag_spark_style(0, index), c.styles[index]) << index;
     }

@@ -131,7 +131,7 @@ protected:
         state().players_ptr[1].co_slot[1] = 2;
         state().players_ptr[1].controller = controller;
         const uint32_t quotes[2] = { 0x100, 0x101 };
-        std::memcpy(gCoTable[5].unk_34, quotes, sizeof(quotes));
+        std::memcpy(co_tables.gCoTable[5].unk_34, quotes, sizeof(quotes));
     }
     int draw() { return port_power_present_draw(screen.data()); }
 
@@ -194,11 +194,11 @@ TEST_F(PresentTest, QuoteIsOneOfTheCosTwoOrTheFixedText)
     for (const Case& c : cases) {
         build_swap();
         state().players_ptr[1].co_slot[0] |= c.flag;
-        gRngState = c.rng;
+        hw_rng.gRngState = c.rng;
         calls().quote_texts.clear();
         ASSERT_EQ(port_power_swap_start(1, 0), 1);
         EXPECT_EQ(calls().quote_texts, std::vector<uint32_t> { c.want });
-        EXPECT_EQ(gRngState, c.rng_after);
+        EXPECT_EQ(hw_rng.gRngState, c.rng_after);
         swap_view_stop();
     }
 }
@@ -276,10 +276,10 @@ protected:
     void field(uint32_t cells, uint32_t kind, std::vector<uint8_t> strikes = {})
     {
         build_standard(2);
-        gCoTable[2].levels[kind].unk_2B = 0;
-        gCoTable[2].levels[kind].unk_40 = 0;
-        gCoTable[2].levels[kind].presentation[0] = 0;
-        gCoTable[2].levels[kind].presentation[1] = 0;
+        co_tables.gCoTable[2].levels[kind].unk_2B = 0;
+        co_tables.gCoTable[2].levels[kind].unk_40 = 0;
+        co_tables.gCoTable[2].levels[kind].presentation[0] = 0;
+        co_tables.gCoTable[2].levels[kind].presentation[1] = 0;
         gPowerField.count = 0;
         gPowerField.shown = 0;
         gPowerField.co = 2;
@@ -426,7 +426,7 @@ TEST_F(FieldTest, SpecialStrikeLasts90FramesOverTheRowsAboveItsCell)
 TEST_F(FieldTest, MissingEffectGraphicsFail)
 {
     field(3, 1);
-    gCoTable[2].levels[1].unk_2B = 9; // beyond the nine effect files
+    co_tables.gCoTable[2].levels[1].unk_2B = 9; // beyond the nine effect files
     EXPECT_EQ(draw(), -1);
 }
 

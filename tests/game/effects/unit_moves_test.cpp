@@ -35,12 +35,12 @@ protected:
         kit::BattleBuilder battle({ "...." });
         battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
         battle.build();
-        std::memcpy(saved_names_, move_files, sizeof(move_files));
-        std::memset(move_files, 0, sizeof(move_files));
+        std::memcpy(saved_names_, battle_art.move_files, sizeof(battle_art.move_files));
+        std::memset(battle_art.move_files, 0, sizeof(battle_art.move_files));
     }
     void TearDown() override
     {
-        std::memcpy(move_files, saved_names_, sizeof(move_files));
+        std::memcpy(battle_art.move_files, saved_names_, sizeof(battle_art.move_files));
         port_reset_modules_keeping_data();
     }
 
@@ -50,8 +50,8 @@ protected:
         const std::string cell_name = "c" + std::to_string(type);
         const std::string tile_name = "t" + std::to_string(type) + "_" + std::to_string(style);
         tree_.add_raw("mu/" + cell_name, cells.bytes()).add_raw("mu/" + tile_name, tiles);
-        std::strncpy(move_files[type][0], cell_name.c_str(), kFactoryMoveFileSize - 1);
-        std::strncpy(move_files[type][style], tile_name.c_str(), kFactoryMoveFileSize - 1);
+        std::strncpy(battle_art.move_files[type][0], cell_name.c_str(), kFactoryMoveFileSize - 1);
+        std::strncpy(battle_art.move_files[type][style], tile_name.c_str(), kFactoryMoveFileSize - 1);
     }
     // Draws into a cleared screen; the result.
     int draw(uint32_t type, uint32_t frame, bool retail, uint32_t direction = 0, uint32_t style = 1)

@@ -191,24 +191,25 @@ TEST_F(MainMenuTest, TextsThatCannotShowAreNamedOnce)
     EXPECT_EQ(shop_check_texts(), 0u);
 
     const char** help = nullptr; // the string table entry of help text 0x80000000
-    for (const UiTextBank& bank : native_ui::banks)
+    for (const UiTextBank& bank : native_ui::ui_data.banks)
         if (bank.first_id == 0x80000000u)
-            help = &native_ui::entries[bank.first_index];
+            help = &native_ui::ui_data.entries[bank.first_index];
     ASSERT_NE(help, nullptr);
     const char* kept[2] = { help[5], help[7] };
-    const uint8_t widths[2] = { Ov000_gGlyphWidths[0x7F], Ov000_gGlyphWidths[static_cast<uint8_t>('W')] };
+    const uint8_t widths[2]
+        = { ui_glyphs.Ov000_gGlyphWidths[0x7F], ui_glyphs.Ov000_gGlyphWidths[static_cast<uint8_t>('W')] };
     help[5] = nullptr;
     help[7] = "Help \x7F";
-    Ov000_gGlyphWidths[0x7F] = 0;
-    Ov000_gGlyphWidths[static_cast<uint8_t>('W')] = 0;
+    ui_glyphs.Ov000_gGlyphWidths[0x7F] = 0;
+    ui_glyphs.Ov000_gGlyphWidths[static_cast<uint8_t>('W')] = 0;
     testing::internal::CaptureStderr();
     const uint32_t menu_lines = main_menu_check_texts();
     const uint32_t shop_lines = shop_check_texts();
     const std::string err = testing::internal::GetCapturedStderr();
     help[5] = kept[0];
     help[7] = kept[1];
-    Ov000_gGlyphWidths[0x7F] = widths[0];
-    Ov000_gGlyphWidths[static_cast<uint8_t>('W')] = widths[1];
+    ui_glyphs.Ov000_gGlyphWidths[0x7F] = widths[0];
+    ui_glyphs.Ov000_gGlyphWidths[static_cast<uint8_t>('W')] = widths[1];
     EXPECT_EQ(menu_lines, 2u);
     EXPECT_EQ(shop_lines, 1u);
     EXPECT_EQ(err,
@@ -576,7 +577,7 @@ TEST_P(MenuQuadPlaceTest, RowsAndColumnsFollowTheFlipAndTheOpening)
     std::vector<uint8_t> texture(128, 0x11);
     std::vector<uint8_t> colours(32, 0xFF);
     std::vector<uint32_t> pixels(256 * 192, 0);
-    data_021599d0[kMainMenuFlipCounter] = c.counter;
+    game_records.data_021599d0[kMainMenuFlipCounter] = c.counter;
     front_state.intro_scale = c.scale;
     front_state.intro_translate = c.translate;
     port_front_quad_target(pixels.data(), texture.data(), texture.size(), colours.data(), colours.size());

@@ -161,7 +161,7 @@ TEST_F(SelectorTextTest, CentredTextStartsAtEightWhenWiderThanTheScreen)
     uint32_t width = 0;
     while (width < 300 && wide.size() < 80) {
         wide += 'M';
-        width += Ov000_gGlyphWidths[static_cast<uint8_t>('M')] + 1u;
+        width += ui_glyphs.Ov000_gGlyphWidths[static_cast<uint8_t>('M')] + 1u;
     }
     ASSERT_GE(width, 256u);
     text_center(pixels_.data(), 20, wide.c_str());
@@ -172,10 +172,10 @@ TEST_F(SelectorTextTest, CentredTextStartsAtEightWhenWiderThanTheScreen)
     // "I": centred on (256 - width) / 2.
     pixels_.assign(256 * 192, 0);
     text_center(pixels_.data(), 20, "I");
-    const int32_t left = (256 - (Ov000_gGlyphWidths[static_cast<uint8_t>('I')] + 1)) >> 1;
+    const int32_t left = (256 - (ui_glyphs.Ov000_gGlyphWidths[static_cast<uint8_t>('I')] + 1)) >> 1;
     const Box one = box_of(pixels_);
     EXPECT_GE(one.left, left);
-    EXPECT_LE(one.right, left + Ov000_gGlyphWidths[static_cast<uint8_t>('I')]);
+    EXPECT_LE(one.right, left + ui_glyphs.Ov000_gGlyphWidths[static_cast<uint8_t>('I')]);
 }
 
 TEST_F(SelectorTextTest, ClippedNamesKeepToTheirBoxAndTheScreen)

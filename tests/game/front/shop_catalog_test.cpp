@@ -33,7 +33,7 @@ protected:
 TEST_F(ShopCatalogTest, SeedingUnlocksEverythingButWhatTheCatalogueSells)
 {
     // Map 180 is sold as a kind-2 row: its linked map is locked with it.
-    Ov000_gMapHeaders[180].linked_map_id = 200;
+    map_tables.Ov000_gMapHeaders[180].linked_map_id = 200;
     save_records_state.gGameFlagsMid[0] = 0x5A; // game flags 32..39 are left alone
     ASSERT_EQ(shop_flags_unseeded(), 1);
     shop_seed_flags();
@@ -78,7 +78,7 @@ TEST_F(ShopCatalogTest, SeedingUnlocksEverythingButWhatTheCatalogueSells)
 
 TEST_F(ShopCatalogTest, ALinkedMapOutsideTheMapSetIsLeftAlone)
 {
-    Ov000_gMapHeaders[180].linked_map_id = 0xFFFF;
+    map_tables.Ov000_gMapHeaders[180].linked_map_id = 0xFFFF;
     shop_seed_flags();
     // The map itself is locked; the per-map colour set (bytes 52..85) beyond the other sets is untouched.
     EXPECT_TRUE(std::all_of(save_records_state.gGameFlagsMid + 52, save_records_state.gGameFlagsMid + kGameFlagsMidSize,

@@ -161,7 +161,7 @@ TEST_F(ShopScreen, ABuyWithExactlyThePriceSavesAndLeavesNoPoints)
 
 TEST_F(ShopScreen, AFailedSaveRestoresFlagsAndPointsByteForByte)
 {
-    Ov000_gMapHeaders[180].linked_map_id = 200;
+    map_tables.Ov000_gMapHeaders[180].linked_map_id = 200;
     open_and_browse();
     // Row 66 sells map 180 (kind 2, 1,000 points), linked to map 200.
     uint32_t at = 0;

@@ -81,7 +81,7 @@ protected:
     static void ten_maps(uint32_t position)
     {
         for (uint32_t i = 0; i < 10; ++i)
-            war_screen.maps[0][i] = &port_versus_catalog[i];
+            war_screen.maps[0][i] = &map_tables.port_versus_catalog[i];
         war_screen.counts[0] = 10;
         war_screen.list = 0;
         war_screen.positions[0] = position;
@@ -177,8 +177,8 @@ TEST_F(WarRoomTest, AnUnplayableLinkedPairShowsTheNoticeUntilAOrB)
     own_map(kLinkedMap);
     ASSERT_EQ(war_open(), 0);
     war_screen.list = 3;
-    MapCatalogRow& first = Ov000_gMapHeaders[kLinkedMap];
-    MapCatalogRow& second = Ov000_gMapHeaders[kSecondMap];
+    MapCatalogRow& first = map_tables.Ov000_gMapHeaders[kLinkedMap];
+    MapCatalogRow& second = map_tables.Ov000_gMapHeaders[kSecondMap];
     const MapCatalogRow saved_first = first;
     const MapCatalogRow saved_second = second;
     // The kit's pair as the catalogue holds it: 180 (category 7) linked to 181 (category 8), two players each.

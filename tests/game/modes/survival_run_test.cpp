@@ -83,8 +83,8 @@ protected:
     void deploy(uint32_t co, uint32_t partner)
     {
         ASSERT_EQ(partner == 0 ? port_co_select(1, co) : port_co_set_pair(1, co, partner), 1);
-        data_022a7b80[kSurvivalRunCo] = static_cast<uint8_t>(co);
-        data_022a7b80[kSurvivalRunPartner] = static_cast<uint8_t>(partner);
+        game_records.data_022a7b80[kSurvivalRunCo] = static_cast<uint8_t>(co);
+        game_records.data_022a7b80[kSurvivalRunPartner] = static_cast<uint8_t>(partner);
         Survival_LoadFunds();
         Map_SetCoSelectPhase(0);
         port_match_start();
@@ -107,10 +107,13 @@ protected:
         port_survival_reset();
         std::memset(save_records_state.gPlayRecords, 0, kPlayRecordsSize);
         std::memset(save_records_state.gGameFlagsMid, 0, kGameFlagsMidSize);
-        std::memset(data_022a7b80, 0, kSurvivalRunSize);
+        std::memset(game_records.data_022a7b80, 0, kSurvivalRunSize);
         ASSERT_EQ(port_retail_progress_load(0), 1);
     }
-    static std::vector<uint8_t> run() { return { data_022a7b80, data_022a7b80 + kSurvivalRunSize }; }
+    static std::vector<uint8_t> run()
+    {
+        return { game_records.data_022a7b80, game_records.data_022a7b80 + kSurvivalRunSize };
+    }
     static uint32_t record(uint32_t at) { return u32_at(save_records_state.gPlayRecords, at); }
 
     kit::TempDir dir_ { "survival-run" };
@@ -156,9 +159,9 @@ TEST_F(SurvivalRunTest, AThreeMapFundsRunIsRecordedMapByMapAndSurvivesARestart)
     survival_test_points = 250;
     win_spending(5000);
     ASSERT_EQ(port_survival_finish(1), 1);
-    EXPECT_EQ(data_022a7b80[kSurvivalRunIndex], 2);
-    EXPECT_EQ(u32_at(data_022a7b80, kSurvivalRunBudgetLeft), 12001u);
-    EXPECT_EQ(u32_at(data_022a7b80, kSurvivalRunPoints), 370u);
+    EXPECT_EQ(game_records.data_022a7b80[kSurvivalRunIndex], 2);
+    EXPECT_EQ(u32_at(game_records.data_022a7b80, kSurvivalRunBudgetLeft), 12001u);
+    EXPECT_EQ(u32_at(game_records.data_022a7b80, kSurvivalRunPoints), 370u);
     EXPECT_EQ(record(kSurvivalMapRecords + 12 + 8) & 0x3FFu, 5u | 7u << 5);
 
     // A restart: the run comes back from the checkpoint with the records saved with it.
@@ -258,12 +261,12 @@ TEST_P(SurvivalDeployTest, TheDeployKeepsThePairLoadsTheFundsAndStartsTheIntrodu
     ASSERT_EQ(port_war_setup_active(), 1);
     state().players_ptr[1].funds = 0;
     ASSERT_EQ(port_war_choose_cos(c.co, c.partner), 1);
-    EXPECT_EQ(data_022a7b80[kSurvivalRunCo], 20) << "choosing alone changes nothing in the run";
+    EXPECT_EQ(game_records.data_022a7b80[kSurvivalRunCo], 20) << "choosing alone changes nothing in the run";
 
     EXPECT_EQ(port_war_deploy(), c.deployed);
     EXPECT_EQ(fault(), c.fault);
-    EXPECT_EQ(data_022a7b80[kSurvivalRunCo], c.co);
-    EXPECT_EQ(data_022a7b80[kSurvivalRunPartner], c.partner);
+    EXPECT_EQ(game_records.data_022a7b80[kSurvivalRunCo], c.co);
+    EXPECT_EQ(game_records.data_022a7b80[kSurvivalRunPartner], c.partner);
     EXPECT_EQ(state().players_ptr[1].funds, static_cast<uint32_t>(kFundsBudget));
     EXPECT_EQ(state().rules.co_select_phase, 0);
     EXPECT_EQ(port_war_setup_active(), 0);
@@ -337,8 +340,8 @@ TEST_F(SurvivalRunTest, HardCoursesNeedTheirFlagAndQuittingRestoresTheSnapshot)
     EXPECT_EQ(port_survival_active(), 0);
     port_progress_flag_set(kFlagSurvivalHardFundsUnlocked);
     ASSERT_EQ(port_survival_start(SURVIVAL_HARD_FUNDS), 1);
-    EXPECT_EQ(data_022a7b80[kSurvivalRunCo], 20);
-    EXPECT_EQ(u32_at(data_022a7b80, kSurvivalRunBudgetLeft), 50004u);
+    EXPECT_EQ(game_records.data_022a7b80[kSurvivalRunCo], 20);
+    EXPECT_EQ(u32_at(game_records.data_022a7b80, kSurvivalRunBudgetLeft), 50004u);
     ASSERT_EQ(port_survival_prepare(), 0) << fault();
     deploy(20, 0);
     kit::poke_u32le(save_records_state.gPlayRecords, 0, 999); // changed during the battle
@@ -360,7 +363,7 @@ class SurvivalCheckpointTest : public SurvivalRunTest, public ::testing::WithPar
 TEST_P(SurvivalCheckpointTest, OnlyAPlausibleRunCanBeResumed)
 {
     // A run of course 1 on its second map: CO 3, partner 4, 15000 left of 20001, 100 points.
-    uint8_t* run = data_022a7b80;
+    uint8_t* run = game_records.data_022a7b80;
     std::memset(run, 0, kSurvivalRunSize);
     run[kSurvivalRunCo] = 3;
     run[kSurvivalRunPartner] = 4;
@@ -412,17 +415,17 @@ TEST(SurvivalRules, GradesBonusesAndRecordIndexes)
         EXPECT_EQ(Survival_GetGrade(c.course, c.value), c.grade) << c.course << " " << c.value;
 
     // Hard funds (4) with 5 maps cleared: 5 x (1 + 2 + 3 + 4 + 5) = 75.
-    data_022a7b80[kSurvivalRunCourse] = SURVIVAL_HARD_FUNDS;
-    data_022a7b80[kSurvivalRunIndex] = 5;
+    game_records.data_022a7b80[kSurvivalRunCourse] = SURVIVAL_HARD_FUNDS;
+    game_records.data_022a7b80[kSurvivalRunIndex] = 5;
     EXPECT_EQ(Survival_GetExperienceBonus(), 75u);
     // Time (0) with 6,000 frames left: 100 seconds / 2 = 50; turns (2) with 7 days: 70.
-    data_022a7b80[kSurvivalRunCourse] = SURVIVAL_TIME;
-    kit::poke_u32le(data_022a7b80, kSurvivalRunBudgetLeft, 6000);
+    game_records.data_022a7b80[kSurvivalRunCourse] = SURVIVAL_TIME;
+    kit::poke_u32le(game_records.data_022a7b80, kSurvivalRunBudgetLeft, 6000);
     EXPECT_EQ(Survival_GetExperienceBonus(), 50u);
-    data_022a7b80[kSurvivalRunCourse] = SURVIVAL_TURNS;
-    kit::poke_u32le(data_022a7b80, kSurvivalRunBudgetLeft, 7);
+    game_records.data_022a7b80[kSurvivalRunCourse] = SURVIVAL_TURNS;
+    kit::poke_u32le(game_records.data_022a7b80, kSurvivalRunBudgetLeft, 7);
     EXPECT_EQ(Survival_GetExperienceBonus(), 70u);
-    std::memset(data_022a7b80, 0, kSurvivalRunSize);
+    std::memset(game_records.data_022a7b80, 0, kSurvivalRunSize);
 }
 
 TEST_F(SurvivalRunTest, HardCoursesShareTheRecordsOfTheirNormalCourseAndTheListWraps)
@@ -434,15 +437,15 @@ TEST_F(SurvivalRunTest, HardCoursesShareTheRecordsOfTheirNormalCourseAndTheListW
     EXPECT_EQ(Survival_GetRecordIndex(SURVIVAL_HARD_FUNDS, 6), 0u);
     EXPECT_EQ(Survival_GetMapId(SURVIVAL_HARD_FUNDS, 6), 194u);
     // An equal best value keeps the older course record; a better one replaces it.
-    data_022a7b80[kSurvivalRunCourse] = kFundsCourse;
-    kit::poke_u32le(data_022a7b80, kSurvivalRunBudgetLeft, 500);
+    game_records.data_022a7b80[kSurvivalRunCourse] = kFundsCourse;
+    kit::poke_u32le(game_records.data_022a7b80, kSurvivalRunBudgetLeft, 500);
     battle_score_state.data_022a7a9c.results[0].co[0] = 3;
     Survival_SaveRecord();
     EXPECT_EQ(save_records_state.gPlayRecords[kSurvivalCourseRecords + 8], 3);
     battle_score_state.data_022a7a9c.results[0].co[0] = 9;
     Survival_SaveRecord();
     EXPECT_EQ(save_records_state.gPlayRecords[kSurvivalCourseRecords + 8], 3);
-    kit::poke_u32le(data_022a7b80, kSurvivalRunBudgetLeft, 501);
+    kit::poke_u32le(game_records.data_022a7b80, kSurvivalRunBudgetLeft, 501);
     Survival_SaveRecord();
     EXPECT_EQ(save_records_state.gPlayRecords[kSurvivalCourseRecords + 8], 9);
     EXPECT_EQ(record(kSurvivalCourseRecords + 8 + 4), 501u);

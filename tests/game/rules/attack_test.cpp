@@ -255,7 +255,7 @@ TEST_P(DamageFundsTest, PaidFromTheValueOfTheEnemysLoss)
         b.skill(1, 11);
     build(data(), b);
     state().rules.game_kind = c.game_kind;
-    data_022a7b80[7] = c.survival_rule;
+    game_records.data_022a7b80[7] = c.survival_rule;
     player(1).funds = c.funds_before;
 
     ASSERT_EQ(port_combat_attack(b.slot(0), b.slot(1)), 1);
@@ -371,10 +371,10 @@ TEST_P(AttackRuleTest, WhoMayFireAtWhom)
     if (c.change)
         c.change(state(), a, defender);
     Map_RebuildUnitTiles();
-    const uint32_t before = gRngState;
+    const uint32_t before = hw_rng.gRngState;
 
     EXPECT_EQ(port_combat_can_attack_from(a, defender, c.x, c.y), c.expected);
-    EXPECT_EQ(gRngState, before) << "the check draws nothing";
+    EXPECT_EQ(hw_rng.gRngState, before) << "the check draws nothing";
 }
 
 constexpr uint8_t kActed = 1;
@@ -483,7 +483,7 @@ TEST_F(AttackTest, ForecastIsLuckFreeAndChangesNothing)
     EXPECT_EQ(out.y, 0);
     EXPECT_EQ(out.damage_value, 49) << "90 x 55 / 100";
     EXPECT_EQ(out.defender_hp, kDuelDefenderHp);
-    EXPECT_EQ(gRngState, 99u);
+    EXPECT_EQ(hw_rng.gRngState, 99u);
     EXPECT_EQ(state().rules.no_luck, 0);
     EXPECT_EQ(unit(a).x, attacker.x);
     EXPECT_EQ(unit(a).status, attacker.status);

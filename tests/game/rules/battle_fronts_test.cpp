@@ -33,7 +33,7 @@ protected:
         port_file_clear_regions();
         port_fault_set_current(nullptr);
         Screen_SetCurrent(nullptr);
-        data_027c0280 = nullptr;
+        screen_contexts.data_027c0280 = nullptr;
         set_current_front(0);
     }
     // Leaves something in every record that port_event_prepare must clear.
@@ -48,9 +48,9 @@ protected:
         }
         native_weather[0].rain_chance = 30;
         native_weather[1].special_days[3] = 2;
-        graphics.effect = 9;
-        graphics.background = nullptr;
-        secondary_graphics.windows[1].right = 200;
+        screen_contexts.graphics.effect = 9;
+        screen_contexts.graphics.background = nullptr;
+        screen_contexts.secondary_graphics.windows[1].right = 200;
     }
 
     std::unique_ptr<TaskRuntime> runtime_;
@@ -70,11 +70,12 @@ TEST_P(FrontSwitchTest, CurrentStateFollowsContextAndFront)
 {
     port_event_prepare();
     const FrontCase& c = GetParam();
-    Screen_SetCurrentBoth(c.secondary ? data_027c0288[1] : data_027c0288[0]);
+    Screen_SetCurrentBoth(c.secondary ? screen_contexts.data_027c0288[1] : screen_contexts.data_027c0288[0]);
     set_current_front(c.front);
     EXPECT_EQ(port_current_battle(), c.state);
     EXPECT_EQ(port_current_weather(), c.weather);
-    EXPECT_EQ(data_027c0280, c.secondary ? &secondary_graphics : &graphics);
+    EXPECT_EQ(
+        screen_contexts.data_027c0280, c.secondary ? &screen_contexts.secondary_graphics : &screen_contexts.graphics);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fronts, FrontSwitchTest,
@@ -90,8 +91,8 @@ TEST_F(BattleFrontsTest, PrepareClearsAndWiresBothFronts)
     set_current_front(1);
     port_event_prepare();
 
-    EXPECT_EQ(data_027c0288[0], &runtime_->context);
-    EXPECT_EQ(data_027c0288[1], &secondary_screen);
+    EXPECT_EQ(screen_contexts.data_027c0288[0], &runtime_->context);
+    EXPECT_EQ(screen_contexts.data_027c0288[1], &screen_contexts.secondary_screen);
     EXPECT_EQ(current_context(), &runtime_->context); // the current context and front stay
     EXPECT_EQ(current_front(), 1u);
     for (BattleState* state : { &data_02183b08, &data_02189cd8 }) {
@@ -110,18 +111,18 @@ TEST_F(BattleFrontsTest, PrepareClearsAndWiresBothFronts)
     EXPECT_EQ(native_weather[1].special_days[3], 0);
     EXPECT_EQ(runtime_->context.battle[0], &data_02183b08);
     EXPECT_EQ(runtime_->context.battle[1], &data_02189cd8);
-    EXPECT_EQ(secondary_screen.battle[0], &data_02189cd8);
-    EXPECT_EQ(secondary_screen.battle[1], &data_02183b08);
-    EXPECT_EQ(secondary_screen.tasks, nullptr);
-    EXPECT_EQ(secondary_screen.rule_hooks[0], nullptr);
+    EXPECT_EQ(screen_contexts.secondary_screen.battle[0], &data_02189cd8);
+    EXPECT_EQ(screen_contexts.secondary_screen.battle[1], &data_02183b08);
+    EXPECT_EQ(screen_contexts.secondary_screen.tasks, nullptr);
+    EXPECT_EQ(screen_contexts.secondary_screen.rule_hooks[0], nullptr);
 
-    EXPECT_EQ(data_027c0280, &graphics);
-    EXPECT_EQ(graphics.background, main_bg);
-    EXPECT_EQ(graphics.palette, palette);
-    EXPECT_EQ(graphics.effect, 0);
-    EXPECT_EQ(secondary_graphics.background, sub_bg);
-    EXPECT_EQ(secondary_graphics.palette, sub_palette);
-    EXPECT_EQ(secondary_graphics.windows[1].right, 0);
+    EXPECT_EQ(screen_contexts.data_027c0280, &screen_contexts.graphics);
+    EXPECT_EQ(screen_contexts.graphics.background, screen_contexts.main_bg);
+    EXPECT_EQ(screen_contexts.graphics.palette, screen_contexts.palette);
+    EXPECT_EQ(screen_contexts.graphics.effect, 0);
+    EXPECT_EQ(screen_contexts.secondary_graphics.background, screen_contexts.sub_bg);
+    EXPECT_EQ(screen_contexts.secondary_graphics.palette, screen_contexts.sub_palette);
+    EXPECT_EQ(screen_contexts.secondary_graphics.windows[1].right, 0);
     EXPECT_EQ(runtime_->latch.flag, 0u);
 }
 
@@ -165,11 +166,11 @@ TEST_F(BattleFrontsTest, SwitchingToTheOtherFrontAndBack)
 {
     port_event_prepare();
     ScreenContext* saved_context = current_context();
-    GraphicsContext* saved_gfx = data_027c0280;
-    Screen_SetCurrentBoth(data_027c0288[1]);
+    GraphicsContext* saved_gfx = screen_contexts.data_027c0280;
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[1]);
     port_current_battle()->day = 4; // front-0 code now reaches front 1
     Screen_SetCurrent(saved_context);
-    data_027c0280 = saved_gfx;
+    screen_contexts.data_027c0280 = saved_gfx;
     EXPECT_EQ(data_02189cd8.day, 4);
     EXPECT_EQ(data_02183b08.day, 0);
     EXPECT_EQ(port_current_battle(), &data_02183b08);

@@ -463,15 +463,15 @@ TEST_F(CoSelectTest, AlliedNationsReadTheFrontsPrimaryContext)
     data_02189cd8.rules.game_kind = kGameKindCampaign;
     data_02189cd8.map_header_ptr->map_id = 224;
     ScreenContext* primary = current_context();
-    GraphicsContext* primary_gfx = data_027c0280;
-    Screen_SetCurrentBoth(&secondary_screen);
+    GraphicsContext* primary_gfx = screen_contexts.data_027c0280;
+    Screen_SetCurrentBoth(&screen_contexts.secondary_screen);
     set_current_front(1);
     ASSERT_EQ(port_current_battle(), &data_02183b08);
     EXPECT_EQ(Player_IsAlliedNations(2), 1);
-    EXPECT_EQ(current_context(), &secondary_screen);
-    EXPECT_EQ(data_027c0280, &secondary_graphics);
+    EXPECT_EQ(current_context(), &screen_contexts.secondary_screen);
+    EXPECT_EQ(screen_contexts.data_027c0280, &screen_contexts.secondary_graphics);
     Screen_SetCurrentBoth(primary);
-    data_027c0280 = primary_gfx;
+    screen_contexts.data_027c0280 = primary_gfx;
     set_current_front(0);
     EXPECT_EQ(Player_GetCoThemeSong(0), 0u);
     EXPECT_EQ(Player_IsAlliedNations(5), 0);
@@ -515,11 +515,11 @@ TEST_F(CoSelectTest, WinQuotesDrawOneRandomNumber)
              Draw { 12345u, 609657826u, 1u }, Draw { 0x3FFFFFFFu, 0u, 0u } }) { // (-1) x (-2) = 2, / 4 = 0
         Rng_SetState(d.seed);
         EXPECT_EQ(Co_PickWinQuote(9), kit_quote(9, d.quote)) << d.seed;
-        EXPECT_EQ(gRngState, d.drawn);
+        EXPECT_EQ(hw_rng.gRngState, d.drawn);
     }
     Rng_SetState(5);
     EXPECT_EQ(Co_PickWinQuote(40), 0) << "an id without a row";
-    EXPECT_EQ(gRngState, 126u) << "the draw happens anyway: 23 x 22 / 4";
+    EXPECT_EQ(hw_rng.gRngState, 126u) << "the draw happens anyway: 23 x 22 / 4";
 }
 
 // The i32 entry `entry` of CO co's tag record with a partner, found through the kit's tag entries (record offset
@@ -553,7 +553,7 @@ TEST_F(CoSelectTest, PairWinQuotes)
     EXPECT_EQ(Co_GetPairWinQuote(co, partner, 1, 0), kit_tag_entry(co, partner, 1));
     EXPECT_EQ(Co_GetPairWinQuote(co, partner, 1, 3), kit_tag_entry(co, partner, 3));
     EXPECT_EQ(Co_GetPairWinQuote(co, partner, 0, 6), kit_tag_entry(co, partner, 0));
-    EXPECT_EQ(gRngState, 99u) << "a tag record's quote draws nothing";
+    EXPECT_EQ(hw_rng.gRngState, 99u) << "a tag record's quote draws nothing";
     EXPECT_EQ(Co_GetPairWinQuote(co, partner, 5, 1), 0) << "entry 7 lies past the 20-byte record";
 
     const uint32_t stranger = 20; // not among CO 3's tag partners

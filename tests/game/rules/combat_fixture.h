@@ -46,7 +46,7 @@ protected:
         if (::testing::Test::HasFatalFailure())
             return;
         // The link flag lives beside the loaded startup data, which the rules tests keep.
-        gLinkPlay = 0;
+        startup_records.gLinkPlay = 0;
         effect_requests().clear();
         port_audio_set_sink(record_sound);
     }

@@ -194,7 +194,7 @@ TEST_P(LuckTest, DrawsInOrderAndAddsGoodLessBad)
     Rng_SetState(kLuckSeed);
     simulate(battle.slot(0), battle.slot(1));
 
-    EXPECT_EQ(gRngState, c.rng_after);
+    EXPECT_EQ(hw_rng.gRngState, c.rng_after);
     EXPECT_EQ(defender_record().hp, c.defender_hp);
     EXPECT_EQ(defender_record().hp_lost, c.defender_lost);
     EXPECT_EQ(attacker_record().hp, c.attacker_hp);
@@ -231,7 +231,7 @@ TEST_F(CombatTest, RealAttacksDrawLuckEvenWithTheNoLuckFlag)
     simulate(battle.slot(0), battle.slot(1));
 
     // One draw: (311 x 310) / 4 = 24102.
-    EXPECT_EQ(gRngState, 24102u);
+    EXPECT_EQ(hw_rng.gRngState, 24102u);
 }
 
 // --- Counter-first, range and the clamp -----------------------------------------------------------------------------
@@ -428,7 +428,7 @@ TEST_F(CombatTest, ObjectDamageIsLuckFreeAndCappedByTheCampaignRule)
 
     Combat_CalcDamageToTarget(battle.slot(0), 10, nullptr);
 
-    EXPECT_EQ(gRngState, 126u) << "the luck is drawn: (23 x 22) / 4";
+    EXPECT_EQ(hw_rng.gRngState, 126u) << "the luck is drawn: (23 x 22) / 4";
     EXPECT_EQ(attacker_record().weapon, kWeaponPrimary);
     // HP 64 shows 7: 7 x 45 / 10 = 31.
     EXPECT_EQ(attacker_record().damage, 31);
@@ -440,7 +440,7 @@ TEST_F(CombatTest, ObjectDamageIsLuckFreeAndCappedByTheCampaignRule)
     EXPECT_EQ(attacker_record().damage, 1);
     EXPECT_EQ(Mission_HasPendingEvent(9), 0) << "only the obelisk is capped on map 242";
 
-    gGameFlagsLow[0] |= 1u << 1;
+    game_records.gGameFlagsLow[0] |= 1u << 1;
     Combat_CalcDamageToTarget(battle.slot(0), 10, nullptr);
     EXPECT_EQ(attacker_record().damage, 31);
 }

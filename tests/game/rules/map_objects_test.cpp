@@ -1062,7 +1062,7 @@ TEST_F(StrikeTest, AnEmptyMapChoosesNothing)
     }
     // Only kinds 1 and 2 drew a number, each a step s -> ((4s + 3)(4s + 2) mod 2^32) / 4 plus bit 1 of the
     // result: 77 -> 24102 + 1 = 24103 -> 176455304 + 0.
-    EXPECT_EQ(gRngState, 176455304u);
+    EXPECT_EQ(hw_rng.gRngState, 176455304u);
     int16_t site[2] = { 0, 0 };
     EXPECT_EQ(Strike_FindBestSite(site, 5, 0, 4), 0) << "no player 5";
     EXPECT_EQ(latched(), "");
@@ -1132,7 +1132,7 @@ TEST_F(StrikeTest, KindsOneAndTwoDrawTheirScorer)
         int16_t site[2] = { 0, 0 };
         ASSERT_EQ(Strike_FindBestSite(site, 1, 0, 2), 1) << d.seed;
         EXPECT_EQ(site[0], d.site_x) << d.seed;
-        EXPECT_EQ(gRngState, d.drawn) << d.seed;
+        EXPECT_EQ(hw_rng.gRngState, d.drawn) << d.seed;
     }
 }
 

@@ -362,7 +362,7 @@ TEST_F(PowersTest, SkillsAreAvailableOnlyInLinkPlayForNow)
 {
     start();
     EXPECT_EQ(Skills_AreDisabled(), 1) << "progress flag 39 is not set";
-    gLinkPlay = 1;
+    startup_records.gLinkPlay = 1;
     EXPECT_EQ(Skills_AreDisabled(), 0);
 }
 

@@ -405,7 +405,7 @@ TEST_F(RangeMapTest, TwoWayTieDrawsOneRandomNumber)
         Rng_SetState(d.seed);
         uint8_t path[kPathCapacity];
         ASSERT_EQ(RangeMap_TracePath(1, 1, path, sizeof(path)), 2);
-        EXPECT_EQ(gRngState, d.state_after) << "exactly one draw";
+        EXPECT_EQ(hw_rng.gRngState, d.state_after) << "exactly one draw";
         EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ d.first, d.second, kStepEnd }));
         EXPECT_EQ(state().destination_cost, 2);
     }
@@ -445,7 +445,7 @@ TEST_F(RangeMapTest, ThreeAndFourWayTiesUseTheirOwnDraws)
         Rng_SetState(d.seed);
         uint8_t path[kPathCapacity];
         ASSERT_EQ(RangeMap_TracePath(1, 1, path, sizeof(path)), 2);
-        EXPECT_EQ(gRngState, d.state_after);
+        EXPECT_EQ(hw_rng.gRngState, d.state_after);
         EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ d.first, d.second, kStepEnd }));
     }
 
@@ -470,7 +470,7 @@ TEST_F(RangeMapTest, ThreeAndFourWayTiesUseTheirOwnDraws)
         Rng_SetState(d.seed);
         uint8_t path[kPathCapacity];
         ASSERT_EQ(RangeMap_TracePath(1, 1, path, sizeof(path)), 2);
-        EXPECT_EQ(gRngState, d.state_after) << "one draw per tie";
+        EXPECT_EQ(hw_rng.gRngState, d.state_after) << "one draw per tie";
         EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ d.first, d.second, kStepEnd }));
     }
 }
@@ -493,10 +493,10 @@ TEST_F(RangeMapTest, TraceRefusesUnreachedCellsAndOverlongRoutes)
 
     state().destination_cost = 77;
     uint8_t path[64];
-    uint32_t seed = gRngState;
+    uint32_t seed = hw_rng.gRngState;
     EXPECT_EQ(RangeMap_TracePath(3, 1, path, sizeof(path)), -1) << "a sea cell the search never reached";
     EXPECT_EQ(path[0], kStepEnd);
-    EXPECT_EQ(gRngState, seed);
+    EXPECT_EQ(hw_rng.gRngState, seed);
     EXPECT_EQ(RangeMap_TracePath(-1, 0, path, sizeof(path)), -1);
     EXPECT_EQ(RangeMap_TracePath(0, 9, path, sizeof(path)), -1);
     EXPECT_EQ(RangeMap_TracePath(0, 8, path, sizeof(path)), -1) << "44 steps exceed the 39 a path holds";

@@ -61,7 +61,7 @@ inline int game_flag_is_set(GameFlag flag)
     constexpr uint32_t kLowFlags = 32;
     if (id >= kLowFlags)
         return 0;
-    return (gGameFlagsLow[id / 8] >> (id % 8)) & 1;
+    return (game_records.gGameFlagsLow[id / 8] >> (id % 8)) & 1;
 }
 
 // The front end's result screen as the rules tests see it (they do not link the front end): it opens at once, has no

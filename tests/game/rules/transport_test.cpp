@@ -337,11 +337,11 @@ TEST_F(TransportTest, JoinBurnsNoMoveFuelUnderFog)
         battle.player(1, kit::kComputer, 0).player(2, kit::kComputer, 1).weather(link ? kWeatherClear : kWeatherRain);
         battle.unit(1, kit::kTank, 0, 0).hp(50).fuel(20).unit(1, kit::kTank, 1, 0).hp(50).fuel(30);
         build(battle);
-        gLinkPlay = link ? 1 : 0;
+        startup_records.gLinkPlay = link ? 1 : 0;
         act(battle.slot(0), 1, 0);
         state().destination_cost = 3;
         UnitAction_Join();
-        gLinkPlay = 0;
+        startup_records.gLinkPlay = 0;
         EXPECT_EQ(unit(battle.slot(0)).fuel, 50) << "link " << link;
         EXPECT_EQ(state().destination_cost, 3) << "link " << link;
         EXPECT_EQ(PlayRecords_Read(kCounterJoins), 0u) << "a computer player's join is not counted";

@@ -95,8 +95,8 @@ TEST_F(TurnTest, RearmAndRefuelFillOneStepAtATime)
     data.rearm_cost(kit::kTank, 3);
     build(data, b);
     UnitRecord& tank = unit(b.slot(0));
-    ASSERT_EQ(Ov000_gUnitStats[kit::kTank].max_ammo & 15, 9u);
-    ASSERT_EQ(Ov000_gUnitStats[kit::kTank].max_fuel & 127, 70u);
+    ASSERT_EQ(presentation_tables.Ov000_gUnitStats[kit::kTank].max_ammo & 15, 9u);
+    ASSERT_EQ(presentation_tables.Ov000_gUnitStats[kit::kTank].max_fuel & 127, 70u);
 
     // Charged rearm: a step costs shown HP x the rearm cost (5 x 3); 40 funds pay two steps.
     player(1).funds = 40;

@@ -119,7 +119,7 @@ TEST_F(TwoFrontTest, OnlyTheFrontToPlayMayActOrBeFocused)
 
     // Front 0 itself, made current through the pair while front 1 plays, may not act.
     ScreenContext* saved = current_context();
-    Screen_SetCurrentBoth(data_027c0288[1]);
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[1]);
     ASSERT_EQ(port_current_battle(), &front(0));
     EXPECT_EQ(Map_IsThisMapsTurn(), 0);
     EXPECT_EQ(port_two_front_can_act(), 0);
@@ -543,7 +543,7 @@ TEST_F(TransferTest, RefusedForLackOfACellChangesNothing)
     }
     {
         ScreenContext* saved = current_context();
-        Screen_SetCurrentBoth(data_027c0288[1]);
+        Screen_SetCurrentBoth(screen_contexts.data_027c0288[1]);
         Map_RebuildUnitTiles();
         Screen_SetCurrentBoth(saved);
     }

@@ -121,9 +121,9 @@ TEST_F(UnitsTest, ControllersMergeOverTwoFronts)
 {
     kit::BattleBuilder front1({ "...." });
     front1.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).player(3, kit::kComputer, 2);
-    Screen_SetCurrentBoth(&secondary_screen); // front 1's state
+    Screen_SetCurrentBoth(&screen_contexts.secondary_screen); // front 1's state
     front1.build();
-    Screen_SetCurrentBoth(data_027c0288[0]);
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[0]);
     kit::BattleBuilder front0({ "...." });
     front0.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kComputer, 2).build();
     ASSERT_EQ(port_current_battle(), &data_02183b08);
@@ -150,11 +150,11 @@ TEST_F(UnitsTest, ControllersMergeOverTwoFronts)
     EXPECT_EQ(Players_AnyHumanInGame(), 0);
 
     // Addressed from front 1 (the second context), front 0 is still the main state.
-    Screen_SetCurrentBoth(&secondary_screen);
+    Screen_SetCurrentBoth(&screen_contexts.secondary_screen);
     set_current_front(1);
     ASSERT_EQ(port_current_battle(), &data_02183b08);
     set_current_front(0);
-    Screen_SetCurrentBoth(data_027c0288[0]);
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[0]);
 }
 
 // Properties, headquarters and income: every owned cell of the six kinds is counted for its owner; each yields
@@ -172,7 +172,7 @@ TEST_F(UnitsTest, PropertiesAndIncome)
     battle.skill(4, 15).skill(4, 70);
     battle.build();
     state().map_header_ptr->map_id = 3; // a four-player catalog map: players 3 and 4 have headquarters bytes
-    const MapCatalogRow& row = Ov000_gMapHeaders[3];
+    const MapCatalogRow& row = map_tables.Ov000_gMapHeaders[3];
     Map_CountPlayerProperties();
 
     const PlayerRecord& third = state().players_ptr[3];
@@ -198,12 +198,12 @@ TEST_F(UnitsTest, PropertiesAndIncome)
 
     // In a Survival battle whose run takes the humans' income away, properties still count.
     state().rules.game_kind = GAME_SURVIVAL;
-    data_022a7b80[7] = 4;
+    game_records.data_022a7b80[7] = 4;
     Map_CountPlayerProperties();
     EXPECT_EQ(state().players_ptr[4].income, 0);
     EXPECT_EQ(state().players_ptr[4].cities, 1);
     EXPECT_EQ(state().players_ptr[3].income, 8 * 1000) << "computer players keep theirs";
-    data_022a7b80[7] = 2;
+    game_records.data_022a7b80[7] = 2;
     Map_CountPlayerProperties();
     EXPECT_EQ(state().players_ptr[4].income, 1200);
 }
@@ -213,7 +213,7 @@ TEST_F(UnitsTest, HeadquartersBytesOfTheCatalog)
     kit::BattleBuilder battle({ "H...", "...." });
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).owner(0, 0, 2).build();
     state().map_header_ptr->map_id = 1;
-    const MapCatalogRow& row = Ov000_gMapHeaders[1];
+    const MapCatalogRow& row = map_tables.Ov000_gMapHeaders[1];
     ASSERT_NE(row.headquarters[1][0], 255) << "the kit gives player 2 of map 1 headquarters bytes";
     Map_CountPlayerProperties();
     EXPECT_EQ(state().players_ptr[2].hq_x, 0 | row.headquarters[1][0]);

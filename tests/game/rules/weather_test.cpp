@@ -143,11 +143,12 @@ TEST_F(WeatherTest, RandomWeatherFollowsTheRollsOverManyDays)
             rolled_now = rolled_now || turn == rolled.turn;
         }
         const bool was_clear = header().weather == kWeatherClear;
-        const uint32_t rng_before = gRngState;
+        const uint32_t rng_before = hw_rng.gRngState;
         const uint32_t current = state().current_player;
         port_weather_prepare_next();
         ASSERT_EQ(header().next_weather, want) << "turn " << turn;
-        ASSERT_EQ(gRngState != rng_before, was_clear) << "turn " << turn << ": a draw on each clear turn end only";
+        ASSERT_EQ(hw_rng.gRngState != rng_before, was_clear)
+            << "turn " << turn << ": a draw on each clear turn end only";
         draws += was_clear ? 1 : 0;
         state().current_player = static_cast<uint16_t>(current % 3 + 1);
         port_weather_apply_next();
@@ -159,7 +160,7 @@ TEST_F(WeatherTest, RandomWeatherFollowsTheRollsOverManyDays)
         }
     }
     EXPECT_EQ(draws, 134u);
-    EXPECT_EQ(gRngState, 833258093u);
+    EXPECT_EQ(hw_rng.gRngState, 833258093u);
 }
 
 // Rain rolled on one turn stays, without drawing a random number, until every player in play has had its day;
@@ -175,7 +176,7 @@ TEST_F(WeatherTest, RolledWeatherStaysUntilEveryPlayerHadItsDay)
     Rng_SetState(77);
     port_weather_prepare_next();
     EXPECT_EQ(header().next_weather, kWeatherRain);
-    EXPECT_EQ(gRngState, 24102u) << "one draw: 311 x 310 / 4";
+    EXPECT_EQ(hw_rng.gRngState, 24102u) << "one draw: 311 x 310 / 4";
     state().current_player = 2;
     port_weather_apply_next();
     EXPECT_EQ(header().weather, kWeatherRain);
@@ -189,10 +190,10 @@ TEST_F(WeatherTest, RolledWeatherStaysUntilEveryPlayerHadItsDay)
         state().current_player = static_cast<uint16_t>(current);
         port_weather_apply_next();
         EXPECT_EQ(header().weather, want);
-        EXPECT_EQ(gRngState, 24102u) << "no roll while the weather is not clear";
+        EXPECT_EQ(hw_rng.gRngState, 24102u) << "no roll while the weather is not clear";
     }
     port_weather_prepare_next();
-    EXPECT_EQ(gRngState, 176262479u) << "clear again: the next turn end rolls, 24102 -> 176262479";
+    EXPECT_EQ(hw_rng.gRngState, 176262479u) << "clear again: the next turn end rolls, 24102 -> 176262479";
 }
 
 struct PowerSnowCase {

@@ -67,7 +67,8 @@ Bytes& survival_record()
 
 int campaign_map_of_catalog(uint32_t id)
 {
-    return port_battle_map_supported(id) != 0 && Ov000_gMapHeaders[id].category == kMapCategoryCampaign ? 1 : 0;
+    return port_battle_map_supported(id) != 0 && map_tables.Ov000_gMapHeaders[id].category == kMapCategoryCampaign ? 1
+                                                                                                                   : 0;
 }
 
 void bind_saves_hooks()
@@ -171,8 +172,8 @@ protected:
         port_current_weather()->rain_chance = 7;
         powers_state.data_022a72c8[1][0] = 12;
         powers_state.data_022a72c8[2][4] = 33;
-        gGameFlagsLow[1] = 0x24;
-        gRngState = 0x1234ABCDu;
+        game_records.gGameFlagsLow[1] = 0x24;
+        hw_rng.gRngState = 0x1234ABCDu;
         Map_RebuildUnitTiles();
         // The property bookkeeping and the match tracking of a launched battle.
         func_020c4448();
@@ -234,7 +235,7 @@ TEST_F(BattleSaveTest, EachNativeKindRoundTripsByteForByte)
         ASSERT_EQ(written.size(), kBattleSaveSize);
         EXPECT_FALSE(platform::file_exists(path(c.file) + ".tmp"));
         const Bytes before = snapshot();
-        const uint32_t rng = gRngState;
+        const uint32_t rng = hw_rng.gRngState;
 
         fresh_process();
         port_battle_save_select(c.kind);
@@ -242,7 +243,7 @@ TEST_F(BattleSaveTest, EachNativeKindRoundTripsByteForByte)
         ASSERT_EQ(port_battle_save_load(), 1) << port_battle_save_message();
         EXPECT_STREQ(port_battle_save_message(), "Battle continued.");
         EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(gRngState, rng);
+        EXPECT_EQ(hw_rng.gRngState, rng);
         EXPECT_EQ(state().units_ptr[2].status, 77);
         EXPECT_EQ(state().cursor_pixel_x, 32) << "cursor x 2 x 16";
         EXPECT_EQ(powers_state.data_022a72c8[2][4], 33);
@@ -307,7 +308,7 @@ TEST_F(BattleSaveTest, ContinuedBattlePlaysOnAsTheUninterruptedOne)
     auto play = [this] {
         for (int turn = 0; turn < 6; ++turn)
             EXPECT_EQ(port_turn_end(), 1) << "turn " << turn;
-        return std::make_pair(snapshot(), gRngState);
+        return std::make_pair(snapshot(), hw_rng.gRngState);
     };
     const auto uninterrupted = play();
     EXPECT_EQ(state().day, 6) << "three days of two players";
@@ -1032,9 +1033,9 @@ TEST_F(BattleSaveTest, KitRecordOfEachKindContinues)
         EXPECT_EQ(s.map_grid_ptr->tile_codes[1], 1);
         EXPECT_EQ(s.map_objects[0].hp, 50);
         EXPECT_EQ(port_current_weather()->rain_chance, 10);
-        EXPECT_EQ(gRngState, 0x5EED1234u);
-        EXPECT_EQ(gGameFlagsLow[0], 0x01);
-        EXPECT_EQ(gGameFlagsLow[1], 0x80);
+        EXPECT_EQ(hw_rng.gRngState, 0x5EED1234u);
+        EXPECT_EQ(game_records.gGameFlagsLow[0], 0x01);
+        EXPECT_EQ(game_records.gGameFlagsLow[1], 0x80);
         EXPECT_EQ(powers_state.data_022a72c8[1][0], 12);
         const bool campaign = c.kind == kBattleSaveCampaign;
         EXPECT_EQ(port_battle_campaign_retail_checkpoint(), campaign ? 1u : 0u);

@@ -134,7 +134,7 @@ TEST_F(GlobalProgressTest, RetailModeCopiesOnlyTheColourBitsOfEachCo)
 TEST_F(GlobalProgressTest, TheSurvivalRunAndItsBattleAreCommittedAndReadBack)
 {
     for (uint32_t i = 0; i < kSurvivalRunSize; ++i)
-        data_022a7b80[i] = static_cast<uint8_t>(i + 1); // byte 6 (map index) = 7: a run is active
+        game_records.data_022a7b80[i] = static_cast<uint8_t>(i + 1); // byte 6 (map index) = 7: a run is active
     const kit::Bytes record = kit::save_pattern(8760, 3);
     ASSERT_EQ(port_survival_progress_commit(record.data(), 1), 1);
     EXPECT_EQ(save_records_state.gPlayRecords[13], 1);
@@ -142,8 +142,8 @@ TEST_F(GlobalProgressTest, TheSurvivalRunAndItsBattleAreCommittedAndReadBack)
     uint32_t suspended = 9;
     ASSERT_EQ(port_survival_progress_read(run, &suspended), 1);
     EXPECT_EQ(suspended, 1u);
-    EXPECT_EQ(
-        std::vector<uint8_t>(run, run + kSurvivalRunSize), std::vector<uint8_t>(data_022a7b80, data_022a7b80 + 20));
+    EXPECT_EQ(std::vector<uint8_t>(run, run + kSurvivalRunSize),
+        std::vector<uint8_t>(game_records.data_022a7b80, game_records.data_022a7b80 + 20));
     kit::Bytes saved = imported();
     EXPECT_EQ(kit::Bytes(saved.begin() + 5764, saved.begin() + 5764 + 8760), record);
 

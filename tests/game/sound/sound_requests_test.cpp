@@ -38,19 +38,19 @@ protected:
         runtime_ = std::make_unique<TaskRuntime>();
         port_task_init(runtime_.get());
         port_event_prepare();
-        std::memcpy(saved_sounds_, port_unit_sounds, sizeof(saved_sounds_));
-        std::memcpy(saved_map_sounds_, port_unit_map_sounds, sizeof(saved_map_sounds_));
-        std::memcpy(saved_steps_, port_unit_map_steps, sizeof(saved_steps_));
-        std::memcpy(saved_cues_, port_unit_cue_lengths, sizeof(saved_cues_));
+        std::memcpy(saved_sounds_, battle_art.port_unit_sounds, sizeof(saved_sounds_));
+        std::memcpy(saved_map_sounds_, battle_art.port_unit_map_sounds, sizeof(saved_map_sounds_));
+        std::memcpy(saved_steps_, battle_art.port_unit_map_steps, sizeof(saved_steps_));
+        std::memcpy(saved_cues_, battle_art.port_unit_cue_lengths, sizeof(saved_cues_));
         requests.clear();
         port_audio_set_sink(record_request);
     }
     void TearDown() override
     {
-        std::memcpy(port_unit_sounds, saved_sounds_, sizeof(saved_sounds_));
-        std::memcpy(port_unit_map_sounds, saved_map_sounds_, sizeof(saved_map_sounds_));
-        std::memcpy(port_unit_map_steps, saved_steps_, sizeof(saved_steps_));
-        std::memcpy(port_unit_cue_lengths, saved_cues_, sizeof(saved_cues_));
+        std::memcpy(battle_art.port_unit_sounds, saved_sounds_, sizeof(saved_sounds_));
+        std::memcpy(battle_art.port_unit_map_sounds, saved_map_sounds_, sizeof(saved_map_sounds_));
+        std::memcpy(battle_art.port_unit_map_steps, saved_steps_, sizeof(saved_steps_));
+        std::memcpy(battle_art.port_unit_cue_lengths, saved_cues_, sizeof(saved_cues_));
         port_reset_modules_keeping_data();
     }
 
@@ -123,7 +123,7 @@ TEST_F(SoundRequestsTest, WithoutASinkNothingIsSentAndTheSongWordsAreCleared)
     build_row("..", 0);
     UnitRecord foot = unit(1, 0, 0, 0);
     UnitRecord tank = unit(4, 0, 0, 0);
-    port_unit_map_sounds[4] = 100;
+    battle_art.port_unit_map_sounds[4] = 100;
     Sound_PlaySe(89);
     Sound_PlayOnHandle(&audio_sink_state.gMusicHandle, 1);
     EXPECT_EQ(PLX_SndArcPlayerStartSeq(&audio_sink_state.gMusicHandle, 1), 0);
@@ -198,9 +198,9 @@ TEST_F(SoundRequestsTest, FootstepOutsideTheMapPlaysNothing)
 TEST_F(SoundRequestsTest, MoveSoundsByUnitType)
 {
     build_row(".F", 0);
-    port_unit_map_sounds[24] = 77;
-    port_unit_map_sounds[4] = 101;
-    port_unit_map_sounds[18] = 0;
+    battle_art.port_unit_map_sounds[24] = 77;
+    battle_art.port_unit_map_sounds[4] = 101;
+    battle_art.port_unit_map_sounds[18] = 0;
     UnitRecord dived = unit(24, 0x20, 0, 0);
     UnitRecord surfaced = unit(24, 0, 0, 0);
     UnitRecord tank = unit(4, 0, 0, 0);
@@ -232,7 +232,7 @@ TEST_F(SoundRequestsTest, CutsceneFootstepsFollowTheCueLengths)
     // Sea (kind 2) under the infantry: entry 6 of archive 3.
     build_row("~.", 0);
     const uint8_t cues[12] = { 4, 8, 0, 5 };
-    std::memcpy(port_unit_cue_lengths, cues, sizeof(cues));
+    std::memcpy(battle_art.port_unit_cue_lengths, cues, sizeof(cues));
     UnitRecord infantry = unit(1, 0, 0, 0);
     port_unit_audio_battle_move(&infantry);
     ASSERT_EQ(requests, (std::vector<Request> { { 0xFFFFFFFFu, 0 } }));
@@ -257,9 +257,9 @@ TEST_F(SoundRequestsTest, CutsceneMoveOfOtherUnits)
 {
     build_row(".M", 0);
     const uint8_t cues[12] = { 3 };
-    std::memcpy(port_unit_cue_lengths, cues, sizeof(cues));
-    port_unit_sounds[4][0] = 140;
-    port_unit_sounds[6][0] = 0xFFFF;
+    std::memcpy(battle_art.port_unit_cue_lengths, cues, sizeof(cues));
+    battle_art.port_unit_sounds[4][0] = 140;
+    battle_art.port_unit_sounds[6][0] = 0xFFFF;
     UnitRecord mech = unit(2, 0, 1, 0); // mountain (kind 3): entry 5 of archive 4
     UnitRecord tank = unit(4, 0, 0, 0);
     UnitRecord artillery = unit(6, 0, 0, 0);
@@ -284,8 +284,8 @@ TEST_F(SoundRequestsTest, CutsceneMoveOfOtherUnits)
 
 TEST_F(SoundRequestsTest, UnitCueTableAndWalkingSpeed)
 {
-    port_unit_sounds[26][5] = 187;
-    port_unit_sounds[3][1] = 0xFFFF;
+    battle_art.port_unit_sounds[26][5] = 187;
+    battle_art.port_unit_sounds[3][1] = 0xFFFF;
     EXPECT_EQ(port_unit_audio_sound(26, 5), 187u);
     EXPECT_EQ(port_unit_audio_sound(3, 1), 0xFFFFu);
     EXPECT_EQ(port_unit_audio_sound(27, 0), 0xFFFFu);
@@ -294,9 +294,9 @@ TEST_F(SoundRequestsTest, UnitCueTableAndWalkingSpeed)
     port_unit_audio_effect(155);
     EXPECT_EQ(requests, (std::vector<Request> { { 155, 0 } }));
 
-    port_unit_map_steps[4] = 3;
-    port_unit_map_steps[5] = 0;
-    port_unit_map_steps[6] = 0xFFFE; // -2
+    battle_art.port_unit_map_steps[4] = 3;
+    battle_art.port_unit_map_steps[5] = 0;
+    battle_art.port_unit_map_steps[6] = 0xFFFE; // -2
     EXPECT_EQ(port_unit_show_step(4, 1), 3u);
     EXPECT_EQ(port_unit_show_step(4, 0), 6u);
     EXPECT_EQ(port_unit_show_step(4, 2), 6u);

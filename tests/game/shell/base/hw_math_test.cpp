@@ -71,11 +71,11 @@ protected:
 
 TEST_F(RngTest, SequenceFromZero)
 {
-    EXPECT_EQ(gRngState, 0u);
+    EXPECT_EQ(hw_rng.gRngState, 0u);
     const uint32_t expected[] = { 1, 10, 451, 815860, 708256005 };
     for (const uint32_t value : expected) {
         ASSERT_EQ(Rng_Next(), value);
-        ASSERT_EQ(gRngState, value);
+        ASSERT_EQ(hw_rng.gRngState, value);
     }
 }
 
@@ -94,13 +94,13 @@ TEST_F(RngTest, PinnedStatesAfterManySteps)
     for (int i = 0; i < 1000; ++i) {
         Rng_Next();
     }
-    ASSERT_EQ(gRngState, 308090056u);
+    ASSERT_EQ(hw_rng.gRngState, 308090056u);
 
     Rng_SetState(12345);
     for (int i = 0; i < 1000; ++i) {
         Rng_NextMixed();
     }
-    ASSERT_EQ(gRngState, 724556239u);
+    ASSERT_EQ(hw_rng.gRngState, 724556239u);
 }
 
 TEST_F(RngTest, NextMixedAddsBitOneOfTheValue)
@@ -108,11 +108,11 @@ TEST_F(RngTest, NextMixedAddsBitOneOfTheValue)
     // From 1 the next value is 10 (bit 1 set): 11 is stored and returned.
     Rng_SetState(1);
     EXPECT_EQ(Rng_NextMixed(), 11u);
-    EXPECT_EQ(gRngState, 11u);
+    EXPECT_EQ(hw_rng.gRngState, 11u);
     // From 0 the next value is 1 (bit 1 clear): unchanged.
     Rng_SetState(0);
     EXPECT_EQ(Rng_NextMixed(), 1u);
-    EXPECT_EQ(gRngState, 1u);
+    EXPECT_EQ(hw_rng.gRngState, 1u);
 }
 
 struct RangeCase {
@@ -140,7 +140,7 @@ TEST_P(RngRangeTest, DrawFromStateOne)
     const RangeCase& c = GetParam();
     Rng_SetState(1);
     EXPECT_EQ(Rng_Range(c.lo, c.hi), c.want);
-    EXPECT_EQ(gRngState, 11u) << "Rng_Range advances through Rng_NextMixed";
+    EXPECT_EQ(hw_rng.gRngState, 11u) << "Rng_Range advances through Rng_NextMixed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rng, RngRangeTest, ::testing::ValuesIn(kRangeCases), CaseName());
@@ -204,7 +204,7 @@ TEST_F(RngTest, RollTierDrawsWithNextNotNextMixed)
     // From 1, Rng_Next gives 10 (roll 10) while Rng_NextMixed would give 11.
     Rng_SetState(1);
     EXPECT_EQ(Rng_RollTier(10, 11, 12), 2);
-    EXPECT_EQ(gRngState, 10u);
+    EXPECT_EQ(hw_rng.gRngState, 10u);
 }
 
 // --- Ranks -----------------------------------------------------------------------------------------------------

@@ -80,29 +80,29 @@ TEST_F(BattleArtTest, FillsTheLandCutsceneAndFactoryTables)
     ASSERT_EQ(load_capturing(), 1) << err;
     EXPECT_EQ(err, "");
 
-    EXPECT_STREQ(land_tiles[0], "/bmap/t0");
-    EXPECT_STREQ(land_flat[1], "/bmap/f1");
-    EXPECT_STREQ(land_pal[2], "/bmap/p2");
-    EXPECT_STREQ(land_bg_pal[3], "/bmap/b3");
-    EXPECT_TRUE(holds_decoded(land_owner_palettes, slice(files.land.payload(), 160, 384), 2));
+    EXPECT_STREQ(battle_art.land_tiles[0], "/bmap/t0");
+    EXPECT_STREQ(battle_art.land_flat[1], "/bmap/f1");
+    EXPECT_STREQ(battle_art.land_pal[2], "/bmap/p2");
+    EXPECT_STREQ(battle_art.land_bg_pal[3], "/bmap/b3");
+    EXPECT_TRUE(holds_decoded(battle_art.land_owner_palettes, slice(files.land.payload(), 160, 384), 2));
 
     const kit::Bytes& cutscene = files.cutscene.payload();
-    EXPECT_TRUE(holds_decoded(port_battle_data, slice(cutscene, 0, 47836), 1));
-    EXPECT_TRUE(holds_decoded(port_unit_sounds, slice(cutscene, 47836, 648), 4));
-    EXPECT_TRUE(holds_decoded(port_unit_cue_lengths, slice(cutscene, 48484, 12), 1));
+    EXPECT_TRUE(holds_decoded(battle_art.port_battle_data, slice(cutscene, 0, 47836), 1));
+    EXPECT_TRUE(holds_decoded(battle_art.port_unit_sounds, slice(cutscene, 47836, 648), 4));
+    EXPECT_TRUE(holds_decoded(battle_art.port_unit_cue_lengths, slice(cutscene, 48484, 12), 1));
 
     const kit::Bytes& sections = files.factory.sections();
-    EXPECT_TRUE(holds_decoded(factory_pictures, slice(sections, 0, 25920), 1));
-    EXPECT_STREQ(move_files[26][5], "/move/u26_5");
+    EXPECT_TRUE(holds_decoded(battle_art.factory_pictures, slice(sections, 0, 25920), 1));
+    EXPECT_STREQ(battle_art.move_files[26][5], "/move/u26_5");
     for (uint32_t type = 0; type < 27; ++type)
-        EXPECT_EQ(port_unit_map_steps[type], 3 + type % 4) << type;
-    EXPECT_TRUE(holds_decoded(port_unit_map_sounds, slice(sections, 31158, 54), 2));
-    EXPECT_TRUE(holds_decoded(port_unit_map_cargo_sounds, slice(sections, 31212, 54), 2));
-    EXPECT_TRUE(holds_decoded(info_production_frame, slice(sections, 31266, 868), 1));
-    EXPECT_TRUE(holds_decoded(info_small_font, slice(sections, 32134, 2048), 1));
-    EXPECT_TRUE(holds_decoded(factory_icon_palettes, slice(sections, 34182, 192), 4));
-    EXPECT_TRUE(holds_decoded(factory_targets, slice(sections, 34374, 1728), 1));
-    EXPECT_TRUE(holds_decoded(factory_move_icons, slice(sections, 36102, 28), 1));
+        EXPECT_EQ(battle_art.port_unit_map_steps[type], 3 + type % 4) << type;
+    EXPECT_TRUE(holds_decoded(battle_art.port_unit_map_sounds, slice(sections, 31158, 54), 2));
+    EXPECT_TRUE(holds_decoded(battle_art.port_unit_map_cargo_sounds, slice(sections, 31212, 54), 2));
+    EXPECT_TRUE(holds_decoded(battle_art.info_production_frame, slice(sections, 31266, 868), 1));
+    EXPECT_TRUE(holds_decoded(battle_art.info_small_font, slice(sections, 32134, 2048), 1));
+    EXPECT_TRUE(holds_decoded(battle_art.factory_icon_palettes, slice(sections, 34182, 192), 4));
+    EXPECT_TRUE(holds_decoded(battle_art.factory_targets, slice(sections, 34374, 1728), 1));
+    EXPECT_TRUE(holds_decoded(battle_art.factory_move_icons, slice(sections, 36102, 28), 1));
 }
 
 TEST_F(BattleArtTest, BuildsTheIconTableFromTheRecords)
@@ -112,20 +112,20 @@ TEST_F(BattleArtTest, BuildsTheIconTableFromTheRecords)
     ASSERT_EQ(load_capturing(), 1) << err;
 
     uint32_t filled = 0;
-    for (const FactoryIcon& icon : factory_icons)
+    for (const FactoryIcon& icon : battle_art.factory_icons)
         filled += icon.tiles != nullptr ? 1 : 0;
     EXPECT_EQ(filled, files.factory.icons().size());
     for (const kit::FactoryBuilder::Icon& record : files.factory.icons()) {
         SCOPED_TRACE("icon " + std::to_string(record.index));
-        const FactoryIcon& icon = factory_icons[record.index];
+        const FactoryIcon& icon = battle_art.factory_icons[record.index];
         EXPECT_EQ(icon.width, record.width * 8u);
         EXPECT_EQ(icon.height, record.height * 8u);
         EXPECT_EQ(icon.palette, record.palette);
         ASSERT_NE(icon.tiles, nullptr);
         EXPECT_EQ(std::memcmp(icon.tiles, record.tiles.data(), record.tiles.size()), 0);
     }
-    EXPECT_EQ(factory_icons[1].tiles, nullptr);
-    EXPECT_EQ(factory_icons[1].width, 0u);
+    EXPECT_EQ(battle_art.factory_icons[1].tiles, nullptr);
+    EXPECT_EQ(battle_art.factory_icons[1].width, 0u);
 }
 
 TEST_F(BattleArtTest, CopiesTheFieldRecordsInOrder)
@@ -178,7 +178,7 @@ TEST_F(BattleArtTest, LoadsOnceAndNeedsNoFileAfterwards)
         ASSERT_TRUE(platform::remove_file(folder.native_path(name)));
     EXPECT_EQ(load_capturing(), 1);
     EXPECT_EQ(err, "");
-    EXPECT_NE(factory_icons[335].tiles, nullptr);
+    EXPECT_NE(battle_art.factory_icons[335].tiles, nullptr);
 }
 
 TEST_F(BattleArtTest, AcceptsAShortLandNameWithItsNul)
@@ -186,7 +186,7 @@ TEST_F(BattleArtTest, AcceptsAShortLandNameWithItsNul)
     files.land.name(5, "/bmap/abc");
     ASSERT_TRUE(files.write(folder));
     ASSERT_EQ(load_capturing(), 1) << err;
-    EXPECT_STREQ(land_flat[1], "/bmap/abc");
+    EXPECT_STREQ(battle_art.land_flat[1], "/bmap/abc");
 }
 
 TEST_F(BattleArtTest, KeepsTheFactoryPayloadAfterACornerFailure)
@@ -195,15 +195,15 @@ TEST_F(BattleArtTest, KeepsTheFactoryPayloadAfterACornerFailure)
     ASSERT_TRUE(files.write(folder));
     ASSERT_EQ(load_capturing(), 0);
     EXPECT_EQ(err, "Native data: corner.bin rejected.\n");
-    EXPECT_EQ(factory_icons[335].tiles, nullptr) << "nothing is published before the whole load succeeds";
+    EXPECT_EQ(battle_art.factory_icons[335].tiles, nullptr) << "nothing is published before the whole load succeeds";
 
     ASSERT_TRUE(platform::remove_file(folder.native_path("factory.bin")));
     files.corner.language_size(1);
     ASSERT_TRUE(files.corner.write(folder));
     ASSERT_EQ(load_capturing(), 1) << err;
     EXPECT_EQ(err, "");
-    ASSERT_NE(factory_icons[335].tiles, nullptr);
-    EXPECT_EQ(std::memcmp(factory_icons[335].tiles, files.factory.icons().back().tiles.data(), 8 * 32), 0);
+    ASSERT_NE(battle_art.factory_icons[335].tiles, nullptr);
+    EXPECT_EQ(std::memcmp(battle_art.factory_icons[335].tiles, files.factory.icons().back().tiles.data(), 8 * 32), 0);
 }
 
 // ---- Failures -------------------------------------------------------------------------------------------------
@@ -396,20 +396,20 @@ class BattleArtFailureTest : public BattleArtTest, public ::testing::WithParamIn
 TEST_P(BattleArtFailureTest, ReportsTheFileAndChangesNoTable)
 {
     std::string expected = GetParam().damage(files, folder);
-    std::memset(land_tiles, 'L', sizeof(land_tiles));
-    std::memset(port_unit_cue_lengths, 0xC1, sizeof(port_unit_cue_lengths));
-    std::memset(factory_targets, 0xF7, sizeof(factory_targets));
+    std::memset(battle_art.land_tiles, 'L', sizeof(battle_art.land_tiles));
+    std::memset(battle_art.port_unit_cue_lengths, 0xC1, sizeof(battle_art.port_unit_cue_lengths));
+    std::memset(battle_art.factory_targets, 0xF7, sizeof(battle_art.factory_targets));
     std::memset(gSineTable, 0x5A, sizeof(gSineTable));
     std::memset(art_gCoPickOrder_u8, 0x3C, sizeof(art_gCoPickOrder_u8));
 
     EXPECT_EQ(load_capturing(), 0);
     EXPECT_EQ(err, expected);
-    EXPECT_EQ(land_tiles[3][9], 'L');
-    EXPECT_EQ(port_unit_cue_lengths[0], 0xC1);
-    EXPECT_EQ(factory_targets[26][63], 0xF7);
+    EXPECT_EQ(battle_art.land_tiles[3][9], 'L');
+    EXPECT_EQ(battle_art.port_unit_cue_lengths[0], 0xC1);
+    EXPECT_EQ(battle_art.factory_targets[26][63], 0xF7);
     EXPECT_EQ(gSineTable[319], 0x5A5A);
     EXPECT_EQ(art_gCoPickOrder_u8[26], 0x3C);
-    for (const FactoryIcon& icon : factory_icons)
+    for (const FactoryIcon& icon : battle_art.factory_icons)
         ASSERT_EQ(icon.tiles, nullptr);
 }
 

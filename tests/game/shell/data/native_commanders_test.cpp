@@ -94,7 +94,7 @@ TEST_F(CommandersTest, ConvertsAllTwentyEightCos)
 
     for (uint32_t co = 0; co < kCoCount; ++co) {
         SCOPED_TRACE("CO " + std::to_string(co));
-        const CoRecord& row = gCoTable[co];
+        const CoRecord& row = co_tables.gCoTable[co];
         EXPECT_EQ(row.name_text, builder.co_u32_at(co, 0));
         EXPECT_EQ(row.biography_text[1], builder.co_u32_at(co, 8));
         EXPECT_EQ(row.super_text, builder.co_u32_at(co, 16));
@@ -109,7 +109,7 @@ TEST_F(CommandersTest, ConvertsAllTwentyEightCos)
         EXPECT_TRUE(holds_block(row.data[0], builder, co));
         EXPECT_TRUE(holds_block(row.data[2], builder, 73 + co));
         EXPECT_EQ(row.data[3], nullptr) << "a pointer of 0";
-        EXPECT_EQ(row.data[4], Ov000_gNoBoost);
+        EXPECT_EQ(row.data[4], co_tables.Ov000_gNoBoost);
         for (uint32_t entry = 0; entry < 3; ++entry) {
             EXPECT_EQ(row.tags[entry].partner, builder.co_u16_at(co, 108 + 8 * entry));
             EXPECT_EQ(row.tags[entry].stars, builder.co_u16_at(co, 110 + 8 * entry));
@@ -138,11 +138,11 @@ TEST_F(CommandersTest, ConvertsAllTwentyEightCos)
             EXPECT_EQ(block.unk_40, builder.power_u32_at(co, level, 64));
             EXPECT_TRUE(holds_block(block.tables[0], builder, 130 + level)) << "the movement-cost table";
             EXPECT_EQ(block.tables[2], nullptr);
-            EXPECT_EQ(block.tables[3], data_0216e03c);
+            EXPECT_EQ(block.tables[3], co_tables.data_0216e03c);
             EXPECT_TRUE(holds_block(block.class_modifiers[10], builder, 73 + (co + 10) % 48));
         }
     }
-    EXPECT_EQ(gCoTable[0].levels[0].power, named_CoNoPower);
+    EXPECT_EQ(co_tables.gCoTable[0].levels[0].power, named_CoNoPower);
 }
 
 TEST_F(CommandersTest, PlacesEveryBlockInItsNamedTable)
@@ -167,11 +167,11 @@ TEST_F(CommandersTest, LoadsOnce)
 {
     ASSERT_TRUE(kit::write_commander_rules(folder));
     ASSERT_EQ(load_capturing(), 1);
-    uint32_t name = gCoTable[4].name_text;
+    uint32_t name = co_tables.gCoTable[4].name_text;
     ASSERT_TRUE(platform::remove_file(folder.native_path("commander_rules.bin")));
     EXPECT_EQ(load_capturing(), 1);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(gCoTable[4].name_text, name);
+    EXPECT_EQ(co_tables.gCoTable[4].name_text, name);
 }
 
 TEST_F(CommandersTest, UnpinnedDigestStillLoads)
@@ -201,13 +201,13 @@ TEST_F(CommandersTest, PointersBindOnlyToWholeBlocks)
         .power_u32(3, 2, 60, CommandersBuilder::kTobbeFlashAddress);
     ASSERT_TRUE(builder.write(folder));
     ASSERT_EQ(load_capturing(), 1) << err;
-    EXPECT_EQ(gCoTable[2].data[0], nullptr);
-    EXPECT_EQ(gCoTable[2].data[1], data_0x02133cd4);
-    EXPECT_EQ(gCoTable[2].data[2], nullptr);
-    EXPECT_EQ(gCoTable[2].tags[1].record, data_0216e03c);
-    EXPECT_EQ(gCoTable[3].levels[1].power, port_co_unavailable);
-    EXPECT_EQ(gCoTable[3].levels[2].power, nullptr);
-    EXPECT_EQ(gCoTable[3].levels[2].callbacks[2], named_TobbeFlash);
+    EXPECT_EQ(co_tables.gCoTable[2].data[0], nullptr);
+    EXPECT_EQ(co_tables.gCoTable[2].data[1], data_0x02133cd4);
+    EXPECT_EQ(co_tables.gCoTable[2].data[2], nullptr);
+    EXPECT_EQ(co_tables.gCoTable[2].tags[1].record, co_tables.data_0216e03c);
+    EXPECT_EQ(co_tables.gCoTable[3].levels[1].power, port_co_unavailable);
+    EXPECT_EQ(co_tables.gCoTable[3].levels[2].power, nullptr);
+    EXPECT_EQ(co_tables.gCoTable[3].levels[2].callbacks[2], named_TobbeFlash);
 }
 
 // ---- Binding tables -------------------------------------------------------------------------------------------
@@ -220,8 +220,8 @@ struct BindCase {
 
 const BindCase kBindCases[] = {
     { "Zero", 0, nullptr },
-    { "NoBoost", 0x02350320, Ov000_gNoBoost },
-    { "Table0216e03c", 0x0216E03C, data_0216e03c },
+    { "NoBoost", 0x02350320, co_tables.Ov000_gNoBoost },
+    { "Table0216e03c", 0x0216E03C, co_tables.data_0216e03c },
     { "FirstBlock", 0x02133C58, data_0x02133c58 },
     { "SecondBlockPlusFour", 0x02133CD4 + 4, nullptr },
     { "LastCoBlock", 0x02134CF4, data_0x02134cf4 },
@@ -375,15 +375,15 @@ TEST_P(CommandersDamageTest, ReportsFormatAndDigestAndChangesNoTable)
         ASSERT_TRUE(port_pin_set("commander_rules.bin", pin));
         expected = pin.substr(2);
     }
-    gCoTable[0].name_text = 0x5EED;
+    co_tables.gCoTable[0].name_text = 0x5EED;
     std::memset(data_0x02133c58, 0x77, sizeof(data_0x02133c58));
 
     EXPECT_EQ(load_capturing(), 0);
     EXPECT_EQ(err,
         "Native data: commander_rules.bin invalid (format=" + std::to_string(c.format)
             + ", checksum=" + kit::digest_text(kit::fnv1a64(c.buffer())).substr(2) + ", expected " + expected + ").\n");
-    EXPECT_EQ(gCoTable[0].name_text, 0x5EEDu);
-    EXPECT_EQ(gCoTable[1].name_text, 0u);
+    EXPECT_EQ(co_tables.gCoTable[0].name_text, 0x5EEDu);
+    EXPECT_EQ(co_tables.gCoTable[1].name_text, 0u);
     EXPECT_EQ(data_0x02133c58[0], 0x77);
     EXPECT_EQ(data_0x02133c58[sizeof(data_0x02133c58) - 1], 0x77);
 }
@@ -393,10 +393,10 @@ INSTANTIATE_TEST_SUITE_P(Commanders, CommandersDamageTest, ::testing::ValuesIn(k
 TEST_F(CommandersTest, BindPayloadRefusesAnotherLength)
 {
     kit::Bytes payload = default_payload();
-    EXPECT_EQ(native_commanders::bind_payload(payload.data(), payload.size() - 1, gCoTable), 0);
-    EXPECT_EQ(gCoTable[0].name_text, 0u);
-    EXPECT_EQ(native_commanders::bind_payload(payload.data(), payload.size(), gCoTable), 1);
-    EXPECT_EQ(gCoTable[0].name_text, CommandersBuilder().co_u32_at(0, 0));
+    EXPECT_EQ(native_commanders::bind_payload(payload.data(), payload.size() - 1, co_tables.gCoTable), 0);
+    EXPECT_EQ(co_tables.gCoTable[0].name_text, 0u);
+    EXPECT_EQ(native_commanders::bind_payload(payload.data(), payload.size(), co_tables.gCoTable), 1);
+    EXPECT_EQ(co_tables.gCoTable[0].name_text, CommandersBuilder().co_u32_at(0, 0));
 }
 
 // ---- Tag stars ------------------------------------------------------------------------------------------------

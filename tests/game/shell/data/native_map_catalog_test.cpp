@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         port_reset_modules();
-        std::memset(Ov000_gMapHeaders, 0, sizeof(Ov000_gMapHeaders));
+        std::memset(map_tables.Ov000_gMapHeaders, 0, sizeof(map_tables.Ov000_gMapHeaders));
         port_fault_set_current(&latch_);
         ASSERT_EQ(port_diagnostic_open((dir_ / "kest-debug.log").c_str()), 0);
     }
@@ -75,12 +75,12 @@ TEST_F(MapCatalogTest, StandardCatalogLoadsWithItsFieldsCopiedAndItsPointersBoun
     catalog.set_u8(232, kit::map_row::kArmyStyle, 4);
     ASSERT_EQ(load(catalog), 1);
 
-    const MapCatalogRow& campaign = Ov000_gMapHeaders[232];
+    const MapCatalogRow& campaign = map_tables.Ov000_gMapHeaders[232];
     EXPECT_EQ(campaign.alt_border, 1);
     EXPECT_EQ(campaign.cpu_profile_set, 17);
     EXPECT_EQ(campaign.map_type, 3);
     EXPECT_EQ(campaign.army_style, 4);
-    EXPECT_EQ(Ov000_gMapHeaders[231].alt_border, 0);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[231].alt_border, 0);
     EXPECT_EQ(campaign.linked_map_id, 252);
     EXPECT_EQ(campaign.category, kMapCategoryCampaign);
     EXPECT_EQ(campaign.player_count, 2);
@@ -104,9 +104,10 @@ TEST_F(MapCatalogTest, StandardCatalogLoadsWithItsFieldsCopiedAndItsPointersBoun
     EXPECT_EQ(campaign.terms_script, port_native_campaign_reference(events_.command_address(232 - 224), 0));
     EXPECT_NE(campaign.terms_script, nullptr);
     EXPECT_EQ(campaign.hint_script, nullptr);
-    EXPECT_EQ(Ov000_gMapHeaders[190].hint_script, port_native_campaign_reference(events_.command_address(30), 0));
-    EXPECT_EQ(Ov000_gMapHeaders[252].event_record, nullptr);
-    EXPECT_EQ(Ov000_gMapHeaders[10].event_record, nullptr);
+    EXPECT_EQ(
+        map_tables.Ov000_gMapHeaders[190].hint_script, port_native_campaign_reference(events_.command_address(30), 0));
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[252].event_record, nullptr);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[10].event_record, nullptr);
 
     // Pointers into the small tables land on the same offsets of the kept copies.
     ASSERT_NE(campaign.small_table, nullptr);
@@ -116,23 +117,23 @@ TEST_F(MapCatalogTest, StandardCatalogLoadsWithItsFieldsCopiedAndItsPointersBoun
     EXPECT_STREQ(port_map_object_graphic(188), "0a6");
     EXPECT_STREQ(port_map_object_graphic(10), "");
     EXPECT_STREQ(port_map_object_graphic(269), "");
-    ASSERT_NE(Ov000_gMapHeaders[230].co_table, nullptr);
-    EXPECT_EQ(*Ov000_gMapHeaders[230].co_table, (230 % 136) % 28);
-    EXPECT_EQ(Ov000_gMapHeaders[231].co_table, nullptr);
+    ASSERT_NE(map_tables.Ov000_gMapHeaders[230].co_table, nullptr);
+    EXPECT_EQ(*map_tables.Ov000_gMapHeaders[230].co_table, (230 % 136) % 28);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[231].co_table, nullptr);
 
     // Streams and lists: 224 has both streams and both lists, 230 only the normal ones.
-    EXPECT_NE(Ov000_gMapHeaders[224].hard_map_data, nullptr);
-    EXPECT_NE(Ov000_gMapHeaders[224].hard_predeployed, nullptr);
-    EXPECT_EQ(Ov000_gMapHeaders[230].hard_map_data, nullptr);
-    EXPECT_EQ(Ov000_gMapHeaders[230].predeployed, nullptr);
-    EXPECT_EQ(Ov000_gMapHeaders[231].predeployed, Ov000_gMapHeaders[224].predeployed);
-    EXPECT_EQ(Ov000_gMapHeaders[231].predeployed[0], kPredeployedPlayer);
-    EXPECT_EQ(Ov000_gMapHeaders[1].map_data, Ov000_gMapHeaders[4].map_data);
-    EXPECT_NE(Ov000_gMapHeaders[1].map_data, Ov000_gMapHeaders[2].map_data);
+    EXPECT_NE(map_tables.Ov000_gMapHeaders[224].hard_map_data, nullptr);
+    EXPECT_NE(map_tables.Ov000_gMapHeaders[224].hard_predeployed, nullptr);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[230].hard_map_data, nullptr);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[230].predeployed, nullptr);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[231].predeployed, map_tables.Ov000_gMapHeaders[224].predeployed);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[231].predeployed[0], kPredeployedPlayer);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[1].map_data, map_tables.Ov000_gMapHeaders[4].map_data);
+    EXPECT_NE(map_tables.Ov000_gMapHeaders[1].map_data, map_tables.Ov000_gMapHeaders[2].map_data);
 
     // Row 0 and the three unsupported rows are not converted.
-    EXPECT_EQ(Ov000_gMapHeaders[0].map_data, nullptr);
-    EXPECT_EQ(Ov000_gMapHeaders[222].map_data, nullptr);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[0].map_data, nullptr);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[222].map_data, nullptr);
     EXPECT_EQ(port_native_map_tile_attributes()[700], kit::catalog_tile_attribute(700));
 }
 
@@ -186,7 +187,7 @@ TEST_F(MapCatalogTest, PlayerCountAnswersItsLowByte)
     catalog.set_u16(10, kit::map_row::kPlayerCount, 0x0103);
     ASSERT_EQ(load(catalog), 1);
     EXPECT_EQ(port_battle_map_players(10), 3u);
-    EXPECT_EQ(Ov000_gMapHeaders[10].player_count, 0x0103);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[10].player_count, 0x0103);
 }
 
 // ---- Size, hard-size and recap queries -------------------------------------------------------------------------
@@ -283,12 +284,12 @@ TEST_F(MapCatalogTest, VersusCatalogHolds187EntriesByGroupWithTerrainPreviews)
                 continue;
             SCOPED_TRACE(id);
             ASSERT_LT(j, kVersusCatalogSize);
-            const VersusCatalogEntry& entry = port_versus_catalog[j];
+            const VersusCatalogEntry& entry = map_tables.port_versus_catalog[j];
             EXPECT_EQ(entry.map_id, id);
             EXPECT_EQ(entry.group, group);
             EXPECT_EQ(entry.name_text_id, 0x0C000000u + id);
             EXPECT_EQ(entry.player_count, port_battle_map_players(id));
-            EXPECT_EQ(entry.cells, preview_tiles + j * kCatalogMapMaxCells);
+            EXPECT_EQ(entry.cells, map_tables.preview_tiles + j * kCatalogMapMaxCells);
             const kit::MapCatalog::StandardMap& map = id % 3 == 1 ? kit::MapCatalog::kVersusSmall
                 : id % 3 == 2                                     ? kit::MapCatalog::kVersusMedium
                                                                   : kit::MapCatalog::kVersusLarge;
@@ -608,12 +609,12 @@ TEST_F(MapCatalogTest, AFailedRowKeepsTheRowsBeforeItAndTheNextCallLoadsAgain)
     kit::MapCatalog catalog(events_);
     catalog.set_u32(100, kit::map_row::kPointerSlots + 4, 1);
     ASSERT_EQ(load(catalog), 0);
-    EXPECT_EQ(Ov000_gMapHeaders[99].category, catalog.u16(99, kit::map_row::kCategory));
-    EXPECT_EQ(Ov000_gMapHeaders[101].map_data, nullptr);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[99].category, catalog.u16(99, kit::map_row::kCategory));
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[101].map_data, nullptr);
     catalog.set_u32(100, kit::map_row::kPointerSlots + 4, 0);
     ASSERT_TRUE(catalog.write(folder_));
     EXPECT_EQ(port_native_maps_load(), 1);
-    EXPECT_NE(Ov000_gMapHeaders[101].map_data, nullptr);
+    EXPECT_NE(map_tables.Ov000_gMapHeaders[101].map_data, nullptr);
 }
 
 TEST_F(MapCatalogTest, WithoutAPinnedCampaignLayoutTheCampaignRecordsStayUnboundAndTheRestLoads)
@@ -624,11 +625,11 @@ TEST_F(MapCatalogTest, WithoutAPinnedCampaignLayoutTheCampaignRecordsStayUnbound
     ASSERT_EQ(port_native_maps_load(), 1);
     EXPECT_NE(log().find("campaign event layout not pinned"), std::string::npos) << log();
     for (uint32_t id : { 188u, 200u, 240u }) {
-        EXPECT_EQ(Ov000_gMapHeaders[id].event_record, nullptr) << id;
-        EXPECT_NE(Ov000_gMapHeaders[id].map_data, nullptr) << id;
+        EXPECT_EQ(map_tables.Ov000_gMapHeaders[id].event_record, nullptr) << id;
+        EXPECT_NE(map_tables.Ov000_gMapHeaders[id].map_data, nullptr) << id;
     }
-    EXPECT_EQ(Ov000_gMapHeaders[240].terms_script, nullptr);
-    EXPECT_EQ(Ov000_gMapHeaders[200].hint_script, nullptr);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[240].terms_script, nullptr);
+    EXPECT_EQ(map_tables.Ov000_gMapHeaders[200].hint_script, nullptr);
     EXPECT_EQ(port_battle_map_size(240, 40, 32), 1);
 }
 
@@ -679,7 +680,7 @@ TEST_F(MapCatalogTest, RegisteredMapAreaLetsBattlePreparationDecodeAnyStream)
     ASSERT_EQ(port_native_register_map_tiles(), 1u);
     auto* buffer = static_cast<uint8_t*>(Mem_Alloc(2580));
     ASSERT_NE(buffer, nullptr);
-    const uint8_t* stream = Ov000_gMapHeaders[240].map_data;
+    const uint8_t* stream = map_tables.Ov000_gMapHeaders[240].map_data;
     ASSERT_EQ(Unpack_Lz77ByHalfwords(stream, buffer), 1) << fault();
     kit::Bytes want = standard(kit::MapCatalog::kCampaignLarge);
     EXPECT_EQ(kit::Bytes(buffer, buffer + want.size()), want);
@@ -817,7 +818,7 @@ TEST_F(MapCatalogTest, PlacedListsAreCheckedAgainstTheMapNowLoaded)
 {
     ASSERT_EQ(load(kit::MapCatalog(events_)), 1);
     // The standard list holds units up to (22, 11): fine on the 30 x 20 map, not on a 22 x 20 one.
-    const uint8_t* list = Ov000_gMapHeaders[231].predeployed;
+    const uint8_t* list = map_tables.Ov000_gMapHeaders[231].predeployed;
     EXPECT_EQ(PortNative_ValidatePredeployedUnits(list, 30, 20), 1);
     EXPECT_EQ(fault(), "");
     EXPECT_EQ(PortNative_ValidatePredeployedUnits(list, 22, 20), 0);

@@ -116,16 +116,16 @@ TEST_F(PresentationTest, BindsTheUnitRecords)
         if (address == 0)
             return nullptr;
         if (address == kit::kKitListTables[0])
-            return data_ov000_02350340;
+            return presentation_tables.data_ov000_02350340;
         if (address == kit::kKitListTables[1])
-            return data_ov000_02350360;
+            return presentation_tables.data_ov000_02350360;
         if (address == kit::kKitListTables[2])
-            return data_ov000_02350380;
+            return presentation_tables.data_ov000_02350380;
         return unit_terrain_bytes + (address - kit::kKitUnitTerrainArea);
     };
     for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
         SCOPED_TRACE(type);
-        const UnitTypeStats& row = Ov000_gUnitStats[type];
+        const UnitTypeStats& row = presentation_tables.Ov000_gUnitStats[type];
         uint32_t at = kit::kKitUnitRecords + 108 * type;
         EXPECT_EQ(row.name_text_id, writer.unit_terrain_u32(at));
         EXPECT_EQ(row.weapon_text_ids[1], writer.unit_terrain_u32(at + 8));
@@ -141,9 +141,9 @@ TEST_F(PresentationTest, BindsTheUnitRecords)
         EXPECT_EQ(row.second_list, bound(writer.unit_terrain_u32(at + 104)));
     }
     // The defaults hold lists of every kind.
-    EXPECT_EQ(Ov000_gUnitStats[22].cargo_rules, data_ov000_02350360);
-    EXPECT_EQ(Ov000_gUnitStats[0].cargo_rules, nullptr);
-    EXPECT_NE(Ov000_gUnitStats[7].cargo_rules, nullptr);
+    EXPECT_EQ(presentation_tables.Ov000_gUnitStats[22].cargo_rules, presentation_tables.data_ov000_02350360);
+    EXPECT_EQ(presentation_tables.Ov000_gUnitStats[0].cargo_rules, nullptr);
+    EXPECT_NE(presentation_tables.Ov000_gUnitStats[7].cargo_rules, nullptr);
 }
 
 TEST_F(PresentationTest, BindsTheTerrainRecords)
@@ -152,7 +152,7 @@ TEST_F(PresentationTest, BindsTheTerrainRecords)
     kit::PresentationWriter writer;
     for (uint32_t kind = 0; kind < kTerrainKindCount; ++kind) {
         SCOPED_TRACE(kind);
-        const TerrainStats& row = Ov000_gTerrainStats[kind];
+        const TerrainStats& row = presentation_tables.Ov000_gTerrainStats[kind];
         uint32_t at = kit::kKitTerrainRecords + 24 * kind;
         uint32_t picture = writer.unit_terrain_u32(at);
         EXPECT_EQ(row.picture, picture == 0 ? nullptr : terrain_picture_bytes + (picture - kit::kKitPictureArea));
@@ -161,7 +161,7 @@ TEST_F(PresentationTest, BindsTheTerrainRecords)
         EXPECT_EQ(row.unk_18, writer.unit_terrain_u32(at + 16));
         EXPECT_EQ(row.defence_stars, writer.unit_terrain_u32(at + 20));
     }
-    EXPECT_EQ(Ov000_gTerrainStats[0].picture, nullptr);
+    EXPECT_EQ(presentation_tables.Ov000_gTerrainStats[0].picture, nullptr);
 }
 
 constexpr uint32_t kUnitAreaEnd = kit::kKitUnitTerrainArea + kit::kKitUnitTerrainAreaSize;
@@ -197,24 +197,24 @@ TEST_P(BindingTest, BindsAddressesInsideTheirAreasOnly)
 const BindCase kBindCases[] = {
     { "CargoInTheSecondTable",
         [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, 0x02350360); }, true,
-        &Ov000_gUnitStats[3].cargo_rules, data_ov000_02350360 },
+        &presentation_tables.Ov000_gUnitStats[3].cargo_rules, presentation_tables.data_ov000_02350360 },
     { "RepairInTheFirstTable",
         [](kit::PresentationWriter& w) { w.unit_pointer(4, kit::UnitPointer::Repair, 0x02350340); }, true,
-        &Ov000_gUnitStats[4].repair_list, data_ov000_02350340 },
+        &presentation_tables.Ov000_gUnitStats[4].repair_list, presentation_tables.data_ov000_02350340 },
     { "SecondListInTheThirdTable",
         [](kit::PresentationWriter& w) { w.unit_pointer(26, kit::UnitPointer::Second, 0x02350380); }, true,
-        &Ov000_gUnitStats[26].second_list, data_ov000_02350380 },
+        &presentation_tables.Ov000_gUnitStats[26].second_list, presentation_tables.data_ov000_02350380 },
     { "NullRepairList", [](kit::PresentationWriter& w) { w.unit_pointer(5, kit::UnitPointer::Repair, 0); }, true,
-        &Ov000_gUnitStats[5].repair_list, nullptr },
+        &presentation_tables.Ov000_gUnitStats[5].repair_list, nullptr },
     { "CargoAtTheAreaStart",
         [](kit::PresentationWriter& w) { w.unit_pointer(1, kit::UnitPointer::Cargo, kit::kKitUnitTerrainArea); }, true,
-        &Ov000_gUnitStats[1].cargo_rules, unit_terrain_bytes },
+        &presentation_tables.Ov000_gUnitStats[1].cargo_rules, unit_terrain_bytes },
     { "CargoListEndingAtTheAreaEnd",
         [](kit::PresentationWriter& w) { w.unit_pointer(2, kit::UnitPointer::Cargo, kUnitAreaEnd - 28); }, true,
-        &Ov000_gUnitStats[2].cargo_rules, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 28 },
+        &presentation_tables.Ov000_gUnitStats[2].cargo_rules, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 28 },
     { "SecondListAtTheLastByte",
         [](kit::PresentationWriter& w) { w.unit_pointer(6, kit::UnitPointer::Second, kUnitAreaEnd - 1); }, true,
-        &Ov000_gUnitStats[6].second_list, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 1 },
+        &presentation_tables.Ov000_gUnitStats[6].second_list, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 1 },
     { "CargoOnePastTheArea",
         [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, kUnitAreaEnd); }, false, nullptr,
         nullptr, "Native data: presentation.bin unit type 3: cargo rule list address 0x022f5bc4 binds to nothing" },
@@ -234,9 +234,10 @@ const BindCase kBindCases[] = {
         [](kit::PresentationWriter& w) { w.unit_pointer(0, kit::UnitPointer::Second, 0x02350341); }, false, nullptr,
         nullptr, "Native data: presentation.bin unit type 0: second list address 0x02350341 binds to nothing" },
     { "TerrainPictureAtTheLastByte", [](kit::PresentationWriter& w) { w.terrain_picture(31, kPictureAreaEnd - 1); },
-        true, &Ov000_gTerrainStats[31].picture, terrain_picture_bytes + kit::kKitPictureAreaSize - 1 },
+        true, &presentation_tables.Ov000_gTerrainStats[31].picture,
+        terrain_picture_bytes + kit::kKitPictureAreaSize - 1 },
     { "TerrainPaletteNull", [](kit::PresentationWriter& w) { w.terrain_palette(9, 0); }, true,
-        &Ov000_gTerrainStats[9].palette, nullptr },
+        &presentation_tables.Ov000_gTerrainStats[9].palette, nullptr },
     { "TerrainPictureOnePastTheArea", [](kit::PresentationWriter& w) { w.terrain_picture(31, kPictureAreaEnd); }, false,
         nullptr, nullptr,
         "Native data: presentation.bin terrain kind 31: picture address 0x022da5f4 binds to nothing" },
@@ -257,9 +258,10 @@ TEST_F(PresentationTest, AFailedBindingKeepsTheRowsBoundBeforeIt)
     writer.unit_pointer(5, kit::UnitPointer::Second, 1);
     write_presentation(writer);
     EXPECT_EQ(load(), 0);
-    EXPECT_EQ(Ov000_gUnitStats[4].name_text_id, writer.unit_terrain_u32(kit::kKitUnitRecords + 108 * 4));
-    EXPECT_NE(Ov000_gUnitStats[4].repair_list, nullptr);
-    EXPECT_EQ(Ov000_gUnitStats[6].name_text_id, 0u);
+    EXPECT_EQ(
+        presentation_tables.Ov000_gUnitStats[4].name_text_id, writer.unit_terrain_u32(kit::kKitUnitRecords + 108 * 4));
+    EXPECT_NE(presentation_tables.Ov000_gUnitStats[4].repair_list, nullptr);
+    EXPECT_EQ(presentation_tables.Ov000_gUnitStats[6].name_text_id, 0u);
 }
 
 // The settings-table digest of presentation.bin as pinned by the kit.
@@ -289,7 +291,7 @@ TEST_P(PresentationFileTest, RefusesADamagedFileAndTouchesNoTable)
             + hex16(kit::fnv1a64(c.staged(payload))) + ", expected " + hex16(pinned_presentation()) + ").\n");
     EXPECT_EQ(table_bytes(campaign_rank_palette, 32), kit::Bytes(32, 0));
     EXPECT_EQ(table_bytes(port_co_faces, sizeof(port_co_faces)), kit::Bytes(sizeof(port_co_faces), 0));
-    EXPECT_EQ(Ov000_gUnitStats[3].name_text_id, 0u);
+    EXPECT_EQ(presentation_tables.Ov000_gUnitStats[3].name_text_id, 0u);
 }
 
 kit::Bytes with_magic(const char* magic, const kit::Bytes& payload)
@@ -394,11 +396,15 @@ TEST_F(PresentationTest, LoadsTheSurvivalBudgetsAndMapLists)
     writer.budgets[4] = 0xFEDCBA98;
     ASSERT_TRUE(writer.write(folder));
     ASSERT_EQ(load(), 1) << errors;
-    EXPECT_EQ(gSurvivalModeBudgets[4], 0xFEDCBA98u);
-    EXPECT_EQ(gSurvivalModeBudgets[0], writer.budgets[0]);
-    EXPECT_EQ(std::memcmp(gSurvivalMapsMode2, writer.maps[2], sizeof(gSurvivalMapsMode2)), 0);
-    EXPECT_EQ(std::memcmp(gSurvivalMapsMode5, writer.maps[5], sizeof(gSurvivalMapsMode5)), 0);
-    EXPECT_EQ(port_survival_maps(1), gSurvivalMapsMode1);
+    EXPECT_EQ(presentation_tables.gSurvivalModeBudgets[4], 0xFEDCBA98u);
+    EXPECT_EQ(presentation_tables.gSurvivalModeBudgets[0], writer.budgets[0]);
+    EXPECT_EQ(std::memcmp(presentation_tables.gSurvivalMapsMode2, writer.maps[2],
+                  sizeof(presentation_tables.gSurvivalMapsMode2)),
+        0);
+    EXPECT_EQ(std::memcmp(presentation_tables.gSurvivalMapsMode5, writer.maps[5],
+                  sizeof(presentation_tables.gSurvivalMapsMode5)),
+        0);
+    EXPECT_EQ(port_survival_maps(1), presentation_tables.gSurvivalMapsMode1);
     EXPECT_EQ(port_survival_maps(6), nullptr);
     EXPECT_EQ(port_survival_map_count(0), 2u); // two ids and ten zeros
     EXPECT_EQ(port_survival_map_count(5), 12u);

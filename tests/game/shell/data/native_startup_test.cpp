@@ -119,7 +119,7 @@ TEST_F(StartupLoadTest, SeventyOneRecordsLoadAndEveryBoundAddressBecomesItsTarge
             ++checked;
             break;
         case kit::StartupScripts::kTable3:
-            EXPECT_EQ(command.target.script, data_0216d724);
+            EXPECT_EQ(command.target.script, startup_tables.data_0216d724);
             ++checked;
             break;
         case kit::StartupScripts::kChildScriptStart + 1: // not a bound address: stays the integer
@@ -342,7 +342,7 @@ TEST(StartupBindings, EveryAddressIsBoundOnceAndNeighboursStayIntegers)
     }
     EXPECT_EQ(port_startup_binding(0x020051C8)->function, ScreenWipe_GrowCornersUpdate);
     EXPECT_EQ(port_startup_binding(0x020FD934)->function, func_020fd934);
-    EXPECT_EQ(port_startup_binding(0x02159A24)->script, data_02159a24);
+    EXPECT_EQ(port_startup_binding(0x02159A24)->script, startup_tables.data_02159a24);
 }
 
 // ---- The small handheld functions of the start-up scripts ------------------------------------------------------
@@ -478,7 +478,7 @@ TEST_F(StartupFunctionTest, ProfileAndSurvivalQueriesReadTheirRecords)
     EXPECT_EQ(Profile_IsInUse(2), 0);
     EXPECT_EQ(Profile_IsInUse(3), 0);
     EXPECT_EQ(Survival_IsPastFirstMap(), 0);
-    data_022a7b80[6] = 2;
+    game_records.data_022a7b80[6] = 2;
     EXPECT_EQ(Survival_IsPastFirstMap(), 1);
 }
 
@@ -498,7 +498,7 @@ const StartupRuleHooks kRecordingRuleHooks = {
         rule_hook_calls.push_back({ "mark", current_context(), 0 });
     },
     []() -> uint32_t {
-        rule_hook_calls.push_back({ "load", nullptr, data_0229c720[15] });
+        rule_hook_calls.push_back({ "load", nullptr, game_records.data_0229c720[15] });
         return 0;
     },
 };
@@ -509,27 +509,27 @@ TEST_F(StartupFunctionTest, MainMenuPreparationMarksNoBattleAndFillsTheMayContin
     port_startup_rule_hooks_install(&kRecordingRuleHooks);
     save_records_state.gPlayRecords[16] = 0x0B;
     save_records_state.gPlayRecords[843 + 16] = 1; // profile 1 in use
-    data_022a7b80[6] = 1; // Survival past its first map
-    data_0229c720[15] = 0x07;
-    std::memset(data_022a7fac, 0xEE, sizeof(data_022a7fac));
+    game_records.data_022a7b80[6] = 1; // Survival past its first map
+    game_records.data_0229c720[15] = 0x07;
+    std::memset(startup_records.data_022a7fac, 0xEE, sizeof(startup_records.data_022a7fac));
     ScreenContext* context = current_context();
-    GraphicsContext* gfx = data_027c0280;
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
 
     EXPECT_EQ(MainMenu_Prepare(), 1);
     // Each front marked with its own context current, then the tile codes loaded after the menu setting.
     const std::vector<RuleHookCall> want_calls = {
-        { "mark", data_027c0288[0], 0 },
-        { "mark", data_027c0288[1], 0 },
+        { "mark", screen_contexts.data_027c0288[0], 0 },
+        { "mark", screen_contexts.data_027c0288[1], 0 },
         { "load", nullptr, 0xB7 },
     };
     EXPECT_EQ(rule_hook_calls, want_calls);
     EXPECT_EQ(current_context(), context);
-    EXPECT_EQ(data_027c0280, gfx);
-    EXPECT_EQ(data_0229c720[15], 0xB7);
+    EXPECT_EQ(screen_contexts.data_027c0280, gfx);
+    EXPECT_EQ(game_records.data_0229c720[15], 0xB7);
     EXPECT_EQ(fault(), "");
     const uint8_t want[kSaveRecordIds] = { 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0 };
     for (uint32_t record = 0; record < kSaveRecordIds; ++record)
-        EXPECT_EQ(data_022a7fac[record], want[record]) << record;
+        EXPECT_EQ(startup_records.data_022a7fac[record], want[record]) << record;
 }
 
 TEST_F(StartupFunctionTest, MainMenuPreparationWithNeutralRuleHooksStillFillsTheFlags)
@@ -538,66 +538,66 @@ TEST_F(StartupFunctionTest, MainMenuPreparationWithNeutralRuleHooksStillFillsThe
     port_startup_rule_hooks_install(&kRecordingRuleHooks);
     port_startup_rule_hooks_install(nullptr);
     save_records_state.gPlayRecords[843] = 1; // profile 0 in use
-    std::memset(data_022a7fac, 0xEE, sizeof(data_022a7fac));
+    std::memset(startup_records.data_022a7fac, 0xEE, sizeof(startup_records.data_022a7fac));
     EXPECT_EQ(MainMenu_Prepare(), 0);
     EXPECT_TRUE(rule_hook_calls.empty());
     EXPECT_EQ(fault(), "");
     const uint8_t want[kSaveRecordIds] = { 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     for (uint32_t record = 0; record < kSaveRecordIds; ++record)
-        EXPECT_EQ(data_022a7fac[record], want[record]) << record;
+        EXPECT_EQ(startup_records.data_022a7fac[record], want[record]) << record;
 }
 
 TEST_F(StartupFunctionTest, BindingsCallTheirFunctions)
 {
-    gLinkPlay = 1;
+    startup_records.gLinkPlay = 1;
     EXPECT_EQ(port_bind_Link_ClearPlay(nullptr), 0);
-    EXPECT_EQ(gLinkPlay, 0u);
+    EXPECT_EQ(startup_records.gLinkPlay, 0u);
     set_current_front(1);
     EXPECT_EQ(port_bind_func_0200a630(nullptr), 0);
     EXPECT_EQ(current_front(), 0u);
     port_video_reset();
     EXPECT_EQ(port_bind_func_0202f94c(nullptr), 0);
-    EXPECT_EQ(port_vram_controls[0], 0x83);
-    std::memset(data_0229c768, 0x33, sizeof(data_0229c768));
+    EXPECT_EQ(video_hw.port_vram_controls[0], 0x83);
+    std::memset(game_records.data_0229c768, 0x33, sizeof(game_records.data_0229c768));
     EXPECT_EQ(port_bind_MapSelect_ResetTables(nullptr), 0);
     for (uint32_t i = 0; i < kMapSelectRecordSize; ++i) {
         bool cleared = i < 256 || (i >= 260 && i <= 264);
-        EXPECT_EQ(data_0229c768[i], cleared ? 0 : 0x33) << i;
+        EXPECT_EQ(game_records.data_0229c768[i], cleared ? 0 : 0x33) << i;
     }
     port_video_reset();
 }
 
 TEST_F(StartupFunctionTest, MainMenuResetsTouchOnlyTheirBytes)
 {
-    std::memset(data_0229c720, 0xFF, sizeof(data_0229c720));
+    std::memset(game_records.data_0229c720, 0xFF, sizeof(game_records.data_0229c720));
     EXPECT_EQ(port_bind_MainMenu_ClearCursors(nullptr), 0);
     for (uint32_t i = 0; i < kMainMenuStateSize; ++i)
-        EXPECT_EQ(data_0229c720[i], i < 14 ? 0x00 : i == 17 ? 0xFE : 0xFF) << i;
+        EXPECT_EQ(game_records.data_0229c720[i], i < 14 ? 0x00 : i == 17 ? 0xFE : 0xFF) << i;
     MainMenu_SetUnk0f_4(0x25); // only the low nibble of the value counts
-    EXPECT_EQ(data_0229c720[15], 0x5F);
+    EXPECT_EQ(game_records.data_0229c720[15], 0x5F);
     MainMenu_Init();
-    EXPECT_EQ(data_0229c720[17], 0);
-    EXPECT_EQ(data_0229c720[15], 0x0F);
-    EXPECT_EQ(data_0229c720[16], 0xFF);
+    EXPECT_EQ(game_records.data_0229c720[17], 0);
+    EXPECT_EQ(game_records.data_0229c720[15], 0x0F);
+    EXPECT_EQ(game_records.data_0229c720[16], 0xFF);
 }
 
 TEST_F(StartupFunctionTest, ChildScriptStartsMakeTheParentWait)
 {
     static const TaskCommand kParent[] = { { kTaskOpWaitFrames, 0, nullptr }, { kTaskOpEnd, 0, nullptr } };
     port_fault_set_current(&runtime_.latch);
-    data_02159b44[0] = { kTaskOpWaitFrames, 10, nullptr };
-    data_02159b44[1] = { kTaskOpEnd, 0, nullptr };
-    data_0216a848[0] = { kTaskOpEnd, 0, nullptr };
+    startup_tables.data_02159b44[0] = { kTaskOpWaitFrames, 10, nullptr };
+    startup_tables.data_02159b44[1] = { kTaskOpEnd, 0, nullptr };
+    startup_tables.data_0216a848[0] = { kTaskOpEnd, 0, nullptr };
     TaskRecord* parent = Task_Create(kParent, 0);
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(func_0202d6a8(parent), 0);
     EXPECT_EQ(parent->pending_children, 1);
     ASSERT_NE(parent->first_child, nullptr);
-    EXPECT_EQ(parent->first_child->script_start, data_02159b44);
+    EXPECT_EQ(parent->first_child->script_start, startup_tables.data_02159b44);
     EXPECT_EQ(func_020fd934(parent), 0); // a script that ends at once leaves nothing to wait for
     EXPECT_EQ(parent->pending_children, 1);
-    std::fill(std::begin(data_02159b44), std::end(data_02159b44), TaskCommand {});
-    std::fill(std::begin(data_0216a848), std::end(data_0216a848), TaskCommand {});
+    std::fill(std::begin(startup_tables.data_02159b44), std::end(startup_tables.data_02159b44), TaskCommand {});
+    std::fill(std::begin(startup_tables.data_0216a848), std::end(startup_tables.data_0216a848), TaskCommand {});
 }
 
 TEST_F(StartupFunctionTest, FillRectWritesExactlyItsRectangle)
@@ -625,10 +625,10 @@ TEST_F(StartupFunctionTest, EventScriptInitResetsTheScriptStateAndTakesTheMainCh
         slot = { kSomeCommand, kSomeCommand, 1, 5 };
     for (const EventCommand*& queued : event_script.gEventScriptQueue)
         queued = kSomeCommand;
-    std::memset(gGameFlagsLow, 0xFF, sizeof(gGameFlagsLow));
+    std::memset(game_records.gGameFlagsLow, 0xFF, sizeof(game_records.gGameFlagsLow));
     event_script.gEventScriptKeys = 3;
     event_script.gEventScriptOwnsInput = 1;
-    data_02297774 = 1;
+    game_records.data_02297774 = 1;
     std::fill(std::begin(event_script.gEventTextMap), std::end(event_script.gEventTextMap), 0x2222);
     std::memset(event_script.data_022978e0, 0x44, sizeof(event_script.data_022978e0));
     event_script.data_027c024c = event_script.data_027c0240 = 5;
@@ -642,11 +642,11 @@ TEST_F(StartupFunctionTest, EventScriptInitResetsTheScriptStateAndTakesTheMainCh
     }
     for (const EventCommand* queued : event_script.gEventScriptQueue)
         EXPECT_EQ(queued, nullptr);
-    for (uint8_t flags : gGameFlagsLow)
+    for (uint8_t flags : game_records.gGameFlagsLow)
         EXPECT_EQ(flags, 0);
     EXPECT_EQ(event_script.gEventScriptKeys, 0);
     EXPECT_EQ(event_script.gEventScriptOwnsInput, 0);
-    EXPECT_EQ(data_02297774, 0u);
+    EXPECT_EQ(game_records.data_02297774, 0u);
     for (uint16_t entry : event_script.gEventTextMap)
         EXPECT_EQ(entry, 0);
     for (uint8_t offset : event_script.data_022978e0)
@@ -656,14 +656,15 @@ TEST_F(StartupFunctionTest, EventScriptInitResetsTheScriptStateAndTakesTheMainCh
     EXPECT_EQ(data_022977a4.unk_00, 256);
     EXPECT_EQ(data_022977a4.unk_04, 0x01000000u);
     EXPECT_EQ(data_022977a4.unk_08, 0u);
-    EXPECT_EQ(event_script.data_02297790, main_bg);
+    EXPECT_EQ(event_script.data_02297790, screen_contexts.main_bg);
 
-    // With the second screen's graphics current the base is not in the main background: it is not taken.
+    // With the second screen's screen_contexts.graphics current the base is not in the main background: it is not
+    // taken.
     event_script.data_02297790 = nullptr;
-    data_027c0280 = &secondary_graphics;
+    screen_contexts.data_027c0280 = &screen_contexts.secondary_graphics;
     EventScript_Init();
     EXPECT_EQ(event_script.data_02297790, nullptr);
-    data_027c0280 = &graphics;
+    screen_contexts.data_027c0280 = &screen_contexts.graphics;
 }
 
 } // namespace

@@ -62,9 +62,10 @@ TEST_F(UiDataTest, LoadsTextsAndGlyphs)
     EXPECT_EQ(Text_Get(builder.first_id(5)), nullptr) << "empty bank";
 
     for (uint32_t glyph = 0; glyph < kGlyphCount; ++glyph) {
-        EXPECT_EQ(Ov000_gGlyphWidths[glyph], builder.glyph_width_of(glyph)) << glyph;
-        ASSERT_EQ(Ov000_gGlyphPixels[glyph], native_ui::glyph_pixels[glyph]) << glyph;
-        EXPECT_EQ(std::memcmp(Ov000_gGlyphPixels[glyph], builder.glyph(glyph).data(), kGlyphBytes), 0) << glyph;
+        EXPECT_EQ(ui_glyphs.Ov000_gGlyphWidths[glyph], builder.glyph_width_of(glyph)) << glyph;
+        ASSERT_EQ(ui_glyphs.Ov000_gGlyphPixels[glyph], native_ui::ui_data.glyph_pixels[glyph]) << glyph;
+        EXPECT_EQ(std::memcmp(ui_glyphs.Ov000_gGlyphPixels[glyph], builder.glyph(glyph).data(), kGlyphBytes), 0)
+            << glyph;
     }
 }
 
@@ -104,13 +105,13 @@ TEST_F(UiDataTest, LoadsOnceAndTextGetLoadsOnFirstUse)
     kit::UiDataBuilder builder;
     ASSERT_TRUE(builder.write(folder));
     EXPECT_STREQ(Text_Get(builder.first_id(0)), "Fire") << "Text_Get loads the data itself";
-    const char* block = native_ui::strings;
+    const char* block = native_ui::ui_data.strings;
     ASSERT_NE(block, nullptr);
 
     ASSERT_TRUE(platform::remove_file(folder.native_path("ui_data.bin")));
     EXPECT_EQ(load_capturing(), 1);
     EXPECT_EQ(err, "") << "a loaded file is not opened again";
-    EXPECT_EQ(native_ui::strings, block);
+    EXPECT_EQ(native_ui::ui_data.strings, block);
 }
 
 TEST_F(UiDataTest, MissingFileGivesTheOpenerMessageOnly)
@@ -118,7 +119,7 @@ TEST_F(UiDataTest, MissingFileGivesTheOpenerMessageOnly)
     EXPECT_EQ(load_capturing(), 0);
     EXPECT_EQ(err.rfind("Native data: could not open ui_data.bin (KEST_DATA=", 0), 0u) << err;
     EXPECT_EQ(err.find("invalid font/text"), std::string::npos);
-    EXPECT_EQ(native_ui::strings, nullptr);
+    EXPECT_EQ(native_ui::ui_data.strings, nullptr);
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(Text_Get(0), nullptr);
@@ -133,7 +134,7 @@ TEST_F(UiDataTest, AcceptsTheLargestStringCount)
     ASSERT_TRUE(builder.write(folder));
     ASSERT_EQ(load_capturing(), 1) << err;
     EXPECT_STREQ(Text_Get(builder.first_id(0) + 1), "Wait");
-    EXPECT_STREQ(native_ui::entries[kUiMaxStrings - 1],
+    EXPECT_STREQ(native_ui::ui_data.entries[kUiMaxStrings - 1],
         kit::UiDataBuilder::unbanked_text(kUiMaxStrings - 1 - builder.first_index(47) - builder.bank_size(47)).c_str());
 }
 
@@ -215,30 +216,30 @@ class UiDamageTest : public UiDataTest, public ::testing::WithParamInterface<Dam
 TEST_P(UiDamageTest, IsRefusedWithTheOneMessageAndChangesNoTable)
 {
     // Tables filled with markers, as if an earlier state were in place.
-    for (UiTextBank& bank : native_ui::banks)
+    for (UiTextBank& bank : native_ui::ui_data.banks)
         bank = { 0xAAAAAAAA, 0xBBBBBBBB, 0xCCCCCCCC };
-    std::memset(native_ui::glyph_pixels, 0x5C, sizeof(native_ui::glyph_pixels));
-    std::memset(Ov000_gGlyphWidths, 0x7E, sizeof(Ov000_gGlyphWidths));
+    std::memset(native_ui::ui_data.glyph_pixels, 0x5C, sizeof(native_ui::ui_data.glyph_pixels));
+    std::memset(ui_glyphs.Ov000_gGlyphWidths, 0x7E, sizeof(ui_glyphs.Ov000_gGlyphWidths));
     static const char kMarker[] = "marker";
-    for (const char*& entry : native_ui::entries)
+    for (const char*& entry : native_ui::ui_data.entries)
         entry = kMarker;
 
     ASSERT_TRUE(folder.write_native("ui_data.bin", GetParam().make()));
     EXPECT_EQ(load_capturing(), 0);
     EXPECT_EQ(err, kInvalidLine);
 
-    EXPECT_EQ(native_ui::strings, nullptr);
-    for (const UiTextBank& bank : native_ui::banks) {
+    EXPECT_EQ(native_ui::ui_data.strings, nullptr);
+    for (const UiTextBank& bank : native_ui::ui_data.banks) {
         ASSERT_EQ(bank.first_id, 0xAAAAAAAAu);
         ASSERT_EQ(bank.first_index, 0xBBBBBBBBu);
         ASSERT_EQ(bank.count, 0xCCCCCCCCu);
     }
     for (uint32_t glyph = 0; glyph < kGlyphCount; ++glyph) {
-        ASSERT_EQ(native_ui::glyph_pixels[glyph][kGlyphBytes - 1], 0x5C);
-        ASSERT_EQ(Ov000_gGlyphWidths[glyph], 0x7E);
-        ASSERT_EQ(Ov000_gGlyphPixels[glyph], nullptr);
+        ASSERT_EQ(native_ui::ui_data.glyph_pixels[glyph][kGlyphBytes - 1], 0x5C);
+        ASSERT_EQ(ui_glyphs.Ov000_gGlyphWidths[glyph], 0x7E);
+        ASSERT_EQ(ui_glyphs.Ov000_gGlyphPixels[glyph], nullptr);
     }
-    for (const char* entry : native_ui::entries)
+    for (const char* entry : native_ui::ui_data.entries)
         ASSERT_EQ(entry, kMarker);
 }
 

@@ -1849,7 +1849,7 @@ uint16_t survival_game_battle_key()
     if (run.deployed_at == 0) {
         run.deployed_at = run.battle_frames;
         run.funds = state->players_ptr[1].funds;
-        run.run_co = data_022a7b80[kSurvivalRunCo];
+        run.run_co = game_records.data_022a7b80[kSurvivalRunCo];
         run.intro_at_deploy = port_survival_intro_active();
     }
     if (port_match_finished() != 0) {

@@ -35,7 +35,7 @@
 namespace human_battle_test {
 namespace {
 
-using program_state::lower_pixels;
+using program_state::program;
 
 using shelltest::world;
 
@@ -346,7 +346,7 @@ TEST_F(HumanBattle, WholeTurnByKeys)
     EXPECT_EQ(s.current_player, 2);
     EXPECT_EQ(s.day, 1);
     EXPECT_EQ(port_menu_active(), 0);
-    EXPECT_EQ(kit::golden_check("shell", "human_turn_end", lower_pixels, 256, 192), "");
+    EXPECT_EQ(kit::golden_check("shell", "human_turn_end", program.lower_pixels, 256, 192), "");
     // The attack's cutscene: drawn in place of the map from the poll of the fire confirmation (poll 121) for 219
     // frames (the zoom onto the fight, the scene, its fade-out and the zoom back), and a frame of its scene: each
     // half in its side's colours under the HUD, the tank's ten figures on the left, the four the foot unit keeps of

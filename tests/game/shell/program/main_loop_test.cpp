@@ -97,9 +97,9 @@ TEST_P(LaunchWipe, ShowsTwelveClosingAndTwelveOpeningFramesOnlyForDeferredCodes)
         EXPECT_EQ(first_battle_input(), 2u);
         EXPECT_THAT(world.effects, ElementsAre(0x10006));
     }
-    EXPECT_EQ(battle_wipe_open, kWipeLength);
-    EXPECT_EQ(battle_wipe_close, 0);
-    EXPECT_EQ(pending_versus_launch, 0);
+    EXPECT_EQ(program.battle_wipe_open, kWipeLength);
+    EXPECT_EQ(program.battle_wipe_close, 0);
+    EXPECT_EQ(program.pending_versus_launch, 0);
     EXPECT_EQ(main_loop_battle_launched(), 1);
 }
 
@@ -160,7 +160,7 @@ TEST_F(MainLoopTest, LatchedFaultEndsTheLoopAsAFailureAfterThatFrame)
     world.fault_poll = 3;
     EXPECT_EQ(main_loop_run(0), LoopEnd::Failure);
     EXPECT_EQ(world.polls, 3u);
-    EXPECT_EQ(main_runtime.latch.flag, 1u);
+    EXPECT_EQ(main_screen.main_runtime.latch.flag, 1u);
 }
 
 TEST_F(MainLoopTest, AFrontEndThatCannotDrawEndsTheLoopAndSaysWhyOnTheConsole)
@@ -205,7 +205,8 @@ TEST_F(MainLoopTest, FailedInitializationEndsTheLoopWithTheFaultText)
     testing::internal::CaptureStderr();
     EXPECT_EQ(main_loop_run(0), LoopEnd::Failure);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Battle initialization failed: no such map\n");
-    EXPECT_EQ(main_runtime.latch.shown, 1u); // the text is on the console already: the shut-down does not repeat it
+    EXPECT_EQ(main_screen.main_runtime.latch.shown,
+        1u); // the text is on the console already: the shut-down does not repeat it
     // The fault left `initialize` at once; the launch frame is the last one.
     EXPECT_EQ(world.polls, 14u);
 }
@@ -298,14 +299,14 @@ TEST_F(MainLoopTest, UpperScreenOfATwoFrontBattleSwallowsKeysUntilReleased)
 {
     world.dual = 0;
     world.two_front_active = 1;
-    linked_display[1] = 0;
+    program.linked_display[1] = 0;
     world.showing_upper = 1;
     EXPECT_EQ(qv_battle_visible_input(0, kKeyA), 0);
-    EXPECT_EQ(linked_display[1], 1);
+    EXPECT_EQ(program.linked_display[1], 1);
     world.showing_upper = 0;
     EXPECT_EQ(qv_battle_visible_input(0, kKeyA), 0);
     EXPECT_EQ(qv_battle_visible_input(0, 0), 0);
-    EXPECT_EQ(linked_display[1], 0);
+    EXPECT_EQ(program.linked_display[1], 0);
     EXPECT_EQ(qv_battle_visible_input(0, kKeyA), kKeyA);
     // The front end and the two-screen window always pass the keys.
     world.showing_upper = 1;

@@ -209,13 +209,13 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
 
 TEST(ProgramResets, ClearTheModulesOfEveryLayer)
 {
-    battle_wipe_close = 5;
+    program.battle_wipe_close = 5;
     powers_state.data_022a72c8[2][3] = 9;
-    gRngState = 0x1234;
+    hw_rng.gRngState = 0x1234;
     port_reset_modules();
-    EXPECT_EQ(battle_wipe_close, 0);
+    EXPECT_EQ(program.battle_wipe_close, 0);
     EXPECT_EQ(powers_state.data_022a72c8[2][3], 0);
-    EXPECT_EQ(gRngState, 0u);
+    EXPECT_EQ(hw_rng.gRngState, 0u);
 }
 
 } // namespace

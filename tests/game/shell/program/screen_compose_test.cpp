@@ -98,7 +98,7 @@ protected:
     void SetUp() override
     {
         ScriptedLoopTest::SetUp();
-        std::fill(lower_pixels, lower_pixels + kScreenPixelCount, kDrawn);
+        std::fill(program.lower_pixels, program.lower_pixels + kScreenPixelCount, kDrawn);
     }
 
     const shelltest::Presented& only_frame()
@@ -121,7 +121,7 @@ TEST_F(PresentFrameTest, FrontEndWithoutWipeShowsBothScreensAsDrawn)
 
 TEST_F(PresentFrameTest, FrontEndClosingWipeCoversBothScreensWithTwoScreens)
 {
-    battle_wipe_close = 270;
+    program.battle_wipe_close = 270;
     EXPECT_EQ(present_frame(1), 0);
     const shelltest::Presented& frame = only_frame();
     EXPECT_EQ(frame.upper[0], kBlack);
@@ -130,13 +130,13 @@ TEST_F(PresentFrameTest, FrontEndClosingWipeCoversBothScreensWithTwoScreens)
     EXPECT_EQ(frame.lower[3], kBlack);
     EXPECT_EQ(frame.lower[1], kDrawn);
     // The front end's counter is advanced by the loop, not here.
-    EXPECT_EQ(battle_wipe_close, 270);
+    EXPECT_EQ(program.battle_wipe_close, 270);
 }
 
 TEST_F(PresentFrameTest, SingleScreenShowingTheLowerScreenDrawsNoUpperScreen)
 {
     world.dual = 0;
-    battle_wipe_close = 352;
+    program.battle_wipe_close = 352;
     EXPECT_EQ(present_frame(1), 0);
     const shelltest::Presented& frame = only_frame();
     EXPECT_FALSE(frame.upper_given);
@@ -147,9 +147,9 @@ TEST_F(PresentFrameTest, SingleScreenShowingTheLowerScreenDrawsNoUpperScreen)
 // In two-screen mode the opening wipe is drawn on both screens but advances once per frame.
 TEST_F(PresentFrameTest, OpeningWipeAdvancesOncePerBattleFrame)
 {
-    battle_wipe_open = 0;
+    program.battle_wipe_open = 0;
     EXPECT_EQ(present_frame(0), 0);
-    EXPECT_EQ(battle_wipe_open, 30);
+    EXPECT_EQ(program.battle_wipe_open, 30);
     const shelltest::Presented& frame = only_frame();
     for (int corner = 0; corner < 4; ++corner) {
         EXPECT_EQ(frame.lower[corner], kBlack);
@@ -157,15 +157,15 @@ TEST_F(PresentFrameTest, OpeningWipeAdvancesOncePerBattleFrame)
     }
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(present_frame(0), 0);
-    EXPECT_EQ(battle_wipe_open, kWipeLength);
+    EXPECT_EQ(program.battle_wipe_open, kWipeLength);
 }
 
 TEST_F(PresentFrameTest, SingleScreenBattleWipeAdvancesOnceToo)
 {
     world.dual = 0;
-    battle_wipe_open = 330;
+    program.battle_wipe_open = 330;
     EXPECT_EQ(present_frame(0), 0);
-    EXPECT_EQ(battle_wipe_open, kWipeLength);
+    EXPECT_EQ(program.battle_wipe_open, kWipeLength);
     EXPECT_FALSE(only_frame().upper_given);
 }
 
@@ -173,9 +173,9 @@ TEST_F(PresentFrameTest, SingleScreenBattleWipeAdvancesOnceToo)
 TEST_F(PresentFrameTest, WarRoomPickerDrawsNoWipe)
 {
     world.war_picker_active = 1;
-    battle_wipe_open = 0;
+    program.battle_wipe_open = 0;
     EXPECT_EQ(present_frame(0), 0);
-    EXPECT_EQ(battle_wipe_open, 0);
+    EXPECT_EQ(program.battle_wipe_open, 0);
     const shelltest::Presented& frame = only_frame();
     EXPECT_EQ(frame.lower[1], kDrawn);
     EXPECT_EQ(frame.upper[1], shelltest::kFrontUpper);
@@ -199,8 +199,8 @@ TEST_F(PresentFrameTest, ChangeOfTheActiveFrontReturnsToTheLowerScreenAndHoldsKe
     world.two_front_current = 0;
     EXPECT_EQ(present_frame(0), 0);
     EXPECT_EQ(world.show_bottom_calls, 1);
-    EXPECT_EQ(linked_display[0], 0);
-    EXPECT_EQ(linked_display[1], 1);
+    EXPECT_EQ(program.linked_display[0], 0);
+    EXPECT_EQ(program.linked_display[1], 1);
     EXPECT_EQ(qv_battle_visible_input(0, kKeyA), 0);
     EXPECT_EQ(qv_battle_visible_input(0, 0), 0);
     EXPECT_EQ(present_frame(0), 0);
@@ -208,12 +208,12 @@ TEST_F(PresentFrameTest, ChangeOfTheActiveFrontReturnsToTheLowerScreenAndHoldsKe
     world.two_front_current = 1;
     EXPECT_EQ(present_frame(0), 0);
     EXPECT_EQ(world.show_bottom_calls, 2);
-    EXPECT_EQ(linked_display[1], 1);
+    EXPECT_EQ(program.linked_display[1], 1);
     // Leaving the two-front battle forgets the front and returns to the lower screen once more.
     world.two_front_active = 0;
     EXPECT_EQ(present_frame(0), 0);
     EXPECT_EQ(world.show_bottom_calls, 3);
-    EXPECT_EQ(linked_display[0], -1);
+    EXPECT_EQ(program.linked_display[0], -1);
 }
 
 // Upper and lower screens of distinct pixels: upper (x, y) = x << 16 | y << 8 | 1, lower the same with 2.
@@ -221,8 +221,8 @@ void fill_pictures()
 {
     for (uint32_t y = 0; y < 192; ++y) {
         for (uint32_t x = 0; x < 256; ++x) {
-            upper_pixels[y * 256 + x] = 0xFF000000u | x << 16 | y << 8 | 1;
-            lower_pixels[y * 256 + x] = 0xFF000000u | x << 16 | y << 8 | 2;
+            program.upper_pixels[y * 256 + x] = 0xFF000000u | x << 16 | y << 8 | 1;
+            program.lower_pixels[y * 256 + x] = 0xFF000000u | x << 16 | y << 8 | 2;
         }
     }
 }
@@ -266,9 +266,9 @@ TEST_P(DumpFrame, WritesTheShownScreensAsP6)
     dump_frame(path.c_str());
     std::vector<const uint32_t*> screens;
     if (c.dual != 0)
-        screens = { upper_pixels, lower_pixels };
+        screens = { program.upper_pixels, program.lower_pixels };
     else
-        screens = { c.showing_upper != 0 ? upper_pixels : lower_pixels };
+        screens = { c.showing_upper != 0 ? program.upper_pixels : program.lower_pixels };
     kit::Bytes written = kit::read_file(path);
     kit::Bytes want = expected_dump(screens);
     ASSERT_EQ(written.size(), want.size());

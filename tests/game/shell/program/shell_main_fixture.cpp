@@ -87,8 +87,8 @@ ProgramServices scripted_services()
     s.port.port_sdl_present = [](const uint32_t* lower) {
         Presented frame {};
         frame.poll = world.polls;
-        frame.wipe_close = battle_wipe_close;
-        frame.wipe_open = battle_wipe_open;
+        frame.wipe_close = program.battle_wipe_close;
+        frame.wipe_open = program.battle_wipe_open;
         corners(lower, frame.lower);
         frame.upper_given = world.upper_this_frame;
         if (frame.upper_given)
@@ -102,7 +102,7 @@ ProgramServices scripted_services()
     s.port.port_sdl_show_bottom = [] { ++world.show_bottom_calls; };
     s.port.port_sdl_showing_upper = [] { return world.showing_upper; };
     s.port.port_sdl_visible_pixels = [](const uint32_t* lower) {
-        return world.dual == 0 && world.showing_upper != 0 ? static_cast<const uint32_t*>(upper_pixels) : lower;
+        return world.dual == 0 && world.showing_upper != 0 ? static_cast<const uint32_t*>(program.upper_pixels) : lower;
     };
     s.port.port_sdl_intro_steps = [](int) { return 1u; };
     s.port.port_sdl_poll = [](uint16_t* keys) {
@@ -210,7 +210,7 @@ void ScriptedLoopTest::SetUp()
     reset_world();
     ProgramServices services = scripted_services();
     program_services_install(&services);
-    port_task_init(&main_runtime);
+    port_task_init(&main_screen.main_runtime);
     port_event_prepare();
 }
 

@@ -1038,7 +1038,7 @@ int begin_and_record()
     seen.active = port_two_front_active();
     seen.shown = port_two_front_current();
     for (uint32_t f = 0; f < 2; ++f) {
-        const BattleState& state = *data_027c0288[0]->battle[f];
+        const BattleState& state = *screen_contexts.data_027c0288[0]->battle[f];
         seen.fronts[f] = FrontSeen { state.map_header_ptr->map_id, state.rules.linked_map_id, state.rules.two_front,
             state.day, state.current_player, state.players_ptr[1].controller, state.players_ptr[2].controller,
             victory_state.matches[f].enabled };
@@ -1065,7 +1065,7 @@ TEST_F(ScriptedRun, TwoFrontDirectBattlePreparesBothFronts)
     services.rules.port_two_front_other_open = game.port_two_front_other_open;
     services.rules.port_two_front_resolve = game.port_two_front_resolve;
     program_services_install(&services);
-    two_front_smoke = 1;
+    program.two_front_smoke = 1;
     world.keys.assign(3, 0);
 
     Output output = run({ "--battle" });

@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         port_reset_modules();
-        secondary_screen = ScreenContext {};
+        screen_contexts.secondary_screen = ScreenContext {};
     }
     // Both contexts paired, both fronts bound to the stand-in records, both graphics contexts prepared.
     void prepare()
@@ -51,8 +51,8 @@ TEST_F(ScreenContextTest, PairPrepareTakesTheCurrentContextAndTheSecondScreen)
 {
     set_current_front(1);
     EXPECT_EQ(port_screen_pair_prepare(), &runtime_->context);
-    EXPECT_EQ(data_027c0288[0], &runtime_->context);
-    EXPECT_EQ(data_027c0288[1], &secondary_screen);
+    EXPECT_EQ(screen_contexts.data_027c0288[0], &runtime_->context);
+    EXPECT_EQ(screen_contexts.data_027c0288[1], &screen_contexts.secondary_screen);
     EXPECT_EQ(current_context(), &runtime_->context); // the current context and front stay
     EXPECT_EQ(current_front(), 1u);
     EXPECT_EQ(runtime_->latch.flag, 0u);
@@ -65,8 +65,8 @@ TEST_F(ScreenContextTest, PairPrepareWithoutARuntimeFaultsAndChangesNothing)
     port_fault_set_current(&latch);
     EXPECT_EQ(port_screen_pair_prepare(), nullptr);
     EXPECT_STREQ(latch.text, "screen contexts prepared without a task runtime");
-    EXPECT_EQ(data_027c0288[0], nullptr);
-    EXPECT_EQ(data_027c0288[1], nullptr);
+    EXPECT_EQ(screen_contexts.data_027c0288[0], nullptr);
+    EXPECT_EQ(screen_contexts.data_027c0288[1], nullptr);
 }
 
 struct SlotCase {
@@ -82,7 +82,7 @@ TEST_P(FrontBindTest, SecondaryScreenHoldsTheFrontsCrossed)
 {
     prepare();
     const SlotCase& c = GetParam();
-    const ScreenContext& context = c.secondary ? secondary_screen : runtime_->context;
+    const ScreenContext& context = c.secondary ? screen_contexts.secondary_screen : runtime_->context;
     EXPECT_EQ(context.battle[c.slot], token_battle(c.front));
     EXPECT_EQ(context.weather[c.slot], token_weather(c.front));
 }
@@ -94,18 +94,18 @@ INSTANTIATE_TEST_SUITE_P(Slots, FrontBindTest,
 
 TEST_F(ScreenContextTest, GraphicsPrepareClearsBothContextsAndMakesTheMainOneCurrent)
 {
-    graphics.effect = 9;
-    graphics.background = nullptr;
-    secondary_graphics.windows[1].right = 200;
-    data_027c0280 = &secondary_graphics;
+    screen_contexts.graphics.effect = 9;
+    screen_contexts.graphics.background = nullptr;
+    screen_contexts.secondary_graphics.windows[1].right = 200;
+    screen_contexts.data_027c0280 = &screen_contexts.secondary_graphics;
     port_screen_graphics_prepare();
-    EXPECT_EQ(data_027c0280, &graphics);
-    EXPECT_EQ(graphics.background, main_bg);
-    EXPECT_EQ(graphics.palette, palette);
-    EXPECT_EQ(graphics.effect, 0);
-    EXPECT_EQ(secondary_graphics.background, sub_bg);
-    EXPECT_EQ(secondary_graphics.palette, sub_palette);
-    EXPECT_EQ(secondary_graphics.windows[1].right, 0);
+    EXPECT_EQ(screen_contexts.data_027c0280, &screen_contexts.graphics);
+    EXPECT_EQ(screen_contexts.graphics.background, screen_contexts.main_bg);
+    EXPECT_EQ(screen_contexts.graphics.palette, screen_contexts.palette);
+    EXPECT_EQ(screen_contexts.graphics.effect, 0);
+    EXPECT_EQ(screen_contexts.secondary_graphics.background, screen_contexts.sub_bg);
+    EXPECT_EQ(screen_contexts.secondary_graphics.palette, screen_contexts.sub_palette);
+    EXPECT_EQ(screen_contexts.secondary_graphics.windows[1].right, 0);
 }
 
 struct GfxCase {
@@ -121,9 +121,9 @@ TEST_P(GfxForScreenTest, MapsContextsAndGraphicsRecords)
 {
     prepare();
     const GfxCase& c = GetParam();
-    data_027c0280 = nullptr;
+    screen_contexts.data_027c0280 = nullptr;
     EXPECT_EQ(Screen_SetCurrentGfx(c.screen()), c.want);
-    EXPECT_EQ(data_027c0280, c.want);
+    EXPECT_EQ(screen_contexts.data_027c0280, c.want);
     if (c.faults)
         EXPECT_STREQ(runtime_->latch.text, "unregistered native screen");
     else
@@ -132,28 +132,31 @@ TEST_P(GfxForScreenTest, MapsContextsAndGraphicsRecords)
 
 INSTANTIATE_TEST_SUITE_P(Screens, GfxForScreenTest,
     ::testing::Values(
-        GfxCase { "MainContext", [] { return static_cast<const void*>(data_027c0288[0]); }, &graphics, false },
-        GfxCase { "Graphics", [] { return static_cast<const void*>(&graphics); }, &graphics, false },
-        GfxCase { "SecondaryContext", [] { return static_cast<const void*>(&secondary_screen); }, &secondary_graphics,
-            false },
-        GfxCase { "SecondaryGraphics", [] { return static_cast<const void*>(&secondary_graphics); },
-            &secondary_graphics, false },
-        GfxCase { "Unknown", [] { return static_cast<const void*>(token_battle(0)); }, &graphics, true },
-        GfxCase { "Null", [] { return static_cast<const void*>(nullptr); }, &graphics, true }),
+        GfxCase { "MainContext", [] { return static_cast<const void*>(screen_contexts.data_027c0288[0]); },
+            &screen_contexts.graphics, false },
+        GfxCase { "Graphics", [] { return static_cast<const void*>(&screen_contexts.graphics); },
+            &screen_contexts.graphics, false },
+        GfxCase { "SecondaryContext", [] { return static_cast<const void*>(&screen_contexts.secondary_screen); },
+            &screen_contexts.secondary_graphics, false },
+        GfxCase { "SecondaryGraphics", [] { return static_cast<const void*>(&screen_contexts.secondary_graphics); },
+            &screen_contexts.secondary_graphics, false },
+        GfxCase {
+            "Unknown", [] { return static_cast<const void*>(token_battle(0)); }, &screen_contexts.graphics, true },
+        GfxCase { "Null", [] { return static_cast<const void*>(nullptr); }, &screen_contexts.graphics, true }),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(ScreenContextTest, SwitchingToTheOtherFrontAndBack)
 {
     prepare();
     ScreenContext* saved_context = current_context();
-    GraphicsContext* saved_gfx = data_027c0280;
-    Screen_SetCurrentBoth(data_027c0288[1]);
-    EXPECT_EQ(current_context(), &secondary_screen);
-    EXPECT_EQ(data_027c0280, &secondary_graphics);
+    GraphicsContext* saved_gfx = screen_contexts.data_027c0280;
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[1]);
+    EXPECT_EQ(current_context(), &screen_contexts.secondary_screen);
+    EXPECT_EQ(screen_contexts.data_027c0280, &screen_contexts.secondary_graphics);
     // Front 0 of the second screen is front 1's record.
     EXPECT_EQ(current_context()->battle[current_front()], token_battle(1));
     Screen_SetCurrent(saved_context);
-    data_027c0280 = saved_gfx;
+    screen_contexts.data_027c0280 = saved_gfx;
     EXPECT_EQ(current_context()->battle[current_front()], token_battle(0));
 
     set_current_front(1);
@@ -190,25 +193,25 @@ INSTANTIATE_TEST_SUITE_P(Fronts, CurrentFrontTest,
 // starts from cleared memories, whatever it leaves unwritten.
 TEST_F(ScreenContextTest, TheResetClearsTheBackgroundMemoriesAndPalettes)
 {
-    main_bg[0] = 0xEE;
-    main_bg[kBackgroundMemorySize - 1] = 0xEE;
-    sub_bg[4096] = 0x11;
-    palette[0] = 0x22;
-    sub_palette[kBackgroundPaletteSize - 1] = 0x33;
+    screen_contexts.main_bg[0] = 0xEE;
+    screen_contexts.main_bg[kBackgroundMemorySize - 1] = 0xEE;
+    screen_contexts.sub_bg[4096] = 0x11;
+    screen_contexts.palette[0] = 0x22;
+    screen_contexts.sub_palette[kBackgroundPaletteSize - 1] = 0x33;
     port_reset_modules_keeping_data();
-    EXPECT_EQ(main_bg[0], 0);
-    EXPECT_EQ(main_bg[kBackgroundMemorySize - 1], 0);
-    EXPECT_EQ(sub_bg[4096], 0);
-    EXPECT_EQ(palette[0], 0);
-    EXPECT_EQ(sub_palette[kBackgroundPaletteSize - 1], 0);
+    EXPECT_EQ(screen_contexts.main_bg[0], 0);
+    EXPECT_EQ(screen_contexts.main_bg[kBackgroundMemorySize - 1], 0);
+    EXPECT_EQ(screen_contexts.sub_bg[4096], 0);
+    EXPECT_EQ(screen_contexts.palette[0], 0);
+    EXPECT_EQ(screen_contexts.sub_palette[kBackgroundPaletteSize - 1], 0);
 }
 
 TEST_F(ScreenContextTest, MainBackgroundBounds)
 {
-    EXPECT_EQ(PortNative_IsMainBg(main_bg), 1);
-    EXPECT_EQ(PortNative_IsMainBg(main_bg + kBackgroundMemorySize - 1), 1);
-    EXPECT_EQ(PortNative_IsMainBg(main_bg + kBackgroundMemorySize), 0);
-    EXPECT_EQ(PortNative_IsMainBg(sub_bg), 0);
+    EXPECT_EQ(PortNative_IsMainBg(screen_contexts.main_bg), 1);
+    EXPECT_EQ(PortNative_IsMainBg(screen_contexts.main_bg + kBackgroundMemorySize - 1), 1);
+    EXPECT_EQ(PortNative_IsMainBg(screen_contexts.main_bg + kBackgroundMemorySize), 0);
+    EXPECT_EQ(PortNative_IsMainBg(screen_contexts.sub_bg), 0);
     EXPECT_EQ(PortNative_IsMainBg(nullptr), 0);
 }
 

@@ -88,7 +88,7 @@ TEST_F(TaskRuntimeTest, InitClearsTheRecordWiresTheTaskSlotsAndMakesItCurrent)
     EXPECT_EQ(current_context(), &runtime_->context);
     EXPECT_EQ(port_task_current(), runtime_.get());
     EXPECT_EQ(port_fault_current(), &runtime_->latch);
-    EXPECT_EQ(gTaskSystemReady, 1u);
+    EXPECT_EQ(task_system.gTaskSystemReady, 1u);
 }
 
 // Steps of port_task_start: each records 1, may fault, and records 2 afterwards.
@@ -276,7 +276,7 @@ TEST_F(TaskRuntimeTest, BindReplacesAHandler)
     EXPECT_EQ(runtime_->latch.flag, 0u);
     EXPECT_EQ(port_task_active(runtime_.get()), 0u);
     port_task_init(runtime_.get());
-    EXPECT_EQ(gTaskCommands[16], unsupported);
+    EXPECT_EQ(task_system.gTaskCommands[16], unsupported);
 }
 
 struct BindCase {
@@ -291,7 +291,7 @@ TEST_P(BadBindingTest, FaultsInvalidNativeTaskBinding)
     TaskHandler fn = GetParam().with_function ? replacement_handler : nullptr;
     EXPECT_EQ(port_task_bind(GetParam().opcode, fn), 0);
     EXPECT_STREQ(runtime_->latch.text, "invalid native task binding");
-    for (TaskHandler handler : gTaskCommands)
+    for (TaskHandler handler : task_system.gTaskCommands)
         EXPECT_NE(handler, replacement_handler);
 }
 

@@ -300,7 +300,7 @@ TEST_F(TaskSystemTest, OnlyTheAssignedOpcodesHaveHandlers)
     for (uint16_t opcode = 0; opcode < kTaskOpcodeCount; ++opcode) {
         SCOPED_TRACE(opcode);
         bool is_assigned = std::find(assigned.begin(), assigned.end(), opcode) != assigned.end();
-        EXPECT_EQ(gTaskCommands[opcode] != unsupported, is_assigned);
+        EXPECT_EQ(task_system.gTaskCommands[opcode] != unsupported, is_assigned);
     }
 }
 
@@ -587,10 +587,10 @@ TEST_F(TaskSystemTest, DestroyCallbackCommandAndEndOpcodes)
 TEST_F(TaskSystemTest, ListZeroDoesNotRunBeforeTheSystemIsReady)
 {
     Task_Create(looping_later(1), 0);
-    gTaskSystemReady = 0;
+    task_system.gTaskSystemReady = 0;
     run_list(0);
     EXPECT_TRUE(trace.empty());
-    gTaskSystemReady = 1;
+    task_system.gTaskSystemReady = 1;
     run_list(0);
     EXPECT_EQ(trace, std::vector<int> { 1 });
 }

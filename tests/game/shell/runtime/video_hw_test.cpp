@@ -80,9 +80,9 @@ TEST_P(VramBankTest, WritesTheControlBytesAndFreeMask)
     for (const Step& step : GetParam().steps)
         step.assign(step.mask);
     Controls got;
-    std::memcpy(got.data(), port_vram_controls, got.size());
+    std::memcpy(got.data(), video_hw.port_vram_controls, got.size());
     EXPECT_EQ(got, GetParam().controls);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskFree], GetParam().free_mask);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskFree], GetParam().free_mask);
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, VramBankTest, ::testing::ValuesIn(kBankCases), CaseName<BankCase>);
@@ -90,52 +90,52 @@ INSTANTIATE_TEST_SUITE_P(Banks, VramBankTest, ::testing::ValuesIn(kBankCases), C
 TEST(VramBanks, StandardLayoutRecordsEachPurposeAndItsControlBits)
 {
     port_video_reset();
-    port_vram_controls[7] = 0x5A; // not a bank
-    port_3d_control = 0x3000;
+    video_hw.port_vram_controls[7] = 0x5A; // not a bank
+    video_hw.port_3d_control = 0x3000;
     func_0202f94c();
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskTex], A);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskBg], B);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskSubBg], C);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskSubObj], D);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskObj], E);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskTexPltt], F);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskBgExtPltt], G);
-    EXPECT_EQ(gGxVramBankMasks[kVramMaskSubBgExtPltt], H);
-    EXPECT_EQ(port_3d_control, 0x0001);
-    EXPECT_EQ(port_display_control[0], kDisplayBgExtPltt);
-    EXPECT_EQ(port_display_control[1], kDisplayBgExtPltt);
-    EXPECT_EQ(port_vram_controls[7], 0x5A);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskTex], A);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskBg], B);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskSubBg], C);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskSubObj], D);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskObj], E);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskTexPltt], F);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskBgExtPltt], G);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskSubBgExtPltt], H);
+    EXPECT_EQ(video_hw.port_3d_control, 0x0001);
+    EXPECT_EQ(video_hw.port_display_control[0], kDisplayBgExtPltt);
+    EXPECT_EQ(video_hw.port_display_control[1], kDisplayBgExtPltt);
+    EXPECT_EQ(video_hw.port_vram_controls[7], 0x5A);
 
     Vram_ClearAllBankControl();
     for (uint32_t slot = 0; slot < kVramMaskCount; ++slot)
-        EXPECT_EQ(gGxVramBankMasks[slot], 0) << slot;
+        EXPECT_EQ(video_hw.gGxVramBankMasks[slot], 0) << slot;
     for (uint32_t index = 0; index < kVramControlCount; ++index)
-        EXPECT_EQ(port_vram_controls[index], index == 7 ? 0x5A : 0) << index;
+        EXPECT_EQ(video_hw.port_vram_controls[index], index == 7 ? 0x5A : 0) << index;
     port_video_reset();
 }
 
 TEST(VramBanks, TextureAndExtendedPaletteAssignmentsSetAndClearTheirControlBits)
 {
     port_video_reset();
-    port_3d_control = 0xFFFE;
+    video_hw.port_3d_control = 0xFFFE;
     GX_SetBankForTex(E); // no control byte, but a non-zero mask
-    EXPECT_EQ(port_3d_control, 0xCFFF);
+    EXPECT_EQ(video_hw.port_3d_control, 0xCFFF);
     GX_SetBankForTex(0);
-    EXPECT_EQ(port_3d_control, 0xCFFE);
+    EXPECT_EQ(video_hw.port_3d_control, 0xCFFE);
 
-    port_display_control[0] = 0x12;
+    video_hw.port_display_control[0] = 0x12;
     GX_SetBankForBGExtPltt(E | G); // not a known combination: the bit stays
-    EXPECT_EQ(port_display_control[0], 0x12u);
+    EXPECT_EQ(video_hw.port_display_control[0], 0x12u);
     GX_SetBankForBGExtPltt(E);
-    EXPECT_EQ(port_display_control[0], 0x12u | kDisplayBgExtPltt);
+    EXPECT_EQ(video_hw.port_display_control[0], 0x12u | kDisplayBgExtPltt);
     GX_SetBankForBGExtPltt(0);
-    EXPECT_EQ(port_display_control[0], 0x12u);
-    EXPECT_EQ(port_vram_controls[4], 0x80); // E freed again
+    EXPECT_EQ(video_hw.port_display_control[0], 0x12u);
+    EXPECT_EQ(video_hw.port_vram_controls[4], 0x80); // E freed again
 
     GX_SetBankForSubBGExtPltt(H);
-    EXPECT_EQ(port_display_control[1], kDisplayBgExtPltt);
+    EXPECT_EQ(video_hw.port_display_control[1], kDisplayBgExtPltt);
     GX_SetBankForSubBGExtPltt(0);
-    EXPECT_EQ(port_display_control[1], 0u);
+    EXPECT_EQ(video_hw.port_display_control[1], 0u);
     port_video_reset();
 }
 
@@ -169,14 +169,14 @@ protected:
 TEST_F(ScreenEffectTest, InitHidesBothScreensSelectsTheCurrentOneAndClearsTheEffectByte)
 {
     data_0216e2b0 = ScreenEffectState { 0x00, 0x23, 0x1234 };
-    graphics.effect = 7;
+    screen_contexts.graphics.effect = 7;
     Screens_InitEffectState();
     EXPECT_EQ(data_0216e2b0.hidden, 0x11);
     EXPECT_EQ(func_02007748(), 1u);
     EXPECT_EQ(func_02007730(), 1u);
     EXPECT_EQ(ScreenEffect_GetScreens(), 0u);
     EXPECT_EQ(data_0216e2b0.screens, 0x20); // the high nibble stays
-    EXPECT_EQ(graphics.effect, 0);
+    EXPECT_EQ(screen_contexts.graphics.effect, 0);
 }
 
 struct HideCase {
@@ -218,35 +218,35 @@ TEST_F(ScreenEffectTest, BeginHideWithBothScreensHiddenDestroysItsTask)
 TEST_F(ScreenEffectTest, WindowHelpersWriteTheRectanglesOfTheCurrentGraphicsContext)
 {
     Screen_EnableEmptyWindows();
-    for (uint8_t layer : graphics.layer_windows)
+    for (uint8_t layer : screen_contexts.graphics.layer_windows)
         EXPECT_EQ(layer, 0x04);
-    EXPECT_EQ(graphics.object_windows, 0x04);
-    EXPECT_EQ(graphics.window_enable, 0x03);
-    EXPECT_EQ(graphics.windows[1].left, 255);
-    EXPECT_EQ(graphics.windows[1].right, 1);
-    EXPECT_EQ(graphics.windows[1].bottom, 0);
+    EXPECT_EQ(screen_contexts.graphics.object_windows, 0x04);
+    EXPECT_EQ(screen_contexts.graphics.window_enable, 0x03);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].left, 255);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].right, 1);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].bottom, 0);
     EXPECT_EQ(data_0216e2b0.window_state, 0);
 
     Screen_ResetWindowRects();
-    EXPECT_EQ(graphics.windows[0].right, 255);
-    EXPECT_EQ(graphics.windows[0].bottom, 192);
-    EXPECT_EQ(graphics.windows[1].left, 255);
-    EXPECT_EQ(graphics.windows[1].bottom, 192);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].right, 255);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].bottom, 192);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].left, 255);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].bottom, 192);
     EXPECT_EQ(data_0216e2b0.window_state, 0xC000);
 
     ScreenWipe_SetTopLeftBottomRightWindows(40, 30);
-    EXPECT_EQ(graphics.windows[0].left, 0);
-    EXPECT_EQ(graphics.windows[0].right, 40);
-    EXPECT_EQ(graphics.windows[0].top, 0);
-    EXPECT_EQ(graphics.windows[0].bottom, 30);
-    EXPECT_EQ(graphics.windows[1].left, 216);
-    EXPECT_EQ(graphics.windows[1].right, 0);
-    EXPECT_EQ(graphics.windows[1].top, 162);
-    EXPECT_EQ(graphics.windows[1].bottom, 192);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].left, 0);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].right, 40);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].top, 0);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].bottom, 30);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].left, 216);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].right, 0);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].top, 162);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].bottom, 192);
     ScreenWipe_SetTopLeftBottomRightWindows(0, 0); // 256 - 0 and 192 - 0 as bytes
-    EXPECT_EQ(graphics.windows[1].left, 0);
-    EXPECT_EQ(graphics.windows[1].top, 192);
-    EXPECT_EQ(secondary_graphics.window_enable, 0); // the other context is left alone
+    EXPECT_EQ(screen_contexts.graphics.windows[1].left, 0);
+    EXPECT_EQ(screen_contexts.graphics.windows[1].top, 192);
+    EXPECT_EQ(screen_contexts.secondary_graphics.window_enable, 0); // the other context is left alone
 }
 
 struct WipeCase {
@@ -273,8 +273,8 @@ TEST_P(CornerWipeTest, GrowsTheCornersUntilTheWholeScreenIsCovered)
     uint16_t step = 0;
     std::memcpy(&step, task_->user + kWipeStepUserOffset, sizeof(step));
     EXPECT_EQ(step, 1);
-    EXPECT_EQ(data_0216e2a8, 0);
-    for (GraphicsContext* gfx : { &graphics, &secondary_graphics }) {
+    EXPECT_EQ(video_hw.data_0216e2a8, 0);
+    for (GraphicsContext* gfx : { &screen_contexts.graphics, &screen_contexts.secondary_graphics }) {
         EXPECT_EQ(gfx->window_enable, 0x03);
         EXPECT_EQ(gfx->windows[0].right, 0);
         EXPECT_EQ(gfx->windows[1].left, 0);
@@ -288,14 +288,14 @@ TEST_P(CornerWipeTest, GrowsTheCornersUntilTheWholeScreenIsCovered)
         int done = ScreenWipe_GrowCornersUpdate(task_);
         ++updates;
         progress = std::min<uint32_t>(progress + c.step, kCornerWipeLength);
-        EXPECT_EQ(data_0216e2a8, progress);
+        EXPECT_EQ(video_hw.data_0216e2a8, progress);
         EXPECT_EQ(done, progress == kCornerWipeLength ? 1 : 0);
         if (progress < kCornerWipeLength) {
             int32_t w = Math_Ease(c.mode, 0, 256, static_cast<int32_t>(progress), kCornerWipeLength);
             int32_t h = Math_Ease(c.mode, 0, 192, static_cast<int32_t>(progress), kCornerWipeLength);
             if (w == 256) // a full width does not fit the window byte (eased wipes reach it early)
                 w = 255;
-            for (GraphicsContext* gfx : { &graphics, &secondary_graphics }) {
+            for (GraphicsContext* gfx : { &screen_contexts.graphics, &screen_contexts.secondary_graphics }) {
                 ASSERT_EQ(gfx->windows[0].right, static_cast<uint8_t>(w)) << updates;
                 ASSERT_EQ(gfx->windows[0].bottom, static_cast<uint8_t>(h)) << updates;
                 ASSERT_EQ(gfx->windows[1].left, static_cast<uint8_t>(256 - w)) << updates;
@@ -304,7 +304,7 @@ TEST_P(CornerWipeTest, GrowsTheCornersUntilTheWholeScreenIsCovered)
         }
     }
     EXPECT_EQ(updates, c.updates);
-    for (GraphicsContext* gfx : { &graphics, &secondary_graphics }) {
+    for (GraphicsContext* gfx : { &screen_contexts.graphics, &screen_contexts.secondary_graphics }) {
         EXPECT_EQ(gfx->windows[0].right, 255);
         EXPECT_EQ(gfx->windows[0].bottom, 192);
         EXPECT_EQ(gfx->windows[1].left, 255);
@@ -317,27 +317,27 @@ INSTANTIATE_TEST_SUITE_P(Wipes, CornerWipeTest, ::testing::ValuesIn(kWipeCases),
 TEST_F(ScreenEffectTest, WipeWorksOnTheSelectedScreenOnlyAndRestoresTheCurrentContexts)
 {
     data_0216e2b0.hidden = 0x01; // the main screen is hidden already: the wipe hides the sub screen
-    graphics.windows[0] = WindowRect { 1, 2, 3, 4 };
+    screen_contexts.graphics.windows[0] = WindowRect { 1, 2, 3, 4 };
     ScreenContext* context = current_context();
-    GraphicsContext* gfx = data_027c0280;
+    GraphicsContext* gfx = screen_contexts.data_027c0280;
     ASSERT_EQ(ScreenWipe_GrowCornersStart(task_), 1);
     EXPECT_EQ(ScreenEffect_GetScreens(), 3u);
-    EXPECT_EQ(secondary_graphics.window_enable, 0x03);
-    EXPECT_EQ(graphics.window_enable, 0);
-    EXPECT_EQ(graphics.windows[0].right, 2);
+    EXPECT_EQ(screen_contexts.secondary_graphics.window_enable, 0x03);
+    EXPECT_EQ(screen_contexts.graphics.window_enable, 0);
+    EXPECT_EQ(screen_contexts.graphics.windows[0].right, 2);
     const uint16_t step = 30;
     std::memcpy(task_->user + kWipeStepUserOffset, &step, sizeof(step));
     ScreenWipe_GrowCornersUpdate(task_);
-    EXPECT_EQ(secondary_graphics.windows[0].right, Math_Ease(4, 0, 256, 30, 352));
-    EXPECT_EQ(graphics.windows[0].right, 2);
+    EXPECT_EQ(screen_contexts.secondary_graphics.windows[0].right, Math_Ease(4, 0, 256, 30, 352));
+    EXPECT_EQ(screen_contexts.graphics.windows[0].right, 2);
     EXPECT_EQ(current_context(), context);
-    EXPECT_EQ(data_027c0280, gfx);
+    EXPECT_EQ(screen_contexts.data_027c0280, gfx);
 
     // Selection 0: the screen whose context is current (the main one here).
     func_02007710(0);
     ScreenWipe_GrowCornersUpdate(task_);
-    EXPECT_EQ(graphics.windows[0].right, Math_Ease(4, 0, 256, 60, 352));
-    EXPECT_EQ(secondary_graphics.windows[0].right, Math_Ease(4, 0, 256, 30, 352));
+    EXPECT_EQ(screen_contexts.graphics.windows[0].right, Math_Ease(4, 0, 256, 60, 352));
+    EXPECT_EQ(screen_contexts.secondary_graphics.windows[0].right, Math_Ease(4, 0, 256, 30, 352));
 }
 
 } // namespace
