@@ -176,6 +176,8 @@ def mutable_variable(statement):
     if not s or KEYWORDS_NOT_VARIABLES.match(s) or "operator" in s:
         return None
     declarator = re.split(r"=|\{", s, maxsplit=1)[0]
+    # An array's size may be any constant expression (`[kCount + 1]`, `[sizeof(Entry)]`): only its brackets matter.
+    declarator = re.sub(r"\[[^\]]*\]", "[N]", declarator)
     if "(" in declarator and not FUNCTION_POINTER.match(declarator, declarator.index("(")):
         # A function declaration (its first parenthesis opens its parameters, which may hold function pointers), or a
         # constructor call, which the tree does not use for globals.

@@ -15,6 +15,7 @@ import check_resets  # noqa: E402
 STATE_CASES = [
     ("global", "int gCount = 0;\n", [1]),
     ("array", "uint8_t gSent[64];\n", [1]),
+    ("array_sized_by_an_expression", "Entry gBindings[kCount + 1];\nuint8_t gRaw[sizeof(Entry) * 2] = {};\n", [1, 2]),
     ("file_static", "static int count;\n", [1]),
     ("anonymous_namespace", "namespace {\n\nint count = 0;\n}\n", [3]),
     ("named_namespace", "namespace rules {\nFoo foo {};\n}\n", [2]),
