@@ -242,7 +242,7 @@ int AiTurn_GetMechBuildPercent()
 
 int Lander_CanEnterTile(uint32_t terrainKind)
 {
-    return UnitType_CanEnterTerrain(kTypeLander, terrainKind);
+    return UnitType_CanEnterTerrain(kTypeLander, TerrainKind { terrainKind });
 }
 
 int Ai_CountEmptyTransports(uint32_t type)

@@ -411,7 +411,8 @@ int AiTransport_ScoreDropTile(int32_t x, int32_t y, uint32_t cargoSlot)
     const UnitRecord& unit = s.units_ptr[cargoSlot];
     uint32_t attribute = s.map_grid_ptr->terrain[cell];
     uint32_t kind = attribute_kind(attribute);
-    if (s.map_grid_ptr->visible_units[cell] != 0 || UnitType_CanEnterTerrain(unit.type, kind) != 1)
+    if (s.map_grid_ptr->visible_units[cell] != 0
+        || UnitType_CanEnterTerrain(UnitType { unit.type }, TerrainKind { kind }) != 1)
         return -1;
     int32_t threat = s.map_grid_ptr->ai_maps[kIndirectThreatLayer][cell];
     int32_t stars = Unit_GetTerrainStars(s.current_player, kTypeFoot, kind) / 10;

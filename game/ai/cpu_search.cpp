@@ -89,7 +89,7 @@ private:
 };
 
 // The terrain kind of a cell inside the map.
-uint32_t terrain_kind_at(uint32_t x, uint32_t y)
+TerrainKind terrain_kind_at(uint32_t x, uint32_t y)
 {
     const MapGrid& grid = *battle().map_grid_ptr;
     return attribute_kind(grid.terrain[grid.row_starts[y] + x]);
@@ -253,7 +253,7 @@ void prepare_find(uint32_t type, int32_t budget, bool load_costs)
     search.enemy_blocks = static_cast<uint16_t>(Player_GetUnitMoveRange(battle().current_player, type));
     search.team = static_cast<uint8_t>(type);
     if (load_costs)
-        MoveSearch_LoadMoveCosts(type);
+        MoveSearch_LoadMoveCosts(UnitType { type });
 }
 
 // Usable movement of the acting unit held in the turn state.
@@ -296,7 +296,7 @@ void RangeMap_FillMovesOverTurns(int32_t x, int32_t y, uint32_t type, int32_t bu
     search.movement_points = static_cast<int16_t>(std::clamp(budget, int32_t { INT16_MIN }, int32_t { INT16_MAX }));
     const int32_t per_turn = Player_GetUnitMoveRange(s.current_player, type);
     search.enemy_blocks = static_cast<uint16_t>(per_turn);
-    MoveSearch_LoadMoveCosts(type);
+    MoveSearch_LoadMoveCosts(UnitType { type });
     grid.range_marks[start] = 0;
     grid.ai_maps[0][start] = 0;
     run_generations(

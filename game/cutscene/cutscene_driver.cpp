@@ -102,9 +102,9 @@ constexpr uint32_t kFormationEntryBytes = 6;
 constexpr uint32_t kFlashNone = 0;
 constexpr uint32_t kFlashBeam = 3;
 // Unit kinds with a smoke set, and with the rail.
-constexpr uint32_t kRailKind = kTypeRareraderu;
+constexpr UnitType kRailKind = kTypeRareraderu;
 // The scene kind 10 shows its prop only when attacking.
-constexpr uint32_t kPropAttackerOnlyKind = kTypeArtillery;
+constexpr UnitType kPropAttackerOnlyKind = kTypeArtillery;
 
 int16_t rd_s16(uint32_t address)
 {

@@ -55,7 +55,7 @@ const char* retail_play_error()
             return kDesignTooManySites;
         const uint8_t unit = draft[kDesignRecordUnits + cell];
         if ((unit & kBattleUnitTypeMask) != 0) {
-            if (!design_unit_can_stand(unit & kBattleUnitTypeMask, kind))
+            if (!design_unit_can_stand(UnitType(unit & kBattleUnitTypeMask), TerrainKind { kind }))
                 return kDesignUnitsOffTerrain;
             ++units[(unit >> kBattleUnitPlayerShift) + 1];
         }
@@ -88,7 +88,7 @@ const char* own_play_error()
         const uint32_t kind = terrain & 31u;
         const uint8_t unit = design_room.design_roster[cell];
         if ((unit & kBattleUnitTypeMask) != 0) {
-            if (!design_unit_can_stand(unit & kBattleUnitTypeMask, kind))
+            if (!design_unit_can_stand(UnitType(unit & kBattleUnitTypeMask), TerrainKind { kind }))
                 return kDesignUnitsOffTerrain;
             ++units[((unit >> kBattleUnitPlayerShift) & 1u) + 1];
         }

@@ -183,7 +183,8 @@ void own_units(uint32_t cell)
     const uint8_t placed = static_cast<uint8_t>(type | army << kUnitArmyShift);
     if (placed == unit)
         return;
-    if (!design_unit_can_stand(type, design_terrain[design_room.design_tiles[cell]] & 31u)) {
+    if (!design_unit_can_stand(
+            UnitType { type }, TerrainKind { design_terrain[design_room.design_tiles[cell]] & 31u })) {
         model_refuse(kDesignCannotStand);
         return;
     }
@@ -211,7 +212,8 @@ void own_terrain(uint32_t cell)
     const uint8_t brush = static_cast<uint8_t>(design_room.design_brush % kDesignBrushCount);
     const uint8_t terrain = design_terrain[brush];
     uint8_t& unit = design_room.design_roster[cell];
-    const bool unitStands = unit == 0 || design_unit_can_stand(unit & kUnitTypeMask, terrain & 31u);
+    const bool unitStands
+        = unit == 0 || design_unit_can_stand(UnitType(unit & kUnitTypeMask), TerrainKind { terrain & 31u });
     if (unitStands && design_room.design_tiles[cell] == brush)
         return;
     if (Ov006_GetPropertyKind(terrain) != 0
@@ -247,7 +249,8 @@ void retail_units()
         const uint8_t placed = static_cast<uint8_t>(type | army << kUnitArmyShift);
         if (placed == unit)
             return;
-        if (!design_unit_can_stand(type, design_code_terrain(record_code(draft, cell)) & 31u)) {
+        if (!design_unit_can_stand(
+                UnitType { type }, TerrainKind { design_code_terrain(record_code(draft, cell)) & 31u })) {
             model_refuse(kDesignCannotStand);
             return;
         }
@@ -295,7 +298,9 @@ uint8_t retail_brush_terrain()
 void drop_unfit_unit(uint8_t* record, uint32_t cell)
 {
     uint8_t& unit = record_unit(record, cell);
-    if (unit != 0 && !design_unit_can_stand(unit & kUnitTypeMask, design_code_terrain(record_code(record, cell)) & 31u))
+    if (unit != 0
+        && !design_unit_can_stand(
+            UnitType(unit & kUnitTypeMask), TerrainKind { design_code_terrain(record_code(record, cell)) & 31u }))
         unit = 0;
 }
 
@@ -373,7 +378,7 @@ uint32_t design_unit_type(uint32_t entry)
         : 0;
 }
 
-bool design_unit_can_stand(uint32_t type, uint32_t kind)
+bool design_unit_can_stand(UnitType type, TerrainKind kind)
 {
     const uint8_t* table = co_tables.gCoTable[0].levels[0].tables[0];
     if (type >= kUnitTypeCount || kind >= kTerrainKindCount || table == nullptr)

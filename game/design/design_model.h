@@ -14,6 +14,8 @@
 // change sets `design_dirty` and the status "Unsaved changes".
 #pragma once
 
+#include "game/shell/base/shared_ids.h"
+
 #include <cstdint>
 
 // RetailDesignRecord: 1828 bytes, little-endian.
@@ -131,7 +133,7 @@ const char* design_generate_map();
 uint32_t design_unit_entries();
 uint32_t design_unit_type(uint32_t entry);
 // Whether a unit type can stand on a terrain kind (CO 0's movement costs hold no 255 for it).
-bool design_unit_can_stand(uint32_t type, uint32_t kind);
+bool design_unit_can_stand(UnitType type, TerrainKind kind);
 // The terrain byte of a record cell code (0xFF for a code above 1023).
 uint8_t design_code_terrain(uint32_t code);
 // The lowest cell code whose terrain byte is `terrain`, or 1024 when none.

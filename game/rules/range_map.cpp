@@ -358,7 +358,7 @@ void RangeMap_FillMoves(int32_t x, int32_t y, uint32_t type, int32_t points, uin
     search.enemy_blocks = static_cast<uint16_t>(type == kTypeSpecial ? 0 : enemy_blocks);
     search.team = static_cast<uint8_t>(team_or_none(state, state.viewing_player));
     RangeMap_Fill(kRangeUnreached);
-    MoveSearch_LoadMoveCosts(type);
+    MoveSearch_LoadMoveCosts(UnitType { type });
 
     uint8_t* start = range_cell(state, x, y);
     if (start == nullptr)
@@ -575,7 +575,7 @@ int32_t Unit_GetUsableMovement(const UnitRecord* unit)
     return std::min(GetUnitMovement(player, unit->type), by_fuel);
 }
 
-void MoveSearch_LoadMoveCosts(uint32_t type)
+void MoveSearch_LoadMoveCosts(UnitType type)
 {
     const BattleState& state = battle();
     const int8_t* table = nullptr;
@@ -600,7 +600,7 @@ void MoveSearch_LoadMoveCosts(uint32_t type)
     std::memcpy(search.cost, table + move_type * kTerrainKindCount, sizeof(search.cost));
 }
 
-int UnitType_CanEnterTerrain(uint32_t type, uint32_t kind)
+int UnitType_CanEnterTerrain(UnitType type, TerrainKind kind)
 {
     const int8_t* table = default_move_costs();
     if (table == nullptr || type >= kUnitTypeCount

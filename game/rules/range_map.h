@@ -115,9 +115,9 @@ int32_t Unit_GetMovePoints(const UnitRecord* unit);
 int32_t Unit_GetUsableMovement(const UnitRecord* unit);
 // Fills search.cost from the movement-cost table of the viewing player (its commanding CO, or CO record 0 with
 // CO effects off; its power state and move-cost selector) for the type's movement type.
-void MoveSearch_LoadMoveCosts(uint32_t type);
+void MoveSearch_LoadMoveCosts(UnitType type);
 // 1 when the default table's cost of the type's movement type for the kind (low 5 bits) is above 0.
-int UnitType_CanEnterTerrain(uint32_t type, uint32_t kind);
+int UnitType_CanEnterTerrain(UnitType type, TerrainKind kind);
 
 // --- Paths ---------------------------------------------------------------------------------------------------
 

@@ -52,9 +52,9 @@ inline uint32_t cell_count(const BattleState& state)
 }
 
 // Kind (bits 0-4) and owner (bits 5-7) of a terrain attribute byte.
-inline uint32_t attribute_kind(uint32_t attribute)
+inline TerrainKind attribute_kind(uint32_t attribute)
 {
-    return attribute & 31u;
+    return TerrainKind { attribute & 31u };
 }
 inline uint32_t attribute_owner(uint32_t attribute)
 {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that the shared ids have one home: game/shell/base/shared_ids.h, and game/shell/base/game_flag_ids.h for
-the game flags.
+"""Checks that the shared ids have one home: game/shell/base/shared_ids.h (where each id family is one type), and
+game/shell/base/game_flag_ids.h for the game flags.
 
 Scans the C++ sources (game/, tools/, tests/, bench/, fuzz/) and fails (exit 1) on
 
@@ -15,6 +15,13 @@ Scans the C++ sources (game/, tools/, tests/, bench/, fuzz/) and fails (exit 1) 
   - a named flag written as a number           (GameFlag_FromId(39) outside the tests and the fixture kit)
   - a game flag named twice in its header      (two names for one number)
   - a front-end screen number of its own       (kRoomFrontScreen = 8, kFrontScreenSoundRoom = 15: use FRONT_DESIGN ...)
+  - an id family's type defined again          (using UnitType = uint32_t; struct TerrainKind ...: the families
+                                                UnitType, TerrainKind, PlayerController and UnitDomain are defined
+                                                once, in the header, each once)
+  - an id of a family held in a plain integer  (constexpr uint32_t kRailKind = kTypeRareraderu: declare it UnitType,
+                                                so that the compiler refuses it where another family is expected;
+                                                in the header, a kType/kKind/kController/kDomain constant declared
+                                                with an integer type instead of its family's type)
 
 naming file:line and the header's constant or table to use instead. A constant whose value is a header id (an
 alias) is reported as well, outside the fixture kit's picture alphabet and the tests: use the header's name.
@@ -47,9 +54,19 @@ OTHER_TYPE_WORDS = {"record", "sort", "move", "movement", "lz77", "per", "attack
 # Folders whose constants may rename a shared id: the fixture kit's picture alphabet and the tests' roles.
 ALIASES_ALLOWED = ("tools/fixture_kit/", "tests/")
 INTEGER_TYPES = r"(?:std::)?(?:u?int(?:8|16|32|64)_t|int|unsigned(?: int)?|size_t|uint8_t|auto)"
+# The id families of the header: the type of each and the prefix of its constants.
+FAMILIES = {"UnitType": "kType", "TerrainKind": "kKind", "PlayerController": "kController", "UnitDomain": "kDomain"}
+FAMILY_TYPES = "|".join(FAMILIES)
+# A constant of an integer type or of a family: constexpr uint32_t kName = 5; constexpr UnitType kName{ 5 };
+# constexpr UnitType kName = UnitType{ 5 };
 DEFINITION = re.compile(
-    r"\b(?:constexpr|const)\s+(?:(?:static|inline|const|constexpr)\s+)*(?P<type>" + INTEGER_TYPES + r")\s+"
-    r"(?P<name>k[A-Z]\w*)\s*(?:=\s*|\{\s*)(?P<value>[^;{},]+?)\s*[;}]"
+    r"\b(?:constexpr|const)\s+(?:(?:static|inline|const|constexpr)\s+)*(?P<type>" + INTEGER_TYPES + "|"
+    + FAMILY_TYPES + r")\s+(?P<name>k[A-Z]\w*)\s*(?:=\s*(?:(?:" + FAMILY_TYPES + r")\s*[{(]\s*)?|\{\s*)"
+    r"(?P<value>[^;{}(),]+?)\s*[;})]"
+)
+# A family's type defined: struct UnitType ..., class TerrainKind ..., using UnitDomain = ..., enum PlayerController.
+FAMILY_TYPE_DEFINITION = re.compile(
+    r"\b(?:struct|class|enum(?:\s+class)?|using)\s+(?P<name>" + FAMILY_TYPES + r"|IdFamily)\s*(?=\{|=|:(?!:)|$)", re.M
 )
 PAIR = r"\{\s*(-?\s*[01])\s*,\s*(-?\s*[01])\s*\}"
 FOUR_PAIRS = re.compile(r"\{\s*" + r"\s*,\s*".join([PAIR] * 4) + r"\s*,?\s*\}")
@@ -82,6 +99,50 @@ def header_ids(root):
     for match in DEFINITION.finditer(strip_comments(open(os.path.join(root, HEADER), encoding="utf-8").read())):
         ids[match.group("name")] = integer(match.group("value"))
     return ids
+
+
+def family_of(name):
+    """The family type of a header constant's name (kTypeFoot -> UnitType), or None."""
+    for family, prefix in FAMILIES.items():
+        if re.fullmatch(prefix + r"[A-Z]\w*", name) and not re.search(r"(Count|Slots|Mask)$", name):
+            return family
+    return None
+
+
+def check_family_header(text, problems):
+    """In the header: each family type defined once, and each family constant declared with its family's type."""
+    defined = {}
+    for match in FAMILY_TYPE_DEFINITION.finditer(text):
+        name = match.group("name")
+        line = text.count("\n", 0, match.start("name")) + 1
+        if name in defined:
+            problems.append(f"{HEADER}:{line}: id family {name} is defined a second time (first at line "
+                            f"{defined[name]}); one type per family")
+        defined.setdefault(name, line)
+    for match in DEFINITION.finditer(text):
+        name, declared = match.group("name"), match.group("type")
+        family = family_of(name)
+        if family is not None and declared != family:
+            line = text.count("\n", 0, match.start("name")) + 1
+            problems.append(f"{HEADER}:{line}: {name} is declared {declared}; declare it {family}, so that the "
+                            f"compiler refuses it where another family is expected")
+
+
+def check_family_types(path, text, ids, problems):
+    """Outside the header: a family type defined again, or a header id of a family held in a plain integer."""
+    for match in FAMILY_TYPE_DEFINITION.finditer(text):
+        line = text.count("\n", 0, match.start("name")) + 1
+        problems.append(f"{path}:{line}: id family {match.group('name')} defined here; it is defined once, in "
+                        f"{HEADER}")
+    if path.replace(os.sep, "/").startswith(ALIASES_ALLOWED):
+        return
+    for match in DEFINITION.finditer(text):
+        value, declared = match.group("value").strip(), match.group("type")
+        family = family_of(value) if value in ids else None
+        if family is not None and declared != family:
+            line = text.count("\n", 0, match.start("name")) + 1
+            problems.append(f"{path}:{line}: {match.group('name')} = {value} is declared {declared}; declare it "
+                            f"{family}, so that the compiler refuses it where another family is expected")
 
 
 def header_name(ids, prefixes, value, name):
@@ -124,12 +185,18 @@ RANGES = {
 }
 
 
+# The category of a constant declared with a family's type, whatever its name.
+FAMILY_CATEGORY = {"UnitType": "unit type", "TerrainKind": "terrain kind", "PlayerController": "controller",
+                   "UnitDomain": "domain bits"}
+
+
 def check_definitions(path, text, ids, problems):
     for match in DEFINITION.finditer(text):
         name, value = match.group("name"), match.group("value").strip()
         line = text.count("\n", 0, match.start("name")) + 1
         ws = words(name)
-        kind = category(name, ws)
+        named = category(name, ws)
+        kind = FAMILY_CATEGORY.get(match.group("type")) or named
         if kind is None:
             continue
         low, high, prefixes = RANGES[kind]
@@ -139,7 +206,7 @@ def check_definitions(path, text, ids, problems):
                 continue
             instead = header_name(ids, prefixes, number, name) or "a constant added to " + HEADER
             problems.append(f"{path}:{line}: {kind} {name} = {value} defined here; use {instead} from {HEADER}")
-        elif value in ids and not path.replace(os.sep, "/").startswith(ALIASES_ALLOWED):
+        elif named is not None and value in ids and not path.replace(os.sep, "/").startswith(ALIASES_ALLOWED):
             problems.append(f"{path}:{line}: {kind} {name} = {value} renames a shared id; use {value} itself")
 
 
@@ -355,9 +422,30 @@ SELF_TEST = [
     ("game/a.h", "enum Screen : uint32_t { FRONT_TITLE = 0 };", "FRONT_TITLE defined here"),
     ("game/a.cpp", "constexpr int32_t kRoomScreenWidth = 256;", None),
     ("game/a.cpp", "constexpr uint32_t kScreenLines = 7;", None),
+    # Id families.
+    ("game/a.cpp", "constexpr UnitType kTank{ 5 };", "use kTypeTank"),
+    ("game/a.cpp", "constexpr TerrainKind kPipeKind = TerrainKind{ 15 };", "use kKindPipe"),
+    ("game/a.cpp", "constexpr uint32_t kRailKind = kTypeRareraderu;", "kRailKind = kTypeRareraderu is declared "
+     "uint32_t; declare it UnitType"),
+    ("game/a.cpp", "constexpr uint8_t kSeat = kControllerHuman;", "declare it PlayerController"),
+    ("game/a.cpp", "constexpr UnitType kRailKind = kTypeRareraderu;", None),
+    ("game/a.cpp", "constexpr uint32_t kSlots = kUnitTypeSlots;", None),
+    ("game/a.h", "using UnitType = uint32_t;", "id family UnitType defined here"),
+    ("game/a.h", "struct TerrainKind {\n    uint32_t value;\n};", "id family TerrainKind defined here"),
+    ("game/a.h", "using DomainBits = uint8_t;", None),
+    ("game/a.cpp", "UnitType type{ unit.type };", None),
 ]
 # The flag header with a flag named a second time, for --self-test: the check must report it.
 PLANTED_HEADER_FLAG = "inline constexpr GameFlag kFlagSkillsUnlockedAgain = GameFlag{ 39 };\n"
+# The shared-id header with a family constant in a plain integer and with a family type defined twice, for
+# --self-test: (the text replaced, its replacement, the report the check must make).
+PLANTED_HEADER_FAMILY = [
+    ("inline constexpr TerrainKind kKindPlain { 1 };", "inline constexpr uint32_t kKindPlain = 1;",
+     "kKindPlain is declared uint32_t; declare it TerrainKind"),
+    ("inline constexpr PlayerController kControllerHuman { 1 };", "inline constexpr uint8_t kControllerHuman = 1;",
+     "kControllerHuman is declared uint8_t; declare it PlayerController"),
+    ("#pragma once\n", "#pragma once\nusing UnitType = uint32_t;\n", "id family UnitType is defined a second time"),
+]
 
 
 def self_test(root, ids, flags, screens):
@@ -369,10 +457,23 @@ def self_test(root, ids, flags, screens):
         check_tables(path, text, problems)
         check_flags(path, text, flags, problems)
         check_screens(path, text, screens, problems)
+        check_family_types(path, text, ids, problems)
         found = "\n".join(problems)
         if (want is None and problems) or (want is not None and want not in found):
             failures += 1
             print(f"self-test: {snippet!r}: wanted {want!r}, got {found!r}")
+    header = strip_comments(open(os.path.join(root, HEADER), encoding="utf-8").read())
+    for old, new, want in [(None, None, None)] + PLANTED_HEADER_FAMILY:
+        problems = []
+        if old is not None and old not in header:
+            failures += 1
+            print(f"self-test: {HEADER} has no {old!r} to plant a mistake in")
+            continue
+        check_family_header(header if old is None else header.replace(old, new, 1), problems)
+        found = "\n".join(problems)
+        if (want is None and problems) or (want is not None and want not in found):
+            failures += 1
+            print(f"self-test: {HEADER}{' with ' + repr(new) if new else ''}: wanted {want!r}, got {found!r}")
     header = strip_comments(open(os.path.join(root, FLAG_HEADER), encoding="utf-8").read())
     for text, want in ((header, None), (header + PLANTED_HEADER_FLAG,
                                         "kFlagSkillsUnlockedAgain = 39 is already named kFlagSkillsUnlocked")):
@@ -392,6 +493,7 @@ def main():
     problems = []
     flags = flag_header_ids(root, problems=problems)
     screens = screen_header_ids(root)
+    check_family_header(strip_comments(open(os.path.join(root, HEADER), encoding="utf-8").read()), problems)
     if "--self-test" in sys.argv[1:]:
         return self_test(root, ids, flags, screens)
     for top in SCANNED:
@@ -409,6 +511,7 @@ def main():
                 check_tables(path, text, problems)
                 check_flags(path, text, flags, problems)
                 check_screens(path, text, screens, problems)
+                check_family_types(path, text, ids, problems)
     for problem in problems:
         print(problem)
     sys.stdout.flush()

@@ -2,11 +2,69 @@
 // out, the controllers, the armies, the domain bits of a unit type and the four-neighbour offset tables. This is
 // their one home; tools/ids/check_ids.py fails the build's tests on a copy defined anywhere else.
 //
-// The ids are named constexpr values of the width the records store them in (uint32_t for unit types and terrain
-// kinds, uint8_t for controllers, armies and domain bits), so they mix with the record fields without casts.
+// Unit types, terrain kinds, controllers and domain bits are each a type of their own (UnitType, TerrainKind,
+// PlayerController, UnitDomain). A value converts to the integer of the width the records store it in (uint32_t for
+// unit types and terrain kinds, uint8_t for controllers and domain bits), so record fields, table indexes, case
+// labels and arithmetic take it without casts; an integer becomes one only explicitly (UnitType{ unit.type }); and
+// comparing ids of two families, making one family's id from another's, or passing one family where a function takes
+// another does not compile (tests/tools/id_families_mix.cpp holds the cases the compiler must refuse). The sizes and
+// the armies stay plain integers.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+
+// --- Id families -----------------------------------------------------------------------------------------------
+
+// The common part of an id family: Family is the family's own type, Integer the width its records store.
+template <typename Family, typename Integer> class IdFamily {
+public:
+    constexpr explicit IdFamily(Integer value)
+        : value_(value)
+    {
+    }
+    // An id of another family is refused, even written out: UnitType{ kKindSea } is a mistake, not a cast.
+    template <typename Other, typename OtherInteger>
+    requires(!std::is_same_v<Other, Family>) explicit IdFamily(IdFamily<Other, OtherInteger>) = delete;
+    // The integer, for record fields, table indexes, case labels and arithmetic.
+    constexpr operator Integer() const { return value_; } // NOLINT(google-explicit-constructor)
+
+private:
+    Integer value_;
+};
+
+// Ids of two families never compare.
+template <typename A, typename AInteger, typename B, typename BInteger>
+requires(!std::is_same_v<A, B>) bool operator==(IdFamily<A, AInteger>, IdFamily<B, BInteger>) = delete;
+template <typename A, typename AInteger, typename B, typename BInteger>
+requires(!std::is_same_v<A, B>) bool operator!=(IdFamily<A, AInteger>, IdFamily<B, BInteger>) = delete;
+template <typename A, typename AInteger, typename B, typename BInteger>
+requires(!std::is_same_v<A, B>) bool operator<(IdFamily<A, AInteger>, IdFamily<B, BInteger>) = delete;
+template <typename A, typename AInteger, typename B, typename BInteger>
+requires(!std::is_same_v<A, B>) bool operator<=(IdFamily<A, AInteger>, IdFamily<B, BInteger>) = delete;
+template <typename A, typename AInteger, typename B, typename BInteger>
+requires(!std::is_same_v<A, B>) bool operator>(IdFamily<A, AInteger>, IdFamily<B, BInteger>) = delete;
+template <typename A, typename AInteger, typename B, typename BInteger>
+requires(!std::is_same_v<A, B>) bool operator>=(IdFamily<A, AInteger>, IdFamily<B, BInteger>) = delete;
+
+// A unit type (UnitRecord::type, the rows of the unit-type tables).
+struct UnitType : IdFamily<UnitType, uint32_t> {
+    using IdFamily::IdFamily;
+};
+// A terrain kind: a terrain attribute without its owner bits.
+struct TerrainKind : IdFamily<TerrainKind, uint32_t> {
+    using IdFamily::IdFamily;
+};
+// Who plays a player slot (PlayerRecord::controller).
+struct PlayerController : IdFamily<PlayerController, uint8_t> {
+    using IdFamily::IdFamily;
+};
+// Domain bits of a unit type (UnitTypeStats::kind_flags).
+struct UnitDomain : IdFamily<UnitDomain, uint8_t> {
+    using IdFamily::IdFamily;
+};
+static_assert(sizeof(UnitType) == 4 && sizeof(TerrainKind) == 4 && sizeof(PlayerController) == 1
+    && sizeof(UnitDomain) == 1 && std::is_trivially_copyable_v<UnitType>);
 
 // Size of one handheld screen in pixels, and the pixels of a 0xAARRGGBB screen buffer (row after row).
 inline constexpr int32_t kScreenWidth = 256;
@@ -21,29 +79,29 @@ inline constexpr uint32_t kTerrainKindCount = 32;
 inline constexpr uint32_t kTerrainAttrKindMask = kTerrainKindCount - 1;
 inline constexpr uint32_t kTerrainAttrOwnerShift = 5;
 // Terrain kinds (a terrain attribute without its owner bits) that the code singles out.
-inline constexpr uint32_t kKindPlain = 1;
-inline constexpr uint32_t kKindRiver = 2; // foot types wade through it
-inline constexpr uint32_t kKindMountain = 3; // the high ground: foot types see farther from it
-inline constexpr uint32_t kKindForest = 4; // hides a unit
-inline constexpr uint32_t kKindRoad = 5;
-inline constexpr uint32_t kKindSea = 7;
+inline constexpr TerrainKind kKindPlain { 1 };
+inline constexpr TerrainKind kKindRiver { 2 }; // foot types wade through it
+inline constexpr TerrainKind kKindMountain { 3 }; // the high ground: foot types see farther from it
+inline constexpr TerrainKind kKindForest { 4 }; // hides a unit
+inline constexpr TerrainKind kKindRoad { 5 };
+inline constexpr TerrainKind kKindSea { 7 };
 // The properties: city, headquarters, airport, port, base, missile silo and communications tower.
-inline constexpr uint32_t kKindCity = 6;
-inline constexpr uint32_t kKindHq = 8;
-inline constexpr uint32_t kKindAirport = 10;
-inline constexpr uint32_t kKindPort = 11;
-inline constexpr uint32_t kKindBridge = 12;
-inline constexpr uint32_t kKindShoal = 13; // the shore where landers and black boats load and unload
-inline constexpr uint32_t kKindBase = 14;
-inline constexpr uint32_t kKindPipe = 15;
-inline constexpr uint32_t kKindSeam = 16; // a pipe seam, a map object that can be broken
-inline constexpr uint32_t kKindSilo = 17;
-inline constexpr uint32_t kKindReef = 19; // hides a unit
-inline constexpr uint32_t kKindCampaignHq = 20; // the headquarters of the campaign maps
-inline constexpr uint32_t kKindMinicannon = 21;
-inline constexpr uint32_t kKindTower = 22;
-inline constexpr uint32_t kKindVolcano = 28;
-inline constexpr uint32_t kKindSurvivalObject = 31;
+inline constexpr TerrainKind kKindCity { 6 };
+inline constexpr TerrainKind kKindHq { 8 };
+inline constexpr TerrainKind kKindAirport { 10 };
+inline constexpr TerrainKind kKindPort { 11 };
+inline constexpr TerrainKind kKindBridge { 12 };
+inline constexpr TerrainKind kKindShoal { 13 }; // the shore where landers and black boats load and unload
+inline constexpr TerrainKind kKindBase { 14 };
+inline constexpr TerrainKind kKindPipe { 15 };
+inline constexpr TerrainKind kKindSeam { 16 }; // a pipe seam, a map object that can be broken
+inline constexpr TerrainKind kKindSilo { 17 };
+inline constexpr TerrainKind kKindReef { 19 }; // hides a unit
+inline constexpr TerrainKind kKindCampaignHq { 20 }; // the headquarters of the campaign maps
+inline constexpr TerrainKind kKindMinicannon { 21 };
+inline constexpr TerrainKind kKindTower { 22 };
+inline constexpr TerrainKind kKindVolcano { 28 };
+inline constexpr TerrainKind kKindSurvivalObject { 31 };
 
 // --- Unit types ------------------------------------------------------------------------------------------------
 
@@ -51,52 +109,52 @@ inline constexpr uint32_t kKindSurvivalObject = 31;
 inline constexpr uint32_t kUnitTypeCount = 27;
 inline constexpr uint32_t kUnitTypeSlots = 28;
 // The unit types. Where the code gives a type a fixed role, the comment names it.
-inline constexpr uint32_t kTypeNone = 0; // an empty slot
-inline constexpr uint32_t kTypeFoot = 1; // infantry: captures, launches, steps with a sound; CO drops place it
-inline constexpr uint32_t kTypeHeavyFoot = 2; // the heavier foot type: captures like type 1
-inline constexpr uint32_t kTypeAssaultTank = 3; // the computer's stricter worth reference; a late campaign type
-inline constexpr uint32_t kTypeHeavyTank = 4; // a target the computer player rates twice (heavy-tank rule)
-inline constexpr uint32_t kTypeTank = 5; // the ground type whose flood measures a landmass; a reference cost
-inline constexpr uint32_t kTypeRecon = 6; // never a strong ally; half weight in production
-inline constexpr uint32_t kTypeApc = 7; // the supply unit, a ground transport
-inline constexpr uint32_t kTypeGiantTank = 8; // refused with 3, 11 and 15 on the first campaign maps
-inline constexpr uint32_t kTypeRareraderu = 9; // the pipe-bound indirect unit, built next to pipes
-inline constexpr uint32_t kTypeArtillery = 10; // the indirect type of the campaign's artillery condition
-inline constexpr uint32_t kTypeRockets = 11; // with 15, the campaign's rockets-and-missiles condition
-inline constexpr uint32_t kTypeStealth = 12; // the hidden air type: more fuel hidden, a chart column of its own
-inline constexpr uint32_t kTypeBlackBomb = 13; // no range, its own attack kind, explodes
-inline constexpr uint32_t kTypeAntiAir = 14;
-inline constexpr uint32_t kTypeMissiles = 15;
-inline constexpr uint32_t kTypeFighter = 16;
-inline constexpr uint32_t kTypeBomber = 17; // moves by the fighter's key in the computer's queue
-inline constexpr uint32_t kTypeBlackBoat = 18; // a sea transport that repairs
-inline constexpr uint32_t kTypeBattleCopter = 19; // the copter of the campaign's ship-or-copter condition
-inline constexpr uint32_t kTypeTCopter = 20; // the air transport
-inline constexpr uint32_t kTypeBattleship = 21; // bought at ports; weak to submarines like the carrier
-inline constexpr uint32_t kTypeCruiser = 22; // carries and resupplies cargo; hunts submarines
-inline constexpr uint32_t kTypeLander = 23; // the sea transport
-inline constexpr uint32_t kTypeSub = 24; // the submarine: dives, a chart column of its own when dived
-inline constexpr uint32_t kTypeCarrier = 25; // carries, resupplies and launches air cargo
-inline constexpr uint32_t kTypeSpecial = 26; // Zadide: no fuel, ignores enemies when moving, consumes a unit
+inline constexpr UnitType kTypeNone { 0 }; // an empty slot
+inline constexpr UnitType kTypeFoot { 1 }; // infantry: captures, launches, steps with a sound; CO drops place it
+inline constexpr UnitType kTypeHeavyFoot { 2 }; // the heavier foot type: captures like type 1
+inline constexpr UnitType kTypeAssaultTank { 3 }; // the computer's stricter worth reference; a late campaign type
+inline constexpr UnitType kTypeHeavyTank { 4 }; // a target the computer player rates twice (heavy-tank rule)
+inline constexpr UnitType kTypeTank { 5 }; // the ground type whose flood measures a landmass; a reference cost
+inline constexpr UnitType kTypeRecon { 6 }; // never a strong ally; half weight in production
+inline constexpr UnitType kTypeApc { 7 }; // the supply unit, a ground transport
+inline constexpr UnitType kTypeGiantTank { 8 }; // refused with 3, 11 and 15 on the first campaign maps
+inline constexpr UnitType kTypeRareraderu { 9 }; // the pipe-bound indirect unit, built next to pipes
+inline constexpr UnitType kTypeArtillery { 10 }; // the indirect type of the campaign's artillery condition
+inline constexpr UnitType kTypeRockets { 11 }; // with 15, the campaign's rockets-and-missiles condition
+inline constexpr UnitType kTypeStealth { 12 }; // the hidden air type: more fuel hidden, a chart column of its own
+inline constexpr UnitType kTypeBlackBomb { 13 }; // no range, its own attack kind, explodes
+inline constexpr UnitType kTypeAntiAir { 14 };
+inline constexpr UnitType kTypeMissiles { 15 };
+inline constexpr UnitType kTypeFighter { 16 };
+inline constexpr UnitType kTypeBomber { 17 }; // moves by the fighter's key in the computer's queue
+inline constexpr UnitType kTypeBlackBoat { 18 }; // a sea transport that repairs
+inline constexpr UnitType kTypeBattleCopter { 19 }; // the copter of the campaign's ship-or-copter condition
+inline constexpr UnitType kTypeTCopter { 20 }; // the air transport
+inline constexpr UnitType kTypeBattleship { 21 }; // bought at ports; weak to submarines like the carrier
+inline constexpr UnitType kTypeCruiser { 22 }; // carries and resupplies cargo; hunts submarines
+inline constexpr UnitType kTypeLander { 23 }; // the sea transport
+inline constexpr UnitType kTypeSub { 24 }; // the submarine: dives, a chart column of its own when dived
+inline constexpr UnitType kTypeCarrier { 25 }; // carries, resupplies and launches air cargo
+inline constexpr UnitType kTypeSpecial { 26 }; // Zadide: no fuel, ignores enemies when moving, consumes a unit
 // The first and last type of a unit (1..26).
-inline constexpr uint32_t kTypeFirst = kTypeFoot;
-inline constexpr uint32_t kTypeLast = kTypeSpecial;
+inline constexpr UnitType kTypeFirst = kTypeFoot;
+inline constexpr UnitType kTypeLast = kTypeSpecial;
 
 // --- Domain bits -----------------------------------------------------------------------------------------------
 
 // The domain byte of a unit type (UnitTypeStats::kind_flags): ground kinds in bits 0-2, air in bit 4, sea in bit 5.
-inline constexpr uint8_t kDomainGround = 0x07;
-inline constexpr uint8_t kDomainAir = 0x10;
-inline constexpr uint8_t kDomainSea = 0x20;
+inline constexpr UnitDomain kDomainGround { 0x07 };
+inline constexpr UnitDomain kDomainAir { 0x10 };
+inline constexpr UnitDomain kDomainSea { 0x20 };
 // Number of movement types (rows of the movement-cost tables, 0..8).
 inline constexpr uint32_t kMoveTypeCount = 9;
 
 // --- Controllers and armies ------------------------------------------------------------------------------------
 
 // Who plays a player slot (PlayerRecord::controller).
-inline constexpr uint8_t kControllerAbsent = 0;
-inline constexpr uint8_t kControllerHuman = 1;
-inline constexpr uint8_t kControllerComputer = 2;
+inline constexpr PlayerController kControllerAbsent { 0 };
+inline constexpr PlayerController kControllerHuman { 1 };
+inline constexpr PlayerController kControllerComputer { 2 };
 
 // Armies (a CO's army byte): 1..5, 5 the invader army.
 inline constexpr uint8_t kArmyFirst = 1;

@@ -302,7 +302,7 @@ TEST_P(CostTableTest, TheViewingPlayersTableDecides)
     battle.co(2, 9, c.power_state).move_cost_selector(2, c.selector);
     battle.build();
     state().viewing_player = 2; // the owner of the unit moved would be player 1: the viewer decides
-    MoveSearch_LoadMoveCosts(c.type);
+    MoveSearch_LoadMoveCosts(UnitType { c.type });
     EXPECT_EQ(search.cost[c.kind], c.want);
 }
 
@@ -325,10 +325,11 @@ TEST_F(RangeMapTest, TerrainEntryUsesTheDefaultTable)
 {
     kit::BattleBuilder battle(plain_map(2, 2));
     battle.player(1, kit::kHuman, 0).co(1, 9, 1).build();
-    EXPECT_EQ(UnitType_CanEnterTerrain(kit::kFoot, kit::kPlain), 1);
-    EXPECT_EQ(UnitType_CanEnterTerrain(kit::kFoot, kit::kSea), 0);
-    EXPECT_EQ(UnitType_CanEnterTerrain(kit::kCruiser, kit::kSea | 0x60), 1) << "only the low five bits are the kind";
-    EXPECT_EQ(UnitType_CanEnterTerrain(kit::kTank, kit::kMountain), 0);
+    EXPECT_EQ(UnitType_CanEnterTerrain(UnitType { kit::kFoot }, TerrainKind { kit::kPlain }), 1);
+    EXPECT_EQ(UnitType_CanEnterTerrain(UnitType { kit::kFoot }, TerrainKind { kit::kSea }), 0);
+    EXPECT_EQ(UnitType_CanEnterTerrain(UnitType { kit::kCruiser }, TerrainKind { kit::kSea | 0x60u }), 1)
+        << "only the low five bits are the kind";
+    EXPECT_EQ(UnitType_CanEnterTerrain(UnitType { kit::kTank }, TerrainKind { kit::kMountain }), 0);
 }
 
 // The CO movement bonus: the class record of the type's category and, except for category 0, of its combat class;
