@@ -99,10 +99,12 @@ void require_inside(const void* entry, size_t entry_size, const void* table, siz
 
 void check_battle_art()
 {
-    for (const auto* names : { battle_art.land_tiles, battle_art.land_flat, battle_art.land_pal, battle_art.land_bg_pal })
+    for (const auto* names :
+        { battle_art.land_tiles, battle_art.land_flat, battle_art.land_pal, battle_art.land_bg_pal })
         for (uint32_t index = 0; index < 4; ++index)
             fuzz_require(std::memcmp(names[index], kLandNamePrefix, 6) == 0 && holds_nul(names[index], kLandNameSize));
-    fuzz_require(battle_art.port_unit_cue_lengths[0] != 0 && holds_nul(battle_art.port_unit_cue_lengths, kCutsceneCueSize));
+    fuzz_require(
+        battle_art.port_unit_cue_lengths[0] != 0 && holds_nul(battle_art.port_unit_cue_lengths, kCutsceneCueSize));
 }
 
 void check_corner_art()
@@ -166,7 +168,8 @@ void load_art(uint32_t which, const kit::Bytes& payload)
             check_corner_art();
         } else {
             // The tables were clear before the load (never filled, or reset after the last complete load).
-            for (const auto* names : { battle_art.land_tiles, battle_art.land_flat, battle_art.land_pal, battle_art.land_bg_pal })
+            for (const auto* names :
+                { battle_art.land_tiles, battle_art.land_flat, battle_art.land_pal, battle_art.land_bg_pal })
                 for (size_t at = 0; at < sizeof(battle_art.land_tiles); ++at)
                     fuzz_require(reinterpret_cast<const char*>(names)[at] == 0);
         }
