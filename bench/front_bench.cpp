@@ -7,7 +7,7 @@
 #include "game/front/front_hooks.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
-#include "game/shell/program/load_chain.h"
+#include "game/program/load_chain.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/rom_tree.h"

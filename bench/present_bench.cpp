@@ -1,7 +1,7 @@
 // Cost of presenting one frame: both 256 x 192 screens staged, uploaded to the streaming texture, copied to their
 // rectangles and shown, under SDL's dummy (offscreen) video driver. The pacer runs on a simulated clock, so the
 // figure is the presentation alone, without the wait for the next 1/60 s.
-#include "game/shell/port/sdl_window.h"
+#include "game/port/sdl_window.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <benchmark/benchmark.h>

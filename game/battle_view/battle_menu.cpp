@@ -8,6 +8,7 @@
 #include "game/battle_view/unit_icons.h"
 #include "game/battle_view/unit_roster.h"
 #include "game/battle_view/view_common.h"
+#include "game/port/sdl_bindings.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_select.h"
 #include "game/rules/funds.h"
@@ -23,7 +24,6 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_ui.h"
-#include "game/shell/port/sdl_bindings.h"
 #include "game/shell/runtime/game_records.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "game/battle_view/menu_buttons.h"
 
+#include "game/port/sdl_bindings.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"
-#include "game/shell/port/sdl_bindings.h"
 
 MenuButtonsState menu_buttons_state;
 MenuCursor* const gMenuCursor = &menu_buttons_state.data_0229b38c;

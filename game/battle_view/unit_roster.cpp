@@ -8,6 +8,7 @@
 #include "game/battle_view/menu_draw.h"
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/view_common.h"
+#include "game/port/sdl_bindings.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/transport.h"
@@ -18,7 +19,6 @@
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
-#include "game/shell/port/sdl_bindings.h"
 
 #include <algorithm>
 #include <cstdio>

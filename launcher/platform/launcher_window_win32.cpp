@@ -1,6 +1,6 @@
 #include "launcher/platform/launcher_window.h"
 
-#include "game/shell/port/sdl_controller.h"
+#include "game/port/sdl_controller.h"
 #include "launcher/launcher_controls.h"
 #include "launcher/launcher_editors.h"
 #include "launcher/launcher_game.h"

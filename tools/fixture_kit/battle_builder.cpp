@@ -1,12 +1,12 @@
 #include "tools/fixture_kit/battle_builder.h"
 
 #include "game/campaign/campaign_events.h"
+#include "game/program/load_chain.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
-#include "game/shell/program/load_chain.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/battle_panel_art.h"
 #include "tools/fixture_kit/campaign_screen_art.h"

@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/battle_save_seeds.h"
 
+#include "game/program/load_chain.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/map_load.h"
@@ -7,7 +8,6 @@
 #include "game/saves/battle_save.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/module_resets.h"
-#include "game/shell/program/load_chain.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/fuzz_seeds.h"

@@ -1,6 +1,6 @@
 // A whole synthetic prepared data folder: every file the presentation chain loads, with the defaults of each
 // writer, and the digests of the fixed-payload files pinned (through port_pin_set), so that
-// port_native_presentation_load (game/shell/program/load_chain.h) succeeds on it.
+// port_native_presentation_load (game/program/load_chain.h) succeeds on it.
 #pragma once
 
 #include "tools/fixture_kit/prepared_folder.h"

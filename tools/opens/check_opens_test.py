@@ -26,7 +26,7 @@ CASES = [
     ("posix_open_flags", "game/a.cpp", "int fd = open(path, O_WRONLY | O_CREAT, 0644);\n", [(1, "open")]),
     ("create_file", "setup_worker/a.cpp", "HANDLE h = CreateFileW(name, GENERIC_READ, 0, nullptr, 3, 0, nullptr);\n",
      [(1, "CreateFileW")]),
-    ("sdl_file", "game/shell/port/a.cpp", 'SDL_RWops* rw = SDL_RWFromFile(name, "rb");\n', [(1, "SDL_RWFromFile")]),
+    ("sdl_file", "game/port/a.cpp", 'SDL_RWops* rw = SDL_RWFromFile(name, "rb");\n', [(1, "SDL_RWFromFile")]),
     ("through_the_platform", "game/a.cpp", 'std::FILE* f = platform::open_file(path, "rb");\n', []),
     ("member_open", "setup_worker/a.cpp", "lock.open(path);\ndriver->open(path.c_str());\n", []),
     ("local_function_open", "tests/a.cpp", "void open(uint32_t id);\nopen(3);\n", []),

@@ -57,14 +57,14 @@ ALLOWED = {
     "game/ai/cpu_sea_unload.cpp": "the unload rule of the pass being scored, chosen before the pass reads it",
     "game/rules/strike_target.cpp": "the scorers of the strike being chosen, set before the choice reads them",
     # Bindings, not game state.
-    "game/shell/program/program_bindings.cpp": "the services a test installed: program_services_install(nullptr) "
+    "game/program/program_bindings.cpp": "the services a test installed: program_services_install(nullptr) "
     "restores the game's, and the game installs none",
     # Devices of the SDL port layer, opened and closed by port_sdl_open and port_sdl_close: a reset would leave the
     # device open behind it.
-    "game/shell/port/sdl_api.cpp": "the SDL library and its entry points",
-    "game/shell/port/sdl_audio.cpp": "the audio device and the sound driver bound to it",
-    "game/shell/port/sdl_controller.cpp": "the game controller and its library",
-    "game/shell/port/sdl_window.cpp": "the window, its renderer and its view state",
+    "game/port/sdl_api.cpp": "the SDL library and its entry points",
+    "game/port/sdl_audio.cpp": "the audio device and the sound driver bound to it",
+    "game/port/sdl_controller.cpp": "the game controller and its library",
+    "game/port/sdl_window.cpp": "the window, its renderer and its view state",
 }
 
 # The list of loose globals kept under game/, with their reasons.

@@ -2,9 +2,9 @@
 // confirms and B cancels.
 #include "game/battle_view/build_menu_keys.h"
 #include "game/battle_view/menu_buttons.h"
+#include "game/port/sdl_bindings.h"
 #include "game/rules/funds.h"
 #include "game/shell/base/keypad.h"
-#include "game/shell/port/sdl_bindings.h"
 #include "tests/case_name.h"
 #include "tests/game/battle_view/menu_test_support.h"
 

@@ -1,8 +1,8 @@
 #include "game/design/design_battle.h"
+#include "game/program/load_chain.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/rules_hooks.h"
 #include "game/shell/base/shared_ids.h"
-#include "game/shell/program/load_chain.h"
 #include "tests/game/design/design_fixture.h"
 
 #include <cstdint>

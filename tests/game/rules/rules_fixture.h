@@ -15,6 +15,7 @@
 #include "game/effects/effects_hooks.h"
 #include "game/effects/map_animation.h"
 #include "game/effects/power_cutin.h"
+#include "game/program/load_chain.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/map_load.h"
@@ -28,7 +29,6 @@
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_commanders.h"
-#include "game/shell/program/load_chain.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
@@ -92,7 +92,7 @@ inline int result_score_ready()
     return 1;
 }
 
-// The rules' hooks the tests depend on, bound as the game binds them (game/shell/program/program_bindings.cpp): every
+// The rules' hooks the tests depend on, bound as the game binds them (game/program/program_bindings.cpp): every
 // slot of the computer player, the battle view, the campaign, the map effects, the modes, the saves and the sound to
 // the owner's function or stand-in, the presentation load to the load chain, and the front end's flag and result screen
 // to the copies above. The cutscene's and the Design Room's slots stay neutral (no rules test depends on them). The map

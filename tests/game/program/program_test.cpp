@@ -1,0 +1,321 @@
+// The built kest_battle_live run as a process: exact standard output, standard error and exit status.
+#include "game/campaign/campaign_events.h"
+#include "game/program/startup.h"
+#include "game/shell/runtime/pinned_values.h"
+#include "platform/env.h"
+#include "platform/fs.h"
+#include "shell_main_fixture.h"
+#include "tests/game/port/sdl_test_support.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/retail_battle_writer.h"
+#include "tools/fixture_kit/save_writer.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+#ifndef KEST_BATTLE_LIVE
+#error "KEST_BATTLE_LIVE must name the built program"
+#endif
+
+namespace program_test {
+namespace {
+
+struct ProcessResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// The program's path in the system's form: a cross build names it by its build-host path, which Wine reaches
+// through its drive Z:.
+std::string program_path()
+{
+    std::string path = KEST_BATTLE_LIVE;
+    if (platform::path_separator() == '\\' && !path.empty() && path[0] == '/') {
+        path = "Z:" + path;
+        for (char& c : path)
+            c = c == '/' ? '\\' : c;
+    }
+    return path;
+}
+
+std::string in_quotes(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// Runs the program with `args` in the current folder, its two output streams sent to files.
+ProcessResult run_process(const std::vector<std::string>& args, const kit::TempDir& dir)
+{
+    std::string out = dir / "stdout.txt";
+    std::string err = dir / "stderr.txt";
+    std::string command = in_quotes(program_path());
+    for (const std::string& arg : args)
+        command += " " + in_quotes(arg);
+    command += " >" + in_quotes(out) + " 2>" + in_quotes(err);
+    if (platform::path_separator() == '\\')
+        command = in_quotes(command); // the command processor strips one pair of quotes around the whole line
+    int raw = std::system(command.c_str());
+    int status = raw;
+#if !defined(_WIN32)
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    return { status, kit::read_text(out), kit::read_text(err) };
+}
+
+class ProgramProcess : public ::testing::Test {
+protected:
+    shelltest::RunFolder run_ { "program-process" };
+};
+
+struct ProcessCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    bool missing_ui_data; // the opener's message for ui_data.bin comes first on standard error
+    const char* err;
+};
+
+const ProcessCase kProcesses[] = {
+    { "BothScreenModes", { "-qv", "-s" }, 2, "", false, "Choose either -qv or -s, not both\n" },
+    { "Usage", { "-s", "-s", "--help" }, 0, port_usage_text().c_str(), false, "" },
+    { "UnknownArgument", { "--bogus" }, 1, "", false, port_usage_text().c_str() },
+    { "BadRecord", { "--record", "9" }, 2, "", false, "Invalid retail profile or record number\n" },
+    { "RecordWithoutImport", { "--record", "4" }, 2, "", false, "--record requires --import-save\n" },
+    { "NoData", {}, 1, "", true,
+        "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
+    { "CheckDataWithoutData", { "--check-data" }, 1, "", true, "" },
+    { "RetailSaveCheckOfAMissingFile", { "--check-retail-save", "save.sav" }, 1, "", false,
+        "Could not open retail save.\n" },
+};
+
+class ProgramOutput : public ProgramProcess, public ::testing::WithParamInterface<ProcessCase> { };
+
+TEST_P(ProgramOutput, PrintsExactlyItsTextAndExitsWithItsStatus)
+{
+    const ProcessCase& c = GetParam();
+    ProcessResult result = run_process(c.args, run_.dir);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    std::string err = c.missing_ui_data ? run_.missing("ui_data.bin") : "";
+    EXPECT_EQ(result.err, err + c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Process, ProgramOutput, ::testing::ValuesIn(kProcesses), shelltest::CaseName<ProcessCase>);
+
+// "--check-retail-save" on the kit's save images: the raw image, the emulator form, a truncated image and one
+// without a progress record. Nothing is written: the file is unchanged and no retail save appears.
+struct RetailCheckCase {
+    const char* name;
+    const char* form;
+    int status;
+    const char* out;
+    const char* err;
+};
+
+const RetailCheckCase kRetailChecks[] = {
+    { "Raw", "valid", 0, "Retail save is valid.\n", "" },
+    { "EmulatorFooter", "footer", 0, "Retail save is valid.\n", "" },
+    { "Truncated", "truncated", 1, "", "Retail save is truncated or has an unsupported backup format.\n" },
+    { "NoProgressRecord", "no-progress", 1, "", "No complete retail version-29 progress record found.\n" },
+};
+
+class RetailSaveCheck : public ProgramProcess, public ::testing::WithParamInterface<RetailCheckCase> { };
+
+TEST_P(RetailSaveCheck, PrintsItsVerdictAndWritesNothing)
+{
+    const RetailCheckCase& c = GetParam();
+    const std::string path = run_.dir / "user.sav";
+    char* argv[] = { const_cast<char*>(path.c_str()), const_cast<char*>(c.form) };
+    ASSERT_EQ(kit::run_retail_save_command(2, argv), 0);
+    const kit::Bytes before = kit::read_file(path);
+    ProcessResult result = run_process({ "--check-retail-save", path }, run_.dir);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(kit::read_file(path), before);
+    EXPECT_FALSE(platform::file_exists("kest-retail.sav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Process, RetailSaveCheck, ::testing::ValuesIn(kRetailChecks), shelltest::CaseName<RetailCheckCase>);
+
+// "--import-save" on a kit image in each save mode: its text, its exit status and the file it installs; the user's
+// file is never changed, and a refused save installs nothing.
+struct ImportCase {
+    const char* name;
+    const char* format;
+    bool truncated;
+    int status;
+    const char* out;
+    const char* err;
+    const char* installed; // the file the import writes, or nullptr
+};
+
+const ImportCase kImports[] = {
+    { "Default", "", false, 0,
+        "Retail progress imported. Profile 2 has 2 Normal Campaign mission clears. Original save was not modified.\n",
+        "", "kest-retail.sav" },
+    { "Native", "native", false, 0, "Retail progress and maps imported.\n", "", "kest-imported.save" },
+    { "Retail", "retail", false, 0, "Retail progress and maps imported.\n", "", "kest-retail.sav" },
+    { "Truncated", "", true, 1, "", "Retail save is truncated or has an unsupported backup format.\n", nullptr },
+};
+
+class RetailSaveImport : public ProgramProcess, public ::testing::WithParamInterface<ImportCase> { };
+
+TEST_P(RetailSaveImport, InstallsTheSaveAndLeavesTheUsersFileAlone)
+{
+    const ImportCase& c = GetParam();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    // Profile 2 (campaign state 1, from byte 5428 + 30) has missions 0 and 3 cleared.
+    kit::Bytes decoded = kit::save_empty_decoded();
+    decoded[kit::kSaveImageStates + kit::kSaveImageStateSize + 2 + 0] = 1;
+    decoded[kit::kSaveImageStates + kit::kSaveImageStateSize + 2 + 3] = 1;
+    kit::Bytes user = kit::SaveImage::from_decoded(decoded).raw();
+    if (c.truncated)
+        user.pop_back();
+    const std::string path = run_.dir / "user.sav";
+    ASSERT_TRUE(kit::write_file(path, user));
+    ProcessResult result = run_process({ "--import-save", path, "--profile", "2" }, run_.dir);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(kit::read_file(path), user);
+    for (const char* file : { "kest-retail.sav", "kest-imported.save" }) {
+        EXPECT_EQ(platform::file_exists(file), c.installed != nullptr && std::string(file) == c.installed) << file;
+    }
+    if (std::string(c.format).empty() && c.installed != nullptr) {
+        EXPECT_EQ(kit::read_file("kest-retail.sav"), user);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Process, RetailSaveImport, ::testing::ValuesIn(kImports), shelltest::CaseName<ImportCase>);
+
+TEST_F(ProgramProcess, LogOptionWritesTheStartLineInTheWorkingFolder)
+{
+    ProcessResult result = run_process({ "--log", "--help" }, run_.dir);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, port_usage_text());
+    EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n");
+}
+
+// A complete fixture folder whose campaign event layout this build does not pin: --check-data fails, and the
+// reason reaches standard error, not only kest-debug.log.
+TEST_F(ProgramProcess, CheckDataSaysWhyTheCampaignEventsAreRefused)
+{
+    if (port_pin_text(kCampaignEventsLayoutKey))
+        GTEST_SKIP() << "this build pins the campaign event layout";
+    kit::PreparedFolder folder(run_.dir / "fixture");
+    ASSERT_TRUE(kit::write_prepared_data(folder));
+    ASSERT_TRUE(kit::write_catalog_data(folder));
+    port_pin_reset(); // the writers pinned their files and the layout in this process only
+    kit::ScopedEnv data("KEST_DATA", folder.native_dir().c_str());
+    ProcessResult result = run_process({ "--check-data", "--log" }, run_.dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    const std::string reason = "Campaign events: layout table not pinned; no campaign event address can be bound";
+    EXPECT_EQ(result.err, reason + "\n");
+    std::vector<std::string> lines = shelltest::log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), reason), lines.end());
+}
+
+// The intro preview opens the window before anything is loaded. Without an SDL2 runtime (the Windows build here)
+// it ends silently with status 1.
+TEST_F(ProgramProcess, IntroPreviewReportsWhyItCannotPlay)
+{
+    ProcessResult result = run_process({ "--intro-preview" }, run_.dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    if (!sdltest::sdl_runtime_present()) {
+#if defined(_WIN32)
+        EXPECT_EQ(result.err, "");
+        return;
+#else
+        FAIL() << "libSDL2-2.0.so.0 cannot be loaded";
+#endif
+    }
+    // On SDL's dummy audio driver a missing sound pack is expected and not reported.
+    EXPECT_EQ(result.err, "Intro preview failed at scene 0 frame 0: Missing startup logo assets\n");
+}
+
+// One-shot runs as a user starts them, in the folder `kest_fixture prepared-folder` writes (no values pinned, as on a
+// build from this repository alone): what they print when they cannot do their work.
+class KitFolderProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string root = dir_.path();
+        char* argv[] = { root.data() };
+        ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
+    }
+    kit::TempDir dir_ { "kit-folder-process" };
+    kit::ScopedCwd cwd_ { dir_.path() };
+    kit::ScopedEnv data_ { "KEST_DATA", nullptr };
+    kit::ScopedEnv files_ { "KEST_FILES", nullptr };
+    kit::ScopedEnv pack_ { "KEST_AUDIO_DRIVER_PACK", nullptr };
+    kit::ScopedEnv workdir_ { "KEST_LAUNCHER_WORKDIR", nullptr };
+    kit::ScopedEnv format_ { "KEST_SAVE_FORMAT", nullptr };
+    kit::ScopedEnv pins_ { "KEST_PINNED_VALUES", nullptr };
+    kit::ScopedEnv video_ { "SDL_VIDEODRIVER", "dummy" };
+    kit::ScopedEnv audio_ { "SDL_AUDIODRIVER", "dummy" };
+};
+
+// A campaign preview whose campaign screen cannot be prepared ends with status 1 and names the file on standard
+// error (it used to say nothing there; the reason was in the log only).
+TEST_F(KitFolderProcess, CampaignPreviewThatCannotOpenSaysWhy)
+{
+    ASSERT_TRUE(platform::remove_file(dir_ / "kest-data-v15/extract/files/pelmar/res_gmap_map1"));
+    ProcessResult result = run_process({ "--campaign-preview", "1" }, dir_);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Campaign preview 1 could not be opened: Asset read failed: pelmar/res_gmap_map1\n");
+}
+
+// A campaign or Survival battle record passes its checks, but its battle cannot be prepared while the campaign event
+// layout is not pinned: the failure line gives the reason (the fault the preparation latched) instead of ending
+// empty.
+struct UnpinnedImportCase {
+    const char* name;
+    const char* form; // kest_fixture retail-battle's form
+    const char* record; // the record the form fills
+};
+
+const UnpinnedImportCase kUnpinnedImports[] = {
+    { "Campaign", "campaign", "2" },
+    { "Survival", "survival", "1" },
+};
+
+class UnpinnedImport : public KitFolderProcess, public ::testing::WithParamInterface<UnpinnedImportCase> { };
+
+TEST_P(UnpinnedImport, NamesWhyTheBattleCouldNotBePrepared)
+{
+    const UnpinnedImportCase& c = GetParam();
+    std::string user = "user.sav";
+    char* argv[] = { user.data(), const_cast<char*>(c.form) };
+    ASSERT_EQ(kit::run_retail_battle_command(2, argv), 0);
+    ProcessResult result = run_process({ "--import-save", user, "--record", c.record }, dir_);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+        "Retail progress imported. Profile 1 has 0 Normal Campaign mission clears. Original save was not modified.\n");
+    EXPECT_EQ(result.err,
+        "Campaign events: layout table not pinned; no campaign event address can be bound\n"
+        "Progress imported; battle import failed: original campaign event data is missing or invalid\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Process, UnpinnedImport, ::testing::ValuesIn(kUnpinnedImports), shelltest::CaseName<UnpinnedImportCase>);
+
+} // namespace
+} // namespace program_test

@@ -1,0 +1,331 @@
+// The developers' two-front self-check run, in this process with the real SDL2 runtime on its dummy drivers, on the
+// folder `kest_fixture prepared-folder` writes. Its linked maps are campaign maps, whose preparation needs the
+// campaign event layout: a value that a build gets only from a verified preparation of real data, so the test pins
+// the folder's own pin file first (the runs on Versus maps go as processes through self_check_test.sh).
+#include "game/campaign/campaign_picker.h"
+#include "game/front/front_state.h"
+#include "game/port/sdl_pacer.h"
+#include "game/program/startup.h"
+#include "game/shell/runtime/pinned_values.h"
+#include "shell_main_fixture.h"
+#include "tests/case_name.h"
+#include "tests/game/port/sdl_test_support.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/cutscene_scene_writer.h"
+#include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace self_check_run_test {
+namespace {
+
+// Writes the prepared folder (with other battle data when `other`) and pins its pin file's values.
+void prepare_pinned_folder(std::string root, bool other)
+{
+    std::string option = "--other-battle-data";
+    char* argv[] = { option.data(), root.data() };
+    ASSERT_EQ(other ? kit::run_prepared_folder_command(2, argv) : kit::run_prepared_folder_command(1, argv + 1), 0);
+    std::istringstream pins(kit::read_text(root + "/pinned-values.txt"));
+    std::string name;
+    std::string value;
+    while (pins >> name >> value)
+        ASSERT_TRUE(port_pin_set(name.c_str(), value)) << name;
+}
+
+// The standard output, standard error, debug log and status of one run of the program.
+struct RunOutput {
+    int status;
+    std::string out, err, log;
+};
+
+RunOutput run_captured(const std::vector<std::string>& args)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    RunOutput output;
+    output.status = shelltest::run_program(args);
+    output.out = testing::internal::GetCapturedStdout();
+    output.err = testing::internal::GetCapturedStderr();
+    for (const std::string& line : shelltest::log_lines())
+        output.log += line + "\n";
+    return output;
+}
+
+// Keeps a failed run's frame dumps below the test's own folder.
+void keep_dumps(const std::filesystem::path& start, const std::string& name)
+{
+    const std::filesystem::path kept = start / "self-check-dumps" / name;
+    std::error_code error;
+    std::filesystem::remove_all(kept, error);
+    std::filesystem::create_directories(kept, error);
+    std::filesystem::copy("build/native", kept, error);
+    ADD_FAILURE() << "Frame dumps kept in " << kept.string();
+}
+
+// A run in a prepared folder whose pins are set.
+class PinnedRun : public ::testing::Test {
+protected:
+    void prepare(bool other)
+    {
+        shelltest::reset_program();
+        sdltest::reset_layer();
+        port_sdl_set_clock(&shelltest::kInstantClock);
+        prepare_pinned_folder(dir_.path(), other);
+    }
+    void SetUp() override { prepare(false); }
+    void TearDown() override
+    {
+        port_pin_reset();
+        shelltest::reset_program();
+        sdltest::reset_layer();
+    }
+
+    // The test's own folder: a failing run's frame dumps are kept below it, in self-check-dumps/two-front-smoke.
+    std::filesystem::path start_ = std::filesystem::current_path();
+    kit::TempDir dir_ { "self-check-run" };
+    // The game finds its data in the folder it starts in, as a developer starts it.
+    kit::ScopedCwd cwd_ { dir_.path() };
+    kit::ScopedEnv data_ { "KEST_DATA", nullptr };
+    kit::ScopedEnv files_ { "KEST_FILES", nullptr };
+    kit::ScopedEnv pack_ { "KEST_AUDIO_DRIVER_PACK", nullptr };
+    kit::ScopedEnv workdir_ { "KEST_LAUNCHER_WORKDIR", nullptr };
+    kit::ScopedEnv video_ { "SDL_VIDEODRIVER", "dummy" };
+    kit::ScopedEnv audio_ { "SDL_AUDIODRIVER", "dummy" };
+};
+
+// The run on the standard folder and on the one with other battle data (`--other-battle-data`).
+class SelfCheckRun : public PinnedRun, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { prepare(GetParam()); }
+};
+
+TEST_P(SelfCheckRun, TwoFrontRunPassesWithItsLine)
+{
+    KEST_REQUIRE_SDL();
+    const RunOutput run = run_captured({ "--two-front-smoke", "--log" });
+    EXPECT_EQ(run.status, 0) << run.err << "--- kest-debug.log\n" << run.log;
+    if (run.status != 0)
+        keep_dumps(start_, "two-front-smoke");
+    EXPECT_EQ(run.out,
+        "PASS: SDL two-front linked turns, active bottom/other top map handoff, secondary merge and main result\n");
+    // Both screens of run frames 1 and 3: a P6 header and 256 x 384 RGB pixels.
+    const std::string header = "P6\n256 384\n255\n";
+    for (const char* dump : { "build/native/two-front-live-1.ppm", "build/native/two-front-live-3.ppm" }) {
+        kit::Bytes bytes = kit::read_file(dump);
+        ASSERT_EQ(bytes.size(), header.size() + 256u * 384u * 3u) << dump;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SelfCheckRun, ::testing::Bool(),
+    [](const auto& folder) { return std::string(folder.param ? "OtherData" : "Standard"); });
+
+// The campaign runs on the standard folder (its missions 1..10 are playable; their maps need the campaign event
+// layout, pinned as above): each plays its mission from the title to the win and back to the world map, prints its
+// line and dumps both screens (one in single-screen mode) at its end.
+struct CampaignCase {
+    const char* name;
+    std::vector<std::string> args;
+    uint32_t mission;
+    bool dual;
+};
+
+class CampaignRun : public PinnedRun, public ::testing::WithParamInterface<CampaignCase> { };
+
+const CampaignCase kCampaignCases[] = {
+    { "Mission1", { "--campaign-smoke" }, 1, true },
+    { "Mission2", { "--campaign-smoke-2" }, 2, true },
+    { "Mission4", { "--campaign-smoke-4" }, 4, true },
+    { "Mission5", { "--campaign-smoke-5" }, 5, true },
+    { "Mission6", { "--campaign-smoke-6" }, 6, true },
+    { "Mission7SingleScreen", { "-s", "--campaign-smoke-7" }, 7, false },
+    { "Mission8", { "--campaign-smoke-8" }, 8, true },
+    { "Mission9TwoFronts", { "--campaign-smoke-9" }, 9, true },
+    { "Mission10", { "--campaign-smoke-10" }, 10, true },
+};
+
+TEST_P(CampaignRun, PlaysItsMissionToTheWinAndBackToTheWorldMap)
+{
+    KEST_REQUIRE_SDL();
+    const CampaignCase& c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.push_back("--log");
+    const RunOutput run = run_captured(args);
+    EXPECT_EQ(run.status, 0) << run.err << "--- kest-debug.log\n" << run.log;
+    if (run.status != 0)
+        keep_dumps(start_, std::string("campaign-") + c.name);
+    EXPECT_EQ(run.out,
+        std::string("PASS: SDL ") + (c.dual ? "dual" : "single") + "-screen campaign mission "
+            + std::to_string(c.mission) + ", original briefing, CO setup, deployment and tutorial completion\n");
+    const std::string dump = std::string(c.dual ? "build/native/campaign-live-" : "build/native/campaign-live-single-")
+        + std::to_string(c.mission) + ".ppm";
+    const uint32_t height = c.dual ? 384 : 192;
+    const std::string header = "P6\n256 " + std::to_string(height) + "\n255\n";
+    kit::Bytes bytes = kit::read_file(dump);
+    ASSERT_EQ(bytes.size(), header.size() + 256u * height * 3u) << dump;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, CampaignRun, ::testing::ValuesIn(kCampaignCases), kest_test::CaseName());
+
+// Mission 4 linked to a map id past the catalog cannot be played: the world map's key cycle passes over it, the run
+// never leaves the world map and ends with the front end's guard line, naming the campaign screen and its phase.
+using CampaignRunGuard = PinnedRun;
+
+TEST_F(CampaignRunGuard, ARunThatCannotReachItsMissionEndsAtTheFrontGuard)
+{
+    KEST_REQUIRE_SDL();
+    kit::MapCatalog catalog;
+    catalog.set_u16(227, kit::map_row::kLinkedMap, 999);
+    ASSERT_TRUE(catalog.write(kit::PreparedFolder(dir_.path())));
+    const RunOutput run = run_captured({ "--campaign-smoke-4" });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.find("PASS"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("campaign front smoke exceeded guard: screen " + std::to_string(FRONT_CAMPAIGN) + " phase "
+                  + std::to_string(kCampaignPhaseWorld) + "\n"),
+        std::string::npos)
+        << run.err;
+}
+
+// A run in the folder that `kest_fixture prepared-folder` writes, with the sound driver pack named by `pack` (the
+// folder's own when null).
+class KitFolderRun : public ::testing::Test {
+protected:
+    explicit KitFolderRun(const char* pack = nullptr)
+        : pack_("KEST_AUDIO_DRIVER_PACK", pack)
+    {
+    }
+    void SetUp() override
+    {
+        shelltest::reset_program();
+        sdltest::reset_layer();
+        port_sdl_set_clock(&shelltest::kInstantClock);
+        std::string root = dir_.path();
+        char* argv[] = { root.data() };
+        ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
+    }
+    void TearDown() override
+    {
+        shelltest::reset_program();
+        sdltest::reset_layer();
+    }
+
+    kit::TempDir dir_ { "kit-folder-run" };
+    kit::ScopedCwd cwd_ { dir_.path() };
+    kit::ScopedEnv data_ { "KEST_DATA", nullptr };
+    kit::ScopedEnv files_ { "KEST_FILES", nullptr };
+    kit::ScopedEnv pack_;
+    kit::ScopedEnv workdir_ { "KEST_LAUNCHER_WORKDIR", nullptr };
+    kit::ScopedEnv video_ { "SDL_VIDEODRIVER", "dummy" };
+    kit::ScopedEnv audio_ { "SDL_AUDIODRIVER", "dummy" };
+};
+
+// The audio run on a folder whose sound driver pack is missing: the menu part plays through, silent, and the run
+// ends with its guard line and status 1 instead of a success line.
+class AudioRunGuard : public KitFolderRun {
+protected:
+    AudioRunGuard()
+        : KitFolderRun("missing/kest.bin")
+    {
+    }
+};
+
+TEST_F(AudioRunGuard, WithoutTheSoundPackTheRunFailsWithItsGuardLine)
+{
+    KEST_REQUIRE_SDL();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = shelltest::run_program({ "--audio-smoke" });
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("SDAT audio driver unavailable\n"), std::string::npos) << err;
+}
+
+// The battle run with the battle cutscene on, on a folder whose cutscene HUD file (battle/res_battle) is cut short
+// below its smallest size: each attack's cutscene is refused with the reader's text and the attack goes on without
+// it. The battle plays to the end of the run's script, and the run fails with the reader's text instead of its
+// success line.
+using CutsceneRunGuard = KitFolderRun;
+
+TEST_F(CutsceneRunGuard, ADamagedCutsceneFileFailsTheRunWhileTheBattleGoesOn)
+{
+    KEST_REQUIRE_SDL();
+    kit::PreparedFolder folder(dir_.path());
+    // The intact folder: the run passes after N frames.
+    const RunOutput intact = run_captured({ "--battle-smoke" });
+    ASSERT_EQ(intact.status, 0) << intact.err;
+    const std::string pass = "PASS: native SDL2 move/combat/casualty/turn/sprite/menu-input integration, ";
+    const size_t at = intact.out.find(pass);
+    ASSERT_NE(at, std::string::npos) << intact.out;
+    const unsigned long frames = std::stoul(intact.out.substr(at + pass.size()));
+    shelltest::reset_program();
+    sdltest::reset_layer();
+    port_sdl_set_clock(&shelltest::kInstantClock);
+
+    ASSERT_TRUE(kit::write_file(folder.files_dir() + "/battle/res_battle", kit::cutscene_hud_file(3151)));
+    const RunOutput damaged = run_captured({ "--log", "--battle-smoke" });
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.out.find("PASS"), std::string::npos) << damaged.out;
+    const std::string fault = "Runtime fault: battle HUD assets invalid (the game goes on)\n";
+    EXPECT_NE(damaged.err.find(fault), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.log.find(fault), std::string::npos) << damaged.log;
+    // The battle went on to the script's end (the frame after its last, N + 1): day 2 after both players ended day
+    // 1, the test unit's fuel spent by its moves (92) and the target destroyed by the attacks (HP 0).
+    EXPECT_NE(damaged.err.find("SDL smoke failed at frame " + std::to_string(frames + 1)
+                  + ", phase 0, battle frame 0: battle HUD assets invalid (day 2, fuel 92, target HP 0)\n"),
+        std::string::npos)
+        << damaged.err;
+}
+
+// The menu runs on a folder whose Versus maps all have three players: the four-player run finds no map of its count
+// on the list and the two-map run no map at all on the two-map list, so neither reaches its battle and each ends
+// with the menu runs' guard line and status 1.
+struct MenuGuardCase {
+    const char* name;
+    const char* option;
+};
+
+class MenuRunGuard : public AudioRunGuard, public ::testing::WithParamInterface<MenuGuardCase> {
+protected:
+    void SetUp() override
+    {
+        AudioRunGuard::SetUp();
+        kit::MapCatalog catalog;
+        for (uint32_t id = 1; id <= 187; ++id)
+            catalog.set_u16(id, kit::map_row::kPlayerCount, 3);
+        ASSERT_TRUE(catalog.write(kit::PreparedFolder(dir_.path())));
+    }
+};
+
+const MenuGuardCase kMenuGuards[] = {
+    { "FourPlayers", "--four-player-smoke" },
+    { "TwoMaps", "--qv-launch-smoke" },
+};
+
+TEST_P(MenuRunGuard, WithoutAMapToPickTheRunFailsWithItsGuardLine)
+{
+    KEST_REQUIRE_SDL();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = shelltest::run_program({ GetParam().option });
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.find("PASS"), std::string::npos) << out;
+    EXPECT_NE(err.find("menu smoke did not reach battle\n"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MenuRunGuard, ::testing::ValuesIn(kMenuGuards), kest_test::CaseName());
+
+} // namespace
+} // namespace self_check_run_test

@@ -1,0 +1,1200 @@
+#include "game/campaign/campaign_events.h"
+#include "game/campaign/campaign_picker.h"
+#include "game/campaign/campaign_screen.h"
+#include "game/port/sdl_audio.h"
+#include "game/program/load_chain.h"
+#include "game/program/program_services.h"
+#include "game/program/startup.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/two_front.h"
+#include "game/rules/victory.h"
+#include "game/saves/campaign_progress.h"
+#include "game/saves/progress_image.h"
+#include "game/saves/save_files.h"
+#include "game/saves/save_records.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/data/native_startup.h"
+#include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/pinned_values.h"
+#include "platform/env.h"
+#include "platform/fs.h"
+#include "shell_main_fixture.h"
+#include "tools/fixture_kit/battle_builder.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/play_records.h"
+#include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/retail_battle_writer.h"
+#include "tools/fixture_kit/save_writer.h"
+#include "tools/fixture_kit/startup_writer.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace startup_test {
+namespace {
+
+using namespace program_state;
+
+using shelltest::world;
+using ::testing::ElementsAre;
+
+// --- Folder tests ------------------------------------------------------------------------------------------------
+
+// Creates the first `count` entries of the readiness list below `root` (files, and the last one as a folder).
+void write_readiness(const std::string& root, size_t count)
+{
+    const std::vector<const char*>& list = port_readiness_list();
+    for (size_t i = 0; i < count && i < list.size(); ++i) {
+        std::string path = root + "/" + list[i];
+        if (i + 1 == list.size())
+            ASSERT_TRUE(platform::make_dirs(path));
+        else
+            ASSERT_TRUE(kit::write_file(path, kit::Bytes { 1 }));
+    }
+}
+
+void make_dir(const std::string& path)
+{
+    ASSERT_TRUE(platform::make_dirs(path)) << path;
+}
+
+TEST(ReadinessList, HasTheTwentyFiveEntriesEndingWithTheExtractedTree)
+{
+    const std::vector<const char*>& list = port_readiness_list();
+    ASSERT_EQ(list.size(), 25u);
+    EXPECT_STREQ(list.front(), "kest-data-v15/ready");
+    EXPECT_STREQ(list[1], "kest-data-v15/build/native-audio-driver/kest.bin");
+    EXPECT_STREQ(list[2], "kest-data-v15/build/native/ui_data.bin");
+    EXPECT_STREQ(list[23], "kest-data-v15/build/native/cargo.bin");
+    EXPECT_STREQ(list.back(), "kest-data-v15/extract/files");
+}
+
+TEST(PreparedAssets, CompleteFolderPassesAndEveryMissingEntryFails)
+{
+    const size_t entries = port_readiness_list().size();
+    for (size_t present = 0; present <= entries; ++present) {
+        kit::TempDir dir("readiness");
+        write_readiness(dir.path(), present);
+        EXPECT_EQ(port_windows_has_prepared_assets(dir.path().c_str()), present == entries ? 1 : 0)
+            << present << " entries present";
+    }
+}
+
+TEST(PreparedAssets, EntriesOfTheWrongKindFail)
+{
+    const std::vector<const char*>& list = port_readiness_list();
+    {
+        kit::TempDir dir("readiness");
+        write_readiness(dir.path(), list.size() - 1);
+        ASSERT_TRUE(kit::write_file(dir / list.back(), kit::Bytes { 1 })); // a file where the folder belongs
+        EXPECT_EQ(port_windows_has_prepared_assets(dir.path().c_str()), 0);
+    }
+    {
+        kit::TempDir dir("readiness");
+        make_dir(dir / list.front()); // `ready` as a folder
+        for (size_t i = 1; i + 1 < list.size(); ++i)
+            ASSERT_TRUE(kit::write_file(dir / list[i], kit::Bytes { 1 }));
+        make_dir(dir / list.back());
+        EXPECT_EQ(port_windows_has_prepared_assets(dir.path().c_str()), 0);
+    }
+}
+
+// --- The fixture tool's data folder ------------------------------------------------------------------------------
+
+// The folder `kest_fixture prepared-folder DIR` writes for a developer without a ROM image.
+class FixtureToolFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The game's own services, bound as the program binds them before --check-data (the sound pack is opened
+        // through them), whatever test ran before.
+        port_bind_hooks();
+        std::string root = dir_.path();
+        char* argv[] = { root.data() };
+        ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
+    }
+    void TearDown() override
+    {
+        port_pin_reset();
+        port_reset_data_modules();
+    }
+
+    kit::TempDir dir_ { "fixture-tool-folder" };
+};
+
+// The game started in the folder takes its data from it (every entry of the readiness list is there).
+TEST_F(FixtureToolFolder, IsTakenAsThePreparedDataFolder)
+{
+    EXPECT_EQ(port_windows_has_prepared_assets(dir_.path().c_str()), 1);
+}
+
+// With the folder's own pin file applied (as a build configured with it has them), every load of --check-data
+// succeeds, the sound pack's included; the same pack cut short by one byte is refused with the data check's text.
+TEST_F(FixtureToolFolder, WithItsPinFileEveryCheckOfCheckDataPasses)
+{
+    std::istringstream pins(kit::read_text(dir_ / "pinned-values.txt"));
+    std::vector<std::string> names;
+    std::string name;
+    std::string value;
+    while (pins >> name >> value) {
+        EXPECT_TRUE(port_pin_set(name.c_str(), value)) << name;
+        names.push_back(name);
+    }
+    EXPECT_THAT(names,
+        ElementsAre("presentation.bin", "survival.bin", "commander_rules.bin", "map_catalog.bin", "campaign_events.bin",
+            "startup.bin", "campaign_events.layout", "kest.bin"));
+    kit::PreparedFolder folder(dir_.path());
+    kit::ScopedEnv data("KEST_DATA", folder.native_dir().c_str());
+    kit::ScopedEnv files("KEST_FILES", folder.files_dir().c_str());
+    kit::ScopedEnv pack("KEST_AUDIO_DRIVER_PACK", folder.audio_driver_path().c_str());
+    EXPECT_EQ(port_native_ui_load(), 1);
+    EXPECT_EQ(port_native_startup_load(), 1);
+    EXPECT_EQ(port_native_presentation_load(), 1);
+    EXPECT_EQ(port_native_campaign_load(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(port_sdl_check_sound_pack(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    kit::Bytes bytes = kit::read_file(folder.audio_driver_path());
+    bytes.pop_back();
+    ASSERT_TRUE(kit::write_file(folder.audio_driver_path(), bytes));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(port_sdl_check_sound_pack(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        "SDAT sound pack unavailable or damaged: " + folder.audio_driver_path() + ". Prepare ROM assets again.\n");
+}
+
+TEST(FolderTests, TellFilesFoldersAndMissingPathsApart)
+{
+    kit::TempDir dir("folder-tests");
+    ASSERT_TRUE(kit::write_file(dir / "a/file.bin", kit::Bytes { 1 }));
+    make_dir(dir / "a/folder");
+    const char* root = dir.path().c_str();
+    EXPECT_EQ(port_windows_has_file(root, "a/file.bin"), 1);
+    EXPECT_EQ(port_windows_has_directory(root, "a/file.bin"), 0);
+    EXPECT_EQ(port_windows_has_file(root, "a/folder"), 0);
+    EXPECT_EQ(port_windows_has_directory(root, "a/folder"), 1);
+    EXPECT_EQ(port_windows_has_file(root, "a/none"), 0);
+    EXPECT_EQ(port_windows_has_directory(root, "a/none"), 0);
+    EXPECT_EQ(port_windows_has_file(nullptr, "a/file.bin"), 0);
+}
+
+// The joined path must fit the 260-character buffer: 259 characters answer, 260 do not.
+TEST(FolderTests, PathsOf260CharactersDoNotFit)
+{
+    kit::TempDir dir("long-path");
+    const size_t base = dir.path().size() + 1; // the folder and its separator
+    ASSERT_LT(base + 4, 259u);
+    std::string fits(259 - base, 'f');
+    std::string too_long(260 - base, 'g');
+    ASSERT_TRUE(kit::write_file(dir / fits, kit::Bytes { 1 }));
+    ASSERT_TRUE(kit::write_file(dir / too_long, kit::Bytes { 1 }));
+    EXPECT_EQ(port_windows_has_file(dir.path().c_str(), fits.c_str()), 1);
+    EXPECT_EQ(port_windows_has_file(dir.path().c_str(), too_long.c_str()), 0);
+}
+
+// --- The upward walk and the executable's folder ------------------------------------------------------------------
+
+struct WalkCase {
+    const char* name;
+    const char* folder;
+    const char* separators;
+    std::vector<std::string> walk;
+};
+
+const WalkCase kWalks[] = {
+    { "DriveFolder", "C:\\games", "\\", { "C:\\games", "C:\\" } },
+    { "DeepDriveFolder", "D:\\a\\b\\c", "\\", { "D:\\a\\b\\c", "D:\\a\\b", "D:\\a", "D:\\" } },
+    { "DriveRoot", "C:\\", "\\", { "C:\\" } },
+    { "SlashFolder", "/opt/kest", "/", { "/opt/kest", "/opt", "/" } },
+    { "SlashRoot", "/", "/", { "/" } },
+    { "ShortRelative", "ab", "/", {} },
+    { "RelativeWithoutRoot", "abc/def", "/", { "abc/def", "abc" } },
+    { "MixedSeparators", "C:\\x/y", "\\/", { "C:\\x/y", "C:\\x", "C:\\" } },
+};
+
+class UpwardWalk : public ::testing::TestWithParam<WalkCase> { };
+
+TEST_P(UpwardWalk, EndsWithTheRootAfterTestingIt)
+{
+    EXPECT_EQ(port_upward_walk(GetParam().folder, GetParam().separators), GetParam().walk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, UpwardWalk, ::testing::ValuesIn(kWalks), shelltest::CaseName<WalkCase>);
+
+TEST(ExecutableFolder, CutsAtTheLastSeparatorKeepingARoot)
+{
+    EXPECT_EQ(port_executable_folder("C:\\games\\kest.exe", "\\/"), "C:\\games");
+    EXPECT_EQ(port_executable_folder("C:\\kest.exe", "\\/"), "C:\\");
+    EXPECT_EQ(port_executable_folder("/usr/games/kest", "/"), "/usr/games");
+    EXPECT_EQ(port_executable_folder("/kest", "/"), "/");
+    EXPECT_EQ(port_executable_folder("kest", "/"), "");
+    EXPECT_EQ(port_executable_folder("", "/"), "");
+    EXPECT_EQ(port_executable_folder("/" + std::string(258, 'k'), "/"), "/");
+    EXPECT_EQ(port_executable_folder("/" + std::string(259, 'k'), "/"), "");
+}
+
+// --- Working folder ------------------------------------------------------------------------------------------------
+
+enum class Holds { Nothing, PreparedData, ExtractedTree, PayloadTree, IncompleteData };
+
+struct FolderCase {
+    const char* name;
+    const char* executable; // relative to the tree
+    const char* start; // the current folder at start, relative to the tree
+    std::vector<std::pair<const char*, Holds>> folders;
+    bool launcher_workdir;
+    const char* want; // the folder that must be current afterwards
+};
+
+const FolderCase kFolders[] = {
+    { "DataBesideTheProgram", "app/kest_battle_live", "elsewhere", { { "app", Holds::PreparedData } }, false, "app" },
+    { "DataInTheCurrentFolder", "bin/kest_battle_live", "here", { { "here", Holds::PreparedData } }, false, "here" },
+    { "ExtractedTreeInTheCurrentFolder", "bin/kest_battle_live", "here", { { "here", Holds::ExtractedTree } }, false,
+        "here" },
+    { "PayloadInTheCurrentFolder", "bin/kest_battle_live", "here", { { "here", Holds::PayloadTree } }, false, "here" },
+    { "ProgramFolderBeforeTheCurrentFolder", "app/kest_battle_live", "here",
+        { { "app", Holds::PreparedData }, { "here", Holds::PreparedData } }, false, "app" },
+    { "DataInAParent", "top/a/b/kest_battle_live", "elsewhere", { { "top", Holds::PreparedData } }, false, "top" },
+    { "ExtractedTreeInAParent", "top/a/b/kest_battle_live", "elsewhere", { { "top/a", Holds::ExtractedTree } }, false,
+        "top/a" },
+    { "NearestParentWins", "top/a/b/kest_battle_live", "elsewhere",
+        { { "top", Holds::PreparedData }, { "top/a", Holds::PayloadTree } }, false, "top/a" },
+    { "IncompleteDataIsPassedBy", "top/a/b/kest_battle_live", "elsewhere",
+        { { "top/a", Holds::IncompleteData }, { "top", Holds::ExtractedTree } }, false, "top" },
+    { "LauncherWorkdirKeepsTheCurrentFolder", "app/kest_battle_live", "elsewhere", { { "app", Holds::PreparedData } },
+        true, "elsewhere" },
+};
+
+class WorkingFolder : public ::testing::TestWithParam<FolderCase> { };
+
+// Each folder of the tree holds a marker file named after it; the current folder is found by its marker.
+TEST_P(WorkingFolder, BecomesTheFolderThatHoldsTheGameFiles)
+{
+    const FolderCase& c = GetParam();
+    kit::TempDir dir("working-folder");
+    for (const char* folder : { "app", "bin", "here", "elsewhere", "top", "top/a", "top/a/b" }) {
+        std::string marker = std::string("marker-") + folder;
+        for (char& ch : marker)
+            ch = ch == '/' ? '-' : ch;
+        ASSERT_TRUE(kit::write_file(dir / (std::string(folder) + "/" + marker), kit::Bytes { 1 }));
+    }
+    for (const auto& [folder, holds] : c.folders) {
+        std::string root = dir / folder;
+        switch (holds) {
+        case Holds::PreparedData: write_readiness(root, port_readiness_list().size()); break;
+        case Holds::IncompleteData: write_readiness(root, port_readiness_list().size() - 1); break;
+        case Holds::ExtractedTree: make_dir(root + "/extract/files"); break;
+        case Holds::PayloadTree: make_dir(root + "/test-assets/payload/extract/files"); break;
+        case Holds::Nothing: break;
+        }
+    }
+    kit::ScopedCwd cwd(dir / c.start);
+    kit::ScopedEnv workdir("KEST_LAUNCHER_WORKDIR", c.launcher_workdir ? "" : nullptr);
+    port_find_working_folder(dir / c.executable);
+    std::string marker = std::string("marker-") + c.want;
+    for (char& ch : marker)
+        ch = ch == '/' ? '-' : ch;
+    EXPECT_TRUE(platform::file_exists(marker)) << "the current folder is not " << c.want;
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, WorkingFolder, ::testing::ValuesIn(kFolders), shelltest::CaseName<FolderCase>);
+
+// --- Default data paths -------------------------------------------------------------------------------------------
+
+struct DefaultsCase {
+    const char* name;
+    size_t readiness; // entries of the readiness list present
+    bool ready_is_folder; // `ready` is a folder
+    bool payload; // test-assets/payload/extract/files and .../build/native-audio-driver
+    bool own_trees; // extract/files and build/native-audio-driver
+    const char* preset; // KEST_DATA before (nullptr: unset)
+    const char* data; // wanted values (nullptr: unset)
+    const char* files;
+    const char* pack;
+};
+
+constexpr size_t kAll = 25;
+
+const DefaultsCase kDefaults[] = {
+    { "CompleteDataFolder", kAll, false, false, false, nullptr, "kest-data-v15/build/native",
+        "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin" },
+    { "ReadyAlone", 1, false, false, false, nullptr, nullptr, nullptr, nullptr },
+    { "ReadyIsAFolder", kAll, true, false, false, nullptr, nullptr, nullptr, nullptr },
+    { "SetVariablesStay", kAll, false, false, false, "mine", "mine", "kest-data-v15/extract/files",
+        "kest-data-v15/build/native-audio-driver/kest.bin" },
+    { "EmptyVariableCountsAsSet", kAll, false, false, false, "", "", "kest-data-v15/extract/files",
+        "kest-data-v15/build/native-audio-driver/kest.bin" },
+    { "Payload", 0, false, true, false, nullptr, nullptr, "test-assets/payload/extract/files",
+        "test-assets/payload/build/native-audio-driver/kest.bin" },
+    { "OwnTreesBeforePayload", 0, false, true, true, nullptr, nullptr, nullptr, nullptr },
+    { "DataFolderBeforePayload", kAll, false, true, false, nullptr, "kest-data-v15/build/native",
+        "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin" },
+};
+
+class DataDefaults : public ::testing::TestWithParam<DefaultsCase> { };
+
+TEST_P(DataDefaults, FillOnlyUnsetVariables)
+{
+    const DefaultsCase& c = GetParam();
+    kit::TempDir dir("data-defaults");
+    if (c.ready_is_folder) {
+        make_dir(dir / "kest-data-v15/ready");
+        const std::vector<const char*>& list = port_readiness_list();
+        for (size_t i = 1; i + 1 < list.size(); ++i)
+            ASSERT_TRUE(kit::write_file(dir / list[i], kit::Bytes { 1 }));
+        make_dir(dir / list.back());
+    } else {
+        write_readiness(dir.path(), c.readiness);
+    }
+    if (c.payload) {
+        make_dir(dir / "test-assets/payload/extract/files");
+        make_dir(dir / "test-assets/payload/build/native-audio-driver");
+    }
+    if (c.own_trees) {
+        make_dir(dir / "extract/files");
+        make_dir(dir / "build/native-audio-driver");
+    }
+    kit::ScopedCwd cwd(dir.path());
+    kit::ScopedEnv data("KEST_DATA", c.preset);
+    kit::ScopedEnv files("KEST_FILES", nullptr);
+    kit::ScopedEnv pack("KEST_AUDIO_DRIVER_PACK", nullptr);
+    port_apply_data_defaults();
+    auto value = [](const char* name) { return platform::env_get(name); };
+    auto want = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
+    EXPECT_EQ(value("KEST_DATA"), want(c.data));
+    EXPECT_EQ(value("KEST_FILES"), want(c.files));
+    EXPECT_EQ(value("KEST_AUDIO_DRIVER_PACK"), want(c.pack));
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, DataDefaults, ::testing::ValuesIn(kDefaults), shelltest::CaseName<DefaultsCase>);
+
+// --- The command line ----------------------------------------------------------------------------------------------
+
+// A run of the program in this process with an empty data folder, no sound pack and a fresh current folder.
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shelltest::reset_program();
+        shelltest::reset_world();
+    }
+    void TearDown() override { shelltest::reset_program(); }
+
+    struct Output {
+        int status;
+        std::string out;
+        std::string err;
+    };
+    Output run(const std::vector<std::string>& args)
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int status = shelltest::run_program(args);
+        std::fflush(stdout);
+        Output output { status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr() };
+        return output;
+    }
+
+    shelltest::RunFolder run_ { "program-run" };
+};
+
+struct LineCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* missing; // a prepared file whose opener message comes first on standard error, or nullptr
+    const char* err;
+};
+
+const char* const kPreviewError = "Campaign preview must be a mission number from 1 to 28.\n";
+// The one usage text, on standard output for "--help" and on standard error for a bad extra argument.
+const char* const kUsage = port_usage_text().c_str();
+const char* const kValueError = "Invalid retail profile or record number\n";
+
+const LineCase kLines[] = {
+    { "BothScreenModes", { "-qv", "-s" }, 2, "", nullptr, "Choose either -qv or -s, not both\n" },
+    { "BothScreenModesReversed", { "-s", "-s", "-qv" }, 2, "", nullptr, "Choose either -qv or -s, not both\n" },
+    { "SingleScreenTwice", { "-s", "-s", "--help" }, 0, kUsage, nullptr, "" },
+    { "TwoScreensTwice", { "-qv", "--help", "-qv" }, 0, kUsage, nullptr, "" },
+    { "Help", { "--help" }, 0, kUsage, nullptr, "" },
+    { "ShortHelp", { "-h" }, 0, kUsage, nullptr, "" },
+    { "HelpWithAnotherArgument", { "--help", "--bogus" }, 1, "", nullptr, kUsage },
+    { "UnknownArgument", { "--bogus" }, 1, "", nullptr, kUsage },
+    { "TwoExtraArguments", { "--battle", "--intro-preview" }, 1, "", nullptr, kUsage },
+    { "CampaignPreviewAsLastArgument", { "--campaign-preview" }, 1, "", nullptr, kUsage },
+    { "CampaignPreviewZero", { "--campaign-preview", "0" }, 2, "", nullptr, kPreviewError },
+    { "CampaignPreviewTooLarge", { "--campaign-preview", "29" }, 2, "", nullptr, kPreviewError },
+    { "CampaignPreviewNotANumber", { "--campaign-preview", "3x" }, 2, "", nullptr, kPreviewError },
+    { "CampaignPreviewSigned", { "--campaign-preview", "+3" }, 2, "", nullptr, kPreviewError },
+    { "CampaignPreviewEmpty", { "--campaign-preview", "" }, 2, "", nullptr, kPreviewError },
+    { "CampaignPreviewHuge", { "--campaign-preview", "4294967299" }, 2, "", nullptr, kPreviewError },
+    { "TwoRetailOperations", { "--import-save", "a", "--check-retail-save", "b" }, 2, "", nullptr,
+        "Choose only one retail save operation.\n" },
+    { "SameRetailOperationTwice", { "--check-retail-save", "a", "--check-retail-save", "b" }, 2, "", nullptr,
+        "Choose only one retail save operation.\n" },
+    { "CheckWithoutPath", { "--check-retail-save" }, 2, "", nullptr, "A retail save path is required.\n" },
+    { "ImportWithoutPath", { "--import-save" }, 2, "", nullptr, "A retail save path is required.\n" },
+    { "ProfileZero", { "--profile", "0" }, 2, "", nullptr, kValueError },
+    { "ProfileFour", { "--profile", "4" }, 2, "", nullptr, kValueError },
+    { "RecordSeven", { "--record", "7" }, 2, "", nullptr, kValueError },
+    { "RecordNegative", { "--record", "-1" }, 2, "", nullptr, kValueError },
+    { "RecordEmpty", { "--record", "" }, 2, "", nullptr, kValueError },
+    { "ProfileAsLastArgument", { "--profile" }, 1, "", nullptr, kUsage },
+    { "RecordWithCheck", { "--record", "2", "--check-retail-save", "a" }, 2, "", nullptr,
+        "--record requires --import-save.\n" },
+    { "RecordWithoutImport", { "--record", "2" }, 2, "", nullptr, "--record requires --import-save\n" },
+    { "RecordZeroMeansNoRecord", { "--record", "0", "--bogus" }, 1, "", nullptr, kUsage },
+    { "RecordZeroWithCheck", { "--record", "0", "--check-retail-save", "a" }, 1, "", nullptr,
+        "Could not open retail save.\n" },
+    { "ImportSave", { "--import-save", "a", "--profile", "3" }, 1, "", nullptr, "Could not open retail save.\n" },
+    { "ImportBattleWithoutData", { "--import-save", "a", "--record", "2" }, 1, "", "ui_data.bin",
+        "Prepare game data from the ROM before importing a suspended battle.\n" },
+    { "CampaignRunWithoutData", { "--campaign-smoke" }, 1, "", "ui_data.bin",
+        "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
+    { "SingleScreenCampaignRunWithoutData", { "-s", "--campaign-smoke-7" }, 1, "", "ui_data.bin",
+        "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
+    { "NoData", {}, 1, "", "ui_data.bin",
+        "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
+    { "DirectBattleWithoutData", { "--battle" }, 1, "", "ui_data.bin",
+        "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
+    { "CheckDataWithoutData", { "--check-data" }, 1, "", "ui_data.bin", "" },
+};
+
+class CommandLine : public ProgramRun, public ::testing::WithParamInterface<LineCase> { };
+
+TEST_P(CommandLine, PrintsExactlyItsTextAndExitsWithItsStatus)
+{
+    const LineCase& c = GetParam();
+    Output output = run(c.args);
+    EXPECT_EQ(output.status, c.status);
+    EXPECT_EQ(output.out, c.out);
+    std::string err = c.missing != nullptr ? run_.missing(c.missing) : "";
+    EXPECT_EQ(output.err, err + c.err);
+    // Without --log no log is written.
+    EXPECT_FALSE(platform::file_exists("kest-debug.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, CommandLine, ::testing::ValuesIn(kLines), shelltest::CaseName<LineCase>);
+
+// A retail save path that is not a regular file is refused by name before it is opened: a folder was called a
+// truncated save, and a FIFO blocked both runs for good.
+struct NotAFileCase {
+    const char* name;
+    const char* option;
+    bool fifo; // else a folder
+};
+
+const NotAFileCase kNotAFiles[] = {
+    { "CheckAFolder", "--check-retail-save", false },
+    { "ImportAFolder", "--import-save", false },
+    { "CheckAFifo", "--check-retail-save", true },
+    { "ImportAFifo", "--import-save", true },
+};
+
+class NotAFile : public ProgramRun, public ::testing::WithParamInterface<NotAFileCase> { };
+
+TEST_P(NotAFile, IsRefusedWithoutOpeningIt)
+{
+    const NotAFileCase& c = GetParam();
+    if (c.fifo) {
+#ifdef _WIN32
+        GTEST_SKIP() << "Windows has no FIFOs";
+#else
+        ASSERT_EQ(::mkfifo("user.sav", 0600), 0);
+#endif
+    } else {
+        ASSERT_TRUE(platform::make_dir("user.sav"));
+    }
+    Output output = run({ c.option, "user.sav" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Retail save is not a regular file.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, NotAFile, ::testing::ValuesIn(kNotAFiles), shelltest::CaseName<NotAFileCase>);
+
+// The one usage text names each self-check run the command line accepts once, as a word of its list, keeps its lines
+// within 120 columns, gives the preview's range and tells where keys are remapped on every system.
+TEST(UsageText, NamesEveryRunOnceAndWhereKeysAreRemapped)
+{
+    const std::string& usage = port_usage_text();
+    std::string words = usage;
+    for (char& c : words)
+        if (c == '\n')
+            c = ' ';
+    for (const char* option : port_self_check_options()) {
+        const std::string word = std::string(" ") + option + " ";
+        const size_t at = words.find(word);
+        EXPECT_NE(at, std::string::npos) << option;
+        EXPECT_EQ(words.find(word, at + 1), std::string::npos) << option;
+    }
+    size_t start = 0;
+    for (size_t end = usage.find('\n'); end != std::string::npos; end = usage.find('\n', start)) {
+        EXPECT_LE(end - start, 120u) << usage.substr(start, end - start);
+        start = end + 1;
+    }
+    EXPECT_EQ(start, usage.size()); // ends in a newline
+    EXPECT_NE(usage.find("\n--campaign-preview N opens a staged campaign mission (1-28) for development.\n"),
+        std::string::npos);
+    EXPECT_NE(usage.find("\n--battle starts a battle on map 1 at once.\n"), std::string::npos);
+    const std::string remap = "M toggles mute. Default controls: Z/Space confirm, X back, arrows select, Enter Start.\n"
+                              "Remap them in the launcher's Options (Windows) or with KEST_INPUT_BINDINGS.\n";
+    ASSERT_GE(usage.size(), remap.size());
+    EXPECT_EQ(usage.substr(usage.size() - remap.size()), remap);
+}
+
+TEST_F(ProgramRun, HelpWithLogPrintsTheUsageAndLogsTheStart)
+{
+    Output output = run({ "--help", "--log" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.out, kUsage);
+    EXPECT_EQ(output.err, "");
+    port_diagnostic_close();
+    EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n");
+}
+
+TEST_F(ProgramRun, SecondLogOptionChangesNothing)
+{
+    Output output = run({ "-s", "--log", "--log", "-h" });
+    EXPECT_EQ(output.status, 0);
+    port_diagnostic_close();
+    EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (single screen)\n");
+}
+
+TEST_F(ProgramRun, LogThatCannotBeOpenedExitsWithTwo)
+{
+    ASSERT_TRUE(platform::make_dir("kest-debug.log"));
+    errno = 0;
+    std::FILE* probe = platform::open_file("kest-debug.log", "w");
+    ASSERT_EQ(probe, nullptr);
+    std::string reason = std::strerror(errno);
+    Output output = run({ "--log", "--help" });
+    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "kest-debug.log: " + reason + "\n");
+}
+
+// --- Runs with prepared data ----------------------------------------------------------------------------------
+
+class DataRun : public ProgramRun {
+protected:
+    void SetUp() override
+    {
+        ProgramRun::SetUp();
+        ASSERT_TRUE(shelltest::write_start_data(folder_));
+    }
+    kit::PreparedFolder folder_ { run_.dir / "prepared" };
+    std::string native_ = folder_.native_dir();
+    kit::ScopedEnv native_env_ { "KEST_DATA", native_.c_str() };
+    std::string sound_pack_error_
+        = "SDAT sound pack unavailable or damaged: " + run_.pack + ". Prepare ROM assets again.\n";
+};
+
+TEST_F(DataRun, CheckDataPassesTheLoadersAndStopsAtTheSoundPack)
+{
+    Output output = run({ "--check-data" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, sound_pack_error_);
+}
+
+struct DamageCase {
+    const char* name;
+    const char* file;
+    enum { kTruncate, kRemove, kFlipLastByte } damage;
+};
+
+const DamageCase kDamages[] = {
+    { "UiData", "ui_data.bin", DamageCase::kTruncate },
+    { "Startup", "startup.bin", DamageCase::kFlipLastByte },
+    { "Presentation", "presentation.bin", DamageCase::kTruncate },
+    { "ComputerPlayerData", "cpu.bin", DamageCase::kRemove },
+    { "CampaignEvents", "campaign_events.bin", DamageCase::kRemove },
+};
+
+class CheckDataDamage : public DataRun, public ::testing::WithParamInterface<DamageCase> {
+protected:
+    // The message of the loader that owns the damaged file.
+    std::string message(const DamageCase& c, const kit::Bytes& original) const
+    {
+        std::string name = c.file;
+        std::string missing = std::string("Native data: could not open ") + c.file + " (KEST_DATA=" + native_
+            + "; tried " + native_ + "): " + std::strerror(ENOENT) + "\n";
+        if (name == "ui_data.bin")
+            return "Native data: ui_data.bin has invalid font/text records.\n";
+        if (name == "startup.bin") {
+            kit::Bytes damaged(original.begin() + 4, original.end());
+            damaged.back() ^= 0xFF;
+            kit::Bytes payload(original.begin() + 4, original.end());
+            return "Native data: startup.bin invalid (format=1, checksum=" + hex(kit::fnv1a64(damaged)) + ", expected "
+                + hex(kit::fnv1a64(payload)) + ").\n";
+        }
+        if (name == "presentation.bin") {
+            // What was read (one byte short) padded with the cleared buffer's zero, and the pinned digest.
+            size_t payload = original.size() - 4;
+            kit::Bytes partial(original.begin() + 4, original.end() - 1);
+            partial.resize(payload, 0);
+            return "Native data: presentation.bin invalid (format=0, payload=" + std::to_string(payload)
+                + ", checksum=" + hex(kit::fnv1a64(partial)) + ", expected "
+                + hex(kit::fnv1a64(kit::Bytes(original.begin() + 4, original.end()))) + ").\n";
+        }
+        if (name == "cpu.bin")
+            return missing + "Native data: failed cpu.bin.\n";
+        return missing;
+    }
+    static std::string hex(uint64_t value)
+    {
+        char text[24];
+        std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(value));
+        return text;
+    }
+};
+
+TEST_P(CheckDataDamage, ReportsThatLoadersMessageAndNothingAfter)
+{
+    const DamageCase& c = GetParam();
+    std::string path = folder_.native_path(c.file);
+    kit::Bytes original = kit::read_file(path);
+    ASSERT_GT(original.size(), 4u);
+    kit::Bytes damaged = original;
+    switch (c.damage) {
+    case DamageCase::kTruncate: damaged.pop_back(); break;
+    case DamageCase::kFlipLastByte: damaged.back() ^= 0xFF; break;
+    case DamageCase::kRemove: ASSERT_TRUE(platform::remove_file(path)); break;
+    }
+    if (c.damage != DamageCase::kRemove) {
+        ASSERT_TRUE(kit::write_file(path, damaged));
+    }
+    Output output = run({ "--check-data" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, message(c, original));
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, CheckDataDamage, ::testing::ValuesIn(kDamages), shelltest::CaseName<DamageCase>);
+
+TEST_F(DataRun, BattleImportInRetailSaveModeExitsWithTwo)
+{
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
+    Output output = run({ "--import-save", "a", "--record", "3" });
+    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Use native save mode to import a battle suspend.\n");
+}
+
+TEST_F(DataRun, BattleImportInNativeSaveModeReportsTheImportFailure)
+{
+    Output output = run({ "--import-save", "a", "--record", "3" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Could not open retail save.\n");
+}
+
+// "--import-save" with "--record" on a kit image: the progress is installed and its text printed first; then a
+// record that is absent, or a campaign record while the installed profile plays the hard campaign, is refused with
+// its text; any other present record goes to the battle import, whose failure names the battle save's text.
+struct BattleRecordCase {
+    const char* name;
+    const char* format;
+    uint32_t asked; // --record N
+    std::vector<uint32_t> present; // battle records in the user's save
+    uint8_t game_kind; // the asked record's byte 224 (0: a campaign battle)
+    bool hard; // the installed profile is on the hard campaign
+    enum { kMissing, kHardCampaign, kImportRuns } outcome;
+};
+
+const BattleRecordCase kBattleRecords[] = {
+    { "AbsentRecord", "native", 4, { 3, 6 }, 1, false, BattleRecordCase::kMissing },
+    { "AbsentRecordOfAHardProfile", "native", 3, { 6 }, 0, true, BattleRecordCase::kMissing },
+    { "CampaignRecordOfAHardProfile", "native", 3, { 3 }, 0, true, BattleRecordCase::kHardCampaign },
+    { "CampaignRecordOfANormalProfile", "native", 3, { 3 }, 0, false, BattleRecordCase::kImportRuns },
+    { "OtherRecordOfAHardProfile", "", 6, { 6 }, 2, true, BattleRecordCase::kImportRuns },
+};
+
+class BattleRecordImport : public DataRun, public ::testing::WithParamInterface<BattleRecordCase> { };
+
+TEST_P(BattleRecordImport, InstallsTheProgressThenChecksTheRecord)
+{
+    const BattleRecordCase& c = GetParam();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    // The asked records as patterns, around an empty progress record.
+    kit::Bytes decoded = kit::save_decoded(c.present);
+    const kit::Bytes empty = kit::save_empty_decoded();
+    std::copy(empty.begin(), empty.begin() + kit::kSaveProgressSize, decoded.begin());
+    // Profile 2's summary in the play records (88 + 840 + 16): byte 2 = hard campaign; its mission 1 cleared.
+    decoded[kit::kSaveImagePlayRecords + 840 + 16 + 2] = c.hard ? 1 : 0;
+    decoded[kit::kSaveImageStates + kit::kSaveImageStateSize + 2 + 1] = 1;
+    decoded[kit::save_decoded_at(c.asked) + 224] = c.game_kind;
+    const kit::Bytes user = kit::SaveImage::from_decoded(decoded).raw();
+    ASSERT_TRUE(kit::write_file("user.sav", user));
+
+    Output output = run({ "--import-save", "user.sav", "--profile", "2", "--record", std::to_string(c.asked) });
+
+    EXPECT_EQ(output.status, 1);
+    const bool native = std::string(c.format) == "native";
+    EXPECT_EQ(output.out,
+        native ? "Retail progress and maps imported.\n"
+               : "Retail progress imported. Profile 2 has 1 Normal Campaign mission clears. Original save was not "
+                 "modified.\n");
+    switch (c.outcome) {
+    case BattleRecordCase::kMissing:
+        EXPECT_EQ(
+            output.err, "Progress imported; battle record " + std::to_string(c.asked) + " is missing or incomplete.\n");
+        break;
+    case BattleRecordCase::kHardCampaign:
+        EXPECT_EQ(output.err, "Progress imported; hard campaign battle restore is not supported.\n");
+        break;
+    case BattleRecordCase::kImportRuns: {
+        const std::string message = program_services().saves.port_battle_save_message();
+        EXPECT_FALSE(message.empty());
+        EXPECT_EQ(output.err, "Progress imported; battle import failed: " + message + "\n");
+        break;
+    }
+    }
+    // The progress stays installed whatever became of the battle, and the user's file is only read.
+    EXPECT_TRUE(platform::file_exists(native ? "kest-imported.save" : "kest-retail.sav"));
+    EXPECT_EQ(kit::read_file("user.sav"), user);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, BattleRecordImport, ::testing::ValuesIn(kBattleRecords), shelltest::CaseName<BattleRecordCase>);
+
+// "--import-save PATH --record N" on the kit's battle-record images (default save mode, profile 1): an absent
+// record, a record whose older copy the slot table still names, an empty record, a record of an unknown game kind and
+// a two-front record are refused with their texts and exit 1, and no suspend file is written. The progress is
+// installed first in every case and the user's file is only read. (The import that succeeds, which prepares the
+// battle's map from the battle art, runs on the fixture tool's complete folder: headless_run_test.cpp.)
+struct KitRecordCase {
+    const char* name;
+    const char* form; // kest_fixture retail-battle's form
+    const char* err; // after the install's line
+};
+
+const KitRecordCase kKitRecords[] = {
+    { "NoRecord", "none", "Progress imported; battle record 6 is missing or incomplete.\n" },
+    { "StaleGeneration", "stale-generation", "Progress imported; battle record 6 is missing or incomplete.\n" },
+    { "EmptyRecord", "empty", "Progress imported; battle import failed: Unsupported or invalid retail battlefield.\n" },
+    { "GameKind4", "game-kind-4",
+        "Progress imported; battle import failed: Unsupported or invalid retail battlefield.\n" },
+    { "TwoFronts", "two-front",
+        "Progress imported; battle import failed: Two-front battles require retail save format.\n" },
+};
+
+class KitRecordImport : public DataRun, public ::testing::WithParamInterface<KitRecordCase> { };
+
+TEST_P(KitRecordImport, RefusesTheRecordWithItsText)
+{
+    const KitRecordCase& c = GetParam();
+    std::string user = "user.sav";
+    char* argv[] = { user.data(), const_cast<char*>(c.form) };
+    ASSERT_EQ(kit::run_retail_battle_command(2, argv), 0);
+    const kit::Bytes before = kit::read_file(user);
+    Output output = run({ "--import-save", user, "--record", "6" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out,
+        "Retail progress imported. Profile 1 has 0 Normal Campaign mission clears. Original save was not modified.\n");
+    EXPECT_EQ(output.err, c.err);
+    EXPECT_EQ(kit::read_file(user), before);
+    EXPECT_EQ(kit::read_file("kest-retail.sav"), before);
+    EXPECT_FALSE(platform::file_exists("kest-versus.save"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, KitRecordImport, ::testing::ValuesIn(kKitRecords), shelltest::CaseName<KitRecordCase>);
+
+// A failed install by the command line leaves the previous save as it was, in each mode, with the mode's text.
+struct FailedInstallCase {
+    const char* name;
+    const char* format;
+    const char* target;
+    const char* err;
+};
+
+const FailedInstallCase kFailedInstalls[] = {
+    { "Default", "", "kest-retail.sav", "Could not save imported retail copy.\n" },
+    { "Native", "native", "kest-imported.save", "Could not write the imported save.\n" },
+    { "Retail", "retail", "kest-retail.sav", "Could not write the imported save.\n" },
+};
+
+class FailedInstall : public ProgramRun, public ::testing::WithParamInterface<FailedInstallCase> { };
+
+TEST_P(FailedInstall, LeavesThePreviousSaveWhole)
+{
+    const FailedInstallCase& c = GetParam();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    const kit::Bytes user = kit::SaveImage::from_decoded(kit::save_decoded({ 2 })).raw();
+    ASSERT_TRUE(kit::write_file("user.sav", user));
+    const kit::Bytes previous(300, 0x5C);
+    ASSERT_TRUE(kit::write_file(c.target, previous));
+    // A file system whose rename does not replace: the new file's rename fails, the previous save moves to ".bak",
+    // and the third rename (the new file onto the name) fails too, so the previous save has to come back.
+    port_save_file_renames_keep_target(true);
+    port_save_file_fault(SaveFileStep::Rename, 3);
+    Output output = run({ "--import-save", "user.sav" });
+    port_save_file_renames_keep_target(false);
+    port_save_file_fault(SaveFileStep::None, 0);
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    // The file's own line says which file and why; the mode's text follows.
+    EXPECT_EQ(output.err,
+        "Could not save " + std::string(c.target) + ": cannot rename the .tmp file onto it (Input/output error).\n"
+            + c.err);
+    EXPECT_EQ(kit::read_file(c.target), previous);
+    EXPECT_FALSE(platform::file_exists(std::string(c.target) + ".tmp"));
+    EXPECT_FALSE(platform::file_exists(std::string(c.target) + ".bak"));
+    EXPECT_EQ(kit::read_file("user.sav"), user);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, FailedInstall, ::testing::ValuesIn(kFailedInstalls), shelltest::CaseName<FailedInstallCase>);
+
+// --- Whole runs with a scripted window ---------------------------------------------------------------------------
+
+struct Recorded {
+    int display_mode = -1;
+    int intro_enabled = -1;
+    int progress_profile = -1;
+    int preview = 0;
+    uint32_t direct_map = 0;
+    int retail_progress_profile = -1;
+};
+Recorded recorded;
+
+ProgramServices recording_services()
+{
+    ProgramServices s = shelltest::scripted_services();
+    s.port.port_sdl_display_mode = [](int two_screens) {
+        recorded.display_mode = two_screens;
+        return 0;
+    };
+    s.front.port_front_intro_enable = [](int enabled) { recorded.intro_enabled = enabled; };
+    s.saves.port_campaign_progress_open
+        = [](uint32_t profile) { recorded.progress_profile = static_cast<int>(profile); };
+    s.saves.port_retail_progress_load = [](uint32_t profile) {
+        recorded.retail_progress_profile = static_cast<int>(profile);
+        return 0;
+    };
+    s.rules.port_battle_prepare_direct = [](uint32_t map) {
+        recorded.direct_map = map;
+        return 0;
+    };
+    s.port.port_sdl_error = [] { return "SDL2 runtime is unavailable"; };
+    return s;
+}
+
+class ScriptedRun : public DataRun {
+protected:
+    void SetUp() override
+    {
+        DataRun::SetUp();
+        recorded = Recorded {};
+        ProgramServices services = recording_services();
+        program_services_install(&services);
+    }
+};
+
+TEST_F(ScriptedRun, NoArgumentsStartsTheFrontEndWithTwoScreensAndProfileZero)
+{
+    world.keys.assign(5, 0);
+    Output output = run({ "--log" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, ""); // the front end opens on the data and has nothing to say
+    EXPECT_EQ(world.presents.size(), 5u);
+    EXPECT_EQ(recorded.display_mode, 1);
+    EXPECT_EQ(recorded.intro_enabled, 1);
+    EXPECT_EQ(recorded.progress_profile, 0);
+    EXPECT_EQ(recorded.retail_progress_profile, 0);
+    EXPECT_THAT(shelltest::log_lines(),
+        ElementsAre("KEST native startup (dual screen)", "Shutdown started (status 0)", "Shutdown complete"));
+    // The play counters were written at the quit (native save mode: their own file, 104 u32).
+    EXPECT_EQ(kit::read_file("kest-play-counters.save").size(), 416u);
+}
+
+TEST_F(ScriptedRun, ProfileOptionSelectsTheProfile)
+{
+    world.keys.assign(1, 0);
+    Output output = run({ "-s", "--profile", "3" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(recorded.display_mode, 0);
+    EXPECT_EQ(recorded.progress_profile, 2);
+    EXPECT_EQ(recorded.retail_progress_profile, 2);
+}
+
+// The start applies the imported progress of the chosen profile from the save its mode reads: the retail save
+// (points 111, profile 3's mission 2 cleared) or the native import file (points 222, mission 5 cleared).
+struct StartImportCase {
+    const char* name;
+    const char* format;
+    bool retail_file;
+    uint32_t points;
+    uint32_t done;
+};
+
+const StartImportCase kStartImports[] = {
+    { "DefaultReadsTheRetailSave", "", true, 111, 1u << 2 },
+    { "DefaultWithoutRetailSaveReadsTheImportFile", "", false, 222, 1u << 5 },
+    { "NativeReadsTheImportFile", "native", true, 222, 1u << 5 },
+    { "RetailReadsTheRetailSave", "retail", true, 111, 1u << 2 },
+};
+
+class StartImport : public ScriptedRun, public ::testing::WithParamInterface<StartImportCase> { };
+
+TEST_P(StartImport, AppliesTheChosenProfilesProgress)
+{
+    const StartImportCase& c = GetParam();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    ProgramServices services = recording_services();
+    services.saves.port_retail_progress_load = port_retail_progress_load;
+    services.saves.port_campaign_progress_open = port_campaign_progress_open;
+    program_services_install(&services);
+    // Profile 3's campaign state lies at 5428 + 2 x 30; its missions from byte 2 on.
+    const auto image = [](uint32_t points, uint32_t mission) {
+        kit::Bytes decoded = kit::save_empty_decoded();
+        kit::poke_u32le(decoded.data(), kit::kSaveImagePlayRecords, points);
+        decoded[kit::kSaveImageStates + 2 * kit::kSaveImageStateSize + 2 + mission] = 1;
+        return decoded;
+    };
+    if (c.retail_file) {
+        ASSERT_TRUE(kit::write_file("kest-retail.sav", kit::SaveImage::from_decoded(image(111, 2)).raw()));
+    }
+    ASSERT_TRUE(kit::write_file("kest-imported.save", kit::native_import_file(image(222, 5))));
+    world.keys.assign(1, 0);
+    Output output = run({ "--profile", "3" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(port_campaign_active_profile(), 2u);
+    EXPECT_EQ(port_campaign_progress_done(), c.done);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 0), c.points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, StartImport, ::testing::ValuesIn(kStartImports), shelltest::CaseName<StartImportCase>);
+
+TEST_F(ScriptedRun, LatchedFaultShutsDownWithStatusOneWithoutSavingPlayRecords)
+{
+    world.keys.assign(10, 0);
+    world.fault_poll = 3;
+    Output output = run({ "--log" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, "Runtime fault: a scripted fault (opcode 0)\n");
+    EXPECT_EQ(world.polls, 3u);
+    EXPECT_THAT(shelltest::log_lines(),
+        ElementsAre("KEST native startup (dual screen)", "Runtime fault: a scripted fault (opcode 0)",
+            "Shutdown started (status 1)", "Shutdown complete"));
+}
+
+TEST_F(ScriptedRun, DirectBattlePreparesMapOneAndStartsInBattle)
+{
+    world.keys.assign(3, 0);
+    Output output = run({ "--battle" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(recorded.direct_map, 1u);
+    EXPECT_EQ(recorded.progress_profile, -1); // an extra argument: no campaign progress
+    // Battle frames from the first poll, no wipe.
+    ASSERT_EQ(world.battle_inputs.size(), 3u);
+    EXPECT_EQ(world.battle_inputs[0].first, 1u);
+    EXPECT_EQ(world.presents.size(), 3u);
+}
+
+// What the two-front run had prepared when its battle started: per front the map id, the link, the two-front flag,
+// day, current player, both players' controllers and the match tracking.
+struct FrontSeen {
+    uint16_t map_id, linked;
+    uint8_t two_front;
+    uint16_t day, player;
+    uint8_t controller1, controller2;
+    int32_t tracking;
+};
+struct TwoFrontSeen {
+    int begun = -1;
+    int active = 0;
+    uint32_t shown = 9;
+    FrontSeen fronts[2] {};
+};
+TwoFrontSeen two_front_seen;
+
+int begin_and_record()
+{
+    TwoFrontSeen& seen = two_front_seen;
+    seen.begun = port_two_front_begin();
+    seen.active = port_two_front_active();
+    seen.shown = port_two_front_current();
+    for (uint32_t f = 0; f < 2; ++f) {
+        const BattleState& state = *screen_contexts.data_027c0288[0]->battle[f];
+        seen.fronts[f] = FrontSeen { state.map_header_ptr->map_id, state.rules.linked_map_id, state.rules.two_front,
+            state.day, state.current_player, state.players_ptr[1].controller, state.players_ptr[2].controller,
+            victory_state.matches[f].enabled };
+    }
+    return seen.begun;
+}
+
+// The developers' two-front run: "--battle" prepares maps 232 and 252 of the catalog through the rules as the two
+// fronts of a running two-front battle, both players human on both, and plays on in battle mode on front 0.
+TEST_F(ScriptedRun, TwoFrontDirectBattlePreparesBothFronts)
+{
+    // The kit's rules data (tile-code tables, field tables) in place of the start data's, with the ROM tree.
+    ASSERT_TRUE(kit::RulesDataFiles().write(folder_));
+    ASSERT_TRUE(kit::write_startup(folder_));
+    std::string files = folder_.files_dir();
+    kit::ScopedEnv files_env("KEST_FILES", files.c_str());
+    two_front_seen = TwoFrontSeen {};
+    ProgramServices services = recording_services();
+    const RulesServices& game = program_game_services().rules;
+    services.rules.port_battle_prepare_two_maps = game.port_battle_prepare_two_maps;
+    services.rules.port_two_front_begin = begin_and_record;
+    services.rules.port_two_front_active = game.port_two_front_active;
+    services.rules.port_two_front_current = game.port_two_front_current;
+    services.rules.port_two_front_other_open = game.port_two_front_other_open;
+    services.rules.port_two_front_resolve = game.port_two_front_resolve;
+    program_services_install(&services);
+    program.two_front_smoke = 1;
+    world.keys.assign(3, 0);
+
+    Output output = run({ "--battle" });
+
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(recorded.direct_map, 0u) << "no single map prepared";
+    EXPECT_EQ(two_front_seen.begun, 1);
+    EXPECT_EQ(two_front_seen.active, 1);
+    EXPECT_EQ(two_front_seen.shown, 0u);
+    const uint16_t maps[2] = { 232, 252 };
+    for (uint32_t f = 0; f < 2; ++f) {
+        SCOPED_TRACE("front " + std::to_string(f));
+        const FrontSeen& seen = two_front_seen.fronts[f];
+        EXPECT_EQ(seen.map_id, maps[f]);
+        EXPECT_EQ(seen.linked, maps[1 - f]);
+        EXPECT_EQ(seen.two_front, 1);
+        EXPECT_EQ(seen.day, 1);
+        EXPECT_EQ(seen.player, 1);
+        EXPECT_EQ(seen.controller1, 1);
+        EXPECT_EQ(seen.controller2, 1);
+        EXPECT_EQ(seen.tracking, 1);
+    }
+    ASSERT_EQ(world.battle_inputs.size(), 3u) << "battle frames from the first poll";
+    EXPECT_EQ(world.battle_inputs[0].first, 1u);
+}
+
+TEST_F(ScriptedRun, DirectBattleThatCannotBePreparedNamesTheFault)
+{
+    ProgramServices services = recording_services();
+    services.rules.port_battle_prepare_direct = [](uint32_t) {
+        port_task_fault("no such map");
+        return -1;
+    };
+    program_services_install(&services);
+    world.keys.assign(3, 0);
+    Output output = run({ "--battle", "--log" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, "Map initialization failed: no such map\n");
+    EXPECT_EQ(world.polls, 0u);
+    EXPECT_THAT(shelltest::log_lines(),
+        ElementsAre("KEST native startup (dual screen)", "Runtime fault: no such map (opcode 0)",
+            "Shutdown started (status 1)", "Shutdown complete"));
+}
+
+TEST_F(ScriptedRun, DirectBattleWhoseCosCannotBeSetSaysForWhichPlayer)
+{
+    ProgramServices services = recording_services();
+    services.rules.port_co_select = [](uint32_t player, uint32_t) { return player == 2 ? 0 : 1; };
+    program_services_install(&services);
+    world.keys.assign(3, 0);
+    Output output = run({ "--battle" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, "Direct battle: CO 4 could not be given to player 2\n");
+    EXPECT_EQ(world.polls, 0u);
+}
+
+TEST_F(ScriptedRun, WindowThatCannotOpenEndsWithItsError)
+{
+    world.open_result = -1;
+    Output output = run({ "--log" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, std::string("SDL2 runtime is unavailable\n"));
+    EXPECT_THAT(shelltest::log_lines(),
+        ElementsAre("KEST native startup (dual screen)", "Shutdown started (status 1)", "Shutdown complete"));
+}
+
+TEST_F(ScriptedRun, RetailSaveThatCannotBeReadEndsTheStart)
+{
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
+    ASSERT_TRUE(kit::write_file("kest-retail.sav", kit::Bytes(100, 0x42)));
+    Output output = run({});
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err,
+        "Could not open or create the retail save. Retail save is truncated or has an unsupported backup "
+        "format.\n");
+    EXPECT_EQ(kit::read_file("kest-retail.sav"), kit::Bytes(100, 0x42));
+}
+
+TEST_F(ScriptedRun, RetailModeCreatesTheRetailSaveAtTheStart)
+{
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
+    world.keys.assign(1, 0);
+    Output output = run({});
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(kit::read_file("kest-retail.sav").size(), 262144u);
+    EXPECT_FALSE(platform::file_exists("kest-play-counters.save"));
+}
+
+TEST_F(ScriptedRun, CampaignPreviewDisablesTheIntroAndOpensTheMissionOnTheMap)
+{
+    world.keys.assign(3, 0);
+    Output output = run({ "--campaign-preview", "28" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(recorded.intro_enabled, 0);
+    EXPECT_EQ(world.presents.size(), 3u);
+    EXPECT_EQ(port_front_campaign_mission(), 27u) << "mission 28 is lab 27";
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
+}
+
+TEST_F(ScriptedRun, CampaignPreviewEndsWhenTheWorldMapCannotBeRead)
+{
+    const kit::TempDir empty;
+    kit::ScopedEnv files { "KEST_FILES", empty.path().c_str() };
+    world.keys.assign(3, 0);
+    Output output = run({ "--campaign-preview", "3" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(recorded.intro_enabled, 0);
+    EXPECT_EQ(world.polls, 0u);
+}
+
+TEST_F(ScriptedRun, IntroPreviewPlaysUntilTheWindowCloses)
+{
+    world.keys.assign(3, 0);
+    Output output = run({ "--intro-preview" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_THAT(output.out, ::testing::StartsWith("Preview ended: ten-scene original startup sequence, "));
+    EXPECT_EQ(output.err, "");
+}
+
+TEST_F(ScriptedRun, IntroPreviewReportsTheBootSequenceFailure)
+{
+    std::remove((platform::current_dir() + "/extract/files/quillsen/06c").c_str());
+    Output output = run({ "--intro-preview" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Intro preview failed at scene 0 frame 0: Missing startup logo assets\n");
+}
+
+} // namespace
+} // namespace startup_test
