@@ -91,9 +91,9 @@ uint32_t intro_bench_pack(int32_t low, int32_t high)
 void BM_GeometryEightQuads(benchmark::State& state)
 {
     for (uint32_t i = 0; i < kIntroTextureBytes; ++i)
-        intro_tex[i] = static_cast<uint8_t>(i * 7);
+        intro_geometry.intro_tex[i] = static_cast<uint8_t>(i * 7);
     for (uint32_t i = 0; i < kIntroTexturePaletteBytes; ++i)
-        intro_texpal[i] = static_cast<uint8_t>(i * 3);
+        intro_geometry.intro_texpal[i] = static_cast<uint8_t>(i * 3);
     B_G3i_PerspectiveW_(0, 0, 0, 0, 0, 0, nullptr);
     for (auto _ : state) {
         port_intro_geometry_frame_reset();
@@ -113,7 +113,7 @@ void BM_GeometryEightQuads(benchmark::State& state)
             B_GxWrite(kGxEnd, 0);
             B_GxWrite(kGxPop, 1);
         }
-        benchmark::DoNotOptimize(intro_canvas);
+        benchmark::DoNotOptimize(intro_geometry.intro_canvas);
     }
 }
 BENCHMARK(BM_GeometryEightQuads)->Unit(benchmark::kMicrosecond);
@@ -138,11 +138,11 @@ void intro_bench_quad(int32_t x, int32_t y, int32_t z, uint32_t s_code, uint32_t
 void BM_IntroEntrySceneFrame(benchmark::State& state)
 {
     for (uint32_t i = 0; i < kIntroTextureBytes; ++i)
-        intro_tex[i] = static_cast<uint8_t>(i * 7);
+        intro_geometry.intro_tex[i] = static_cast<uint8_t>(i * 7);
     for (uint32_t i = 0; i < kIntroTexturePaletteBytes; ++i)
-        intro_texpal[i] = static_cast<uint8_t>(i * 3);
+        intro_geometry.intro_texpal[i] = static_cast<uint8_t>(i * 3);
     port_intro_video_clear();
-    IntroGfx& g = intro_gfx[0];
+    IntroGfx& g = intro_video.intro_gfx[0];
     IntroLayer layers[kIntroLayers] = {
         { kIntroLayerKind3d, 0, 0, 0, nullptr, 0 },
         { 0, 1, 0x8000, 0, nullptr, 0 },
@@ -151,11 +151,11 @@ void BM_IntroEntrySceneFrame(benchmark::State& state)
     };
     B_Screen_InitLayers(layers);
     for (uint32_t i = 0; i < kIntroBgBytes; ++i)
-        intro_bg[0][i] = static_cast<uint8_t>(i * 5 + i / 64);
+        intro_video.intro_bg[0][i] = static_cast<uint8_t>(i * 5 + i / 64);
     for (uint32_t i = 0; i < kIntroPaletteBytes; ++i)
-        intro_pal[0][i] = static_cast<uint8_t>(i * 11);
-    for (uint32_t i = 0; i < sizeof(intro_extpal); ++i)
-        intro_extpal[i] = static_cast<uint8_t>(i * 13);
+        intro_video.intro_pal[0][i] = static_cast<uint8_t>(i * 11);
+    for (uint32_t i = 0; i < sizeof(intro_video.intro_extpal); ++i)
+        intro_video.intro_extpal[i] = static_cast<uint8_t>(i * 13);
     for (uint32_t layer = 1; layer < kIntroLayers; ++layer)
         for (uint32_t e = 0; e < 2048; ++e) {
             g.layers[layer].map[e * 2] = static_cast<uint8_t>(e * 3);
@@ -184,7 +184,7 @@ void BM_IntroEntrySceneFrame(benchmark::State& state)
             B_GxWrite(kGxPop, 1);
         }
         compose();
-        benchmark::DoNotOptimize(intro_cached);
+        benchmark::DoNotOptimize(intro_video.intro_cached);
     }
 }
 BENCHMARK(BM_IntroEntrySceneFrame)->Unit(benchmark::kMicrosecond);
@@ -208,8 +208,8 @@ void BM_IntroLastSceneFrame(benchmark::State& state)
             state.SkipWithError(port_boot_original_error());
             break;
         }
-        --intro_ticks;
-        benchmark::DoNotOptimize(intro_cached);
+        --intro_tasks.intro_ticks;
+        benchmark::DoNotOptimize(intro_video.intro_cached);
     }
 }
 BENCHMARK(BM_IntroLastSceneFrame)->Unit(benchmark::kMicrosecond);

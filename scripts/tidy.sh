@@ -150,9 +150,11 @@ while IFS=$'\t' read -r source batch; do
 done <"$output/batches.tsv"
 # plan_runs HEADER_FILTER CHECKS: the runs over the files in checked. Where three or more of them share a unity batch,
 # clang-tidy reads the batch once and reports on those files (as it reports on changed headers): a third of the time
-# of a run per file. Every other file gets a run of its own.
+# of a run per file. Every other file gets a run of its own. A run that reads a file named in full_files gets every
+# check instead of CHECKS.
+declare -A full_files=()
 plan_runs() {
-    local header_filter=$1 checks=$2 file batch filter members
+    local header_filter=$1 checks=$2 file batch filter members member run_checks
     local -A batch_files=()
     for file in "${checked[@]}"; do
         batch=${batch_of[$file]:-}
@@ -165,13 +167,19 @@ plan_runs() {
         if [ -n "$batch" ] && [ "$(printf '%s' "${batch_files[$batch]}" | grep -c .)" -ge 3 ]; then
             continue
         fi
-        printf '%s\t%s\t%s\n' "$file" "$header_filter" "$checks" >>"$runs"
+        run_checks=$checks
+        [ -z "${full_files[$file]:-}" ] || run_checks=""
+        printf '%s\t%s\t%s\n' "$file" "$header_filter" "$run_checks" >>"$runs"
     done
     for batch in "${!batch_files[@]}"; do
         mapfile -t members < <(printf '%s' "${batch_files[$batch]}")
         if [ ${#members[@]} -ge 3 ]; then
             filter="(^|/)($(printf '%s\n' "${members[@]}" | sed 's/[.]/\\./g' | paste -sd '|'))\$"
-            printf '%s\t%s\t%s\n' "$batch" "$filter${header_filter:+|$header_filter}" "$checks" >>"$runs"
+            run_checks=$checks
+            for member in "${members[@]}"; do
+                [ -z "${full_files[$member]:-}" ] || run_checks=""
+            done
+            printf '%s\t%s\t%s\n' "$batch" "$filter${header_filter:+|$header_filter}" "$run_checks" >>"$runs"
         fi
     done
 }
@@ -223,19 +231,22 @@ else
         *) echo "tidy: .clang-tidy changed these checks since then, run on every file and header: ${whole_checks#-\*,}" ;;
         esac
     fi
-    if [ "$whole_checks" != "*" ]; then
-        # The changed files, with every check.
-        mapfile -t changed < <({
-            git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h'
-            git ls-files --others --exclude-standard -- '*.cpp' '*.h'
-        } | sort -u)
-        sources_for "${changed[@]}"
-        compiled_only 0 "${sources[@]}"
+    # The changed files, read with every check.
+    mapfile -t changed < <({
+        git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h'
+        git ls-files --others --exclude-standard -- '*.cpp' '*.h'
+    } | sort -u)
+    sources_for "${changed[@]}"
+    compiled_only 0 "${sources[@]}"
+    if [ -z "$whole_checks" ]; then
         plan_runs "$(these_headers "${headers[@]}")" ""
         files_checked=${#checked[@]}
-    fi
-    if [ -n "$whole_checks" ]; then
-        # Every file and header, with the changed checks (or every check).
+    else
+        # Every file and header, with the changed checks (or every check); a run that reads a changed file gets every
+        # check, so that no file is read twice.
+        for file in "${checked[@]}"; do
+            full_files[$file]=1
+        done
         mapfile -t every < <(git ls-files -- '*.cpp')
         compiled_only 1 "${every[@]}"
         plan_runs "$(every_header)" "${whole_checks/#\*/}"
@@ -266,7 +277,7 @@ sort "$runs" | awk '{ print NR "\t" $0 }' | tr '\n' '\0' | xargs -0 -n 1 -P "$jo
         args+=("--header-filter=$filter")
     fi
     case $file in
-    *.cxx | *.c) checks="${checks:-*},-bugprone-suspicious-include" ;; # a unity batch includes its sources
+    *.cxx | *.c) checks="${checks:+$checks,}-bugprone-suspicious-include" ;; # a unity batch includes its sources
     esac
     if [ -n "$checks" ]; then
         args+=("--checks=$checks")
