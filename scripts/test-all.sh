@@ -132,8 +132,8 @@ windows_build() {
 # The clang build: every library, program, benchmark and fuzz target is compiled once, the code the fuzzers reach
 # instrumented for them.
 clang_build() {
-    cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DKEST_FUZZ=ON -DKEST_BENCH=ON \
+    cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DKEST_FUZZ=ON -DKEST_BENCH=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DKEST_FUZZ_BUDGET_SECONDS="${KEST_FUZZ_BUDGET_SECONDS:-60}" "${launcher[@]}" "${fast_link[@]}"
     cmake --build build/clang -j "$jobs"
