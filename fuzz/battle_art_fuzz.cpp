@@ -109,18 +109,20 @@ void check_battle_art()
 
 void check_corner_art()
 {
-    fuzz_require(corner_language_size >= 1 && corner_language_size <= kCornerLanguageMax);
-    fuzz_require(corner_damage_size >= 1 && corner_damage_size <= kCornerDamageMax);
+    fuzz_require(
+        corner_data_state.corner_language_size >= 1 && corner_data_state.corner_language_size <= kCornerLanguageMax);
+    fuzz_require(corner_data_state.corner_damage_size >= 1 && corner_data_state.corner_damage_size <= kCornerDamageMax);
     for (uint32_t kind = 0; kind <= kTerrainKindCount; ++kind) {
-        require_inside(NativeCorner_Terrain_GetIconTiles(kind), kCornerLabelBytes, corner_terrain_labels,
-            sizeof(corner_terrain_labels));
+        require_inside(NativeCorner_Terrain_GetIconTiles(kind), kCornerLabelBytes,
+            corner_data_state.corner_terrain_labels, sizeof(corner_data_state.corner_terrain_labels));
         for (uint32_t army = 0; army <= 5; ++army)
-            require_inside(NativeCorner_Terrain_GetPalette(kind, army), sizeof(corner_terrain_palettes[0]),
-                corner_terrain_palettes, sizeof(corner_terrain_palettes));
+            require_inside(NativeCorner_Terrain_GetPalette(kind, army),
+                sizeof(corner_data_state.corner_terrain_palettes[0]), corner_data_state.corner_terrain_palettes,
+                sizeof(corner_data_state.corner_terrain_palettes));
     }
     for (uint32_t type = 0; type <= kUnitTypeSlots; ++type)
-        require_inside(NativeCorner_UnitType_GetPictureTiles(type), kCornerLabelBytes, corner_unit_labels,
-            sizeof(corner_unit_labels));
+        require_inside(NativeCorner_UnitType_GetPictureTiles(type), kCornerLabelBytes,
+            corner_data_state.corner_unit_labels, sizeof(corner_data_state.corner_unit_labels));
 }
 
 void check_effect_file(const EffectFile& file)

@@ -14,7 +14,7 @@ namespace {
 
 bool campaign_fuzz_is_binding(const EventBinding* row, bool callable)
 {
-    if (row < gEventBindings || row >= gEventBindings + kEventBindingCount)
+    if (row < event_bindings.gEventBindings || row >= event_bindings.gEventBindings + kEventBindingCount)
         return false;
     return !callable || row->kind != EventBindingKind::Placeholder;
 }
