@@ -184,7 +184,7 @@ void own_units(uint32_t cell)
     if (placed == unit)
         return;
     if (!design_unit_can_stand(
-            UnitType { type }, TerrainKind { design_terrain[design_room.design_tiles[cell]] & 31u })) {
+            UnitType { type }, TerrainKind { design_terrain[design_room.design_tiles[cell]] & kTerrainAttrKindMask })) {
         model_refuse(kDesignCannotStand);
         return;
     }
@@ -212,8 +212,8 @@ void own_terrain(uint32_t cell)
     const uint8_t brush = static_cast<uint8_t>(design_room.design_brush % kDesignBrushCount);
     const uint8_t terrain = design_terrain[brush];
     uint8_t& unit = design_room.design_roster[cell];
-    const bool unitStands
-        = unit == 0 || design_unit_can_stand(UnitType(unit & kUnitTypeMask), TerrainKind { terrain & 31u });
+    const bool unitStands = unit == 0
+        || design_unit_can_stand(UnitType(unit & kUnitTypeMask), TerrainKind { terrain & kTerrainAttrKindMask });
     if (unitStands && design_room.design_tiles[cell] == brush)
         return;
     if (Ov006_GetPropertyKind(terrain) != 0
@@ -249,8 +249,8 @@ void retail_units()
         const uint8_t placed = static_cast<uint8_t>(type | army << kUnitArmyShift);
         if (placed == unit)
             return;
-        if (!design_unit_can_stand(
-                UnitType { type }, TerrainKind { design_code_terrain(record_code(draft, cell)) & 31u })) {
+        if (!design_unit_can_stand(UnitType { type },
+                TerrainKind { design_code_terrain(record_code(draft, cell)) & kTerrainAttrKindMask })) {
             model_refuse(kDesignCannotStand);
             return;
         }
@@ -299,8 +299,8 @@ void drop_unfit_unit(uint8_t* record, uint32_t cell)
 {
     uint8_t& unit = record_unit(record, cell);
     if (unit != 0
-        && !design_unit_can_stand(
-            UnitType(unit & kUnitTypeMask), TerrainKind { design_code_terrain(record_code(record, cell)) & 31u }))
+        && !design_unit_can_stand(UnitType(unit & kUnitTypeMask),
+            TerrainKind { design_code_terrain(record_code(record, cell)) & kTerrainAttrKindMask }))
         unit = 0;
 }
 
