@@ -14,8 +14,8 @@
 #      scripts/bench.sh gives speed figures), then the libFuzzer targets, which share
 #      a fixed budget of time.
 # Every build here treats warnings as errors (KEST_WERROR, off in a player's build).
-# Each build after the first runs beside the tests of the stage before it, at the lowest priority (below), and shows
-# its progress while the run waits for it.
+# The builds after the first run beside the work before them, at lower priorities (below), and show their progress
+# while the run waits for them.
 # The last lines printed are ctest's summary of the fuzz run; each earlier stage stops the run when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,18 +60,12 @@ gcc_memory="--param=ggc-min-expand=400 --param=ggc-min-heapsize=2097152"
 # the system's (the native build links as a player's build does).
 fast_link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
 
-stage "Native build (GCC Release as scripts/play.sh makes it, with the tests) and every test"
-# The player's build with the test programs added (the tests' own sources are compiled at -O0 without debug
-# information, add_kest_test); the sanitizers run in the fuzz targets of stage 3. A folder an older run of this script
-# configured keeps its cache: the sanitizer and linker settings of that run are set back here.
-release_configure build/linux -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS="$gcc_memory" -DKEST_WERROR=ON \
-    -DKEST_SANITIZE=OFF -DKEST_TEST_EACH_CASE=OFF -DKEST_TEST_DEBUG_INFO=OFF \
-    -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_SHARED_LINKER_FLAGS=
-cmake --build build/linux -j "$jobs"
-# Work beside the tests: while a stage's tests run, the next build runs at the lowest priority (nice 19), so that it
-# takes only the processor time the tests leave idle (the game's self-check runs wait for the 60 Hz frame clock, the
-# Wine tests for the Wine server) and none that the tests want; once they are over it has the processor to itself.
-# Its output goes to a log that is shown when the run waits for it.
+# Work beside: the Windows build runs beside the native tests at the lowest nice level (19), so that it takes only the
+# processor time the tests leave idle and none that they want; once they are over it has the processor to itself. The
+# clang build runs from the start in the idle scheduling class (chrt --idle), below everything else: it takes only
+# the time that no other stage can use (the single-threaded configure steps, the last links of a build, the Wine
+# tests' waits for the Wine server) and runs on its own once the Windows stage is over. A build's output goes to a log
+# that is shown when the run waits for it.
 kill_tree() {
     local child
     for child in $(pgrep -P "$1" 2>/dev/null); do kill_tree "$child"; done
@@ -115,6 +109,27 @@ finish_beside() {
     [ "$status" = 0 ] || exit "$status"
 }
 mkdir -p build
+# The clang build: every library, program, benchmark and fuzz target is compiled once, the code the fuzzers reach
+# instrumented for them.
+clang_build() {
+    cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DKEST_FUZZ=ON -DKEST_BENCH=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DKEST_FUZZ_BUDGET_SECONDS="${KEST_FUZZ_BUDGET_SECONDS:-60}" "${launcher[@]}" "${fast_link[@]}"
+    cmake --build build/clang -j "$jobs"
+}
+(if chrt --idle -p 0 "$BASHPID" 2>/dev/null; then :; else renice -n 19 -p "$BASHPID" >/dev/null; fi
+    clang_build) >build/clang-build.log 2>&1 &
+clang_pid=$!
+
+stage "Native build (GCC Release as scripts/play.sh makes it, with the tests) and every test"
+# The player's build with the test programs added (the tests' own sources are compiled at -O0 without debug
+# information, add_kest_test); the sanitizers run in the fuzz targets of stage 3. A folder an older run of this script
+# configured keeps its cache: the sanitizer and linker settings of that run are set back here.
+release_configure build/linux -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS="$gcc_memory" -DKEST_WERROR=ON \
+    -DKEST_SANITIZE=OFF -DKEST_TEST_EACH_CASE=OFF -DKEST_TEST_DEBUG_INFO=OFF \
+    -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_SHARED_LINKER_FLAGS=
+cmake --build build/linux -j "$jobs"
 
 # The Windows build (its configure step builds SDL2.dll and minizip from their Debian sources the first time and then
 # finds them in the cache), with CMake's Release flags as the README's release folder is built: its tests under Wine
@@ -128,15 +143,6 @@ windows_build() {
         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
         -DKEST_SDL2_CACHE="${KEST_SDL2_CACHE:-$HOME/.cache/kest}"
     cmake --build build/win64 -j "$jobs"
-}
-# The clang build: every library, program, benchmark and fuzz target is compiled once, the code the fuzzers reach
-# instrumented for them.
-clang_build() {
-    cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DKEST_FUZZ=ON -DKEST_BENCH=ON \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DKEST_FUZZ_BUDGET_SECONDS="${KEST_FUZZ_BUDGET_SECONDS:-60}" "${launcher[@]}" "${fast_link[@]}"
-    cmake --build build/clang -j "$jobs"
 }
 
 # clang-tidy over the C++ files this submission changed (scripts/tidy.sh; KEST_TIDY_GATE=0 leaves it out) and the
@@ -171,14 +177,12 @@ for attempt in 1 2; do
     rm -rf "$WINEPREFIX"
 done
 wine_started=1
-(renice -n 19 -p "$BASHPID" >/dev/null && clang_build) >build/clang-build.log 2>&1 &
-clang_pid=$!
 # A test program whose first start under a fresh Wine prefix fails is run once more.
 ctest --test-dir build/win64 --output-on-failure -j "$wine_test_jobs" --repeat until-pass:2
 cmake --build build/win64 --target windows_release
 echo "Windows release folder: $(cd build/win64/release && find . -type f | sort | tr '\n' ' ')"
 
-stage "Clang build (sanitizers and fuzzing coverage, begun beside the Wine tests): each benchmark once as a check, then the bounded fuzz runs"
+stage "Clang build (sanitizers and fuzzing coverage, begun at the start beside the rest): each benchmark once as a check, then the bounded fuzz runs"
 # The benchmarks' figures from this build are not speed figures (scripts/bench.sh measures those in an uninstrumented
 # Release build); here each benchmark only has to run to its end.
 finish_beside "$clang_pid" build/clang-build.log "Clang build"
