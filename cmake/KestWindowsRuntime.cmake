@@ -1,7 +1,7 @@
 # The SDL2 runtime of the Windows build. No Windows SDL2.dll is packaged in Debian, but SDL2's source package is:
 # scripts/install-deps.sh fetches it into build/sdl2-source, and the first Windows configure builds SDL2.dll from it
 # with SDL's own CMake build and the project's mingw-w64 toolchain, once per SDL version, into
-# build/sdl2-win64-<version>-software/ (SDL2.dll, SDL's LICENSE.txt and Debian's copyright file). Later configures,
+# build/sdl2-win64-<version>-software-o2/ (SDL2.dll, SDL's LICENSE.txt and Debian's copyright file). Later configures,
 # of any build folder, reuse it. kest_copy_windows_runtime() puts SDL2.dll beside a program.
 #
 # Sets KEST_SDL2_DLL (empty when there is none: the Windows programs then report "SDL2 runtime is unavailable" and
@@ -10,13 +10,14 @@
 set(KEST_SDL2_SOURCE "${CMAKE_SOURCE_DIR}/build/sdl2-source" CACHE PATH
     "Folder holding Debian's SDL2 source package (libsdl2_*.dsc and its tarballs), fetched by scripts/install-deps.sh")
 set(KEST_SDL2_CACHE "${CMAKE_SOURCE_DIR}/build" CACHE PATH
-    "Folder under which SDL2.dll is built once per SDL version (sdl2-win64-<version>-software/)")
+    "Folder under which SDL2.dll is built once per SDL version (sdl2-win64-<version>-software-o2/)")
 set(KEST_SDL2_DLL "" CACHE FILEPATH "SDL2.dll to ship with the Windows programs (empty: built from KEST_SDL2_SOURCE)")
 set(KEST_SDL2_LICENSES "")
 
 # Unpacks Debian's source package `dsc` into <out>/work/source (a fresh <out>/work), then configures `project` (a
 # folder below <out>/work) with the project's mingw-w64 toolchain and the extra arguments, and builds it into
-# <out>/work/build; a failure ends the configure naming the logs.
+# <out>/work/build; a failure ends the configure naming the logs. The C code is optimised at -O2, the level Debian
+# builds its own packages at (CMake's Release level, -O3, takes a third more processor time on SDL's sources).
 function(kest_build_debian_source name dsc out project)
     set(work "${out}/work")
     file(REMOVE_RECURSE "${work}")
@@ -32,7 +33,7 @@ function(kest_build_debian_source name dsc out project)
         set(launcher "-DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}")
     endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -S "${work}/${project}" -B "${work}/build" -G "${CMAKE_GENERATOR}"
-                            -DCMAKE_BUILD_TYPE=Release
+                            -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
                             "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
                             ${ARGN} ${launcher}
                     OUTPUT_FILE "${work}/configure.log" ERROR_FILE "${work}/configure.log"
@@ -83,8 +84,8 @@ endfunction()
 if(WIN32 AND NOT KEST_SDL2_DLL)
     kest_newest_source_package("${KEST_SDL2_SOURCE}" libsdl2 kest_sdl2_dsc kest_sdl2_version)
     if(kest_sdl2_dsc)
-        # (-software: the build without hardware render drivers, above.)
-        set(kest_sdl2_out "${KEST_SDL2_CACHE}/sdl2-win64-${kest_sdl2_version}-software")
+        # (-software: the build without hardware render drivers, above; -o2: its optimisation level.)
+        set(kest_sdl2_out "${KEST_SDL2_CACHE}/sdl2-win64-${kest_sdl2_version}-software-o2")
         if(NOT EXISTS "${kest_sdl2_out}/SDL2.dll")
             kest_build_sdl2_dll("${kest_sdl2_dsc}" "${kest_sdl2_out}")
         endif()
