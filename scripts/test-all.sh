@@ -14,7 +14,7 @@
 #      scripts/bench.sh gives speed figures), then the libFuzzer targets, which share
 #      a fixed budget of time.
 # Every build here treats warnings as errors (KEST_WERROR, off in a player's build).
-# The builds after the first run beside the work before them, at lower priorities (below), and show their progress
+# The builds after the first, and the clang build's checks, run beside other work (below) and show their progress
 # while the run waits for them.
 # The last lines printed are ctest's summary of the fuzz run; each earlier stage stops the run when a test fails.
 set -euo pipefail
@@ -60,12 +60,12 @@ gcc_memory="--param=ggc-min-expand=400 --param=ggc-min-heapsize=2097152"
 # the system's (the native build links as a player's build does).
 fast_link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
 
-# Work beside: the Windows build runs beside the native tests at the lowest nice level (19), so that it takes only the
-# processor time the tests leave idle and none that they want; once they are over it has the processor to itself. The
-# clang build runs from the start in the idle scheduling class (chrt --idle), below everything else: it takes only
-# the time that no other stage can use (the single-threaded configure steps, the last links of a build, the Wine
-# tests' waits for the Wine server) and runs on its own once the Windows stage is over. A build's output goes to a log
-# that is shown when the run waits for it.
+# Work beside: the clang build runs from the start in the idle scheduling class (chrt --idle), below everything else:
+# it takes only the processor time that no other stage can use (the single-threaded configure steps, the last links
+# of a build, the Wine tests' waits for the Wine server). The Windows build, the longest chain (its configure builds
+# SDL2.dll, then its tests under Wine), runs beside the native tests as their equal; and the clang build's checks
+# (benchmarks and fuzz runs, which take a share of the processor for a fixed time) run beside the Wine tests. Work
+# beside writes its output to a log that is shown when the run waits for it.
 kill_tree() {
     local child
     for child in $(pgrep -P "$1" 2>/dev/null); do kill_tree "$child"; done
@@ -118,8 +118,14 @@ clang_build() {
         -DKEST_FUZZ_BUDGET_SECONDS="${KEST_FUZZ_BUDGET_SECONDS:-60}" "${launcher[@]}" "${fast_link[@]}"
     cmake --build build/clang -j "$jobs"
 }
+# (Its exit status goes to a file too, for the checks that wait for it beside the Wine tests.)
+rm -f build/clang-build.status
 (if chrt --idle -p 0 "$BASHPID" 2>/dev/null; then :; else renice -n 19 -p "$BASHPID" >/dev/null; fi
-    clang_build) >build/clang-build.log 2>&1 &
+    status=0
+    clang_build || status=$?
+    echo "$status" >build/clang-build.status.part
+    mv build/clang-build.status.part build/clang-build.status
+    exit "$status") >build/clang-build.log 2>&1 &
 clang_pid=$!
 
 stage "Native build (GCC Release as scripts/play.sh makes it, with the tests) and every test"
@@ -152,7 +158,7 @@ if [ "${KEST_TIDY_GATE:-1}" != 0 ]; then
     KEST_TIDY_BUILD=build/linux KEST_TIDY_JOBS="$jobs" bash scripts/tidy.sh >build/linux/tidy.log 2>&1 &
     tidy_pid=$!
 fi
-(renice -n 19 -p "$BASHPID" >/dev/null && windows_build) >build/win64-build.log 2>&1 &
+windows_build >build/win64-build.log 2>&1 &
 windows_pid=$!
 ctest --test-dir build/linux --output-on-failure -j "$test_jobs"
 if [ -n "${tidy_pid:-}" ]; then
@@ -177,37 +183,54 @@ for attempt in 1 2; do
     rm -rf "$WINEPREFIX"
 done
 wine_started=1
+# The clang build's checks, beside the Wine tests once the clang build is over (a failed build is reported with its
+# log below).
+clang_checks() {
+    while [ ! -e build/clang-build.status ] && kill -0 "$clang_pid" 2>/dev/null; do sleep 1; done
+    if [ "$(cat build/clang-build.status 2>/dev/null)" != 0 ]; then
+        echo "The clang build failed; its checks did not run."
+        return 1
+    fi
+    # The benchmarks' figures from this build are not speed figures (scripts/bench.sh measures those in an
+    # uninstrumented Release build); here each benchmark only has to run to its end.
+    : >build/clang/bench-check.txt
+    # The allocation-counting benchmarks replace the global operator new with one over malloc, which the sanitizer's
+    # own operators would otherwise report as a mismatch on the library's side. A benchmark's output, its context on
+    # standard error among it (Google Benchmark's lines on the machine, and Debian's library saying it was built as
+    # DEBUG), goes to the check file and is shown only when the benchmark fails. They run as many at a time as there
+    # are cores (their figures are not used here); once all have run, a failed one is shown and stops the run.
+    rm -rf build/clang/bench-out
+    mkdir -p build/clang/bench-out
+    for bench in build/clang/bench/*_bench; do
+        while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+        (ASAN_OPTIONS=alloc_dealloc_mismatch=0 "$bench" --benchmark_min_time="${KEST_BENCH_MIN_TIME:-0.01}" \
+            >"build/clang/bench-out/${bench##*/}.txt" 2>&1 ||
+            echo "$bench" >"build/clang/bench-out/${bench##*/}.failed") &
+    done
+    wait
+    for bench in build/clang/bench/*_bench; do
+        out=build/clang/bench-out/${bench##*/}
+        if [ -e "$out.failed" ]; then
+            cat "$out.txt"
+            echo "Benchmark $bench failed"
+            exit 1
+        fi
+        cat "$out.txt" >>build/clang/bench-check.txt
+    done
+    echo "Benchmarks: $(grep -c '^BM_' build/clang/bench-check.txt) ran to their end (build/clang/bench-check.txt)"
+    ctest --test-dir build/clang --output-on-failure -j "$jobs"
+}
+rm -f build/clang-checks.log
+clang_checks >build/clang-checks.log 2>&1 &
+checks_pid=$!
 # A test program whose first start under a fresh Wine prefix fails is run once more.
 ctest --test-dir build/win64 --output-on-failure -j "$wine_test_jobs" --repeat until-pass:2
 cmake --build build/win64 --target windows_release
 echo "Windows release folder: $(cd build/win64/release && find . -type f | sort | tr '\n' ' ')"
 
-stage "Clang build (sanitizers and fuzzing coverage, begun at the start beside the rest): each benchmark once as a check, then the bounded fuzz runs"
-# The benchmarks' figures from this build are not speed figures (scripts/bench.sh measures those in an uninstrumented
-# Release build); here each benchmark only has to run to its end.
+stage "Clang build (sanitizers and fuzzing coverage, begun at the start beside the rest) and its checks (begun beside the Wine tests): each benchmark once as a check, then the bounded fuzz runs"
 finish_beside "$clang_pid" build/clang-build.log "Clang build"
-: >build/clang/bench-check.txt
-# The allocation-counting benchmarks replace the global operator new with one over malloc, which the sanitizer's own
-# operators would otherwise report as a mismatch on the library's side. A benchmark's output, its context on standard
-# error among it (Google Benchmark's lines on the machine, and Debian's library saying it was built as DEBUG), goes to
-# the check file and is shown only when the benchmark fails. They run as many at a time as there are cores (their
-# figures are not used here); once all have run, a failed one is shown and stops the run.
-rm -rf build/clang/bench-out
-mkdir -p build/clang/bench-out
-for bench in build/clang/bench/*_bench; do
-    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-    (ASAN_OPTIONS=alloc_dealloc_mismatch=0 "$bench" --benchmark_min_time="${KEST_BENCH_MIN_TIME:-0.01}" \
-        >"build/clang/bench-out/${bench##*/}.txt" 2>&1 || echo "$bench" >"build/clang/bench-out/${bench##*/}.failed") &
-done
-wait
-for bench in build/clang/bench/*_bench; do
-    out=build/clang/bench-out/${bench##*/}
-    if [ -e "$out.failed" ]; then
-        cat "$out.txt"
-        echo "Benchmark $bench failed"
-        exit 1
-    fi
-    cat "$out.txt" >>build/clang/bench-check.txt
-done
-echo "Benchmarks: $(grep -c '^BM_' build/clang/bench-check.txt) ran to their end (build/clang/bench-check.txt)"
-ctest --test-dir build/clang --output-on-failure -j "$jobs"
+checks_status=0
+wait "$checks_pid" || checks_status=$?
+cat build/clang-checks.log
+exit "$checks_status"
