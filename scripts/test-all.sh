@@ -213,7 +213,7 @@ clang_checks() {
         if [ -e "$out.failed" ]; then
             cat "$out.txt"
             echo "Benchmark $bench failed"
-            exit 1
+            return 1
         fi
         cat "$out.txt" >>build/clang/bench-check.txt
     done

@@ -8,6 +8,7 @@
 #include "game/rules/battle_state.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/map_load.h"
+#include "game/rules/rules_cells.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
@@ -184,7 +185,7 @@ void own_units(uint32_t cell)
     if (placed == unit)
         return;
     if (!design_unit_can_stand(
-            UnitType { type }, TerrainKind { design_terrain[design_room.design_tiles[cell]] & kTerrainAttrKindMask })) {
+            UnitType { type }, rules::attribute_kind(design_terrain[design_room.design_tiles[cell]]))) {
         model_refuse(kDesignCannotStand);
         return;
     }
@@ -212,8 +213,8 @@ void own_terrain(uint32_t cell)
     const uint8_t brush = static_cast<uint8_t>(design_room.design_brush % kDesignBrushCount);
     const uint8_t terrain = design_terrain[brush];
     uint8_t& unit = design_room.design_roster[cell];
-    const bool unitStands = unit == 0
-        || design_unit_can_stand(UnitType(unit & kUnitTypeMask), TerrainKind { terrain & kTerrainAttrKindMask });
+    const bool unitStands
+        = unit == 0 || design_unit_can_stand(UnitType(unit & kUnitTypeMask), rules::attribute_kind(terrain));
     if (unitStands && design_room.design_tiles[cell] == brush)
         return;
     if (Ov006_GetPropertyKind(terrain) != 0
@@ -249,8 +250,8 @@ void retail_units()
         const uint8_t placed = static_cast<uint8_t>(type | army << kUnitArmyShift);
         if (placed == unit)
             return;
-        if (!design_unit_can_stand(UnitType { type },
-                TerrainKind { design_code_terrain(record_code(draft, cell)) & kTerrainAttrKindMask })) {
+        if (!design_unit_can_stand(
+                UnitType { type }, rules::attribute_kind(design_code_terrain(record_code(draft, cell))))) {
             model_refuse(kDesignCannotStand);
             return;
         }
@@ -299,8 +300,8 @@ void drop_unfit_unit(uint8_t* record, uint32_t cell)
 {
     uint8_t& unit = record_unit(record, cell);
     if (unit != 0
-        && !design_unit_can_stand(UnitType(unit & kUnitTypeMask),
-            TerrainKind { design_code_terrain(record_code(record, cell)) & kTerrainAttrKindMask }))
+        && !design_unit_can_stand(
+            UnitType(unit & kUnitTypeMask), rules::attribute_kind(design_code_terrain(record_code(record, cell)))))
         unit = 0;
 }
 

@@ -54,7 +54,7 @@ inline uint32_t cell_count(const BattleState& state)
 // Kind (bits 0-4) and owner (bits 5-7) of a terrain attribute byte.
 inline TerrainKind attribute_kind(uint32_t attribute)
 {
-    return TerrainKind { attribute & 31u };
+    return TerrainKind { attribute & kTerrainAttrKindMask };
 }
 inline uint32_t attribute_owner(uint32_t attribute)
 {
