@@ -126,8 +126,9 @@ function(add_kest_program name)
 endfunction()
 
 # The test programs that run longest, with their seconds on two cores as once measured (natively with the sanitizers,
-# and under Wine for the launcher's window; only their order matters): ctest starts the tests of highest COST first when it has no timings of its own yet, as in a fresh
-# clone, so that the long ones do not begin last and leave the other core idle at the end. Only the order changes.
+# and under Wine for the launcher's window): ctest starts the tests of highest COST first when it has no timings of its
+# own yet, as in a fresh clone, so that the long ones do not begin last and leave the other core idle at the end. Only
+# the order changes.
 set(KEST_TEST_COSTS
     launcher_window_tests=85 game_cutscene_tests=46 game_front_tests=32 game_intro_tests=29
     shell_main_tests_shard0=30 shell_main_tests_shard1=30 shell_main_tests_shard2=30 shell_main_tests_shard3=30
