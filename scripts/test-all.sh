@@ -56,6 +56,25 @@ launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccach
 # build's processor time and 20 % of the Windows build's. A compile then peaks about a quarter higher (the largest
 # units near 1.6 GB).
 gcc_memory="--param=ggc-min-expand=400 --param=ggc-min-heapsize=2097152"
+# The builds' compilers and linkers take their memory on huge pages (tools/huge_pages/huge_pages.c, preloaded into the
+# build commands alone, and glibc's own setting for malloc): on CI's virtual machines a fresh 4 KB page costs about 11
+# microseconds, and a cold run's compiles touch some 130 GB, a sixth of their processor time. A system that gives no
+# huge pages ignores the advice; one whose compiler cannot build the library runs the builds without it (said here).
+huge_pages_library=$root/build/huge-pages.so
+mkdir -p build
+if ! cc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$huge_pages_library" tools/huge_pages/huge_pages.c; then
+    echo "Huge pages: tools/huge_pages/huge_pages.c does not build here; the builds run without it."
+    huge_pages_library=
+fi
+# with_huge_pages COMMAND...: runs a build command (or a function of this script) with that library preloaded.
+with_huge_pages() {
+    if [ -n "$huge_pages_library" ]; then
+        LD_PRELOAD=$huge_pages_library${LD_PRELOAD:+:$LD_PRELOAD} \
+            GLIBC_TUNABLES=glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES} "$@"
+    else
+        "$@"
+    fi
+}
 # The clang build links with LLVM's linker, which links its sanitized programs in under half the processor time of
 # the system's (the native build links as a player's build does).
 fast_link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
@@ -108,7 +127,6 @@ finish_beside() {
     cat "$2"
     [ "$status" = 0 ] || exit "$status"
 }
-mkdir -p build
 # The clang build: every library, program, benchmark and fuzz target is compiled once, the code the fuzzers reach
 # instrumented for them.
 clang_build() {
@@ -122,7 +140,7 @@ clang_build() {
 rm -f build/clang-build.status
 (if chrt --idle -p 0 "$BASHPID" 2>/dev/null; then :; else renice -n 19 -p "$BASHPID" >/dev/null; fi
     status=0
-    clang_build || status=$?
+    with_huge_pages clang_build || status=$?
     echo "$status" >build/clang-build.status.part
     mv build/clang-build.status.part build/clang-build.status
     exit "$status") >build/clang-build.log 2>&1 &
@@ -132,10 +150,10 @@ stage "Native build (GCC Release as scripts/play.sh makes it, with the tests) an
 # The player's build with the test programs added (the tests' own sources are compiled at -O0 without debug
 # information, add_kest_test); the sanitizers run in the fuzz targets of stage 3. A folder an older run of this script
 # configured keeps its cache: the sanitizer and linker settings of that run are set back here.
-release_configure build/linux -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS="$gcc_memory" -DKEST_WERROR=ON \
+with_huge_pages release_configure build/linux -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS="$gcc_memory" -DKEST_WERROR=ON \
     -DKEST_SANITIZE=OFF -DKEST_TEST_EACH_CASE=OFF -DKEST_TEST_DEBUG_INFO=OFF \
     -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_SHARED_LINKER_FLAGS=
-cmake --build build/linux -j "$jobs"
+with_huge_pages cmake --build build/linux -j "$jobs"
 
 # The Windows build (its configure step builds SDL2.dll and minizip from their Debian sources the first time and then
 # finds them in the cache), with CMake's Release flags as the README's release folder is built: its tests under Wine
@@ -158,7 +176,7 @@ if [ "${KEST_TIDY_GATE:-1}" != 0 ]; then
     KEST_TIDY_BUILD=build/linux KEST_TIDY_JOBS="$jobs" bash scripts/tidy.sh >build/linux/tidy.log 2>&1 &
     tidy_pid=$!
 fi
-windows_build >build/win64-build.log 2>&1 &
+with_huge_pages windows_build >build/win64-build.log 2>&1 &
 windows_pid=$!
 ctest --test-dir build/linux --output-on-failure -j "$test_jobs"
 if [ -n "${tidy_pid:-}" ]; then
