@@ -15,6 +15,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#if !defined(__LP64__)
+#error "huge_pages.c makes the 64-bit mmap system call; a 32-bit system builds without it"
+#endif
+
 /* The smallest mapping worth the advice: GCC's heap chunks are 2 MB, its large objects bigger. */
 #define HUGE_PAGES_MIN_LENGTH ((size_t)1 << 20)
 
@@ -23,9 +27,9 @@ __attribute__((visibility("default"))) void* mmap(
 
 void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset)
 {
-    /* The system call itself, as glibc's own mmap makes it on x86-64: the result is an address, or MAP_FAILED with
-     * errno set by syscall(). */
-    void* mapped = (void*)syscall(SYS_mmap, address, length, protection, flags, fd, offset);
+    /* The system call itself, as glibc's own mmap makes it on a 64-bit system (each argument widened to a long): the
+     * result is an address, or MAP_FAILED with errno set by syscall(). */
+    void* mapped = (void*)syscall(SYS_mmap, address, length, (long)protection, (long)flags, (long)fd, (long)offset);
     if (mapped != MAP_FAILED && (flags & MAP_ANONYMOUS) && (flags & MAP_PRIVATE) && length >= HUGE_PAGES_MIN_LENGTH) {
         int saved = errno;
         (void)madvise(mapped, length, MADV_HUGEPAGE);
