@@ -58,8 +58,9 @@ launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccach
 gcc_memory="--param=ggc-min-expand=400 --param=ggc-min-heapsize=2097152"
 # The builds' compilers and linkers take their memory on huge pages (tools/huge_pages/huge_pages.c, preloaded into the
 # build commands alone, and glibc's own setting for malloc): on CI's virtual machines a fresh 4 KB page costs about 11
-# microseconds, and a cold run's compiles touch some 130 GB, a sixth of their processor time. A system that gives no
-# huge pages ignores the advice; one whose compiler cannot build the library runs the builds without it (said here).
+# microseconds, a cold run's compiles touch some 130 GB, and huge pages take nearly a third off its processor time. A
+# system that gives no huge pages ignores the advice; one whose compiler cannot build the library runs the builds
+# without it (said here).
 huge_pages_library=$root/build/huge-pages.so
 mkdir -p build
 if ! cc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$huge_pages_library" tools/huge_pages/huge_pages.c; then
