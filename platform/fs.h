@@ -60,8 +60,38 @@ bool remove_tree(const std::string& path);
 bool reserved_device_name(const std::string& name);
 // Names (not paths) of the entries of a directory, sorted; empty on failure.
 std::vector<std::string> list_dir(const std::string& path);
-// fopen with a UTF-8 path.
+// fopen with a UTF-8 path. A mode that only reads ("rb") opens a regular file alone, as open_input_file does
+// without a size bound: a FIFO or a device is refused at once (errno EINVAL) instead of being waited on or read
+// without end.
 std::FILE* open_file(const std::string& path, const char* mode);
+
+// What open_input_file found at a path.
+enum class InputOpen { opened, missing, not_regular, too_large, unreadable };
+// A file opened for reading by open_input_file.
+struct InputFile {
+    std::FILE* file = nullptr; // open for reading ("rb") when status is opened; the caller closes it
+    uint64_t size = 0; // its length when opened, or when refused as too large
+    InputOpen status = InputOpen::missing;
+    int error = 0; // the system's errno behind a failed open (ENOENT, EINVAL for another kind, EFBIG for too large)
+};
+// Opens an existing file for reading, links followed, without waiting on a FIFO or a device. Tells "not there"
+// (missing: no such entry, or a link that leads nowhere) from "there but not to be read": anything but a regular
+// file (not_regular), a file longer than max_size bytes (too_large), or one the system does not open (unreadable:
+// no permission, an input error, under Windows a sharing violation while another program holds it).
+InputFile open_input_file(const std::string& path, uint64_t max_size);
+// The reason of a failed open_input_file in a few English words: "no such file", "not a regular file", "larger than
+// N bytes", or the system's own text for the error.
+std::string input_open_reason(const InputFile& input, uint64_t max_size);
+// Creates the file at path for writing ("wb") only when nothing of that name exists, a link included, dangling or
+// not; never writes through a link. nullptr on failure (errno says why; EEXIST when the name is taken).
+std::FILE* create_new_file(const std::string& path);
+// Opens the temporary file of a whole-file write: removes what an earlier, stopped write left at path (a file, or a
+// link itself, never what it points to; never a folder) and creates the file anew as create_new_file does.
+std::FILE* create_fresh_file(const std::string& path);
+// Opens a file that is written in place (a log): creates it when missing, empties it unless append. Refuses a link
+// at path (never written through; errno ELOOP) and anything but a regular file (a FIFO or a device is not waited on;
+// errno EINVAL). nullptr on failure.
+std::FILE* open_output_file(const std::string& path, bool append);
 // Flushes a file opened for writing through the C library and the system's caches to the disk; true on success.
 bool flush_file_to_disk(std::FILE* file);
 // The folder part of a path ("" when it has none), accepting '/' and the native separator.

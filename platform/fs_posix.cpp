@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,12 @@ const char* const kSeparators = "/";
 bool remove_empty_dir(const std::string& path)
 {
     return ::rmdir(path.c_str()) == 0;
+}
+
+// fopen as it is, for the modes that write.
+std::FILE* open_unchecked(const std::string& path, const char* mode)
+{
+    return std::fopen(path.c_str(), mode);
 }
 
 // Flushes a folder's entries to the disk, so that a rename in it survives a power loss; best effort (some file
@@ -165,9 +172,84 @@ std::vector<std::string> list_dir(const std::string& path)
     return names;
 }
 
-std::FILE* open_file(const std::string& path, const char* mode)
+InputFile open_input_file(const std::string& path, uint64_t max_size)
 {
-    return std::fopen(path.c_str(), mode);
+    InputFile input;
+    // Without O_NONBLOCK the open of a FIFO waits for a writer; the flag is taken off again before any read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        input.error = errno;
+        input.status = errno == ENOENT || errno == ENOTDIR ? InputOpen::missing : InputOpen::unreadable;
+        return input;
+    }
+    struct stat info { };
+    if (::fstat(fd, &info) != 0) {
+        input.error = errno;
+        input.status = InputOpen::unreadable;
+    } else if (!S_ISREG(info.st_mode)) {
+        input.error = EINVAL;
+        input.status = InputOpen::not_regular;
+    } else if (static_cast<uint64_t>(info.st_size) > max_size) {
+        input.size = static_cast<uint64_t>(info.st_size);
+        input.error = EFBIG;
+        input.status = InputOpen::too_large;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        std::FILE* file = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
+        if (file != nullptr) {
+            input.file = file;
+            input.size = static_cast<uint64_t>(info.st_size);
+            input.status = InputOpen::opened;
+            return input;
+        }
+        input.error = errno;
+        input.status = InputOpen::unreadable;
+    }
+    ::close(fd);
+    return input;
+}
+
+std::FILE* create_new_file(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        errno = saved;
+    }
+    return file;
+}
+
+std::FILE* open_output_file(const std::string& path, bool append)
+{
+    const int fd = ::open(path.c_str(),
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat info { };
+    int failure = 0;
+    if (::fstat(fd, &info) != 0)
+        failure = errno;
+    else if (!S_ISREG(info.st_mode))
+        failure = EINVAL;
+    else if (!append && ::ftruncate(fd, 0) != 0)
+        failure = errno;
+    std::FILE* file = nullptr;
+    if (failure == 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
+            || (file = ::fdopen(fd, append ? "ab" : "wb")) == nullptr)
+            failure = errno;
+    }
+    if (file == nullptr) {
+        ::close(fd);
+        errno = failure;
+    }
+    return file;
 }
 
 char path_separator()

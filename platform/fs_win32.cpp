@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -51,6 +54,30 @@ void fs_win32_set_errno()
 bool remove_empty_dir(const std::string& path)
 {
     return RemoveDirectoryW(widen(path).c_str()) != 0;
+}
+
+// _wfopen as it is, for the modes that write.
+std::FILE* open_unchecked(const std::string& path, const char* mode)
+{
+    return _wfopen(widen(path).c_str(), widen(mode).c_str());
+}
+
+// A C stream over a handle that CreateFileW opened; the handle is closed when that fails.
+std::FILE* stream_of(HANDLE handle, int flags, const char* mode)
+{
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = EIO;
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, mode);
+    if (file == nullptr) {
+        const int saved = errno;
+        _close(fd);
+        errno = saved;
+    }
+    return file;
 }
 } // namespace
 
@@ -180,9 +207,94 @@ std::vector<std::string> list_dir(const std::string& path)
     return names;
 }
 
-std::FILE* open_file(const std::string& path, const char* mode)
+InputFile open_input_file(const std::string& path, uint64_t max_size)
 {
-    return _wfopen(widen(path).c_str(), widen(mode).c_str());
+    InputFile input;
+    const std::wstring wide = widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        input.error = EINVAL;
+        input.status = InputOpen::not_regular;
+        return input;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        fs_win32_set_errno();
+        input.error = errno;
+        input.status
+            = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? InputOpen::missing : InputOpen::unreadable;
+        return input;
+    }
+    // A name such as CON or NUL opens a device, not a file on a disk.
+    LARGE_INTEGER size {};
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        input.error = EINVAL;
+        input.status = InputOpen::not_regular;
+    } else if (GetFileSizeEx(handle, &size) == 0) {
+        fs_win32_set_errno();
+        input.error = errno;
+        input.status = InputOpen::unreadable;
+    } else if (static_cast<uint64_t>(size.QuadPart) > max_size) {
+        input.size = static_cast<uint64_t>(size.QuadPart);
+        input.error = EFBIG;
+        input.status = InputOpen::too_large;
+    } else {
+        input.file = stream_of(handle, _O_RDONLY | _O_BINARY, "rb");
+        if (input.file != nullptr) {
+            input.size = static_cast<uint64_t>(size.QuadPart);
+            input.status = InputOpen::opened;
+        } else {
+            input.error = errno;
+            input.status = InputOpen::unreadable;
+        }
+        return input;
+    }
+    CloseHandle(handle);
+    return input;
+}
+
+std::FILE* create_new_file(const std::string& path)
+{
+    // CREATE_NEW fails on any name that exists, a link included; the flag keeps a link from being followed.
+    HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fs_win32_set_errno();
+        return nullptr;
+    }
+    return stream_of(handle, _O_WRONLY | _O_BINARY, "wb");
+}
+
+std::FILE* open_output_file(const std::string& path, bool append)
+{
+    const std::wstring wide = widen(path);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fs_win32_set_errno();
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info {};
+    int failure = 0;
+    if (GetFileType(handle) != FILE_TYPE_DISK || GetFileInformationByHandle(handle, &info) == 0
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        failure = EINVAL;
+    else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        failure = ELOOP;
+    else if (append ? SetFilePointer(handle, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER
+                    : SetEndOfFile(handle) == 0)
+        failure = EIO;
+    if (failure != 0) {
+        CloseHandle(handle);
+        errno = failure;
+        return nullptr;
+    }
+    return stream_of(handle, _O_WRONLY | _O_BINARY | (append ? _O_APPEND : 0), append ? "ab" : "wb");
 }
 
 char path_separator()

@@ -5,9 +5,13 @@
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +141,119 @@ TEST(PlatformFs, OtherThanAFileIsTold)
     EXPECT_TRUE(platform::other_than_file_exists(dir / "to-fifo"));
     ASSERT_EQ(::symlink((dir / "missing").c_str(), (dir / "dangling").c_str()), 0);
     EXPECT_FALSE(platform::other_than_file_exists(dir / "dangling"));
+#endif
+}
+
+// An input is opened only when it is a regular file within its bound; every other kind is refused at once (a FIFO
+// with no writer would hold a plain open, a device would be read without end), and "not there" is told apart from
+// "there but not to be read".
+TEST(PlatformFs, InputFilesAreRegularFilesWithinTheirBound)
+{
+    kit::TempDir dir("platform-input");
+    ASSERT_TRUE(kit::write_file(dir / "file", kit::Bytes { 1, 2, 3, 4 }));
+    struct Case {
+        std::string path;
+        uint64_t max_size;
+        platform::InputOpen want;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        { dir / "file", 4, platform::InputOpen::opened, "opened" },
+        { dir / "file", 3, platform::InputOpen::too_large, "larger than 3 bytes" },
+        { dir / "missing", 4, platform::InputOpen::missing, "no such file" },
+        { dir / "file/below", 4, platform::InputOpen::missing, "no such file" },
+        { dir.path(), 4, platform::InputOpen::not_regular, "not a regular file" },
+    };
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((dir / "missing").c_str(), (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link").c_str()), 0);
+    cases.push_back({ dir / "fifo", 4, platform::InputOpen::not_regular, "not a regular file" });
+    cases.push_back({ "/dev/zero", 4, platform::InputOpen::not_regular, "not a regular file" });
+    cases.push_back({ dir / "dangling", 4, platform::InputOpen::missing, "no such file" });
+    cases.push_back({ dir / "link", 4, platform::InputOpen::opened, "opened" });
+#endif
+    for (const Case& c : cases) {
+        platform::InputFile input = platform::open_input_file(c.path, c.max_size);
+        EXPECT_EQ(input.status, c.want) << c.path;
+        EXPECT_EQ(platform::input_open_reason(input, c.max_size), c.reason) << c.path;
+        EXPECT_EQ(input.file != nullptr, c.want == platform::InputOpen::opened) << c.path;
+        if (input.file != nullptr) {
+            EXPECT_EQ(input.size, 4u);
+            unsigned char bytes[8] {};
+            EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, input.file), 4u) << c.path;
+            EXPECT_EQ(bytes[3], 4);
+            std::fclose(input.file);
+        }
+    }
+    // The plain open for reading refuses the same kinds.
+    EXPECT_EQ(platform::open_file(dir.path(), "rb"), nullptr);
+#ifndef _WIN32
+    EXPECT_EQ(platform::open_file(dir / "fifo", "rb"), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+#endif
+}
+
+// The temporary of a whole-file write is made anew, never through a link: a stale file or link left at its name is
+// removed (the link's target untouched), a folder there is refused, and a new file never takes a name in use.
+TEST(PlatformFs, NewFilesNeverWriteThroughALink)
+{
+    kit::TempDir dir("platform-new");
+    ASSERT_TRUE(kit::write_file(dir / "target", kit::Bytes { 7 }));
+    ASSERT_TRUE(kit::write_file(dir / "stale.tmp", kit::Bytes { 1, 2 }));
+    EXPECT_EQ(platform::create_new_file(dir / "stale.tmp"), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    std::FILE* file = platform::create_fresh_file(dir / "stale.tmp");
+    ASSERT_NE(file, nullptr);
+    std::fputc(9, file);
+    std::fclose(file);
+    EXPECT_EQ(kit::read_file(dir / "stale.tmp"), kit::Bytes { 9 });
+    ASSERT_TRUE(platform::make_dir(dir / "folder.tmp"));
+    EXPECT_EQ(platform::create_fresh_file(dir / "folder.tmp"), nullptr);
+    EXPECT_TRUE(platform::dir_exists(dir / "folder.tmp"));
+#ifndef _WIN32
+    for (const char* name : { "link.tmp", "dangling.tmp" }) {
+        const std::string target = std::string(name) == "link.tmp" ? dir / "target" : dir / "nowhere";
+        ASSERT_EQ(::symlink(target.c_str(), (dir / name).c_str()), 0);
+        EXPECT_EQ(platform::create_new_file(dir / name), nullptr) << name;
+        file = platform::create_fresh_file(dir / name);
+        ASSERT_NE(file, nullptr) << name;
+        std::fputc(5, file);
+        std::fclose(file);
+        EXPECT_FALSE(platform::path_is_link(dir / name));
+        EXPECT_EQ(kit::read_file(dir / name), kit::Bytes { 5 });
+    }
+    EXPECT_EQ(kit::read_file(dir / "target"), kit::Bytes { 7 });
+    EXPECT_FALSE(platform::path_exists(dir / "nowhere"));
+#endif
+}
+
+// A file written in place (a log) is created, emptied or appended to; a link or a FIFO at its name is refused at once.
+TEST(PlatformFs, OutputFilesAreRegularFilesNeverLinks)
+{
+    kit::TempDir dir("platform-output");
+    std::FILE* file = platform::open_output_file(dir / "log", false);
+    ASSERT_NE(file, nullptr);
+    std::fputs("one", file);
+    std::fclose(file);
+    file = platform::open_output_file(dir / "log", true);
+    ASSERT_NE(file, nullptr);
+    std::fputs("two", file);
+    std::fclose(file);
+    EXPECT_EQ(kit::read_file(dir / "log"), (kit::Bytes { 'o', 'n', 'e', 't', 'w', 'o' }));
+    file = platform::open_output_file(dir / "log", false);
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_TRUE(kit::read_file(dir / "log").empty());
+    EXPECT_EQ(platform::open_output_file(dir.path(), true), nullptr);
+#ifndef _WIN32
+    ASSERT_TRUE(kit::write_file(dir / "target", kit::Bytes { 7 }));
+    ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+    EXPECT_EQ(platform::open_output_file(dir / "link", false), nullptr);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(kit::read_file(dir / "target"), kit::Bytes { 7 });
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(platform::open_output_file(dir / "fifo", true), nullptr);
 #endif
 }
 
