@@ -66,17 +66,17 @@ std::vector<std::string> list_dir(const std::string& path);
 std::FILE* open_file(const std::string& path, const char* mode);
 
 // What open_input_file found at a path.
-enum class InputOpen { opened, missing, not_regular, too_large, unreadable };
+enum class InputOpen { Opened, Missing, NotRegular, TooLarge, Unreadable };
 // A file opened for reading by open_input_file.
 struct InputFile {
-    std::FILE* file = nullptr; // open for reading ("rb") when status is opened; the caller closes it
+    std::FILE* file = nullptr; // open for reading ("rb") when status is Opened; the caller closes it
     uint64_t size = 0; // its length when opened, or when refused as too large
-    InputOpen status = InputOpen::missing;
+    InputOpen status = InputOpen::Missing;
     int error = 0; // the system's errno behind a failed open (ENOENT, EINVAL for another kind, EFBIG for too large)
 };
 // Opens an existing file for reading, links followed, without waiting on a FIFO or a device. Tells "not there"
-// (missing: no such entry, or a link that leads nowhere) from "there but not to be read": anything but a regular
-// file (not_regular), a file longer than max_size bytes (too_large), or one the system does not open (unreadable:
+// (Missing: no such entry, or a link that leads nowhere) from "there but not to be read": anything but a regular
+// file (NotRegular), a file longer than max_size bytes (TooLarge), or one the system does not open (Unreadable:
 // no permission, an input error, under Windows a sharing violation while another program holds it).
 InputFile open_input_file(const std::string& path, uint64_t max_size);
 // The reason of a failed open_input_file in a few English words: "no such file", "not a regular file", "larger than

@@ -179,31 +179,31 @@ InputFile open_input_file(const std::string& path, uint64_t max_size)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         input.error = errno;
-        input.status = errno == ENOENT || errno == ENOTDIR ? InputOpen::missing : InputOpen::unreadable;
+        input.status = errno == ENOENT || errno == ENOTDIR ? InputOpen::Missing : InputOpen::Unreadable;
         return input;
     }
     struct stat info { };
     if (::fstat(fd, &info) != 0) {
         input.error = errno;
-        input.status = InputOpen::unreadable;
+        input.status = InputOpen::Unreadable;
     } else if (!S_ISREG(info.st_mode)) {
         input.error = EINVAL;
-        input.status = InputOpen::not_regular;
+        input.status = InputOpen::NotRegular;
     } else if (static_cast<uint64_t>(info.st_size) > max_size) {
         input.size = static_cast<uint64_t>(info.st_size);
         input.error = EFBIG;
-        input.status = InputOpen::too_large;
+        input.status = InputOpen::TooLarge;
     } else {
         const int flags = ::fcntl(fd, F_GETFL);
         std::FILE* file = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
         if (file != nullptr) {
             input.file = file;
             input.size = static_cast<uint64_t>(info.st_size);
-            input.status = InputOpen::opened;
+            input.status = InputOpen::Opened;
             return input;
         }
         input.error = errno;
-        input.status = InputOpen::unreadable;
+        input.status = InputOpen::Unreadable;
     }
     ::close(fd);
     return input;

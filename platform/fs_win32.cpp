@@ -216,7 +216,7 @@ InputFile open_input_file(const std::string& path, uint64_t max_size)
     if (attributes != INVALID_FILE_ATTRIBUTES
         && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
         input.error = EINVAL;
-        input.status = InputOpen::not_regular;
+        input.status = InputOpen::NotRegular;
         return input;
     }
     if (attributes != INVALID_FILE_ATTRIBUTES)
@@ -227,30 +227,30 @@ InputFile open_input_file(const std::string& path, uint64_t max_size)
         fs_win32_set_errno();
         input.error = errno;
         input.status
-            = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? InputOpen::missing : InputOpen::unreadable;
+            = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? InputOpen::Missing : InputOpen::Unreadable;
         return input;
     }
     // A name such as CON or NUL opens a device, not a file on a disk.
     LARGE_INTEGER size {};
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         input.error = EINVAL;
-        input.status = InputOpen::not_regular;
+        input.status = InputOpen::NotRegular;
     } else if (GetFileSizeEx(handle, &size) == 0) {
         fs_win32_set_errno();
         input.error = errno;
-        input.status = InputOpen::unreadable;
+        input.status = InputOpen::Unreadable;
     } else if (static_cast<uint64_t>(size.QuadPart) > max_size) {
         input.size = static_cast<uint64_t>(size.QuadPart);
         input.error = EFBIG;
-        input.status = InputOpen::too_large;
+        input.status = InputOpen::TooLarge;
     } else {
         input.file = stream_of(handle, _O_RDONLY | _O_BINARY, "rb");
         if (input.file != nullptr) {
             input.size = static_cast<uint64_t>(size.QuadPart);
-            input.status = InputOpen::opened;
+            input.status = InputOpen::Opened;
         } else {
             input.error = errno;
-            input.status = InputOpen::unreadable;
+            input.status = InputOpen::Unreadable;
         }
         return input;
     }

@@ -158,26 +158,26 @@ TEST(PlatformFs, InputFilesAreRegularFilesWithinTheirBound)
         const char* reason;
     };
     std::vector<Case> cases = {
-        { dir / "file", 4, platform::InputOpen::opened, "opened" },
-        { dir / "file", 3, platform::InputOpen::too_large, "larger than 3 bytes" },
-        { dir / "missing", 4, platform::InputOpen::missing, "no such file" },
-        { dir / "file/below", 4, platform::InputOpen::missing, "no such file" },
-        { dir.path(), 4, platform::InputOpen::not_regular, "not a regular file" },
+        { dir / "file", 4, platform::InputOpen::Opened, "opened" },
+        { dir / "file", 3, platform::InputOpen::TooLarge, "larger than 3 bytes" },
+        { dir / "missing", 4, platform::InputOpen::Missing, "no such file" },
+        { dir / "file/below", 4, platform::InputOpen::Missing, "no such file" },
+        { dir.path(), 4, platform::InputOpen::NotRegular, "not a regular file" },
     };
 #ifndef _WIN32
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     ASSERT_EQ(::symlink((dir / "missing").c_str(), (dir / "dangling").c_str()), 0);
     ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link").c_str()), 0);
-    cases.push_back({ dir / "fifo", 4, platform::InputOpen::not_regular, "not a regular file" });
-    cases.push_back({ "/dev/zero", 4, platform::InputOpen::not_regular, "not a regular file" });
-    cases.push_back({ dir / "dangling", 4, platform::InputOpen::missing, "no such file" });
-    cases.push_back({ dir / "link", 4, platform::InputOpen::opened, "opened" });
+    cases.push_back({ dir / "fifo", 4, platform::InputOpen::NotRegular, "not a regular file" });
+    cases.push_back({ "/dev/zero", 4, platform::InputOpen::NotRegular, "not a regular file" });
+    cases.push_back({ dir / "dangling", 4, platform::InputOpen::Missing, "no such file" });
+    cases.push_back({ dir / "link", 4, platform::InputOpen::Opened, "opened" });
 #endif
     for (const Case& c : cases) {
         platform::InputFile input = platform::open_input_file(c.path, c.max_size);
         EXPECT_EQ(input.status, c.want) << c.path;
         EXPECT_EQ(platform::input_open_reason(input, c.max_size), c.reason) << c.path;
-        EXPECT_EQ(input.file != nullptr, c.want == platform::InputOpen::opened) << c.path;
+        EXPECT_EQ(input.file != nullptr, c.want == platform::InputOpen::Opened) << c.path;
         if (input.file != nullptr) {
             EXPECT_EQ(input.size, 4u);
             unsigned char bytes[8] {};
