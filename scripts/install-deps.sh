@@ -31,8 +31,15 @@ sudo_cmd=""
 updated=0
 # apt-get waits this many seconds for the dpkg lock that another apt-get or an automatic update holds, then fails.
 lock_wait=600
+# apt's own lines (hundreds for a fresh machine) go to a log that is shown only when it fails.
+apt_log=$(mktemp "${TMPDIR:-/tmp}/kest-apt.XXXXXX")
+trap 'rm -f "$apt_log"' EXIT
 apt_get() {
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=$lock_wait "$@"
+    if ! DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=$lock_wait "$@" >"$apt_log" 2>&1; then
+        cat "$apt_log"
+        echo "apt-get $1 failed (its output is above)." >&2
+        return 1
+    fi
 }
 
 # A source entry beside each binary one, so that apt-get source finds SDL2's source package (the test set only).
@@ -52,6 +59,7 @@ for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing ${#missing[@]} Debian packages with apt-get: ${missing[*]}"
     [ "$updated" -eq 1 ] || apt_get update
     apt_get install -y "${missing[@]}"
 fi
@@ -66,7 +74,12 @@ fetch_source() {
         if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
             chown _apt "$folder"
         fi
-        (cd "$folder" && apt-get source --download-only "$package")
+        echo "Fetching Debian's $package source package into $folder"
+        if ! (cd "$folder" && apt-get source --download-only "$package") >"$apt_log" 2>&1; then
+            cat "$apt_log"
+            echo "apt-get source $package failed (its output is above)." >&2
+            return 1
+        fi
     fi
 }
 if [ "$play_only" = 0 ]; then
