@@ -497,6 +497,30 @@ TEST_F(DesignPanelTest, TheRoomComesBackFromATestBattleWithItsStatus)
     EXPECT_EQ(calls().shows, 3u);
 }
 
+// A load starts the screen afresh: a stroke begun on the old map paints nothing on the new one, the no-data message
+// goes, and the toolbar counts its delay from the load.
+TEST_F(DesignPanelTest, ALoadEndsTheStrokeAndTheNoDataMessage)
+{
+    design_room.design_pointer_tool = kToolPaintTerrain;
+    design_room.design_unit_mode = 0;
+    design_room.design_brush = kRoomPlain; // plain over plain: the map stays clean
+    tap_cell(0, 0);
+    ASSERT_EQ(design_screen.design_stroke_active, 1u);
+    doubles().frame = 500;
+    press(kKeyY); // terrain mode: the next slot, loaded
+    EXPECT_EQ(design_room.design_slot, 1u);
+    EXPECT_EQ(design_screen.design_stroke_active, 0u);
+    EXPECT_EQ(design_screen.design_toolbar_frame, 500u);
+    design_room.design_brush = kRoomMountain;
+    drag_cell(kDesignStrokeDrag, 3, 0);
+    EXPECT_EQ(tile(1, 0), kRoomPlain);
+    EXPECT_EQ(tile(3, 0), kRoomPlain);
+    EXPECT_EQ(design_room.design_dirty, 0u);
+    design_screen.design_no_data = 1;
+    design_load();
+    EXPECT_EQ(design_screen.design_no_data, 0u);
+}
+
 // --- Opening --------------------------------------------------------------------------------------------------------
 
 // The opening's log names the editing kind the room settled on: an empty own-map slot turns to a new draft, a retail
