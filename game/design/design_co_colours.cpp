@@ -167,7 +167,8 @@ void dc_open()
             design_co.dc_grid_row = cell / kCoGridColumns;
             break;
         }
-    design_co.dc_display_co = dc_cell_co(design_co.dc_cell);
+    // With nothing bought no cell is chosen, and the shown CO is the last cell's.
+    design_co.dc_display_co = dc_cell_co(design_co.dc_cell < kCoGridCells ? design_co.dc_cell : kCoGridCells - 1);
 }
 
 void dc_select(uint32_t cell, int vertical)

@@ -2,6 +2,7 @@
 
 #include "game/design/design_hooks.h"
 #include "game/design/design_refit.h"
+#include "game/design/design_room.h"
 #include "game/saves/retail_image.h"
 #include "game/saves/save_files.h"
 #include "game/shell/base/fault_latch.h"
@@ -323,6 +324,12 @@ bool design_read_tile_codes()
 void design_load()
 {
     design_hooks().port_map_editor_reset_view();
+    // The screen's share: a stroke begun on the old map ends, the no-data message goes and the toolbar counts its
+    // delay again. A running transition is left alone: the load action runs in the middle of its own transition,
+    // whose second half still has to play.
+    design_screen.design_stroke_active = 0;
+    design_screen.design_no_data = 0;
+    design_screen.design_toolbar_frame = design_hooks().port_front_frame();
     std::memset(design_room.design_tiles, 0, kDesignOwnCells);
     std::memset(design_room.design_roster, 0, kDesignOwnCells);
     design_room.design_leave = 0;

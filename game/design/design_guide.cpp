@@ -73,25 +73,25 @@ void guide_sound(uint32_t id)
 
 // --- Guide pages ---------------------------------------------------------------------------------------------------
 
+// Where the next character goes: a page (one line of the guide's box) and its half; `touched` once the page has a
+// character or a carriage return, so a lone carriage return still counts as a started page.
 struct GuideCursor {
     uint32_t page;
     uint32_t line;
+    bool touched;
 };
-
-bool guide_page_holds(uint32_t page)
-{
-    return design_guide.design_guide_text[page][0][0] != '\0' || design_guide.design_guide_text[page][1][0] != '\0';
-}
 
 // Ends the page: the next characters go to line 0 of the following page.
 void guide_end_page(GuideCursor& at)
 {
     ++at.page;
     at.line = 0;
+    at.touched = false;
 }
 
 void guide_add_char(GuideCursor& at, char c)
 {
+    at.touched = true;
     char* line = design_guide.design_guide_text[at.page][at.line];
     const size_t length = std::strlen(line);
     if (length < kGuideLineMost) {
@@ -100,26 +100,31 @@ void guide_add_char(GuideCursor& at, char c)
     }
 }
 
+// Cuts one text into pages from `at`; a page the text leaves started is ended, so the next text starts on its own.
 void guide_cut_text(const char* text, GuideCursor& at)
 {
     for (uint32_t i = 0; i < kGuideTextMost && text[i] != '\0' && at.page < kGuidePages; ++i) {
         const auto code = static_cast<uint8_t>(text[i]);
         if (code >= kGuideArgFirst && code <= kGuideArgLast) {
             if (text[i + 1] == '\0')
-                return;
+                break;
             ++i;
         } else if (code == kGuidePageBreak || code == kGuidePageBreakB) {
-            if (guide_page_holds(at.page))
+            if (at.touched)
                 guide_end_page(at);
         } else if (code == kGuideLineBreak) {
-            if (at.line == 0)
+            if (at.line == 0) {
                 at.line = 1;
-            else
+                at.touched = true;
+            } else {
                 guide_end_page(at);
+            }
         } else if (code >= kGuideFirstPrintable) {
             guide_add_char(at, static_cast<char>(code));
         }
     }
+    if (at.touched && at.page < kGuidePages)
+        guide_end_page(at);
 }
 
 bool guide_line_shows(const char* line)
@@ -254,14 +259,10 @@ bool name_opening()
 void design_guide_build(uint32_t texts)
 {
     std::memset(design_guide.design_guide_text, 0, sizeof(design_guide.design_guide_text));
-    GuideCursor at { 0, 0 };
+    GuideCursor at { 0, 0, false };
     for (uint32_t n = 0; n < texts && at.page < kGuidePages; ++n) {
         const char* text = Text_Get(kDesignTextBase + n);
-        if (text == nullptr)
-            continue;
-        if (guide_page_holds(at.page))
-            guide_end_page(at);
-        if (at.page < kGuidePages)
+        if (text != nullptr)
             guide_cut_text(text, at);
     }
     uint32_t kept = 0;

@@ -652,7 +652,10 @@ const char* design_generate_map()
         for (uint32_t cell = 0; cell < kGeneratedWidth * kGeneratedHeight; ++cell)
             record_set_code(draft, cell, model_scratch.grid.tile_codes[cell]);
     } else {
-        // Without a battle state to paint into, the draft is plain.
+        // Fixed: the generator and the refit draw through the current front's map pointers, which the start-up's
+        // contexts always provide; a caller that runs without a screen context (a tool, or a check before the
+        // start-up) has no front to point at the scratch map, so the new draft is all plain instead of being drawn
+        // through a null front. Its size, players and armies are those of a generated draft.
         for (uint32_t cell = 0; cell < kGeneratedWidth * kGeneratedHeight; ++cell)
             record_set_code(draft, cell, kCodePlain);
     }

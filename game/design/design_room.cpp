@@ -298,8 +298,7 @@ void design_room_open()
     design_room.design_panel = 0;
     design_room.design_leave = 0;
     design_guide_begin();
-    const int retail_mode = design_hooks().port_retail_save_enabled() != 0 ? 1 : 0;
-    if (retail_mode != 0)
+    if (design_hooks().port_retail_save_enabled() != 0)
         design_room.design_retail = kDesignKindNew;
     design_load();
     if (design_room.design_retail == kDesignKindOwn && design_room.design_invalid == 0
@@ -307,8 +306,9 @@ void design_room_open()
         design_room.design_retail = kDesignKindNew;
         design_load();
     }
-    port_diagnostic("Design Room: draft ready (retail mode %u, intro %u)", static_cast<unsigned>(retail_mode),
-        static_cast<unsigned>(design_guide.design_intro));
+    // The "retail mode" of the line is the editing kind the room settled on (0 own map, 1 retail, 2 new draft).
+    port_diagnostic("Design Room: draft ready (retail mode %u, intro %u)",
+        static_cast<unsigned>(design_room.design_retail), static_cast<unsigned>(design_guide.design_intro));
 }
 
 int32_t design_room_keys(uint32_t held, uint32_t pressed, uint32_t repeated)

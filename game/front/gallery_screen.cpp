@@ -316,6 +316,11 @@ void gallery_digit(uint32_t* buffer, uint32_t list, int32_t x)
 
 int gallery_open()
 {
+    // The Gallery opens only once bought; its menu button is disabled until then too.
+    if (front_hooks().GameFlag_IsSet(kFlagGalleryUnlocked) == 0) {
+        port_diagnostic("Gallery resources unavailable");
+        return -1;
+    }
     if (load_lz77("quillsen/04f", gallery.digits, sizeof(gallery.digits)) != 0
         || load_raw("quillsen/050", gallery.digit_cells, sizeof(gallery.digit_cells)) != 0
         || load_raw("quillsen/051", gallery.digit_palette, sizeof(gallery.digit_palette)) != 0

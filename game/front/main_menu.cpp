@@ -720,6 +720,7 @@ void main_menu_confirm(MenuButton* button)
         front_state.cursors[current] = static_cast<uint8_t>(number);
     const uint32_t id = number < 7 ? main_menu.page.buttons[number].id : 0xFF;
     FrontHooks& hooks = front_hooks();
+    // Every page's rows below return; an id its page has no row for falls through to the notice box.
     switch (current) {
     case kPageSelectMode: MainMenu_StartPageFlip(id + 1, kFlipForward); return;
     case kPageOtherModes:
@@ -736,62 +737,94 @@ void main_menu_confirm(MenuButton* button)
             return;
         }
     case kPageWarRoom:
-        if (id == kMenuContinue)
+        if (id == kMenuContinue) {
             menu_continue_battle(kSaveWarRoom);
-        else if (id == kMenuNew && war_open() != 0)
-            port_diagnostic("War Room resources unavailable");
-        return;
+            return;
+        }
+        if (id == kMenuNew) {
+            if (war_open() != 0)
+                port_diagnostic("War Room resources unavailable");
+            return;
+        }
+        break;
     case kPageVersus:
         if (id == kMenuContinue) {
             menu_continue_battle(kSaveVersus);
-        } else if (id == kMenuNew) {
+            return;
+        }
+        if (id == kMenuNew) {
             front_state.screen = FRONT_VERSUS_TYPE;
             MainMenu_BuildPage13();
             bind_buttons();
+            return;
         }
-        return;
+        break;
     case kPageCampaign:
         if (id == kMenuNew && hooks.GameFlag_IsSet(kFlagHardCampaignBought) != 0
-            && hooks.port_retail_save_enabled() != 0)
+            && hooks.port_retail_save_enabled() != 0) {
             campaign_difficulty_open();
-        else if (id == kMenuNew || id == kMenuContinue)
+            return;
+        }
+        if (id == kMenuNew || id == kMenuContinue) {
             campaign_slots_open(id == kMenuContinue ? 1 : 0, 0);
-        return;
+            return;
+        }
+        break;
     case kPageCombat:
-        if (id == kMenuNew && front_hooks().GameFlag_IsSet(kFlagCombatDifficultyUnlocked) != 0)
+        if (id == kMenuNew && hooks.GameFlag_IsSet(kFlagCombatDifficultyUnlocked) != 0) {
             MainMenu_StartPageFlip(kPageDifficulty, kFlipForward);
-        else if ((id == kMenuNew || id == kMenuContinue || id == kMenuManual) && hooks.cm_open(id) != 0)
-            front_state.screen = FRONT_COMBAT;
-        return;
+            return;
+        }
+        if (id == kMenuNew || id == kMenuContinue || id == kMenuManual) {
+            if (hooks.cm_open(id) != 0)
+                front_state.screen = FRONT_COMBAT;
+            return;
+        }
+        break;
     case kPageDifficulty:
-        if (id >= 25 && id <= 27 && hooks.cm_open(id) != 0)
-            front_state.screen = FRONT_COMBAT;
-        return;
+        if (id >= kMenuDifficultyFirst && id < kMenuDifficultyFirst + 3) {
+            if (hooks.cm_open(id) != 0)
+                front_state.screen = FRONT_COMBAT;
+            return;
+        }
+        break;
     case kPageSurvival:
-        if (id == kMenuNew)
+        if (id == kMenuNew) {
             MainMenu_StartPageFlip(kPageCourses, kFlipForward);
-        else if (id == kMenuContinue)
+            return;
+        }
+        if (id == kMenuContinue) {
             menu_resume_survival();
-        return;
+            return;
+        }
+        break;
     case kPageCourses: {
         static constexpr uint32_t kCourseBase[3] = { 1, 2, 0 };
-        if (id >= 13 && id <= 15)
-            front_open_screen(kOpenSurvival, kCourseBase[id - 13]);
-        return;
+        if (id >= kMenuCourseFirst && id < kMenuCourseFirst + 3) {
+            front_open_screen(kOpenSurvival, kCourseBase[id - kMenuCourseFirst]);
+            return;
+        }
+        break;
     }
     case kPageDesignRoom:
-        if (id == kMenuCoColours)
+        if (id == kMenuCoColours) {
             co_colours_open();
-        else if (id == kMenuDisplay)
-            front_open_screen(kOpenDisplay, 0);
-        else if (id == kMenuMapEditor) {
-            front_hooks().design_room_open();
-            front_state.screen = FRONT_DESIGN;
+            return;
         }
-        return;
+        if (id == kMenuDisplay) {
+            front_open_screen(kOpenDisplay, 0);
+            return;
+        }
+        if (id == kMenuMapEditor) {
+            hooks.design_room_open();
+            front_state.screen = FRONT_DESIGN;
+            return;
+        }
+        break;
     case kPageBattleType: versus_open_list(id); return;
-    default: menu_open_notice(current < 9 ? kNoticeByPage[current] : kNoticeByPage[0]); return;
+    default: break;
     }
+    menu_open_notice(current < std::size(kNoticeByPage) ? kNoticeByPage[current] : kNoticeByPage[kPageSelectMode]);
 }
 
 void main_menu_cancel(MenuButton* button)

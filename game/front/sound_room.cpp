@@ -360,6 +360,11 @@ void sound_draw_speakers(uint32_t* pixels, int32_t y)
 
 int sound_room_open()
 {
+    // The Sound Room opens only once bought; its menu button is disabled until then too.
+    if (front_hooks().GameFlag_IsSet(kFlagSoundRoomUnlocked) == 0) {
+        port_diagnostic("Sound Room resources unavailable");
+        return -1;
+    }
     if (sound_room.ready == 0) {
         if (!sound_load_art()) {
             port_diagnostic("Sound Room resources unavailable");

@@ -149,6 +149,8 @@ struct VersusSetupState {
     uint32_t row = 0;
     uint32_t skill_picker = 0;
     uint32_t enabled = 1;
+    // The setup's block flag; every opening of the map list clears it, and nothing in the program sets it.
+    uint32_t setup_blocked = 0;
 };
 
 extern VersusSetupState versus_setup;

@@ -138,6 +138,7 @@ void versus_open_list(uint32_t id)
     versus_list.qv_first_choice = 0;
     versus_list.qv_first_map = 0;
     versus_list.qv = id == kVersusTwoMapId ? 1 : 0;
+    versus_setup.setup_blocked = 0;
     versus_list.visible_count = 0;
     if (port_versus_catalog_load() != 0) {
         for (const VersusCatalogEntry& entry : map_tables.port_versus_catalog) {

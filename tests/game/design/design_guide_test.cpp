@@ -88,6 +88,17 @@ TEST_F(DesignGuideTest, TextsAreCutIntoPagesOfTwoLines)
     EXPECT_EQ(page(5), (std::vector<std::string> { "x", "" }));
 }
 
+TEST_F(DesignGuideTest, ALoneCarriageReturnStartsAPage)
+{
+    // A carriage return alone starts a page: the page break after it ends that (blank) page, and a text that ends
+    // after one leaves no half-page for the next text. Both blank pages are then dropped.
+    use_texts({ std::string("\r\x0c") + "B", "\r", "C" });
+    design_guide_build(3);
+    ASSERT_EQ(design_guide.design_guide_count, 2u);
+    EXPECT_EQ(page(0), (std::vector<std::string> { "B", "" }));
+    EXPECT_EQ(page(1), (std::vector<std::string> { "C", "" }));
+}
+
 TEST_F(DesignGuideTest, LinesStopAt127CharactersAndNoTextStillGivesAPage)
 {
     use_texts({ std::string(130, 'a') });

@@ -2,9 +2,11 @@
 #include "game/design/design_guide.h"
 #include "game/design/design_panels.h"
 #include "game/design/design_room.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "platform/fs.h"
 #include "tests/game/design/design_fixture.h"
+#include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstdint>
@@ -494,6 +496,68 @@ TEST_F(DesignPanelTest, TheRoomComesBackFromATestBattleWithItsStatus)
     EXPECT_EQ(design_screen.design_return_release, 1u);
     EXPECT_EQ(calls().shows, 3u);
 }
+
+// A load starts the screen afresh: a stroke begun on the old map paints nothing on the new one, the no-data message
+// goes, and the toolbar counts its delay from the load.
+TEST_F(DesignPanelTest, ALoadEndsTheStrokeAndTheNoDataMessage)
+{
+    design_room.design_pointer_tool = kToolPaintTerrain;
+    design_room.design_unit_mode = 0;
+    design_room.design_brush = kRoomPlain; // plain over plain: the map stays clean
+    tap_cell(0, 0);
+    ASSERT_EQ(design_screen.design_stroke_active, 1u);
+    doubles().frame = 500;
+    press(kKeyY); // terrain mode: the next slot, loaded
+    EXPECT_EQ(design_room.design_slot, 1u);
+    EXPECT_EQ(design_screen.design_stroke_active, 0u);
+    EXPECT_EQ(design_screen.design_toolbar_frame, 500u);
+    design_room.design_brush = kRoomMountain;
+    drag_cell(kDesignStrokeDrag, 3, 0);
+    EXPECT_EQ(tile(1, 0), kRoomPlain);
+    EXPECT_EQ(tile(3, 0), kRoomPlain);
+    EXPECT_EQ(design_room.design_dirty, 0u);
+    design_screen.design_no_data = 1;
+    design_load();
+    EXPECT_EQ(design_screen.design_no_data, 0u);
+}
+
+// --- Opening --------------------------------------------------------------------------------------------------------
+
+// The opening's log names the editing kind the room settled on: an empty own-map slot turns to a new draft, a retail
+// draft stays, and the retail save format always works on new drafts.
+struct OpeningCase {
+    const char* name;
+    int retail_mode;
+    uint32_t kind_before;
+    uint32_t kind_after;
+};
+
+const OpeningCase kOpenings[] = {
+    { "EmptyOwnSlotTurnsToANewDraft", 0, kDesignKindOwn, kDesignKindNew },
+    { "RetailDraftStays", 0, kDesignKindRetail, kDesignKindRetail },
+    { "RetailSaveFormatUsesNewDrafts", 1, kDesignKindOwn, kDesignKindNew },
+};
+
+class DesignOpeningTest : public DesignPanelTest, public ::testing::WithParamInterface<OpeningCase> { };
+
+TEST_P(DesignOpeningTest, TheReadyLineNamesTheKindInUse)
+{
+    const OpeningCase& c = GetParam();
+    calls().retail_mode = c.retail_mode;
+    design_room.design_retail = c.kind_before;
+    design_room.design_slot = 0;
+    const std::string log = dir_->path() + "/design.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    design_room_open();
+    port_diagnostic_close();
+    EXPECT_EQ(design_room.design_retail, c.kind_after);
+    const std::string lines = kit::read_text(log);
+    EXPECT_NE(lines.find("Design Room: opening editor\n"), std::string::npos) << lines;
+    const std::string ready = "Design Room: draft ready (retail mode " + std::to_string(c.kind_after) + ", intro 1)\n";
+    EXPECT_NE(lines.find(ready), std::string::npos) << lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Room, DesignOpeningTest, ::testing::ValuesIn(kOpenings), design_test::CaseName {});
 
 // --- Queries --------------------------------------------------------------------------------------------------------
 

@@ -50,6 +50,7 @@ protected:
     {
         Fixture::SetUp();
         std::memset(save_records_state.gGameFlagsMid, 0, kGameFlagsMidSize);
+        GameFlag_Set(kFlagGalleryUnlocked, 1);
         FrontHooks hooks = front_hooks();
         hooks.GameFlag_IsSet = GameFlag_IsSet;
         front_install_hooks(&hooks);
@@ -426,6 +427,19 @@ TEST_F(GalleryScreen, MissingDigitArtKeepsItClosed)
     EXPECT_EQ(gallery_open(), -1);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
     EXPECT_THAT(log(), HasSubstr("Gallery resources unavailable\n"));
+}
+
+TEST_F(GalleryScreen, AGalleryNotBoughtStaysClosed)
+{
+    // Flag 37 clear: the opening refuses before reading any art (the art is all there).
+    GameFlag_Set(kFlagGalleryUnlocked, 0);
+    front_state.screen = FRONT_MAIN_MENU;
+    EXPECT_EQ(gallery_open(), -1);
+    EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
+    EXPECT_THAT(log(), HasSubstr("Gallery resources unavailable\n"));
+    GameFlag_Set(kFlagGalleryUnlocked, 1);
+    EXPECT_EQ(gallery_open(), 0);
+    EXPECT_EQ(front_state.screen, FRONT_GALLERY);
 }
 
 TEST_F(GalleryScreen, Goldens)

@@ -408,6 +408,49 @@ TEST_F(MainMenuTest, AWirelessButtonShowsTheNoticeAndBReturnsToItsPage)
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAIN_MENU));
 }
 
+// A button id that its page has no row for answers with the notice box headed by the page (page 6 by the id); pages
+// above 8 use the first heading.
+struct StrayIdCase {
+    const char* name;
+    uint32_t page;
+    uint8_t id;
+    const char* title;
+};
+
+const StrayIdCase kStrayIds[] = {
+    { "Campaign", 1, 13, "Campaign" },
+    { "WarRoom", 2, 13, "War Room" },
+    { "Versus", 3, 28, "Versus" },
+    { "Survival", 4, 13, "Survival" },
+    { "Combat", 5, 25, "Combat" },
+    { "OtherModesUnknownId", 6, 11, "Other Modes" },
+    { "Wireless", 7, 19, "Wireless" },
+    { "DesignRoom", 8, 13, "Design Room" },
+    { "Courses", 9, 16, "Select Mode" },
+    { "CombatDifficulty", 12, 28, "Select Mode" },
+};
+
+class StrayIdTest : public MainMenuTest, public ::testing::WithParamInterface<StrayIdCase> { };
+
+TEST_P(StrayIdTest, AnIdWithoutARowShowsTheNotice)
+{
+    const StrayIdCase& c = GetParam();
+    open_front();
+    front_state.screen = FRONT_MAIN_MENU;
+    build_page(c.page);
+    main_menu.page.buttons[0].id = c.id;
+    MenuButton button {};
+    button.id = 0;
+    main_menu_confirm(&button);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_NOTICE));
+    EXPECT_STREQ(main_menu.notice_title, c.title);
+    EXPECT_EQ(main_menu.notice_page, c.page);
+    EXPECT_EQ(front_menu_flip_running(), 0);
+    EXPECT_EQ(front_state.launch_pending, LAUNCH_NONE);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainMenu, StrayIdTest, ::testing::ValuesIn(kStrayIds), kest_test::CaseName());
+
 TEST_F(MainMenuTest, ContinueResumesASuspendedBattleOrDisablesItselfWhenTheSaveHasGone)
 {
     saves.by_kind[0] = 12;

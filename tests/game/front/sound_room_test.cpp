@@ -39,6 +39,14 @@ void record_fade(int32_t from, int32_t to, int32_t frames)
     fades.push_back({ from, to, frames });
 }
 
+// Whether the Sound Room has been bought (game flag 38); no other flag is set.
+bool sound_room_bought = true;
+
+int flag_set(GameFlag flag)
+{
+    return sound_room_bought && GameFlag_Id(flag) == GameFlag_Id(kFlagSoundRoomUnlocked) ? 1 : 0;
+}
+
 class SoundRoom : public front_test::Fixture {
 protected:
     void SetUp() override
@@ -48,6 +56,8 @@ protected:
         std::memset(save_records_state.gPlayRecords, 0, kPlayRecordsSize);
         FrontHooks hooks = front_hooks();
         hooks.port_audio_music_fade = record_fade;
+        sound_room_bought = true;
+        hooks.GameFlag_IsSet = flag_set;
         front_install_hooks(&hooks);
         open_front();
         ASSERT_EQ(port_diagnostic_open((dir_ / "kest-debug.log").c_str()), 0);
@@ -330,6 +340,16 @@ TEST_F(SoundRoom, LoudspeakerConesGrowWithTheChannelsThatPlay)
     ASSERT_EQ(sound_room_draw(one.data(), 1), 0);
     EXPECT_EQ(one[beyond], silent[beyond]);
     EXPECT_NE(one, silent);
+}
+
+TEST_F(SoundRoom, ARoomNotBoughtStaysClosedThoughItsArtIsLoaded)
+{
+    // The art was loaded by the opening in SetUp; flag 38 clear still refuses.
+    sound_room_bought = false;
+    front_state.screen = FRONT_MAIN_MENU;
+    EXPECT_EQ(sound_room_open(), -1);
+    EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
+    EXPECT_THAT(kit::read_text(dir_ / "kest-debug.log"), HasSubstr("Sound Room resources unavailable\n"));
 }
 
 TEST_F(SoundRoom, MissingArtKeepsTheRoomClosed)

@@ -118,6 +118,25 @@ TEST_F(VersusTest, TheCatalogueFillsSixTabsAndTheTwoMapListOnlyTwoPlayerMapsOfCa
     EXPECT_NE(versus_setup.partner[0], versus_setup.co[0]);
 }
 
+TEST_F(VersusTest, OpeningTheListClearsTheSetupBlockAndStartsAtTheTop)
+{
+    open_front(1);
+    for (const uint32_t id : { 29u, 30u }) {
+        versus_setup.setup_blocked = 1;
+        versus_list.choice = 5;
+        versus_list.playlist = 3;
+        versus_list.qv_first_map = 9;
+        versus_list.qv_first_choice = 4;
+        versus_open_list(id);
+        EXPECT_EQ(versus_setup.setup_blocked, 0u) << id;
+        EXPECT_EQ(versus_list.choice, 0u) << id;
+        EXPECT_EQ(versus_list.playlist, 0u) << id;
+        EXPECT_EQ(versus_list.qv_first_map, 0u) << id;
+        EXPECT_EQ(versus_list.qv_first_choice, 0u) << id;
+        EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST)) << id;
+    }
+}
+
 TEST_F(VersusTest, TabsSkipEmptyOnesAndEachRemembersItsPosition)
 {
     open_list(0);

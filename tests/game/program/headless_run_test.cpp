@@ -558,7 +558,7 @@ TEST_F(HeadlessRun, TheDesignRoomTestPlaysAMapDrawnByKeysAndComesBack)
             && line.find("renderer") == std::string::npos)
             room.push_back(line);
     EXPECT_THAT(room,
-        ElementsAre("Design Room: opening editor", "Design Room: draft ready (retail mode 0, intro 1)",
+        ElementsAre("Design Room: opening editor", "Design Room: draft ready (retail mode 2, intro 1)",
             "Design Room: test battle rejected (Place units for both players)", "Design Room: launching test battle",
             "Design Room: test battle initialized"));
     EXPECT_EQ(design_room.design_retail, kDesignKindOwn);
