@@ -6,6 +6,7 @@
 #include "game/front/front_state.h"
 #include "game/front/front_title.h"
 #include "game/shell/base/handheld_keys.h"
+#include "game/shell/runtime/game_records.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/bytes.h"
@@ -133,7 +134,9 @@ TEST_F(FrontShellTest, CloseUnloadsAndResumeComesBackOnTheMenuWithTheLatch)
     for (int i = 0; i < 5; ++i)
         frame();
     front_state.opening = 9;
+    game_records.data_021599d0[kMainMenuFlipCounter] = 128 + 3; // a sideways flip still running
     port_front_resume();
+    EXPECT_EQ(game_records.data_021599d0[kMainMenuFlipCounter], 3u); // stopped; the direction bits stay
     EXPECT_EQ(port_front_screen(), FRONT_MAIN_MENU);
     EXPECT_EQ(front_state.opening, 0u);
     EXPECT_EQ(front_state.wallpaper_origin, 5u);
