@@ -137,16 +137,14 @@ int shell_title_art()
     return 0;
 }
 
-// The menu labels with palette 18, and the menu resource with palettes 0..17 and the band tiles.
+// The menu labels with palette 18, and the menu resource with palettes 0..17 and the band tiles. The label file
+// writes no line of its own: its failure is told by the start's fault alone.
 int shell_menu_art()
 {
     FrontFile label_file;
-    if (!shell_read(kShellLabelFile, label_file))
+    if (!label_file.read(kShellLabelFile) || label_file.size < kShellLabelFileMin
+        || !label_file.decode(0, title_art.labels, sizeof(title_art.labels)))
         return -1;
-    if (label_file.size < kShellLabelFileMin || !label_file.decode(0, title_art.labels, sizeof(title_art.labels))) {
-        port_diagnostic("Asset data invalid: %s", kShellLabelFile);
-        return -1;
-    }
     std::memcpy(title_art.palettes + kShellLabelPalette * kFrontPaletteBytes, label_file.data + kShellLabelPaletteAt,
         kFrontPaletteBytes);
     FrontFile menu_file;

@@ -226,15 +226,26 @@ void gallery_request(uint32_t page)
     front_hooks().Sound_PlaySe(kGalleryMoveSound);
 }
 
+bool gallery_can_pan_left()
+{
+    return gallery.scroll > 0;
+}
+
+// Only the wallpaper pages pan right, up to 64 pixels.
+bool gallery_can_pan_right()
+{
+    return gallery.page <= kGalleryLastWallpaperPage && gallery.scroll < kGalleryPan;
+}
+
 void gallery_pan_left()
 {
-    if (gallery.scroll > 0)
+    if (gallery_can_pan_left())
         --gallery.scroll;
 }
 
 void gallery_pan_right()
 {
-    if (gallery.page <= kGalleryLastWallpaperPage && gallery.scroll < kGalleryPan)
+    if (gallery_can_pan_right())
         ++gallery.scroll;
 }
 
@@ -350,9 +361,13 @@ int32_t gallery_keys()
     if ((pressed & kKeyB) != 0) {
         gallery_back();
     } else if (gallery.info != 0) {
-        if ((held & kKeyLeft) != 0)
+        // The first move that can be made: Left, Right, then the pointer's pan as the key it stands for (a key held
+        // against a stop leaves the move to the pointer).
+        if ((held & kKeyLeft) != 0 && gallery_can_pan_left())
             gallery_pan_left();
-        else if ((held & kKeyRight) != 0 || gallery.touch_pan > 0)
+        else if ((held & kKeyRight) != 0 && gallery_can_pan_right())
+            gallery_pan_right();
+        else if (gallery.touch_pan > 0)
             gallery_pan_right();
         else if (gallery.touch_pan < 0)
             gallery_pan_left();

@@ -504,16 +504,18 @@ int32_t history_keys()
         history_screen.col = (history_screen.col + 3) % 4;
     else if ((repeated & kKeyRight) != 0)
         history_screen.col = (history_screen.col + 1) % 4;
+    // L and R, then Y and X, each act when pressed, also together in one frame (each step clamps the row).
     if ((pressed & kKeyL) != 0) {
         history_screen.tab = (history_screen.tab + kHistoryTabs - 1) % kHistoryTabs;
         history_clamp();
-    } else if ((pressed & kKeyR) != 0) {
+    }
+    if ((pressed & kKeyR) != 0) {
         history_screen.tab = (history_screen.tab + 1) % kHistoryTabs;
         history_clamp();
     }
     if ((pressed & kKeyY) != 0)
         history_page(-1);
-    else if ((pressed & kKeyX) != 0)
+    if ((pressed & kKeyX) != 0)
         history_page(1);
     return LAUNCH_NONE;
 }

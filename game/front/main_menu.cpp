@@ -618,7 +618,8 @@ void MainMenu_StartPageFlip(uint32_t target, uint32_t direction)
 
 void front_menu_stop_flip()
 {
-    menu_state()[kMainMenuFlipCounter] = 0;
+    uint8_t& counter = menu_state()[kMainMenuFlipCounter];
+    counter = static_cast<uint8_t>(counter & kMenuFlipIdleMax);
 }
 
 int front_menu_flip_running()

@@ -101,7 +101,7 @@ int MainMenu_IsFirstSidePage(uint32_t number);
 // Starts a page flip to `target` (direction 0 back, 1 forward, 2 sideways left, 3 sideways right), remembering the
 // selection in the current page's cursor.
 void MainMenu_StartPageFlip(uint32_t target, uint32_t direction);
-// Stops a running flip at once.
+// Stops a running flip at once: the counter keeps only its direction bits.
 void front_menu_stop_flip();
 // 1 while a page flip runs.
 int front_menu_flip_running();

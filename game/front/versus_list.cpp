@@ -465,6 +465,8 @@ uint32_t port_front_map_id()
 {
     if (front_state.screen == FRONT_WAR_ROOM)
         return port_front_war_map();
+    if (front_state.screen == FRONT_SURVIVAL)
+        return front_hooks().port_survival_current_map();
     if (front_state.screen == FRONT_CAMPAIGN)
         return kFrontCampaignFirstMap + front_hooks().port_front_campaign_mission();
     const VersusCatalogEntry* entry = versus_chosen();

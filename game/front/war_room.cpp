@@ -30,6 +30,8 @@ WarRoomState war_screen;
 namespace {
 
 // The War Room's maps and tables (the battle driver's numbering).
+// The main menu's War Room page (its Continue follows the suspended War Room battle).
+constexpr uint32_t kWarMenuPage = 2;
 constexpr uint32_t kWarRoomFirstMap = 139;
 constexpr uint32_t kWarRoomLastMap = 182;
 constexpr uint32_t kWarRoomFreshLastOpen = 168;
@@ -178,8 +180,7 @@ bool war_build_lists()
 void war_to_main_menu()
 {
     front_state.screen = FRONT_MAIN_MENU;
-    MainMenu_BuildPage2();
-    bind_buttons();
+    build_page(kWarMenuPage);
 }
 
 void war_step_list(int direction)

@@ -6,14 +6,17 @@
 #include "game/front/front_state.h"
 #include "game/front/front_title.h"
 #include "game/shell/base/handheld_keys.h"
+#include "game/shell/runtime/game_records.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/lz77_writer.h"
+#include "tools/fixture_kit/temp_dir.h"
 
 #include <cstring>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -40,23 +43,26 @@ TEST_F(FrontShellTest, StartOpensTheTitleWithoutTheBootSequence)
     EXPECT_EQ(latch_.flag, 0u);
 }
 
-// One damaged asset: the file, and what replaces it (an empty vector removes the file).
+// One damaged asset: the file, what replaces it (an empty vector removes the file), and the asset line the
+// diagnostic log gets (nullptr: none; the wallpapers and the menu label file write none of their own).
 struct DamageCase {
     const char* name;
     const char* path;
     int change; // 0 remove, 1 cut one byte, 2 add one byte, 3 break the LZ77 type byte
+    const char* logged;
 };
 
 const DamageCase kDamage[] = {
-    { "MenuResourceShort", "pelmar/res_modemenu", 1 },
-    { "MenuResourceLong", "pelmar/res_modemenu", 2 },
-    { "LogoMissing", "quillsen/0c6", 0 },
-    { "PromptStreamBroken", "quillsen/0cd", 3 },
-    { "WallBaseShort", "pelmar/res_wall_base", 1 },
-    { "LabelsMissing", "pelmar/res_modemenu_lang_E", 0 },
-    { "TitleLayerPaletteLong", "quillsen/0bb", 2 },
-    { "SkinIconBankShort", "icon/res_icon4_cg_E", 1 },
-    { "DefaultWallpaperMissing", "pelmar/res_wall_default", 0 },
+    { "MenuResourceShort", "pelmar/res_modemenu", 1, "Asset data invalid: pelmar/res_modemenu\n" },
+    { "MenuResourceLong", "pelmar/res_modemenu", 2, "Asset data invalid: pelmar/res_modemenu\n" },
+    { "LogoMissing", "quillsen/0c6", 0, "Asset read failed: quillsen/0c6\n" },
+    { "PromptStreamBroken", "quillsen/0cd", 3, "Asset data invalid: quillsen/0cd\n" },
+    { "WallBaseShort", "pelmar/res_wall_base", 1, nullptr },
+    { "LabelsMissing", "pelmar/res_modemenu_lang_E", 0, nullptr },
+    { "LabelsStreamBroken", "pelmar/res_modemenu_lang_E", 3, nullptr },
+    { "TitleLayerPaletteLong", "quillsen/0bb", 2, "Asset data invalid: quillsen/0bb\n" },
+    { "SkinIconBankShort", "icon/res_icon4_cg_E", 1, "Asset data invalid: icon/res_icon4_cg_E\n" },
+    { "DefaultWallpaperMissing", "pelmar/res_wall_default", 0, nullptr },
 };
 
 class FrontDamage : public FrontShellTest, public ::testing::WithParamInterface<DamageCase> { };
@@ -79,9 +85,17 @@ TEST_P(FrontDamage, ADamagedAssetFailsTheStartWithTheAssetFault)
     else
         ASSERT_TRUE(kit::write_file(path, bad));
     port_front_dual(1);
+    const kit::TempDir dir { "front-damage" };
+    ASSERT_EQ(port_diagnostic_open((dir / "kest-debug.log").c_str()), 0);
     const int result = port_front_init();
+    port_diagnostic_close();
     ASSERT_TRUE(kit::write_file(path, good));
     EXPECT_EQ(result, -1);
+    const std::string log = kit::read_text(dir / "kest-debug.log");
+    if (c.logged != nullptr)
+        EXPECT_THAT(log, ::testing::HasSubstr(c.logged));
+    else
+        EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("Asset ")));
     ASSERT_EQ(latch_.flag, 1u);
     EXPECT_STREQ(latch_.text, "title/menu asset missing or invalid");
     EXPECT_EQ(front_state.loaded, 0u);
@@ -133,7 +147,9 @@ TEST_F(FrontShellTest, CloseUnloadsAndResumeComesBackOnTheMenuWithTheLatch)
     for (int i = 0; i < 5; ++i)
         frame();
     front_state.opening = 9;
+    game_records.data_021599d0[kMainMenuFlipCounter] = 128 + 3; // a sideways flip still running
     port_front_resume();
+    EXPECT_EQ(game_records.data_021599d0[kMainMenuFlipCounter], 3u); // stopped; the direction bits stay
     EXPECT_EQ(port_front_screen(), FRONT_MAIN_MENU);
     EXPECT_EQ(front_state.opening, 0u);
     EXPECT_EQ(front_state.wallpaper_origin, 5u);

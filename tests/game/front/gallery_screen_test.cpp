@@ -7,6 +7,7 @@
 #include "game/front/main_menu.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
+#include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/front_art.h"
@@ -311,6 +312,43 @@ TEST_F(GalleryScreen, PanModeSlidesWallpapersOnlyAndStopsAt64)
         EXPECT_EQ(port_front_gallery_scroll(), 0u) << page;
     }
 }
+
+// One pan-mode frame: the pan before, the key held, the pointer's pan, and the pan after (the key state never holds
+// Left and Right together).
+struct PanStep {
+    const char* name;
+    uint32_t scroll;
+    uint16_t held;
+    int32_t touch_pan;
+    uint32_t want;
+};
+
+const PanStep kPanSteps[] = {
+    { "LeftMoves", 10, kKeyLeft, 0, 9 },
+    { "RightMoves", 10, kKeyRight, 0, 11 },
+    { "LeftAtZeroLetsThePointerMoveRight", 0, kKeyLeft, 1, 1 },
+    { "RightAt64LetsThePointerMoveLeft", 64, kKeyRight, -1, 63 },
+    { "KeyBeforePointer", 10, kKeyLeft, 1, 9 },
+    { "PointerAloneRight", 10, 0, 1, 11 },
+    { "PointerAloneLeft", 10, 0, -1, 9 },
+    { "PointerLeftAtZeroStays", 0, 0, -1, 0 },
+};
+
+class GalleryPan : public GalleryScreen, public ::testing::WithParamInterface<PanStep> { };
+
+TEST_P(GalleryPan, TheFirstMoveThatCanBeMadeIsMade)
+{
+    const PanStep& c = GetParam();
+    frame(kKeyR);
+    ASSERT_EQ(port_front_gallery_info(), 1u);
+    frame();
+    gallery.scroll = c.scroll;
+    gallery.touch_pan = c.touch_pan;
+    port_front_input(c.held);
+    EXPECT_EQ(port_front_gallery_scroll(), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, GalleryPan, ::testing::ValuesIn(kPanSteps), kest_test::CaseName());
 
 TEST_F(GalleryScreen, ThePointerPansWhileHeldAndTapsWorkTheButtons)
 {

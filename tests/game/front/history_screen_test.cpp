@@ -125,6 +125,24 @@ TEST_F(HistoryScreen, KeysWalkTabsPagesRowsAndColumns)
     EXPECT_EQ(port_front_page(), 6u);
 }
 
+// L with R, and Y with X, pressed in one frame: each acts in turn, and the row stays lowered by the step between.
+TEST_F(HistoryScreen, ShoulderAndPageKeysTogetherEachAct)
+{
+    open_history();
+    for (int i = 0; i < 8; ++i)
+        press(kKeyDown);
+    ASSERT_EQ(history_screen.row, 8u);
+    press(kKeyL | kKeyR); // tab 3 (7 records: row 6), then tab 0 again
+    EXPECT_EQ(port_front_history_tab(), 0u);
+    EXPECT_EQ(history_screen.row, 6u);
+    press(kKeyDown);
+    press(kKeyDown);
+    ASSERT_EQ(history_screen.row, 8u);
+    press(kKeyY | kKeyX); // page 4 (7 entries: row 6), then page 0 again
+    EXPECT_EQ(port_front_history_page(), 0u);
+    EXPECT_EQ(history_screen.row, 6u);
+}
+
 TEST_F(HistoryScreen, TapsPickTabsCellsAndPages)
 {
     open_history();

@@ -8,6 +8,7 @@
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
 #include "game/front/survival_screen.h"
+#include "game/front/versus.h"
 #include "game/modes/survival_run.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
@@ -249,9 +250,15 @@ TEST_F(SurvivalScreenTest, ContinueOfARunBetweenMapsOpensOnTheContinuePrompt)
     EXPECT_EQ(survival_screen.notice, 2u);
     EXPECT_EQ(survival_screen.base, 1u);
     EXPECT_EQ(survival_screen.row, 1u);
-    // Its confirm launches the next map.
+    // Its confirm launches the next map, and the launch reads the run's map on this screen.
     frame();
     EXPECT_EQ(frame(kKeyA), LAUNCH_SURVIVAL);
+    EXPECT_EQ(port_front_map_id(), 196u);
+    // Off the Survival screen the map id is the Versus list's choice again.
+    port_front_survival_exit();
+    ASSERT_NE(versus_chosen(), nullptr);
+    ASSERT_NE(versus_chosen()->map_id, 196u);
+    EXPECT_EQ(port_front_map_id(), versus_chosen()->map_id);
 }
 
 TEST_F(SurvivalScreenTest, GoldensOfEveryState)

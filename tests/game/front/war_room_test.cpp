@@ -18,6 +18,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_startup.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
@@ -171,6 +172,41 @@ TEST_F(WarRoomTest, AOnAnOpenMapLaunchesOnALockedOneNothingAndBLeavesForTheMenuP
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
     EXPECT_EQ(port_front_page(), 2u) << "the War Room page";
 }
+
+// The page's Continue follows the suspend file as it is now, not the save summary taken when the menu was prepared.
+struct WarBackCase {
+    const char* name;
+    uint8_t summary; // the save summary's War Room byte
+    int suspended; // port_battle_save_map_for(2)
+    bool disabled; // Continue after B
+};
+
+class WarRoomBack : public WarRoomTest, public ::testing::WithParamInterface<WarBackCase> { };
+
+int war_suspend_map = 0;
+int war_suspend_for(uint32_t kind)
+{
+    return kind == 2 ? war_suspend_map : 0;
+}
+
+TEST_P(WarRoomBack, BackToThePageAsksTheSuspendFile)
+{
+    const WarBackCase& c = GetParam();
+    startup_records.data_022a7fac[5] = c.summary;
+    war_suspend_map = c.suspended;
+    FrontHooks hooks = front_hooks();
+    hooks.port_battle_save_map_for = war_suspend_for;
+    front_install_hooks(&hooks);
+    ASSERT_EQ(war_open(), 0);
+    EXPECT_EQ(press(kKeyB), LAUNCH_NONE);
+    ASSERT_EQ(port_front_page(), 2u);
+    EXPECT_EQ((main_menu.page.buttons[1].attr & kMenuButtonDisabled) != 0, c.disabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(War, WarRoomBack,
+    ::testing::Values(WarBackCase { "SuspendedSinceThePrepare", 0, 145, false },
+        WarBackCase { "SuspendGoneSinceThePrepare", 1, 0, true }),
+    CaseName {});
 
 TEST_F(WarRoomTest, AnUnplayableLinkedPairShowsTheNoticeUntilAOrB)
 {
