@@ -178,6 +178,8 @@ void actor_play(uint32_t sound)
         cutscene_hooks().port_unit_audio_effect(sound);
 }
 
+} // namespace
+
 void actor_default_sound(uint32_t side)
 {
     if (actor_unit_kind(side) == kTypeSpecial)
@@ -189,8 +191,6 @@ void actor_default_sound(uint32_t side)
     else
         actor_play(kSoundGroundDefault);
 }
-
-} // namespace
 
 uint32_t actor_slot_groups(uint32_t side)
 {

@@ -74,6 +74,8 @@ int actor_blank_frame(uint32_t address);
 void port_battle_actor_tick(BattleActor* actor);
 // The cue callback: counts the cue for the driver and plays its sound or shake.
 void actor_cue(uint32_t side, uint32_t code);
+// Plays a side's default sound (the sound of cue 35) without counting a cue.
+void actor_default_sound(uint32_t side);
 // Bit set of the cues an animation raises when started (bit 1 fire sound, bit 2 reaction sound, bit 4 death or
 // default sound) for a side.
 uint32_t script_events(uint32_t script, uint32_t anim, uint32_t side);

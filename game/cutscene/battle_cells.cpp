@@ -7,6 +7,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_battle_art.h"
 
 #include <cstddef>
 
@@ -37,8 +38,8 @@ constexpr uint8_t kFlashLitPhases = 4;
 constexpr uint8_t kFlashBlinkEnd = 6;
 constexpr uint8_t kFlashLongBlinks = 12;
 constexpr uint32_t kFlashKindLong = 2;
-// The fall: the hop's table of six signed (dx, dy) byte pairs in the cutscene image, and the slide's length.
-constexpr uint32_t kHopTable = 0x02369610u;
+// The fall: the hop's steps (six signed (dx, dy) byte pairs of the prepared battle art's fall-hop table), and the
+// slide's length.
 constexpr uint8_t kHopSteps = 6;
 constexpr uint8_t kSlideFrames = 128;
 // The word of the unit-type scene record that holds the weapons' flash kinds (bytes 1 and 2).
@@ -185,9 +186,9 @@ void BattleFighter_StepFootHop(BattleCellTask* cell)
 {
     if (cell->fallActive == 0 || !cells_hops(cells_kind(cell->side)))
         return;
-    const uint32_t pair = kHopTable + 2u * cell->fallStep;
-    const auto dx = static_cast<int8_t>(rd8(pair));
-    const auto dy = static_cast<int8_t>(rd8(pair + 1));
+    const uint32_t pair = 2u * cell->fallStep;
+    const auto dx = static_cast<int8_t>(port_direct_data_ov002_02369610[pair]);
+    const auto dy = static_cast<int8_t>(port_direct_data_ov002_02369610[pair + 1]);
     cell->x += dx;
     cell->y += dy;
     cell->x2 += dx;

@@ -140,6 +140,7 @@ int32_t effects_struck_by(uint32_t side, uint32_t cell, bool fighter)
         slot = (hits.entry[n] & kEventLethal) != 0 ? -1
                                                    : static_cast<int32_t>((hits.entry[n] >> kEventShooterShift) & 7);
     }
+    // Fixed: a loss without a shot (shooter field 7) counts as no shooter, instead of reading a sixth impact pair.
     return slot > 4 ? -1 : slot;
 }
 
@@ -191,7 +192,7 @@ void PortBattleCell_DeathSprites(CutsceneSide& s, BattleCellTask& cell, uint32_t
         if (sound != kEffectsSoundNone)
             cutscene_hooks().port_unit_audio_effect(sound);
         else
-            actor_cue(side, kCueDefault);
+            actor_default_sound(side);
     }
     effects_set_cell_actors(s, cell, &BattleResource::fallAnim);
     BattleActor* smoke = &s.smokeActors[cell.index % kCutsceneCells];

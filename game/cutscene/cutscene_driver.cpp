@@ -323,7 +323,7 @@ bool begin_twins(uint32_t side)
     return true;
 }
 
-// Step 10 and 11 of begin: the impact, hit-effect, smoke and weapon sets of a side.
+// Step 10 of begin: the impact, hit-effect and smoke sets of a side.
 bool begin_effect_sets(uint32_t side)
 {
     CutsceneSide& s = cutscene_driver_state.cutscene_sides[side];
@@ -356,7 +356,14 @@ bool begin_effect_sets(uint32_t side)
         s.smokeSet.size = size;
         s.smokeSet.script = kSmokeScript;
     }
-    const uint32_t weaponSet = rd32(s.typeRecord + kRecordWeapon + 4 * (scene.secondaryWeapon & 1));
+    return true;
+}
+
+// Step 11 of begin, after both sides' effect sets: the weapon set of a side.
+bool begin_weapon_set(uint32_t side)
+{
+    CutsceneSide& s = cutscene_driver_state.cutscene_sides[side];
+    const uint32_t weaponSet = rd32(s.typeRecord + kRecordWeapon + 4 * (scene_side(side).secondaryWeapon & 1));
     return weaponSet == 0 || resource_load(&s.weaponSet, weaponSet, 0, 0, 0) == 0;
 }
 
@@ -514,6 +521,7 @@ bool scene_impacts(uint32_t side, uint32_t timelineFrame)
             continue;
         const uint32_t struck = s.fighter != 0 ? 0 : impacts.entry[n] & kEventSlotMask;
         const uint32_t slot = (impacts.entry[n] >> kEventShooterShift) & kEventSlotMask;
+        // Fixed: a struck cell above 4 is refused like a slot above 4, instead of reading past the five cells.
         if (slot >= kCutsceneCells || struck >= kCutsceneCells) {
             port_cutscene_set_failed();
             port_task_fault_survived("battle impact slot out of range");
@@ -702,6 +710,9 @@ bool begin_cutscene(
     }
     for (uint32_t side = 0; side < 2; ++side)
         if (!begin_effect_sets(side))
+            return false;
+    for (uint32_t side = 0; side < 2; ++side)
+        if (!begin_weapon_set(side))
             return false;
     for (uint32_t side = 0; side < 2; ++side)
         begin_script_flags(side);

@@ -460,6 +460,12 @@ FieldBuilder& FieldBuilder::camera_preset(uint32_t index, int32_t x, int32_t y, 
     return *this;
 }
 
+FieldBuilder& FieldBuilder::table(const std::string& name, const Bytes& bytes)
+{
+    put(payload_, name, bytes);
+    return *this;
+}
+
 FieldBuilder& FieldBuilder::camera_tables()
 {
     put(payload_, "data_0214d4c4", sine_cosine_table());

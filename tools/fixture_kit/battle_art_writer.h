@@ -146,6 +146,8 @@ public:
     // The tables of the battle map camera: the sine/cosine table data_0214d4c4 (sine_cosine_table) and the five
     // presets of kCameraPresetValues; and the battle cutscene camera's sway and shake tables.
     FieldBuilder& camera_tables();
+    // Writes `bytes` at the start of the named table (put on this builder's payload).
+    FieldBuilder& table(const std::string& name, const Bytes& bytes);
     const Bytes& payload() const { return payload_; }
     Bytes bytes(const ContainerDamage& damage = {}) const;
     bool write(const PreparedFolder& folder) const;

@@ -195,12 +195,16 @@ TEST_F(BattleCellsTest, MovementAccumulatesInEightEightAndCarriesTheActors)
 
 TEST_F(BattleCellsTest, DestroyedGroupsHopOrSlideByTheirKind)
 {
-    // The hop table: six signed (dx, dy) pairs in the cutscene image.
+    // The hop table: six signed (dx, dy) pairs of the prepared battle art's fall-hop table. The cutscene image holds
+    // other pairs at the handheld address of the same name, which the hop does not read.
     kit::CutsceneImageBuilder image;
     const int8_t hop[12] = { -1, -3, -2, -2, -1, 0, -1, 2, -1, 3, 0, 1 };
-    for (uint32_t i = 0; i < 12; ++i)
-        image.u8(0x02369610u + i, static_cast<uint8_t>(hop[i]));
-    ASSERT_TRUE(load_image(image));
+    kit::Bytes table;
+    for (uint32_t i = 0; i < 12; ++i) {
+        image.u8(0x02369610u + i, 5);
+        table.push_back(static_cast<uint8_t>(hop[i]));
+    }
+    ASSERT_TRUE(load_image(image, table));
     struct Case {
         uint8_t kind;
         uint8_t otherKind;

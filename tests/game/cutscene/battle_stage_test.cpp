@@ -396,6 +396,35 @@ TEST_F(BattleStageTest, ProjectileWithoutAccelerationArrivesAtOnceWhenBehind)
     EXPECT_EQ(port_battle_effects_defer(0, 1), 0);
 }
 
+TEST_F(BattleStageTest, FallWithoutDeathSoundPlaysTheDefaultSoundWithoutCountingACue)
+{
+    // The kit's tank has no death sound (0xFFFF): a fallen cell whose scripts do not play a death sound plays the
+    // ground side's default sound 0x2000C itself. That is not a cue of a script, so no cue is counted.
+    hooks_.port_unit_audio_effect
+        = [](uint32_t id) { cutscene_test::calls().push_back("sound " + std::to_string(id)); };
+    cutscene_install_hooks(&hooks_);
+    CutsceneSide& s = *cutscene_side_record(0);
+    BattleCellTask& cell = s.cells[1];
+    cell.side = 0;
+    cell.index = 1;
+    cell.scale = 256;
+    cell.actors = s.cellActors[1];
+    cell_event(&s, &cell, kCellFall);
+    EXPECT_EQ(s.destroyedMask, 1u << 1);
+    EXPECT_EQ(cutscene_test::calls(), (std::vector<std::string> { "sound " + std::to_string(0x2000C) }));
+    for (uint32_t kind = 0; kind < 6; ++kind)
+        EXPECT_EQ(port_cutscene_script_cues(0, kind), 0u) << kind;
+    // When the side's scripts play the death sound, the fall plays nothing.
+    cutscene_test::calls().clear();
+    s.scriptEventFlags[2] = 1;
+    s.cells[2] = cell;
+    s.cells[2].index = 2;
+    s.cells[2].actors = s.cellActors[2];
+    cell_event(&s, &s.cells[2], kCellFall);
+    EXPECT_EQ(s.destroyedMask, 1u << 1 | 1u << 2);
+    EXPECT_TRUE(cutscene_test::calls().empty());
+}
+
 TEST_F(BattleStageTest, FightersAreManagedByKindAndStartOnce)
 {
     struct Case {

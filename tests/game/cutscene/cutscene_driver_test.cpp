@@ -224,6 +224,22 @@ TEST_F(CutsceneDriverTest, ArmyStyleOutsideOneToFiveIsRefused)
     EXPECT_EQ(port_cutscene_active(), 0);
 }
 
+TEST_F(CutsceneDriverTest, BothSidesEffectSetsLoadBeforeEitherWeaponSet)
+{
+    // The recon (left) names a missing weapon file "zw" and offers the tank (right) a missing impact file "zi". The
+    // impact, hit-effect and smoke sets of both sides come before the weapon set of either, so the tank's impact
+    // fails first and the recon's weapon set is never asked for.
+    image_.u32(CutsceneImageBuilder::record(6) + 36, CutsceneImageBuilder::kBase + 0x680);
+    image_.name(CutsceneImageBuilder::kBase + 0x680, "zw");
+    image_.u32(CutsceneImageBuilder::record(6) + 44, CutsceneImageBuilder::kBase + 0x6C0);
+    image_.name(CutsceneImageBuilder::kBase + 0x6C0, "zi");
+    ASSERT_TRUE(load_image(image_));
+    EXPECT_EQ(begin(), 0);
+    EXPECT_NE(err_.find("Battle asset load failed: zi (capacity 65536, compressed 1)"), std::string::npos) << err_;
+    EXPECT_EQ(err_.find("Battle asset load failed: zw"), std::string::npos) << err_;
+    EXPECT_EQ(port_cutscene_active(), 0);
+}
+
 TEST_F(CutsceneDriverTest, SceneWithoutTransitionsRunsToIdle)
 {
     ASSERT_EQ(begin(), 0) << err_;

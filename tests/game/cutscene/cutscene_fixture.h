@@ -149,13 +149,16 @@ protected:
         port_reset_modules();
     }
 
-    // Loads a cutscene image through the battle-art loader; false (with the loader's output) on failure.
-    bool load_image(const kit::CutsceneImageBuilder& image)
+    // Loads a cutscene image through the battle-art loader, with the fall-hop table `hop` when one is given; false
+    // (with the loader's output) on failure.
+    bool load_image(const kit::CutsceneImageBuilder& image, const kit::Bytes& hop = {})
     {
         port_native_battle_art_reset();
         kit::BattleArtFiles files;
         files.cutscene.image(image.image());
         files.field.camera_tables();
+        if (!hop.empty())
+            files.field.table("port_direct_data_ov002_02369610", hop);
         if (!files.write(folder_))
             return false;
         testing::internal::CaptureStderr();
