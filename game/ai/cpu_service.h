@@ -93,7 +93,8 @@ int PortRetailAi_DailyTick();
 
 // --- The service view ---------------------------------------------------------------------------------------------
 
-// Binds the service view as the presentation (battle initialisation and the computer player's first frame).
+// Binds the service view as the presentation (battle initialisation and the computer player's first frame); 1, or 0
+// when its art cannot be read.
 int PortRetailAi_ServiceViewInit();
 int PortRetailAi_ServiceViewBind(void (*sound)(int on));
 // Draws the popup sprite of the running popup on the lower screen: 0, or -1 when the drawing fails.
@@ -101,6 +102,8 @@ int PortRetailAi_ServiceViewDraw(uint32_t* screen);
 
 // --- Held-unit popups ---------------------------------------------------------------------------------------------
 
+// Starts a popup over cell (x, y); 1, or 0 before the art is ready or while both popups show. Then: 1 once the art is
+// ready; 1 while a popup shows; both dropped; one frame of them (0, or -1 when a popup cannot be drawn).
 int PortRetailAi_HeldStart(int32_t x, int32_t y);
 int PortRetailAi_HeldReady();
 int PortRetailAi_HeldPending();

@@ -88,6 +88,8 @@ uint32_t port_front_campaign_mission();
 uint32_t port_front_campaign_phase();
 void port_front_campaign_unlock_all(int enabled);
 void port_front_campaign_return(int won);
+// Opens the campaign screen's world map on mission 1..28 (the preview run); 1, or 0 for a mission that is not on the
+// map or when the screen cannot be prepared.
 int port_front_campaign_preview(uint32_t mission);
 void port_front_campaign_view(int32_t* x, int32_t* y);
 uint32_t port_front_campaign_text_id();

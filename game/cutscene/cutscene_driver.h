@@ -73,7 +73,9 @@ struct CutsceneSide {
     int32_t fighterScale;
 };
 
-// Entry points of the game.
+// Entry points of the game. The start answers 0 (also when cutscenes are off or the data refuses one, and the attack
+// goes on without it), or -1 when one is already running; a frame answers 1 while a frame was drawn, 0 when none
+// runs, -1 on a fault.
 int32_t port_cutscene_begin(
     UnitRecord* attacker, UnitRecord* defender, Combatant* attackerCombatant, Combatant* defenderCombatant);
 int port_cutscene_draw(uint32_t* pixels);

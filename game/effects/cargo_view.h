@@ -59,10 +59,14 @@ int PortCargo_StartDirections(uint32_t first, uint32_t second);
 // One frame of both slots: each walks on; while the other front's flat view is drawn (the secondary screen context
 // is current) a slot outside that view is neither scrolled to nor placed that frame.
 void PortRetailAi_CargoTick();
+// 1 while the unload presentation still runs (a slot walking, or its held-unit popup).
 int PortRetailAi_CargoPending();
+// The pose of slot 0 or 1 as the map draws it (type, player 1..4, map pixels, direction, frame); 1 when the slot
+// is drawn, else 0 with nothing written.
 int PortRetailAi_CargoPose(
     int32_t slot, int32_t* type, int32_t* player, int32_t* x, int32_t* y, int32_t* direction, int32_t* frame);
 void PortRetailAi_CargoReset();
+// 1 when the held-unit popups' art is ready.
 int PortRetailAi_CargoReady();
 
 // The slots (tests and the renderer's diagnostics).

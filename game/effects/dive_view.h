@@ -29,6 +29,7 @@ struct DiveViewState {
 
 // Loads both sets' tiles and palettes once; 1 when ready.
 int PortRetailAi_DiveViewInit();
+// 1 once the assets are ready; 1 while an animation runs.
 int PortRetailAi_DiveViewReady();
 int PortRetailAi_DiveViewPending();
 void PortRetailAi_DiveViewReset();

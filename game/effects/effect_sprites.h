@@ -79,7 +79,8 @@ int PortCapture_DrawEffect(PortRetailAiSprite* sprite, int32_t x, int32_t y);
 void PortCapture_Affine(uint32_t slot, int32_t pa, int32_t pb, int32_t pc, int32_t pd);
 // Queues the decimal digits of `value`, the units digit at x, each further digit 7 pixels left.
 void PortCapture_Number(int32_t x, int32_t y, int32_t value);
-// Draws a sprite's current frame at once into `frame` with the caller's tiles (32 KiB) and palette area.
+// Draws a sprite's current frame at once into `frame` with the caller's tiles (32 KiB) and palette area; 0 (also
+// for a free sprite, which draws nothing), or -1 when the frame cannot be drawn.
 int PortCapture_RasterSceneSprite(uint32_t* frame, const PortRetailAiSprite* sprite, int32_t x, int32_t y,
     const uint8_t* tiles, const uint8_t* colours);
 
@@ -98,7 +99,7 @@ int PortCapture_LoadEffectTexture(const char* texture, const char* palette);
 uint32_t PortCapture_EffectTextureSize();
 
 // --- Layer control ---------------------------------------------------------------------------------------------
-// Prepares the layer once (digit tiles and palette); 1 when ready.
+// Prepares the layer once (digit tiles and palette); 1 when ready. The second answers 1 once it is.
 int PortRetailAi_CaptureViewInit();
 int PortRetailAi_CaptureViewReady();
 // 1 while an eruption runs, a task hangs under the root or a unit destruction waits.

@@ -78,9 +78,10 @@ template <class T> T PortBlast_Data(const TaskRecord* task);
 int PortBlast_SiloStart(int32_t silo_x, int32_t silo_y, int32_t target_x, int32_t target_y);
 int PortBlast_BombStart(int32_t x, int32_t y);
 int PortBlast_ScriptedMissileStart(int32_t x, int32_t y, int32_t damage, TaskRecord* parent);
-int PortBlast_ScriptedMissilePending();
 int PortBlast_PowerMissileStart(int32_t x, int32_t y);
 int PortBlast_SatelliteSiloLaunch(int32_t x, int32_t y);
+// 1 while a scripted missile's task runs.
+int PortBlast_ScriptedMissilePending();
 // The launch child at a silo cell; empties a loaded silo.
 TaskRecord* PortBlast_SiloMissile_Launch(int32_t x, int32_t y, TaskRecord* parent);
 // The fall child on a cell.

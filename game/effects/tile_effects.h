@@ -46,7 +46,7 @@ int PortTile_DestructionPending();
 // Clears shake offsets, brightness and the destruction queue.
 void PortTile_Reset();
 // The unit-removal sequence for a slot 1..255: the Zadide attack (counted for a human player) and the delete
-// command. 1 when started.
+// command. Each 1 when started, else 0.
 int PortTile_ZadideStart(uint32_t slot);
 int PortTile_DeleteStart(uint32_t slot);
 // Applies shake and flash to a finished 256 x 192 frame.

@@ -144,7 +144,7 @@ int wallpaper_read(uint32_t index, TiledBackground& destination);
 // cannot be drawn.
 int wallpaper(uint32_t* buffer, int upper);
 // The same two layers at the wallpaper clock `clock` (frames into the cycle), for an overlay that counts its own
-// time (the skill editor, from its opening).
+// time (the skill editor, from its opening); 0, or -1 as above.
 int wallpaper_at(uint32_t* buffer, int upper, uint32_t clock);
 // The chosen wallpaper layer alone at horizontal scroll `scroll_x`, its transparent pixels in its colour 0 (the
 // screens that drift it themselves: the campaign's CO picker). 0, or -1 when the layer cannot be rendered.

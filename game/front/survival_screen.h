@@ -62,6 +62,8 @@ int survival_wall_at(uint32_t* pixels, int upper, uint32_t age);
 void port_front_survival_next();
 void port_front_survival_summary();
 void port_front_survival_exit();
+// The intro wall of a deployed Survival map on the upper screen, `age` frames after it appeared; 0, or -1 when it
+// cannot be drawn.
 int port_front_survival_intro_wall(uint32_t* pixels, uint32_t age);
 // Queries.
 uint32_t port_front_survival_mode();

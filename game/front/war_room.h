@@ -70,7 +70,9 @@ void port_front_war_return();
 // The War Room save prompt of the battle menu with its cursor on answer 0 or 1.
 void port_front_war_save_choice(uint32_t* buffer, int choice);
 
-// The CO picker.
+// The CO picker: opened during the setup phase of a War Room or Survival battle (1, or 0 outside it), whether it is
+// open, one frame of keys and one tap (1 chosen, -1 closed without a choice, 0 still open), and a screen drawn
+// (`upper` non-zero for the upper screen; 0, or -1 when it cannot be).
 int port_front_war_picker_open();
 int port_front_war_picker_active();
 int port_front_war_picker_input(uint16_t keys);

@@ -45,7 +45,7 @@ struct PortServices {
     void (*port_sdl_music)(int32_t track);
     void (*port_sdl_effect)(int32_t id);
     uint32_t (*port_sdl_sound_channels)(uint8_t* buffer);
-    // Checks the sound driver pack for the data check; 0 when usable.
+    // Checks the sound driver pack for the data check; 1 when usable, else 0 after printing why.
     int (*port_sdl_check_sound_pack)();
 };
 
@@ -76,7 +76,8 @@ struct AiServices {
 
 // Map effects and the CO power presentation (game/effects).
 struct EffectsServices {
-    // The day banner: switched on or off (stopping a running one), showing, its input (1 when consumed), a frame.
+    // The day banner: switched on or off (stopping a running one), showing, its input (1 when consumed), a frame
+    // (0, or -1 on a fault).
     void (*port_day_banner_enable)(int enabled);
     int (*port_day_banner_active)();
     int (*port_day_banner_input)(uint16_t keys);
@@ -150,8 +151,8 @@ struct FrontServices {
 
 // Versus, War Room and Survival (game/modes).
 struct ModesServices {
-    // Versus: the result screen's track (-1: none); the setup pushed into the battle; the two-map battle prepared
-    // (non-zero on success).
+    // Versus: the result screen's track (-1: none); the setup pushed into the battle (0, or -1 when its land
+    // graphics fail); the two-map battle prepared (non-zero on success).
     int32_t (*port_front_result_music)();
     int (*port_front_apply_setup)();
     int (*port_front_prepare_two_maps)();
@@ -169,7 +170,8 @@ struct ModesServices {
     int (*port_war_record_result)(int32_t winner);
     int (*port_war_setup_active)();
     // Survival: the main menu after a quit, the continue prompt, the summary; the attempt abandoned; player 1's
-    // time counted; a finished map recorded (1 next map, 0 run over, -1 saving failed); the next map prepared.
+    // time counted; a finished map recorded (1 next map, 0 run over, -1 saving failed); the next map prepared (0, or
+    // -1).
     void (*port_front_survival_exit)();
     void (*port_front_survival_next)();
     void (*port_front_survival_summary)();
@@ -206,7 +208,8 @@ struct IntroServices {
 // Saves and the retail import (game/saves).
 struct SavesServices {
     // Retail save mode: on (KEST_SAVE_FORMAT "retail"); the save created (0 on failure); progress applied to a
-    // profile; a save read into a progress image (0 with the reason in `message`); a save installed; the status.
+    // profile (1 when some was); a save read into a progress image (0 with the reason in `message`); a save
+    // installed (1 on success); the status.
     int (*port_retail_save_enabled)();
     int (*port_retail_save_prepare)();
     int (*port_retail_progress_load)(uint32_t profile);
@@ -217,7 +220,8 @@ struct SavesServices {
     void (*port_play_counters_load)();
     int (*port_play_counters_save)();
     void (*port_campaign_progress_open)(uint32_t profile);
-    // The suspended battle: imported from a handheld record, restored, its map id (0: none), the status text.
+    // The suspended battle: imported from a handheld record and restored (each 1 on success), its map id (0: none),
+    // the status text.
     int (*port_battle_save_import_retail)(const uint8_t* record);
     int (*port_battle_save_load)();
     uint32_t (*port_battle_save_map)();

@@ -36,7 +36,7 @@ int port_battle_prepare(uint32_t id);
 // Prepares a single catalog map on front 0: services reset, rule defaults, the map and its tile-code table
 // loaded, campaign game kind for map 248 or a set hard flag. 0, or -1 after a fault.
 int prepare_map(uint32_t id, uint32_t hard);
-// prepare_two_maps(first, second, 0).
+// prepare_two_maps(first, second, 0): 0, or -1.
 int port_battle_prepare_two_maps(uint32_t first, uint32_t second);
 // Prepares a linked pair of two-player maps on fronts 0 and 1 (two-front battle). -1 with nothing changed for a
 // zero, unsupported or not-two-player id; -1 after a failed load. The current context, graphics context and

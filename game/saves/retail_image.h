@@ -61,7 +61,8 @@ int port_retail_design_record_valid(const uint8_t* record);
 // complete progress record was found, else 0 with the reason in `message` (when `capacity` is non-zero; emptied on
 // success). The slot bookkeeping is left as it was.
 int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity);
-// Reads a save file from the disk and decodes it; "Could not open retail save." when it cannot be read.
+// Reads a save file from the disk and decodes it: 1, or 0 with the reason in `message` as above ("Could not open
+// retail save." when it cannot be read).
 int port_retail_save_read(const char* path, uint8_t* image, char* message, uint32_t capacity);
 // Encodes a progress image as a fresh save memory of kRetailSaveSize bytes.
 void port_retail_save_encode(const uint8_t* image, uint8_t* save);

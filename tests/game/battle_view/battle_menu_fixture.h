@@ -36,6 +36,7 @@ struct Script {
     int capture_pending = 0;
     uint32_t frame_count = 0;
     const char* save_message = "saved";
+    // Set: the art service fails, answering -1 as the front end's drawers do (0 when drawn).
     int rules_fail = 0;
     int portrait_fail = 0;
     int frame_fail = 0;
@@ -102,8 +103,9 @@ inline BattleViewHooks scripted_hooks()
         call("delete " + std::to_string(slot));
         return script().delete_start;
     };
-    h.port_front_battle_rules = [](uint32_t*, int, int) { return script().rules_fail; };
-    h.port_front_draw_dialogue_portrait = [](uint32_t*, uint32_t, int32_t, int32_t) { return script().portrait_fail; };
+    h.port_front_battle_rules = [](uint32_t*, int, int) { return script().rules_fail != 0 ? -1 : 0; };
+    h.port_front_draw_dialogue_portrait
+        = [](uint32_t*, uint32_t, int32_t, int32_t) { return script().portrait_fail != 0 ? -1 : 0; };
     h.port_front_draw_dialogue_frame = [](uint32_t*, int32_t) { return script().frame_fail != 0 ? -1 : 0; };
     return h;
 }

@@ -742,7 +742,7 @@ TEST_F(BattlePanelTest, MenuPanels)
     EXPECT_EQ(port_menu_draw_upper(pixels.data()), 1);
     EXPECT_EQ(rec.rules_row, 4);
     EXPECT_EQ(fault(), "");
-    rec.rules = 1;
+    rec.rules = -1; // the rules panel's art is missing
     EXPECT_EQ(port_menu_draw_upper(pixels.data()), 1);
     EXPECT_EQ(fault(), "battle rules assets unavailable");
 }
