@@ -146,6 +146,8 @@ public:
     // The tables of the battle map camera: the sine/cosine table data_0214d4c4 (sine_cosine_table) and the five
     // presets of kCameraPresetValues; and the battle cutscene camera's sway and shake tables.
     FieldBuilder& camera_tables();
+    // The sine table gSineTable of the sprites' rotations: the kit's (draw_art.h, exact at the quarter turns).
+    FieldBuilder& sine_table();
     const Bytes& payload() const { return payload_; }
     Bytes bytes(const ContainerDamage& damage = {}) const;
     bool write(const PreparedFolder& folder) const;

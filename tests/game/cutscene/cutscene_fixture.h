@@ -155,7 +155,7 @@ protected:
         port_native_battle_art_reset();
         kit::BattleArtFiles files;
         files.cutscene.image(image.image());
-        files.field.camera_tables();
+        files.field.camera_tables().sine_table();
         if (!files.write(folder_))
             return false;
         testing::internal::CaptureStderr();
