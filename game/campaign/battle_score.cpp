@@ -341,6 +341,8 @@ void port_campaign_experience_draw(uint32_t* screen, int upper)
             hooks.port_ui_text(
                 screen, kGainX, kGainUpperY + kGainLineStep * static_cast<int32_t>(lines), text, kGainColour);
         else if (scoreExperience.save_failed == 0)
+            // Fixed: the lower screen's gain line stands where the retry text stands; after a failed save it would be
+            // drawn over that text and hide that the results are not saved, so only the retry text is drawn then.
             hooks.port_ui_text(screen, kGainX, kGainLowerY, text, kGainColour);
         ++lines;
     }

@@ -190,19 +190,25 @@ bool screen_key_choosable(uint32_t mission)
     return false;
 }
 
-// Whether a tap may pick the mission's marker.
+// Whether a tap may pick the mission's marker: the selected mission, or one whose map exists, that may be reached
+// (with every mission unlocked any playable one; a lab once open) and that is cleared or open. Keys reach more.
 bool screen_tap_choosable(uint32_t mission)
 {
     if (mission == screen_picker().mission)
         return true;
+    if (!screen_is_map(mission))
+        return false;
+    const bool open = campaign_hooks().port_campaign_lab_unlocked(mission) != 0;
+    const bool unlock_all = campaignScreen.unlock_all != 0;
+    bool reachable = false;
     if (mission >= kScreenFirstLab)
-        return screen_is_map(mission) && screen_playable(mission)
-            && (screen_cleared(mission) || campaign_hooks().port_campaign_lab_unlocked(mission) != 0);
-    if (mission > campaignScreen.unlocked)
-        return false;
-    if (mission == campaignScreen.unlocked && screen_lab_pending(mission))
-        return false;
-    return screen_cleared(mission) || (campaignScreen.unlock_all != 0 && screen_playable(mission));
+        reachable = (open || unlock_all) && screen_playable(mission);
+    else if (unlock_all)
+        reachable = screen_playable(mission);
+    else
+        reachable
+            = mission < campaignScreen.unlocked || (mission == campaignScreen.unlocked && !screen_lab_pending(mission));
+    return reachable && (screen_cleared(mission) || open);
 }
 
 void screen_show_briefing_row()
@@ -775,10 +781,9 @@ int32_t campaign_pointer(int32_t x, int32_t y)
     case kCampaignPhaseTerms:
         if (!corner && x >= kScreenSkillLeft && x <= kScreenSkillRight && y >= kScreenSkillTop
             && y <= kScreenSkillBottom) {
+            // The skill box opens the skill editor as X does when the CO has a skill rank; else it is A.
             const uint32_t co = screen_terms_co();
-            if (co != 0 && port_campaign_skill_rank(co) > 0)
-                screen_open_skills(co);
-            return kScreenStay;
+            return campaign_keys(co != 0 && port_campaign_skill_rank(co) != 0 ? kKeyX : kKeyA, 0);
         }
         return campaign_keys(corner ? kKeyB : kKeyA, 0);
     default:

@@ -79,6 +79,13 @@ void cm_open_shop()
     cm_state.shop_kind = 0;
 }
 
+// Leaves a run from the arena: the main menu's Combat page, which the run's menu page becomes.
+void cm_leave_arena()
+{
+    cm_state.return_page = kCmMenuCombatPage;
+    cm_leave(kCmMenuCombatPage);
+}
+
 // B on the shop, or its refund tap in the corner: the last unit back, or the CO page when there is none.
 void cm_shop_back()
 {
@@ -121,10 +128,11 @@ void cm_arena_keys(const KeypadState& keys)
 {
     CombatArena& arena = cm_state.arena;
     if ((arena.state == kArenaDeploying || arena.state == kArenaRunning) && (keys.pressed & kKeyB) != 0) {
+        // Back in the shop the cursor stays on the column it was on.
         if (cm_state.stage == 0)
-            cm_open_shop();
+            cm_state.page = kCmPageShop;
         else
-            cm_leave(kCmMenuCombatPage);
+            cm_leave_arena();
         return;
     }
     if (arena.state == kArenaDeploying) {
@@ -168,11 +176,11 @@ void cm_arena_keys(const KeypadState& keys)
             ++cm_state.stage;
             cm_finish();
             if (cm_state.page != kCmPageArena)
-                cm_leave(kCmMenuCombatPage);
+                cm_leave_arena();
             return;
         }
     }
-    cm_leave(kCmMenuCombatPage);
+    cm_leave_arena();
 }
 
 void cm_screen_reset()
@@ -390,18 +398,22 @@ void cm_keys()
             cm_leave(cm_state.return_page);
         return;
     }
-    case kCmPageShop:
+    case kCmPageShop: {
         if ((keys.repeat & kKeyUp) != 0)
             cm_state.shop_kind = (cm_state.shop_kind + kCombatShopColumns - 1) % kCombatShopColumns;
         if ((keys.repeat & kKeyDown) != 0)
             cm_state.shop_kind = (cm_state.shop_kind + 1) % kCombatShopColumns;
-        if ((keys.pressed & kKeyA) != 0)
+        // A buys; only a Start pressed without A starts the stage.
+        const bool buy = (keys.pressed & kKeyA) != 0;
+        const bool start = !buy && (keys.pressed & kKeyStart) != 0;
+        if (buy)
             port_cm_buy(&cm_state.setup, cm_state.shop_kind);
-        if ((keys.pressed & kKeyStart) != 0)
+        if (start)
             cm_finish();
         else if ((keys.pressed & kKeyB) != 0)
             cm_shop_back();
         return;
+    }
     case kCmPageManual:
         if ((keys.pressed & (kKeyA | kKeyB | kKeyStart)) != 0)
             cm_leave(cm_state.return_page);

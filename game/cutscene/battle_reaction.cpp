@@ -13,6 +13,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/runtime/lz77.h"
 
@@ -64,13 +65,13 @@ constexpr uint32_t kFullHpFirst = 91;
 constexpr uint32_t kFullHpLast = 100;
 // The base damage up to which a destroyed unit gets the middle panel.
 constexpr int32_t kPanelWeakDamage = 20;
-// The zoom: frames of the zoom-in, the start scale, the sprites' matrix factor, and the cosine and sine of the
-// sprites' angle (always 0).
+// The zoom: frames of the zoom-in, the start scale, the sprites' matrix factor, and the sine table's entries of the
+// cosine and sine of the sprites' angle (always 0).
 constexpr int32_t kZoomFrames = 8;
 constexpr int32_t kZoomStartScale = 2;
 constexpr int32_t kZoomMatrixFactor = 16;
-constexpr int32_t kZoomCosine = 4096;
-constexpr int32_t kZoomSine = 0;
+constexpr uint32_t kZoomCosineEntry = 64;
+constexpr uint32_t kZoomSineEntry = 0;
 // The panel's shake steps (x, y in amplitudes) and its centre.
 constexpr int8_t kPanelShake[9][2]
     = { { 0, 0 }, { 1, -1 }, { -1, 1 }, { 1, 1 }, { -1, -1 }, { 1, 0 }, { 0, -1 }, { -1, 0 }, { 0, 1 } };
@@ -401,7 +402,9 @@ void BattleZoomTask_Update(ReactionZoomTask* task)
     const int32_t d = (256 - z) / 8;
     const int32_t e = (256 - z) / 16;
     const auto entry = [z](int32_t value) { return static_cast<int16_t>(HwDiv32(kZoomMatrixFactor * value, z)); };
-    PortBattleReaction_Affine(1, entry(kZoomCosine), entry(-kZoomSine), entry(kZoomSine), entry(kZoomCosine));
+    const int32_t cosine = gSineTable[kZoomCosineEntry];
+    const int32_t sine = gSineTable[kZoomSineEntry];
+    PortBattleReaction_Affine(1, entry(cosine), entry(-sine), entry(sine), entry(cosine));
     for (uint32_t side = 0; side < 2; ++side) {
         if (battle_reaction_state.port_battle_reaction_work.quoteShown[side] == 0)
             continue;

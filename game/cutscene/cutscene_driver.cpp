@@ -486,10 +486,13 @@ int draw_map_phase(uint32_t* pixels)
 {
     const int32_t done = cutscene_hooks().port_camera_battle_step();
     if (draw_map_before_fight(pixels) != 0) {
+        // Fixed: a map that cannot be drawn during the zoom ends the cutscene and the battle goes on, as a fault met
+        // during the scene does, instead of ending the program; the last captured map frame stands in for this one.
         cutscene_hooks().port_camera_battle_cancel();
         go_idle();
+        std::memcpy(pixels, game_records.battle_map_frame, sizeof game_records.battle_map_frame);
         port_task_fault_survived("battle map transition render failed");
-        return -1;
+        return 1;
     }
     port_battle_transition_apply(pixels);
     port_battle_transition_step();

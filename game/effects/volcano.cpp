@@ -293,9 +293,9 @@ void PortVolcano_Start(uint32_t front, int32_t volcano_x, int32_t volcano_y, con
     VolcanoEffect& v = volcano.volcano_effects[front];
     v = VolcanoEffect {};
     v.other_front = front != current_front() ? 1 : 0;
-    // Fixed: a missing list would be read through a null pointer; it counts as an empty one. The campaign's shot
-    // lists have no known source yet, so every eruption the campaign starts shoots no rock: the eruption plays,
-    // the end marker is read in the frame after it ends, and the effect is over 40 frames later.
+    // Fixed: a missing list would be read through a null pointer; it counts as an empty one. The campaign fills the
+    // lists of volcano variants 0..2 from the prepared field tables; variant 3 has none, so such an eruption shoots
+    // no rock: it plays, the end marker is read in the frame after it ends, and the effect is over 40 frames later.
     static const uint16_t kEmptyList[2] = { kVolcanoListEnd, kVolcanoListEnd };
     v.shots = shots != nullptr ? shots : kEmptyList;
     v.x = 16 * (volcano_x + 2);

@@ -370,7 +370,8 @@ int port_war_record_result(int32_t winner)
         std::memcpy(save_records_state.gPlayRecords, snapshot, sizeof(snapshot));
         return 0;
     }
-    if (hooks.port_battle_save_clear_war() != 0)
+    // The suspend's clear answers 1 when no War Room suspend is left, 0 when one could not be removed.
+    if (hooks.port_battle_save_clear_war() == 0)
         port_diagnostic("War Room result saved, but native suspend could not be removed");
     return 1;
 }

@@ -556,7 +556,7 @@ int port_battle_save_clear_war()
     bool removed = true;
     for (const std::string& name : { path, path + ".bak" })
         if (platform::file_exists(name))
-            removed = platform::remove_file(name) && removed;
+            removed = remove_save_file(name) && removed;
     return removed ? 1 : 0;
 }
 

@@ -191,6 +191,11 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
 
 } // namespace
 
+bool remove_save_file(const std::string& path)
+{
+    return save_remove(path);
+}
+
 SaveMode port_save_mode()
 {
     const std::optional<std::string> format = platform::env_get("KEST_SAVE_FORMAT");

@@ -75,6 +75,10 @@ std::string save_read_name(const std::string& path);
 // True when a save file or its ".bak" file exists.
 bool save_file_present(const std::string& path);
 
+// Removes a save file as a replacement removes its ".bak" file: an injected fault or a stop makes it fail. False
+// when the file could not be removed.
+bool remove_save_file(const std::string& path);
+
 // The steps of a replacement at which a test can make the file system fail.
 enum class SaveFileStep : uint8_t { None, Create, Write, Flush, Close, Rename, Remove };
 // Makes the `occurrence`-th call of `step` (counted from the last clearing) fail; several may be set.

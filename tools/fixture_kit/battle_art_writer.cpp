@@ -2,6 +2,7 @@
 
 #include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/cutscene_scene_writer.h"
+#include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/effect_writer.h"
 #include "tools/fixture_kit/fuzz_seeds.h"
 
@@ -485,6 +486,12 @@ FieldBuilder& FieldBuilder::camera_tables()
         const CameraPresetValues& p = kCameraPresetValues[index];
         camera_preset(index, p.x, p.y, p.z, p.angle_x, p.angle_y, p.angle_z, p.width, p.height);
     }
+    return *this;
+}
+
+FieldBuilder& FieldBuilder::sine_table()
+{
+    put(payload_, "gSineTable", sine_table_bytes());
     return *this;
 }
 

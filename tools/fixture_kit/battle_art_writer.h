@@ -148,6 +148,8 @@ public:
     FieldBuilder& camera_tables();
     // Writes `bytes` at the start of the named table (put on this builder's payload).
     FieldBuilder& table(const std::string& name, const Bytes& bytes);
+    // The sine table gSineTable of the sprites' rotations: the kit's (draw_art.h, exact at the quarter turns).
+    FieldBuilder& sine_table();
     const Bytes& payload() const { return payload_; }
     Bytes bytes(const ContainerDamage& damage = {}) const;
     bool write(const PreparedFolder& folder) const;

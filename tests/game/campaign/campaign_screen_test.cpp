@@ -364,6 +364,81 @@ TEST_F(ScreenTest, ATapPicksTheNearestEligibleMarkerWithinTwelvePixels)
     EXPECT_EQ(port_front_campaign_mission(), 6u);
 }
 
+// Which markers a tap may pick, on the map at mission 6 with mission 6 the furthest story mission: a story mission
+// needs its clear (and with every mission unlocked only that and play; without, a place up to the furthest), a lab
+// needs to be open, or cleared with every mission unlocked.
+struct TapCase {
+    const char* name;
+    int unlock_all;
+    uint32_t done;
+    uint32_t labs;
+    int unplayable; // a mission made a two-map mission that cannot be played (-1: none)
+    uint32_t target;
+    bool picked;
+};
+
+const TapCase kTapCases[] = {
+    { "ClearedStoryBelowTheFurthest", 0, 1u << 3, 0, -1, 3, true },
+    { "UnclearedStoryIsNot", 0, 0, 0, -1, 3, false },
+    { "ClearedStoryBeyondTheFurthestIsNot", 0, 1u << 10, 0, -1, 10, false },
+    { "UnplayableClearedStoryWithoutUnlockAll", 0, 1u << 3, 0, 3, 3, true },
+    { "UnlockAllReachesAClearedStoryBeyond", 1, 1u << 10, 0, -1, 10, true },
+    { "UnlockAllLeavesAnUnclearedStory", 1, 0, 0, -1, 3, false },
+    { "UnlockAllLeavesAnUnplayableStory", 1, 1u << 3, 0, 3, 3, false },
+    { "OpenLab", 0, 0, 1, -1, 25, true },
+    { "ClearedLabThatIsNotOpenIsNot", 0, 1u << 25, 0, -1, 25, false },
+    { "UnlockAllReachesAClearedLab", 1, 1u << 25, 0, -1, 25, true },
+    { "UnlockAllLeavesAnUnclearedClosedLab", 1, 0, 0, -1, 25, false },
+};
+
+class TapEligibility : public ScreenTest, public ::testing::WithParamInterface<TapCase> {
+protected:
+    void TearDown() override
+    {
+        port_front_campaign_unlock_all(0);
+        ScreenTest::TearDown();
+    }
+};
+
+TEST_P(TapEligibility, OnTheMarkersCentre)
+{
+    const TapCase& c = GetParam();
+    progress.done = c.done;
+    progress.labs = c.labs;
+    if (c.unplayable >= 0)
+        rows_[c.unplayable]->linked_map_id = 226;
+    port_front_campaign_unlock_all(c.unlock_all);
+    enter(6, 6);
+    frames(kCampaignScrollFrames);
+    ASSERT_EQ(campaign_screen().unlocked, 6u);
+    int32_t x = 0;
+    int32_t y = 0;
+    campaign_marker(c.target, &x, &y);
+    // Mission 6's view stands at (224, 0): missions 3, 10 and 25 show at (16, 40), (16, 80) and (80, 184).
+    x += 8 - campaign_screen().x;
+    y += 8 - campaign_screen().y;
+    ASSERT_TRUE(x >= 0 && x <= 223 && y >= 0 && y <= 191) << x << ", " << y;
+    EXPECT_EQ(campaign_pointer(x, y), 0);
+    EXPECT_EQ(port_front_campaign_mission(), c.picked ? c.target : 6u);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TapEligibility, ::testing::ValuesIn(kTapCases),
+    [](const ::testing::TestParamInfo<TapCase>& tested) { return std::string(tested.param.name); });
+
+// On the terms page a tap in the skill box is A while the CO has no skill rank (skills are still locked here).
+TEST_F(ScreenTest, ATapInTheTermsSkillBoxWithoutARankTurnsThePage)
+{
+    enter(2, 2);
+    press(kKeyA);
+    for (int i = 0; i < 10 && port_front_campaign_phase() == kCampaignPhaseBriefing; ++i)
+        press(kKeyA);
+    ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseTerms);
+    for (int i = 0; i < 4 && port_front_campaign_phase() == kCampaignPhaseTerms; ++i)
+        EXPECT_EQ(campaign_pointer(160, 120), 0);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseLaunch) << "no open slot: the terms lead to the launch";
+}
+
 TEST_F(ScreenTest, FromTheMapThroughTheBriefingAndTermsToTheLaunch)
 {
     enter(2, 1);

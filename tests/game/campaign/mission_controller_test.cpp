@@ -367,13 +367,19 @@ TEST_F(MissionTest, ResultIsCommittedAndAFailedSaveIsRetried)
 
     const uint32_t points = PlayRecords_Read(kPlayPointsA);
     ASSERT_GT(battle_score_state.data_022a7a9c.points_won, 0);
+    std::vector<uint32_t> screen(256 * 192, 0);
+    port_campaign_experience_draw(screen.data(), 0);
+    ASSERT_EQ(missionLog.texts.size(), 1u) << "before the save the lower screen shows the first CO's gain";
+    EXPECT_EQ(missionLog.texts[0].substr(0, 7), "16,154:");
+    EXPECT_NE(missionLog.texts[0].find("EXP#FFFAF4DF"), std::string::npos) << missionLog.texts[0];
+    missionLog.texts.clear();
     missionLog.finish_ok = 0;
     EXPECT_EQ(port_campaign_return(), -1) << "the save failed: the battle stays";
     EXPECT_EQ(port_campaign_experience_save_failed(), 1);
     EXPECT_EQ(PlayRecords_Read(kPlayPointsA), points) << "the coins of the cleared mission are taken back";
     EXPECT_TRUE(missionLog.returns.empty());
-    std::vector<uint32_t> screen(256 * 192, 0);
     port_campaign_experience_draw(screen.data(), 0);
+    // Only the retry text: the first gain line, which stands in the same place, is left out so as not to cover it.
     EXPECT_EQ(missionLog.texts, (std::vector<std::string> { "16,154:Could not save results. Z retries.#FFFFC39C" }));
     missionLog.finish_ok = 1;
     EXPECT_EQ(port_campaign_return(), 1);

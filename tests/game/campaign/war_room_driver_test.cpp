@@ -6,16 +6,22 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_score.h"
 #include "game/rules/play_records.h"
+#include "game/saves/battle_save.h"
 #include "game/saves/global_progress.h"
 #include "game/saves/progress_image.h"
+#include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/data/native_map_catalog.h"
+#include "platform/fs.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,7 +49,6 @@ struct DriverLog {
     int32_t points = 0;
     int finish_ok = 1;
     int finishes = 0;
-    int clear_result = 0;
 };
 DriverLog driverLog;
 
@@ -70,10 +75,6 @@ int log_finish()
     ++driverLog.finishes;
     return driverLog.finish_ok;
 }
-int log_clear()
-{
-    return driverLog.clear_result;
-}
 
 class WarRoomDriverTest : public rules_test::Fixture<> {
 protected:
@@ -86,7 +87,6 @@ protected:
         hooks.BattleResults_AwardExperience = log_experience;
         hooks.port_war_skill_apply = log_skill;
         hooks.port_war_progress_finish = log_finish;
-        hooks.port_battle_save_clear_war = log_clear;
         war_room_install_hooks(&hooks);
         std::memset(save_records_state.gPlayRecords, 0, sizeof(save_records_state.gPlayRecords));
     }
@@ -372,17 +372,57 @@ INSTANTIATE_TEST_SUITE_P(Limits, WarRoomLimitTest,
         LimitCase { "ScoreZeroIsNotEntered", 0, 5, 1, 1, 0 }, LimitCase { "FailedCommitRollsBack", 150, 5, 0, 0, 0 }),
     CaseName {});
 
-TEST_F(WarRoomDriverTest, AnotherKindOfBattleIsNotRecordedAndASuspendLeftBehindOnlyWarns)
+TEST_F(WarRoomDriverTest, AnotherKindOfBattleIsNotRecorded)
 {
     play(kTwoPlayerMap, 0, 0, 4);
     state().rules.game_kind = kGameKindFreeBattle;
     EXPECT_EQ(record(1, 200, 4), 1);
     EXPECT_EQ(driverLog.finishes, 0);
-    state().rules.game_kind = kGameKindWarRoom;
-    driverLog.clear_result = -1;
-    EXPECT_EQ(record(1, 200, 4), 1);
-    EXPECT_EQ(entry(kEntry0), 5u + (4u << 10) + (200u << 20));
+    EXPECT_EQ(entry(kEntry0), 0u);
 }
+
+// Once the result is committed the War Room's suspend is removed (through the saves' own clear); a suspend that
+// cannot be removed keeps the result and only writes a diagnostic line.
+struct SuspendCase {
+    const char* name;
+    bool suspend_written; // a suspended War Room battle lies on disk
+    bool removal_fails; // the file system refuses the removal
+    bool warned;
+};
+
+class WarRoomSuspendTest : public WarRoomDriverTest, public ::testing::WithParamInterface<SuspendCase> { };
+
+TEST_P(WarRoomSuspendTest, TheResultStandsAndOnlyAFailedRemovalIsLogged)
+{
+    const SuspendCase& c = GetParam();
+    kit::TempDir dir("war-room-suspend");
+    kit::ScopedCwd cwd(dir.path());
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "native");
+    WarRoomHooks hooks = war_room_hooks();
+    hooks.port_battle_save_clear_war = port_battle_save_clear_war;
+    war_room_install_hooks(&hooks);
+    const std::string suspend = std::string(kSaveVersusDefault) + ".war";
+    play(kTwoPlayerMap, 0, 0, 4);
+    if (c.suspend_written) {
+        ASSERT_TRUE(kit::write_file(suspend, kit::Bytes { 1, 2, 3 }));
+    }
+    port_diagnostic_forget();
+    if (c.removal_fails)
+        port_save_file_fault(SaveFileStep::Remove, 1);
+    EXPECT_EQ(record(1, 200, 4), 1);
+    port_save_file_fault(SaveFileStep::None, 0);
+    EXPECT_EQ(entry(kEntry0), 5u + (4u << 10) + (200u << 20));
+    EXPECT_EQ(driverLog.finishes, 1);
+    EXPECT_EQ(platform::file_exists(suspend), c.suspend_written && c.removal_fails);
+    const std::string warning = "War Room result saved, but native suspend could not be removed";
+    EXPECT_EQ(port_diagnostic_last() == warning, c.warned) << port_diagnostic_last();
+}
+
+INSTANTIATE_TEST_SUITE_P(Suspend, WarRoomSuspendTest,
+    ::testing::Values(SuspendCase { "RemovedSilently", true, false, false },
+        SuspendCase { "NoneLeftIsSilent", false, false, false },
+        SuspendCase { "KeptByTheFileSystemWarns", true, true, true }),
+    CaseName {});
 
 // The best results are committed with the play records and come back at the next start.
 TEST_F(WarRoomDriverTest, TheBestResultIsKeptAcrossARestart)
@@ -392,6 +432,7 @@ TEST_F(WarRoomDriverTest, TheBestResultIsKeptAcrossARestart)
     kit::ScopedEnv format("KEST_SAVE_FORMAT", "native");
     WarRoomHooks hooks = war_room_hooks();
     hooks.port_war_progress_finish = port_war_progress_finish;
+    hooks.port_battle_save_clear_war = port_battle_save_clear_war;
     war_room_install_hooks(&hooks);
     play(kTwoPlayerMap, 1, 0, 6);
     ASSERT_EQ(record(1, 222, 6), 1);

@@ -2,6 +2,7 @@
 #include "game/cutscene/battle_scene.h"
 #include "game/cutscene/cutscene_data.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/data/native_battle_art.h"
 #include "tests/game/cutscene/cutscene_fixture.h"
 #include "tools/fixture_kit/combat_data.h"
 
@@ -218,6 +219,27 @@ TEST_F(BattleReactionTest, TheZoomTaskShakesThePanelAndZoomsTheQuotesIn)
     EXPECT_EQ(z, std::size(zooms));
     EXPECT_EQ(port_cutscene_reaction_visible(), 1u);
     EXPECT_EQ(port_cutscene_failed(), 0u);
+}
+
+// The quotes' matrix takes the cosine and sine of angle 0 from the sine table (entries 64 and 0): with them changed
+// to 2048 and 1024, the settled matrix (z 256) is 16 x 2048 / 256 = 128 and 16 x 1024 / 256 = 64.
+TEST_F(BattleReactionTest, TheZoomMatrixReadsTheSineTable)
+{
+    const int16_t keptSine = gSineTable[0];
+    const int16_t keptCosine = gSineTable[64];
+    gSineTable[0] = 1024;
+    gSineTable[64] = 2048;
+    side(0, 3, 100, 100, 1, kTypeTank, 1);
+    side(1, 3, 100, 100, 1, kTypeFighter, 2);
+    battle_reaction_state.port_battle_reaction_work.quoteShown[0] = 1;
+    std::vector<uint32_t> pixels(256 * 192, 0xFF000000u);
+    reaction_start(100);
+    for (uint32_t t = 115; t <= 126; ++t)
+        reaction_frame(pixels.data(), t);
+    const std::vector<int16_t> matrix(reaction_affine_matrix(), reaction_affine_matrix() + 4);
+    gSineTable[0] = keptSine;
+    gSineTable[64] = keptCosine;
+    EXPECT_EQ(matrix, (std::vector<int16_t> { 128, -64, 64, 128 }));
 }
 
 TEST_F(BattleReactionTest, QueuePaletteAndAffineRefuseWhatIsOutOfRange)

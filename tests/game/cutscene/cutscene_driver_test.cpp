@@ -355,19 +355,35 @@ TEST_F(CutsceneDriverTest, ResetAndDisableEndARunningCutscene)
     EXPECT_EQ(port_cutscene_enabled(), 1u); // a reset keeps the switch
 }
 
-TEST_F(CutsceneDriverTest, MapRenderFailureEndsTheZoom)
+// A map that cannot be drawn during the zoom in (phase 1) or out (phase 3) ends the cutscene and the battle goes on:
+// the frame shows the last captured map, and the fault is kept as one the game survived.
+class CutsceneMapFailureTest : public CutsceneDriverTest, public ::testing::WithParamInterface<uint32_t> { };
+
+TEST_P(CutsceneMapFailureTest, EndsTheCutsceneAndTheBattleGoesOn)
 {
+    constexpr uint32_t kCaptured = 0xFF203040u;
+    std::fill(pixels_.begin(), pixels_.end(), kCaptured);
     port_cutscene_map_transitions(1);
     port_cutscene_capture_map(pixels_.data());
     ASSERT_EQ(begin(), 0) << err_;
+    for (int i = 0; i < 400 && port_cutscene_phase() != GetParam(); ++i)
+        port_cutscene_draw(pixels_.data());
+    ASSERT_EQ(port_cutscene_phase(), GetParam());
     cutscene_test::map_draw_result() = -1;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(port_cutscene_draw(pixels_.data()), -1);
+    EXPECT_EQ(port_cutscene_draw(pixels_.data()), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         "Runtime fault: battle map transition render failed (the game goes on)\n");
     EXPECT_EQ(port_cutscene_active(), 0);
+    EXPECT_EQ(port_cutscene_phase(), 0u);
     EXPECT_EQ(calls().back(), "cancel");
+    EXPECT_EQ(pixels_.front(), kCaptured);
+    EXPECT_EQ(pixels_.back(), kCaptured);
+    EXPECT_EQ(port_cutscene_draw(pixels_.data()), 0) << "nothing is left to draw";
 }
+
+INSTANTIATE_TEST_SUITE_P(Zoom, CutsceneMapFailureTest, ::testing::Values(1u, 3u),
+    [](const ::testing::TestParamInfo<uint32_t>& phase) { return phase.param == 1 ? "In" : "Out"; });
 
 // Whole scene frames on the kit's art (the backdrops, grounds, figures, effects, HUD and reaction), without map
 // transitions over a captured grey map. The fight of these tests: the opening curtain half open (frame 6), the

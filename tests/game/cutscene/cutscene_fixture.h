@@ -156,7 +156,7 @@ protected:
         port_native_battle_art_reset();
         kit::BattleArtFiles files;
         files.cutscene.image(image.image());
-        files.field.camera_tables();
+        files.field.camera_tables().sine_table();
         if (!hop.empty())
             files.field.table("port_direct_data_ov002_02369610", hop);
         if (!files.write(folder_))

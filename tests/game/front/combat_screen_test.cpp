@@ -145,11 +145,16 @@ protected:
         frame();
     }
     std::string log() const { return kit::read_text(dir_ / "kest-debug.log"); }
-    // A new run with units of shop columns `columns` bought and the stage started.
-    void start_stage(std::initializer_list<uint32_t> columns)
+    // A run opened by `entry` with units of shop columns `columns` bought and the stage started, the shop's cursor
+    // moved down `cursor` columns first.
+    void start_stage(std::initializer_list<uint32_t> columns, uint32_t entry = kCmEntryNew, uint32_t cursor = 0)
     {
-        ASSERT_EQ(open(kCmEntryNew), 1);
+        ASSERT_EQ(open(entry), 1);
         frame(kKeyA);
+        for (uint32_t i = 0; i < cursor; ++i) {
+            frame(kKeyDown);
+            frame();
+        }
         for (uint32_t column : columns)
             ASSERT_EQ(port_cm_buy(&cm_state.setup, column), 1);
         frame(kKeyStart);
@@ -386,11 +391,30 @@ TEST_F(CombatScreen, AStageThatCannotStartShowsTheMapError)
     EXPECT_EQ(cm_state.setup.count, 0);
 }
 
+// A and Start pressed together in the shop buy a unit and leave the stage unstarted; Start alone starts it.
+TEST_F(CombatScreen, AWithStartInTheShopOnlyBuys)
+{
+    ASSERT_EQ(open(kCmEntryNew), 1);
+    frame(kKeyA);
+    frame();
+    ASSERT_EQ(cm_state.page, kCmPageShop);
+    frame(kKeyA | kKeyStart);
+    EXPECT_EQ(cm_state.page, kCmPageShop);
+    EXPECT_EQ(cm_state.setup.count, 1);
+    EXPECT_EQ(cm_state.setup.budget, 19000u); // kind 0 for 1000
+    frame();
+    frame(kKeyStart);
+    EXPECT_EQ(cm_state.page, kCmPageArena) << log();
+    EXPECT_EQ(cm_state.setup.count, 1);
+}
+
 // The arena's keys: while deploying Up and Down move the selection (with the cursor sound), A places the unit;
-// while running the held keys steer it and an item taken plays sound 244; B at stage 0 goes back to the shop.
+// while running the held keys steer it and an item taken plays sound 244; B at stage 0 goes back to the shop with
+// its cursor where it was.
 TEST_F(CombatScreen, ArenaKeysDeploySteerAndGoBackToTheShop)
 {
-    start_stage({ 0, 1 });
+    start_stage({ 0, 1 }, kCmEntryNew, 2);
+    ASSERT_EQ(cm_state.shop_kind, 2u);
     front_test::effects.clear();
     frame(kKeyDown);
     EXPECT_EQ(cm_state.arena.selected, 1);
@@ -412,6 +436,7 @@ TEST_F(CombatScreen, ArenaKeysDeploySteerAndGoBackToTheShop)
     EXPECT_THAT(front_test::effects, ::testing::ElementsAre(244u));
     frame(kKeyB);
     EXPECT_EQ(cm_state.page, kCmPageShop);
+    EXPECT_EQ(cm_state.shop_kind, 2u);
     EXPECT_EQ(front_state.screen, FRONT_COMBAT);
 }
 
@@ -470,13 +495,17 @@ TEST_F(CombatScreen, AWonStageIsCommittedAndTheRunGoesOn)
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
 }
 
-// B while deploying at a later stage leaves Combat without committing; a lost stage leaves on A or B.
+// B while deploying at a later stage leaves Combat without committing, for the menu's Combat page even when the run
+// came from the difficulty page; a lost stage leaves on A or B.
 TEST_F(CombatScreen, LeavingALaterStageCommitsNothing)
 {
-    start_stage({ 0 });
+    start_stage({ 0 }, kCmEntryHard);
+    ASSERT_EQ(cm_state.return_page, kCmMenuDifficultyPage);
     cm_state.stage = 2;
     frame(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
+    EXPECT_EQ(port_front_page(), kCmMenuCombatPage);
+    EXPECT_EQ(cm_state.return_page, kCmMenuCombatPage);
     EXPECT_TRUE(stored.commits.empty());
     front_state.screen = FRONT_COMBAT;
     cm_state.arena.state = kArenaLost;

@@ -555,6 +555,19 @@ TEST_F(BattleSaveTest, ClearWarRemovesOnlyTheWarRoomFile)
     EXPECT_EQ(port_battle_save_map_for(kBattleSaveWarRoom), 0);
 }
 
+// A suspend that the file system keeps is reported as not removed; the next try removes it.
+TEST_F(BattleSaveTest, ClearWarReportsASuspendItCouldNotRemove)
+{
+    prepare(5, kGameKindWarRoom);
+    ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+    port_save_file_fault(SaveFileStep::Remove, 1);
+    EXPECT_EQ(port_battle_save_clear_war(), 0);
+    EXPECT_TRUE(platform::file_exists(path("battle.save.war")));
+    port_save_file_fault(SaveFileStep::None, 0);
+    EXPECT_EQ(port_battle_save_clear_war(), 1);
+    EXPECT_FALSE(platform::file_exists(path("battle.save.war")));
+}
+
 // Campaign profiles 2 and 3 have files of their own.
 TEST_F(BattleSaveTest, CampaignProfilesHaveTheirOwnFiles)
 {
