@@ -4,6 +4,7 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/co_text.h"
 #include "game/battle_view/menu_draw.h"
+#include "game/battle_view/unit_icons.h"
 #include "game/battle_view/view_common.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
@@ -448,10 +449,11 @@ void co_unit_icon(uint32_t* pixels, uint32_t player, uint32_t type, int32_t x, i
             return;
         const PlayerRecord& record = battle->players_ptr[player];
         army = record.army;
-        const uint32_t slot = record.colour_slot;
-        if (army < 1 || army > 5 || slot < 1)
+        if (army < 1 || army > 5 || record.colour_slot < 1)
             return;
-        first = data_ov000_022f5d88[(slot - 1) * kUnitTypeCount + type] * 4u;
+        // Fixed: through the icon tile of the player's colour slot, which keeps a slot above 6 inside the index
+        // table (icon 0) instead of reading past it.
+        first = Player_GetUnitIconTile(player, type);
     }
     const bool mirrored = player == 1 || player == 3;
     const uint8_t* armyColours = gArmyPalettes + (army - 1) * kPaletteBytes;

@@ -85,6 +85,9 @@ constexpr uint8_t kDisabledFlag = 2;
 // Unit icon tiles: codes of the unit icon art, one tile of 32 bytes each.
 constexpr uint16_t kUnitTileFirst = 481;
 constexpr uint16_t kUnitTileLast = 616;
+// Badge and HP digit tiles: codes of the badge art (30 tiles).
+constexpr uint16_t kBadgeTileFirst = 618;
+constexpr uint16_t kBadgeTileLast = 647;
 constexpr uint32_t kIconEntries = 64; // two rows of 32 map entries
 constexpr uint32_t kIconRowEntries = 32;
 
@@ -234,7 +237,40 @@ int32_t label_cells(const char* label)
     return openEscape ? (pixelsWide + 22) / 8 : (pixelsWide + 6) / 8;
 }
 
-// The icon of the moving unit's first (code 17) or second cargo at the pen.
+// The 2 x 2 tiles of an icon composed by the unit icons (entries 0, 1, 32 and 33) at (x, y) in row `paletteRow` of
+// the army palettes: icon tiles from the unit icon art; with `badges`, badge and HP digit tiles from the badge art
+// as well (other tiles are left out).
+void draw_icon_entries(
+    uint32_t* pixels, const uint16_t* entries, int32_t x, int32_t y, uint32_t paletteRow, bool badges)
+{
+    const uint32_t order[4] = { 0, 1, kIconRowEntries, kIconRowEntries + 1 };
+    const uint8_t* rowColours = gArmyPalettes + paletteRow * 32;
+    for (uint32_t k = 0; k < 4; ++k) {
+        const uint16_t entry = entries[order[k]];
+        const uint16_t tile = entry & kEntryTileMask;
+        const uint8_t* cell = nullptr;
+        if (tile >= kUnitTileFirst && tile <= kUnitTileLast)
+            cell = UnitIcons_GetTiles() + (tile - kUnitTileFirst) * kCellBytes;
+        else if (badges && tile >= kBadgeTileFirst && tile <= kBadgeTileLast)
+            cell = UnitBadges_GetTiles() + (tile - kBadgeTileFirst) * kCellBytes;
+        if (cell == nullptr)
+            continue;
+        for (int32_t row = 0; row < 8; ++row) {
+            for (int32_t column = 0; column < 8; ++column) {
+                const int32_t sx = (entry & kEntryFlipX) != 0 ? 7 - column : column;
+                const int32_t sy = (entry & kEntryFlipY) != 0 ? 7 - row : row;
+                const uint8_t byte = cell[sy * 4 + sx / 2];
+                const uint8_t value = nibble_pixel(byte, sx);
+                if (value != 0)
+                    put_pixel(pixels, x + 8 * static_cast<int32_t>(k % 2) + column,
+                        y + 8 * static_cast<int32_t>(k / 2) + row, menu_colour(read_u16(rowColours, value)));
+            }
+        }
+    }
+}
+
+// The icon of the moving unit's first (code 17) or second cargo at the pen, as the unit icons compose it for that
+// unit (its badge and HP digit included), in the current player's army palette.
 void draw_cargo_icon(uint32_t* pixels, uint8_t code, int32_t x, int32_t y)
 {
     const BattleState* battle = port_current_battle();
@@ -243,11 +279,12 @@ void draw_cargo_icon(uint32_t* pixels, uint8_t code, int32_t x, int32_t y)
     const uint8_t cargoSlot = battle->acting_unit->cargo[code == kFirstCargoCode ? 0 : 1];
     if (cargoSlot == 0)
         return;
-    const UnitRecord& cargo = battle->units_ptr[cargoSlot];
     const PlayerRecord& player = battle->players_ptr[battle->current_player];
     if (player.army < 1 || player.army > 5)
         return;
-    menu_unit_icon(pixels, rules::slot_owner(cargoSlot), cargo.type, x, y, player.army - 1u);
+    uint16_t entries[kIconEntries] = {};
+    UnitIcon_DrawUnitEntries(entries, cargoSlot);
+    draw_icon_entries(pixels, entries, x, y, player.army - 1u, true);
 }
 
 // One row label at the pen.
@@ -448,8 +485,13 @@ void draw_factory(uint32_t* pixels)
         }
         const BuildMenuEntry& item = funds_state.gBuildMenuEntries[entry];
         const bool tooExpensive = item.state == kBuildTooExpensive;
-        if (army >= 1 && army <= 5)
-            menu_unit_icon(pixels, player, item.type, iconX, y, tooExpensive ? army + 4 : army - 1);
+        if (army >= 1 && army <= 5 && player >= 1 && player <= kPlayerCount && item.type < kUnitTypeCount) {
+            // The type's map icon as the unit icons compose it, a badge (a transport's hidden cargo in fog)
+            // included.
+            uint16_t entries[kIconEntries] = {};
+            UnitIcon_DrawEntries(entries, item.type, (player - 1) * 64, 0, 0, 0, 0, 0, 0, 0, 0);
+            draw_icon_entries(pixels, entries, iconX, y, tooExpensive ? army + 4 : army - 1, true);
+        }
         const uint32_t colour = tooExpensive ? kFactoryTooExpensive : kFactoryAffordable;
         const char* name = item.type < kUnitTypeCount
             ? Text_Get(presentation_tables.Ov000_gUnitStats[item.type].name_text_id)
@@ -758,26 +800,7 @@ void menu_unit_icon(uint32_t* pixels, uint32_t player, uint32_t type, int32_t x,
         return;
     uint16_t entries[kIconEntries] = {};
     UnitIcon_DrawEntries(entries, type, (player - 1) * 64, 0, 0, 0, 0, 0, 0, 0, 0);
-    const uint32_t order[4] = { 0, 1, kIconRowEntries, kIconRowEntries + 1 };
-    for (uint32_t k = 0; k < 4; ++k) {
-        const uint16_t entry = entries[order[k]];
-        const uint16_t tile = entry & kEntryTileMask;
-        if (tile < kUnitTileFirst || tile > kUnitTileLast)
-            continue;
-        const uint8_t* cell = data_021406f8 + (tile - kUnitTileFirst) * kCellBytes;
-        const uint8_t* rowColours = gArmyPalettes + paletteRow * 32;
-        for (int32_t row = 0; row < 8; ++row) {
-            for (int32_t column = 0; column < 8; ++column) {
-                const int32_t sx = (entry & kEntryFlipX) != 0 ? 7 - column : column;
-                const int32_t sy = (entry & kEntryFlipY) != 0 ? 7 - row : row;
-                const uint8_t byte = cell[sy * 4 + sx / 2];
-                const uint8_t value = nibble_pixel(byte, sx);
-                if (value != 0)
-                    put_pixel(pixels, x + 8 * static_cast<int32_t>(k % 2) + column,
-                        y + 8 * static_cast<int32_t>(k / 2) + row, menu_colour(read_u16(rowColours, value)));
-            }
-        }
-    }
+    draw_icon_entries(pixels, entries, x, y, paletteRow, false);
 }
 
 void popup_draw(uint32_t* pixels)

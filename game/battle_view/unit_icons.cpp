@@ -199,9 +199,15 @@ void MapView_DrawUnitTile(int32_t x, int32_t y)
         MapView_ClearUnitTile(x, y);
         return;
     }
-    uint16_t* entries = unit_cell_entries(*state, x, y);
-    if (entries == nullptr)
+    UnitIcon_DrawUnitEntries(unit_cell_entries(*state, x, y), slot);
+}
+
+void UnitIcon_DrawUnitEntries(uint16_t* entries, uint32_t slot)
+{
+    const BattleState* state = battle_or_null();
+    if (entries == nullptr || state == nullptr || slot == 0 || slot >= kUnitSlotCount)
         return;
+    const UnitRecord& unit = state->units_ptr[slot];
     const uint32_t owner = rules::slot_owner(slot);
     const uint32_t ownerBits = (slot & rules::kSlotPlayerMask) | ((unit.flags & kFlagActed) != 0 ? 0x100u : 0u);
     const uint32_t secretHp = CheckSkillsEquipped(state->players_ptr[owner].skills[0], 1) != 0 ? 1 : 0;

@@ -68,6 +68,9 @@ void MapView_ClearUnitTile(int32_t x, int32_t y);
 void UnitIcon_DrawEntries(uint16_t* entries, uint32_t type, uint32_t owner_bits, uint32_t cargo, uint32_t capture,
     uint32_t displayed_hp, uint32_t hidden, uint32_t secret_hp, uint32_t fuel_low, uint32_t ammo_low,
     uint32_t paralysed);
+// UnitIcon_DrawEntries for the unit in a slot of the current front, with its own state: owner and acted, cargo,
+// capture progress, displayed HP, hidden, its owner's secret-HP skill, low fuel and ammunition, paralysed.
+void UnitIcon_DrawUnitEntries(uint16_t* entries, uint32_t slot);
 
 // The first icon tile of a unit type for a player (by its colour slot): the icon index times four.
 uint32_t Player_GetUnitIconTile(uint32_t player, uint32_t type);

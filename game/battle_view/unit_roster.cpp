@@ -2,6 +2,7 @@
 
 #include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_view_hooks.h"
+#include "game/battle_view/co_info.h"
 #include "game/battle_view/co_text.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/menu_buttons.h"
@@ -153,10 +154,7 @@ void draw_row(uint32_t* pixels, uint32_t row)
             port_ui_text(pixels, mark >= 5 ? 48 : 40, y, text, kCarriedColour);
         }
     }
-    const uint32_t owner = rules::slot_owner(slot);
-    const uint8_t army = battle.players_ptr[owner].army;
-    if (army >= 1 && army <= 5)
-        menu_unit_icon(pixels, owner, unit.type, 40 + 8 * depth, y, army - 1u);
+    co_unit_icon(pixels, rules::slot_owner(slot), unit.type, 40 + 8 * depth, y);
     const char* name = Text_Get(stats.name_text_id);
     if (name != nullptr)
         port_ui_text(pixels, 72, y, menu_cut_to_width(name, kNameWidth, kNameChars).c_str(),

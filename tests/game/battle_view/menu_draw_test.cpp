@@ -10,6 +10,7 @@
 #include "tools/fixture_kit/temp_dir.h"
 #include "unit_icon_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -240,6 +241,103 @@ TEST_F(MenuDrawTest, GoldenSituationPageInFog)
     battle_menu_open(MENU_SITUATION);
     draw();
     EXPECT_EQ(golden("situation_fog"), "");
+}
+
+// --- Unit icons in the menus ------------------------------------------------------------------------------------
+
+// The pixels of a w x h box of a screen, row by row.
+std::vector<uint32_t> box(const std::vector<uint32_t>& screen, int x, int y, int w, int h)
+{
+    std::vector<uint32_t> out;
+    for (int row = y; row < y + h; ++row)
+        for (int column = x; column < x + w; ++column)
+            out.push_back(screen[row * 256 + column]);
+    return out;
+}
+
+// The Drop row's cargo icon is the cargo unit's own icon: a damaged cargo shows its HP digit (from the badge art)
+// in the icon's bottom-right quarter, and nothing else of the menu changes.
+TEST_F(MenuDrawTest, CargoIconShowsTheCargosHpDigit)
+{
+    const auto command_menu = [this](uint16_t cargoHp) {
+        selected_at(2, 1);
+        UnitRecord& cargo = state().units_ptr[2];
+        cargo.status = static_cast<uint16_t>((cargo.status & ~0x7Fu) | cargoHp);
+        state().units_ptr[1].cargo[0] = 2;
+        menu_fixture::script().support[kCommandDrop1] = 1;
+        battle_menu_open(MENU_DESTINATION);
+        screen.assign(256 * 192, kGround);
+        draw();
+        return screen;
+    };
+    const std::vector<uint32_t> whole = command_menu(100);
+    const std::vector<uint32_t> damaged = command_menu(45); // shown as 5
+    int left = 256;
+    int top = 192;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x)
+            if (whole[y * 256 + x] != damaged[y * 256 + x]) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "the HP digit of the damaged cargo is drawn";
+    EXPECT_LE(right / 8 - left / 8, 0) << "within one cell: " << left << ".." << right;
+    EXPECT_LE(bottom - top, 7) << top << ".." << bottom;
+}
+
+// In fog a transport's hidden cargo gives its map icon a badge; the factory list draws it like the other tiles of the
+// icon instead of leaving that quarter of the icon out.
+TEST_F(MenuDrawTest, FactoryTransportInFogDrawsEveryQuarterOfItsIcon)
+{
+    const auto factory = [this](bool fog, uint8_t army) {
+        selected_at(2, 1);
+        state().map_header_ptr->fog = fog ? 1 : 0;
+        state().players_ptr[1].vision_mask = 0;
+        state().players_ptr[1].army = army;
+        funds_state.gBuildMenuCount = 1;
+        funds_state.gBuildMenuEntries[0] = BuildMenuEntry { kit::kRockets, kBuildAffordable };
+        port_menu_open_factory();
+        screen.assign(256 * 192, kGround);
+        draw();
+        return screen;
+    };
+    ASSERT_NE(UnitType_HidesCargo(kit::kRockets, 1, 1), 1) << "no fog yet";
+    const std::vector<uint32_t> noIcon = factory(true, 0); // no army: no icon
+    ASSERT_EQ(UnitType_HidesCargo(kit::kRockets, 1, 1), 1) << "the kit's type is a transport";
+    const std::vector<uint32_t> fogged = factory(true, 1);
+    // The icon of entry 0 lies at (64, 56); each of its four 8 x 8 quarters draws something.
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const int x = 64 + 8 * (quarter % 2);
+        const int y = 56 + 8 * (quarter / 2);
+        EXPECT_NE(box(fogged, x, y, 8, 8), box(noIcon, x, y, 8, 8)) << "quarter " << quarter;
+    }
+}
+
+// The roster lists units with their plain map icons: fog (which gives a transport's map icon its hidden-cargo badge)
+// does not change them.
+TEST_F(MenuDrawTest, RosterIconOfATransportIsTheSameInFog)
+{
+    const auto roster = [this](bool fog) {
+        kit::BattleBuilder b({ "H.........", "..........", "..........", ".........H" });
+        b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).owner(0, 0, 1).owner(9, 3, 2);
+        b.unit(1, kit::kRockets, 1, 1);
+        build(kit::TurnData(), b);
+        state().map_header_ptr->fog = fog ? 1 : 0;
+        state().players_ptr[1].vision_mask = 0;
+        battle_menu_open(MENU_ROSTER);
+        screen.assign(256 * 192, kGround);
+        draw();
+        return screen;
+    };
+    const std::vector<uint32_t> clear = roster(false);
+    const std::vector<uint32_t> fogged = roster(true);
+    ASSERT_EQ(UnitType_HidesCargo(kit::kRockets, 1, 1), 1) << "the icons would show the badge";
+    // Row 0's icon at (40, 64).
+    EXPECT_EQ(box(fogged, 40, 64, 16, 16), box(clear, 40, 64, 16, 16));
 }
 
 // The whole-cell drawing in the processor's form against the plain form: random cells (many transparent pixels),
