@@ -502,6 +502,7 @@ int32_t ending_music()
     switch (endingState.phase) {
     case kEndingPhaseScene:
     case kEndingPhaseFade:
+        // Fixed: in the fade after the last scene the scene number has passed the table; its last song goes on.
         return kEndingSceneTable[endingState.scene <= kEndingLastScene ? endingState.scene : kEndingLastScene].song;
     case kEndingPhaseCredits: return kEndingCreditsTrack;
     case kEndingPhaseCreditsOut: return endingState.frame < kEndingFade ? kEndingCreditsTrack : -1;

@@ -231,7 +231,8 @@ const EventBinding* find_binding(uint32_t address)
 }
 
 // A binding that is called (triggers 15..20, commands 0x00, 0x1E, 0x52) must be a function row (installed or not:
-// the callers step over a row whose function is not installed).
+// the callers step over a row whose function is not installed). Fixed: a placeholder row (a one-byte object standing
+// for a handheld task) in a called place is refused at load instead of being called later.
 const EventBinding* find_callable(uint32_t address)
 {
     const EventBinding* binding = find_binding(address);
@@ -359,7 +360,8 @@ private:
     }
 
     // Lists and scripts are walked record by record until their end; every place one may start must be followed
-    // by an end within the native records, so that no walk leaves them.
+    // by an end within the native records. Fixed: a list or script that would run past the last record is refused
+    // at load, so that no walk reads beyond the native records.
     void note_trigger(const EventTrigger* start)
     {
         uint32_t index = static_cast<uint32_t>(start - events.triggers);

@@ -708,8 +708,10 @@ int port_campaign_tick(uint16_t keys)
     if (hooks.port_day_banner_active() != 0 || hooks.PortBlast_ScriptedMissilePending() != 0)
         return 1;
     port_event_music_tick();
-    // The per-frame list; without a start the current player's play time and the satellite's charge go on.
-    if (mission.survival_events == 0 && event_script.gEventScriptOwnsInput == 0 && port_match_finished() == 0
+    // The per-frame list, while no presentation holds the battle; without a start the current player's play time
+    // and the satellite's charge go on.
+    if (mission.survival_events == 0 && event_script.gEventScriptOwnsInput == 0
+        && mission_battle().presentation_hold == 0 && port_match_finished() == 0
         && mission_run_list(kMissionListFrame, nullptr, 0) == 0) {
         BattleState& state = mission_battle();
         if (state.current_player >= 1 && state.current_player <= kPlayerCount)

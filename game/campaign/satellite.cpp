@@ -66,6 +66,8 @@ constexpr int32_t kSatelliteFallDepth = 192;
 constexpr int32_t kSatelliteGainFull = 127;
 constexpr int32_t kSatelliteGainLow = 80;
 constexpr int32_t kSatelliteGainFrames = 40;
+// A fade's start at whatever gain the music has now.
+constexpr int32_t kSatelliteGainCurrent = -1;
 
 bool satellite_applies()
 {
@@ -501,10 +503,9 @@ void port_satellite_view_tick()
         }
         break;
     case kSatelliteLaser:
-        if (view.age > kSatelliteLaserEnd) {
+        // The orbit goes on with the laser's age (unlike after a shot), so its sparks keep the laser's count.
+        if (view.age > kSatelliteLaserEnd)
             view.scene = kSatelliteOrbit;
-            view.age = 0;
-        }
         break;
     case kSatelliteDestruction:
         if (view.age <= kSatelliteFallStart + kSatelliteFallFrames) {
@@ -523,7 +524,7 @@ void port_satellite_view_tick()
                     satellite.sprites.body, port_direct_data_0213b8ac, kSatelliteBrokenAnimation);
         }
         if (view.age > kSatelliteFallEnd) {
-            campaign_hooks().port_audio_music_fade(kSatelliteGainLow, kSatelliteGainFull, kSatelliteGainFrames);
+            campaign_hooks().port_audio_music_fade(kSatelliteGainCurrent, kSatelliteGainFull, kSatelliteGainFrames);
             port_satellite_view_reset();
         }
         break;

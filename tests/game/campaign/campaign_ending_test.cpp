@@ -632,13 +632,16 @@ TEST_F(EndingTest, FromTheClearPictureToTheTotalRankAndAgainWithSkippableCredits
     save_records_state.data_02290118[kCampaignProfileCounters + 5] = 2;
     world.awards_results = { 0 };
     ASSERT_EQ(ending_begin(), 0);
+    EXPECT_EQ(ending_music(), 56);
     EXPECT_EQ(run_phase(), 160u);
     play_epilogue();
     ASSERT_EQ(ending_phase(), kEndingPhaseFade);
     EXPECT_EQ(campaign_ending().scene, 5u) << "all five scenes played";
+    EXPECT_EQ(ending_music(), 57) << "the last scene's song goes on while the last picture fades";
     EXPECT_EQ(port_campaign_text().ending_dialogue_active, 0u);
     EXPECT_EQ(run_phase(), 64u);
     ASSERT_EQ(ending_phase(), kEndingPhaseRecap);
+    EXPECT_EQ(ending_music(), 42);
     EXPECT_EQ(campaign_ending().recap_count, 2u);
     EXPECT_EQ(campaign_ending().recap_map_ready, 0u) << "no catalog: the records run over a black screen";
     EXPECT_EQ(run_phase(), 2u * 386u) << "two records of 386 frames";
@@ -656,6 +659,7 @@ TEST_F(EndingTest, FromTheClearPictureToTheTotalRankAndAgainWithSkippableCredits
     ASSERT_EQ(ending_phase(), kEndingPhaseCreditsOut);
     EXPECT_EQ(run_phase(), 96u);
     ASSERT_EQ(ending_phase(), kEndingPhaseCard);
+    EXPECT_EQ(ending_music(), -1);
     EXPECT_EQ(world.credits_seen_calls, 0);
     EXPECT_EQ(run_phase(), 428u);
     EXPECT_EQ(world.credits_seen_calls, 1);

@@ -704,7 +704,26 @@ TEST_F(SatelliteViewTest, AShotFlashesAndTheFinalOneBringsTheBodyDown)
     EXPECT_EQ(port_satellite_view().scene, kSatelliteDestruction);
     ticks(1);
     EXPECT_EQ(port_satellite_view().scene, kSatelliteOff);
-    EXPECT_EQ(hookLog.fades, (std::vector<std::string> { "127>80/40", "80>127/40" }));
+    // The music comes back from whatever gain it has by then (-1), not from the 80 it was dimmed to.
+    EXPECT_EQ(hookLog.fades, (std::vector<std::string> { "127>80/40", "-1>127/40" }));
+}
+
+TEST_F(SatelliteViewTest, TheOrbitAfterTheLaserKeepsTheLasersAge)
+{
+    port_campaign_satellite_restore(2, 0); // sparks show
+    port_satellite_view_laser();
+    ASSERT_EQ(port_satellite_view().scene, kSatelliteLaser);
+    ticks(101);
+    EXPECT_EQ(port_satellite_view().scene, kSatelliteLaser) << "age 101: still the laser";
+    ticks(1);
+    ASSERT_EQ(port_satellite_view().scene, kSatelliteOrbit);
+    EXPECT_EQ(port_satellite_view().age, 102);
+    // The next spark comes at age 104, the next multiple of 8, two frames on (not eight frames after a new start).
+    const uint32_t before = port_satellite_view().cosmetic_rng;
+    ticks(1);
+    EXPECT_EQ(port_satellite_view().cosmetic_rng, before) << "age 103";
+    ticks(1);
+    EXPECT_NE(port_satellite_view().cosmetic_rng, before) << "age 104";
 }
 
 TEST_F(SatelliteViewTest, ScenesAreDrawnOverTheSky)

@@ -351,6 +351,25 @@ TEST_F(MissionTest, TriggerListsRunAtTurnStartEachFrameAndPerUnit)
     EXPECT_EQ(port_campaign_busy(), 0);
 }
 
+TEST_F(MissionTest, APresentationHoldingTheBattleHoldsTheFrameListAndThePlayTime)
+{
+    write_mission_events();
+    ASSERT_EQ(port_campaign_prepare(kMission), 0) << fault();
+    ASSERT_EQ(port_campaign_begin(), 1);
+    frames(2); // the turn's scripts
+    ASSERT_EQ(port_campaign_busy(), 0);
+    GameFlag_Set(GameFlag_FromId(kFrameFlag), 1); // arms the frame list
+    PlayerRecord& player = state().players_ptr[state().current_player];
+    const uint32_t used = player.time_used;
+    state().presentation_hold = 1;
+    frames(3);
+    EXPECT_EQ(player.time_used, used) << "no play time counted while held";
+    EXPECT_EQ(port_campaign_music(9), 9) << "the frame list did not run";
+    state().presentation_hold = 0;
+    frames(1);
+    EXPECT_EQ(port_campaign_music(9), kScriptSong) << "the frame list runs once the hold ends";
+}
+
 TEST_F(MissionTest, ResultIsCommittedAndAFailedSaveIsRetried)
 {
     write_mission_events();
