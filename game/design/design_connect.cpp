@@ -509,6 +509,8 @@ void pipe_refit_around(const Draft& d, int32_t x, int32_t y)
         if (linked[dir] || (d.inside(nx, ny) && is_seam(d.code(nx, ny))))
             d.store(nx, ny, pipe_fit(d, nx, ny, 0));
     }
+    // Fixed: the cell itself is re-fitted only when it is a pipe; the fit of any other cell (a plain, a river just
+    // painted) would turn it into a pipe.
     if (d.pipe(x, y))
         d.store(x, y, pipe_fit(d, x, y, 0));
     for (uint32_t dir = 0; dir < 4; ++dir)

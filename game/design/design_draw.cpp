@@ -9,6 +9,7 @@
 #include "game/design/design_refit.h"
 #include "game/design/design_room.h"
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
@@ -61,6 +62,13 @@ constexpr uint32_t kCursorCycle = 46;
 constexpr uint32_t kCursorShown = 3;
 constexpr uint32_t kTypingDelay = 12;
 constexpr uint32_t kNoDataCursorDelay = 44;
+// The load's corners: their easing runs over 352 units, 25 a frame; they stay closed for 20 frames after the action.
+constexpr uint32_t kLoadUnits = 352;
+constexpr uint32_t kLoadStep = 25;
+constexpr uint32_t kLoadHoldFrames = 20;
+// Easing kinds of Math_Ease.
+constexpr int32_t kEaseInQuadratic = 1;
+constexpr int32_t kEaseOutQuadratic = 4;
 
 // Texts of the drawing: Design Room texts n (kDesignTextBase + n) and ui texts.
 constexpr uint32_t kTextNoData = 18;
@@ -1080,10 +1088,9 @@ void draw_list(uint32_t* pixels)
         draw_string(pixels, r.x, r.y, draw_list_label(panel, row).c_str(), kInkDark);
     }
     draw_popup_cursor(pixels, design_popup_row(design_guide.design_panel_selection % (count == 0 ? 1 : count)));
-    if (design_room.design_retail != kDesignKindOwn) {
-        draw_window(pixels, 112, 0, 4, 2);
-        draw_string(pixels, 122, 1, "<", kInkDark);
-    }
+    // The back button shows on every list (only the record kinds restrict taps to it).
+    draw_window(pixels, 112, 0, 4, 2);
+    draw_string(pixels, 122, 1, "<", kInkDark);
 }
 
 // A palette entry's picture: units as their map icons in the chosen army's colours, terrain as its cell's picture in
@@ -1324,25 +1331,22 @@ void draw_transition_effects(uint32_t* pixels)
             dark = age - delay >= 33 ? 0 : 16 - 16 * (age - delay) / 33;
         draw_darken(pixels, 0, 0, kDrawWidth, kDrawHeight, 16 - (dark > 16 ? 16 : dark));
     } else if (transition == kTransitionLoad) {
-        // Before the action two black rectangles grow from the top-left and bottom-right corners; from 20 frames
-        // after it they shrink towards the other two.
-        uint32_t units = 0;
-        if (age < delay)
-            units = age >= 2 ? 25 * (age - 2) : 0;
-        else if (age >= delay + 20)
-            units = 352 - (25 * (age - delay - 20) > 352 ? 352 : 25 * (age - delay - 20));
-        else
-            units = 352;
-        if (units > 352)
-            units = 352;
-        const auto w = static_cast<int32_t>(kDrawWidth * units / 352 / 2 + (units >= 352 ? 1 : 0));
-        const auto h = static_cast<int32_t>(kDrawHeight * units / 352 / 2 + (units >= 352 ? 1 : 0));
-        if (age < delay + 20) {
-            draw_fill(pixels, 0, 0, 2 * w, 2 * h, kBlack);
-            draw_fill(pixels, kDrawWidth - 2 * w, kDrawHeight - 2 * h, 2 * w, 2 * h, kBlack);
+        // Before the action two black rectangles grow from the top-left and bottom-right corners (eased out, 25 of
+        // 352 units a frame from the third frame); from 20 frames after it two shrink towards the other two corners
+        // (eased in).
+        if (age < delay + kLoadHoldFrames) {
+            const uint32_t step = age >= delay ? kLoadUnits : (age >= 2 ? kLoadStep * (age - 2) : 0);
+            const auto t = static_cast<int32_t>(std::min(step, kLoadUnits));
+            const int32_t w = Math_Ease(kEaseOutQuadratic, 0, kDrawWidth, t, static_cast<int32_t>(kLoadUnits));
+            const int32_t h = Math_Ease(kEaseOutQuadratic, 0, kDrawHeight, t, static_cast<int32_t>(kLoadUnits));
+            draw_fill(pixels, 0, 0, w, h, kBlack);
+            draw_fill(pixels, kDrawWidth - w, kDrawHeight - h, w, h, kBlack);
         } else {
-            draw_fill(pixels, kDrawWidth - 2 * w, 0, 2 * w, 2 * h, kBlack);
-            draw_fill(pixels, 0, kDrawHeight - 2 * h, 2 * w, 2 * h, kBlack);
+            const auto t = static_cast<int32_t>(std::min(kLoadStep * (age - delay - kLoadHoldFrames), kLoadUnits));
+            const int32_t w = Math_Ease(kEaseInQuadratic, kDrawWidth, 0, t, static_cast<int32_t>(kLoadUnits));
+            const int32_t h = Math_Ease(kEaseInQuadratic, kDrawHeight, 0, t, static_cast<int32_t>(kLoadUnits));
+            draw_fill(pixels, kDrawWidth - w, 0, w, h, kBlack);
+            draw_fill(pixels, 0, kDrawHeight - h, w, h, kBlack);
         }
     } else if (transition == kTransitionSave) {
         const int32_t down = age > delay + 37 ? static_cast<int32_t>(4 * (age - delay - 37)) : 0;

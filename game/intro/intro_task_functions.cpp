@@ -345,7 +345,10 @@ void B_func_ov004_022b738c(IntroTask* task)
 
 void B_func_ov004_022baa9c(IntroTask* task)
 {
-    // An entry task's slot index is its row of the entry-task table: it is that row that ends with it.
+    // Like every clean-up it clears the slot flag of the task's slot (an entry task's slot index is its row).
+    fn_clear_slot(task);
+    // Fixed: the entry-task row of a task that ended on its own is freed too, so that the scene's destroy of the
+    // entry tasks can never reach a pool entry taken since by another task.
     IntroState& state = fn_state(task);
     if (task->slot >= 0 && task->slot < static_cast<int32_t>(kIntroEntryTasks)) {
         state.entry_flags[task->slot] = 0;

@@ -144,5 +144,15 @@ TEST_F(DesignConnectTest, PipesAroundAChangedCellAreRefitted)
     EXPECT_EQ(at(1, 1), 323);
 }
 
+TEST_F(DesignConnectTest, APlainPaintedBesidePipesStaysPlain)
+{
+    // Plain painted at the end of a horizontal pipe: the pipes around it are refitted, the plain cell is no pipe.
+    draw({ "--.", "..." });
+    at(2, 0) = 1;
+    refit_at(2, 0);
+    EXPECT_EQ(at(2, 0), 1);
+    EXPECT_EQ(at(0, 0), 322);
+}
+
 } // namespace
 } // namespace design_connect_test

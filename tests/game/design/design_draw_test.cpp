@@ -390,6 +390,89 @@ TEST_F(DesignDrawTest, TheStatusLineHidesUnsavedChanges)
         std::vector<uint32_t>(lower_.begin(), lower_.begin() + 160 * 256));
 }
 
+// The places at which the popup frame's top-left cell was drawn.
+std::vector<std::pair<int32_t, int32_t>>& window_corners()
+{
+    static std::vector<std::pair<int32_t, int32_t>> corners;
+    return corners;
+}
+
+TEST_F(DesignDrawTest, EveryListShowsTheBackButton)
+{
+    hooks_.popup_frame_cell = [](uint32_t* pixels, uint32_t number, int32_t x, int32_t y) {
+        if (number == 1)
+            window_corners().emplace_back(x, y);
+        popup_frame_cell(pixels, number, x, y);
+    };
+    design_install_hooks(&hooks_);
+    const auto backButton = std::make_pair(112, 0);
+    for (const uint32_t kind : { kDesignKindOwn, kDesignKindRetail }) {
+        SCOPED_TRACE(kind);
+        if (kind == kDesignKindOwn)
+            own_map();
+        else
+            attach({ "..MM..~~", ".1..C.~~", "....2.~~", "..FF..~~" }, kDesignKindRetail, 2, 1);
+        for (const uint32_t panel : { kDesignPanelMenu, kDesignPanelFile, kDesignPanelFill }) {
+            SCOPED_TRACE(panel);
+            design_draw_reset();
+            window_corners().clear();
+            design_set_panel(panel, 0);
+            draw();
+            const auto& corners = window_corners();
+            EXPECT_NE(std::find(corners.begin(), corners.end(), backButton), corners.end());
+        }
+    }
+}
+
+// The load's black corners: before the action two grow from the top-left and bottom-right corners, w =
+// Math_Ease(4, 0, 256, t, 352) and h = Math_Ease(4, 0, 192, t, 352) with t = 25 a frame from the third frame; from 20
+// frames after the action two shrink towards the top-right and bottom-left corners, w = Math_Ease(1, 256, 0, t, 352)
+// and h = Math_Ease(1, 192, 0, t, 352) with t = 25 a frame again.
+TEST_F(DesignDrawTest, TheLoadsCornersGrowAndShrinkAlongTheirEasing)
+{
+    struct Case {
+        uint32_t age;
+        int32_t w, h;
+        bool growing;
+    };
+    const Case cases[] = {
+        { 0, 0, 0, true },
+        // t = 100: 256 - 256 x 252^2 / 352^2 = 256 - 131 = 125; 192 - 192 x 252^2 / 352^2 = 192 - 98 = 94.
+        { 6, 125, 94, true },
+        // t = 250: 256 - 256 x 102^2 / 352^2 = 256 - 21 = 235; 192 - 16 = 176.
+        { 12, 235, 176, true },
+        // The action (at 18) and the 20 frames after it: black all over.
+        { 30, 256, 192, true },
+        // t = 150: 256 - 256 x 150^2 / 352^2 = 256 - 46 = 210; 192 - 34 = 158.
+        { 44, 210, 158, false },
+        // t = 300: 256 - 185 = 71; 192 - 139 = 53.
+        { 50, 71, 53, false },
+    };
+    own_map();
+    // The reference: the canvas double shades its cells (x 0..127, y 32..127), never black.
+    draw();
+    const std::vector<uint32_t> plain = lower_;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.age);
+        design_screen.design_transition = kTransitionLoad;
+        design_panels.design_transition_delay = 18;
+        design_panels.design_transition_applied = 1; // the load itself is not under test
+        design_screen.design_transition_frame = doubles().frame + 1 - c.age;
+        ++doubles().frame;
+        ASSERT_EQ(design_draw(lower_.data(), 0), 0);
+        uint32_t wrong = 0;
+        for (int32_t y = 32; y < 128; ++y)
+            for (int32_t x = 0; x < 128; ++x) {
+                ASSERT_NE(plain[y * 256 + x], 0xFF000000u);
+                const bool black = c.growing ? (x < c.w && y < c.h) || (x >= 256 - c.w && y >= 192 - c.h)
+                                             : (x >= 256 - c.w && y < c.h) || (x < c.w && y >= 192 - c.h);
+                const uint32_t want = black ? 0xFF000000u : plain[y * 256 + x];
+                wrong += lower_[y * 256 + x] != want ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST_F(DesignDrawTest, TheGuideTypesItsPageInItsBox)
 {
     own_map();

@@ -211,9 +211,13 @@ TEST_F(IntroTaskFunctionsTest, SpiralSpritesComeOneAFrameAndStopWhilePaused)
     }
     EXPECT_EQ(calls, 3);
 
-    // The entry tasks' clean-up frees their row.
+    // The entry tasks' clean-up clears the slot flag of its slot, as every clean-up does, and frees its row.
     intro_state.entry_tasks[2] = task;
+    intro_state.slot_flags[2] = 1;
+    intro_state.slot_flags[3] = 1;
     B_func_ov004_022baa9c(task);
+    EXPECT_EQ(intro_state.slot_flags[2], 0u);
+    EXPECT_EQ(intro_state.slot_flags[3], 1u);
     EXPECT_EQ(intro_state.entry_flags[2], 0u);
     EXPECT_EQ(intro_state.entry_tasks[2], nullptr);
 }
