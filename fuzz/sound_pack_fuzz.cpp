@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         opened = kest_driver_open_bytes(pack.data(), pack.size());
     }
     if (opened == 0) {
-        fuzz_require(kest_driver_memory() == 0 && kest_driver_count() == 0);
+        fuzz_require(kest_driver_opened() == 0 && kest_driver_memory() == 2620 && kest_driver_count() == 0);
         return 0;
     }
     fuzz_require(kest_driver_count() == kPackRecordCount);

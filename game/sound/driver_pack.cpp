@@ -477,8 +477,7 @@ void kest_driver_close()
 
 size_t kest_driver_memory()
 {
-    if (driver_pack_state.pack_opened == 0)
-        return 0;
+    // The fixed part stays counted while closed: the sizes are 0 then, which leaves 2620.
     return static_cast<size_t>(driver_pack_state.record_count) * kPackRecordBytes + driver_pack_state.segment_bytes
         + driver_pack_state.data_bytes + kOwnedExtraBytes;
 }

@@ -53,7 +53,7 @@ int kest_driver_open(const char* path);
 int kest_driver_open_bytes(const uint8_t* bytes, size_t size);
 // Stops the stream, releases the pack and unbinds the driver's memory, segment and volume table.
 void kest_driver_close();
-// Bytes owned by the open driver: records x 24 + segment + data image + 2620; 0 while closed.
+// Bytes owned by the driver: records x 24 + segment + data image + 2620 (2620 while closed, every size being 0).
 size_t kest_driver_memory();
 // The record count and the id of record i (0xffffffff for i at or above the count).
 uint32_t kest_driver_count();

@@ -88,14 +88,26 @@ int32_t programmed_volume(int32_t channel, int32_t volume)
 }
 
 // The volume byte of the control register; only its low byte reaches the register.
+// Fixed: a volume outside a byte (a negative surround result, a command's raw argument) would otherwise spill into the
+// divider, pan, format and start bits of the control word.
 uint32_t volume_bits(int32_t volume)
 {
     return static_cast<uint32_t>(volume) & 0xFF;
 }
 
+// The pan byte of the control register (bits 16-23).
+// Fixed: a pan outside a byte (a raw master pan) would otherwise spill into the duty, repeat, format and start bits.
 uint32_t pan_bits(int32_t pan)
 {
     return (static_cast<uint32_t>(pan) & 0xFF) << 16;
+}
+
+// The duty field of the control register (bits 24-26).
+// Fixed: a duty above 7 (a damaged bank's wave index) would otherwise set repeat, format or start bits; its start bit
+// would start the pulse before its timer is written.
+uint32_t duty_bits(uint32_t duty)
+{
+    return (duty & 7) << 24;
 }
 
 // Records a channel's volume and pan, as every setup does.
@@ -151,7 +163,7 @@ void snd7_hw_setup_psg(int32_t channel, uint32_t duty, int32_t volume, uint32_t 
     if (!valid_channel(channel))
         return;
     record(channel, volume, pan);
-    uint32_t cnt = 0x60000000 | ((duty & 7) << 24) | pan_bits(effective_pan(channel)) | (divider << 8)
+    uint32_t cnt = 0x60000000 | duty_bits(duty) | pan_bits(effective_pan(channel)) | (divider << 8)
         | volume_bits(programmed_volume(channel, volume));
     write_register(channel, kSoundRegCnt, 4, cnt);
     write_register(channel, kSoundRegTmr, 2, (0x10000 - timer) & 0xFFFF);

@@ -38,13 +38,14 @@ constexpr int32_t kReasonFinished = 1;
 // Argument forms that a prefix can put in place of a command's last argument.
 enum class ArgForm : uint8_t { Default, Random, Variable };
 
-// The players, tracks, stop counts and code cache of the sequencer (one record; snd7_seq_reset assigns a default one).
+// The players, tracks, stop counts and code cache of the sequencer (one record; the registered reset assigns a default
+// one, snd7_seq_reset one that keeps the stop counts).
 struct Snd7SeqState {
     // The 16 players.
     SequencePlayer players[kSeqPlayers] = {};
     // The 32 tracks.
     SequenceTrack tracks[kSeqTracks] = {};
-    // The stops counted per player.
+    // The stops counted per player (kept by snd7_seq_reset).
     uint32_t stops[kSeqPlayers] = {};
     // The code cache shared by all tracks: 16 bytes of handheld memory from `cacheStart`.
     uint8_t cacheBytes[kCacheBytes] = {};
@@ -54,9 +55,10 @@ struct Snd7SeqState {
 };
 Snd7SeqState snd7_seq_state;
 
+// Everything, the stop counts included.
 void snd7_seq_module_reset()
 {
-    snd7_seq_reset();
+    snd7_seq_state = Snd7SeqState {};
 }
 
 void check_player(int32_t player)
@@ -691,7 +693,10 @@ KEST_MODULE_RESET(Subsystem, snd7_seq_module_reset)
 
 void snd7_seq_reset()
 {
-    snd7_seq_state = Snd7SeqState {};
+    // The stop counts are not part of it: they keep counting over every start of the driver.
+    Snd7SeqState fresh {};
+    std::memcpy(fresh.stops, snd7_seq_state.stops, sizeof(fresh.stops));
+    snd7_seq_state = fresh;
 }
 
 void snd7_seq_init()

@@ -92,7 +92,7 @@ struct SequenceTrack {
 static_assert(offsetof(SequenceTrack, wait) == 32 && offsetof(SequenceTrack, current) == 40);
 static_assert(offsetof(SequenceTrack, depth) == 59 && offsetof(SequenceTrack, channels) >= kSeqTrackFieldBytes);
 
-// Clears all players, tracks and the code cache.
+// Clears all players, tracks and the code cache (the stop counts go on).
 void snd7_seq_reset();
 // Numbers the players 0..15 and clears the active bit of every player and track.
 void snd7_seq_init();

@@ -23,6 +23,8 @@ inline uint32_t channel_cnt(const SoundHwChannel& channel)
 
 // The decibel-square table of the ARM7 segment: the volume in tenths of a decibel of a level 0..127; 0 while no
 // segment is loaded.
+// Fixed: a level above 127 (a sequence's volume, expression or velocity byte, or a sustain setting) reads the entry
+// of its low 7 bits instead of the segment's bytes past the 128-entry table.
 inline int32_t decibel_square(uint32_t level)
 {
     if (snd7_engine_state.snd7_segment == nullptr)

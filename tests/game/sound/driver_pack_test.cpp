@@ -74,7 +74,7 @@ TEST_F(DriverPackTest, TheKitPackOpensAndTheDriverHasRunOnce)
 
     kest_driver_close();
     EXPECT_EQ(kest_driver_opened(), 0);
-    EXPECT_EQ(kest_driver_memory(), 0u);
+    EXPECT_EQ(kest_driver_memory(), 2620u); // the fixed part alone
     EXPECT_EQ(kest_driver_count(), 0u);
     EXPECT_EQ(kest_driver_id(0), 0xFFFFFFFFu);
     EXPECT_EQ(snd7_volume_table(723), 0);
@@ -89,7 +89,7 @@ TEST_F(DriverPackTest, PinnedDigestIsCheckedWhenPinned)
     ASSERT_TRUE(port_pin_set("kest.bin", kit::digest_text(pack.digest() ^ 1)));
     EXPECT_EQ(open_file(pack.bytes()), 0);
     EXPECT_EQ(failure().rfind("digest 0x", 0), 0u) << failure();
-    EXPECT_EQ(kest_driver_memory(), 0u);
+    EXPECT_EQ(kest_driver_memory(), 2620u); // the fixed part alone
 }
 
 TEST_F(DriverPackTest, RecordCountsOtherThan363AreRefusedEvenWithTheirOwnDigestPinned)
@@ -125,7 +125,7 @@ TEST_P(DamagedPackTest, IsRefusedWithTheCheckThatCaughtIt)
     EXPECT_EQ(kest_driver_open_bytes(pack.bytes().data(), pack.bytes().size()), 0);
     EXPECT_EQ(failure(), GetParam().failure);
     EXPECT_EQ(kest_driver_opened(), 0);
-    EXPECT_EQ(kest_driver_memory(), 0u);
+    EXPECT_EQ(kest_driver_memory(), 2620u); // the fixed part alone
     EXPECT_EQ(kest_driver_count(), 0u);
 }
 

@@ -4,6 +4,7 @@
 #include "game/sound/snd7_engine.h"
 #include "game/sound/snd7_hw.h"
 #include "game/sound/sound_hw.h"
+#include "game/sound/sound_shared.h"
 #include "tools/fixture_kit/sound_bank_writer.h"
 #include "tools/fixture_kit/sound_hw_writer.h"
 
@@ -208,6 +209,24 @@ TEST_F(Snd7ChannelTest, EnvelopeRisesDecaysToSustainAndReleases)
     channel.release_rate = 1000;
     snd7_channel_release(&channel);
     EXPECT_EQ(snd7_channel_envelope(&channel, 1), -127); // -16232 >> 7
+}
+
+TEST_F(Snd7ChannelTest, LevelsAbove127ReadTheTableAtTheirLow7Bits)
+{
+    // The kit's table: -119 at 64, 0 at 127. 192 and 255 stay inside the table instead of reading past it.
+    EXPECT_EQ(decibel_square(64), -119);
+    EXPECT_EQ(decibel_square(192), -119);
+    EXPECT_EQ(decibel_square(255), 0);
+
+    // A sustain setting of 192 decays to the level of sustain 64: -119 x 128 = -15232.
+    SoundDriverChannel channel {};
+    channel.envelope_phase = kEnvelopeDecay;
+    channel.sustain = 192;
+    channel.decay_rate = 1000;
+    channel.envelope_level = -15000;
+    EXPECT_EQ(snd7_channel_envelope(&channel, 1), -119);
+    EXPECT_EQ(channel.envelope_level, -15232);
+    EXPECT_EQ(channel.envelope_phase, kEnvelopeSustain);
 }
 
 TEST_F(Snd7ChannelTest, BankFindsInstrumentsByProgramAndKey)

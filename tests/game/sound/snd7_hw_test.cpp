@@ -140,6 +140,31 @@ TEST_F(Snd7HwTest, SurroundLowersTheOuterPansButNotChannels1And3)
     EXPECT_EQ(volume(0), 127u);
 }
 
+// A field given outside its bits stays in them: nothing spills into the neighbouring fields or the start bit.
+TEST_F(Snd7HwTest, SetupKeepsEachFieldInItsBits)
+{
+    struct Case {
+        const char* name;
+        uint32_t duty;
+        int32_t volume;
+        int32_t masterPan; // -1: none
+        uint32_t want;
+    };
+    const Case cases[] = {
+        // 0x8B & 7 = 3: no start bit (which would start the pulse on its old timer), no repeat bit.
+        { "DutyAbove7", 0x8B, 90, -1, 0x6340005Au }, // 0x60000000 | (3 << 24) | (64 << 16) | 90
+        { "NegativeVolume", 2, -2, -1, 0x624000FEu }, // the low byte of -2
+        { "MasterPanAboveAByte", 1, 10, 0x12C, 0x612C000Au }, // the low byte of 0x12C
+    };
+    for (const Case& c : cases) {
+        snd7_hw_set_master_pan(c.masterPan);
+        snd7_hw_setup_psg(9, c.duty, c.volume, 0, 0x200, 64);
+        EXPECT_EQ(cnt(9), c.want) << c.name;
+        EXPECT_EQ(hw.channel[9].started, 0u) << c.name;
+        EXPECT_EQ(hw.channel[9].start_count, 0u) << c.name;
+    }
+}
+
 TEST_F(Snd7HwTest, MasterControlFields)
 {
     snd7_hw_set_output_selector(1, 2, 1, 0);

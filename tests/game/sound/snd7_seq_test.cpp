@@ -302,6 +302,27 @@ TEST_F(SequencePlayerTest, PauseMuteAndStopReleaseTheChannels)
     EXPECT_EQ(snd7_seq_player(0)->flags & kSeqPlayerActive, 0);
 }
 
+TEST_F(SequencePlayerTest, StopCountsOutlastARestartOfTheDriver)
+{
+    play(kit::SequenceWriter().rest(1000).end());
+    snd7_seq_start(1, address, 0, pack.default_bank());
+    snd7_seq_stop(0);
+    snd7_seq_stop(3);
+    snd7_seq_stop(3);
+    // Opening the pack again starts the driver anew: the players are cleared, the stop counts stay.
+    open_pack();
+    EXPECT_EQ(snd7_seq_player(1)->flags & kSeqPlayerActive, 0);
+    EXPECT_EQ(snd7_seq_track(1)->flags & kSeqTrackActive, 0);
+    EXPECT_EQ(snd7_seq_player_stops(0), 1u);
+    EXPECT_EQ(snd7_seq_player_stops(1), 0u);
+    EXPECT_EQ(snd7_seq_player_stops(3), 2u);
+    snd7_seq_reset();
+    EXPECT_EQ(snd7_seq_player_stops(3), 2u);
+    // Only the module reset forgets them.
+    port_reset_modules();
+    EXPECT_EQ(snd7_seq_player_stops(3), 0u);
+}
+
 TEST_F(SequencePlayerTest, TrackSettingsReachTheChannels)
 {
     play(kit::SequenceWriter()
