@@ -147,6 +147,12 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
         // Fixed: a save that could not be read was taken for a missing one and saved over with what the game held
         // instead (defaults). Its reader has said why it is kept; the write fails without touching the disk.
         failure = SaveReplaceFailure::Kept;
+    } else if (platform::path_exists(path) && !platform::file_exists(path)) {
+        // Fixed: a FIFO, a device or a link that leads nowhere under a save's name was replaced by the save (a folder
+        // failed only at the last rename). What is there is not a save and is left alone.
+        failure = SaveReplaceFailure::Kept;
+        port_report_line(
+            1, "Could not save %s: something other than a regular file has its name; it is left as it is.", path);
     } else {
         const std::string target = path;
         const std::string temporary = target + ".tmp";

@@ -66,7 +66,8 @@ int write_save_file(const char* path, const uint8_t* data, size_t length, bool* 
 // closed; an existing file is moved to ".bak" (an old ".bak" removed first); the ".tmp" file is renamed onto the
 // name; any ".bak" is removed. When the last rename fails the ".bak" is moved back. No ".tmp" file survives a
 // failure, which is reported as above. `failure` says which step failed.
-// Kept: the file could not be read in this run and is not replaced.
+// Kept: the file could not be read in this run, or something other than a regular file (a folder, a FIFO, a device,
+// a link that leads nowhere) has its name; it is not replaced.
 enum class SaveReplaceFailure : uint8_t { None, Name, Create, Write, Backup, Finish, Kept };
 int replace_save_file_backup_first(const char* path, const uint8_t* data, size_t length, SaveReplaceFailure* failure);
 

@@ -191,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Readers, SaveKeptTest,
 
 // The retail save's variable names something that is not a save file: a FIFO (which must not be waited on), a
 // folder, a device, a link that leads nowhere. Retail mode refuses to start with the reader's text, the default
-// mode's writes of the retail save are refused, and the thing under the name is left as it was.
+// mode's writes of the retail save (a Design Room map, an imported copy) are refused, and the thing under the name
+// is left as it was.
 struct NotAFileCase {
     const char* name;
     const char* reason;
@@ -258,6 +259,17 @@ TEST_P(RetailNotAFileTest, IsRefusedAndLeftAsItWas)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         std::string("Could not read odd.sav (") + GetParam().reason
             + "); it is kept as it is and not saved over until the game starts again.\n");
+
+    // A write that no read came before: the default mode's copy of a user's save.
+    port_save_files_reset();
+    ASSERT_TRUE(kit::write_file("user.sav", retail_file()));
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_retail_save_install("user.sav", 0), 0);
+    EXPECT_STREQ(port_retail_save_message(), "Could not save imported retail copy.");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Could not save odd.sav: something other than a regular file has its name; it is left as it is.\n");
+    unchanged();
 #endif
 }
 
