@@ -299,13 +299,14 @@ SaveRead save_read_bytes(const std::string& name, size_t count, std::vector<uint
         errno = 0;
         const size_t length = std::fread(bytes->data(), 1, bytes->size(), input.file);
         const int error = errno;
-        const bool failed = std::ferror(input.file) != 0 || save_step_fails(SaveFileStep::Read);
+        const bool injected = save_step_fails(SaveFileStep::Read);
+        const bool failed = injected || std::ferror(input.file) != 0;
         std::fclose(input.file);
         bytes->resize(length);
         if (failed) {
             bytes->clear();
             result = SaveRead::Unreadable;
-            why = std::strerror(error != 0 ? error : EIO);
+            why = std::strerror(!injected && error != 0 ? error : EIO);
         }
     }
     if (reason != nullptr)
