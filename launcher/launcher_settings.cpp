@@ -208,13 +208,15 @@ LauncherOptions launcher_options_read(const LauncherIni& ini)
 bool launcher_ini_load(const std::string& path, LauncherIni* ini)
 {
     *ini = LauncherIni();
-    std::FILE* file = platform::open_file(path, "rb");
-    if (file == nullptr)
-        return !platform::path_exists(path);
+    // Only a missing file reads as empty; one that is there but cannot be read (a larger file, a folder, a FIFO, a
+    // failed open or read) fails, so that a write does not replace it with the keys alone.
+    const platform::InputFile input = platform::open_input_file(path, kLauncherIniLimit);
+    if (input.status != platform::InputOpen::opened)
+        return input.status == platform::InputOpen::missing && !platform::path_is_link(path);
     std::string text(kLauncherIniLimit + 1, '\0');
-    size_t length = std::fread(text.data(), 1, text.size(), file);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
+    size_t length = std::fread(text.data(), 1, text.size(), input.file);
+    bool failed = std::ferror(input.file) != 0;
+    std::fclose(input.file);
     if (failed || length > kLauncherIniLimit)
         return false;
     text.resize(length);
@@ -232,8 +234,10 @@ bool launcher_ini_write(const std::string& path, const std::vector<LauncherIniKe
     for (const LauncherIniKey& key : keys)
         ini.set(key.section, key.key, key.value);
     const std::string text = ini.text();
+    // Fixed: the ".tmp" file was opened through whatever had its name, so a link there had the settings written
+    // into the file it points to; it is now always made new.
     const std::string temporary = path + ".tmp";
-    std::FILE* file = platform::open_file(temporary, "wb");
+    std::FILE* file = platform::create_fresh_file(temporary);
     if (file == nullptr)
         return false;
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();

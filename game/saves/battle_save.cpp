@@ -139,10 +139,13 @@ bool bsave_read(const std::string& path, uint8_t* record)
 {
     // Fixed: only the name itself was read, so a kill between the suspend's two renames (the old suspend under
     // ".bak", the new one still ".tmp") lost the suspended battle.
+    // A suspend that is there but cannot be read is kept: the next suspend of its kind does not replace it.
     const std::string name = save_read_name(path);
     std::vector<uint8_t> bytes;
-    if (!platform::file_exists(name) || !read_save_file_only(name, kBattleSaveSize, &bytes)) {
-        battle_save_state.battle_save_message = platform::file_exists(name) ? kBattleSaveInvalid : kBattleSaveNotFound;
+    const SaveRead read = read_own_save(name, kBattleSaveSize + 1, &bytes);
+    if (read != SaveRead::Read) {
+        battle_save_state.battle_save_message
+            = read == SaveRead::Missing || read == SaveRead::NotAFile ? kBattleSaveNotFound : kBattleSaveInvalid;
         return false;
     }
     if (!battle_save_parse(bytes.data(), bytes.size(), record)) {
@@ -243,7 +246,8 @@ int bsave_write_native(BattleState& state)
         switch (failure) {
         case SaveReplaceFailure::Name: battle_save_state.battle_save_message = kBattleSavePathTooLong; break;
         case SaveReplaceFailure::Create: battle_save_state.battle_save_message = kBattleSaveOpenFailed; break;
-        case SaveReplaceFailure::Backup: battle_save_state.battle_save_message = kBattleSaveReplaceFailed; break;
+        case SaveReplaceFailure::Backup:
+        case SaveReplaceFailure::Kept: battle_save_state.battle_save_message = kBattleSaveReplaceFailed; break;
         case SaveReplaceFailure::Finish: battle_save_state.battle_save_message = kBattleSaveFinishFailed; break;
         default: battle_save_state.battle_save_message = kBattleSaveWriteFailed; break;
         }
@@ -552,7 +556,10 @@ int port_battle_save_clear_war()
     if (port_save_mode() == SaveMode::Retail)
         return 1;
     const std::string path = battle_save_path(kBattleSaveWarRoom, 0);
-    // The ".bak" file goes too: a reader would take it for the suspend once the name is gone.
+    // The ".bak" file goes too: a reader would take it for the suspend once the name is gone. A suspend that could
+    // not be read in this run is kept as it is.
+    if (save_file_kept(path))
+        return 0;
     bool removed = true;
     for (const std::string& name : { path, path + ".bak" })
         if (platform::file_exists(name))

@@ -239,11 +239,8 @@ int progress_image_profile_state(uint32_t profile)
     RetailImagePtr image(new (std::nothrow) uint8_t[kRetailProgressImageSize]);
     if (!image)
         return 0;
-    const bool read = mode == SaveMode::Retail
-        ? port_retail_save_read(
-              save_read_name(port_save_path(kSaveRetailVariable, kSaveRetailDefault)).c_str(), image.get(), nullptr, 0)
-            != 0
-        : read_native_seed(image.get()) != 0;
+    const bool read = mode == SaveMode::Retail ? retail_save_read_own(image.get(), nullptr, 0, nullptr) != 0
+                                               : read_native_seed(image.get()) != 0;
     if (!read)
         return 0;
     const uint8_t* summary
@@ -650,8 +647,7 @@ int port_retail_campaign_profile_ending(uint32_t profile)
     if (profile > 2 || port_save_mode() != SaveMode::Retail)
         return 0;
     RetailImagePtr image(new (std::nothrow) uint8_t[kRetailProgressImageSize]);
-    const std::string path = save_read_name(port_save_path(kSaveRetailVariable, kSaveRetailDefault));
-    if (!image || port_retail_save_read(path.c_str(), image.get(), nullptr, 0) == 0)
+    if (!image || retail_save_read_own(image.get(), nullptr, 0, nullptr) == 0)
         return 0;
     const uint8_t* summary
         = image.get() + kRetailImagePlayRecords + kPlayRecordsSummaries + kPlayRecordsSummarySize * profile;

@@ -8,7 +8,6 @@
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/module_resets.h"
 #include "platform/env.h"
-#include "platform/fs.h"
 
 #include <algorithm>
 #include <bit>
@@ -143,28 +142,6 @@ void import_profile_battle(uint8_t* image, uint32_t profile, uint32_t* last, uin
             record + kProfileSuspendedBest, byte_cursor::load_u16le(summary + kProfileSuspendedBest));
     if (map >= kProgressFirstCampaignMap && map < kProgressFirstCampaignMap + kImportMissions)
         *last = *current = map - kProgressFirstCampaignMap;
-}
-
-// Copies a user's save byte for byte into the open file, in blocks of 4,096 bytes.
-bool import_copy_into(const char* source, std::FILE* out)
-{
-    std::FILE* in = platform::open_file(source, "rb");
-    if (in == nullptr)
-        return false;
-    uint8_t block[4096];
-    bool ok = true;
-    for (;;) {
-        const size_t got = std::fread(block, 1, sizeof(block), in);
-        if (got > 0 && std::fwrite(block, 1, got, out) != got) {
-            ok = false;
-            break;
-        }
-        if (got < sizeof(block))
-            break;
-    }
-    ok = ok && std::ferror(in) == 0;
-    std::fclose(in);
-    return ok;
 }
 
 } // namespace
@@ -325,10 +302,9 @@ int port_retail_progress_load(uint32_t profile)
     if (!image)
         return 0;
     const SaveMode mode = port_save_mode();
-    const bool read = mode == SaveMode::Native ? read_native_seed(image.get()) != 0
-                                               : port_retail_save_read(save_read_name(import_retail_path()).c_str(),
-                                                     image.get(), port_retail_save_message_buffer(), kRetailMessageSize)
-            != 0;
+    const bool read = mode == SaveMode::Native
+        ? read_native_seed(image.get()) != 0
+        : retail_save_read_own(image.get(), port_retail_save_message_buffer(), kRetailMessageSize, nullptr) != 0;
     int result = 0;
     if (read) {
         retail_progress_apply(image.get(), profile);
@@ -477,7 +453,10 @@ int port_retail_save_install(const char* path, uint32_t profile)
         std::snprintf(message, kRetailMessageSize, "Not enough memory for retail save.");
         return 0;
     }
-    if (port_retail_save_read(path, image.get(), message, kRetailMessageSize) == 0)
+    // The user's file is read once: the copy below is of the bytes that were checked.
+    std::vector<uint8_t> bytes;
+    if (port_retail_save_load(path, &bytes, message, kRetailMessageSize) == 0
+        || port_retail_save_decode(bytes.data(), bytes.size(), image.get(), message, kRetailMessageSize) == 0)
         return 0;
     const SaveMode mode = port_save_mode();
     if (mode != SaveMode::Default) {
@@ -493,8 +472,11 @@ int port_retail_save_install(const char* path, uint32_t profile)
     }
     // The default mode keeps the user's save itself, unchanged, as the retail save. It replaces the previous copy
     // as every save file is replaced, so that a failure leaves the previous copy whole under its name.
+    // Fixed: a file of any length whose first bytes were a valid save was copied whole (a file of 300 MB became
+    // the retail save). The reader looks at the first kRetailReadSize bytes alone and reads a file of that length
+    // as it reads any longer one, so those are all that is kept of a longer file; a shorter one is copied whole.
     const std::string target = import_retail_path();
-    if (replace_save_file(target.c_str(), [path](std::FILE* out) { return import_copy_into(path, out); }) == 0) {
+    if (write_campaign_file(target.c_str(), bytes.data(), bytes.size()) == 0) {
         std::snprintf(message, kRetailMessageSize, "Could not save imported retail copy.");
         return 0;
     }

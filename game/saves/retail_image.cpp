@@ -1,16 +1,18 @@
 #include "game/saves/retail_image.h"
 
+#include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
-#include "platform/fs.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 RetailImageState retail_image_state;
@@ -44,6 +46,7 @@ static_assert(kRetailFooterTextSize == 82 && kRetailFooterEndSize == 16);
 static_assert(kRetailFooterTextSize + 4 + 20 + kRetailFooterEndSize == kRetailFooterSize);
 // A footer file's body must be longer than the 20 slots after slot 0 and the unused end.
 constexpr uint32_t kRetailFooterBodyMin = kRetailSaveSize - kRetailSlotSize;
+static_assert(kRetailReadSize == kRetailSaveSize + kRetailFooterSize);
 
 // The reader's messages.
 constexpr const char* kRetailOpenFailed = "Could not open retail save.";
@@ -351,40 +354,66 @@ int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, 
     return 1;
 }
 
+namespace {
+
+// Room for the bytes the reader looks at; false with "Not enough memory for retail save." when there is none.
+bool retail_reserve(std::vector<uint8_t>* bytes, char* message, uint32_t capacity)
+{
+    try {
+        bytes->reserve(kRetailReadSize);
+    } catch (const std::bad_alloc&) {
+        retail_set_message(message, capacity, kRetailNoMemory);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int port_retail_save_load(const char* path, std::vector<uint8_t>* bytes, char* message, uint32_t capacity)
+{
+    if (!retail_reserve(bytes, message, capacity))
+        return 0;
+    std::string reason;
+    const SaveRead read = path != nullptr ? save_read_bytes(path, kRetailReadSize, bytes, &reason) : SaveRead::Missing;
+    if (read == SaveRead::Read)
+        return 1;
+    // Fixed: the user was told "Could not open retail save." and neither which file nor why; the line before it
+    // names both. Anything but a regular file (a FIFO would block the reader for good) is refused unopened.
+    port_report_line(1, "Could not open %s: %s.", path != nullptr ? path : "", reason.c_str());
+    retail_set_message(message, capacity, read == SaveRead::NotAFile ? kRetailNotAFile : kRetailOpenFailed);
+    return 0;
+}
+
 int port_retail_save_read(const char* path, uint8_t* image, char* message, uint32_t capacity)
 {
-    // Fixed: a FIFO blocked the reader for good and a folder was called a truncated save; anything but a regular
-    // file is refused by name before it is opened.
-    if (path != nullptr && platform::other_than_file_exists(path)) {
-        std::memset(image, 0, kRetailProgressImageSize);
-        retail_set_message(message, capacity, kRetailNotAFile);
-        return 0;
-    }
-    std::FILE* file = path != nullptr ? platform::open_file(path, "rb") : nullptr;
-    if (file == nullptr) {
-        std::memset(image, 0, kRetailProgressImageSize);
-        retail_set_message(message, capacity, kRetailOpenFailed);
-        return 0;
-    }
-    // A file longer than the longest footer form is read from offset 0, so its first bytes decide everything.
     std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(kRetailSaveSize + kRetailFooterSize);
-    } catch (const std::bad_alloc&) {
-        std::fclose(file);
+    if (port_retail_save_load(path, &bytes, message, capacity) == 0) {
         std::memset(image, 0, kRetailProgressImageSize);
-        retail_set_message(message, capacity, kRetailNoMemory);
         return 0;
     }
-    const size_t length = std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    return port_retail_save_decode(bytes.data(), bytes.size(), image, message, capacity);
+}
+
+int retail_save_read_own(uint8_t* image, char* message, uint32_t capacity, bool* missing)
+{
+    std::vector<uint8_t> bytes;
+    if (missing != nullptr)
+        *missing = false;
+    if (!retail_reserve(&bytes, message, capacity)) {
         std::memset(image, 0, kRetailProgressImageSize);
-        retail_set_message(message, capacity, kRetailTruncated);
         return 0;
     }
-    return port_retail_save_decode(bytes.data(), length, image, message, capacity);
+    const std::string name = save_read_name(port_save_path(kSaveRetailVariable, kSaveRetailDefault));
+    const SaveRead read = read_own_save(name, kRetailReadSize, &bytes);
+    if (missing != nullptr)
+        *missing = read == SaveRead::Missing;
+    if (read != SaveRead::Read) {
+        std::memset(image, 0, kRetailProgressImageSize);
+        retail_set_message(message, capacity, read == SaveRead::NotAFile ? kRetailNotAFile : kRetailOpenFailed);
+        return 0;
+    }
+    return port_retail_save_decode(bytes.data(), bytes.size(), image, message, capacity);
 }
 
 void port_retail_save_encode(const uint8_t* image, uint8_t* save)

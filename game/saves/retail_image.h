@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Size of a decoded progress image, and the places of its records and masks.
 inline constexpr uint32_t kRetailProgressImageSize = 67476;
@@ -61,8 +62,20 @@ int port_retail_design_record_valid(const uint8_t* record);
 // complete progress record was found, else 0 with the reason in `message` (when `capacity` is non-zero; emptied on
 // success). The slot bookkeeping is left as it was.
 int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity);
-// Reads a save file from the disk and decodes it: 1, or 0 with the reason in `message` as above ("Could not open
-// retail save." when it cannot be read).
+// The most bytes of a save file that the reader looks at: a save memory with the emulator's 122-byte footer. A longer
+// file is read from offset 0 like a raw image, and so is a file of exactly this length: a file's first
+// kRetailReadSize bytes read as the whole file does.
+inline constexpr uint32_t kRetailReadSize = kRetailSaveSize + 122;
+// Reads the first kRetailReadSize bytes of a user's save file into `bytes`: 1, or 0 with "Could not open retail
+// save." (anything but a regular file: "Retail save is not a regular file.") in `message`, after one line naming
+// the path and the reason on standard error and in the log.
+int port_retail_save_load(const char* path, std::vector<uint8_t>* bytes, char* message, uint32_t capacity);
+// Reads a user's save file from the disk (port_retail_save_load) and decodes it: 1, or 0 with the reason in `message`
+// as above.
 int port_retail_save_read(const char* path, uint8_t* image, char* message, uint32_t capacity);
+// Reads the game's own retail save (KEST_RETAIL_SAVE, or its ".bak" file when nothing has the name) and decodes it.
+// `missing` (when not null) is set when neither is there. One that is there but cannot be read is kept as it is for
+// the rest of the run and said once (save_files.h); the message is then the reader's as above.
+int retail_save_read_own(uint8_t* image, char* message, uint32_t capacity, bool* missing);
 // Encodes a progress image as a fresh save memory of kRetailSaveSize bytes.
 void port_retail_save_encode(const uint8_t* image, uint8_t* save);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -53,21 +54,23 @@ RetailImagePtr open_retail_image(bool* existed)
     RetailImagePtr image(new (std::nothrow) uint8_t[kRetailProgressImageSize]);
     if (!image)
         return nullptr;
-    const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
     // Fixed: only the name itself was looked for. After a kill that left just the ".bak" file (and a complete
     // ".tmp"), a fresh image was written and its rename removed the ".bak": every campaign clear was lost. The
     // ".bak" file is read when the name is missing, as by every save reader.
-    if (!save_file_present(path)) {
+    // Fixed: a save that could not be read (a failed open or read, a FIFO, a folder or a link that leads nowhere
+    // under the name) counted as none, and a fresh image was written over it. Only a save that is not there at all
+    // gives a fresh image; one that cannot be read fails the operation and is kept as it is.
+    bool missing = false;
+    char message[kRetailMessageSize] = "";
+    const int read = retail_save_read_own(image.get(), message, sizeof(message), &missing);
+    if (existed != nullptr)
+        *existed = !missing;
+    if (missing) {
         retail_image_fresh(image.get());
         return image;
     }
-    if (existed != nullptr)
-        *existed = true;
-    if (port_retail_save_read(
-            save_read_name(path).c_str(), image.get(), port_retail_save_message_buffer(), kRetailMessageSize)
-        == 0)
-        return nullptr;
-    return image;
+    std::memcpy(port_retail_save_message_buffer(), message, sizeof(message));
+    return read != 0 ? std::move(image) : nullptr;
 }
 
 int write_retail_image(const uint8_t* image)

@@ -6,9 +6,11 @@
 #include "platform/env.h"
 #include "platform/fs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -19,7 +21,7 @@ struct SaveFault {
     uint32_t occurrence;
 };
 constexpr uint32_t kSaveFaultSlots = 8;
-constexpr uint32_t kSaveFileSteps = 7;
+constexpr uint32_t kSaveFileSteps = 9;
 struct SaveFilesState {
     // The injected failures (step None = unused).
     SaveFault save_faults[kSaveFaultSlots] {};
@@ -34,6 +36,9 @@ struct SaveFilesState {
     bool save_stopped = false;
     // The retail save text.
     char save_retail_message[kRetailMessageSize] = "";
+    // The names that were there but could not be read in this run, in the order they were met; none of them is
+    // replaced or removed until the program starts again.
+    std::vector<std::string> save_kept;
 };
 SaveFilesState save_files_state;
 
@@ -96,7 +101,7 @@ bool save_write_new(const std::string& path, const SaveFileFill& fill, bool* cre
     errno = 0;
     std::FILE* file = save_files_state.save_stopped || save_step_fails(SaveFileStep::Create)
         ? nullptr
-        : platform::open_file(path, "wb");
+        : platform::create_fresh_file(path);
     *created = file != nullptr;
     *error = errno;
     if (file == nullptr)
@@ -138,6 +143,16 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
     int error = 0;
     if (path == nullptr || path[0] == '\0' || std::strlen(path) + 4 >= kSaveNameLimit) {
         failure = SaveReplaceFailure::Name;
+    } else if (save_file_kept(path)) {
+        // Fixed: a save that could not be read was taken for a missing one and saved over with what the game held
+        // instead (defaults). Its reader has said why it is kept; the write fails without touching the disk.
+        failure = SaveReplaceFailure::Kept;
+    } else if (platform::path_exists(path) && !platform::file_exists(path)) {
+        // Fixed: a FIFO, a device or a link that leads nowhere under a save's name was replaced by the save (a folder
+        // failed only at the last rename). What is there is not a save and is left alone.
+        failure = SaveReplaceFailure::Kept;
+        port_report_line(
+            1, "Could not save %s: something other than a regular file has its name; it is left as it is.", path);
     } else {
         const std::string target = path;
         const std::string temporary = target + ".tmp";
@@ -183,10 +198,22 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
     // standard error and the diagnostic log, once per failed save. A writer stopped as by a kill says nothing.
     if (failure == SaveReplaceFailure::Name) // the reason first: a line is cut after 255 characters
         port_report_line(1, "Could not save a file whose name is empty or too long: %s", path != nullptr ? path : "");
-    else if (failure != SaveReplaceFailure::None && !save_files_state.save_stopped)
+    else if (failure != SaveReplaceFailure::None && failure != SaveReplaceFailure::Kept
+        && !save_files_state.save_stopped)
         port_report_line(1, "Could not save %s: %s (%s).", path != nullptr ? path : "", save_failure_text(failure),
             std::strerror(error != 0 ? error : EIO));
     return failure;
+}
+
+// Keeps a name that was there but could not be read, and says so the first time.
+void save_keep(const std::string& name, const std::string& reason)
+{
+    std::vector<std::string>& kept = save_files_state.save_kept;
+    if (std::find(kept.begin(), kept.end(), name) != kept.end())
+        return;
+    kept.push_back(name);
+    port_report_line(1, "Could not read %s (%s); it is kept as it is and not saved over until the game starts again.",
+        name.c_str(), reason.c_str());
 }
 
 } // namespace
@@ -250,21 +277,60 @@ int replace_save_file_backup_first(const char* path, const uint8_t* data, size_t
     return *failure == SaveReplaceFailure::None ? 1 : 0;
 }
 
-bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint8_t>* bytes)
+SaveRead save_read_bytes(const std::string& name, size_t count, std::vector<uint8_t>* bytes, std::string* reason)
 {
     bytes->clear();
-    // Fixed: a FIFO or a device under a save's name blocked the reader for good; only a regular file is read.
-    if (!platform::file_exists(path))
-        return false;
-    std::FILE* file = platform::open_file(path, "rb");
-    if (file == nullptr)
-        return false;
-    bytes->resize(limit + 1);
-    const size_t length = std::fread(bytes->data(), 1, bytes->size(), file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    bytes->resize(length);
-    return !failed;
+    std::string why;
+    SaveRead result = SaveRead::Read;
+    // Fixed: a FIFO or a device under a save's name blocked the reader for good; only a regular file is read, and
+    // the open never waits.
+    constexpr uint64_t kAnyLength = std::numeric_limits<uint64_t>::max();
+    const platform::InputFile input = platform::open_input_file(name, kAnyLength);
+    if (input.status == platform::InputOpen::missing && !platform::path_is_link(name)) {
+        result = SaveRead::Missing;
+        why = platform::input_open_reason(input, kAnyLength);
+    } else if (input.status == platform::InputOpen::missing) {
+        result = SaveRead::Unreadable;
+        why = "a link that leads nowhere";
+    } else if (input.status != platform::InputOpen::opened) {
+        result = input.status == platform::InputOpen::not_regular ? SaveRead::NotAFile : SaveRead::Unreadable;
+        why = platform::input_open_reason(input, kAnyLength);
+    } else if (save_step_fails(SaveFileStep::Open)) {
+        std::fclose(input.file);
+        result = SaveRead::Unreadable;
+        why = std::strerror(EIO);
+    } else {
+        bytes->resize(count);
+        errno = 0;
+        const size_t length = std::fread(bytes->data(), 1, bytes->size(), input.file);
+        const int error = errno;
+        const bool injected = save_step_fails(SaveFileStep::Read);
+        const bool failed = injected || std::ferror(input.file) != 0;
+        std::fclose(input.file);
+        bytes->resize(length);
+        if (failed) {
+            bytes->clear();
+            result = SaveRead::Unreadable;
+            why = std::strerror(!injected && error != 0 ? error : EIO);
+        }
+    }
+    if (reason != nullptr)
+        *reason = why;
+    return result;
+}
+
+SaveRead read_own_save(const std::string& name, size_t count, std::vector<uint8_t>* bytes)
+{
+    std::string reason;
+    const SaveRead result = save_read_bytes(name, count, bytes, &reason);
+    if (result == SaveRead::NotAFile || result == SaveRead::Unreadable)
+        save_keep(name, reason);
+    return result;
+}
+
+bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint8_t>* bytes)
+{
+    return read_own_save(path, limit + 1, bytes) == SaveRead::Read;
 }
 
 bool read_save_file(const std::string& path, size_t limit, std::vector<uint8_t>* bytes)
@@ -279,7 +345,16 @@ std::string save_read_name(const std::string& path)
 
 bool save_file_present(const std::string& path)
 {
-    return platform::file_exists(path) || platform::file_exists(path + ".bak");
+    // Fixed: only regular files counted, so a save under a FIFO, a folder or a link that leads nowhere was taken for
+    // none and a fresh one written in its place.
+    return platform::path_exists(path) || platform::path_exists(path + ".bak");
+}
+
+bool save_file_kept(const std::string& path)
+{
+    const std::vector<std::string>& kept = save_files_state.save_kept;
+    return std::find(kept.begin(), kept.end(), path) != kept.end()
+        || std::find(kept.begin(), kept.end(), path + ".bak") != kept.end();
 }
 
 void port_save_file_fault(SaveFileStep step, uint32_t occurrence)

@@ -8,7 +8,13 @@
 // the old file is under its name (or, if even the move back failed, under ".bak"), no ".tmp" file is left, and one
 // line naming the file and the reason goes to standard error and the diagnostic log. Every reader of these files
 // falls back to the ".bak" file when the name is missing, so there is no moment, a kill included, in which neither
-// the old nor the new content can be found.
+// the old nor the new content can be found. The ".tmp" file is always made new, never opened through a link or over
+// what an earlier write left there.
+//
+// A save that is there but cannot be read (no permission, an input error, another program holding it, a folder, a
+// FIFO or a device under its name, a link that leads nowhere) is not taken for a missing one: its reader says so
+// once, on standard error and in the log, goes on as without it, and the file is kept as it is: no replacement of
+// it (or of the file whose ".bak" it is) goes through until the program starts again.
 #pragma once
 
 #include <cstddef>
@@ -60,27 +66,44 @@ int write_save_file(const char* path, const uint8_t* data, size_t length, bool* 
 // closed; an existing file is moved to ".bak" (an old ".bak" removed first); the ".tmp" file is renamed onto the
 // name; any ".bak" is removed. When the last rename fails the ".bak" is moved back. No ".tmp" file survives a
 // failure, which is reported as above. `failure` says which step failed.
-enum class SaveReplaceFailure : uint8_t { None, Name, Create, Write, Backup, Finish };
+// Kept: the file could not be read in this run, or something other than a regular file (a folder, a FIFO, a device,
+// a link that leads nowhere) has its name; it is not replaced.
+enum class SaveReplaceFailure : uint8_t { None, Name, Create, Write, Backup, Finish, Kept };
 int replace_save_file_backup_first(const char* path, const uint8_t* data, size_t length, SaveReplaceFailure* failure);
 
+// What a reader found under a name: a regular file that was read; nothing (no entry); something that is not a
+// regular file; a file (or a link that leads nowhere) that could not be opened or read.
+enum class SaveRead : uint8_t { Read, Missing, NotAFile, Unreadable };
+// Reads at most `count` bytes from the start of the regular file `name` (links followed; a FIFO or a device is not
+// waited on). On anything but Read, `bytes` is empty and `reason` (when not null) says why in a few words. Nothing
+// is kept or reported: the readers of a user's file use it.
+SaveRead save_read_bytes(const std::string& name, size_t count, std::vector<uint8_t>* bytes, std::string* reason);
+// save_read_bytes for a file of the game's own: a file that is there but was not read (NotAFile, Unreadable) is
+// kept from then on (see above), and said once.
+SaveRead read_own_save(const std::string& name, size_t count, std::vector<uint8_t>* bytes);
 // Reads at most `limit` + 1 bytes of a save file into `bytes` (one more than any accepted file, so that a reader
-// can tell that a file goes on), falling back to the ".bak" file when the name cannot be opened. False when
-// neither can be opened or a read fails.
+// can tell that a file goes on), falling back to the ".bak" file when the name cannot be read. False when
+// neither can be read. Both are read as read_own_save reads.
 bool read_save_file(const std::string& path, size_t limit, std::vector<uint8_t>* bytes);
 // The same without the fallback.
 bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint8_t>* bytes);
 // The name a reader of a save file opens: `path` when anything has that name, else its ".bak" file when that is a
 // file, else `path`.
 std::string save_read_name(const std::string& path);
-// True when a save file or its ".bak" file exists.
+// True when anything is under a save's name or its ".bak" name (a reader then looks, and a writer does not take the
+// save for a new one).
 bool save_file_present(const std::string& path);
+// True when the save at `path` or its ".bak" file was there but could not be read in this run: it is not replaced
+// (nor removed) until the program starts again.
+bool save_file_kept(const std::string& path);
 
 // Removes a save file as a replacement removes its ".bak" file: an injected fault or a stop makes it fail. False
 // when the file could not be removed.
 bool remove_save_file(const std::string& path);
 
-// The steps of a replacement at which a test can make the file system fail.
-enum class SaveFileStep : uint8_t { None, Create, Write, Flush, Close, Rename, Remove };
+// The steps of a replacement, and of a read of a save, at which a test can make the file system fail: Open counts
+// the files that opened, Read their reads.
+enum class SaveFileStep : uint8_t { None, Create, Write, Flush, Close, Rename, Remove, Open, Read };
 // Makes the `occurrence`-th call of `step` (counted from the last clearing) fail; several may be set.
 // SaveFileStep::None clears them all and restarts the counts.
 void port_save_file_fault(SaveFileStep step, uint32_t occurrence);
@@ -97,5 +120,5 @@ bool port_save_file_stopped();
 char* port_retail_save_message_buffer();
 const char* port_retail_save_message();
 
-// Forgets the injected faults, the stop and the retail save text (start of each test).
+// Forgets the injected faults, the stop, the kept files and the retail save text (start of each test).
 void port_save_files_reset();

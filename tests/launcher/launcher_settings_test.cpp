@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace launcher_settings_test {
 namespace {
@@ -166,6 +170,55 @@ TEST(SettingsFile, FailedReplacementLeavesTheOldFileAndNoTemporary)
     ASSERT_TRUE(platform::make_dir(path + ".tmp"));
     EXPECT_FALSE(launcher_save_options(path, launcher_options_defaults()));
     EXPECT_EQ(read_text(path), "[Display]\nSingleScreen=1\n");
+}
+
+// What an earlier, stopped save or another program left at the ".tmp" name, and what a save leaves: a link there is
+// replaced, never written through (the file it points to, outside the folder, keeps its text), and the settings'
+// own name becomes a file, not that link.
+TEST(SettingsFile, ALinkAtTheTemporaryNameIsNotWrittenThrough)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "making links needs a privilege on Windows";
+#else
+    kit::TempDir dir("launcher-ini");
+    const std::string path = dir / "launcher.ini";
+    const std::string outside = dir / "outside.txt";
+    write_text(path, "[Display]\nSingleScreen=1\n");
+    write_text(outside, "someone else's file\n");
+    ASSERT_EQ(::symlink(outside.c_str(), (path + ".tmp").c_str()), 0);
+    ASSERT_TRUE(launcher_save_options(path, launcher_options_defaults()));
+    EXPECT_EQ(read_text(outside), "someone else's file\n");
+    EXPECT_FALSE(platform::path_is_link(path));
+    EXPECT_EQ(read_text(path),
+        "[Display]\nSingleScreen=0\n[Input]\nBindings=" + BindingsText().text()
+            + "\n[Save]\nRetailFormat=1\n[Gameplay]\nFreeTransport=0\n");
+    EXPECT_FALSE(platform::path_exists(path + ".tmp"));
+#endif
+}
+
+// Settings under a name that is there but cannot be read as a file are kept as they are: a FIFO (not waited on) and
+// a link that leads nowhere.
+TEST(SettingsFile, AFifoOrADanglingLinkAtTheNameIsKept)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs";
+#else
+    kit::TempDir dir("launcher-ini");
+    const std::string fifo = dir / "fifo.ini";
+    const std::string dangling = dir / "dangling.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((dir / "elsewhere.ini").c_str(), dangling.c_str()), 0);
+    LauncherIni ini;
+    EXPECT_FALSE(launcher_ini_load(fifo, &ini));
+    EXPECT_FALSE(launcher_save_options(fifo, launcher_options_defaults()));
+    EXPECT_FALSE(launcher_save_options(dangling, launcher_options_defaults()));
+    EXPECT_FALSE(platform::file_exists(fifo));
+    EXPECT_TRUE(platform::other_than_file_exists(fifo));
+    EXPECT_TRUE(platform::path_is_link(dangling));
+    EXPECT_FALSE(platform::path_exists(dir / "elsewhere.ini"));
+    EXPECT_FALSE(platform::path_exists(fifo + ".tmp"));
+    EXPECT_FALSE(platform::path_exists(dangling + ".tmp"));
+#endif
 }
 
 TEST(SettingsDiffer, EveryEditedFieldCounts)

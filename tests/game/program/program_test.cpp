@@ -98,7 +98,7 @@ const ProcessCase kProcesses[] = {
         "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
     { "CheckDataWithoutData", { "--check-data" }, 1, "", true, "" },
     { "RetailSaveCheckOfAMissingFile", { "--check-retail-save", "save.sav" }, 1, "", false,
-        "Could not open retail save.\n" },
+        "Could not open save.sav: no such file.\nCould not open retail save.\n" },
 };
 
 class ProgramOutput : public ProgramProcess, public ::testing::WithParamInterface<ProcessCase> { };

@@ -462,9 +462,11 @@ const LineCase kLines[] = {
         "--record requires --import-save.\n" },
     { "RecordWithoutImport", { "--record", "2" }, 2, "", nullptr, "--record requires --import-save\n" },
     { "RecordZeroMeansNoRecord", { "--record", "0", "--bogus" }, 1, "", nullptr, kUsage },
+    // The line before the reader's own names the file and the reason.
     { "RecordZeroWithCheck", { "--record", "0", "--check-retail-save", "a" }, 1, "", nullptr,
-        "Could not open retail save.\n" },
-    { "ImportSave", { "--import-save", "a", "--profile", "3" }, 1, "", nullptr, "Could not open retail save.\n" },
+        "Could not open a: no such file.\nCould not open retail save.\n" },
+    { "ImportSave", { "--import-save", "a", "--profile", "3" }, 1, "", nullptr,
+        "Could not open a: no such file.\nCould not open retail save.\n" },
     { "ImportBattleWithoutData", { "--import-save", "a", "--record", "2" }, 1, "", "ui_data.bin",
         "Prepare game data from the ROM before importing a suspended battle.\n" },
     { "CampaignRunWithoutData", { "--campaign-smoke" }, 1, "", "ui_data.bin",
@@ -494,8 +496,8 @@ TEST_P(CommandLine, PrintsExactlyItsTextAndExitsWithItsStatus)
 
 INSTANTIATE_TEST_SUITE_P(Start, CommandLine, ::testing::ValuesIn(kLines), shelltest::CaseName<LineCase>);
 
-// A retail save path that is not a regular file is refused by name before it is opened: a folder was called a
-// truncated save, and a FIFO blocked both runs for good.
+// A retail save path that is not a regular file is refused without being read: a folder was called a truncated save,
+// and a FIFO blocked both runs for good. The line before the reader's own names the file and the reason.
 struct NotAFileCase {
     const char* name;
     const char* option;
@@ -526,7 +528,7 @@ TEST_P(NotAFile, IsRefusedWithoutOpeningIt)
     Output output = run({ c.option, "user.sav" });
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, "Retail save is not a regular file.\n");
+    EXPECT_EQ(output.err, "Could not open user.sav: not a regular file.\nRetail save is not a regular file.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, NotAFile, ::testing::ValuesIn(kNotAFiles), shelltest::CaseName<NotAFileCase>);
@@ -705,7 +707,7 @@ TEST_F(DataRun, BattleImportInNativeSaveModeReportsTheImportFailure)
     Output output = run({ "--import-save", "a", "--record", "3" });
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, "Could not open retail save.\n");
+    EXPECT_EQ(output.err, "Could not open a: no such file.\nCould not open retail save.\n");
 }
 
 // "--import-save" with "--record" on a kit image: the progress is installed and its text printed first; then a

@@ -503,6 +503,35 @@ TEST_F(BattleSaveTest, FailedWriteKeepsThePreviousFile)
     port_save_file_fault(SaveFileStep::None, 0);
 }
 
+// A suspend that is there but cannot be read (its open or its read fails while the menu asks for its map) is said
+// once and kept as it is: the next suspend of its kind does not replace it.
+TEST_F(BattleSaveTest, AnUnreadableSuspendIsNotReplaced)
+{
+    prepare(1, kGameKindFreeBattle);
+    ASSERT_EQ(port_battle_save_write(), 1);
+    const Bytes previous = read_file(path());
+    state().players_ptr[1].funds = 99;
+    for (const SaveFileStep step : { SaveFileStep::Open, SaveFileStep::Read }) {
+        SCOPED_TRACE(static_cast<int>(step));
+        port_save_files_reset();
+        port_save_file_fault(step, 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(port_battle_save_map_for(0), 0);
+        EXPECT_STREQ(port_battle_save_message(), "Saved battle is invalid or incompatible.");
+        EXPECT_EQ(port_battle_save_write(), 0);
+        EXPECT_STREQ(port_battle_save_message(), "Could not replace the previous save.");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Could not read " + path()
+                + " (Input/output error); it is kept as it is and not saved over until the game starts again.\n");
+        EXPECT_EQ(read_file(path()), previous);
+        EXPECT_FALSE(platform::path_exists(path() + ".tmp"));
+        EXPECT_FALSE(platform::path_exists(path() + ".bak"));
+    }
+    // The next start reads it as it was.
+    port_save_files_reset();
+    EXPECT_EQ(port_battle_save_map_for(0), 1);
+}
+
 // The suspend stopped at every step of its replacement: Continue finds the last completed suspend (the old one from
 // ".bak" after a kill between the two renames), and the next suspend goes through and leaves no ".bak".
 TEST_F(BattleSaveTest, AKilledSuspendLosesNothing)

@@ -463,7 +463,7 @@ const InstallCase kInstalls[] = {
     { "Retail", "retail", "Retail progress and maps imported." },
 };
 
-class InstallTest : public ProgressImageTest, public ::testing::WithParamInterface<InstallCase> {
+class InstallFixture : public ProgressImageTest {
 protected:
     // The user's save, with bytes after the image that the reader ignores: profile 2 has missions 0, 1 and 4
     // cleared; Design Room slot 1 holds a map.
@@ -484,6 +484,8 @@ protected:
     kit::Bytes decoded_;
     kit::Bytes user_;
 };
+
+class InstallTest : public InstallFixture, public ::testing::WithParamInterface<InstallCase> { };
 
 TEST_P(InstallTest, InstallsTheSaveForTheModeAndAppliesTheProfile)
 {
@@ -527,6 +529,71 @@ TEST_P(InstallTest, AFailedInstallLeavesThePreviousSaveWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, InstallTest, ::testing::ValuesIn(kInstalls), CaseName());
+
+// The default mode's copy of a user's save holds what the reader looks at: a file up to the image with its emulator
+// footer (262,266 bytes) is copied whole; of a longer one, which the reader reads from offset 0 like a raw image,
+// only those first 262,266 bytes are kept (a file of exactly that length is read the same way). A file of megabytes
+// whose first bytes are a valid save no longer becomes a retail save of megabytes.
+TEST_F(InstallFixture, TheDefaultModeCopiesAtMostWhatTheReaderLooksAt)
+{
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "");
+    const kit::Bytes image = kit::SaveImage::from_decoded(decoded_).raw();
+    struct Length {
+        size_t after; // bytes after the image
+        size_t kept; // length of the copy
+    };
+    const Length kLengths[] = {
+        { 0, 262144 },
+        { 122, 262266 },
+        { 123, 262266 },
+        { 4u << 20, 262266 },
+    };
+    for (const Length& length : kLengths) {
+        SCOPED_TRACE(length.after);
+        kit::Bytes user = image;
+        user.insert(user.end(), length.after, 0x5A);
+        ASSERT_TRUE(kit::write_file("big.sav", user));
+        ASSERT_EQ(port_retail_save_install("big.sav", 1), 1) << port_retail_save_message();
+        EXPECT_EQ(kit::read_file("kest-retail.sav"), kit::Bytes(user.begin(), user.begin() + length.kept));
+        EXPECT_EQ(kit::read_file("big.sav"), user);
+        // The copy reads as the user's file does.
+        kit::Bytes fromUser(kRetailProgressImageSize);
+        kit::Bytes fromCopy(kRetailProgressImageSize);
+        char message[kRetailMessageSize];
+        ASSERT_EQ(port_retail_save_read("big.sav", fromUser.data(), message, sizeof(message)), 1) << message;
+        ASSERT_EQ(port_retail_save_read("kest-retail.sav", fromCopy.data(), message, sizeof(message)), 1) << message;
+        EXPECT_EQ(fromCopy, fromUser);
+    }
+}
+
+// A user's save that cannot be opened names the file and the reason on the line before the reader's own text, and
+// nothing is written.
+TEST_F(InstallFixture, AFileThatCannotBeOpenedIsNamedWithItsReason)
+{
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "");
+    struct Open {
+        const char* path;
+        SaveFileStep fault;
+        const char* reason;
+    };
+    const Open kOpens[] = {
+        { "missing.sav", SaveFileStep::None, "no such file" },
+        { "user.sav", SaveFileStep::Open, "Input/output error" },
+        { "user.sav", SaveFileStep::Read, "Input/output error" },
+    };
+    for (const Open& open : kOpens) {
+        SCOPED_TRACE(open.reason);
+        port_save_file_fault(SaveFileStep::None, 0);
+        port_save_file_fault(open.fault, 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(port_retail_save_install(open.path, 1), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            std::string("Could not open ") + open.path + ": " + open.reason + ".\n");
+        EXPECT_STREQ(port_retail_save_message(), "Could not open retail save.");
+        EXPECT_FALSE(platform::path_exists("kest-retail.sav"));
+    }
+    port_save_file_fault(SaveFileStep::None, 0);
+}
 
 TEST_F(ProgressImageTest, ADesignMapIsStoredInTheRetailSaveInEveryMode)
 {

@@ -1,0 +1,336 @@
+// A save that is there but cannot be read is not a missing save: each reader of the game's own saves says so once,
+// on standard error and in the log, and the run's saves leave the file as it was. Faults are injected into the save
+// layer's reads (a failed open, a failed read); the file system's own refusals (a FIFO, a folder, a device, a link
+// that leads nowhere) are met as they are.
+#include "game/saves/battle_save.h"
+#include "game/saves/campaign_progress.h"
+#include "game/saves/global_progress.h"
+#include "game/saves/play_progress.h"
+#include "game/saves/progress_image.h"
+#include "game/saves/retail_image.h"
+#include "game/saves/retail_save.h"
+#include "game/saves/save_files.h"
+#include "game/saves/save_records.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
+#include "platform/fs.h"
+#include "tests/case_name.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/save_writer.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace save_kept_test {
+namespace {
+
+// The play counters of the user's file: counter 3 (normal campaigns cleared) at 855.
+kit::Bytes counters_file()
+{
+    std::vector<uint32_t> counters(104, 0);
+    counters[3] = 855;
+    return kit::play_counters_file(counters);
+}
+
+kit::Bytes wallpaper_file()
+{
+    return kit::Bytes { 5 };
+}
+
+kit::Bytes versus_skills_file()
+{
+    std::vector<uint32_t> sets(112, 0xFFFFFFFFu);
+    sets[4 * 6 + 2] = 0x00000403u; // CO 6, set 2
+    return kit::versus_skills_file(sets);
+}
+
+kit::Bytes campaign_file()
+{
+    kit::CampaignFile progress;
+    progress.flags = 0x7; // missions 0..2 cleared
+    const std::string text = kit::campaign_file_text(progress);
+    return kit::Bytes(text.begin(), text.end());
+}
+
+kit::Bytes campaign_skills_file()
+{
+    std::vector<uint32_t> sets(28, 0xFFFFFFFFu);
+    sets[9] = 0x00000201u;
+    return kit::campaign_skills_file(sets);
+}
+
+kit::Bytes native_import_file()
+{
+    return kit::native_import_file(kit::save_decoded({ 3 }));
+}
+
+// The player's handheld save image, as the game writes it: progress and the campaign record of profile 2.
+kit::Bytes retail_file()
+{
+    return kit::SaveImage::from_decoded(kit::save_decoded({ 3 })).raw();
+}
+
+// A War Room suspend's bytes: the map query reads them; what they hold does not matter here.
+kit::Bytes suspend_file()
+{
+    return kit::save_pattern(12132, 1);
+}
+
+void retail_start()
+{
+    // The start-up of retail mode: the save is prepared (its first read) and the progress loaded (its second).
+    ASSERT_EQ(port_retail_save_prepare(), 1);
+    port_retail_progress_load(0);
+}
+
+int design_save()
+{
+    const kit::Bytes record = kit::save_design_record();
+    return port_retail_design_save(1, record.data());
+}
+
+int skills_save()
+{
+    return port_campaign_progress_save_skills(9, 0x00000605u);
+}
+
+// One reader and a save of the same run that would replace its file.
+struct KeptCase {
+    const char* name;
+    const char* format; // KEST_SAVE_FORMAT
+    const char* file; // the save, in the run's folder
+    kit::Bytes (*content)(); // the player's file
+    void (*load)(); // the reads of the run
+    int (*save)(); // a save that would replace the file; 0 when refused
+    uint32_t open; // the open (counted over the run's reads of files that are there) that fails
+};
+
+const KeptCase kKept[] = {
+    { "PlayCounters", "", "kest-play-counters.save", counters_file, [] { port_play_counters_load(); },
+        port_play_counters_save, 1 },
+    { "Wallpaper", "", "kest-wallpaper.save", wallpaper_file, [] { port_front_wallpaper_load(); },
+        [] { return port_front_wallpaper_store(3); }, 1 },
+    { "VersusSkills", "native", "kest-versus-skills.save", versus_skills_file, [] { load_versus_skills(); },
+        [] { return port_versus_progress_save_skills(3, 0, 0x0102u); }, 1 },
+    { "CampaignProfile", "native", "kest-campaign.save.1", campaign_file, [] { port_campaign_progress_open(0); },
+        port_campaign_progress_credits_seen, 1 },
+    { "CampaignSkills", "native", "kest-campaign.save.1.skills", campaign_skills_file,
+        [] { port_campaign_progress_open(0); }, skills_save, 1 },
+    { "ImportedProgress", "native", "kest-imported.save", native_import_file, [] { port_retail_progress_load(0); },
+        port_war_progress_save, 1 },
+    // Retail mode: the first read at start-up succeeds, the second fails; the counters saved at shut-down and a
+    // Design Room map then write the whole image.
+    { "RetailImageSecondRead", "retail", "kest-retail.sav", retail_file, retail_start, port_play_counters_save, 2 },
+    { "RetailImageDesignMap", "retail", "kest-retail.sav", retail_file, retail_start, design_save, 2 },
+    // The default mode reads the retail save for the imported progress; a Design Room map is written into it.
+    { "RetailImageDefaultMode", "", "kest-retail.sav", retail_file, [] { port_retail_progress_load(0); }, design_save,
+        1 },
+    { "WarRoomSuspend", "", "kest-versus.save.war", suspend_file, [] { port_battle_save_map_for(2); },
+        port_battle_save_clear_war, 1 },
+};
+
+std::string kept_case_name(const ::testing::TestParamInfo<std::tuple<KeptCase, SaveFileStep>>& param)
+{
+    return std::string(std::get<0>(param.param).name)
+        + (std::get<1>(param.param) == SaveFileStep::Open ? "FailedOpen" : "FailedRead");
+}
+
+class SaveKeptTest : public ::testing::TestWithParam<std::tuple<KeptCase, SaveFileStep>> {
+protected:
+    void SetUp() override
+    {
+        port_reset_modules();
+        ASSERT_EQ(port_diagnostic_open("kest-debug.log"), 0);
+    }
+    void TearDown() override { port_reset_modules(); }
+
+    kit::TempDir dir_ { "kept" };
+    kit::ScopedCwd cwd_ { dir_.path() };
+};
+
+TEST_P(SaveKeptTest, TheFileIsSaidOnceAndLeftAsItWas)
+{
+    const KeptCase& c = std::get<0>(GetParam());
+    const SaveFileStep step = std::get<1>(GetParam());
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    const kit::Bytes content = c.content();
+    ASSERT_TRUE(kit::write_file(c.file, content));
+
+    port_save_file_fault(step, c.open);
+    testing::internal::CaptureStderr();
+    c.load();
+    EXPECT_EQ(c.save(), 0);
+    EXPECT_EQ(c.save(), 0);
+    const std::string line = std::string("Could not read ") + c.file
+        + " (Input/output error); it is kept as it is and not saved over until the game starts again.";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
+    EXPECT_EQ(kit::read_file(c.file), content);
+    for (const char* left : { ".tmp", ".bak" })
+        EXPECT_FALSE(platform::path_exists(std::string(c.file) + left)) << left;
+    port_diagnostic_close();
+    EXPECT_NE(kit::read_text("kest-debug.log").find(line + "\n"), std::string::npos);
+
+    // The next start reads it, and its saves go through again.
+    port_reset_modules();
+    testing::internal::CaptureStderr();
+    c.load();
+    EXPECT_EQ(c.save(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, SaveKeptTest,
+    ::testing::Combine(::testing::ValuesIn(kKept), ::testing::Values(SaveFileStep::Open, SaveFileStep::Read)),
+    kept_case_name);
+
+// The retail save's variable names something that is not a save file: a FIFO (which must not be waited on), a
+// folder, a device, a link that leads nowhere. Retail mode refuses to start with the reader's text, the default
+// mode's writes of the retail save (a Design Room map, an imported copy) are refused, and the thing under the name
+// is left as it was.
+struct NotAFileCase {
+    const char* name;
+    const char* reason;
+    const char* message;
+};
+
+const NotAFileCase kNotAFiles[] = {
+    { "Fifo", "not a regular file", "Retail save is not a regular file." },
+    { "Folder", "not a regular file", "Retail save is not a regular file." },
+    { "Device", "not a regular file", "Retail save is not a regular file." },
+    { "DanglingLink", "a link that leads nowhere", "Could not open retail save." },
+};
+
+class RetailNotAFileTest : public ::testing::TestWithParam<NotAFileCase> {
+protected:
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
+
+    kit::TempDir dir_ { "kept" };
+    kit::ScopedCwd cwd_ { dir_.path() };
+    kit::ScopedEnv save_ { kSaveRetailVariable, "odd.sav" };
+};
+
+TEST_P(RetailNotAFileTest, IsRefusedAndLeftAsItWas)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs, devices and links are made with POSIX calls";
+#else
+    const std::string name = GetParam().name;
+    if (name == "Fifo")
+        ASSERT_EQ(::mkfifo("odd.sav", 0600), 0);
+    else if (name == "Folder")
+        ASSERT_TRUE(platform::make_dir("odd.sav"));
+    else if (name == "Device")
+        ASSERT_EQ(::symlink("/dev/zero", "odd.sav"), 0);
+    else
+        ASSERT_EQ(::symlink("elsewhere.sav", "odd.sav"), 0);
+    auto unchanged = [&] {
+        if (name == "Fifo")
+            EXPECT_TRUE(platform::other_than_file_exists("odd.sav") && !platform::path_is_link("odd.sav"));
+        else if (name == "Folder")
+            EXPECT_TRUE(platform::dir_exists("odd.sav"));
+        else
+            EXPECT_TRUE(platform::path_is_link("odd.sav"));
+        EXPECT_FALSE(platform::path_exists("elsewhere.sav"));
+        EXPECT_FALSE(platform::path_exists("odd.sav.tmp"));
+        EXPECT_FALSE(platform::path_exists("odd.sav.bak"));
+    };
+
+    testing::internal::CaptureStderr();
+    {
+        kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
+        EXPECT_EQ(port_retail_save_prepare(), 0);
+        EXPECT_STREQ(port_retail_save_message(), GetParam().message);
+        EXPECT_EQ(port_play_counters_save(), 0);
+    }
+    unchanged();
+    {
+        kit::ScopedEnv format("KEST_SAVE_FORMAT", "");
+        EXPECT_EQ(port_retail_progress_load(0), 0);
+        EXPECT_EQ(design_save(), 0);
+    }
+    unchanged();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        std::string("Could not read odd.sav (") + GetParam().reason
+            + "); it is kept as it is and not saved over until the game starts again.\n");
+
+    // A write that no read came before: the default mode's copy of a user's save.
+    port_save_files_reset();
+    ASSERT_TRUE(kit::write_file("user.sav", retail_file()));
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_retail_save_install("user.sav", 0), 0);
+    EXPECT_STREQ(port_retail_save_message(), "Could not save imported retail copy.");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Could not save odd.sav: something other than a regular file has its name; it is left as it is.\n");
+    unchanged();
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RetailNotAFileTest, ::testing::ValuesIn(kNotAFiles), kest_test::CaseName());
+
+// A link at a save's ".tmp" name (left there by another program, or an earlier save) is replaced, never written
+// through: the file it points to keeps its bytes, and the save's own name becomes the new file, not that link.
+struct LinkCase {
+    const char* name;
+    const char* file;
+    int (*save)();
+};
+
+int counters_save()
+{
+    return port_play_counters_save();
+}
+
+int import_copy()
+{
+    // The default mode's copy of a user's save.
+    return port_retail_save_install("user.sav", 0);
+}
+
+const LinkCase kLinks[] = {
+    { "PlayCounters", "kest-play-counters.save", counters_save },
+    { "ImportedCopy", "kest-retail.sav", import_copy },
+};
+
+class TemporaryLinkTest : public ::testing::TestWithParam<LinkCase> {
+protected:
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
+
+    kit::TempDir dir_ { "kept" };
+    kit::ScopedCwd cwd_ { dir_.path() };
+    kit::ScopedEnv format_ { "KEST_SAVE_FORMAT", "" };
+};
+
+TEST_P(TemporaryLinkTest, IsReplacedNotFollowed)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "making links needs a privilege on Windows";
+#else
+    const LinkCase& c = GetParam();
+    kit::TempDir outside("outside");
+    const std::string target = outside / "someone-elses.file";
+    const kit::Bytes theirs { 'm', 'i', 'n', 'e' };
+    ASSERT_TRUE(kit::write_file(target, theirs));
+    ASSERT_TRUE(kit::write_file("user.sav", retail_file()));
+    ASSERT_EQ(::symlink(target.c_str(), (std::string(c.file) + ".tmp").c_str()), 0);
+    EXPECT_EQ(c.save(), 1);
+    EXPECT_EQ(kit::read_file(target), theirs);
+    EXPECT_FALSE(platform::path_is_link(c.file));
+    EXPECT_TRUE(platform::file_exists(c.file));
+    EXPECT_NE(kit::read_file(c.file), theirs);
+    EXPECT_FALSE(platform::path_exists(std::string(c.file) + ".tmp"));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, TemporaryLinkTest, ::testing::ValuesIn(kLinks), kest_test::CaseName());
+
+} // namespace
+} // namespace save_kept_test
