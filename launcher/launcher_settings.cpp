@@ -211,8 +211,8 @@ bool launcher_ini_load(const std::string& path, LauncherIni* ini)
     // Only a missing file reads as empty; one that is there but cannot be read (a larger file, a folder, a FIFO, a
     // failed open or read) fails, so that a write does not replace it with the keys alone.
     const platform::InputFile input = platform::open_input_file(path, kLauncherIniLimit);
-    if (input.status != platform::InputOpen::opened)
-        return input.status == platform::InputOpen::missing && !platform::path_is_link(path);
+    if (input.status != platform::InputOpen::Opened)
+        return input.status == platform::InputOpen::Missing && !platform::path_is_link(path);
     std::string text(kLauncherIniLimit + 1, '\0');
     size_t length = std::fread(text.data(), 1, text.size(), input.file);
     bool failed = std::ferror(input.file) != 0;
