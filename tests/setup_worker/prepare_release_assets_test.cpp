@@ -423,7 +423,7 @@ const RomInputCase kRomInputCases[] = {
         [](const std::string& dir) {
             const std::string path = dir + "/huge.nds";
             EXPECT_TRUE(kit::write_file(path, Bytes {}));
-            std::filesystem::resize_file(std::filesystem::u8path(path), kOneBytePastACartridge);
+            std::filesystem::resize_file(std::filesystem::path(path), kOneBytePastACartridge);
             return path;
         },
         " has 536870913 bytes, more than a cartridge image holds (536870912)",
