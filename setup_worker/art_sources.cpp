@@ -20,7 +20,7 @@ const ArtBytes& ArtSources::file(const std::string& name)
 {
     auto found = cache_.find(name);
     if (found == cache_.end())
-        found = cache_.emplace(name, read_whole_file(files_ + "/" + name)).first;
+        found = cache_.emplace(name, read_whole_file(files_ + "/" + name, kRomImageLimit)).first;
     return found->second;
 }
 

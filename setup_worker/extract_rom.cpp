@@ -35,37 +35,76 @@ std::string extract_system_error(const std::string& what, const std::string& pat
     return what + " " + path + ": " + std::strerror(error);
 }
 
-} // namespace
-
-std::vector<uint8_t> read_whole_file(const std::string& path)
+// Why open_input_file did not open a file: the system's own text when it could not, else the kind or the bound.
+std::string extract_open_reason(const platform::InputFile& input, uint64_t max_size)
 {
-    std::FILE* in = platform::open_file(path, "rb");
-    if (in == nullptr)
-        throw SetupError(extract_system_error("Cannot open", path, errno));
-    // One read into a buffer of the file's size; a file that grows meanwhile is read on in pieces.
-    std::vector<uint8_t> bytes;
-    if (std::fseek(in, 0, SEEK_END) == 0) {
-        const long size = std::ftell(in);
-        if (size > 0)
-            bytes.resize(static_cast<size_t>(size));
-        std::rewind(in);
-    }
+    if (input.status == platform::InputOpen::missing || input.status == platform::InputOpen::unreadable)
+        return std::strerror(input.error);
+    return platform::input_open_reason(input, max_size);
+}
+
+// The rest of an opened file, which the caller closes: one read into a buffer of its length, then on in pieces when
+// it grew meanwhile, never past max_size.
+std::vector<uint8_t> extract_read_opened(std::FILE* in, uint64_t size, const std::string& path, uint64_t max_size)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
     uint8_t chunk[1 << 16];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+    while (bytes.size() <= max_size && (got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
         bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(in) != 0;
-    const int error = errno;
-    std::fclose(in);
-    if (failed)
-        throw SetupError(extract_system_error("Cannot read", path, error));
+    if (std::ferror(in) != 0)
+        throw SetupError(extract_system_error("Cannot read", path, errno));
+    if (bytes.size() > max_size)
+        throw SetupError("Cannot read " + path + ": larger than " + std::to_string(max_size) + " bytes");
     return bytes;
+}
+
+// Reads an opened file whole and closes it.
+std::vector<uint8_t> extract_read_and_close(
+    const platform::InputFile& input, const std::string& path, uint64_t max_size)
+{
+    try {
+        std::vector<uint8_t> bytes = extract_read_opened(input.file, input.size, path, max_size);
+        std::fclose(input.file);
+        return bytes;
+    } catch (...) {
+        std::fclose(input.file);
+        throw;
+    }
+}
+
+// The user's ROM image, refused before anything is read unless it is a regular file no longer than a cartridge
+// image: a FIFO would be waited on for good, a device read without end, a folder or a huge file held in memory.
+std::vector<uint8_t> extract_read_rom(const std::string& path)
+{
+    const platform::InputFile input = platform::open_input_file(path, kRomImageLimit);
+    switch (input.status) {
+    case platform::InputOpen::opened: break;
+    case platform::InputOpen::not_regular:
+        throw SetupError("The ROM image " + path + " is not a regular file; choose the ROM image file itself");
+    case platform::InputOpen::too_large:
+        throw SetupError("The ROM image " + path + " has " + std::to_string(input.size)
+            + " bytes, more than a cartridge image holds (" + std::to_string(kRomImageLimit) + ")");
+    case platform::InputOpen::missing:
+    case platform::InputOpen::unreadable: throw SetupError(extract_system_error("Cannot open", path, input.error));
+    }
+    return extract_read_and_close(input, path, kRomImageLimit);
+}
+
+} // namespace
+
+std::vector<uint8_t> read_whole_file(const std::string& path, uint64_t max_size)
+{
+    const platform::InputFile input = platform::open_input_file(path, max_size);
+    if (input.file == nullptr)
+        throw SetupError("Cannot open " + path + ": " + extract_open_reason(input, max_size));
+    return extract_read_and_close(input, path, max_size);
 }
 
 std::vector<uint8_t> extract(const std::string& rom_path, const WorkerData& data, const std::string& stage)
 {
-    std::vector<uint8_t> image = read_whole_file(rom_path);
+    std::vector<uint8_t> image = extract_read_rom(rom_path);
     const std::string digest = platform::sha1_hex(image.data(), image.size());
     if (digest.empty())
         throw SetupError("The system could not compute the ROM image's SHA-1");

@@ -35,6 +35,8 @@ constexpr uint32_t kUpdateLauncherWait = 30000;
 constexpr int kUpdateLockAttempts = 300;
 constexpr uint32_t kUpdateLockPause = 100;
 constexpr const char* kUpdateCaption = "KEST update";
+// The restart mark in the work folder: an install or a rollback ended, and the launcher has not been started since.
+constexpr const char* kUpdateRestartMark = "restart.mark";
 
 UpdateStepHook update_step_hook;
 std::optional<UpdateSurroundings> update_surroundings_set;
@@ -118,9 +120,14 @@ void update_no_link_below(const UpdatePaths& paths, const std::string& folder, c
     }
 }
 
+// A manifest or a journal, whose text is never longer than the release metadata may be: a file that is not a
+// regular file or is longer is refused before it is read.
 std::string update_read_small(const std::string& path)
 {
-    std::FILE* file = platform::open_file(path, "rb");
+    const platform::InputFile input = platform::open_input_file(path, kUpdateMetadataLimit);
+    if (input.status == platform::InputOpen::too_large)
+        throw UpdateError("File too large: " + path);
+    std::FILE* file = input.file;
     if (file == nullptr)
         throw UpdateError("Cannot read " + path);
     std::string text;
@@ -145,7 +152,7 @@ void update_write_atomic(const std::string& path, const std::string& temporary, 
 {
     update_no_link(path);
     update_no_link(temporary);
-    std::FILE* file = platform::open_file(temporary, "wb");
+    std::FILE* file = platform::create_fresh_file(temporary);
     if (file == nullptr)
         throw UpdateError("Cannot write " + temporary);
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -156,15 +163,16 @@ void update_write_atomic(const std::string& path, const std::string& temporary, 
     }
 }
 
-// Copies a file in blocks of 1 MiB and flushes the copy to disk.
+// Copies a file of a package's size at most in blocks of 1 MiB into a file made anew, and flushes the copy to disk.
 void update_copy(const std::string& from, const std::string& to)
 {
     update_no_link(from);
     update_no_link(to);
-    std::FILE* in = platform::open_file(from, "rb");
-    if (in == nullptr)
-        throw UpdateError("Cannot read " + from);
-    std::FILE* out = platform::open_file(to, "wb");
+    const platform::InputFile input = platform::open_input_file(from, kUpdateSizeLimit);
+    if (input.file == nullptr)
+        throw UpdateError("Cannot read " + from + ": " + platform::input_open_reason(input, kUpdateSizeLimit));
+    std::FILE* in = input.file;
+    std::FILE* out = platform::create_fresh_file(to);
     if (out == nullptr) {
         std::fclose(in);
         throw UpdateError("Cannot write " + to);
@@ -209,13 +217,33 @@ void update_replace(const UpdatePaths& paths, const std::string& from, const std
         throw UpdateError("Cannot replace " + target);
 }
 
+// Writes the restart mark (an empty file, flushed to disk); false when it cannot.
+bool update_mark_restart(const UpdatePaths& paths)
+{
+    const std::string mark = paths.join(paths.work, kUpdateRestartMark);
+    if (platform::path_is_link(mark))
+        return false;
+    std::FILE* file = platform::create_fresh_file(mark);
+    if (file == nullptr)
+        return false;
+    const bool flushed = platform::flush_file_to_disk(file);
+    return std::fclose(file) == 0 && flushed;
+}
+
 // Removes what an install leaves in the work folder, ignoring failures. The journal goes last: while it is there
 // without a manifest, the next apply knows that an install or a rollback ended and that its work files remain.
-void update_clear_work(const UpdatePaths& paths)
+// After an install or a rollback (`restart_owed`) the restart mark is written before the journal goes, and the journal
+// stays when the mark cannot be written: one of the two is always there until the launcher was started again.
+// Otherwise (a check, run by a launcher that is running) a restart mark is cleared too.
+void update_clear_work(const UpdatePaths& paths, bool restart_owed)
 {
-    for (const char* name : { "payload", "backup", "release.zip", "replacement.tmp", "journal.json" }) {
+    for (const char* name :
+        { "payload", "backup", "release.zip", "replacement.tmp", "journal.json", kUpdateRestartMark }) {
         const std::string path = paths.join(paths.work, name);
-        if (platform::path_is_link(path))
+        const bool journal = std::string(name) == "journal.json";
+        if (restart_owed && std::string(name) == kUpdateRestartMark)
+            break;
+        if (platform::path_is_link(path) || (restart_owed && journal && !update_mark_restart(paths)))
             continue;
         update_step("clear", name);
         if (platform::dir_exists(path))
@@ -279,7 +307,7 @@ void update_rollback(const UpdatePaths& paths, const UpdateJournal& previous)
         update_replace(paths, backup, target, "restore", path);
     }
     update_remove_manifest(paths);
-    update_clear_work(paths);
+    update_clear_work(paths, true);
 }
 
 bool update_host_valid(const std::string& host)
@@ -324,7 +352,7 @@ void update_download(const UpdateFeed& feed, const UpdateRelease& release, const
     update_no_link(zip);
     if (platform::path_exists(zip))
         throw UpdateError("Cannot create " + zip);
-    std::FILE* out = platform::open_file(zip, "wb");
+    std::FILE* out = platform::create_new_file(zip);
     if (out == nullptr)
         throw UpdateError("Cannot create " + zip);
     platform::Sha256Stream hash;
@@ -387,7 +415,7 @@ std::map<std::string, std::string> update_unpack(const UpdatePaths& paths, const
         update_make_parents(target);
         if (platform::path_exists(target))
             throw UpdateError("Cannot create " + target);
-        std::FILE* out = platform::open_file(target, "wb");
+        std::FILE* out = platform::create_new_file(target);
         if (out == nullptr)
             throw UpdateError("Cannot create " + target);
         bool write_failed = false;
@@ -441,6 +469,15 @@ std::optional<uint32_t> update_process_id(const std::string& text)
 
 using UpdateLog = std::function<void(const std::string& line)>;
 
+// True when an apply ended its install or rollback and was stopped before it started the launcher: the restart mark
+// is there without a manifest.
+bool update_restart_owed(const UpdatePaths& paths)
+{
+    const std::string mark = paths.join(paths.work, kUpdateRestartMark);
+    return !platform::path_exists(paths.join(paths.work, "pending.json")) && !platform::path_is_link(paths.work)
+        && !platform::path_is_link(mark) && platform::file_exists(mark);
+}
+
 // The apply mode: waits for the launcher, takes the lock, installs, and starts the launcher again after a change.
 int update_apply(const UpdatePaths& paths, uint32_t launcher, const UpdateLog& log)
 {
@@ -461,18 +498,33 @@ int update_apply(const UpdatePaths& paths, uint32_t launcher, const UpdateLog& l
     try {
         const bool ended = update_apply_ended(paths);
         changed = update_install(paths.root);
-        log(ended         ? "Work files of an interrupted update removed."
-                : changed ? "Update installed."
-                          : "No pending update.");
+        // Fixed: an apply stopped after its install had removed the journal, before it started the launcher, left
+        // nothing behind, and the next apply said "No pending update." and did not start it. The install leaves the
+        // restart mark for that window; it goes only once the launcher was started.
+        const bool restart_owed = !changed && update_restart_owed(paths);
+        log(ended              ? "Work files of an interrupted update removed."
+                : changed      ? "Update installed."
+                : restart_owed ? "Interrupted update already ended; starting the launcher again."
+                               : "No pending update.");
+        changed = changed || restart_owed;
     } catch (const UpdateRolledBack& error) {
         log(std::string("Update install failed: ") + error.what());
         update_around().message(kUpdateCaption, "Update failed; previous files restored. See kest-update.log.");
         changed = true;
     }
     lock.close();
+    if (!changed)
+        return 0;
     const std::string launcher_path = paths.join(paths.root, "kest_launcher.exe");
-    if (changed && !update_around().start(launcher_path, paths.root))
+    update_step("start", "kest_launcher.exe");
+    if (!update_around().start(launcher_path, paths.root)) {
         log("Could not start " + launcher_path);
+        return 0;
+    }
+    update_step("started", "kest_launcher.exe");
+    const std::string mark = paths.join(paths.work, kUpdateRestartMark);
+    if (!platform::path_is_link(mark))
+        platform::remove_file(mark);
     return 0;
 }
 
@@ -732,7 +784,7 @@ bool update_install(const std::string& root)
         // ended (the manifest goes only then), so what remains is removed and the launcher started.
         if (!update_apply_ended(paths))
             return false;
-        update_clear_work(paths);
+        update_clear_work(paths, true);
         return true;
     }
     const UpdateManifest manifest = update_manifest_parse(update_read_small(manifest_path));
@@ -788,7 +840,7 @@ bool update_install(const std::string& root)
         throw UpdateRolledBack(error.what());
     }
     update_remove_manifest(paths);
-    update_clear_work(paths);
+    update_clear_work(paths, true);
     return true;
 }
 
@@ -873,9 +925,10 @@ int update_check(const std::string& root, const std::string& repository, const s
     update_no_link(manifest_path);
     if (platform::file_exists(manifest_path))
         return 10;
-    for (const char* name : { "payload", "backup", "release.zip", "journal.json", "replacement.tmp" })
+    for (const char* name :
+        { "payload", "backup", "release.zip", "journal.json", "replacement.tmp", kUpdateRestartMark })
         update_no_link(paths.join(paths.work, name));
-    update_clear_work(paths);
+    update_clear_work(paths, false);
 
     std::string metadata;
     bool too_large = false;
@@ -917,9 +970,7 @@ int update_main(int argc, char** argv)
     const UpdatePaths paths = update_paths(root);
     const std::string log_path = paths.join(root, "kest-update.log");
     const UpdateLog log = [&](const std::string& line) {
-        if (platform::path_is_link(log_path))
-            return;
-        std::FILE* file = platform::open_file(log_path, "ab");
+        std::FILE* file = platform::open_output_file(log_path, true);
         if (file == nullptr)
             return;
         std::fputs((line + "\n").c_str(), file);
@@ -943,7 +994,7 @@ int update_main(int argc, char** argv)
         log(std::string("Update failed: ") + error.what());
         const std::string manifest = paths.join(paths.work, "pending.json");
         if (check_mode && !platform::path_exists(manifest) && !platform::path_is_link(paths.work))
-            update_clear_work(paths);
+            update_clear_work(paths, false);
         if (!check_mode)
             update_around().message(
                 kUpdateCaption, "Update could not finish. Reopen the launcher to retry; see kest-update.log.");

@@ -297,9 +297,12 @@ bool valid_pack(const std::string& path)
     const std::string sha256 = required_pin("kest.bin.sha256");
     if (!platform::file_exists(path))
         return false;
+    // A pack is read only up to the length it must have (a longer one fails anyway).
+    const bool decimal = !size.empty() && size.size() < 20 && size.find_first_not_of("0123456789") == std::string::npos;
+    const uint64_t bound = decimal ? std::stoull(size) : kSoundPackSize;
     std::vector<uint8_t> bytes;
     try {
-        bytes = read_whole_file(path);
+        bytes = read_whole_file(path, bound);
     } catch (const SetupError&) {
         return false;
     }

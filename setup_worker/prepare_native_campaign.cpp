@@ -50,7 +50,7 @@ void write_maps(const std::string& path, const native_rom::Overlay& overlay0, co
     campaign_append(file, native_rom::read_region(overlay, kCatalogHeaders, kCatalogHeadersSize));
     campaign_append(file, native_rom::read_region(overlay, kCatalogHeaders - kCatalogPrefixSize, kCatalogPrefixSize));
     campaign_append(file, native_rom::read_region(arm9, kCatalogCoPicks, kCatalogCoPicksSize));
-    const std::vector<uint8_t> packed = read_whole_file(files + "/bmap/003");
+    const std::vector<uint8_t> packed = read_whole_file(files + "/bmap/003", kRomImageLimit);
     const std::vector<uint8_t> attributes = native_lz77::unpack(packed.data(), packed.size());
     if (attributes.size() != kCatalogAttributesSize)
         throw SetupError("bmap/003 decodes to " + std::to_string(attributes.size()) + " bytes, expected "

@@ -85,7 +85,7 @@ void remove_stale_staging(const std::string& install)
 }
 
 // The staging folder of one run: created with a fresh random name in the install folder, removed with everything
-// in it when the run ends. Its lock is held from before the folder is made until after it is removed.
+// in it by remove() or when the run ends. Its lock is held from before the folder is made until after it is removed.
 class StagingFolder {
 public:
     explicit StagingFolder(const std::string& install)
@@ -106,8 +106,12 @@ public:
         if (path_.empty())
             throw SetupError(prepare_system_error("Cannot create a staging folder in", install));
     }
-    ~StagingFolder()
+    ~StagingFolder() { remove(); }
+    // Removes the folder with everything in it, then its lock.
+    void remove()
     {
+        if (!lock_.is_open())
+            return;
         platform::remove_tree(path_);
         lock_.close();
         platform::remove_file(path_ + kStagingLockSuffix);
@@ -121,6 +125,82 @@ private:
     platform::ExclusiveFile lock_;
     std::string path_;
 };
+
+// The lock of the install folder (kRunLockName), held from before the log is opened until the run ends, so that a
+// second worker in the same folder neither writes into the first one's log nor prepares beside it. The system's own
+// file lock holds it, so a killed run's lock is free again at once; the file is removed when the run ends.
+class RunLock {
+public:
+    RunLock() = default;
+    ~RunLock() { release(); }
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+    // Takes the lock of `install`: "" when taken, else why not.
+    std::string take(const std::string& install)
+    {
+        const std::string path = install + "/" + kRunLockName;
+        if (platform::path_is_link(path))
+            return "Refusing symbolic link or reparse point: " + path;
+        errno = 0;
+        if (lock_.open(path)) {
+            path_ = path;
+            return "";
+        }
+        // A lock held elsewhere fails with EWOULDBLOCK (Windows: a sharing violation, errno untouched).
+        const int error = errno;
+        if (platform::file_exists(path) && (error == 0 || error == EWOULDBLOCK || error == EAGAIN))
+            return "Another setup is running in " + install + "; wait until it ends, then retry.";
+        return "Cannot create the lock " + path + ": " + std::strerror(error);
+    }
+    // Removes the lock's file and lets the lock go. Where a held file cannot be removed (Windows), it is removed after
+    // it is let go, unless another run took it meanwhile.
+    void release()
+    {
+        if (!lock_.is_open())
+            return;
+        const bool removed = platform::remove_file(path_);
+        lock_.close();
+        if (!removed)
+            platform::remove_file(path_);
+    }
+
+private:
+    platform::ExclusiveFile lock_;
+    std::string path_;
+};
+
+// Opens kest-setup.log in place (created or emptied); nullptr with the reason in `problem` when it cannot. A link
+// there is refused and never written through; a folder, a FIFO or a device is refused without waiting on it.
+std::FILE* open_log(const std::string& path, std::string* problem)
+{
+    if (platform::path_is_link(path)) {
+        *problem = "Refusing symbolic link or reparse point: " + path;
+        return nullptr;
+    }
+    if (platform::other_than_file_exists(path)) {
+        *problem = "Cannot open the log " + path + ": not a regular file";
+        return nullptr;
+    }
+    std::FILE* log = platform::open_output_file(path, false);
+    if (log == nullptr) {
+        const int error = errno;
+        *problem = error == ELOOP ? "Refusing symbolic link or reparse point: " + path
+                                  : "Cannot open the log " + path + ": "
+                + (error == EINVAL ? std::string("not a regular file") : std::string(std::strerror(error)));
+    }
+    return log;
+}
+
+// Why the install folder cannot take a run, "" when it can.
+std::string install_problem(const std::string& install)
+{
+    if (platform::dir_exists(install))
+        return "";
+    if (platform::path_exists(install))
+        return "The install folder " + install + " is not a folder";
+    return "The install folder " + install + " does not exist";
+}
 
 bool updater_argument(const char* argument)
 {
@@ -165,6 +245,9 @@ std::string data_folder_problem(const std::string& folder)
 void prepare(const std::string& rom, const std::string& install, const WorkerData& data, const PrepareWriters& writers)
 {
     const std::string destination = install + "/" + kDataFolderName;
+    // Fixed: a run that found the data folder complete returned before this cleaning, so a run killed between its
+    // final rename and the removal of its staging folder left that folder and its lock for good.
+    remove_stale_staging(install);
     if (platform::path_exists(destination)) {
         if (!data_folder_problem(destination).empty())
             throw SetupError("Rename the incomplete kest-data-v15 folder and retry setup.");
@@ -174,8 +257,7 @@ void prepare(const std::string& rom, const std::string& install, const WorkerDat
     }
     data.require_all();
 
-    remove_stale_staging(install);
-    const StagingFolder staging(install);
+    StagingFolder staging(install);
     const std::string stage = staging.path() + "/data";
     if (!platform::make_dir(stage))
         throw SetupError(prepare_system_error("Cannot create", stage));
@@ -209,11 +291,12 @@ void prepare(const std::string& rom, const std::string& install, const WorkerDat
     writers.sound_pack(context, sound);
 
     emit_progress(92, "Finalising installation");
-    std::FILE* ready = platform::open_file(stage + "/ready", "wb");
+    std::FILE* ready = platform::create_new_file(stage + "/ready");
     if (ready == nullptr || std::fclose(ready) != 0)
         throw SetupError(prepare_system_error("Cannot create", stage + "/ready"));
     if (!platform::rename_new(stage, destination))
         throw SetupError(prepare_system_error("Cannot move the prepared data folder to", destination));
+    staging.remove();
 
     emit_progress(100, "Setup completed");
     say("Setup completed.");
@@ -234,21 +317,26 @@ int worker_main(int argc, char** argv, const WorkerData& data, const PrepareWrit
     }
     const std::string rom = argv[1];
     const std::string install = argv[2];
-    // Fixed: a link at kest-setup.log was followed and the file it points to overwritten; refused as the updater
-    // refuses one at its log.
-    if (platform::path_is_link(install + "/" + kLogName)) {
-        std::fprintf(stderr, "Refusing symbolic link or reparse point: %s\n", (install + "/" + kLogName).c_str());
+    // Fixed: a run whose log could not be opened (a missing install folder, a folder at the log's name) ended with
+    // status 1 and no word anywhere, and a FIFO there held it for good; every failure before the log says why on
+    // standard error. A link at the log is refused as the updater refuses one at its log.
+    std::string problem = install_problem(install);
+    RunLock lock;
+    if (problem.empty())
+        problem = lock.take(install);
+    const std::string log_path = install + "/" + kLogName;
+    std::FILE* log = problem.empty() ? open_log(log_path, &problem) : nullptr;
+    if (log == nullptr) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
-    std::FILE* log = platform::open_file(install + "/" + kLogName, "wb");
-    if (log == nullptr)
-        return 1;
     int status = 0;
     std::string failure;
     {
         const platform::StdStreamsRedirect redirect(log);
         if (!redirect.active()) {
             status = 1;
+            failure = "Cannot send the output into the log " + log_path;
         } else {
             try {
                 prepare(rom, install, data, writers);
@@ -260,6 +348,7 @@ int worker_main(int argc, char** argv, const WorkerData& data, const PrepareWrit
         }
     }
     std::fclose(log);
+    lock.release();
     // Fixed: a run from a terminal said nothing there when it failed (the reason went only into the log); the
     // failure line goes to the caller's standard error too, once the streams are back.
     if (!failure.empty())

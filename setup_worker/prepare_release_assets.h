@@ -2,8 +2,9 @@
 // reads. The run verifies and extracts the image, has the writers of the prepared files fill a staging folder
 // (".kest-setup-" and a random suffix, in the install folder), writes the `ready` marker and moves the folder into
 // place in one rename. Progress lines go into kest-setup.log, which the launcher reads while the worker writes it.
-// A run holds a lock beside its staging folder, and removes at its start the staging folders of earlier runs whose
-// lock nobody holds (runs that were killed).
+// A run holds the install folder's lock (.kest-setup.lock) from before its log is opened, so that a second run in
+// the same folder refuses at once; it holds a lock beside its staging folder too, and removes at its start the
+// staging folders of earlier runs whose lock nobody holds (runs that were killed).
 #pragma once
 
 #include "game/shell/runtime/rom_image.h"
@@ -22,6 +23,8 @@ inline constexpr const char* kStagingPrefix = ".kest-setup-";
 // The staging folder's suffix (hexadecimal digits), and what its lock's name adds to the folder's.
 inline constexpr size_t kStagingSuffixDigits = 8;
 inline constexpr const char* kStagingLockSuffix = ".lock";
+// The lock a run holds on the install folder from before its log is opened until it ends.
+inline constexpr const char* kRunLockName = ".kest-setup.lock";
 
 // What a writer of prepared files works from: the verified image, the worker's data files and the staged data
 // folder (its files go below stage/build/native).
@@ -58,16 +61,19 @@ struct PrepareWriters {
 std::string data_folder_problem(const std::string& folder);
 
 // The run steps: returns after a completed preparation or when the data folder is already complete; throws an
-// error whose text is the message to report otherwise. The staging folder is removed in every case; an existing
-// kest-data-v15 is never changed.
+// error whose text is the message to report otherwise. Earlier runs' staging folders whose lock nobody holds are
+// removed first, whatever the data folder's state; the run's own staging folder is removed in every case (after a
+// completed preparation right after the final rename, before progress 100); an existing kest-data-v15 is never
+// changed.
 void prepare(const std::string& rom, const std::string& install, const WorkerData& data, const PrepareWriters& writers);
 
 // The entry: "--update-check" and "--update-apply" go to the updater; "-h" or "--help" prints the usage (status
-// 0); otherwise exactly the ROM path and the install folder (else the usage on standard error, status 2). Opens
-// kest-setup.log in the install folder (status 1 without any message when it cannot; a link there is refused on
-// standard error, status 1), sends standard output and standard error into it, runs `prepare` and ends with status
-// 0, or prints "Setup failed: " and the message into the log and, once the streams are back, on standard error, and
-// ends with status 1.
+// 0); otherwise exactly the ROM path and the install folder (else the usage on standard error, status 2). Takes the
+// install folder's lock and opens kest-setup.log in it; when it cannot (no such folder, another run holding the lock,
+// a link, a folder or a FIFO at the log's name) it says why on standard error, changes nothing and ends with status
+// 1. Then sends standard output and standard error into the log, runs `prepare` and ends with status 0, or prints
+// "Setup failed: " and the message into the log and, once the streams are back, on standard error, and ends with
+// status 1.
 int worker_main(int argc, char** argv, const WorkerData& data, const PrepareWriters& writers);
 
 } // namespace setup

@@ -77,7 +77,8 @@ void write_campaign_credits(const PrepareContext& context)
 
 void write_sound_pack(const PrepareContext& context, const SoundInputs& inputs)
 {
-    const std::vector<uint8_t> archive = read_whole_file(context.stage + "/extract/files/data/sound_data.sdat");
+    const std::vector<uint8_t> archive
+        = read_whole_file(context.stage + "/extract/files/data/sound_data.sdat", kRomImageLimit);
     prepare_bytes(archive, inputs.arm7, inputs.volume_table, context.stage + "/build/native-audio-driver/kest.bin");
 }
 

@@ -35,7 +35,8 @@ void write_whole_file(const std::string& path, const uint8_t* bytes, size_t size
     const std::string folder = platform::parent_dir(path);
     if (!folder.empty() && !platform::make_dirs(folder))
         throw SetupError("Cannot create folder " + folder + ": " + std::strerror(errno));
-    std::FILE* out = platform::open_file(path, "wb");
+    // Made anew, never written through a link (a link of the ROM's names, or one planted in the staging folder).
+    std::FILE* out = platform::create_fresh_file(path);
     if (out == nullptr)
         throw SetupError("Cannot create " + path + ": " + std::strerror(errno));
     const bool written = size == 0 || std::fwrite(bytes, 1, size, out) == size;
@@ -63,7 +64,8 @@ bool valid_fixed_payload(const std::string& path, const char* magic, uint64_t pa
     if (!platform::file_exists(path))
         return false;
     try {
-        return fixed_payload_matches(read_whole_file(path), magic, payload_size, key);
+        return fixed_payload_matches(
+            read_whole_file(path, kPreparedDataMagicSize + payload_size), magic, payload_size, key);
     } catch (const SetupError&) {
         return false;
     }

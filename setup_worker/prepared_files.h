@@ -18,8 +18,9 @@ void write_blob(const std::string& path, const char* magic, const std::vector<ui
 // Appends `value` as 4 little-endian bytes.
 void append_u32(std::vector<uint8_t>& out, uint32_t value);
 
-// Writes `bytes` as the whole file at `path`, creating its folder when needed; SetupError with the system's error
-// text when it cannot.
+// Writes `bytes` as the whole file at `path`, creating its folder when needed; a file or link already at the name is
+// replaced (a link itself, never what it points to; a folder there fails). SetupError with the system's error text
+// when it cannot.
 void write_whole_file(const std::string& path, const uint8_t* bytes, size_t size);
 
 // The test of a fixed-payload file: true when the file at `path` reads, holds exactly the 4-byte magic and

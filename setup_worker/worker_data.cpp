@@ -7,6 +7,13 @@
 
 namespace setup {
 
+namespace {
+
+// The longest data file read from a folder, far above the length of any of the lists.
+constexpr uint64_t kWorkerDataFileLimit = uint64_t { 16 } << 20;
+
+} // namespace
+
 const std::vector<WorkerDataFile>& worker_data_files()
 {
     static const std::vector<WorkerDataFile> kFiles = {
@@ -46,15 +53,20 @@ WorkerData WorkerData::from_folder(const std::string& root)
 void WorkerData::add_folder(const std::string& root)
 {
     for (const WorkerDataFile& file : worker_data_files()) {
-        std::FILE* in = platform::open_file(root + "/" + file.path, "rb");
-        if (in == nullptr)
+        const std::string path = root + "/" + file.path;
+        const platform::InputFile input = platform::open_input_file(path, kWorkerDataFileLimit);
+        if (input.status == platform::InputOpen::missing)
             continue;
-        std::string content;
-        char chunk[65536];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-            content.append(chunk, got);
-        std::fclose(in);
+        if (input.file == nullptr)
+            throw SetupError("The worker's data file " + path
+                + " cannot be read: " + platform::input_open_reason(input, kWorkerDataFileLimit));
+        std::string content(static_cast<size_t>(input.size), '\0');
+        content.resize(std::fread(content.data(), 1, content.size(), input.file));
+        const bool whole
+            = std::ferror(input.file) == 0 && content.size() == input.size && std::fgetc(input.file) == EOF;
+        std::fclose(input.file);
+        if (!whole)
+            throw SetupError("The worker's data file " + path + " changed or failed while it was read");
         add(file.path, std::move(content));
     }
 }

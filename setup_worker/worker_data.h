@@ -34,7 +34,8 @@ public:
     static WorkerData from_embedded(const EmbeddedDataFile* files, size_t count);
     // The known data files that exist below `root` (a folder laid out like the data root).
     static WorkerData from_folder(const std::string& root);
-    // Adds the known data files that exist below `root`, each in place of one of the same path.
+    // Adds the known data files that exist below `root`, each in place of one of the same path. Throws SetupError
+    // naming a file that is there but not a regular file, longer than 16 MiB or unreadable.
     void add_folder(const std::string& root);
 
     void add(const std::string& path, std::string content) { files_[path] = std::move(content); }

@@ -8,6 +8,7 @@
 #include "tools/fixture_kit/temp_dir.h"
 #include "tools/fixture_kit/zip_writer.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -442,6 +443,90 @@ TEST_F(UpdateInstall, AnInterruptedRollbackIsFinishedNextTime)
         EXPECT_TRUE(setup::update_install(dir_.path())) << "cut " << cut;
         expect_installation(manifest ? new_ : old_, "rollback cut at step " + std::to_string(cut));
     }
+}
+
+// An apply stopped at any step (the process ends there), the launcher's start included, is finished by the next
+// apply: the update is installed, the next apply starts the launcher in every case (also when the stop came after
+// the journal was gone), and the work folder is left empty; a third apply has nothing to do.
+TEST_F(UpdateInstall, AnApplyStoppedAtAnyStepHasTheNextStartTheLauncher)
+{
+    struct Killed { };
+    std::vector<std::string> started;
+    setup::UpdateSurroundings around = setup::update_system_surroundings();
+    around.sleep = [](uint32_t) {};
+    around.message = [](const std::string&, const std::string&) {};
+    around.start = [&](const std::string& program, const std::string&) {
+        started.push_back(program);
+        return true;
+    };
+    around.wait = [](uint32_t, uint32_t) { return platform::ProcessWait::NotFound; };
+    setup::update_set_surroundings(around);
+    struct Restore {
+        ~Restore() { setup::update_set_surroundings(setup::update_system_surroundings()); }
+    } restore;
+    const auto apply = [&] {
+        std::vector<std::string> arguments = { "worker", "--update-apply", dir_.path(), "4242" };
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        return setup::update_main(static_cast<int>(argv.size()), argv.data());
+    };
+    const auto last_line = [&] {
+        const kit::Bytes bytes = kit::read_file(dir_.path() + "/kest-update.log");
+        const std::string text(bytes.begin(), bytes.end());
+        return text.empty() ? text : text.substr(text.rfind('\n', text.size() - 2) + 1);
+    };
+    const std::string launcher = dir_.path() + "/kest_launcher.exe";
+    const std::string work = dir_.path() + "/.kest-update";
+    std::vector<std::string> stops;
+    for (int stop = 1;; ++stop) {
+        SetUp();
+        started.clear();
+        int steps = 0;
+        std::string where;
+        setup::update_set_step_hook([&](const char* step, const std::string& path) {
+            if (++steps == stop) {
+                where = std::string(step) + " " + path;
+                throw Killed {};
+            }
+        });
+        bool killed = false;
+        try {
+            apply();
+        } catch (const Killed&) {
+            killed = true;
+        }
+        setup::update_set_step_hook(nullptr);
+        if (!killed) {
+            expect_installation(new_, "whole apply");
+            EXPECT_EQ(started, std::vector<std::string> { launcher });
+            EXPECT_EQ(last_line(), "Update installed.\n");
+            EXPECT_TRUE(platform::list_dir(work).empty());
+            break;
+        }
+        stops.push_back(where);
+        // Started once already when stopped right after the start.
+        const size_t before = where == "started kest_launcher.exe" ? 1 : 0;
+        EXPECT_EQ(started.size(), before) << where;
+        const bool manifest = platform::file_exists(work + "/pending.json");
+        const bool journal = platform::file_exists(work + "/journal.json");
+        EXPECT_EQ(apply(), 0) << where;
+        EXPECT_EQ(started.size(), before + 1) << where;
+        EXPECT_EQ(started.back(), launcher) << where;
+        EXPECT_EQ(last_line(),
+            manifest      ? "Update installed.\n"
+                : journal ? "Work files of an interrupted update removed.\n"
+                          : "Interrupted update already ended; starting the launcher again.\n")
+            << where;
+        expect_installation(new_, "stopped at " + where);
+        EXPECT_TRUE(platform::list_dir(work).empty()) << where;
+        EXPECT_EQ(apply(), 0) << where;
+        EXPECT_EQ(started.size(), before + 1) << where;
+        EXPECT_EQ(last_line(), "No pending update.\n") << where;
+    }
+    // The stops include the window between the journal's removal and the launcher's start.
+    for (const char* window : { "clear journal.json", "start kest_launcher.exe", "started kest_launcher.exe" })
+        EXPECT_NE(std::find(stops.begin(), stops.end(), window), stops.end()) << window;
 }
 
 TEST_F(UpdateInstall, ADamagedStagedFileOrJournalIsRefused)

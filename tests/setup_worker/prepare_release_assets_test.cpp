@@ -29,8 +29,10 @@
 #include "tools/fixture_kit/worker_kit_folder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #include <string>
@@ -138,6 +140,46 @@ const setup::PrepareWriters kKilling {
         kill_here(context, 6);
     },
 };
+
+// A second worker started on the same install folder while the first prepares (its arguments set by the test), and
+// what it answered and printed.
+struct SecondRun {
+    std::vector<std::string> args;
+    const setup::WorkerData* data = nullptr;
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+SecondRun second_run;
+
+// The first run's writers, which start the second run in the middle of the first.
+const setup::PrepareWriters kWithSecondRun { [](const setup::PrepareContext& context) {
+                                                std::vector<char*> argv;
+                                                for (std::string& arg : second_run.args)
+                                                    argv.push_back(arg.data());
+                                                testing::internal::CaptureStdout();
+                                                testing::internal::CaptureStderr();
+                                                second_run.status = setup::worker_main(static_cast<int>(argv.size()),
+                                                    argv.data(), *second_run.data, kDoubles);
+                                                second_run.err = testing::internal::GetCapturedStderr();
+                                                second_run.out = testing::internal::GetCapturedStdout();
+                                                double_text_and_maps(context);
+                                            },
+    double_graphics, double_battle_graphics, double_credits, double_sound };
+
+// The log of a whole run on the kit's image with the doubles.
+constexpr const char* kWholeRunLog = "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
+                                     "Verifying the ROM and extracting game files.\n"
+                                     "KEVO verified: 1270 game files extracted\n"
+                                     "@@KEST_PROGRESS@@ 25 Preparing original text and maps\r\n"
+                                     "Preparing original font, text, and campaign events.\n"
+                                     "@@KEST_PROGRESS@@ 32 Preparing graphics and presentation\r\n"
+                                     "@@KEST_PROGRESS@@ 45 Preparing battle graphics\r\n"
+                                     "@@KEST_PROGRESS@@ 60 Preparing campaign credits\r\n"
+                                     "@@KEST_PROGRESS@@ 70 Preparing real-time sound data\r\n"
+                                     "@@KEST_PROGRESS@@ 92 Finalising installation\r\n"
+                                     "@@KEST_PROGRESS@@ 100 Setup completed\r\n"
+                                     "Setup completed.\n";
 
 class WorkerTest : public ::testing::Test {
 protected:
@@ -310,29 +352,222 @@ TEST_F(WorkerTest, OnlyStaleStagingFoldersOfTheRunsOwnNamesAreRemoved)
 #endif
 }
 
-// A link at kest-setup.log is refused: the file it points to is never written.
-TEST_F(WorkerTest, ALinkAtTheLogIsRefused)
-{
-#ifdef _WIN32
-    GTEST_SKIP() << "making links needs a privilege on Windows";
-#else
-    kit::TempDir outside("worker-outside");
-    ASSERT_TRUE(kit::write_file(outside / "victim.txt", Bytes { 'v' }));
-    ASSERT_EQ(::symlink((outside / "victim.txt").c_str(), (install_ + "/kest-setup.log").c_str()), 0);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(run(), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "Refusing symbolic link or reparse point: " + install_ + "/kest-setup.log\n");
-    EXPECT_EQ(kit::read_file(outside / "victim.txt"), Bytes { 'v' });
-    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log" }));
-#endif
-}
-
 TEST_F(WorkerTest, ASecondRunReportsTheFolderAndChangesNothing)
 {
     ASSERT_EQ(run(), 0) << log();
     ASSERT_EQ(run(), 0) << log();
     EXPECT_EQ(log(), "@@KEST_PROGRESS@@ 100 Game data is already prepared\r\nGame data is already prepared.\n");
+}
+
+// A run that finds the data folder complete still removes what an earlier run killed between its final rename and
+// the removal of its staging folder left: that empty staging folder and its lock, held by no one.
+TEST_F(WorkerTest, AnAlreadyPreparedRunRemovesAKilledRunsStagingFolder)
+{
+    ASSERT_EQ(run(), 0) << log();
+    ASSERT_TRUE(platform::make_dir(install_ + "/" + kKilledStaging));
+    ASSERT_TRUE(kit::write_file(install_ + "/" + kKilledStaging + ".lock", Bytes {}));
+    ASSERT_EQ(run(), 0) << log();
+    EXPECT_EQ(log(), "@@KEST_PROGRESS@@ 100 Game data is already prepared\r\nGame data is already prepared.\n");
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log" }));
+    EXPECT_EQ(setup::data_folder_problem(data_folder_), "");
+}
+
+// A second worker on the same install folder while the first prepares it refuses at once and says why; it writes
+// nothing, so the first run's log stays whole. The lock file a killed run left behind (held by no one) blocks no
+// run, and no lock stays behind a run.
+TEST_F(WorkerTest, ASecondWorkerInTheSameFolderIsRefused)
+{
+    ASSERT_TRUE(kit::write_file(install_ + "/.kest-setup.lock", Bytes {}));
+    second_run = SecondRun {};
+    second_run.args = { "prepare_release_assets", rom_, install_ };
+    second_run.data = &data_;
+    ASSERT_EQ(run(kWithSecondRun), 0) << log();
+    EXPECT_EQ(second_run.status, 1);
+    EXPECT_EQ(second_run.err, "Another setup is running in " + install_ + "; wait until it ends, then retry.\n");
+    EXPECT_EQ(second_run.out, "");
+    EXPECT_EQ(log(), kWholeRunLog);
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log" }));
+    EXPECT_EQ(setup::data_folder_problem(data_folder_), "");
+    // Once the first has ended, the next run has the folder.
+    ASSERT_EQ(run(), 0) << log();
+    EXPECT_EQ(log(), "@@KEST_PROGRESS@@ 100 Game data is already prepared\r\nGame data is already prepared.\n");
+}
+
+// A ROM argument that is not a regular file of a cartridge image's size at most is refused before anything of it is
+// read: a FIFO with no writer is not waited on, a device is not read without end, a folder or an oversized file is
+// not taken into memory. The run fails at progress 5 with its message, and the input is left as it was.
+struct RomInputCase {
+    const char* name;
+    std::string (*make)(const std::string& dir); // makes the input below dir, answers its path
+    const char* why; // the message's text after "The ROM image <path>"
+    void (*unchanged)(const std::string& path);
+};
+
+constexpr uint64_t kOneBytePastACartridge = 536870913;
+constexpr const char* kNotARegularFile = " is not a regular file; choose the ROM image file itself";
+
+const RomInputCase kRomInputCases[] = {
+    { "Folder",
+        [](const std::string& dir) {
+            EXPECT_TRUE(kit::write_file(dir + "/rom-folder/inside.bin", Bytes { 1 }));
+            return dir + "/rom-folder";
+        },
+        kNotARegularFile,
+        [](const std::string& path) {
+            EXPECT_EQ(platform::list_dir(path), std::vector<std::string> { "inside.bin" });
+            EXPECT_EQ(kit::read_file(path + "/inside.bin"), Bytes { 1 });
+        } },
+    // One byte past the largest cartridge image (128 KiB << 12 = 536870912 bytes), written sparse: no data is on the
+    // disk.
+    { "OversizedSparseFile",
+        [](const std::string& dir) {
+            const std::string path = dir + "/huge.nds";
+            EXPECT_TRUE(kit::write_file(path, Bytes {}));
+            std::filesystem::resize_file(std::filesystem::path(path), kOneBytePastACartridge);
+            return path;
+        },
+        " has 536870913 bytes, more than a cartridge image holds (536870912)",
+        [](const std::string& path) {
+            platform::FileStamp stamp;
+            ASSERT_TRUE(platform::file_stamp(path, &stamp));
+            EXPECT_EQ(stamp.size, kOneBytePastACartridge);
+        } },
+#ifndef _WIN32
+    { "Fifo",
+        [](const std::string& dir) {
+            const std::string path = dir + "/rom.fifo";
+            EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            return path;
+        },
+        kNotARegularFile,
+        [](const std::string& path) {
+            EXPECT_TRUE(platform::other_than_file_exists(path));
+            EXPECT_FALSE(platform::dir_exists(path));
+        } },
+    { "EndlessDevice", [](const std::string&) { return std::string("/dev/zero"); }, kNotARegularFile,
+        [](const std::string& path) { EXPECT_TRUE(platform::other_than_file_exists(path)); } },
+#endif
+};
+
+class RomInputTest : public WorkerTest, public ::testing::WithParamInterface<RomInputCase> { };
+
+TEST_P(RomInputTest, IsRefusedBeforeItIsRead)
+{
+    kit::TempDir inputs("worker-inputs");
+    rom_ = GetParam().make(inputs.path());
+    const std::string failure = "Setup failed: The ROM image " + rom_ + GetParam().why + "\n";
+    EXPECT_EQ(run_captured(), 1);
+    EXPECT_EQ(log(),
+        "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
+        "Verifying the ROM and extracting game files.\n"
+            + failure);
+    EXPECT_EQ(err_, failure);
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log" }));
+    GetParam().unchanged(rom_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worker, RomInputTest, ::testing::ValuesIn(kRomInputCases), kest_test::CaseName());
+
+// A run that cannot open its log (no install folder, a link, a folder or a FIFO at the log's name) says why on
+// standard error, never waits, writes nothing and changes nothing: a link's target keeps its bytes, a folder its
+// files, a FIFO stays a FIFO.
+struct LogCase {
+    const char* name;
+    // Prepares the install folder `dir` (or a path below it) and answers the install folder of the run.
+    std::string (*make)(const std::string& dir, const std::string& outside);
+    // The line on standard error.
+    std::string (*said)(const std::string& install);
+    void (*unchanged)(const std::string& install, const std::string& outside);
+};
+
+std::string log_path_of(const std::string& install)
+{
+    return install + "/kest-setup.log";
+}
+
+const LogCase kLogCases[] = {
+    { "InstallFolderMissing", [](const std::string& dir, const std::string&) { return dir + "/missing"; },
+        [](const std::string& install) { return "The install folder " + install + " does not exist"; },
+        [](const std::string& install, const std::string&) { EXPECT_FALSE(platform::path_exists(install)); } },
+    { "InstallFolderIsAFile",
+        [](const std::string& dir, const std::string&) {
+            EXPECT_TRUE(kit::write_file(dir + "/file", Bytes { 'f' }));
+            return dir + "/file";
+        },
+        [](const std::string& install) { return "The install folder " + install + " is not a folder"; },
+        [](const std::string& install, const std::string&) { EXPECT_EQ(kit::read_file(install), Bytes { 'f' }); } },
+    { "LogIsAFolder",
+        [](const std::string& dir, const std::string&) {
+            EXPECT_TRUE(kit::write_file(log_path_of(dir) + "/kept.txt", Bytes { 'k' }));
+            return dir;
+        },
+        [](const std::string& install) {
+            return "Cannot open the log " + log_path_of(install) + ": not a regular file";
+        },
+        [](const std::string& install, const std::string&) {
+            EXPECT_EQ(kit::read_file(log_path_of(install) + "/kept.txt"), Bytes { 'k' });
+        } },
+#ifndef _WIN32
+    { "LogIsAFifo",
+        [](const std::string& dir, const std::string&) {
+            EXPECT_EQ(::mkfifo(log_path_of(dir).c_str(), 0600), 0);
+            return dir;
+        },
+        [](const std::string& install) {
+            return "Cannot open the log " + log_path_of(install) + ": not a regular file";
+        },
+        [](const std::string& install, const std::string&) {
+            EXPECT_TRUE(platform::other_than_file_exists(log_path_of(install)));
+        } },
+    { "LogIsALink",
+        [](const std::string& dir, const std::string& outside) {
+            EXPECT_TRUE(kit::write_file(outside + "/victim.txt", Bytes { 'v' }));
+            EXPECT_EQ(::symlink((outside + "/victim.txt").c_str(), log_path_of(dir).c_str()), 0);
+            return dir;
+        },
+        [](const std::string& install) { return "Refusing symbolic link or reparse point: " + log_path_of(install); },
+        [](const std::string& install, const std::string& outside) {
+            EXPECT_TRUE(platform::path_is_link(log_path_of(install)));
+            EXPECT_EQ(kit::read_file(outside + "/victim.txt"), Bytes { 'v' });
+        } },
+#endif
+};
+
+class LogTest : public WorkerTest, public ::testing::WithParamInterface<LogCase> { };
+
+TEST_P(LogTest, ARunThatCannotOpenItsLogSaysWhyAndChangesNothing)
+{
+    kit::TempDir outside("worker-outside");
+    install_ = GetParam().make(dir_.path(), outside.path());
+    const std::vector<std::string> before = platform::list_dir(dir_.path());
+    EXPECT_EQ(run_captured(), 1);
+    EXPECT_EQ(err_, GetParam().said(install_) + "\n");
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(platform::list_dir(dir_.path()), before);
+    GetParam().unchanged(install_, outside.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Worker, LogTest, ::testing::ValuesIn(kLogCases), kest_test::CaseName());
+
+// The worker's data files read from a folder are regular files: anything else there is refused, naming it.
+TEST(WorkerData, AFolderAtADataFileIsRefused)
+{
+    kit::TempDir root("worker-data");
+    ASSERT_TRUE(kit::write_file(root / "ports/runtime/startup_layout.inc", Bytes { 'x' }));
+    ASSERT_TRUE(platform::make_dirs(root / "config/KEVO/rom.sha1"));
+    try {
+        setup::WorkerData::from_folder(root.path());
+        ADD_FAILURE() << "a folder was taken for a data file";
+    } catch (const setup::SetupError& error) {
+        EXPECT_EQ(std::string(error.what()),
+            "The worker's data file " + (root / "config/KEVO/rom.sha1") + " cannot be read: not a regular file");
+    }
+    ASSERT_TRUE(platform::remove_tree(root / "config"));
+    const setup::WorkerData data = setup::WorkerData::from_folder(root.path());
+    ASSERT_NE(data.find("ports/runtime/startup_layout.inc"), nullptr);
+    EXPECT_EQ(*data.find("ports/runtime/startup_layout.inc"), "x");
+    EXPECT_EQ(data.find("config/KEVO/rom.sha1"), nullptr);
 }
 
 TEST_F(WorkerTest, AnotherRomImageFailsAtVerifyingAndLeavesNoFolder)
@@ -439,6 +674,12 @@ const IncompleteCase kIncompleteCases[] = {
             pack.pop_back();
             ASSERT_TRUE(kit::write_file(folder + "/build/native-audio-driver/kest.bin", pack));
         } },
+    { "PackOneByteLonger",
+        [](const std::string& folder) {
+            Bytes pack = kit::read_file(folder + "/build/native-audio-driver/kest.bin");
+            pack.push_back(0);
+            ASSERT_TRUE(kit::write_file(folder + "/build/native-audio-driver/kest.bin", pack));
+        } },
     { "LastBattleArtFileMissing",
         [](const std::string& folder) { ASSERT_TRUE(platform::remove_file(folder + "/build/native/cargo.bin")); } },
 };
@@ -494,17 +735,6 @@ TEST_F(WorkerTest, MissingDataFilesAreEachNamed)
         << text;
     EXPECT_EQ(text.find("data_inc.txt"), std::string::npos) << text;
     EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log" }));
-}
-
-TEST_F(WorkerTest, ALogThatCannotBeCreatedEndsWithStatusOneAndNoOutput)
-{
-    install_ = dir_ / "missing-folder";
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(run(), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_FALSE(platform::path_exists(install_));
 }
 
 struct CommandLineCase {
