@@ -38,7 +38,7 @@ std::string extract_system_error(const std::string& what, const std::string& pat
 // Why open_input_file did not open a file: the system's own text when it could not, else the kind or the bound.
 std::string extract_open_reason(const platform::InputFile& input, uint64_t max_size)
 {
-    if (input.status == platform::InputOpen::missing || input.status == platform::InputOpen::unreadable)
+    if (input.status == platform::InputOpen::Missing || input.status == platform::InputOpen::Unreadable)
         return std::strerror(input.error);
     return platform::input_open_reason(input, max_size);
 }
@@ -80,14 +80,14 @@ std::vector<uint8_t> extract_read_rom(const std::string& path)
 {
     const platform::InputFile input = platform::open_input_file(path, kRomImageLimit);
     switch (input.status) {
-    case platform::InputOpen::opened: break;
-    case platform::InputOpen::not_regular:
+    case platform::InputOpen::Opened: break;
+    case platform::InputOpen::NotRegular:
         throw SetupError("The ROM image " + path + " is not a regular file; choose the ROM image file itself");
-    case platform::InputOpen::too_large:
+    case platform::InputOpen::TooLarge:
         throw SetupError("The ROM image " + path + " has " + std::to_string(input.size)
             + " bytes, more than a cartridge image holds (" + std::to_string(kRomImageLimit) + ")");
-    case platform::InputOpen::missing:
-    case platform::InputOpen::unreadable: throw SetupError(extract_system_error("Cannot open", path, input.error));
+    case platform::InputOpen::Missing:
+    case platform::InputOpen::Unreadable: throw SetupError(extract_system_error("Cannot open", path, input.error));
     }
     return extract_read_and_close(input, path, kRomImageLimit);
 }

@@ -125,7 +125,7 @@ void update_no_link_below(const UpdatePaths& paths, const std::string& folder, c
 std::string update_read_small(const std::string& path)
 {
     const platform::InputFile input = platform::open_input_file(path, kUpdateMetadataLimit);
-    if (input.status == platform::InputOpen::too_large)
+    if (input.status == platform::InputOpen::TooLarge)
         throw UpdateError("File too large: " + path);
     std::FILE* file = input.file;
     if (file == nullptr)

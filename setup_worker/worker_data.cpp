@@ -55,7 +55,7 @@ void WorkerData::add_folder(const std::string& root)
     for (const WorkerDataFile& file : worker_data_files()) {
         const std::string path = root + "/" + file.path;
         const platform::InputFile input = platform::open_input_file(path, kWorkerDataFileLimit);
-        if (input.status == platform::InputOpen::missing)
+        if (input.status == platform::InputOpen::Missing)
             continue;
         if (input.file == nullptr)
             throw SetupError("The worker's data file " + path
