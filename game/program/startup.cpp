@@ -301,7 +301,7 @@ bool data_folder_complete()
     std::fprintf(stderr,
         "The prepared data folder %s is incomplete: %s. Rename the incomplete kest-data-v15 folder and retry "
         "setup.\n",
-        (platform::current_dir() + "/" + kDataFolder).c_str(), gap.c_str());
+        (platform::current_dir() + platform::path_separator() + kDataFolder).c_str(), gap.c_str());
     return false;
 }
 

@@ -23,7 +23,9 @@
 #include "shell_main_fixture.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/combat_arena_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/ending_art.h"
 #include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -779,6 +781,8 @@ TEST_F(KitFolderRun, CheckDataPassesOnTheWholeFolder)
     Output output = run({ "--check-data" });
     EXPECT_EQ(output.status, 0) << output.err;
     EXPECT_EQ(output.out, kCheckPassed);
+    // The kit's texts and font are whole: no help line is blank and the shop's texts can be shown.
+    EXPECT_EQ(output.err, "");
 }
 
 // Every prepared file the game reads, cut to half its length: the check fails with the message of the file's loader,
@@ -854,6 +858,41 @@ TEST_F(KitFolderRun, CutShortCreditsArenaAndIntroDataGetTheirOwnMessages)
         EXPECT_EQ(output.status, 1) << cut.name;
         EXPECT_EQ(output.out, "") << cut.name;
         EXPECT_EQ(output.err, want) << cut.name;
+        ASSERT_TRUE(kit::write_file(path, whole));
+    }
+}
+
+// Contents the credits and the arena refuse, each named with its place.
+TEST_F(KitFolderRun, CreditsAndArenaContentsAreCheckedWhole)
+{
+    struct Damage {
+        const char* file;
+        kit::Bytes bytes;
+        const char* message;
+    };
+    std::vector<kit::CreditPageSpec> pages = kit::ending_credit_pages();
+    pages[27].time = 0;
+    kit::CombatArenaBuilder enemies = kit::combat_arena();
+    enemies.stages[3].max_enemies = 16;
+    kit::CombatArenaBuilder magic = kit::combat_arena();
+    magic.magic = "KESTCM01";
+    const Damage damages[] = {
+        { "campaign_credits.bin", kit::credits_file(pages),
+            "Native data: campaign_credits.bin page 27: display time 0 not in 1..3600.\n" },
+        { "combat_arena.bin", enemies.bytes(),
+            "Native data: combat_arena.bin stage 3: its most enemies, fire mode, spawn count or a spawn's kind is out "
+            "of range.\n" },
+        { "combat_arena.bin", magic.bytes(),
+            "Native data: combat_arena.bin does not begin with the magic KESTCM02.\n" },
+    };
+    for (const Damage& damage : damages) {
+        const std::string path = folder_.native_path(damage.file);
+        const kit::Bytes whole = kit::read_file(path);
+        ASSERT_TRUE(kit::write_file(path, damage.bytes));
+        Output output = run({ "--check-data" });
+        EXPECT_EQ(output.status, 1) << damage.message;
+        EXPECT_EQ(output.out, "");
+        EXPECT_EQ(output.err, damage.message);
         ASSERT_TRUE(kit::write_file(path, whole));
     }
 }
@@ -939,8 +978,8 @@ TEST_P(IncompleteFolder, IsNamedWithItsMissingEntry)
     if (c.folder) {
         make_dir(path);
     }
-    const std::string message = "The prepared data folder " + platform::current_dir()
-        + "/kest-data-v15 is incomplete: " + c.gap + ". Rename the incomplete kest-data-v15 folder and retry setup.\n";
+    const std::string message = "The prepared data folder " + platform::current_dir() + platform::path_separator()
+        + "kest-data-v15 is incomplete: " + c.gap + ". Rename the incomplete kest-data-v15 folder and retry setup.\n";
     for (const std::vector<std::string>& args :
         { std::vector<std::string> { "--check-data" }, std::vector<std::string> {} }) {
         Output output = run(args);
