@@ -12,9 +12,12 @@
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/native_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -98,28 +101,44 @@ uint32_t ending_page_end(uint32_t page)
     return endingState.credit_pages[page].time + kEndingLineStep * (n > 1 ? n - 1 : 0) + kEndingPageTail;
 }
 
-// Reads campaign_credits.bin into the pages; false for a missing, short, malformed or longer file.
-bool ending_read_credits(CreditPage (&pages)[kCreditPages], char (&text)[kCreditPages][kCreditLines][kCreditTextBytes])
+// Reads campaign_credits.bin into the pages; false for a missing, short, malformed or longer file. `why` (when
+// given) receives what is wrong with a file that opened, and stays empty when it did not open (the opener said so).
+bool ending_read_credits(CreditPage (&pages)[kCreditPages], char (&text)[kCreditPages][kCreditLines][kCreditTextBytes],
+    std::string* why = nullptr)
 {
-    std::FILE* file = port_native_data_open("campaign_credits.bin");
+    auto refuse = [why](std::string reason) {
+        if (why != nullptr)
+            *why = std::move(reason);
+        return false;
+    };
+    uint64_t size = 0;
+    std::FILE* file = port_native_data_open_sized("campaign_credits.bin", &size);
     if (file == nullptr)
         return false;
     uint8_t bytes[kCreditFileBytes];
     const size_t got = std::fread(bytes, 1, sizeof(bytes), file);
     const bool ended = got == sizeof(bytes) && std::fgetc(file) == EOF && std::ferror(file) == 0;
     std::fclose(file);
-    if (!ended || std::memcmp(bytes, "KEK1", 4) != 0)
-        return false;
+    if (!ended)
+        return refuse("holds " + std::to_string(std::max<uint64_t>(size, got)) + " bytes, expected "
+            + std::to_string(kCreditFileBytes));
+    if (std::memcmp(bytes, "KEK1", 4) != 0)
+        return refuse("does not begin with the magic KEK1");
     for (uint32_t p = 0; p < kCreditPages; ++p) {
         const uint8_t* page = bytes + 4 + p * kCreditPageBytes;
         const uint32_t time = page[0] | page[1] << 8 | page[2] << 16 | static_cast<uint32_t>(page[3]) << 24;
         if (time < 1 || time > kCreditLongestTime)
-            return false;
+            return refuse("page " + std::to_string(p) + ": display time " + std::to_string(time) + " not in 1.."
+                + std::to_string(kCreditLongestTime));
         pages[p].time = time;
         for (uint32_t l = 0; l < kCreditLines; ++l) {
             const uint8_t* line = page + 4 + l * (1 + kCreditTextBytes);
-            if (line[0] > 3 || line[kCreditTextBytes] != 0)
-                return false;
+            if (line[0] > 3)
+                return refuse("page " + std::to_string(p) + " line " + std::to_string(l) + ": kind "
+                    + std::to_string(line[0]) + " not in 0..3");
+            if (line[kCreditTextBytes] != 0)
+                return refuse("page " + std::to_string(p) + " line " + std::to_string(l) + ": text not ended within "
+                    + std::to_string(kCreditTextBytes) + " bytes");
             pages[p].kinds[l] = line[0];
             pages[p].present[l] = line[0] != 0 ? 1 : 0;
             std::memcpy(text[p][l], line + 1, kCreditTextBytes);
@@ -381,6 +400,18 @@ void ending_begin_epilogue()
     if (ending_load_layer(0, names[0], names[1], names[2], kEndingLayerTileBytes, 512) != 0)
         port_task_fault("campaign ending illustration unavailable");
     ending_lay_line();
+}
+
+int port_campaign_credits_check()
+{
+    CreditPage pages[kCreditPages] {};
+    static char text[kCreditPages][kCreditLines][kCreditTextBytes];
+    std::string why;
+    if (ending_read_credits(pages, text, &why))
+        return 1;
+    if (!why.empty())
+        std::fprintf(stderr, "Native data: campaign_credits.bin %s.\n", why.c_str());
+    return 0;
 }
 
 void ending_begin_credits()

@@ -1,7 +1,10 @@
 #include "game/combat/arena_rules.h"
 
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/runtime/native_data.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -58,5 +61,37 @@ int cm_arena_rules_decode(CombatArenaRules* destination, const uint8_t* bytes, s
         rules.spawns[i] = ArenaSpawn { spawn[0], spawn[1], spawn[2], spawn[3], spawn[4], spawn[5] };
     }
     *destination = rules;
+    return 1;
+}
+
+int port_combat_arena_check()
+{
+    uint64_t size = 0;
+    std::FILE* file = port_native_data_open_sized(kArenaFile, &size);
+    if (file == nullptr)
+        return 0;
+    uint8_t bytes[kArenaFileBytes];
+    const size_t got = std::fread(bytes, 1, sizeof(bytes), file);
+    const bool whole = got == sizeof(bytes) && std::fgetc(file) == EOF && std::ferror(file) == 0;
+    std::fclose(file);
+    if (!whole) {
+        std::fprintf(stderr, "Native data: %s holds %llu bytes, expected %zu.\n", kArenaFile,
+            static_cast<unsigned long long>(std::max<uint64_t>(size, got)), kArenaFileBytes);
+        return 0;
+    }
+    if (std::memcmp(bytes, kArenaMagic, sizeof(kArenaMagic)) != 0) {
+        std::fprintf(stderr, "Native data: %s does not begin with the magic %.8s.\n", kArenaFile, kArenaMagic);
+        return 0;
+    }
+    for (uint32_t stage = 0; stage < kArenaStages; ++stage) {
+        CombatArenaRules rules;
+        if (cm_arena_rules_decode(&rules, bytes, sizeof(bytes), stage) == 0) {
+            std::fprintf(stderr,
+                "Native data: %s stage %u: its most enemies, fire mode, spawn count or a spawn's kind is out of "
+                "range.\n",
+                kArenaFile, static_cast<unsigned>(stage));
+            return 0;
+        }
+    }
     return 1;
 }

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The prepared file of the arena's rules and its length.
+inline constexpr const char* kArenaFile = "combat_arena.bin";
 inline constexpr size_t kArenaFileBytes = 1444;
 inline constexpr uint32_t kArenaKinds = 6;
 inline constexpr uint32_t kArenaTerrainKinds = 23;
@@ -60,3 +62,7 @@ struct CombatArenaRules {
 // the destination untouched (a missing pointer, a length other than 1,444, a wrong magic, a stage above 5, most
 // enemies outside 1..15, a spawn count outside 1..31, a fire mode above 2, a counted spawn of a kind outside 1..5).
 int cm_arena_rules_decode(CombatArenaRules* destination, const uint8_t* bytes, size_t length, uint32_t stage);
+
+// Reads combat_arena.bin as the arena would and decodes every stage (the data check): 1 when it is usable, else 0
+// after one "Native data: combat_arena.bin ..." line on standard error (or the opener's line) saying what is wrong.
+int port_combat_arena_check();

@@ -362,20 +362,47 @@ bool bind_all()
 
 } // namespace
 
-int B_LoadIntroData()
+namespace {
+
+// What a load of the intro data came to.
+enum class IntroLoad { Loaded, Missing, BadRecords, Unbound };
+
+IntroLoad load_intro_data()
 {
     bind_state.bind_loaded = 0;
     std::FILE* file = port_native_data_open(kIntroDataFile);
     if (file == nullptr)
-        return 0;
+        return IntroLoad::Missing;
     IntroDataRequest requests[kIntroRuntimeItems];
     const uint32_t count = bind_requests(requests);
     const int read = port_intro_data_read(file, requests, count);
     std::fclose(file);
-    if (read == 0 || !bind_all())
-        return 0;
+    if (read == 0)
+        return IntroLoad::BadRecords;
+    if (!bind_all())
+        return IntroLoad::Unbound;
     bind_state.bind_loaded = 1;
-    return 1;
+    return IntroLoad::Loaded;
+}
+
+} // namespace
+
+int B_LoadIntroData()
+{
+    return load_intro_data() == IntroLoad::Loaded ? 1 : 0;
+}
+
+int port_intro_data_check()
+{
+    const IntroLoad loaded = load_intro_data();
+    if (loaded == IntroLoad::BadRecords)
+        std::fprintf(stderr,
+            "Native data: %s has incorrect format or size: a record the opening scenes need is missing, cut short "
+            "or of another length, or bytes follow the last record.\n",
+            kIntroDataFile);
+    else if (loaded == IntroLoad::Unbound)
+        std::fprintf(stderr, "Native data: %s has a script command or layer that cannot be bound.\n", kIntroDataFile);
+    return loaded == IntroLoad::Loaded ? 1 : 0;
 }
 
 const IntroCommand* intro_script(uint32_t key)

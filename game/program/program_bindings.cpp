@@ -45,6 +45,7 @@
 #include "game/campaign/skill_editor.h"
 #include "game/campaign/skill_sets.h"
 #include "game/campaign/story_map.h"
+#include "game/combat/arena_rules.h"
 #include "game/combat/combat_hooks.h"
 #include "game/combat/combat_screen.h"
 #include "game/combat/combat_setup.h"
@@ -91,6 +92,7 @@
 #include "game/front/versus.h"
 #include "game/front/war_room.h"
 #include "game/intro/boot_sequence.h"
+#include "game/intro/intro_binding.h"
 #include "game/intro/intro_hooks.h"
 #include "game/modes/survival_hooks.h"
 #include "game/modes/survival_run.h"
@@ -169,6 +171,7 @@ struct Tables {
     X(t.services.intro, slot, __VA_ARGS__)       \
     X(t.services.saves, slot, __VA_ARGS__)       \
     X(t.services.campaign, slot, __VA_ARGS__)    \
+    X(t.services.combat, slot, __VA_ARGS__)      \
     X(t.services.rules, slot, __VA_ARGS__)       \
     X(t.services.battle_view, slot, __VA_ARGS__) \
     X(t.rules, slot, __VA_ARGS__)                \
@@ -546,6 +549,7 @@ void bind_intro(Binder& b)
     KEST_BIND_REAL(b, port_boot_sequence_error);
     KEST_BIND_REAL(b, port_boot_sequence_close);
     KEST_BIND_REAL(b, port_boot_sequence_skipped);
+    KEST_BIND_REAL(b, port_intro_data_check);
 }
 
 // The saves and the retail import (game/saves).
@@ -614,6 +618,7 @@ void bind_combat(Binder& b)
     KEST_BIND_REAL(b, cm_keys);
     KEST_BIND_REAL(b, cm_click);
     KEST_BIND_REAL(b, cm_draw);
+    KEST_BIND_REAL(b, port_combat_arena_check);
 }
 
 // The campaign (game/campaign).
@@ -809,6 +814,7 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, menu_cursor_draw);
     KEST_BIND_REAL(b, menu_back_button_draw);
     KEST_BIND_REAL(b, menu_unit_icon);
+    KEST_BIND_REAL(b, port_campaign_credits_check);
 }
 
 // Every owner's services, bound in every table that has their slots.

@@ -203,6 +203,8 @@ struct IntroServices {
     uint32_t (*port_boot_sequence_scene)();
     const char* (*port_boot_sequence_error)();
     void (*port_boot_sequence_close)();
+    // The data check's load of intro_data_v2.bin: 1, or 0 after a "Native data: " line naming the file.
+    int (*port_intro_data_check)();
 };
 
 // Saves and the retail import (game/saves).
@@ -267,6 +269,15 @@ struct CampaignServices {
     int (*port_front_hard_picker_input)(uint16_t keys);
     int (*port_front_hard_picker_click)(int32_t x, int32_t y);
     int (*port_front_hard_picker_draw)(uint32_t* pixels, int upper);
+    // The data check's read of campaign_credits.bin: 1, or 0 after a "Native data: " line naming the file.
+    int (*port_campaign_credits_check)();
+};
+
+// The Combat mode (game/combat).
+struct CombatServices {
+    // The data check's read of combat_arena.bin, every stage decoded: 1, or 0 after a "Native data: " line naming
+    // the file.
+    int (*port_combat_arena_check)();
 };
 
 // The battle model and rules (game/rules): preparation, CO select, music, turn start, two-front control, match.
@@ -346,6 +357,7 @@ struct ProgramServices {
     IntroServices intro;
     SavesServices saves;
     CampaignServices campaign;
+    CombatServices combat;
     RulesServices rules;
     BattleViewServices battle_view;
 };

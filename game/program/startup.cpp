@@ -13,6 +13,7 @@
 #include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/memory.h"
+#include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/screen_context.h"
@@ -63,6 +64,8 @@ constexpr const char* kExtractedTree = "extract/files";
 constexpr const char* kPayloadTree = "test-assets/payload/extract/files";
 constexpr const char* kAudioDriverFolder = "build/native-audio-driver";
 constexpr const char* kPayloadAudioDriverFolder = "test-assets/payload/build/native-audio-driver";
+// The sound pack's place beside the prepared files' folder, build/native.
+constexpr const char* kAudioDriverPackName = "native-audio-driver/kest.bin";
 // The handheld port's path buffer: paths of 260 characters or more do not fit.
 constexpr size_t kStartupPathCapacity = 260;
 // Campaign preview missions, and the map id of mission 1 less one.
@@ -276,13 +279,48 @@ bool is_self_check_option(const std::string& arg)
     return false;
 }
 
+// An extra argument that names an option of the program: a one-shot mode, a start option or a self-check run (each
+// run when given alone), or an option whose value is missing.
+bool names_an_option(const std::string& arg)
+{
+    static const char* const kModes[] = { "--help", "-h", "--check-data", "--intro-preview", "--battle",
+        "--campaign-preview", "--profile", "--record" };
+    for (const char* mode : kModes)
+        if (arg == mode)
+            return true;
+    return is_self_check_option(arg);
+}
+
+// The prepared data folder below the working folder, when it is there but not complete and KEST_DATA does not
+// name another: says which entry of the readiness list is missing and answers false. True otherwise.
+bool data_folder_complete()
+{
+    const std::string gap = port_data_folder_gap();
+    if (gap.empty())
+        return true;
+    std::fprintf(stderr,
+        "The prepared data folder %s is incomplete: %s. Rename the incomplete kest-data-v15 folder and retry "
+        "setup.\n",
+        (platform::current_dir() + platform::path_separator() + kDataFolder).c_str(), gap.c_str());
+    return false;
+}
+
 int check_data()
 {
+    if (!data_folder_complete())
+        return 1;
+    const ProgramServices& s = svc();
     if (port_native_ui_load() == 0 || port_native_startup_load() == 0 || port_native_presentation_load() == 0
-        || port_native_campaign_load() == 0 || svc().port.port_sdl_check_sound_pack() == 0)
+        || port_native_campaign_load() == 0 || s.port.port_sdl_check_sound_pack() == 0)
+        return 1;
+    // Fixed: the check stopped there, so a folder whose map catalog, credits, Combat arena or intro data the game
+    // refuses was reported as good. Every other prepared file the game reads is loaded as the game loads it (the
+    // battle art, computer-player, day and effect files already by the presentation chain above).
+    if (port_native_maps_load() == 0 || s.campaign.port_campaign_credits_check() == 0
+        || s.combat.port_combat_arena_check() == 0 || s.intro.port_intro_data_check() == 0)
         return 1;
     // Texts that the data leaves blank are named; the data itself is valid, so the check still succeeds.
-    svc().front.port_front_check_texts();
+    s.front.port_front_check_texts();
     std::printf("Native UI, startup, presentation, event and sound data loaded successfully.\n");
     return 0;
 }
@@ -354,6 +392,8 @@ int import_retail_save(const CommandLine& line)
         int status = install_retail_save(line);
         return status < 0 ? 0 : status;
     }
+    if (!data_folder_complete())
+        return 1;
     if (!load_shared_data()) {
         std::fprintf(stderr, "Prepare game data from the ROM before importing a suspended battle.\n");
         return 1;
@@ -707,9 +747,50 @@ void port_apply_data_defaults()
     if (env_unset("KEST_FILES") && port_windows_has_directory(".", kExtractedTree) == 0
         && port_windows_has_directory(".", kPayloadTree) != 0)
         platform::env_set("KEST_FILES", kPayloadTree);
+    // The sound pack beside a data folder named by KEST_DATA alone (kest-data-v15/build/native and
+    // kest-data-v15/build/native-audio-driver/kest.bin).
+    if (env_unset("KEST_AUDIO_DRIVER_PACK")) {
+        if (const std::optional<std::string> pack = port_pack_beside_data(); pack && platform::file_exists(*pack))
+            platform::env_set("KEST_AUDIO_DRIVER_PACK", pack->c_str());
+    }
     if (env_unset("KEST_AUDIO_DRIVER_PACK") && port_windows_has_directory(".", kAudioDriverFolder) == 0
         && port_windows_has_directory(".", kPayloadAudioDriverFolder) != 0)
         platform::env_set("KEST_AUDIO_DRIVER_PACK", "test-assets/payload/build/native-audio-driver/kest.bin");
+}
+
+std::optional<std::string> port_pack_beside_data()
+{
+    std::optional<std::string> data = platform::env_get("KEST_DATA");
+    if (!data)
+        return std::nullopt;
+    std::string folder = *data;
+    const char* separators = system_separators();
+    while (folder.size() > 1 && std::strchr(separators, folder.back()) != nullptr)
+        folder.pop_back();
+    if (folder.empty())
+        return std::nullopt;
+    const size_t cut = folder.find_last_of(separators);
+    const std::string parent = cut == std::string::npos ? "" : folder.substr(0, cut + 1);
+    return parent + kAudioDriverPackName;
+}
+
+std::string port_data_folder_gap()
+{
+    if (!env_unset("KEST_DATA") || port_windows_has_directory(".", kDataFolder) == 0)
+        return "";
+    const std::vector<const char*>& list = port_readiness_list();
+    const size_t prefix = std::strlen(kDataFolder) + 1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const bool last = i + 1 == list.size();
+        if ((last ? port_windows_has_directory(".", list[i]) : port_windows_has_file(".", list[i])) != 0)
+            continue;
+        const std::string entry = list[i] + prefix;
+        const std::optional<std::string> path = join_path(".", list[i]);
+        if (!path || !platform::path_exists(*path))
+            return entry + " is missing";
+        return entry + (last ? " is not a folder" : " is not a file");
+    }
+    return "";
 }
 
 const std::string& port_usage_text()
@@ -805,9 +886,19 @@ int kest_battle_live_main(int argc, char** argv)
             && (line.extra[0] == "--intro-preview" || line.extra[0] == "--battle"
                 || is_self_check_option(line.extra[0])));
     if (!known_extra) {
+        // Fixed: an unknown option printed the usage alone, without saying which argument was not understood.
+        for (const std::string& extra : line.extra) {
+            if (!names_an_option(extra)) {
+                std::fprintf(stderr, "Unknown option: %s\n", extra.c_str());
+                std::fputs(port_usage_text().c_str(), stderr);
+                return 2;
+            }
+        }
         std::fputs(port_usage_text().c_str(), stderr);
         return 1;
     }
+    if (!data_folder_complete())
+        return 1;
     if (single_extra(line, "--intro-preview"))
         return intro_preview(false);
     if (single_extra(line, "--intro-preview-smoke"))

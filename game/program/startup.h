@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,17 @@ std::string port_executable_folder(const std::string& executable, const char* se
 void port_find_working_folder(const std::string& executable);
 // Step 2 of start-up: KEST_DATA, KEST_FILES and KEST_AUDIO_DRIVER_PACK default to the complete data folder below
 // the current folder, and KEST_FILES and KEST_AUDIO_DRIVER_PACK to the test-assets payload, each only when unset.
+// KEST_AUDIO_DRIVER_PACK also defaults to the sound pack beside the folder KEST_DATA names (its
+// port_pack_beside_data), when that file is there.
 void port_apply_data_defaults();
+// The sound pack's path beside the prepared files' folder that KEST_DATA names: the folder's parent +
+// "native-audio-driver/kest.bin" (kest-data-v15/build/native -> kest-data-v15/build/native-audio-driver/kest.bin);
+// nothing while KEST_DATA is unset or empty.
+std::optional<std::string> port_pack_beside_data();
+// What is wrong with the prepared data folder below the working folder, when KEST_DATA is unset and the folder
+// kest-data-v15 is there but not complete: the first entry of the readiness list that is not there, relative to
+// that folder, as "build/native/map_catalog.bin is missing" (or "ready is not a file"); "" otherwise.
+std::string port_data_folder_gap();
 
 // The one usage text: "--help" prints it on standard output, a command line with an unknown or surplus argument on
 // standard error. It names every option and every self-check run, and ends in a newline.

@@ -246,8 +246,9 @@ WorkerRom::WorkerRom(Fresh)
             worker_put(arm9_main_, kRomArm9Base, address, commanders.block(block));
     }
 
-    // The Combat presets: "00s", the spawn list address, and bytes 13, 16 (low bits 2), 17 and 18; stage s has
-    // s + 1 spawns of kinds 1..5, stage 5 has 31, each list ended by a record of kind 0.
+    // The Combat presets: "00s", the spawn list address, and bytes 13, 16 (low bits 2; high bits the fire mode,
+    // s % 3), 17 (the most enemies at once, s + 1) and 18; stage s has s + 1 spawns of kinds 1..5, stage 5 has 31,
+    // each list ended by a record of kind 0. The arena takes each stage so made.
     for (uint32_t stage = 0; stage < 6; ++stage) {
         const uint32_t list = kCombatSpawnLists + 0x100 * stage;
         Bytes preset = pattern_bytes(20, 220 + stage);
@@ -256,7 +257,8 @@ WorkerRom::WorkerRom(Fresh)
         preset[2] = static_cast<uint8_t>('0' + stage);
         for (uint32_t i = 0; i < 4; ++i)
             preset[4 + i] = static_cast<uint8_t>(list >> (8 * i));
-        preset[16] = static_cast<uint8_t>((preset[16] & 0xF0) | 2);
+        preset[16] = static_cast<uint8_t>((stage % 3) << 4 | 2);
+        preset[17] = static_cast<uint8_t>(stage + 1);
         worker_put(overlay3_, kOverlay3Load, kCombatPresets + 20 * stage, preset);
         const uint32_t spawns = stage == 5 ? 31 : stage + 1;
         ByteWriter records;

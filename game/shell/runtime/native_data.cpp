@@ -48,19 +48,6 @@ void read_up_to(std::FILE* file, uint64_t count, std::vector<uint8_t>& storage)
     }
 }
 
-// Counts the bytes left in `file` without keeping them; stops at end of file or on a read error.
-uint64_t count_rest(std::FILE* file)
-{
-    uint8_t scratch[4096];
-    uint64_t count = 0;
-    for (;;) {
-        size_t got = std::fread(scratch, 1, sizeof(scratch), file);
-        count += got;
-        if (got < sizeof(scratch))
-            return count;
-    }
-}
-
 // A magic as text: printable bytes as they are, others as \xNN.
 std::string magic_text(const uint8_t* bytes, size_t count)
 {
@@ -112,6 +99,13 @@ bool read_container(std::FILE* file, const char* magic, uint64_t minimum, uint64
 
 std::FILE* port_native_data_open(const char* name)
 {
+    return port_native_data_open_sized(name, nullptr);
+}
+
+std::FILE* port_native_data_open_sized(const char* name, uint64_t* size)
+{
+    if (size != nullptr)
+        *size = 0;
     if (name == nullptr)
         name = "";
     std::vector<std::string> candidates;
@@ -122,27 +116,33 @@ std::FILE* port_native_data_open(const char* name)
         for (const char* folder : kNativeFolders)
             candidates.push_back(std::string(folder) + "/" + name);
 
-    int lastError = ENOENT;
+    std::string lastReason = std::strerror(ENOENT);
     for (const std::string& path : candidates) {
         if (path.empty() || path.size() >= kNativePathLimit) {
-            lastError = ENAMETOOLONG;
+            lastReason = std::strerror(ENAMETOOLONG);
             continue;
         }
         // A folder of the file's name is not the file (fopen would accept it on some systems only).
         if (platform::dir_exists(path)) {
-            lastError = EISDIR;
+            lastReason = std::strerror(EISDIR);
             continue;
         }
-        errno = 0;
-        std::FILE* file = platform::open_file(path, "rb");
-        if (file != nullptr)
-            return file;
-        lastError = errno != 0 ? errno : ENOENT;
+        // Fixed: a FIFO under a prepared file's name blocked the open for good, and a device (/dev/zero) was read
+        // without end; only a regular file is opened now.
+        platform::InputFile input = platform::open_input_file(path, UINT64_MAX);
+        if (input.status == platform::InputOpen::opened) {
+            if (size != nullptr)
+                *size = input.size;
+            return input.file;
+        }
+        lastReason = input.status == platform::InputOpen::not_regular
+            ? platform::input_open_reason(input, UINT64_MAX)
+            : std::strerror(input.error != 0 ? input.error : ENOENT);
     }
     const char* shown = dataDir ? dataDir->c_str() : "unset";
     const char* tried = dataDir ? dataDir->c_str() : kNativeFoldersText;
     std::fprintf(stderr, "Native data: could not open %s (KEST_DATA=%s; tried %s): %s\n", name, shown, tried,
-        std::strerror(lastError));
+        lastReason.c_str());
     return nullptr;
 }
 
@@ -279,7 +279,8 @@ FixedPayloadStatus port_native_fixed_read(
     FixedPayloadReport local { 0, 0, 0 };
     FixedPayloadReport& out = report != nullptr ? *report : local;
     out = FixedPayloadReport { 0, 0, 0 };
-    std::FILE* file = port_native_data_open(name);
+    uint64_t fileSize = 0;
+    std::FILE* file = port_native_data_open_sized(name, &fileSize);
     if (file == nullptr) {
         out.digest = port_native_checksum(buffer, length);
         return FixedPayloadStatus::Missing;
@@ -291,7 +292,6 @@ FixedPayloadStatus port_native_fixed_read(
     std::vector<uint8_t> storage;
     storage.reserve(static_cast<size_t>(wanted));
     read_up_to(file, wanted, storage);
-    uint64_t rest = storage.size() > kPreparedDataMagicSize + length ? count_rest(file) : 0;
     bool streamError = std::ferror(file) != 0;
     std::fclose(file);
 
@@ -303,7 +303,10 @@ FixedPayloadStatus port_native_fixed_read(
     out.got = payload.length;
     out.digest = port_native_checksum(buffer, length);
     const uint64_t held = storage.size();
-    out.found = held > kPreparedDataMagicSize ? held - kPreparedDataMagicSize + rest : 0;
+    // Fixed: the length of a longer file was counted by reading it to its end, which a huge file made last for
+    // minutes; the size the open found tells it (a file that grew since counts as far as it was read).
+    const uint64_t lengthSeen = held > kPreparedDataMagicSize + length ? std::max(held, fileSize) : held;
+    out.found = lengthSeen > kPreparedDataMagicSize ? lengthSeen - kPreparedDataMagicSize : 0;
     if (streamError) {
         note_problem(
             out, FixedPayloadProblem::ReadError, "read error after %llu bytes", static_cast<unsigned long long>(held));

@@ -22,8 +22,11 @@ inline constexpr uint64_t kPreparedDataMagicSize = 4;
 
 // Opens a prepared file read-only ("rb"): only "$KEST_DATA/<name>" when KEST_DATA is set (even empty), else
 // "kest-data-v15/build/native/<name>" and then "build/native/<name>" relative to the working folder. When nothing
-// opens, writes one "Native data: could not open ..." line to standard error and answers nullptr.
+// opens, writes one "Native data: could not open ..." line to standard error and answers nullptr. Only a regular
+// file opens: a folder, a FIFO or a device under the name is refused at once (never waited on or read without end).
 std::FILE* port_native_data_open(const char* name);
+// port_native_data_open that also stores the length of the opened file in *size (0 when nothing opens).
+std::FILE* port_native_data_open_sized(const char* name, uint64_t* size);
 
 // FNV-1a-64 of `length` bytes; no bytes give kNativeChecksumBasis.
 uint64_t port_native_checksum(const void* bytes, uint64_t length);
@@ -105,7 +108,7 @@ struct FixedPayloadReport {
     uint64_t got; // payload bytes read into the buffer (0..length)
     uint64_t digest; // FNV-1a-64 of the whole buffer (`length` bytes) as it stands after the read
     FixedPayloadProblem problem = FixedPayloadProblem::None; // the first check that failed
-    uint64_t found = 0; // payload bytes the file holds after its magic (counted to its end)
+    uint64_t found = 0; // payload bytes the file holds after its magic (from its length)
     char why[kFixedPayloadWhySize] = {}; // that check with the values found and expected, "" for None
 };
 

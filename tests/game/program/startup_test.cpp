@@ -23,7 +23,9 @@
 #include "shell_main_fixture.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/combat_arena_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/ending_art.h"
 #include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -36,6 +38,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -44,6 +47,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace startup_test {
@@ -325,6 +329,7 @@ struct DefaultsCase {
     bool payload; // test-assets/payload/extract/files and .../build/native-audio-driver
     bool own_trees; // extract/files and build/native-audio-driver
     const char* preset; // KEST_DATA before (nullptr: unset)
+    const char* beside; // a sound pack written at this path (nullptr: none)
     const char* data; // wanted values (nullptr: unset)
     const char* files;
     const char* pack;
@@ -333,19 +338,31 @@ struct DefaultsCase {
 constexpr size_t kAll = 25;
 
 const DefaultsCase kDefaults[] = {
-    { "CompleteDataFolder", kAll, false, false, false, nullptr, "kest-data-v15/build/native",
+    { "CompleteDataFolder", kAll, false, false, false, nullptr, nullptr, "kest-data-v15/build/native",
         "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin" },
-    { "ReadyAlone", 1, false, false, false, nullptr, nullptr, nullptr, nullptr },
-    { "ReadyIsAFolder", kAll, true, false, false, nullptr, nullptr, nullptr, nullptr },
-    { "SetVariablesStay", kAll, false, false, false, "mine", "mine", "kest-data-v15/extract/files",
+    { "ReadyAlone", 1, false, false, false, nullptr, nullptr, nullptr, nullptr, nullptr },
+    { "ReadyIsAFolder", kAll, true, false, false, nullptr, nullptr, nullptr, nullptr, nullptr },
+    { "SetVariablesStay", kAll, false, false, false, "mine", nullptr, "mine", "kest-data-v15/extract/files",
         "kest-data-v15/build/native-audio-driver/kest.bin" },
-    { "EmptyVariableCountsAsSet", kAll, false, false, false, "", "", "kest-data-v15/extract/files",
+    { "EmptyVariableCountsAsSet", kAll, false, false, false, "", nullptr, "", "kest-data-v15/extract/files",
         "kest-data-v15/build/native-audio-driver/kest.bin" },
-    { "Payload", 0, false, true, false, nullptr, nullptr, "test-assets/payload/extract/files",
+    { "Payload", 0, false, true, false, nullptr, nullptr, nullptr, "test-assets/payload/extract/files",
         "test-assets/payload/build/native-audio-driver/kest.bin" },
-    { "OwnTreesBeforePayload", 0, false, true, true, nullptr, nullptr, nullptr, nullptr },
-    { "DataFolderBeforePayload", kAll, false, true, false, nullptr, "kest-data-v15/build/native",
+    { "OwnTreesBeforePayload", 0, false, true, true, nullptr, nullptr, nullptr, nullptr, nullptr },
+    { "DataFolderBeforePayload", kAll, false, true, false, nullptr, nullptr, "kest-data-v15/build/native",
         "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin" },
+    // KEST_DATA naming a data folder elsewhere brings its sound pack along: it was looked for in the working folder.
+    { "PackBesideTheNamedDataFolder", 0, false, false, false, "other/kest-data-v15/build/native",
+        "other/kest-data-v15/build/native-audio-driver/kest.bin", "other/kest-data-v15/build/native", nullptr,
+        "other/kest-data-v15/build/native-audio-driver/kest.bin" },
+    { "PackBesideANamedFolderWithASlash", 0, false, false, false, "other/build/native/",
+        "other/build/native-audio-driver/kest.bin", "other/build/native/", nullptr,
+        "other/build/native-audio-driver/kest.bin" },
+    { "NoPackBesideTheNamedFolder", 0, false, false, false, "other/build/native", nullptr, "other/build/native",
+        nullptr, nullptr },
+    { "PackBesideBeforePayload", 0, false, true, false, "other/build/native",
+        "other/build/native-audio-driver/kest.bin", "other/build/native", "test-assets/payload/extract/files",
+        "other/build/native-audio-driver/kest.bin" },
 };
 
 class DataDefaults : public ::testing::TestWithParam<DefaultsCase> { };
@@ -370,6 +387,9 @@ TEST_P(DataDefaults, FillOnlyUnsetVariables)
     if (c.own_trees) {
         make_dir(dir / "extract/files");
         make_dir(dir / "build/native-audio-driver");
+    }
+    if (c.beside != nullptr) {
+        ASSERT_TRUE(kit::write_file(dir / c.beside, kit::Bytes { 1 }));
     }
     kit::ScopedCwd cwd(dir.path());
     kit::ScopedEnv data("KEST_DATA", c.preset);
@@ -428,6 +448,10 @@ const char* const kPreviewError = "Campaign preview must be a mission number fro
 // The one usage text, on standard output for "--help" and on standard error for a bad extra argument.
 const char* const kUsage = port_usage_text().c_str();
 const char* const kValueError = "Invalid retail profile or record number\n";
+// An argument that names no option: said first, then the usage.
+const std::string kUnknownBogus = "Unknown option: --bogus\n" + port_usage_text();
+const std::string kUnknownFrobnicate = "Unknown option: --frobnicate\n" + port_usage_text();
+const std::string kUnknownWord = "Unknown option: map1\n" + port_usage_text();
 
 const LineCase kLines[] = {
     { "BothScreenModes", { "-qv", "-s" }, 2, "", nullptr, "Choose either -qv or -s, not both\n" },
@@ -436,8 +460,10 @@ const LineCase kLines[] = {
     { "TwoScreensTwice", { "-qv", "--help", "-qv" }, 0, kUsage, nullptr, "" },
     { "Help", { "--help" }, 0, kUsage, nullptr, "" },
     { "ShortHelp", { "-h" }, 0, kUsage, nullptr, "" },
-    { "HelpWithAnotherArgument", { "--help", "--bogus" }, 1, "", nullptr, kUsage },
-    { "UnknownArgument", { "--bogus" }, 1, "", nullptr, kUsage },
+    { "HelpWithAnotherArgument", { "--help", "--bogus" }, 2, "", nullptr, kUnknownBogus.c_str() },
+    { "UnknownArgument", { "--bogus" }, 2, "", nullptr, kUnknownBogus.c_str() },
+    { "UnknownOption", { "-s", "--frobnicate" }, 2, "", nullptr, kUnknownFrobnicate.c_str() },
+    { "UnknownWordAfterARun", { "--battle", "map1" }, 2, "", nullptr, kUnknownWord.c_str() },
     { "TwoExtraArguments", { "--battle", "--intro-preview" }, 1, "", nullptr, kUsage },
     { "CampaignPreviewAsLastArgument", { "--campaign-preview" }, 1, "", nullptr, kUsage },
     { "CampaignPreviewZero", { "--campaign-preview", "0" }, 2, "", nullptr, kPreviewError },
@@ -461,7 +487,7 @@ const LineCase kLines[] = {
     { "RecordWithCheck", { "--record", "2", "--check-retail-save", "a" }, 2, "", nullptr,
         "--record requires --import-save.\n" },
     { "RecordWithoutImport", { "--record", "2" }, 2, "", nullptr, "--record requires --import-save\n" },
-    { "RecordZeroMeansNoRecord", { "--record", "0", "--bogus" }, 1, "", nullptr, kUsage },
+    { "RecordZeroMeansNoRecord", { "--record", "0", "--bogus" }, 2, "", nullptr, kUnknownBogus.c_str() },
     // The line before the reader's own names the file and the reason.
     { "RecordZeroWithCheck", { "--record", "0", "--check-retail-save", "a" }, 1, "", nullptr,
         "Could not open a: no such file.\nCould not open retail save.\n" },
@@ -692,6 +718,283 @@ TEST_P(CheckDataDamage, ReportsThatLoadersMessageAndNothingAfter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, CheckDataDamage, ::testing::ValuesIn(kDamages), shelltest::CaseName<DamageCase>);
+
+// --- The data check on a whole prepared folder --------------------------------------------------------------------
+
+// The fixture tool's whole data folder as the working folder (its data paths taken from it, as the game takes them),
+// with the folder's own values pinned.
+class KitFolderRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shelltest::reset_program();
+        shelltest::reset_world();
+        std::string root = dir_.path();
+        char* argv[] = { root.data() };
+        testing::internal::CaptureStdout(); // the tool's "wrote ..." line
+        const int written = kit::run_prepared_folder_command(1, argv);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(written, 0);
+        pins_ = kit::read_text(dir_ / "pinned-values.txt");
+    }
+    void TearDown() override
+    {
+        port_pin_reset();
+        shelltest::reset_program();
+    }
+    struct Output {
+        int status;
+        std::string out;
+        std::string err;
+    };
+    // A run in a fresh program, the folder's values pinned (the reset returns them to the build's).
+    Output run(const std::vector<std::string>& args)
+    {
+        shelltest::reset_program();
+        std::istringstream pins(pins_);
+        std::string name;
+        std::string value;
+        while (pins >> name >> value)
+            EXPECT_TRUE(port_pin_set(name.c_str(), value)) << name;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int status = shelltest::run_program(args);
+        std::fflush(stdout);
+        return Output { status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr() };
+    }
+
+    kit::TempDir dir_ { "kit-folder-run" };
+    std::string pins_; // the folder's pinned-values.txt
+    kit::PreparedFolder folder_ { dir_.path() };
+    kit::ScopedCwd cwd_ { dir_.path() };
+    kit::ScopedEnv workdir_ { "KEST_LAUNCHER_WORKDIR", "1" };
+    kit::ScopedEnv data_ { "KEST_DATA", nullptr };
+    kit::ScopedEnv files_ { "KEST_FILES", nullptr };
+    kit::ScopedEnv pack_ { "KEST_AUDIO_DRIVER_PACK", nullptr };
+    kit::ScopedEnv format_ { "KEST_SAVE_FORMAT", nullptr };
+    kit::ScopedEnv video_ { "SDL_VIDEODRIVER", "dummy" };
+    kit::ScopedEnv audio_ { "SDL_AUDIODRIVER", "dummy" };
+};
+
+const char* const kCheckPassed = "Native UI, startup, presentation, event and sound data loaded successfully.\n";
+
+TEST_F(KitFolderRun, CheckDataPassesOnTheWholeFolder)
+{
+    Output output = run({ "--check-data" });
+    EXPECT_EQ(output.status, 0) << output.err;
+    EXPECT_EQ(output.out, kCheckPassed);
+    // The kit's texts and font are whole: no help line is blank and the shop's texts can be shown.
+    EXPECT_EQ(output.err, "");
+}
+
+// Every prepared file the game reads, cut to half its length: the check fails with the message of the file's loader,
+// which names the file, and says nothing of success. (It passed with the map catalog, the credits, the Combat arena
+// or the intro data cut short, which the game then refused.)
+class CutShort : public KitFolderRun, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(CutShort, FailsTheCheckNamingTheFile)
+{
+    const std::string name = GetParam();
+    const std::string path = folder_.native_path(name);
+    kit::Bytes bytes = kit::read_file(path);
+    ASSERT_GT(bytes.size(), 1u);
+    bytes.resize(bytes.size() / 2);
+    ASSERT_TRUE(kit::write_file(path, bytes));
+    Output output = run({ "--check-data" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_THAT(output.err, ::testing::HasSubstr(name)) << output.err;
+}
+
+// The prepared files of the readiness list, from the folder's own entries.
+std::vector<const char*> prepared_file_names()
+{
+    std::vector<const char*> names;
+    const char* const prefix = "kest-data-v15/build/native/";
+    for (const char* entry : port_readiness_list())
+        if (std::strncmp(entry, prefix, std::strlen(prefix)) == 0)
+            names.push_back(entry + std::strlen(prefix));
+    return names;
+}
+
+std::string file_case_name(const ::testing::TestParamInfo<const char*>& info)
+{
+    std::string name;
+    for (const char* c = info.param; *c != '\0' && *c != '.'; ++c)
+        name += *c == '_' ? "" : std::string(1, *c);
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPreparedFile, CutShort, ::testing::ValuesIn(prepared_file_names()), file_case_name);
+
+// The messages of the new loads for a file cut to half, word for word, and of files that are no files at all.
+TEST_F(KitFolderRun, CutShortCreditsArenaAndIntroDataGetTheirOwnMessages)
+{
+    struct Cut {
+        const char* name;
+        std::string message; // "@size": the file's length is put in for it
+    };
+    const Cut cuts[] = {
+        { "map_catalog.bin", "Map catalog: map_catalog.bin refused: payload of @size bytes, expected @full\n" },
+        { "campaign_credits.bin", "Native data: campaign_credits.bin holds @half bytes, expected @whole.\n" },
+        { "combat_arena.bin", "Native data: combat_arena.bin holds @half bytes, expected @whole.\n" },
+        { "intro_data_v2.bin",
+            "Native data: intro_data_v2.bin has incorrect format or size: a record the opening scenes need is missing, "
+            "cut short or of another length, or bytes follow the last record.\n" },
+    };
+    for (const Cut& cut : cuts) {
+        const std::string path = folder_.native_path(cut.name);
+        const kit::Bytes whole = kit::read_file(path);
+        kit::Bytes half(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+        ASSERT_TRUE(kit::write_file(path, half));
+        std::string want = cut.message;
+        auto put = [&want](const std::string& mark, uint64_t value) {
+            if (const size_t at = want.find(mark); at != std::string::npos)
+                want.replace(at, mark.size(), std::to_string(value));
+        };
+        put("@size", half.size() - 4);
+        put("@full", whole.size() - 4);
+        put("@half", half.size());
+        put("@whole", whole.size());
+        Output output = run({ "--check-data" });
+        EXPECT_EQ(output.status, 1) << cut.name;
+        EXPECT_EQ(output.out, "") << cut.name;
+        EXPECT_EQ(output.err, want) << cut.name;
+        ASSERT_TRUE(kit::write_file(path, whole));
+    }
+}
+
+// Contents the credits and the arena refuse, each named with its place.
+TEST_F(KitFolderRun, CreditsAndArenaContentsAreCheckedWhole)
+{
+    struct Damage {
+        const char* file;
+        kit::Bytes bytes;
+        const char* message;
+    };
+    std::vector<kit::CreditPageSpec> pages = kit::ending_credit_pages();
+    pages[27].time = 0;
+    kit::CombatArenaBuilder enemies = kit::combat_arena();
+    enemies.stages[3].max_enemies = 16;
+    kit::CombatArenaBuilder magic = kit::combat_arena();
+    magic.magic = "KESTCM01";
+    const Damage damages[] = {
+        { "campaign_credits.bin", kit::credits_file(pages),
+            "Native data: campaign_credits.bin page 27: display time 0 not in 1..3600.\n" },
+        { "combat_arena.bin", enemies.bytes(),
+            "Native data: combat_arena.bin stage 3: its most enemies, fire mode, spawn count or a spawn's kind is out "
+            "of range.\n" },
+        { "combat_arena.bin", magic.bytes(),
+            "Native data: combat_arena.bin does not begin with the magic KESTCM02.\n" },
+    };
+    for (const Damage& damage : damages) {
+        const std::string path = folder_.native_path(damage.file);
+        const kit::Bytes whole = kit::read_file(path);
+        ASSERT_TRUE(kit::write_file(path, damage.bytes));
+        Output output = run({ "--check-data" });
+        EXPECT_EQ(output.status, 1) << damage.message;
+        EXPECT_EQ(output.out, "");
+        EXPECT_EQ(output.err, damage.message);
+        ASSERT_TRUE(kit::write_file(path, whole));
+    }
+}
+
+#ifndef _WIN32
+// A FIFO, or a link to an endless device, as a prepared file ends the check at once with the opener's reason (the
+// check waited for a writer for good, or read without end).
+TEST_F(KitFolderRun, AFifoOrAnEndlessDeviceAsAPreparedFileEndsTheCheck)
+{
+    // Named by KEST_DATA, so that the opener meets them (in the working folder's data folder they are entries
+    // of the readiness list that are not files, below).
+    const std::string native = folder_.native_dir();
+    kit::ScopedEnv data("KEST_DATA", native.c_str());
+    kit::ScopedEnv pack("KEST_AUDIO_DRIVER_PACK", folder_.audio_driver_path().c_str());
+    for (const char* name : { "presentation.bin", "ui_data.bin", "campaign_events.bin", "land.bin" }) {
+        for (bool fifo : { true, false }) {
+            const std::string path = folder_.native_path(name);
+            const kit::Bytes whole = kit::read_file(path);
+            ASSERT_TRUE(platform::remove_file(path));
+            if (fifo) {
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            } else {
+                std::error_code error;
+                std::filesystem::create_symlink("/dev/zero", path, error);
+                ASSERT_FALSE(error) << error.message();
+            }
+            Output output = run({ "--check-data" });
+            EXPECT_EQ(output.status, 1) << name;
+            EXPECT_EQ(output.out, "") << name;
+            EXPECT_THAT(output.err,
+                ::testing::StartsWith(std::string("Native data: could not open ") + name + " (KEST_DATA=" + native
+                    + "; tried " + native + "): not a regular file\n"))
+                << name;
+            ASSERT_TRUE(platform::remove_file(path));
+            ASSERT_TRUE(kit::write_file(path, whole));
+        }
+    }
+}
+#endif
+
+// A huge presentation.bin (sparse, a terabyte) is refused by its length, without reading it to its end.
+TEST_F(KitFolderRun, AHugePreparedFileIsRefusedByItsLength)
+{
+    constexpr uint64_t kHuge = uint64_t { 1 } << 40;
+    std::error_code error;
+    std::filesystem::resize_file(folder_.native_path("presentation.bin"), kHuge, error);
+    if (error)
+        GTEST_SKIP() << "this file system cannot hold a sparse file of 1 TiB: " << error.message();
+    Output output = run({ "--check-data" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_THAT(output.err,
+        ::testing::StartsWith("Native data: presentation.bin invalid (format=0, payload=682597, checksum="));
+}
+
+// A data folder that misses an entry of its readiness list is named as incomplete, with the entry, by the check
+// and by a start: the check blamed the sound pack of the working folder, and a start ended in a runtime fault.
+struct GapCase {
+    const char* name;
+    const char* entry; // below kest-data-v15
+    bool folder; // make it a folder instead of removing it
+    const char* gap;
+};
+
+const GapCase kGaps[] = {
+    { "MapCatalog", "build/native/map_catalog.bin", false, "build/native/map_catalog.bin is missing" },
+    { "Credits", "build/native/campaign_credits.bin", false, "build/native/campaign_credits.bin is missing" },
+    { "CombatArena", "build/native/combat_arena.bin", false, "build/native/combat_arena.bin is missing" },
+    { "IntroData", "build/native/intro_data_v2.bin", false, "build/native/intro_data_v2.bin is missing" },
+    { "Ready", "ready", false, "ready is missing" },
+    { "ReadyIsAFolder", "ready", true, "ready is not a file" },
+    { "PresentationIsAFolder", "build/native/presentation.bin", true, "build/native/presentation.bin is not a file" },
+    { "SoundPack", "build/native-audio-driver/kest.bin", false, "build/native-audio-driver/kest.bin is missing" },
+};
+
+class IncompleteFolder : public KitFolderRun, public ::testing::WithParamInterface<GapCase> { };
+
+TEST_P(IncompleteFolder, IsNamedWithItsMissingEntry)
+{
+    const GapCase& c = GetParam();
+    const std::string path = folder_.data_dir() + "/" + c.entry;
+    ASSERT_TRUE(platform::remove_file(path));
+    if (c.folder) {
+        make_dir(path);
+    }
+    const std::string message = "The prepared data folder " + platform::current_dir() + platform::path_separator()
+        + "kest-data-v15 is incomplete: " + c.gap + ". Rename the incomplete kest-data-v15 folder and retry setup.\n";
+    for (const std::vector<std::string>& args :
+        { std::vector<std::string> { "--check-data" }, std::vector<std::string> {} }) {
+        Output output = run(args);
+        EXPECT_EQ(output.status, 1);
+        EXPECT_EQ(output.out, "");
+        EXPECT_EQ(output.err, message);
+    }
+    // KEST_DATA naming the folder itself is the user's choice: the folder's gap is no longer the working folder's.
+    kit::ScopedEnv data("KEST_DATA", folder_.native_dir().c_str());
+    EXPECT_EQ(port_data_folder_gap(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, IncompleteFolder, ::testing::ValuesIn(kGaps), shelltest::CaseName<GapCase>);
 
 TEST_F(DataRun, BattleImportInRetailSaveModeExitsWithTwo)
 {

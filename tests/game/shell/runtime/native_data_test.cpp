@@ -10,8 +10,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <system_error>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace native_data_test {
 namespace {
@@ -87,6 +92,9 @@ TEST(Checksum, NoBytesGiveTheOffsetBasisAndRunningDigestsAgreeWithWholeOnes)
 }
 
 // ---- Finding and opening a prepared file -----------------------------------------------------------------------
+
+// The payload length of the readers' calls on files that are no prepared files.
+constexpr uint64_t kOddFileLength = 64;
 
 // Where the test puts a copy of the file, relative to the working folder.
 enum Place : unsigned { kInVersioned = 1, kInPlain = 2, kInDataDir = 4 };
@@ -204,6 +212,87 @@ TEST(NativeOpen, AFolderOfTheFilesNameIsPassedOver)
     std::FILE* file = port_native_data_open("art.bin");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(read_open_file(file), "plain");
+}
+
+// Something other than a regular file under a prepared file's name is refused by the opener at once, with the
+// reason: a FIFO blocked the open until a writer came, and a device was read without end.
+struct NotRegularCase {
+    const char* name;
+    enum { kFifo, kLinkToDevice } kind;
+};
+
+const NotRegularCase kNotRegularCases[] = {
+    { "Fifo", NotRegularCase::kFifo },
+    { "LinkToAnEndlessDevice", NotRegularCase::kLinkToDevice },
+};
+
+class NotRegularTest : public ::testing::TestWithParam<NotRegularCase> { };
+
+TEST_P(NotRegularTest, IsRefusedWithoutWaitingOrReading)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs and no endless devices under a file's name";
+#else
+    const NotRegularCase& c = GetParam();
+    DataFolder data("native-open");
+    const std::string path = data.folder.native_path("presentation.bin");
+    if (c.kind == NotRegularCase::kFifo) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+        std::error_code error;
+        std::filesystem::create_symlink("/dev/zero", path, error);
+        ASSERT_FALSE(error) << error.message();
+    }
+    const std::string reason = "Native data: could not open presentation.bin (KEST_DATA=" + data.folder.native_dir()
+        + "; tried " + data.folder.native_dir() + "): not a regular file\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_native_data_open("presentation.bin"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), reason);
+
+    // The readers stop there too, with the opener's line alone.
+    kit::Bytes buffer(kOddFileLength);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_native_fixed_read("presentation.bin", "KTF1", buffer.data(), buffer.size(), "presentation.bin"),
+        FixedPayloadStatus::Missing);
+    EXPECT_EQ(port_battle_art_read("presentation.bin", "KTA1", buffer.data(), buffer.size()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), reason + reason);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(NativeOpen, NotRegularTest, ::testing::ValuesIn(kNotRegularCases), CaseName<NotRegularCase>);
+
+// A prepared file of a terabyte (sparse: it takes no room) is refused after reading no more than its format allows;
+// the fixed-payload reader names its length from the file's size. Reading it to its end took hours.
+TEST(OversizedFile, IsRefusedWithoutReadingItToItsEnd)
+{
+    constexpr uint64_t kHuge = uint64_t { 1 } << 40;
+    DataFolder data("native-huge");
+    for (const char* name : { "fixed.bin", "art.bin" }) {
+        const std::string path = data.folder.native_path(name);
+        const char* magic = std::string(name) == "fixed.bin" ? "KTF1" : "KTA1";
+        ASSERT_TRUE(data.folder.write_native(name, kit::container(magic, kit::pattern_bytes(kOddFileLength, 5), {})));
+        std::error_code error;
+        std::filesystem::resize_file(path, kHuge, error);
+        if (error)
+            GTEST_SKIP() << "this file system cannot hold a sparse file of 1 TiB: " << error.message();
+    }
+    kit::Bytes buffer(kOddFileLength);
+    FixedPayloadReport report { 0, 0, 0 };
+    EXPECT_EQ(port_native_fixed_read("fixed.bin", "KTF1", buffer.data(), buffer.size(), "fixed.bin", &report),
+        FixedPayloadStatus::BadFormat);
+    EXPECT_EQ(report.problem, FixedPayloadProblem::LongPayload);
+    EXPECT_EQ(report.found, kHuge - 4);
+    EXPECT_EQ(
+        report.why, "payload of " + std::to_string(kHuge - 4) + " bytes, expected " + std::to_string(kOddFileLength));
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_battle_art_read("art.bin", "KTA1", buffer.data(), buffer.size()), 0);
+    uint64_t size = 1;
+    EXPECT_EQ(port_battle_art_alloc("art.bin", "KTA1", kOddFileLength, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Native data: art.bin has incorrect format, size (expected " + std::to_string(kOddFileLength)
+            + " payload bytes) or checksum.\nNative data: art.bin has incorrect format, size or checksum.\n");
 }
 
 // ---- Checksummed containers in memory --------------------------------------------------------------------------
@@ -413,7 +502,7 @@ const FixedCase kFixedCases[] = {
         false, FixedPayloadProblem::ShortPayload, "payload of 31 bytes, expected 32" },
     { "OneByteLong", "KTF1", kFixedLength + 1, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, kFixedLength, false,
         FixedPayloadProblem::LongPayload, "payload of 33 bytes, expected 32" },
-    // The bytes after the payload are counted to the end of the file, past the first 4096 read at once.
+    // The bytes after the payload are told by the file's length, not only the one read past the payload.
     { "FarTooLong", "KTF1", kFixedLength + 5000, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, kFixedLength,
         false, FixedPayloadProblem::LongPayload, "payload of 5032 bytes, expected 32" },
     { "OtherMagic", "KTF9", kFixedLength, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, 0, false,
