@@ -130,12 +130,12 @@ std::FILE* port_native_data_open_sized(const char* name, uint64_t* size)
         // Fixed: a FIFO under a prepared file's name blocked the open for good, and a device (/dev/zero) was read
         // without end; only a regular file is opened now.
         platform::InputFile input = platform::open_input_file(path, UINT64_MAX);
-        if (input.status == platform::InputOpen::opened) {
+        if (input.status == platform::InputOpen::Opened) {
             if (size != nullptr)
                 *size = input.size;
             return input.file;
         }
-        lastReason = input.status == platform::InputOpen::not_regular
+        lastReason = input.status == platform::InputOpen::NotRegular
             ? platform::input_open_reason(input, UINT64_MAX)
             : std::strerror(input.error != 0 ? input.error : ENOENT);
     }
