@@ -286,14 +286,14 @@ SaveRead save_read_bytes(const std::string& name, size_t count, std::vector<uint
     // the open never waits.
     constexpr uint64_t kAnyLength = std::numeric_limits<uint64_t>::max();
     const platform::InputFile input = platform::open_input_file(name, kAnyLength);
-    if (input.status == platform::InputOpen::missing && !platform::path_is_link(name)) {
+    if (input.status == platform::InputOpen::Missing && !platform::path_is_link(name)) {
         result = SaveRead::Missing;
         why = platform::input_open_reason(input, kAnyLength);
-    } else if (input.status == platform::InputOpen::missing) {
+    } else if (input.status == platform::InputOpen::Missing) {
         result = SaveRead::Unreadable;
         why = "a link that leads nowhere";
-    } else if (input.status != platform::InputOpen::opened) {
-        result = input.status == platform::InputOpen::not_regular ? SaveRead::NotAFile : SaveRead::Unreadable;
+    } else if (input.status != platform::InputOpen::Opened) {
+        result = input.status == platform::InputOpen::NotRegular ? SaveRead::NotAFile : SaveRead::Unreadable;
         why = platform::input_open_reason(input, kAnyLength);
     } else if (save_step_fails(SaveFileStep::Open)) {
         std::fclose(input.file);
