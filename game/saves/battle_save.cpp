@@ -253,8 +253,8 @@ int bsave_write_native(BattleState& state)
         }
         return 0;
     }
-    if (game_kind == kGameKindCampaign)
-        battle_save_state.campaign_save_checkpoint = byte_cursor::load_u32le(record.get() + bs::kCheckpoint);
+    // Every suspend leaves its record's stamp as the module's: a campaign battle's own, 0 for any other battle.
+    battle_save_state.campaign_save_checkpoint = byte_cursor::load_u32le(record.get() + bs::kCheckpoint);
     battle_save_state.battle_save_message = kBattleSaveSaved;
     return 1;
 }
