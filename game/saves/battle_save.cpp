@@ -139,7 +139,8 @@ bool bsave_read(const std::string& path, uint8_t* record)
 {
     // Fixed: only the name itself was read, so a kill between the suspend's two renames (the old suspend under
     // ".bak", the new one still ".tmp") lost the suspended battle.
-    // A suspend that is there but cannot be read is kept: the next suspend of its kind does not replace it.
+    // A suspend that is there but cannot be read (an open or a read that fails) is kept: the next suspend of its kind
+    // does not replace it. It is named as an invalid suspend, not as none, since one is there.
     const std::string name = save_read_name(path);
     std::vector<uint8_t> bytes;
     const SaveRead read = read_own_save(name, kBattleSaveSize + 1, &bytes);
@@ -253,8 +254,8 @@ int bsave_write_native(BattleState& state)
         }
         return 0;
     }
-    if (game_kind == kGameKindCampaign)
-        battle_save_state.campaign_save_checkpoint = byte_cursor::load_u32le(record.get() + bs::kCheckpoint);
+    // Every suspend leaves its record's stamp as the module's: a campaign battle's own, 0 for any other battle.
+    battle_save_state.campaign_save_checkpoint = byte_cursor::load_u32le(record.get() + bs::kCheckpoint);
     battle_save_state.battle_save_message = kBattleSaveSaved;
     return 1;
 }

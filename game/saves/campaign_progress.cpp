@@ -254,8 +254,12 @@ int progress_image_profile_state(uint32_t profile)
     return summary[kCampaignProfileHardByte] != 0 ? 2 : 1;
 }
 
+// Fixed: a mission number of 32 or more (the pending lab of any number a caller passes asks about the one before
+// it) shifted the 32-bit masks past their width and answered for some other mission; no such mission is cleared.
 bool mission_cleared(uint32_t mission)
 {
+    if (mission >= 32)
+        return false;
     return ((campaign_progress_state.native_campaign.flags | campaign_progress_state.campaign_imported.done_mask)
                    >> mission
                & 1u)

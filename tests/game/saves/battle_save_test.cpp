@@ -280,6 +280,14 @@ TEST_F(BattleSaveTest, CampaignCheckpointStampFollowsTheFile)
     port_battle_save_select(kBattleSaveCampaign);
     ASSERT_EQ(port_battle_save_load(), 1) << port_battle_save_message();
     EXPECT_EQ(port_battle_campaign_checkpoint(), u32_at(file, battle_save::kCrc));
+
+    // A suspend of any other battle leaves its record's stamp, none, as the module's.
+    fresh_process();
+    prepare(1, kGameKindFreeBattle);
+    battle_save_set_checkpoint(stamp, 0);
+    ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+    EXPECT_EQ(u32_at(read_file(path()), battle_save::kCheckpoint), 0u);
+    EXPECT_EQ(port_battle_campaign_checkpoint(), 0u);
 }
 
 // Map 242 carries the satellite's missiles and charge through a suspend.

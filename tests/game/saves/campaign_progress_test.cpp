@@ -290,6 +290,17 @@ TEST_F(CampaignProgressTest, LabMissionsOpenAfterTheirStoryMissionUntilCleared)
     EXPECT_EQ(port_campaign_pending_lab(27), 27u);
 }
 
+TEST_F(CampaignProgressTest, APendingLabPastTheMissionMasksAsksAboutNoClearedMission)
+{
+    // Missions 7 and 8 cleared (the handheld's mask): a number of 40 or 41 must not read them as its missions 39
+    // and 40 (a shift by 39 or 40 taken modulo 32).
+    port_campaign_imported_set({ 0, 0, (1u << 7) | (1u << 8), 0 });
+    EXPECT_EQ(port_campaign_pending_lab(40), 39u);
+    EXPECT_EQ(port_campaign_pending_lab(41), 40u);
+    EXPECT_EQ(port_campaign_pending_lab(33), 32u);
+    EXPECT_EQ(port_campaign_pending_lab(9), 9u);
+}
+
 TEST_F(CampaignProgressTest, ATooLongNameKeepsProgressInMemoryAndEveryChangeSucceeds)
 {
     const std::string name = dir_ / std::string(1030, 'c');
