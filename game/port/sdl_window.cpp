@@ -189,7 +189,8 @@ int port_sdl_open(const char* title)
     port_sdl_apply_settings();
     sdl_window.library = platform::dynlib_open(sdl_library_name());
     if (sdl_window.library == nullptr) {
-        // Sound behaviour: a failed load always reports the missing runtime, not an older failure.
+        // Fixed: a failed load always reports the missing runtime; keeping the text of an earlier failed opening
+        // would blame a missing function or the video set-up for a library that is not there at all.
         sdl_window.failure = kRuntimeUnavailable;
         return -1;
     }

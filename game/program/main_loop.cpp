@@ -448,10 +448,8 @@ void leave_battle()
         s.rules.port_match_reset();
         s.modes.port_front_survival_exit();
     } else {
+        // The campaign controller goes back to the campaign map, or to the main menu for every other battle.
         s.campaign.port_campaign_leave();
-        // A Versus battle goes back to the main menu, as after its result.
-        if (program.launch_kind == LaunchKind::Versus || program.launch_kind == LaunchKind::TwoMapVersus)
-            s.front.port_front_resume();
     }
     set_title_front_end();
     loop.front_end = 1;

@@ -147,7 +147,8 @@ TaskRecord* first_other_with_script(TaskRecord* task)
     return nullptr;
 }
 
-// Reports a calling command whose function is missing.
+// Reports a calling command whose function is missing. Fixed: the call commands (opcodes 2, 20, 22, 24) would
+// call through a null pointer; the script stops with a fault instead.
 int missing_function(const TaskRecord* task)
 {
     port_task_fault("task command has no function (command %lld of its script, opcode %u)",
@@ -265,7 +266,8 @@ void Task_RunScript(TaskRecord* task)
             return;
         TaskHandler handler = task_system.gTaskCommands[task->pc->opcode];
         if (handler == nullptr) {
-            // The handler table is filled by port_task_init; without it no opcode is supported.
+            // Fixed: the handler table is filled by port_task_init; before that an empty entry would be called, so
+            // every opcode counts as unsupported.
             unsupported(task);
             return;
         }

@@ -253,6 +253,66 @@ TEST_F(MainLoopTest, QuitFromTheBattleMenuReturnsToTheFrontEnd)
     EXPECT_EQ(world.presents.back().poll, 5u);
 }
 
+// A quit from the battle menu takes the way back of the battle's kind; the battles with no way of their own leave
+// through the campaign controller alone, which itself goes back to the campaign map or the main menu.
+struct QuitCase {
+    const char* name;
+    int32_t code;
+    std::vector<std::string> calls;
+};
+
+const QuitCase kQuits[] = {
+    { "Versus", 1, { "campaign leave" } },
+    { "Campaign", 3, { "campaign leave" } },
+    { "TwoMapVersus", 4, { "campaign leave" } },
+    { "DesignRoom", 5, { "match reset", "to design" } },
+    { "WarRoom", 6, { "match reset", "war return" } },
+    { "Survival", 7, { "abandon", "match reset", "survival exit" } },
+};
+
+std::vector<std::string> quit_calls;
+bool quit_taken = false;
+
+class QuitFromMenu : public MainLoopTest, public ::testing::WithParamInterface<QuitCase> { };
+
+TEST_P(QuitFromMenu, TakesTheWayBackOfTheBattlesKindOnce)
+{
+    const QuitCase& c = GetParam();
+    quit_calls.clear();
+    quit_taken = false;
+    ProgramServices services = shelltest::scripted_services();
+    // The quit comes with the first battle input.
+    services.battle_view.port_menu_take_return = [] {
+        if (quit_taken || world.battle_inputs.empty())
+            return 0;
+        quit_taken = true;
+        return 1;
+    };
+    services.modes.port_war_prepare = [](uint32_t, uint32_t) {
+        port_current_battle()->rules.game_kind = kGameKindWarRoom;
+        return 0;
+    };
+    services.campaign.port_campaign_leave = [] { quit_calls.push_back("campaign leave"); };
+    services.front.port_front_resume = [] { quit_calls.push_back("resume"); };
+    services.rules.port_match_reset = [] { quit_calls.push_back("match reset"); };
+    services.design.port_front_return_to_design = [] { quit_calls.push_back("to design"); };
+    services.modes.port_front_war_return = [] { quit_calls.push_back("war return"); };
+    services.modes.port_survival_abandon = [] { quit_calls.push_back("abandon"); };
+    services.modes.port_front_survival_exit = [] { quit_calls.push_back("survival exit"); };
+    program_services_install(&services);
+    world.keys.assign(40, 0);
+    world.launch_poll = 1;
+    world.launch_code = c.code;
+
+    EXPECT_EQ(main_loop_run(0), LoopEnd::Quit);
+
+    EXPECT_TRUE(quit_taken);
+    EXPECT_THAT(quit_calls, ElementsAreArray(c.calls));
+    EXPECT_EQ(main_loop_front_end(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Battle, QuitFromMenu, ::testing::ValuesIn(kQuits), shelltest::CaseName<QuitCase>);
+
 TEST_F(MainLoopTest, EveryFrameCountsPlayTime)
 {
     world.keys.assign(7, 0);
