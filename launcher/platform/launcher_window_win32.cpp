@@ -353,8 +353,8 @@ HANDLE start_game_process(
         return nullptr;
     }
     HANDLE process = nullptr;
-    const std::string log_path = launcher_join(app.working, log_name);
-    if (!app.working.empty() && path_fits(log_path) && !command_line.empty()) {
+    const std::string log_path = launcher_game_log_path(app.working, log_name);
+    if (!log_path.empty() && !command_line.empty()) {
         SECURITY_ATTRIBUTES inherit { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
         HANDLE log = CreateFileW(wide(log_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
             FILE_ATTRIBUTE_NORMAL, nullptr);
