@@ -1611,6 +1611,10 @@ bool launcher_start(const std::string& own_path, int show)
     } else {
         app.module_folder.clear();
     }
+    if (!update_startup(path)) {
+        app.exit_status = 1;
+        return false;
+    }
     app.committed = launcher_options_defaults();
     if (!app.settings.empty()) {
         LauncherIni ini;
@@ -1618,10 +1622,6 @@ bool launcher_start(const std::string& own_path, int show)
         app.committed = launcher_options_read(ini);
     }
     app.edited = app.committed;
-    if (!update_startup(path)) {
-        app.exit_status = 1;
-        return false;
-    }
 
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     app.scale = hooks.scale >= 1 && hooks.scale <= 100 ? hooks.scale : compute_scale(style);
@@ -1650,9 +1650,9 @@ bool launcher_start(const std::string& own_path, int show)
     }
     refresh_option_captions();
     setup_controls();
-    artwork_load();
     app.page = -2;
     show_page(kPageHome);
+    artwork_load();
     if (app.update_enabled || app.update_pending)
         SetTimer(app.window, kTimerUpdateSchedule, kUpdateFirstDelay, nullptr);
     ShowWindow(app.window, show);
