@@ -594,11 +594,9 @@ void remove_update_worker()
 // lock message shown.
 bool update_startup(const std::string& own_path)
 {
-#ifdef NDEBUG
-    const bool release_build = true;
-#else
-    const bool release_build = false;
-#endif
+    // A launcher that carries the setup worker is a release build, whatever its compiler settings; one without it
+    // is a developer's and never updates.
+    const bool release_build = app.worker_resource;
     const size_t slash = own_path.find_last_of("\\/");
     const std::string own_name = slash == std::string::npos ? own_path : own_path.substr(slash + 1);
     app.update_paths = launcher_update_paths(app.module_folder, own_name, release_build);
