@@ -34,6 +34,16 @@ bool game_has_directory(const std::string& path)
     return game_path_fits(path) && platform::dir_exists(path);
 }
 
+// A path the launcher forms with backslashes, in the separators of the system it runs on.
+std::string game_native_path(std::string path)
+{
+    if (platform::path_separator() != '\\')
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+    return path;
+}
+
 } // namespace
 
 size_t launcher_utf16_length(const std::string& text)
@@ -102,15 +112,24 @@ bool launcher_data_ready(const std::string& working, const LauncherFileTests& te
     if (working.empty())
         return false;
     for (const LauncherDataEntry& entry : launcher_data_entries()) {
-        std::string path = launcher_join(working, entry.path);
-        if (platform::path_separator() != '\\')
-            for (char& c : path)
-                if (c == '\\')
-                    c = '/';
+        const std::string path = game_native_path(launcher_join(working, entry.path));
         if (!(entry.folder ? tests.has_directory(path) : tests.has_file(path)))
             return false;
     }
     return true;
+}
+
+std::string launcher_game_log_path(const std::string& working, const std::string& name)
+{
+    if (working.empty())
+        return "";
+    const std::string path = game_native_path(launcher_join(working, name));
+    // Fixed: the log was created over whatever its name led to, so a link at kest-launch.log had the launcher
+    // empty the file it points to and the game write into it; a link there now fails the start, as the setup
+    // worker refuses one at its own log.
+    if (!game_path_fits(path) || platform::path_is_link(path))
+        return "";
+    return path;
 }
 
 std::string launcher_play_command_line(const std::string& executable, int32_t single_screen)

@@ -50,6 +50,10 @@ LauncherFileTests launcher_platform_file_tests();
 // True when every entry of the readiness list exists in `working`; the first missing entry ends the test.
 bool launcher_data_ready(const std::string& working, const LauncherFileTests& tests);
 
+// The path of a game run's log (kest-launch.log, kest-import.log) in `working`, in the system's own separators;
+// empty when it cannot be formed: no working folder, a path of 260 characters or more, or a link at that name.
+std::string launcher_game_log_path(const std::string& working, const std::string& name);
+
 // The command line of a play start: the game's path in double quotes, then "-s" or "-qv", then "--log"; empty
 // when it would be longer than 291 characters.
 std::string launcher_play_command_line(const std::string& executable, int32_t single_screen);

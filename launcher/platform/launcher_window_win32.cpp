@@ -353,8 +353,8 @@ HANDLE start_game_process(
         return nullptr;
     }
     HANDLE process = nullptr;
-    const std::string log_path = launcher_join(app.working, log_name);
-    if (!app.working.empty() && path_fits(log_path) && !command_line.empty()) {
+    const std::string log_path = launcher_game_log_path(app.working, log_name);
+    if (!log_path.empty() && !command_line.empty()) {
         SECURITY_ATTRIBUTES inherit { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
         HANDLE log = CreateFileW(wide(log_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -594,11 +594,9 @@ void remove_update_worker()
 // lock message shown.
 bool update_startup(const std::string& own_path)
 {
-#ifdef NDEBUG
-    const bool release_build = true;
-#else
-    const bool release_build = false;
-#endif
+    // A launcher that carries the setup worker is a release build, whatever its compiler settings; one without it
+    // is a developer's and never updates.
+    const bool release_build = app.worker_resource;
     const size_t slash = own_path.find_last_of("\\/");
     const std::string own_name = slash == std::string::npos ? own_path : own_path.substr(slash + 1);
     app.update_paths = launcher_update_paths(app.module_folder, own_name, release_build);
@@ -1611,6 +1609,10 @@ bool launcher_start(const std::string& own_path, int show)
     } else {
         app.module_folder.clear();
     }
+    if (!update_startup(path)) {
+        app.exit_status = 1;
+        return false;
+    }
     app.committed = launcher_options_defaults();
     if (!app.settings.empty()) {
         LauncherIni ini;
@@ -1618,10 +1620,6 @@ bool launcher_start(const std::string& own_path, int show)
         app.committed = launcher_options_read(ini);
     }
     app.edited = app.committed;
-    if (!update_startup(path)) {
-        app.exit_status = 1;
-        return false;
-    }
 
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     app.scale = hooks.scale >= 1 && hooks.scale <= 100 ? hooks.scale : compute_scale(style);
@@ -1650,9 +1648,9 @@ bool launcher_start(const std::string& own_path, int show)
     }
     refresh_option_captions();
     setup_controls();
-    artwork_load();
     app.page = -2;
     show_page(kPageHome);
+    artwork_load();
     if (app.update_enabled || app.update_pending)
         SetTimer(app.window, kTimerUpdateSchedule, kUpdateFirstDelay, nullptr);
     ShowWindow(app.window, show);

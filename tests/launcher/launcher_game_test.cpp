@@ -1,11 +1,17 @@
 #include "launcher/launcher_game.h"
+#include "launcher/launcher_import.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/input_texts.h"
+#include "tools/fixture_kit/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace launcher_game_test {
 namespace {
@@ -63,6 +69,33 @@ TEST(GameStart, ExitCodesAreReportedInDecimalAndHex)
     EXPECT_EQ(launcher_exit_message(1),
         "The game exited with code 1 (0x00000001). See kest-launch.log and kest-debug.log beside the game for "
         "details.");
+}
+
+// The log of a game run lies in the game's folder, and a link at its name is never written through: the start
+// fails instead (the launcher then reports that Windows could not start the game).
+TEST(GameStart, LogPathIsRefusedWithoutAFolderWhenTooLongOrAtALink)
+{
+    kit::TempDir dir("launcher-log");
+    const std::string play_log = dir.path() + platform::path_separator() + kLauncherPlayLog;
+    EXPECT_EQ(launcher_game_log_path(dir.path(), kLauncherPlayLog), play_log);
+    // An old log is a plain file: it is emptied by the next start, so its path is given.
+    ASSERT_TRUE(kit::write_file(play_log, kit::Bytes { 'o', 'l', 'd' }));
+    EXPECT_EQ(launcher_game_log_path(dir.path(), kLauncherPlayLog), play_log);
+    EXPECT_EQ(launcher_game_log_path("", kLauncherPlayLog), "");
+    // 243 + a separator + 15 ("kest-launch.log") = 259 characters fit; one more does not.
+    EXPECT_EQ(launcher_game_log_path(std::string(243, 'w'), kLauncherPlayLog).size(), 259u);
+    EXPECT_EQ(launcher_game_log_path(std::string(244, 'w'), kLauncherPlayLog), "");
+#ifndef _WIN32
+    const std::string target = dir / "elsewhere.txt";
+    ASSERT_TRUE(kit::write_file(target, kit::Bytes { 'k', 'e', 'e', 'p' }));
+    ASSERT_EQ(::symlink(target.c_str(), (dir / kLauncherImportLog).c_str()), 0);
+    EXPECT_EQ(launcher_game_log_path(dir.path(), kLauncherImportLog), "");
+    EXPECT_EQ(kit::read_file(target), (kit::Bytes { 'k', 'e', 'e', 'p' }));
+    // A link that leads nowhere would have the log created where it leads.
+    ASSERT_TRUE(platform::remove_file(play_log));
+    ASSERT_EQ(::symlink((dir / "nowhere.txt").c_str(), play_log.c_str()), 0);
+    EXPECT_EQ(launcher_game_log_path(dir.path(), kLauncherPlayLog), "");
+#endif
 }
 
 struct FolderCase {

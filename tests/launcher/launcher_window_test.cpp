@@ -829,6 +829,20 @@ TEST_F(LauncherUpdates, WithoutThePinnedRepositoryOrUnderAnotherNameNothingIsChe
     EXPECT_TRUE(shown_messages.empty());
 }
 
+// A launcher without the setup worker in its resources is a developer's build, whatever its compiler settings: it
+// never updates and holds no lock, even under the release name with the repository pinned.
+TEST_F(LauncherUpdates, ALauncherWithoutTheCarriedWorkerNeverUpdates)
+{
+    launcher_set_hooks({ record_message, answer_rom, nullptr, answer_save, nullptr, 0 });
+    ASSERT_TRUE(launcher_start(at("kest_launcher.exe"), SW_SHOWNOACTIVATE));
+    EXPECT_EQ(launcher_update_status(), "Updates not configured");
+    EXPECT_FALSE(platform::path_exists(at(".kest-launcher.lock")));
+    launcher_click(120); // disabled: nothing runs
+    EXPECT_FALSE(platform::path_exists(at(".kest-update")));
+    EXPECT_FALSE(platform::path_exists(at("update-record.txt")));
+    EXPECT_TRUE(shown_messages.empty());
+}
+
 // The setup worker on the fixture kit's ROM image, as "kest_fixture rom" writes it into the kit folder beside the
 // launcher's own.
 class LauncherKitRom : public LauncherWindow {
