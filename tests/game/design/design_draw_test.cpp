@@ -1,3 +1,4 @@
+#include "game/battle_view/corner_data.h"
 #include "game/battle_view/menu_draw.h"
 #include "game/battle_view/ui_text.h"
 #include "game/design/design_draw.h"
@@ -10,18 +11,22 @@
 #include "game/front/front_dialogue.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/tiled_bg.h"
 #include "tests/game/design/design_fixture.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/design_art.h"
 #include "tools/fixture_kit/design_room_art.h"
 #include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/unit_icon_art.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -94,6 +99,63 @@ int canvas_draw(const uint16_t*, const uint8_t* attributes, const uint8_t* units
     return call.answer;
 }
 
+// The kit's unit icon art written over the loaded presentation records (each unit type and army has its own icon
+// tiles, tools/fixture_kit/unit_icon_art.h), and the records' previous bytes put back afterwards.
+class IconArt {
+public:
+    void apply()
+    {
+        for (const auto& [name, bytes] : kit::unit_icon_art_records()) {
+            const PresentationRecord* record = port_presentation_record(name.c_str());
+            ASSERT_NE(record, nullptr) << name;
+            ASSERT_EQ(record->size, bytes.size()) << name;
+            saved_.emplace_back(record, std::vector<uint8_t>(record->table, record->table + record->size));
+            std::memcpy(record->table, bytes.data(), bytes.size());
+        }
+    }
+    void restore()
+    {
+        for (const auto& [record, bytes] : saved_)
+            std::memcpy(record->table, bytes.data(), bytes.size());
+        saved_.clear();
+    }
+
+private:
+    std::vector<std::pair<const PresentationRecord*, std::vector<uint8_t>>> saved_;
+};
+
+// The factory icons the drawing asked for: icon number and place.
+struct IconCall {
+    int32_t n, x, y;
+    bool operator==(const IconCall&) const = default;
+};
+std::vector<IconCall>& icon_calls()
+{
+    static std::vector<IconCall> calls;
+    return calls;
+}
+void icon_recorded(uint32_t* pixels, int32_t n, int32_t x, int32_t y)
+{
+    icon_calls().push_back(IconCall { n, x, y });
+    port_front_icon(pixels, n, x, y);
+}
+
+// The texts the drawing showed: place and characters.
+struct TextCall {
+    int32_t x, y;
+    std::string text;
+};
+std::vector<TextCall>& text_calls()
+{
+    static std::vector<TextCall> calls;
+    return calls;
+}
+void text_recorded(uint32_t* pixels, int32_t x, int32_t y, const char* text, uint32_t colour)
+{
+    text_calls().push_back(TextCall { x, y, text });
+    port_ui_text(pixels, x, y, text, colour);
+}
+
 // The texts the drawing shows: Design Room texts and the dialog's ui texts.
 struct DrawTexts {
     std::vector<std::string> room = std::vector<std::string>(60);
@@ -107,13 +169,28 @@ protected:
         design_test::Fixture<>::SetUp();
         canvas() = CanvasCall {};
         hooks_.port_map_editor_draw = canvas_draw;
-        hooks_.port_ui_text = port_ui_text;
         hooks_.Text_GetPrintWidth = Text_GetPrintWidth;
         hooks_.popup_load = popup_load;
         hooks_.popup_frame_cell = popup_frame_cell;
         hooks_.menu_cursor_draw = menu_cursor_draw;
         hooks_.menu_back_button_draw = menu_back_button_draw;
         hooks_.menu_unit_icon = menu_unit_icon;
+        hooks_.port_front_icon = icon_recorded;
+        hooks_.port_ui_text = text_recorded;
+        icon_calls().clear();
+        text_calls().clear();
+        // The corner art of the kit's working corner panel (solid pictures and plates, tools/fixture_kit/
+        // corner_panel_art.h) and its unit icon art; both put back after the test.
+        savedCorner_ = std::make_unique<CornerDataState>(corner_data_state);
+        {
+            kit::TempDir dir("design-corner");
+            kit::PreparedFolder folder(dir.path());
+            ASSERT_TRUE(kit::corner_panel_art().write(folder));
+            kit::ScopedEnv env("KEST_DATA", folder.native_dir().c_str());
+            port_corner_art_reset();
+            ASSERT_EQ(port_corner_art_load(), 1);
+        }
+        iconArt_.apply();
         hooks_.port_front_draw_dialogue_frame = port_front_draw_dialogue_frame;
         hooks_.port_front_draw_dialogue_portrait = port_front_draw_dialogue_portrait;
         hooks_.port_front_battle_background = port_front_battle_background;
@@ -156,6 +233,9 @@ protected:
     }
     void TearDown() override
     {
+        iconArt_.restore();
+        if (savedCorner_ != nullptr)
+            corner_data_state = *savedCorner_;
         std::memcpy(native_ui::ui_data.banks, savedBanks_, sizeof(savedBanks_));
         std::copy(savedEntries_.begin(), savedEntries_.end(), native_ui::ui_data.entries);
         native_ui::ui_data.strings = savedStrings_;
@@ -214,6 +294,8 @@ protected:
     }
 
     DrawTexts texts_;
+    IconArt iconArt_;
+    std::unique_ptr<CornerDataState> savedCorner_;
     UiTextBank savedBanks_[kUiBankCount] {};
     std::vector<const char*> savedEntries_;
     char* savedStrings_ = nullptr;
