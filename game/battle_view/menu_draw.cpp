@@ -798,8 +798,21 @@ void menu_unit_icon(uint32_t* pixels, uint32_t player, uint32_t type, int32_t x,
 {
     if (paletteRow >= kArmyPaletteRows || player < 1 || player > kPlayerCount || type >= kUnitTypeCount)
         return;
+    // The plain icon, whatever the battle's players and fog: the type's four tiles in the picture set of the palette
+    // row's army (rows 5..9 are the greyed rows of armies 1..5), never a badge or HP digit; players 1 and 3 face the
+    // other way, as on the map.
+    const uint32_t army = paletteRow % kArmyCount + 1;
+    const auto icon = static_cast<uint16_t>(
+        read_u16(gUnitIconTileBase, player) + read_u16(data_ov000_022f5d88, (army - 1) * kUnitTypeCount + type) * 4u);
+    const bool mirrored = (player & 1u) != 0;
+    const auto tile = [&](uint32_t own, uint32_t other) {
+        return mirrored ? static_cast<uint16_t>((icon + other) | kEntryFlipX) : static_cast<uint16_t>(icon + own);
+    };
     uint16_t entries[kIconEntries] = {};
-    UnitIcon_DrawEntries(entries, type, (player - 1) * 64, 0, 0, 0, 0, 0, 0, 0, 0);
+    entries[0] = tile(0, 1);
+    entries[1] = tile(1, 0);
+    entries[kIconRowEntries] = tile(2, 3);
+    entries[kIconRowEntries + 1] = tile(3, 2);
     draw_icon_entries(pixels, entries, x, y, paletteRow, false);
 }
 

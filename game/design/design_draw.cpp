@@ -1,5 +1,6 @@
 #include "game/design/design_draw.h"
 
+#include "game/battle_view/corner_data.h"
 #include "game/design/design_battle.h"
 #include "game/design/design_files.h"
 #include "game/design/design_guide.h"
@@ -58,8 +59,11 @@ constexpr uint32_t kCardTurnFrames = 12;
 constexpr int32_t kCardTurnWidths[kCardTurnFrames] = { 256, 224, 160, 112, 16, 0, 0, 0, 0, 128, 224, 256 };
 constexpr uint32_t kIntroBoxDelay = 30;
 constexpr uint32_t kBoxSlideFrames = 12;
+// The blinking cursors run in a 46-frame cycle: the guide's "more" cursor shows in its first three frames, the
+// dialog's answer cursor in all the others.
 constexpr uint32_t kCursorCycle = 46;
-constexpr uint32_t kCursorShown = 3;
+constexpr uint32_t kMoreCursorFrames = 3;
+constexpr uint32_t kAnswerCursorHidden = 3;
 constexpr uint32_t kTypingDelay = 12;
 constexpr uint32_t kNoDataCursorDelay = 44;
 // The load's corners: their easing runs over 352 units, 25 a frame; they stay closed for 20 frames after the action.
@@ -195,6 +199,8 @@ struct DesignDrawState {
     // before), 0 before the first try; and its pixels, allocated when it is first drawn.
     int32_t wall_state = 0;
     std::vector<uint32_t> wall_whole;
+    // The upper screen under the overview as it was right after its window was drawn (the shadows' colours).
+    std::vector<uint32_t> overview_background;
 };
 
 DesignDrawState draw_state;
@@ -395,6 +401,119 @@ void draw_picture(uint32_t* pixels, const uint8_t* tiles, int32_t x, int32_t y)
         }
 }
 
+// --- Shared battle art: small digits, pictures and icons ------------------------------------------------------------
+
+// The sizes of the corner art's pictures (8 tiles each): a terrain picture stands 16 x 32, a unit's picture and a
+// terrain's icon lie 32 x 16.
+constexpr int32_t kTallWidth = 16;
+constexpr int32_t kTallHeight = 32;
+constexpr int32_t kWideWidth = 32;
+constexpr int32_t kWideHeight = 16;
+// Small digits: tile n of the small font is digit n; each earlier digit stands 7 pixels left of the next.
+constexpr int32_t kSmallDigitStep = 7;
+// A count of 0 is shown as a shadow: its picture's pixels take the background's colour at 7/8 of its brightness.
+constexpr uint32_t kShadowEighths = 7;
+// Factory icons of the popup texts: code 9 followed by a number 128..163 names entry number - 128 of the battle
+// menus' icon index table; the text goes on 16 pixels further.
+constexpr uint8_t kTextIconCode = 9;
+constexpr uint8_t kTextIconFirst = 128;
+constexpr uint8_t kTextIconLast = 163;
+constexpr int32_t kTextIconAdvance = 16;
+// Code 24 of a popup text shows as a space; a popup text shows at most 63 characters.
+constexpr uint8_t kTextSpaceCode = 24;
+constexpr uint32_t kPopupTextMost = 63;
+// The army icons of the factory icon set: icon 74 + army.
+constexpr int32_t kArmyIconBase = 74;
+
+// The 16 colours of a palette of BGR555 words.
+void draw_word_colours(const uint16_t* palette, uint32_t colours[16])
+{
+    for (uint32_t index = 0; index < 16; ++index)
+        colours[index] = bgr555_scaled(palette[index]);
+}
+
+// A picture of `width` x `height` pixels of 4-bit tiles laid row by row (width / 8 tiles a row) at (x, y), colour 0
+// transparent.
+void draw_tiles(uint32_t* pixels, const uint8_t* tiles, int32_t width, int32_t height, const uint32_t colours[16],
+    int32_t x, int32_t y)
+{
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column) {
+            const int32_t tile = (row / 8) * (width / 8) + column / 8;
+            const uint32_t value = cell4_pixel(tiles + tile * 32, column % 8, row % 8);
+            if (value != 0)
+                draw_put(pixels, x + column, y + row, colours[value]);
+        }
+}
+
+// n in small digits: the last digit at x, each earlier one 7 pixels to the left.
+void draw_small_number(uint32_t* pixels, int32_t x, int32_t y, uint32_t n)
+{
+    uint32_t colours[16];
+    draw_colours(art_data_02138c68_u8, colours);
+    do {
+        draw_tiles(pixels, battle_art.info_small_font + (n % 10) * 32, 8, 8, colours, x, y);
+        x -= kSmallDigitStep;
+        n /= 10;
+    } while (n != 0);
+}
+
+// A terrain kind's 16 x 32 picture: an HQ's from the army pictures of its army (the variant of the owner's parity),
+// any other kind's from the terrain pictures; in the kind's palette for that army (owned properties in the army's
+// colours). False, with nothing to draw, for a kind or palette the art does not have.
+struct DrawArt {
+    const uint8_t* tiles;
+    uint32_t colours[16];
+};
+
+bool draw_terrain_art_of(uint32_t kind, uint32_t owner, uint32_t army, DrawArt* art)
+{
+    const uint16_t* palette = NativeCorner_Terrain_GetPalette(kind, army <= kArmyCount ? army : 0);
+    if (palette == nullptr)
+        return false;
+    art->tiles = corner_data_state.corner_terrain_tiles[kind];
+    if (kind == kKindHq && army >= 1 && army <= kArmyCount && owner >= 1)
+        art->tiles = corner_data_state.corner_army_tiles[2 * (army - 1) + ((owner - 1) & 1u)];
+    draw_word_colours(palette, art->colours);
+    return true;
+}
+
+// The terrain kind's picture (see draw_terrain_art_of) at (x, y).
+void draw_terrain_art(uint32_t* pixels, uint32_t kind, uint32_t owner, uint32_t army, int32_t x, int32_t y)
+{
+    DrawArt art {};
+    if (draw_terrain_art_of(kind, owner, army, &art))
+        draw_tiles(pixels, art.tiles, kTallWidth, kTallHeight, art.colours, x, y);
+}
+
+// A 32 x 16 picture of the corner art's name plates (a unit's picture, a terrain's icon) in their palette.
+void draw_plate(uint32_t* pixels, const uint8_t* tiles, int32_t x, int32_t y)
+{
+    if (tiles == nullptr)
+        return;
+    uint32_t colours[16];
+    draw_word_colours(corner_data_state.corner_label_palette, colours);
+    draw_tiles(pixels, tiles, kWideWidth, kWideHeight, colours, x, y);
+}
+
+void draw_unit_picture(uint32_t* pixels, uint32_t type, int32_t x, int32_t y)
+{
+    draw_plate(pixels, NativeCorner_UnitType_GetPictureTiles(type), x, y);
+}
+
+void draw_terrain_icon(uint32_t* pixels, uint32_t kind, int32_t x, int32_t y)
+{
+    draw_plate(pixels, NativeCorner_Terrain_GetIconTiles(kind), x, y);
+}
+
+// A unit type's 16 x 16 map icon in the colours of `army`, facing as player `player`'s units do (1..4); nothing for
+// an army outside 1..5.
+void draw_unit_icon(uint32_t* pixels, uint32_t type, uint32_t player, uint32_t army, int32_t x, int32_t y)
+{
+    if (type != 0 && army >= 1 && army <= kArmyCount)
+        design_hooks().menu_unit_icon(pixels, player, type, x, y, army - 1);
+}
+
 // --- Kept drawings --------------------------------------------------------------------------------------------------
 
 void draw_forget_kept()
@@ -581,13 +700,6 @@ void draw_popup_cursor(uint32_t* pixels, const DesignRect& r)
     design_hooks().menu_cursor_draw(pixels, r.x - 4, r.x + r.width - 4, r.y - 4);
 }
 
-void draw_number(uint32_t* pixels, int32_t right, int32_t y, uint32_t value, uint32_t colour)
-{
-    const std::string text = std::to_string(value);
-    const int32_t width = design_hooks().Text_GetPrintWidth(text.c_str());
-    draw_string(pixels, right - width, y, text.c_str(), colour);
-}
-
 // The dialogue frame at rest, with or without the guide's face, as it is kept.
 DrawKeptKey draw_dialogue_key(bool face)
 {
@@ -619,7 +731,7 @@ int32_t draw_box_offset(uint32_t start, uint32_t now)
 
 void draw_more_cursor(uint32_t* pixels, int32_t x, int32_t y, uint32_t now)
 {
-    if (now % kCursorCycle < kCursorShown)
+    if (now % kCursorCycle >= kMoreCursorFrames)
         return;
     draw_fill(pixels, x, y, 6, 4, kInkDark);
     draw_fill(pixels, x + 1, y + 4, 4, 1, kInkDark);
@@ -653,35 +765,6 @@ uint32_t draw_terrain_code(uint8_t terrain)
 {
     const uint32_t kind = terrain & 31u;
     return kind == 5 ? 97u : (kind == 7 ? 42u : (kind == 4 ? 135u : design_lowest_code(terrain)));
-}
-
-// Cell code `code`'s 16 x 32 picture at (x, y): its overhang tiles above its ground tiles (four tile entries each:
-// tile number in bits 0-9, flips in 10 and 11, palette row in 12-15) from the terrain tiles, colour 0 transparent.
-// False, drawing nothing, for a code beyond the cell tile tables.
-bool draw_terrain_picture(uint32_t* pixels, uint32_t code, int32_t x, int32_t y)
-{
-    if (code >= kDesignTileCodeCount)
-        return false;
-    constexpr uint32_t kTileBytes = 32;
-    constexpr uint32_t kPaletteRows = kDesignTerrainPaletteBytes / 32;
-    for (uint32_t r = 0; r < 32; ++r)
-        for (uint32_t c = 0; c < 16; ++c) {
-            const uint8_t* table = r < 16 ? gMapCellOverhangTiles : gMapCellGroundTiles;
-            const uint32_t at = 2 * (4 * code + c / 8 + ((r % 16) >= 8 ? 2 : 0));
-            const uint32_t entry = table[at] | static_cast<uint32_t>(table[at + 1]) << 8;
-            const uint32_t tile = entry & 0x3FFu;
-            const uint32_t row = entry >> 12;
-            if (row >= kPaletteRows || (tile + 1) * kTileBytes > kDesignTerrainTileBytes)
-                continue;
-            const uint32_t tx = (entry & 0x400u) != 0 ? 7 - c % 8 : c % 8;
-            const uint32_t ty = (entry & 0x800u) != 0 ? 7 - r % 8 : r % 8;
-            const uint8_t byte = draw_state.art.terrain_tiles[tile * kTileBytes + ty * 4 + tx / 2];
-            const uint32_t value = nibble_pixel(byte, tx);
-            if (value != 0)
-                draw_put(pixels, x + static_cast<int32_t>(c), y + static_cast<int32_t>(r),
-                    draw_colour(draw_state.art.terrain_palette + 32 * row, value));
-        }
-    return true;
 }
 
 // --- Miniatures -----------------------------------------------------------------------------------------------------
@@ -851,21 +934,89 @@ void draw_slot_preview(uint32_t* pixels, uint32_t slot)
     draw_string(pixels, 56, 150, line, kInkDark);
 }
 
-// The property counts per owner, the unit counts per player and what is still allowed.
-void draw_overview(uint32_t* pixels)
+// The overview's places: a row of property pictures per owner (owner 0 first), 25 pixels apart from y 8, the six
+// kinds 19 pixels apart from x 145, each count's last small digit at the picture's lower right; the pictures of
+// kinds 16 and 17 with their counts in the row after the fifth owner's; the players' army icons with their unit
+// counts below the miniature; the numbers of what is still allowed and the cursor's place; the chosen unit's and
+// terrain's pictures beside the cards.
+constexpr uint32_t kOverviewKinds[6] = { 8, 6, 14, 10, 11, 22 };
+constexpr uint32_t kOverviewFreeKinds[2] = { 16, 17 };
+constexpr int32_t kOverviewKindLeft = 145;
+constexpr int32_t kOverviewKindStep = 19;
+constexpr int32_t kOverviewRowTop = 8;
+constexpr int32_t kOverviewRowStep = 25;
+constexpr uint32_t kOverviewOwnerRows = 5;
+constexpr int32_t kOverviewCountX = 11;
+constexpr int32_t kOverviewCountY = 24;
+constexpr int32_t kOverviewArmyLeft = 16;
+constexpr int32_t kOverviewArmyStep = 32;
+constexpr int32_t kOverviewArmyTop = 112;
+constexpr int32_t kOverviewArmyCountX = 24;
+constexpr int32_t kOverviewArmyCountY = 4;
+constexpr int32_t kOverviewTerrainX = 88;
+constexpr int32_t kOverviewTerrainY = 150;
+constexpr int32_t kOverviewTerrainIconX = 104;
+constexpr int32_t kOverviewTerrainIconY = 166;
+constexpr uint32_t kUnitLimit = 50;
+constexpr uint32_t kPropertyLimit = 60;
+
+// The number of cells of a sprite cell bank: its first cell's offset over the two bytes of each offset.
+uint32_t draw_cell_count(const uint8_t* cells, uint32_t size)
 {
-    draw_window(pixels, 8, 0, 30, 24);
-    const uint8_t* record = design_room.design_retail == kDesignKindOwn ? nullptr : design_room.design_retail_map;
-    const bool own = design_room.design_retail == kDesignKindOwn;
-    const bool map = own || record != nullptr;
-    if (map)
-        draw_miniature(pixels, record, 72, 64);
-    static constexpr uint32_t kPropertyKinds[6] = { 8, 6, 14, 10, 11, 22 };
-    const uint32_t owners = own ? 3 : (record != nullptr ? record[kDesignRecordPlayers] + 1u : 1u);
-    uint32_t properties[6][6] = {};
-    uint32_t units[5] = {};
-    uint32_t seams = 0;
-    uint32_t totalProperties = 0;
+    if (size < 2)
+        return 0;
+    const uint32_t first = cells[0] | static_cast<uint32_t>(cells[1]) << 8;
+    return std::min(first, size) / 2;
+}
+
+// A picture of 16 x 32 as a shadow: its opaque pixels take the colour of the same pixel of the overview's background
+// (kept right after its frame was drawn) at 7/8 of its brightness.
+void design_count_sprite(uint32_t* pixels, int32_t x, int32_t y, const uint8_t* tiles)
+{
+    const std::vector<uint32_t>& background = draw_state.overview_background;
+    if (background.size() != kDrawPixels)
+        return;
+    for (int32_t row = 0; row < kTallHeight; ++row)
+        for (int32_t column = 0; column < kTallWidth; ++column) {
+            const int32_t tile = (row / 8) * (kTallWidth / 8) + column / 8;
+            const int32_t px = x + column;
+            const int32_t py = y + row;
+            if (cell4_pixel(tiles + tile * 32, column % 8, row % 8) == 0 || px < 0 || px >= kDrawWidth || py < 0
+                || py >= kDrawHeight)
+                continue;
+            const uint32_t below = background[py * kDrawWidth + px];
+            const uint32_t r = ((below >> 16) & 255u) * kShadowEighths / 8u;
+            const uint32_t g = ((below >> 8) & 255u) * kShadowEighths / 8u;
+            const uint32_t b = (below & 255u) * kShadowEighths / 8u;
+            pixels[py * kDrawWidth + px] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+}
+
+// An item of the overview: a terrain kind's picture with its count, or its shadow when the count is 0.
+void draw_counted_terrain(
+    uint32_t* pixels, uint32_t kind, uint32_t owner, uint32_t army, uint32_t count, int32_t x, int32_t y)
+{
+    DrawArt art {};
+    if (!draw_terrain_art_of(kind, owner, army, &art))
+        return;
+    if (count == 0)
+        design_count_sprite(pixels, x, y, art.tiles);
+    else
+        draw_tiles(pixels, art.tiles, kTallWidth, kTallHeight, art.colours, x, y);
+}
+
+// What the overview counts on the map being edited: properties of each kind by owner, kinds 16 and 17, and units
+// by player.
+struct DrawCounts {
+    uint32_t properties[kOverviewOwnerRows][6];
+    uint32_t free_kinds[2];
+    uint32_t property_total;
+    uint32_t units[4];
+};
+
+DrawCounts draw_count_map(const uint8_t* record, bool own)
+{
+    DrawCounts counts {};
     uint32_t cells = 0;
     if (own)
         cells = kDesignOwnCells;
@@ -876,51 +1027,118 @@ void draw_overview(uint32_t* pixels)
         const uint32_t kind = c.terrain & 31u;
         const uint32_t owner = c.terrain >> 5;
         for (uint32_t k = 0; k < 6; ++k)
-            if (kPropertyKinds[k] == kind && owner < 6) {
-                ++properties[owner][k];
-                ++totalProperties;
+            if (kOverviewKinds[k] == kind && owner < kOverviewOwnerRows) {
+                ++counts.properties[owner][k];
+                ++counts.property_total;
             }
-        if (kind == 16 || kind == 17)
-            ++seams;
+        for (uint32_t k = 0; k < 2; ++k)
+            counts.free_kinds[k] += kOverviewFreeKinds[k] == kind ? 1 : 0;
         if ((c.unit & 63u) != 0)
-            ++units[own ? (c.unit >> 6) & 1u : (c.unit >> 6) & 3u];
+            ++counts.units[own ? (c.unit >> 6) & 1u : (c.unit >> 6) & 3u];
     }
-    for (uint32_t owner = 0; owner < owners && owner < 5; ++owner) {
-        const auto y = static_cast<int32_t>(8 + 25 * owner);
-        const uint32_t army = owner == 0 ? 0 : draw_record_army(record, owner);
-        for (uint32_t k = 0; k < 6; ++k) {
-            const int32_t x = 145 + 19 * static_cast<int32_t>(k);
-            const uint32_t colour = army <= 5 ? kArmyColours[army] : kArmyColours[0];
-            draw_fill(pixels, x + 2, y + 2, 12, 12, properties[owner][k] == 0 ? 0xFF808080 : colour);
-            draw_number(pixels, x + 16, y + 9, properties[owner][k], kInkDark);
-        }
+    return counts;
+}
+
+// The chosen terrain: the terrain palette's selection while it is open, else the current brush; its kind, owner
+// and army.
+void draw_chosen_terrain(const uint8_t* record, bool own, uint32_t* kind, uint32_t* owner, uint32_t* army)
+{
+    const bool open = design_room.design_panel == kDesignPanelTerrain;
+    uint32_t brush = open ? design_guide.design_panel_selection
+                          : (own ? design_room.design_brush : design_room.design_retail_brush);
+    brush %= kDesignBrushCount;
+    if (own) {
+        *kind = design_terrain[brush] & 31u;
+        *owner = design_terrain[brush] >> 5;
+        *army = *owner;
+        return;
     }
-    const uint32_t army = design_room.design_army < 5 ? design_room.design_army : 0;
-    const uint32_t usedUnits = units[army];
-    draw_number(pixels, 58, 137, usedUnits >= 50 ? 0 : 50 - usedUnits, kInkDark);
-    draw_number(pixels, 102, 137, totalProperties >= 60 ? 0 : 60 - totalProperties, kInkDark);
-    draw_number(pixels, 140, 137, seams, kInkDark);
+    *kind = design_retail_brushes[brush].kind;
+    *owner = design_retail_brushes[brush].owned != 0 ? design_room.design_terrain_owner : 0;
+    *army = *owner == 0 ? 0 : draw_record_army(record, *owner);
+}
+
+// The property counts per owner, the unit counts per player and what is still allowed.
+void draw_overview(uint32_t* pixels)
+{
+    draw_window(pixels, 8, 0, 30, 24);
+    draw_state.overview_background.assign(pixels, pixels + kDrawPixels);
+    const uint8_t* record = design_room.design_retail == kDesignKindOwn ? nullptr : design_room.design_retail_map;
+    const bool own = design_room.design_retail == kDesignKindOwn;
+    const bool map = own || record != nullptr;
+    if (map)
+        draw_miniature(pixels, record, 72, 64);
+    const uint32_t players = own ? 2 : (record != nullptr ? record[kDesignRecordPlayers] : 0u);
+    const DrawCounts counts = draw_count_map(record, own);
+    // The pictures first, then the counts, which reach into the next row's pictures.
+    const uint32_t owners = std::min(players + 1, kOverviewOwnerRows);
+    for (uint32_t owner = 0; owner < owners; ++owner) {
+        const uint32_t army = owner == 0 ? 0 : (own ? owner : draw_record_army(record, owner));
+        for (uint32_t k = 0; k < 6; ++k)
+            draw_counted_terrain(pixels, kOverviewKinds[k], owner, army, counts.properties[owner][k],
+                kOverviewKindLeft + kOverviewKindStep * static_cast<int32_t>(k),
+                kOverviewRowTop + kOverviewRowStep * static_cast<int32_t>(owner));
+    }
+    const int32_t freeRow = kOverviewRowTop + kOverviewRowStep * static_cast<int32_t>(kOverviewOwnerRows);
+    for (uint32_t k = 0; k < 2; ++k)
+        draw_counted_terrain(pixels, kOverviewFreeKinds[k], 0, 0, counts.free_kinds[k],
+            kOverviewKindLeft + kOverviewKindStep * static_cast<int32_t>(k), freeRow);
+    for (uint32_t owner = 0; owner < owners; ++owner)
+        for (uint32_t k = 0; k < 6; ++k)
+            if (counts.properties[owner][k] != 0)
+                draw_small_number(pixels,
+                    kOverviewKindLeft + kOverviewKindStep * static_cast<int32_t>(k) + kOverviewCountX,
+                    kOverviewRowTop + kOverviewRowStep * static_cast<int32_t>(owner) + kOverviewCountY,
+                    counts.properties[owner][k]);
+    for (uint32_t k = 0; k < 2; ++k)
+        if (counts.free_kinds[k] != 0)
+            draw_small_number(pixels, kOverviewKindLeft + kOverviewKindStep * static_cast<int32_t>(k) + kOverviewCountX,
+                freeRow + kOverviewCountY, counts.free_kinds[k]);
+    // Each player's army icon and unit count.
+    for (uint32_t player = 1; player <= players && player <= 4; ++player) {
+        const uint32_t army = own ? player : draw_record_army(record, player);
+        const int32_t x = kOverviewArmyLeft + kOverviewArmyStep * static_cast<int32_t>(player - 1);
+        if (army >= 1 && army <= kArmyCount)
+            design_hooks().port_front_icon(pixels, kArmyIconBase + static_cast<int32_t>(army), x, kOverviewArmyTop);
+        draw_small_number(
+            pixels, x + kOverviewArmyCountX, kOverviewArmyTop + kOverviewArmyCountY, counts.units[player - 1]);
+    }
+    // The labels: the ready label (cell 0) when the map may be played, the others where their cells place them.
     if (map && design_play_error() == nullptr)
         design_cell(pixels, draw_state.art.label_cells, kDesignLabelCellBytes, 0, draw_state.art.labels,
             kDesignLabelBytes, draw_state.art.palette, 18, 4);
+    const uint32_t labels = draw_cell_count(draw_state.art.label_cells, kDesignLabelCellBytes);
+    for (uint32_t n = 1; n < labels; ++n)
+        design_cell(pixels, draw_state.art.label_cells, kDesignLabelCellBytes, n, draw_state.art.labels,
+            kDesignLabelBytes, draw_state.art.palette, 0, 0);
+    const uint32_t chosenArmy = design_room.design_army < 4 ? design_room.design_army : 0;
+    const uint32_t usedUnits = counts.units[chosenArmy];
+    draw_small_number(pixels, 58, 137, usedUnits >= kUnitLimit ? 0 : kUnitLimit - usedUnits);
+    draw_small_number(
+        pixels, 102, 137, counts.property_total >= kPropertyLimit ? 0 : kPropertyLimit - counts.property_total);
     design_cell(pixels, draw_state.art.card_cells, kDesignCardCellBytes, 0, draw_state.art.cards, kDesignCardBytes,
         draw_state.art.palette, 48, 166);
     design_cell(pixels, draw_state.art.card_cells, kDesignCardCellBytes, 1, draw_state.art.cards, kDesignCardBytes,
         draw_state.art.palette, 88, 166);
+    // The chosen unit: its map icon in the chosen army's colours and its picture.
     const bool unitsOpen = design_room.design_panel == kDesignPanelUnits;
     const uint32_t entry = unitsOpen ? design_guide.design_panel_selection : design_room.design_unit;
     const uint32_t type = design_unit_type(entry);
-    const uint32_t unitArmy = own ? design_room.design_army + 1 : draw_record_army(record, design_room.design_army + 1);
-    if (type != 0 && unitArmy >= 1 && unitArmy <= 5)
-        design_hooks().menu_unit_icon(pixels, 1, type, 40, 150, unitArmy - 1);
-    int32_t column = 0;
-    int32_t row = 0;
-    if (map) {
-        column = design_room.design_x + 1;
-        row = design_room.design_y + 1;
-    }
-    draw_number(pixels, 26, 153, static_cast<uint32_t>(column), kInkDark);
-    draw_number(pixels, 26, 175, static_cast<uint32_t>(row), kInkDark);
+    const uint32_t player = design_room.design_army + 1;
+    const uint32_t unitArmy = own ? player : draw_record_army(record, player);
+    draw_unit_icon(pixels, type, player, unitArmy, 40, 150);
+    if (type != 0)
+        draw_unit_picture(pixels, type, 32, 169);
+    // The chosen terrain: its picture in its owner's army colours, and its icon.
+    uint32_t kind = 0;
+    uint32_t owner = 0;
+    uint32_t army = 0;
+    draw_chosen_terrain(record, own, &kind, &owner, &army);
+    draw_terrain_art(pixels, kind, owner, army, kOverviewTerrainX, kOverviewTerrainY);
+    draw_terrain_icon(pixels, kind, kOverviewTerrainIconX, kOverviewTerrainIconY);
+    // The cursor's column and row, counted from 1 (0 without a map).
+    draw_small_number(pixels, 18, 153, map ? static_cast<uint32_t>(design_room.design_x + 1) : 0u);
+    draw_small_number(pixels, 18, 175, map ? static_cast<uint32_t>(design_room.design_y + 1) : 0u);
 }
 
 int draw_upper(uint32_t* pixels)
@@ -1039,20 +1257,78 @@ void draw_status(uint32_t* pixels)
     draw_string(pixels, 8, 173, design_room.design_status, kInkDark);
 }
 
-std::string draw_list_label(uint32_t panel, uint32_t row)
+// A popup text as it shows: a leading code 9 with a factory icon number 128..163 gives that icon (the battle menus'
+// icon index table's entry number - 128), drawn before the text, which then starts 16 pixels further; code 24 shows
+// as a space; codes 12, 13 and 15 end the line, codes 9..11 further on skip their argument and other control codes
+// are dropped; at most 63 characters.
+struct DrawPopupText {
+    int32_t icon = -1; // factory icon, -1 for none
+    std::string line;
+};
+
+DrawPopupText draw_popup_parse(const char* text)
+{
+    DrawPopupText parsed;
+    if (text == nullptr)
+        return parsed;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    uint32_t i = 0;
+    if (bytes[0] == kTextIconCode && bytes[1] >= kTextIconFirst && bytes[1] <= kTextIconLast) {
+        parsed.icon = art_data_0215875c_u8[bytes[1] - kTextIconFirst];
+        i = 2;
+    }
+    for (; bytes[i] != 0 && parsed.line.size() < kPopupTextMost; ++i) {
+        const uint8_t c = bytes[i];
+        if (c == 12 || c == 13 || c == 15)
+            break;
+        if (c >= 9 && c <= 11) {
+            if (bytes[i + 1] == 0)
+                break;
+            ++i;
+        } else if (c == kTextSpaceCode) {
+            parsed.line.push_back(' ');
+        } else if (c >= 32) {
+            parsed.line.push_back(static_cast<char>(c));
+        }
+    }
+    return parsed;
+}
+
+// The width of a popup text as it shows, its icon included.
+int32_t draw_popup_width(const DrawPopupText& text)
+{
+    return (text.icon >= 0 ? kTextIconAdvance : 0) + design_hooks().Text_GetPrintWidth(text.line.c_str());
+}
+
+void draw_popup_text(uint32_t* pixels, int32_t x, int32_t y, const DrawPopupText& text, uint32_t colour)
+{
+    if (text.icon >= 0) {
+        design_hooks().port_front_icon(pixels, text.icon, x, y);
+        x += kTextIconAdvance;
+    }
+    draw_string(pixels, x, y, text.line.c_str(), colour);
+}
+
+// The factory icon of the record kinds' slot rows: the one of popup code 128.
+constexpr uint8_t kSlotRowIconCode = kTextIconFirst;
+// The fill rows' terrain icons stand before their labels, which start this far to the right.
+constexpr int32_t kFillIconAdvance = kWideWidth + 4;
+
+// A list row's label as a popup text (the record kinds' slot rows with their factory icon).
+DrawPopupText draw_list_label(uint32_t panel, uint32_t row)
 {
     char text[96];
     if (panel == kDesignPanelMenu)
-        return draw_first_line(kDesignTextBase + kTextMenuRows[row % 4], 63);
+        return draw_popup_parse(Text_Get(kDesignTextBase + kTextMenuRows[row % 4]));
     if (panel == kDesignPanelFile)
-        return draw_first_line(kDesignTextBase + kTextFileRows[row % 3], 63);
+        return draw_popup_parse(Text_Get(kDesignTextBase + kTextFileRows[row % 3]));
     if (panel == kDesignPanelFill)
-        return design_fill_labels[row % 5];
+        return draw_popup_parse(design_fill_labels[row % 5]);
     if (design_room.design_retail == kDesignKindOwn) {
         const char* suffix
             = design_slots.present[row] == 0 ? " - Empty" : (design_slots.valid[row] == 0 ? " - Unreadable" : "");
         std::snprintf(text, sizeof(text), "Design Map %u%s", row + 1, suffix);
-        return text;
+        return draw_popup_parse(text);
     }
     std::string name;
     if (design_slots.valid[row] != 0) {
@@ -1062,10 +1338,18 @@ std::string draw_list_label(uint32_t panel, uint32_t row)
     } else if (design_slots.present[row] != 0) {
         name = "Unreadable";
     } else {
-        name = draw_first_line(kDesignTextBase + kTextEmptySlot, 63);
+        const char* empty = Text_Get(kDesignTextBase + kTextEmptySlot);
+        name = empty != nullptr ? empty : "";
     }
-    std::snprintf(text, sizeof(text), "%u  %s", row + 1, name.c_str());
-    return text;
+    const char icon[3] = { static_cast<char>(kTextIconCode), static_cast<char>(kSlotRowIconCode), '\0' };
+    std::snprintf(text, sizeof(text), "%s%u  %s", icon, row + 1, name.c_str());
+    return draw_popup_parse(text);
+}
+
+// The terrain kind whose icon stands before a fill row's label; 0 for none (Random).
+uint32_t draw_fill_row_kind(uint32_t panel, uint32_t row)
+{
+    return panel == kDesignPanelFill ? design_fill_terrain[row % 5] : 0u;
 }
 
 void draw_list(uint32_t* pixels)
@@ -1075,7 +1359,8 @@ void draw_list(uint32_t* pixels)
     int32_t width = 0;
     for (uint32_t row = 0; row < count; ++row) {
         const DesignRect r = design_popup_row(row);
-        const int32_t textWidth = design_hooks().Text_GetPrintWidth(draw_list_label(panel, row).c_str());
+        const int32_t textWidth = draw_popup_width(draw_list_label(panel, row))
+            + (draw_fill_row_kind(panel, row) != 0 ? kFillIconAdvance : 0);
         const int32_t w = r.width > textWidth ? r.width : textWidth;
         width = w > width ? w : width;
     }
@@ -1085,7 +1370,13 @@ void draw_list(uint32_t* pixels)
     draw_window(pixels, first.x - 16, first.y - 8, cellsWide > 30 ? 30 : cellsWide, cellsHigh);
     for (uint32_t row = 0; row < count; ++row) {
         const DesignRect r = design_popup_row(row);
-        draw_string(pixels, r.x, r.y, draw_list_label(panel, row).c_str(), kInkDark);
+        const uint32_t kind = draw_fill_row_kind(panel, row);
+        int32_t x = r.x;
+        if (kind != 0) {
+            draw_terrain_icon(pixels, kind, x, r.y);
+            x += kFillIconAdvance;
+        }
+        draw_popup_text(pixels, x, r.y, draw_list_label(panel, row), kInkDark);
     }
     draw_popup_cursor(pixels, design_popup_row(design_guide.design_panel_selection % (count == 0 ? 1 : count)));
     // The back button shows on every list (only the record kinds restrict taps to it).
@@ -1093,12 +1384,15 @@ void draw_list(uint32_t* pixels)
     draw_string(pixels, 122, 1, "<", kInkDark);
 }
 
-// A palette entry's picture: units as their map icons in the chosen army's colours, terrain as its cell's picture in
-// the chosen owner's colours (its kind's colour when the terrain has no cell code).
+// A palette entry on its dark card: a unit as its map icon in the chosen army's colours above its picture; a terrain
+// as its picture (owned brushes in their owner's army's colours) above its icon. Each pair is centred on the entry,
+// the upper one at its top and the lower one at its bottom.
 void draw_palette_entry(uint32_t* pixels, uint32_t entry, const DesignRect& r, bool units)
 {
     const bool own = design_room.design_retail == kDesignKindOwn;
     const uint8_t* record = design_room.design_retail_map;
+    const int32_t centre = r.x + r.width / 2;
+    const int32_t bottom = r.y + r.height;
     if (units) {
         if (entry == 0) {
             if (own) {
@@ -1108,12 +1402,14 @@ void draw_palette_entry(uint32_t* pixels, uint32_t entry, const DesignRect& r, b
             return;
         }
         const uint32_t type = design_unit_type(entry);
-        const uint32_t army = own ? design_room.design_army + 1 : draw_record_army(record, design_room.design_army + 1);
+        const uint32_t player = design_room.design_army + 1;
+        const uint32_t army = own ? player : draw_record_army(record, player);
         draw_fill(pixels, r.x, r.y, r.width, r.height, kBlack);
         draw_fill(pixels, r.x + 1, r.y + 1, r.width - 2, r.height - 2, 0xFF405060);
-        if (type != 0 && army >= 1 && army <= 5)
-            design_hooks().menu_unit_icon(
-                pixels, 1, type, r.x + (r.width - 16) / 2, r.y + (r.height - 16) / 2, army - 1);
+        if (type == 0)
+            return;
+        draw_unit_icon(pixels, type, player, army, centre - 8, r.y);
+        draw_unit_picture(pixels, type, centre - kWideWidth / 2, bottom - kWideHeight);
         return;
     }
     uint32_t kind = 0;
@@ -1127,16 +1423,9 @@ void draw_palette_entry(uint32_t* pixels, uint32_t entry, const DesignRect& r, b
     }
     const uint32_t army = owner == 0 ? 0 : (own ? owner : draw_record_army(record, owner));
     draw_fill(pixels, r.x, r.y, r.width, r.height, kBlack);
-    const auto terrain = static_cast<uint8_t>(kind | owner << 5);
-    const uint32_t code = draw_terrain_code(terrain);
-    if (code < kDesignTileCodeCount) {
-        draw_fill(pixels, r.x + 1, r.y + 1, r.width - 2, r.height - 2, 0xFF405060);
-        draw_terrain_picture(pixels, code, r.x + (r.width - 16) / 2, r.y + r.height - 32);
-        return;
-    }
-    draw_fill(pixels, r.x + 1, r.y + 1, r.width - 2, r.height - 2, draw_kind_colour(kind));
-    if (owner != 0 && army <= 5)
-        draw_fill(pixels, r.x + 4, r.y + 4, r.width - 8, r.height / 3, kArmyColours[army]);
+    draw_fill(pixels, r.x + 1, r.y + 1, r.width - 2, r.height - 2, 0xFF405060);
+    draw_terrain_art(pixels, kind, owner, army, centre - kTallWidth / 2, r.y);
+    draw_terrain_icon(pixels, kind, centre - kWideWidth / 2, bottom - kWideHeight);
 }
 
 // The layer's pixels inside r copied onto the screen squeezed horizontally about r's centre line to `scale` / 256 of
@@ -1206,7 +1495,7 @@ void draw_palette(uint32_t* pixels)
             if (army == design_room.design_army)
                 draw_fill(pixels, x - 4, 164, 24, 24, kInkLight);
             draw_fill(pixels, x, 166, 16, 16, kArmyColours[army + 1]);
-            design_hooks().menu_unit_icon(pixels, 1, 1, x, 166, army);
+            draw_unit_icon(pixels, 1, army + 1, army + 1, x, 166);
         }
     } else {
         draw_window(pixels, 0, 160, 28, 4);
@@ -1261,7 +1550,7 @@ void draw_dialog(uint32_t* pixels)
         return;
     const int32_t base = face ? 64 : 24;
     draw_string(pixels, base, 168 + offset, draw_first_line(kTextYesNo, 63).c_str(), kInkDark);
-    if (now % kCursorCycle >= kCursorShown) {
+    if (now % kCursorCycle >= kAnswerCursorHidden) {
         const int32_t x = 32 * static_cast<int32_t>(design_guide.design_panel_selection) + 24 + (face ? 40 : 0);
         draw_fill(pixels, x - 6, 172 + offset, 4, 6, kInkDark);
     }

@@ -13,8 +13,12 @@
 // opening. Files marked LZ77 below must decode to exactly their size, the others must have exactly it. A failure of
 // the interface or terrain art logs its line and the draw answers -1 for that frame.
 //
-// The terrain palette shows each brush as its cell's picture: the cell code's overhang tiles above its ground tiles
-// (the battle view's cell tile tables) from the terrain tiles; a brush without a cell code shows its kind's colour.
+// Terrain, units and counts are drawn with the shared battle art: a terrain kind's 16 x 32 picture (an HQ's from the
+// army pictures) in the kind's palette for its owner's army, a terrain's icon and a unit's picture as the corner
+// art's 32 x 16 plates, unit icons through the battle view's plain map icon of an army, numbers in the small digits
+// of the battle art, army icons and the popup texts' icons from the factory icon set. The terrain tiles of land 0
+// are read and checked with the cell table on the first draw.
+//
 // The name entry lies on the front end's map wallpaper (the light fill when it cannot be drawn); its buttons are
 // cells 0..2 of the button cells centred on the buttons and its caret cell 0 of the caret cells.
 //

@@ -340,6 +340,48 @@ TEST_F(MenuDrawTest, RosterIconOfATransportIsTheSameInFog)
     EXPECT_EQ(box(fogged, 40, 64, 16, 16), box(clear, 40, 64, 16, 16));
 }
 
+// The Design Room's unit icons are plain icons of the palette row's army: neither the battle's colour slots nor fog
+// (which gives a transport's map icon its hidden-cargo badge) change them, every quarter of the icon is drawn, and
+// the armies' picture sets differ (the kit's icon index is (type + 2 (colour slot - 1)) mod 34) while an army's
+// greyed row keeps its tiles.
+TEST_F(MenuDrawTest, PlainUnitIconFollowsItsArmyNotTheBattle)
+{
+    const auto icon = [this](bool fog, uint8_t colourSlot, uint32_t row) {
+        kit::BattleBuilder b({ "H.........", "..........", "..........", ".........H" });
+        b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).owner(0, 0, 1).owner(9, 3, 2);
+        build(kit::TurnData(), b);
+        state().map_header_ptr->fog = fog ? 1 : 0;
+        state().players_ptr[1].vision_mask = 0;
+        state().players_ptr[1].colour_slot = colourSlot;
+        screen.assign(256 * 192, kGround);
+        menu_unit_icon(screen.data(), 1, kit::kRockets, 40, 64, row);
+        return box(screen, 40, 64, 16, 16);
+    };
+    // Which pixels of an icon are drawn.
+    const auto drawn = [](const std::vector<uint32_t>& pixels) {
+        std::vector<bool> mask;
+        for (const uint32_t pixel : pixels)
+            mask.push_back(pixel != kGround);
+        return mask;
+    };
+    const std::vector<uint32_t> plain = icon(false, 1, 2);
+    ASSERT_EQ(UnitType_HidesCargo(kit::kRockets, 1, 1), 0);
+    const std::vector<uint32_t> fogged = icon(true, 1, 2);
+    ASSERT_EQ(UnitType_HidesCargo(kit::kRockets, 1, 1), 1) << "the kit's type is a transport";
+    EXPECT_EQ(fogged, plain) << "fog";
+    EXPECT_EQ(icon(false, 4, 2), plain) << "the battle's colour slot";
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        uint32_t shown = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                shown += plain[(8 * (quarter / 2) + y) * 16 + 8 * (quarter % 2) + x] != kGround ? 1 : 0;
+        EXPECT_GT(shown, 0u) << "quarter " << quarter;
+    }
+    EXPECT_NE(drawn(icon(false, 1, 0)), drawn(plain)) << "armies 1 and 3";
+    EXPECT_EQ(drawn(icon(false, 1, 7)), drawn(plain)) << "army 3's greyed row";
+    EXPECT_NE(icon(false, 1, 7), plain) << "army 3's greyed colours";
+}
+
 // The whole-cell drawing in the processor's form against the plain form: random cells (many transparent pixels),
 // random colours (colour 0 too, which must never show), both mirrorings, over a random screen, the screen's corners
 // among the places.

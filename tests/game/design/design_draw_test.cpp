@@ -1,3 +1,4 @@
+#include "game/battle_view/corner_data.h"
 #include "game/battle_view/menu_draw.h"
 #include "game/battle_view/ui_text.h"
 #include "game/design/design_draw.h"
@@ -10,18 +11,22 @@
 #include "game/front/front_dialogue.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/tiled_bg.h"
 #include "tests/game/design/design_fixture.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/design_art.h"
 #include "tools/fixture_kit/design_room_art.h"
 #include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/unit_icon_art.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -94,6 +99,63 @@ int canvas_draw(const uint16_t*, const uint8_t* attributes, const uint8_t* units
     return call.answer;
 }
 
+// The kit's unit icon art written over the loaded presentation records (each unit type and army has its own icon
+// tiles, tools/fixture_kit/unit_icon_art.h), and the records' previous bytes put back afterwards.
+class IconArt {
+public:
+    void apply()
+    {
+        for (const auto& [name, bytes] : kit::unit_icon_art_records()) {
+            const PresentationRecord* record = port_presentation_record(name.c_str());
+            ASSERT_NE(record, nullptr) << name;
+            ASSERT_EQ(record->size, bytes.size()) << name;
+            saved_.emplace_back(record, std::vector<uint8_t>(record->table, record->table + record->size));
+            std::memcpy(record->table, bytes.data(), bytes.size());
+        }
+    }
+    void restore()
+    {
+        for (const auto& [record, bytes] : saved_)
+            std::memcpy(record->table, bytes.data(), bytes.size());
+        saved_.clear();
+    }
+
+private:
+    std::vector<std::pair<const PresentationRecord*, std::vector<uint8_t>>> saved_;
+};
+
+// The factory icons the drawing asked for: icon number and place.
+struct IconCall {
+    int32_t n, x, y;
+    bool operator==(const IconCall&) const = default;
+};
+std::vector<IconCall>& icon_calls()
+{
+    static std::vector<IconCall> calls;
+    return calls;
+}
+void icon_recorded(uint32_t* pixels, int32_t n, int32_t x, int32_t y)
+{
+    icon_calls().push_back(IconCall { n, x, y });
+    port_front_icon(pixels, n, x, y);
+}
+
+// The texts the drawing showed: place and characters.
+struct TextCall {
+    int32_t x, y;
+    std::string text;
+};
+std::vector<TextCall>& text_calls()
+{
+    static std::vector<TextCall> calls;
+    return calls;
+}
+void text_recorded(uint32_t* pixels, int32_t x, int32_t y, const char* text, uint32_t colour)
+{
+    text_calls().push_back(TextCall { x, y, text });
+    port_ui_text(pixels, x, y, text, colour);
+}
+
 // The texts the drawing shows: Design Room texts and the dialog's ui texts.
 struct DrawTexts {
     std::vector<std::string> room = std::vector<std::string>(60);
@@ -107,13 +169,28 @@ protected:
         design_test::Fixture<>::SetUp();
         canvas() = CanvasCall {};
         hooks_.port_map_editor_draw = canvas_draw;
-        hooks_.port_ui_text = port_ui_text;
         hooks_.Text_GetPrintWidth = Text_GetPrintWidth;
         hooks_.popup_load = popup_load;
         hooks_.popup_frame_cell = popup_frame_cell;
         hooks_.menu_cursor_draw = menu_cursor_draw;
         hooks_.menu_back_button_draw = menu_back_button_draw;
         hooks_.menu_unit_icon = menu_unit_icon;
+        hooks_.port_front_icon = icon_recorded;
+        hooks_.port_ui_text = text_recorded;
+        icon_calls().clear();
+        text_calls().clear();
+        // The corner art of the kit's working corner panel (solid pictures and plates, tools/fixture_kit/
+        // corner_panel_art.h) and its unit icon art; both put back after the test.
+        savedCorner_ = std::make_unique<CornerDataState>(corner_data_state);
+        {
+            kit::TempDir dir("design-corner");
+            kit::PreparedFolder folder(dir.path());
+            ASSERT_TRUE(kit::corner_panel_art().write(folder));
+            kit::ScopedEnv env("KEST_DATA", folder.native_dir().c_str());
+            port_corner_art_reset();
+            ASSERT_EQ(port_corner_art_load(), 1);
+        }
+        iconArt_.apply();
         hooks_.port_front_draw_dialogue_frame = port_front_draw_dialogue_frame;
         hooks_.port_front_draw_dialogue_portrait = port_front_draw_dialogue_portrait;
         hooks_.port_front_battle_background = port_front_battle_background;
@@ -156,6 +233,9 @@ protected:
     }
     void TearDown() override
     {
+        iconArt_.restore();
+        if (savedCorner_ != nullptr)
+            corner_data_state = *savedCorner_;
         std::memcpy(native_ui::ui_data.banks, savedBanks_, sizeof(savedBanks_));
         std::copy(savedEntries_.begin(), savedEntries_.end(), native_ui::ui_data.entries);
         native_ui::ui_data.strings = savedStrings_;
@@ -214,6 +294,8 @@ protected:
     }
 
     DrawTexts texts_;
+    IconArt iconArt_;
+    std::unique_ptr<CornerDataState> savedCorner_;
     UiTextBank savedBanks_[kUiBankCount] {};
     std::vector<const char*> savedEntries_;
     char* savedStrings_ = nullptr;
@@ -373,6 +455,168 @@ TEST_F(DesignDrawTest, AWindowIsKeptUnlessItsCellsChangeTheColourBelow)
                     differing += upper_[y * 256 + x] != want[y * 256 + x] ? 1 : 0;
             EXPECT_EQ(differing, 0u);
         }
+    }
+}
+
+// A screen under popup frame cells of their own colours (frame_cell_own) all over, and that screen at 7/8 of its
+// brightness: the overview's background and the shadows on it.
+std::vector<uint32_t> own_cells_screen(uint32_t eighths)
+{
+    std::vector<uint32_t> screen(256 * 192, 0);
+    for (int32_t y = 0; y < 192; y += 8)
+        for (int32_t x = 0; x < 256; x += 8)
+            frame_cell_own(screen.data(), 1, x, y);
+    for (uint32_t& pixel : screen) {
+        const uint32_t r = ((pixel >> 16) & 255u) * eighths / 8u;
+        const uint32_t g = ((pixel >> 8) & 255u) * eighths / 8u;
+        const uint32_t b = (pixel & 255u) * eighths / 8u;
+        pixel = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+    return screen;
+}
+
+// The pixels of a w x h box of a screen that equal the same pixels of another.
+uint32_t same_pixels(
+    const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    uint32_t same = 0;
+    for (int32_t row = y; row < y + h; ++row)
+        for (int32_t column = x; column < x + w; ++column)
+            same += a[row * 256 + column] == b[row * 256 + column] ? 1 : 0;
+    return same;
+}
+
+// The overview's items are 16 x 32 terrain pictures (the kit's are solid); one with a count of 0 is its shadow: every
+// pixel the background's at 7/8. Owner rows start at y 8, 25 apart, kinds 8, 6, 14, 10, 11, 22 from x 145, 19
+// apart; kinds 16 and 17 have pictures and counts of their own in the sixth row (y 133). A draft of two players
+// with both HQs and two seams (kind 16) and no silo (kind 17).
+TEST_F(DesignDrawTest, TheOverviewShowsItemsWithoutACountAsShadows)
+{
+    hooks_.popup_frame_cell = frame_cell_own;
+    design_install_hooks(&hooks_);
+    attach({ "1.ss.2", "......" }, kDesignKindRetail, 0, 0);
+    draw();
+    const std::vector<uint32_t> background = own_cells_screen(8);
+    const std::vector<uint32_t> shadow = own_cells_screen(7);
+    struct Item {
+        const char* name;
+        int32_t x, y, rows;
+        bool counted;
+    };
+    const Item items[] = {
+        { "owner 0's HQ", 145, 8, 25, false },
+        { "owner 0's base", 183, 8, 25, false },
+        { "owner 1's HQ", 145, 33, 24, true }, // above its count's digit
+        { "owner 1's city", 164, 33, 25, false },
+        { "owner 2's HQ", 145, 58, 24, true },
+        { "seams", 145, 133, 24, true },
+        { "silos", 164, 133, 32, false },
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.name);
+        const auto pixels = static_cast<uint32_t>(16 * item.rows);
+        if (item.counted) {
+            EXPECT_EQ(same_pixels(upper_, shadow, item.x, item.y, 16, item.rows), 0u);
+            EXPECT_EQ(same_pixels(upper_, background, item.x, item.y, 16, item.rows), 0u);
+        } else {
+            EXPECT_EQ(same_pixels(upper_, shadow, item.x, item.y, 16, item.rows), pixels);
+        }
+    }
+}
+
+// Each player's army icon (factory icon 74 + army) with the player's unit count beside it, below the miniature, 32
+// pixels apart from x 16 at y 112: a draft whose players have armies 3 and 5.
+TEST_F(DesignDrawTest, TheOverviewShowsEachPlayersArmyIcon)
+{
+    attach({ "1....2", "......" }, kDesignKindRetail, 0, 0);
+    draft()[kDesignRecordArmies] = 3;
+    draft()[kDesignRecordArmies + 1] = 5;
+    draft()[kDesignRecordUnits + 1] = 1;
+    draft()[kDesignRecordUnits + 7] = 0x40 | 1;
+    draw();
+    const std::vector<IconCall>& calls = icon_calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), IconCall { 77, 16, 112 }), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), IconCall { 79, 48, 112 }), calls.end());
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const IconCall& c) { return c.y == 112; }), 2);
+}
+
+// The place and text of the label drawn at row y (nothing when none).
+TextCall text_at_row(int32_t y)
+{
+    for (const TextCall& call : text_calls())
+        if (call.y == y)
+            return call;
+    return TextCall { -1, y, "" };
+}
+
+// List rows are popup texts: a leading code 9 with a number 128..163 draws the factory icon of that entry (number -
+// 128) of the battle menus' index table at the row's x and the text 16 pixels further, code 24 shows as a space; the
+// record kinds' slot rows begin with the icon of code 128; the fill rows' terrain icons (32 x 16) stand before their
+// labels, which start 36 pixels further (none for Random).
+TEST_F(DesignDrawTest, ListRowsDrawTheirIcons)
+{
+    kit::TempDir dir("design-lists");
+    kit::ScopedEnv env("KEST_DESIGN_DIR", dir.path().c_str());
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", nullptr);
+    texts_.room[39] = std::string("\x09"
+                                  "\x82"
+                                  "Fi"
+                                  "\x18"
+                                  "le");
+    use_texts();
+    own_map();
+    design_set_panel(kDesignPanelMenu, 0);
+    draw();
+    const std::vector<IconCall>& calls = icon_calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), IconCall { art_data_0215875c_u8[2], 24, 24 }), calls.end());
+    EXPECT_EQ(text_at_row(24).x, 40);
+    EXPECT_EQ(text_at_row(24).text, "Fi le");
+    EXPECT_EQ(text_at_row(40).x, 24) << "a row without an icon";
+
+    icon_calls().clear();
+    text_calls().clear();
+    design_set_panel(kDesignPanelFill, 0);
+    draw();
+    for (uint32_t row = 0; row < 5; ++row) {
+        const TextCall call = text_at_row(24 + 16 * static_cast<int32_t>(row));
+        EXPECT_EQ(call.text, design_fill_labels[row]);
+        EXPECT_EQ(call.x, row < 4 ? 60 : 24) << call.text;
+    }
+
+    attach({ "1....2", "......" }, kDesignKindRetail, 0, 0);
+    icon_calls().clear();
+    text_calls().clear();
+    design_set_panel(kDesignPanelLoad, 0);
+    draw();
+    for (int32_t row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const int32_t y = 48 + 16 * row;
+        EXPECT_NE(std::find(calls.begin(), calls.end(), IconCall { art_data_0215875c_u8[0], 24, y }), calls.end());
+        EXPECT_EQ(text_at_row(y).x, 40);
+        EXPECT_EQ(text_at_row(y).text, std::to_string(row + 1) + "  No map here");
+    }
+}
+
+// The guide's "more" cursor after its message blinks in a 46-frame cycle, showing in its first three frames: the
+// no-data message, typed out and past its cursor delay, at frames 46k + m. The cursor (6 x 4, then 4 and 2 pixels
+// below) stands at x = the text's width rounded down to 8, plus 64, y 160.
+TEST_F(DesignDrawTest, TheMoreCursorShowsThreeFramesOfEach46)
+{
+    texts_.room[18] = "No map.";
+    use_texts();
+    own_map();
+    design_screen.design_no_data = 1;
+    design_screen.design_no_data_frame = 1000;
+    const int32_t x = Text_GetPrintWidth("No map.") / 8 * 8 + 64;
+    for (const uint32_t m : { 0u, 1u, 2u, 3u, 4u, 23u, 45u }) {
+        SCOPED_TRACE(m);
+        doubles().frame = 46 * 24 + m - 1; // draw() draws the next frame
+        draw();
+        uint32_t ink = 0;
+        for (int32_t y = 160; y < 166; ++y)
+            for (int32_t column = x; column < x + 6; ++column)
+                ink += lower_[y * 256 + column] == kDesignGuideInk ? 1 : 0;
+        EXPECT_EQ(ink, m < 3 ? 30u : 0u);
     }
 }
 
