@@ -800,6 +800,13 @@ void menu_unit_icon(uint32_t* pixels, uint32_t player, uint32_t type, int32_t x,
         return;
     uint16_t entries[kIconEntries] = {};
     UnitIcon_DrawEntries(entries, type, (player - 1) * 64, 0, 0, 0, 0, 0, 0, 0, 0);
+    // The plain map icon: its bottom row is the icon's own two tiles, never the hidden-cargo badge (a transport in
+    // fog) or an HP digit that the composed entries can hold there. Players 1 and 3 face the other way: their top
+    // row is (u + 1, u) flipped, the bottom row (u + 3, u + 2) flipped.
+    const bool mirrored = (player & 1u) != 0;
+    const uint16_t first = mirrored ? entries[1] : entries[0];
+    entries[kIconRowEntries] = static_cast<uint16_t>(first + (mirrored ? 3 : 2));
+    entries[kIconRowEntries + 1] = static_cast<uint16_t>(first + (mirrored ? 2 : 3));
     draw_icon_entries(pixels, entries, x, y, paletteRow, false);
 }
 

@@ -79,8 +79,8 @@ void intel_icon(uint32_t* pixels, uint32_t n, int32_t x, int32_t y);
 // The tiles of factory icon 335 (the CO frame) and its 16 colours (BGR555) through `palette`.
 const uint8_t* port_front_co_frame_tiles(const uint16_t** palette);
 
-// A unit type's 16 x 16 map icon at (x, y) in row `paletteRow` of the army palettes (skipped for rows outside
-// 0..9), as the unit icons compose it for the player.
+// A unit type's plain 16 x 16 map icon (its own four tiles, without badge or HP digit) at (x, y) in row
+// `paletteRow` of the army palettes (skipped for rows outside 0..9), facing as the player's units do.
 void menu_unit_icon(uint32_t* pixels, uint32_t player, uint32_t type, int32_t x, int32_t y, uint32_t paletteRow);
 
 // The row cursor's four corner cells: top corners at (x0, y0) and (x1, y0), bottom ones 16 rows lower.
