@@ -76,9 +76,24 @@ constexpr uint32_t kSuperOnlyCo = 11;
 constexpr uint32_t kSkillIds = 128;
 constexpr uint32_t kSkillsListed = 4;
 constexpr uint32_t kTextSkillsTitle = 0x80000038;
+// The unit category that takes no CO modifiers, and the combat classes the skills name.
+constexpr uint32_t kCategoryNoModifiers = 6;
+constexpr int32_t kClassDirect = 7;
+constexpr int32_t kClassIndirect = 8;
+constexpr int32_t kClassNoAttack = 9;
 // Combat classes without a firepower icon.
 constexpr int32_t kNoFirepowerClassA = 9;
 constexpr int32_t kNoFirepowerClassB = 10;
+// The skills a preview counts on the modifier page, and the firepower they add.
+constexpr uint32_t kSkillFirepower5 = 8;
+constexpr uint32_t kSkillFirepower8 = 9;
+constexpr uint32_t kSkillDirectFirepower5 = 32;
+constexpr uint32_t kSkillDirectFirepower8 = 33;
+constexpr uint32_t kSkillIndirectFirepower5 = 34;
+constexpr uint32_t kSkillIndirectFirepower8 = 35;
+constexpr uint32_t kSkillTransportMove = 36;
+constexpr int32_t kSkillStep5 = 5;
+constexpr int32_t kSkillStep8 = 8;
 // Bytes of the back button tiles and the arrows.
 constexpr uint32_t kBackTilesAt = 512;
 constexpr uint32_t kBackTileBytes = 512;
@@ -205,7 +220,8 @@ int render_layer(const uint8_t* tiles, uint32_t tileBytes, const uint8_t* map, c
 
 // --- Lower page -----------------------------------------------------------------------------------------------
 
-void draw_tabs(uint32_t* pixels, uint32_t slot)
+// The tab frame and one army tab per CO of each player.
+void draw_tabs(uint32_t* pixels)
 {
     for (int32_t row = 0; row < 4; ++row) {
         const uint32_t first = row == 0 ? kFrameTopLeft : row == 3 ? kFrameBottomLeft : kFrameLeft;
@@ -230,7 +246,11 @@ void draw_tabs(uint32_t* pixels, uint32_t slot)
         if ((slot_co(2 * (player - 1) + 1) & kCoIdMask) != 0)
             icon(pixels, kIconTabArmy + static_cast<int32_t>(army), x, 8);
     }
-    // The tab cursor: every second control cell from 8.
+}
+
+// The tab cursor over the shown slot: every second control cell from 8.
+void draw_tab_cursor(uint32_t* pixels, uint32_t slot)
+{
     const int32_t b = 20 + 40 * static_cast<int32_t>(slot / 2) + 16 * static_cast<int32_t>(slot % 2);
     popup_control_cell(pixels, 8, b, 4);
     popup_control_cell(pixels, 10, b + 16, 4);
@@ -329,21 +349,21 @@ void draw_modifiers(uint32_t* pixels, uint32_t slot)
         const int32_t w = 48 * static_cast<int32_t>(j % 5);
         const int32_t n = 24 * static_cast<int32_t>(j / 5);
         co_unit_icon(pixels, player, type, w + 8, n + 40);
-        int32_t firepower = 0;
-        int32_t range = 0;
-        int32_t move = 0;
-        if (co_info_state.preview.co == 0 && battle != nullptr) {
+        CoInfoModifiers values {};
+        if (co_info_state.preview.co != 0) {
+            values = co_info_preview_modifiers(co_info_state.preview.co, co_info_state.preview.skills, type);
+        } else if (battle != nullptr) {
             const uint32_t powerState = slot % 2 == 0 ? rules::power_state(battle->players_ptr[player]) : 0;
-            range = GetCoRangeBonus(player, slot % 2, powerState, type);
-            move = GetCoMoveBonus(player, slot % 2, powerState, type);
-            firepower = slot % 2 != 0 ? Player_GetSlotFirepower(player, 1, 0, type, 0)
-                                      : Player_GetFirepowerBonus(player, 0, powerState, type);
+            values.range = GetCoRangeBonus(player, slot % 2, powerState, type);
+            values.move = GetCoMoveBonus(player, slot % 2, powerState, type);
+            values.firepower = slot % 2 != 0 ? Player_GetSlotFirepower(player, 1, 0, type, 0)
+                                             : Player_GetFirepowerBonus(player, 0, powerState, type);
         }
-        for (const CoInfoIcon& item : co_info_bonus_icons(range, move, w, n))
+        for (const CoInfoIcon& item : co_info_bonus_icons(values.range, values.move, w, n))
             icon(pixels, item.icon, item.x, item.y);
         const int32_t combatClass = GetUnitCombatClass(type);
         if (combatClass != kNoFirepowerClassA && combatClass != kNoFirepowerClassB)
-            icon(pixels, co_info_firepower_icon(firepower), w + 24, n + 40);
+            icon(pixels, co_info_firepower_icon(values.firepower), w + 24, n + 40);
     }
 }
 
@@ -536,6 +556,47 @@ std::vector<CoInfoIcon> co_info_bonus_icons(int32_t rangeBonus, int32_t moveBonu
     return icons;
 }
 
+CoInfoModifiers co_info_preview_modifiers(uint32_t co, const uint8_t* skills, uint32_t type)
+{
+    CoInfoModifiers values {};
+    if (type >= kUnitTypeCount)
+        return values;
+    const uint32_t category = presentation_tables.Ov000_gUnitStats[type].unit_class;
+    if (category == kCategoryNoModifiers)
+        return values;
+    const int32_t combatClass = GetUnitCombatClass(type);
+    // The CO's own class records (no power running): the category's, and the combat class's unless category 0.
+    auto record_sum = [&](CoClassField field) {
+        int32_t sum = Co_GetClassModifier(co, 0, category, field);
+        if (category != 0)
+            sum += Co_GetClassModifier(co, 0, static_cast<uint32_t>(combatClass), field);
+        return sum;
+    };
+    values.firepower = record_sum(kCoClassFirepower);
+    values.range = record_sum(kCoClassRange);
+    values.move = record_sum(kCoClassMovement);
+    // A skill counts once however many of the set's bytes hold it.
+    auto has = [&](uint32_t id) { return std::find(skills, skills + kSkillsListed, id) != skills + kSkillsListed; };
+    if (has(kSkillFirepower5))
+        values.firepower += kSkillStep5;
+    if (has(kSkillFirepower8))
+        values.firepower += kSkillStep8;
+    if (combatClass == kClassDirect) {
+        if (has(kSkillDirectFirepower5))
+            values.firepower += kSkillStep5;
+        if (has(kSkillDirectFirepower8))
+            values.firepower += kSkillStep8;
+    } else if (combatClass == kClassIndirect) {
+        if (has(kSkillIndirectFirepower5))
+            values.firepower += kSkillStep5;
+        if (has(kSkillIndirectFirepower8))
+            values.firepower += kSkillStep8;
+    } else if (combatClass == kClassNoAttack && has(kSkillTransportMove)) {
+        values.move += 1;
+    }
+    return values;
+}
+
 std::vector<uint32_t> co_info_listed_skills(uint32_t slot)
 {
     std::vector<uint32_t> listed;
@@ -588,9 +649,11 @@ int co_info_lower(uint32_t* pixels)
     }
     const uint32_t slot = static_cast<uint32_t>(menu.info_co_slot);
     const uint32_t co = shown_co(slot);
-    draw_tabs(pixels, slot);
+    draw_tabs(pixels);
     if (co >= 1 && co <= kCoLast)
         draw_face(pixels, co, co_info_state.preview.co != 0 ? static_cast<uint8_t>(co) : slot_co(slot));
+    // The cursor goes over the face where they meet.
+    draw_tab_cursor(pixels, slot);
     const uint32_t page = static_cast<uint32_t>(std::clamp(menu.info_page, 0, 3));
     draw_page_number(pixels, page);
     if (co <= kCoLast) {

@@ -53,6 +53,16 @@ int32_t co_info_firepower_icon(int32_t firepower);
 // The range and movement icons of a modifier cell at (w, n): the label icon (175 range, 174 movement) and, for
 // a value -2..3, its number icon; none when both bonuses are 0.
 std::vector<CoInfoIcon> co_info_bonus_icons(int32_t rangeBonus, int32_t moveBonus, int32_t w, int32_t n);
+// The firepower, range and movement bonuses of a modifier cell.
+struct CoInfoModifiers {
+    int32_t firepower;
+    int32_t range;
+    int32_t move;
+};
+// The bonuses a preview shows for a unit type: the CO's class records without a power (the type's category and,
+// unless the category is 0, its combat class) plus what the four skill ids `skills` add (firepower skills 8 and 9,
+// by combat class 32..35, transport movement 36); all 0 for category 6.
+CoInfoModifiers co_info_preview_modifiers(uint32_t co, const uint8_t* skills, uint32_t type);
 // The skill ids the skills page lists for a CO slot (at most four, in id order).
 std::vector<uint32_t> co_info_listed_skills(uint32_t slot);
 

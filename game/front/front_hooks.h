@@ -89,6 +89,7 @@ struct SurvivalSummary;
     X(campaign, int32_t, port_campaign_skill_rank, (uint32_t co))                                                      \
     X(campaign, int32_t, port_campaign_skill_slots, (int32_t rank))                                                    \
     X(campaign, void, port_skill_read_for, (uint32_t co, uint32_t context, uint8_t * out))                             \
+    X(campaign, void, port_versus_skill_apply, (uint32_t player, uint32_t co_slot))                                    \
     X(campaign, int, force_rank_open_for, (uint32_t co, uint32_t context))                                             \
     X(campaign, int, force_rank_input, (uint32_t pressed, uint32_t repeated))                                          \
     X(campaign, int, force_rank_pointer, (int32_t x, int32_t y))                                                       \

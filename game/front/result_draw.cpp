@@ -100,6 +100,8 @@ constexpr uint32_t kResultCountCap = 99;
 constexpr uint32_t kResultUnitOrder = 28;
 constexpr uint32_t kResultLastIconTile = 132;
 constexpr uint32_t kResultLastArmy = 5;
+constexpr uint32_t kResultFirstPropertyArmy = 1;
+constexpr uint32_t kResultLastPropertyArmy = 9;
 // The 8 x 16 statistics digits and the 16 x 16 point digits.
 constexpr uint32_t kResultStatsDigitBytes = 64;
 // Blends and fades weigh in sixteenths; a channel's brightest value.
@@ -526,6 +528,9 @@ void result_statistics_upper(uint32_t* layer, const BattleState& state, uint32_t
         clipped_name(layer, 40, y, 160, Text_Get(kResultLineTexts[line]), kResultDark);
         result_stats_number(layer, 208 - 8, y, values[line]);
     }
+    // The property counts belong to armies 1..9, whose properties have a terrain palette (army + 6).
+    if (record.army < kResultFirstPropertyArmy || record.army > kResultLastPropertyArmy)
+        return;
     const FrontHooks& hooks = front_hooks();
     for (uint32_t k = 0; k < 5; ++k) {
         const int32_t x = k < 3 ? 40 + 68 * static_cast<int32_t>(k) : 40 + 68 * static_cast<int32_t>(k - 3);

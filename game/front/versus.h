@@ -178,6 +178,9 @@ uint32_t port_versus_skill_set(uint32_t co, uint32_t player);
 void setup_commit_skill_sets();
 // Pushes the setup into the current front's battle state; 0 (one-map), 1 (two-map), or the map view's failure.
 int setup_apply_current(int second_front);
+// The setup pushed into both fronts of a two-map battle: front 0, then front 1, the first front's equipped skills
+// kept through the second front's CO choice; front 0 is current afterwards.
+void setup_apply_fronts();
 // The setup's skill sets committed and the setup pushed into the current front's one-map battle; 0, or -1 (a fault
 // is latched) when there is no battle or its land graphics cannot be loaded.
 int port_front_apply_setup();

@@ -6,6 +6,7 @@
 #include "game/front/versus.h"
 #include "game/front/war_room.h"
 #include "game/rules/map_load.h"
+#include "game/rules/powers.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
@@ -493,6 +494,22 @@ uint32_t port_front_map_count()
     return versus_list.visible_count;
 }
 
+void setup_apply_fronts()
+{
+    set_current_front(0);
+    setup_apply_current(0);
+    // The first front's equipped skills (the first half of each player's record) outlive the second front's CO
+    // choice, which clears the whole record before the second front's skills go into its second half.
+    uint8_t firstFront[kPlayerCount][kSkillSetBytes];
+    for (uint32_t p = 0; p < kPlayerCount; ++p)
+        std::memcpy(firstFront[p], powers_state.data_022a72c8[p + 1], kSkillSetBytes);
+    set_current_front(1);
+    setup_apply_current(1);
+    for (uint32_t p = 0; p < kPlayerCount; ++p)
+        std::memcpy(powers_state.data_022a72c8[p + 1], firstFront[p], kSkillSetBytes);
+    set_current_front(0);
+}
+
 int port_front_prepare_two_maps()
 {
     if (versus_list.qv == 0 || versus_list.qv_first_map == 0)
@@ -504,11 +521,7 @@ int port_front_prepare_two_maps()
     if (port_battle_prepare_two_maps(first, second) != 0)
         return 0;
     setup_commit_skill_sets();
-    set_current_front(0);
-    setup_apply_current(0);
-    set_current_front(1);
-    setup_apply_current(1);
-    set_current_front(0);
+    setup_apply_fronts();
     if (front_hooks().port_map_view_init_pair() != 0)
         port_task_fault("selected QV map graphics could not be loaded");
     return PortTask_IsHalted() != 0 ? 0 : 1;

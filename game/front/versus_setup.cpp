@@ -479,6 +479,13 @@ int setup_apply_current(int second_front)
     state->rules.day_limit = static_cast<uint8_t>(versus_setup.rules.days);
     state->rules.property_goal = static_cast<uint8_t>(versus_setup.rules.goal);
     port_weather_configure(versus_setup.rules.weather);
+    // The skill sets chosen for each army's CO (and, in a one-map battle, its partner) become its equipped skills,
+    // after the COs were set (setting them clears the equipped skills).
+    for (uint32_t j = 1; j <= m; ++j) {
+        front_hooks().port_versus_skill_apply(j, 0);
+        if (versus_list.qv == 0)
+            front_hooks().port_versus_skill_apply(j, 1);
+    }
     port_co_refresh();
     state->rules.funds_per_property = versus_setup.rules.funds;
     Map_CountPlayerProperties();

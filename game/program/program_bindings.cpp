@@ -705,6 +705,7 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, BattleScore_Compute);
     KEST_BIND_REAL(b, BattleResults_AwardExperience);
     KEST_BIND_REAL(b, port_war_skill_apply);
+    KEST_BIND_REAL(b, port_versus_skill_apply);
     KEST_BIND_REAL(b, force_rank_open_for);
     KEST_BIND_REAL(b, force_rank_input);
     KEST_BIND_REAL(b, force_rank_pointer);

@@ -5,7 +5,10 @@
 #include "game/battle_view/menu_draw.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "tests/case_name.h"
+#include "tools/fixture_kit/combat_data.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace co_info_test {
@@ -122,6 +125,62 @@ TEST(CoInfoIconsTest, RangeHidesMovementAndLargeValuesHaveNoNumber)
     EXPECT_EQ(flat(co_info_bonus_icons(0, 0, 0, 0)), std::vector<std::vector<int32_t>> {});
 }
 
+// The modifier page of a preview: the CO's class records without a power, plus what its skills add.
+struct PreviewModifierCase {
+    const char* name;
+    uint32_t co;
+    uint8_t type;
+    uint8_t skills[4];
+    int32_t firepower;
+    int32_t range;
+    int32_t move;
+};
+
+// The kit's rows: tank (category 1, direct), foot (category 0, direct), artillery (category 1, indirect), the
+// ground carrier at type 5 (category 2, no attack), special (category 6).
+constexpr uint8_t kGroundCarrier = 5;
+// CO 3's records (set below); the kit's bonus CO moves category 1 by 2 and the direct class by 1.
+const PreviewModifierCase kPreviewModifierCases[] = {
+    // Category record 12 / range 1 plus direct-class record 3 / range 0.
+    { "category_and_combat_class_records_add_up", 3, kit::kTank, { 0, 0, 0, 0 }, 15, 1, 0 },
+    { "movement_of_both_records", kit::kBonusCo, kit::kTank, { 0, 0, 0, 0 }, 0, 0, 3 },
+    // Skill 8 twice counts once (+5), skill 9 +8, direct skill 33 +8: 15 + 21.
+    { "skills_add_firepower_once_each", 3, kit::kTank, { 8, 8, 9, 33 }, 36, 1, 0 },
+    // Indirect skills add nothing to a direct unit.
+    { "indirect_skills_skip_a_direct_unit", 3, kit::kTank, { 34, 35, 0, 0 }, 15, 1, 0 },
+    // Category 0: only its own record (-4), never the direct class's.
+    { "category_0_takes_no_combat_class_record", 3, kit::kFoot, { 32, 0, 0, 0 }, 1, 0, 0 },
+    // Category record 12 / 1, indirect-class record 10 / 0, skills 34 (+5) and 35 (+8).
+    { "indirect_skills", 3, kit::kArtillery, { 34, 35, 0, 0 }, 35, 1, 0 },
+    // No attack: skill 36 adds one move.
+    { "transport_skill_adds_a_move", 3, kGroundCarrier, { 36, 0, 0, 0 }, 0, 0, 1 },
+    // Category 6 shows nothing whatever its record and the skills say.
+    { "category_6_shows_nothing", 3, kit::kSpecial, { 8, 9, 0, 0 }, 0, 0, 0 },
+};
+
+class CoInfoPreviewModifierTest : public menu_fixture::Fixture<::testing::TestWithParam<PreviewModifierCase>> { };
+
+TEST_P(CoInfoPreviewModifierTest, RecordsAndSkills)
+{
+    two_players();
+    kit::CombatData data;
+    data.class_record(3, 0, 0, -4, 0, 0)
+        .class_record(3, 0, 1, 12, 0, 1)
+        .class_record(3, 0, 6, 30, 0, 2)
+        .class_record(3, 0, 7, 3, 0, 0)
+        .class_record(3, 0, 8, 10, 0, 0)
+        .class_record(3, 1, 1, 50, 0, 3); // a power's records are not shown
+    ASSERT_TRUE(data.bind());
+    const PreviewModifierCase& c = GetParam();
+    const CoInfoModifiers got = co_info_preview_modifiers(c.co, c.skills, c.type);
+    EXPECT_EQ(got.firepower, c.firepower);
+    EXPECT_EQ(got.range, c.range);
+    EXPECT_EQ(got.move, c.move);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preview, CoInfoPreviewModifierTest, ::testing::ValuesIn(kPreviewModifierCases), kest_test::CaseName());
+
 TEST_F(CoInfoTest, AtMostFourSkillsAreListed)
 {
     two_players_with_cos();
@@ -175,6 +234,37 @@ TEST_F(CoInfoTest, LowerPageIsDrawnThroughTheMenu)
     std::vector<uint32_t> upper(256 * 192, 0xFF000000);
     EXPECT_EQ(co_info_upper(upper.data()), 1);
     EXPECT_NE(upper, std::vector<uint32_t>(256 * 192, 0xFF000000));
+}
+
+TEST_F(CoInfoTest, TabCursorGoesOverTheFace)
+{
+    two_players();
+    ASSERT_EQ(popup_load(), 1);
+    // One 32 x 32 face cell at x 156, y -4: mirrored it covers columns 20..51 and rows 4..35, under slot 0's cursor.
+    uint8_t keptOam[sizeof(co_info_face_oam)];
+    std::memcpy(keptOam, co_info_face_oam, sizeof(keptOam));
+    std::vector<uint8_t> keptFaces(co_info_faces + 3 * 2 * 384, co_info_faces + 4 * 2 * 384);
+    const uint8_t cell[8] = { 1, 0, 0xFC, 0x00, 156, 0x80, 0, 0 };
+    std::memcpy(co_info_face_oam, cell, sizeof(cell));
+    std::memset(co_info_faces + 3 * 2 * 384, 0x11, 2 * 384);
+    std::vector<uint32_t> screen(256 * 192, 0xFF000000);
+    const uint8_t pairs[2] = { 3, 0 };
+    const uint8_t armies[1] = { 1 };
+    const int result = port_menu_co_preview_draw(screen.data(), 0, 3, 0, 0, 1, pairs, armies);
+    std::memcpy(co_info_face_oam, keptOam, sizeof(keptOam)); // the loaded data stays for the other tests
+    std::copy(keptFaces.begin(), keptFaces.end(), co_info_faces + 3 * 2 * 384);
+    ASSERT_EQ(result, 0);
+    // The cursor's first cell alone: each of its pixels is on the page.
+    std::vector<uint32_t> alone(256 * 192, 0x12345678);
+    popup_control_cell(alone.data(), 8, 20, 4);
+    uint32_t drawn = 0;
+    for (uint32_t index = 0; index < alone.size(); ++index) {
+        if (alone[index] == 0x12345678)
+            continue;
+        ++drawn;
+        EXPECT_EQ(screen[index], alone[index]) << "x " << index % 256 << " y " << index / 256;
+    }
+    EXPECT_GT(drawn, 0u);
 }
 
 TEST_F(CoInfoTest, DamagedLowerLayerLeavesThePageUndrawn)

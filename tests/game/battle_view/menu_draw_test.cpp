@@ -317,6 +317,32 @@ TEST_F(MenuDrawTest, FactoryTransportInFogDrawsEveryQuarterOfItsIcon)
     }
 }
 
+// The Design Room's unit icons are the plain map icon: in fog, where a transport's map icon carries the hidden-cargo
+// badge, every quarter is still the icon's own tile, for a mirrored (player 1) and an unmirrored (player 2) icon.
+TEST_F(MenuDrawTest, PlainUnitIconIsWholeInFog)
+{
+    selected_at(2, 1);
+    for (uint32_t player : { 1u, 2u }) {
+        const auto icon = [&](bool fog) {
+            state().map_header_ptr->fog = fog ? 1 : 0;
+            state().players_ptr[player].vision_mask = 0;
+            std::vector<uint32_t> pixels(256 * 192, kGround);
+            menu_unit_icon(pixels.data(), player, kit::kRockets, 64, 56, 0);
+            return pixels;
+        };
+        const std::vector<uint32_t> clear = icon(false);
+        const std::vector<uint32_t> fogged = icon(true);
+        ASSERT_EQ(UnitType_HidesCargo(kit::kRockets, 1, player), 1) << "the composed icon would carry the badge";
+        const std::vector<uint32_t> blank(256 * 192, kGround);
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const int x = 64 + 8 * (quarter % 2);
+            const int y = 56 + 8 * (quarter / 2);
+            EXPECT_NE(box(clear, x, y, 8, 8), box(blank, x, y, 8, 8)) << "player " << player << " quarter " << quarter;
+            EXPECT_EQ(box(fogged, x, y, 8, 8), box(clear, x, y, 8, 8)) << "player " << player << " quarter " << quarter;
+        }
+    }
+}
+
 // The roster lists units with their plain map icons: fog (which gives a transport's map icon its hidden-cargo badge)
 // does not change them.
 TEST_F(MenuDrawTest, RosterIconOfATransportIsTheSameInFog)

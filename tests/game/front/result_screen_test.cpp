@@ -265,6 +265,39 @@ TEST_F(ResultTest, TheStatisticsPageCyclesArmiesAndLists)
     EXPECT_EQ(result_view.selected_army, 0u);
 }
 
+// The icons the statistics page asked for.
+std::vector<int32_t> icons_asked;
+void record_icon(uint32_t* pixels, int32_t n, int32_t x, int32_t y)
+{
+    icons_asked.push_back(n);
+    port_front_icon(pixels, n, x, y);
+}
+
+// The upper statistics page counts the properties of armies 1..9 only: five "x" icons (193) with their counts, or
+// none for an army outside that range.
+TEST_F(ResultTest, PropertyCountsBelongToArmiesOneToNine)
+{
+    FrontHooks hooks = front_hooks();
+    hooks.port_front_icon = record_icon;
+    front_install_hooks(&hooks);
+    const struct {
+        uint8_t army;
+        size_t times;
+    } kCases[] = { { 1, 5 }, { 9, 5 }, { 0, 0 }, { 10, 0 } };
+    for (const auto& c : kCases) {
+        build(kVersus);
+        port_current_battle()->players_ptr[1].army = c.army;
+        ASSERT_EQ(port_front_result_start(1), 0);
+        result_view.stage = kResultStatistics;
+        result_view.upper_frame = 30;
+        icons_asked.clear();
+        ASSERT_EQ(port_front_result_draw(upper_.data(), 1), 1);
+        EXPECT_EQ(std::count(icons_asked.begin(), icons_asked.end(), 193), static_cast<std::ptrdiff_t>(c.times))
+            << "army " << int(c.army);
+        port_front_result_reset();
+    }
+}
+
 // Drives a won campaign battle to its score card with a speed score of `speed`.
 void enter_score(int32_t speed)
 {

@@ -9,6 +9,7 @@
 #include "game/program/load_chain.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
+#include "game/rules/powers.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/pointer_event.h"
@@ -620,6 +621,79 @@ TEST_F(VersusApplyTest, TheFrontsOfATwoMapBattleGetCosWithoutPartnersAndTheSecon
         EXPECT_EQ(player(p).co_slot[1], 0u) << p;
         EXPECT_EQ(player(p).controller, kControllerComputer) << p;
         EXPECT_EQ(port_current_battle()->rules.controller[p], kControllerComputer) << p;
+    }
+}
+
+// The equipped-skill applications the setup asks for: player, CO slot, and the player's CO and controller at the
+// time (so that the skills go in after the CO choice, which clears them); each also marks the byte of the record's
+// half that the campaign's service fills (the current front's half in a two-front battle, else the slot's) with
+// 0x80 + 16 x front + player.
+struct SkillApply {
+    uint32_t player;
+    uint32_t slot;
+    uint32_t co;
+    uint32_t controller;
+};
+std::vector<SkillApply> skill_applies;
+void record_skill_apply(uint32_t player, uint32_t slot)
+{
+    const BattleState& state = *port_current_battle();
+    skill_applies.push_back(
+        { player, slot, state.players_ptr[player].co_slot[0] & 0x7Fu, state.players_ptr[player].controller });
+    const uint32_t front = current_front();
+    const uint32_t half = state.rules.two_front != 0 ? front : slot;
+    powers_state.data_022a72c8[player][16 * half] = static_cast<uint8_t>(0x80 + 16 * front + player);
+}
+
+TEST_F(VersusApplyTest, EachArmyGetsTheSkillSetsOfItsCoAndPartnerAfterItsCos)
+{
+    FrontHooks hooks = front_hooks();
+    hooks.port_versus_skill_apply = record_skill_apply;
+    front_install_hooks(&hooks);
+    skill_applies.clear();
+    versus_list.qv = 0;
+    ASSERT_EQ(setup_apply_current(0), 0);
+    const std::vector<std::vector<uint32_t>> want
+        = { { 1, 0, 20, kControllerHuman }, { 1, 1, 20, kControllerHuman }, { 2, 0, 22, kControllerComputer },
+              { 2, 1, 22, kControllerComputer }, { 3, 0, 23, kControllerHuman }, { 3, 1, 23, kControllerHuman } };
+    std::vector<std::vector<uint32_t>> got;
+    for (const SkillApply& a : skill_applies)
+        got.push_back({ a.player, a.slot, a.co, a.controller });
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(powers_state.data_022a72c8[2][0], 0x82) << "the CO's set stays in the player's record";
+    EXPECT_EQ(powers_state.data_022a72c8[2][16], 0x82) << "and so does the partner's";
+    // A front of a two-map battle: the CO's set alone.
+    skill_applies.clear();
+    versus_list.qv = 1;
+    ASSERT_EQ(setup_apply_current(0), 1);
+    got.clear();
+    for (const SkillApply& a : skill_applies)
+        got.push_back({ a.player, a.slot });
+    EXPECT_EQ(got, (std::vector<std::vector<uint32_t>> { { 1, 0 }, { 2, 0 }, { 3, 0 } }));
+}
+
+// A two-map battle keeps the first front's equipped skills when the second front's COs are chosen: each player's
+// record holds the first front's set in its first half and the second front's in its second.
+TEST_F(VersusApplyTest, ATwoMapBattleKeepsTheSkillsOfBothFronts)
+{
+    FrontHooks hooks = front_hooks();
+    hooks.port_versus_skill_apply = record_skill_apply;
+    front_install_hooks(&hooks);
+    versus_list.qv = 1;
+    // Both fronts of a two-front battle of three armies: the second front's state is the first's copy.
+    port_current_battle()->rules.two_front = 1;
+    set_current_front(1);
+    BattleState& second = *port_current_battle();
+    second.map_header_ptr->player_count = 3;
+    second.rules.two_front = 1;
+    set_current_front(0);
+    skill_applies.clear();
+    setup_apply_fronts();
+    EXPECT_EQ(current_front(), 0u);
+    EXPECT_EQ(skill_applies.size(), 6u) << "three armies on each front";
+    for (uint32_t player = 1; player <= 3; ++player) {
+        EXPECT_EQ(powers_state.data_022a72c8[player][0], 0x80 + player) << "front 0's set, player " << player;
+        EXPECT_EQ(powers_state.data_022a72c8[player][16], 0x90 + player) << "front 1's set, player " << player;
     }
 }
 
