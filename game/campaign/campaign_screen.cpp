@@ -826,6 +826,14 @@ void port_front_campaign_unlock_all(int enabled)
     campaignScreen.unlock_all = enabled != 0 ? 1 : 0;
 }
 
+void port_front_campaign_close()
+{
+    if (screen_crossing())
+        campaign_hooks().port_audio_music_fade(-1, kScreenMusicFull, 0);
+    campaignScreen.return_stage = 0;
+    campaign_world_fx_clear_queue();
+}
+
 void port_front_campaign_return(int won)
 {
     CampaignHooks& hooks = campaign_hooks();

@@ -88,6 +88,9 @@ uint32_t port_front_campaign_mission();
 uint32_t port_front_campaign_phase();
 void port_front_campaign_unlock_all(int enabled);
 void port_front_campaign_return(int won);
+// The front end's close at shut-down: a crossing still running gives the music its full gain back at once; no
+// crossing stage and an empty map-effect draw queue remain.
+void port_front_campaign_close();
 // Opens the campaign screen's world map on mission 1..28 (the preview run); 1, or 0 for a mission that is not on the
 // map or when the screen cannot be prepared.
 int port_front_campaign_preview(uint32_t mission);

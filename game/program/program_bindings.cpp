@@ -625,6 +625,7 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, port_front_campaign_unlock_all);
     KEST_BIND_REAL(b, port_front_campaign_preview);
     KEST_BIND_REAL(b, port_front_campaign_return);
+    KEST_BIND_REAL(b, port_front_campaign_close);
     KEST_BIND_REAL(b, port_front_campaign_mission);
     KEST_BIND_REAL(b, campaign_profile_enter);
     KEST_BIND_REAL(b, campaign_keys);

@@ -621,6 +621,29 @@ TEST_F(ScreenTest, LeftOrRightCutsTheCrossingShortAndBLeavesWithTheMusicBack)
     EXPECT_EQ(progress.fades, (std::vector<std::array<int32_t, 3>> { { -1, 127, 0 } }));
 }
 
+// The front end's close at shut-down during a crossing: the music gets its full gain back at once, the crossing
+// stage and the draw queue are cleared; without a crossing nothing is faded.
+TEST_F(ScreenTest, TheCloseCutsARunningCrossingWithTheMusicBack)
+{
+    enter(3, 3);
+    port_front_campaign_return(1);
+    frames(70); // the drifting sprites have waited (61 frames at most); the crossing's second stage runs
+    CampaignFxSnapshot before {};
+    port_front_campaign_effects(&before);
+    ASSERT_EQ(before.return_stage, 2u);
+    ASSERT_GT(before.queued, 0u) << "the drifting sprites are queued";
+    progress.fades.clear();
+    port_front_campaign_close();
+    EXPECT_EQ(progress.fades, (std::vector<std::array<int32_t, 3>> { { -1, 127, 0 } }));
+    CampaignFxSnapshot after {};
+    port_front_campaign_effects(&after);
+    EXPECT_EQ(after.return_stage, 0u);
+    EXPECT_EQ(after.queued, 0u);
+    progress.fades.clear();
+    port_front_campaign_close();
+    EXPECT_TRUE(progress.fades.empty()) << "no crossing: the gain is left alone";
+}
+
 TEST_F(ScreenTest, TheDriftingSpritesWaitTheSameAfterEveryReset)
 {
     // The random sequence from 0x1A2B3C fixes the two first waits: each state s gives
