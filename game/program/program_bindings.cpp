@@ -504,6 +504,7 @@ void bind_modes(Binder& b)
     KEST_BIND_REAL(b, port_survival_can_resume);
     KEST_BIND_REAL(b, port_survival_resume);
     KEST_BIND_REAL(b, Survival_GetMapCost);
+    KEST_BIND_REAL(b, Survival_GetTimeLeft);
     KEST_BIND_REAL(b, port_survival_start);
     KEST_BIND_REAL(b, port_survival_summary);
     KEST_BIND_REAL(b, port_survival_current_map);
