@@ -898,6 +898,24 @@ int campaign_ending_draw(uint32_t* pixels, int upper)
     return result;
 }
 
+void port_front_campaign_loaded(uint32_t map_id)
+{
+    if (port_campaign_map(map_id) == 0)
+        return;
+    CampaignPickerState& pick = screen_picker();
+    pick.hard = save_records_state.data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
+    const uint32_t mission = map_id - kScreenFirstMap;
+    const bool changed = mission != pick.mission;
+    pick.mission = mission;
+    if (changed || pick.hard != 0)
+        campaign_reset_choices();
+    // A battle continued from the profile choice never entered the map: the mission's story position is offered at
+    // least, so that winning it opens the next one.
+    campaignScreen.unlocked = std::max(
+        campaignScreen.unlocked, std::min(campaign_hooks().port_campaign_story_after_lab(mission), kScreenLastStory));
+    campaign_hooks().port_front_show_campaign();
+}
+
 int port_front_campaign_preview(uint32_t mission)
 {
     if (mission < 1 || mission > kScreenMissions || !screen_is_map(mission - 1))

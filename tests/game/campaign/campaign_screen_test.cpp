@@ -232,6 +232,55 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A battle prepared or continued on a campaign map (a continued battle never passes through the map): the furthest
+// story mission offered rises to the mission's story position (a lab's is the mission after its parent), never
+// falls, and the campaign screen is shown; winning that mission then opens the next one with the crossing.
+struct LoadedCase {
+    const char* name;
+    uint32_t unlocked;
+    uint32_t mission;
+    uint32_t unlocked_after;
+};
+
+const LoadedCase kLoadedCases[] = {
+    { "a later story mission raises it", 2, 5, 5 },
+    { "an earlier story mission keeps it", 7, 5, 7 },
+    { "a lab raises it to the mission after its parent", 2, 25, 10 },
+};
+
+class LoadedMission : public ScreenTest, public ::testing::WithParamInterface<LoadedCase> { };
+
+TEST_P(LoadedMission, RaisesTheFurthestMissionAndShowsTheScreen)
+{
+    const LoadedCase& c = GetParam();
+    enter(c.unlocked, 0);
+    ASSERT_EQ(campaign_screen().unlocked, c.unlocked);
+    progress.returns_to_screen = 0;
+    port_front_campaign_loaded(224 + c.mission);
+    EXPECT_EQ(port_front_campaign_mission(), c.mission);
+    EXPECT_EQ(campaign_screen().unlocked, c.unlocked_after);
+    EXPECT_EQ(progress.returns_to_screen, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadedMission, ::testing::ValuesIn(kLoadedCases), [](const ::testing::TestParamInfo<LoadedCase>& tested) {
+        std::string name = tested.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST_F(ScreenTest, AContinuedBattleWonOpensTheNextMission)
+{
+    enter(0, 0);
+    port_front_campaign_loaded(224 + 6);
+    port_front_campaign_return(1);
+    EXPECT_EQ(campaign_screen().unlocked, 7u);
+    EXPECT_EQ(port_front_campaign_mission(), 7u);
+    EXPECT_EQ(campaign_screen().return_stage, 1u) << "the crossing to mission 7 runs";
+}
+
 // The ending after the last story mission: its phases are the screen's, drawn and keyed through the screen; the end
 // card's end lands on the world map with the marker shown; the total rank's confirmation leaves for the menu's top
 // page once its awards are saved. (This kit has no ending art: the pictures stay empty.)
