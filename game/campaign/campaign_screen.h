@@ -80,6 +80,9 @@ int32_t campaign_centre_y(int32_t y);
 int32_t Math_EaseInOut(int32_t from, int32_t to, int32_t t, int32_t d);
 // The marker of mission 0..28 in world pixels.
 void campaign_marker(uint32_t mission, int32_t* x, int32_t* y);
+// The CO of the terms page's skill window and skill editor: army 0's fixed CO of the selected mission (an open slot
+// gives 0), or 0 in a hard-campaign map of more than one player.
+uint32_t campaign_terms_co();
 // The mission's number as the player sees it (labs are counted in after their parent).
 uint32_t campaign_display_number(uint32_t mission);
 

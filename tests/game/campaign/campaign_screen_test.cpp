@@ -10,6 +10,9 @@
 #include "game/campaign/campaign_screen.h"
 #include "game/campaign/campaign_text.h"
 #include "game/campaign/campaign_world.h"
+#include "game/campaign/co_experience.h"
+#include "game/campaign/game_flags.h"
+#include "game/campaign/skill_sets.h"
 #include "game/front/front_assets.h"
 #include "game/saves/progress_image.h"
 #include "game/saves/save_records.h"
@@ -854,6 +857,30 @@ TEST_F(ScreenDrawTest, ABriefingPageOverTheMap)
         ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
     EXPECT_EQ(campaign_text_revealed(), std::strlen("Briefing 2.1")) << "the whole row revealed";
     EXPECT_EQ(kit::golden_check("campaign", "briefing_lower", lower_.data(), 256, 192), "");
+}
+
+// The terms page's "C Skill" window shows for the CO the skill editor would open: army 0's CO with a skill rank, in
+// the normal campaign; in a hard-campaign map of two players that CO is none, and neither the window nor X acts.
+TEST_F(ScreenDrawTest, TheTermsSkillWindowShowsOnlyForTheEditorsCo)
+{
+    GameFlag_Set(kFlagSkillsUnlocked, 1);
+    Co_SetExperience(1, 2000); // CO 1, every mission's army 0 here: rank 2
+    ASSERT_GT(port_campaign_skill_rank(1), 0);
+    for (const uint8_t hard : { 0, 1 }) {
+        save_records_state.data_02290118[kCampaignProfileHardByte] = hard;
+        enter(2, 2);
+        press(kKeyA);
+        for (int i = 0; i < 10 && port_front_campaign_phase() == kCampaignPhaseBriefing; ++i)
+            press(kKeyA);
+        ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseTerms);
+        EXPECT_EQ(campaign_terms_co(), hard != 0 ? 0u : 1u);
+        ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
+        // The window stand-in fills 8 x 3 cells from (152, 112) with its colour; (210, 130) lies outside the text.
+        EXPECT_EQ(lower_[130 * 256 + 210] == 0xFF3050A0u, hard == 0) << "hard " << int { hard };
+        press(kKeyX);
+        EXPECT_EQ(port_front_campaign_phase(), hard != 0 ? kCampaignPhaseTerms : kCampaignPhaseSkills);
+    }
+    save_records_state.data_02290118[kCampaignProfileHardByte] = 0;
 }
 
 TEST_F(ScreenDrawTest, TheWipeClosesFromTwoCorners)
