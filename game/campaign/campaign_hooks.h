@@ -2,10 +2,10 @@
 // mission controller call: the sound, the map camera, the map effects' flashes, shakes, eruptions, heal presentation,
 // missiles and object attacks, the computer player's view of a cell, the campaign screen's CO slots and return, the
 // battle input, menus, markers and busy states, the day banner, the saves' campaign checkpoint, the Survival
-// introduction's wall, the front end's clock, wall layers, windows, portraits and icons that the skill editor draws
-// with, and what the ending reads, draws and saves with: the ROM files, the recap's map, the credits glyphs, names and
-// faces, the save mode, the credits-seen mark and the ending awards. The game program binds them at start-up; unbound
-// slots are neutral (they do nothing and answer zero).
+// run's time left, the Survival introduction's wall, the front end's clock, wall layers, windows, portraits and icons
+// that the skill editor draws with, and what the ending reads, draws and saves with: the ROM files, the recap's map,
+// the credits glyphs, names and faces, the save mode, the credits-seen mark and the ending awards. The game program
+// binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,7 @@ struct TaskRecord;
         (uint32_t * frame, const PortRetailAiSprite* sprite, int32_t x, int32_t y, const uint8_t* tiles,               \
             const uint8_t* colours))                                                                                   \
     X(ai, int, Player_CanSeeUnitAt, (uint32_t player, int32_t x, int32_t y))                                           \
+    X(modes, int32_t, Survival_GetTimeLeft, ())                                                                        \
     X(campaign, uint32_t, port_front_campaign_slot_co, (uint32_t army, uint32_t which))                                \
     X(campaign, void, port_front_campaign_loaded, (uint32_t map_id))                                                   \
     X(campaign, int, port_front_campaign_hard, ())                                                                     \

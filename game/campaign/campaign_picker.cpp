@@ -754,15 +754,3 @@ void port_front_campaign_restore_partner(uint32_t co)
 {
     port_front_campaign_restore_slot(1, 1, co);
 }
-
-void port_front_campaign_loaded(uint32_t map_id)
-{
-    if (port_campaign_map(map_id) == 0)
-        return;
-    picker.hard = save_records_state.data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
-    const uint32_t mission = map_id - kPickerFirstMap;
-    const bool changed = mission != picker.mission;
-    picker.mission = mission;
-    if (changed || picker.hard != 0)
-        campaign_reset_choices();
-}

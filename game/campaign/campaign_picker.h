@@ -112,5 +112,6 @@ uint32_t port_front_campaign_partner();
 void port_front_campaign_restore_co(uint32_t co);
 void port_front_campaign_restore_partner(uint32_t co);
 // A campaign battle on map_id was prepared or continued: the difficulty from the open profile, the mission of the
-// map, and the choices rebuilt when the mission changed or the campaign is hard.
+// map, the choices rebuilt when the mission changed or the campaign is hard, the furthest story mission offered
+// raised to the mission's story position, and the campaign screen shown (kept with the screen, campaign_screen.cpp).
 void port_front_campaign_loaded(uint32_t map_id);

@@ -352,8 +352,10 @@ void screen_open_skills(uint32_t co)
     screen_picker().phase = kCampaignPhaseSkills;
 }
 
+} // namespace
+
 // The CO of the terms page's skill window: army 0's fixed CO, none in a hard map of several players.
-uint32_t screen_terms_co()
+uint32_t campaign_terms_co()
 {
     const CampaignPickerState& pick = screen_picker();
     if (pick.hard != 0) {
@@ -364,6 +366,8 @@ uint32_t screen_terms_co()
     const uint32_t co = pick.mission < kScreenMissions ? campaign_header_cos[8 * pick.mission] : 0;
     return co == kScreenOpenSlot ? 0 : co & 0x7Fu;
 }
+
+namespace {
 
 bool screen_in_ending(uint32_t phase)
 {
@@ -742,7 +746,7 @@ int32_t campaign_keys(uint16_t pressed, uint16_t repeated)
         if (pick.phase == kCampaignPhaseBriefing && (pressed & kKeyStart) != 0)
             screen_skip_briefing();
         if (pick.phase == kCampaignPhaseTerms && (pressed & kKeyX) != 0)
-            screen_open_skills(screen_terms_co());
+            screen_open_skills(campaign_terms_co());
         return kScreenStay;
     case kCampaignPhaseWorld: return screen_world_keys(pressed, repeated);
     case kCampaignPhasePicker: return screen_picker_answer(campaign_picker_keys(pressed, repeated));
@@ -782,7 +786,7 @@ int32_t campaign_pointer(int32_t x, int32_t y)
         if (!corner && x >= kScreenSkillLeft && x <= kScreenSkillRight && y >= kScreenSkillTop
             && y <= kScreenSkillBottom) {
             // The skill box opens the skill editor as X does when the CO has a skill rank; else it is A.
-            const uint32_t co = screen_terms_co();
+            const uint32_t co = campaign_terms_co();
             return campaign_keys(co != 0 && port_campaign_skill_rank(co) != 0 ? kKeyX : kKeyA, 0);
         }
         return campaign_keys(corner ? kKeyB : kKeyA, 0);
@@ -824,6 +828,14 @@ uint32_t port_front_campaign_phase()
 void port_front_campaign_unlock_all(int enabled)
 {
     campaignScreen.unlock_all = enabled != 0 ? 1 : 0;
+}
+
+void port_front_campaign_close()
+{
+    if (screen_crossing())
+        campaign_hooks().port_audio_music_fade(-1, kScreenMusicFull, 0);
+    campaignScreen.return_stage = 0;
+    campaign_world_fx_clear_queue();
 }
 
 void port_front_campaign_return(int won)
@@ -888,6 +900,24 @@ int campaign_ending_draw(uint32_t* pixels, int upper)
     const int result = ending_draw(pixels, upper);
     screen_take_ending_phase();
     return result;
+}
+
+void port_front_campaign_loaded(uint32_t map_id)
+{
+    if (port_campaign_map(map_id) == 0)
+        return;
+    CampaignPickerState& pick = screen_picker();
+    pick.hard = save_records_state.data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
+    const uint32_t mission = map_id - kScreenFirstMap;
+    const bool changed = mission != pick.mission;
+    pick.mission = mission;
+    if (changed || pick.hard != 0)
+        campaign_reset_choices();
+    // A battle continued from the profile choice never entered the map: the mission's story position is offered at
+    // least, so that winning it opens the next one.
+    campaignScreen.unlocked = std::max(
+        campaignScreen.unlocked, std::min(campaign_hooks().port_campaign_story_after_lab(mission), kScreenLastStory));
+    campaign_hooks().port_front_show_campaign();
 }
 
 int port_front_campaign_preview(uint32_t mission)

@@ -80,6 +80,9 @@ int32_t campaign_centre_y(int32_t y);
 int32_t Math_EaseInOut(int32_t from, int32_t to, int32_t t, int32_t d);
 // The marker of mission 0..28 in world pixels.
 void campaign_marker(uint32_t mission, int32_t* x, int32_t* y);
+// The CO of the terms page's skill window and skill editor: army 0's fixed CO of the selected mission (an open slot
+// gives 0), or 0 in a hard-campaign map of more than one player.
+uint32_t campaign_terms_co();
 // The mission's number as the player sees it (labs are counted in after their parent).
 uint32_t campaign_display_number(uint32_t mission);
 
@@ -88,6 +91,9 @@ uint32_t port_front_campaign_mission();
 uint32_t port_front_campaign_phase();
 void port_front_campaign_unlock_all(int enabled);
 void port_front_campaign_return(int won);
+// The front end's close at shut-down: a crossing still running gives the music its full gain back at once; no
+// crossing stage and an empty map-effect draw queue remain.
+void port_front_campaign_close();
 // Opens the campaign screen's world map on mission 1..28 (the preview run); 1, or 0 for a mission that is not on the
 // map or when the screen cannot be prepared.
 int port_front_campaign_preview(uint32_t mission);

@@ -448,7 +448,8 @@ int world_lower(uint32_t* pixels)
             return -1;
     }
     if (pick.phase == kCampaignPhaseTerms) {
-        const uint32_t co = pick.mission < 28 ? campaign_header_cos[8 * pick.mission] & 0x7Fu : 0;
+        // The window stands for the skill editor that X and a tap on it open: it shows for that CO only.
+        const uint32_t co = campaign_terms_co();
         if (co != 0 && co <= kLastCo && port_campaign_skill_rank(co) > 0) {
             campaign_hooks().selector_window(pixels, 152, 112, 8, 3);
             world_text(pixels, 160, 117, "C Skill", kWorldSkillText);

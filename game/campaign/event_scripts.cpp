@@ -1,6 +1,7 @@
 #include "game/campaign/event_scripts.h"
 
 #include "game/campaign/campaign_events.h"
+#include "game/campaign/campaign_hooks.h"
 #include "game/campaign/event_commands.h"
 #include "game/campaign/event_script_state.h"
 #include "game/campaign/game_flags.h"
@@ -9,6 +10,8 @@
 #include "game/rules/map_objects.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/runtime/screen_context.h"
 
 #include <cstring>
 
@@ -254,11 +257,27 @@ void Counter_IncrementCapped(uint32_t* counter)
 
 int TimeLimit_GetRemaining(int32_t* out)
 {
+    // The main screen context is addressed for the call (the current front seen from it); without prepared contexts
+    // the current one stays.
+    ScreenContext* context = current_context();
+    GraphicsContext* graphicsContext = screen_contexts.data_027c0280;
+    if (screen_contexts.data_027c0288[0] != nullptr)
+        Screen_SetCurrentBoth(screen_contexts.data_027c0288[0]);
+    int result = 0;
     *out = 0;
-    if (port_current_battle() == nullptr || rules::battle().rules.time_limit == 0)
-        return 0;
-    *out = TimeLimit_GetFramesLeft();
-    return 1;
+    const BattleState* state = port_current_battle();
+    const uint8_t course = game_records.data_022a7b80[kSurvivalRunCourse];
+    if (state != nullptr && state->rules.game_kind == GAME_SURVIVAL
+        && (course == SURVIVAL_TIME || course == SURVIVAL_HARD_TIME)) {
+        *out = campaign_hooks().Survival_GetTimeLeft();
+        result = 1;
+    } else if (state != nullptr && state->rules.time_limit != 0) {
+        *out = TimeLimit_GetFramesLeft();
+        result = 1;
+    }
+    Screen_SetCurrent(context);
+    screen_contexts.data_027c0280 = graphicsContext;
+    return result;
 }
 
 void port_event_scripts_reset()

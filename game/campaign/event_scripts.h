@@ -73,8 +73,9 @@ int MapScript_RunList14();
 int32_t Team_GetSecondsUsed(uint32_t player);
 // The frames left of the current front's time limit, in whole seconds.
 int32_t TimeLimit_GetFramesLeft();
-// With a time limit set, stores the frames left and answers 1; else stores 0 and answers 0. Reads the main
-// context's current front.
+// The time left of the current front seen from the main screen context (the previous contexts come back): in a
+// Survival battle on a time course, the run's time left; else, with a time limit set, the frames left of it; 1 with
+// the value stored, else 0 stored and 0.
 int TimeLimit_GetRemaining(int32_t* out);
 
 // The cap of a frame counter: 9999 hours, 59 minutes and 59 seconds of 60 Hz frames.

@@ -88,6 +88,17 @@ bool slot_selectable(uint32_t slot)
     return slot < kSlotProfiles && (campaign_slots.slot_mask >> slot & 1u) != 0;
 }
 
+// The first slot in the mask from `from` on, `from` itself included (the profile choice's first cursor).
+uint32_t slot_first(uint32_t from)
+{
+    for (uint32_t i = 0; i < kSlotProfiles; ++i) {
+        const uint32_t slot = (from + i) % kSlotProfiles;
+        if (slot_selectable(slot))
+            return slot;
+    }
+    return from % kSlotProfiles;
+}
+
 // The first slot in the mask from the one after `from` on, stepping `step` (1 down, 2 up) modulo 3.
 uint32_t slot_next(uint32_t from, uint32_t step)
 {
@@ -135,7 +146,7 @@ void campaign_slots_open(uint32_t continuing, uint32_t hard)
                                                : ~main_menu.campaign_occupied & kSlotAllProfiles;
     if (campaign_slots.slot_mask == 0)
         return;
-    campaign_slots.slot = slot_next(front_hooks().port_campaign_active_profile(), 1);
+    campaign_slots.slot = slot_first(front_hooks().port_campaign_active_profile());
     if ((main_menu.campaign_occupied & kSlotAllProfiles) != 0) {
         MainMenu_StartPageFlip(kSlotProfilePage, kSlotFlipForward);
         return;

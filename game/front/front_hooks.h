@@ -5,10 +5,11 @@
 // skill-set choices), the COs' skill ranks, slots and sets and the skill editor that the Versus setup opens over its
 // pages (its opening, keys, taps and drawing), and the screens of other subsystems that the front end hosts (the
 // campaign, the War Room, Survival and Combat): their keys (read from the shared key state), taps and drawing (0 or
-// -1), the Design Room's opening, keys, taps, strokes and drawing, and the choices of its CO colour room (the room's
-// state, its key and tap actions, the picture slide, the grid's COs); what the result screen reads of the campaign's
-// score, the battle view's faces and unit icons and the Survival run's budget. The game program binds them at
-// start-up; unbound slots are neutral (they do nothing and answer zero).
+// -1) and the campaign screen's close at shut-down, the Design Room's opening, keys, taps, strokes and drawing, and
+// the choices of its CO colour room (the room's state, its key and tap actions, the picture slide, the grid's COs);
+// what the result screen reads of the campaign's score, the battle view's faces and unit icons and the Survival
+// run's budget. The game program binds them at start-up; unbound slots are neutral (they do nothing and answer
+// zero).
 #pragma once
 
 #include "game/shell/base/game_flag_ids.h"
@@ -75,6 +76,7 @@ struct SurvivalSummary;
     X(campaign, int, campaign_draw, (uint32_t * pixels, int upper))                                                    \
     X(campaign, uint32_t, port_front_campaign_phase, ())                                                               \
     X(campaign, int32_t, campaign_music, ())                                                                           \
+    X(campaign, void, port_front_campaign_close, ())                                                                   \
     X(design, int, design_draw, (uint32_t * pixels, int upper))                                                        \
     X(combat, int, cm_open, (uint32_t entry))                                                                          \
     X(combat, void, cm_keys, ())                                                                                       \

@@ -459,6 +459,7 @@ uint32_t port_front_check_texts()
 void port_front_close()
 {
     front_hooks().port_map_editor_close();
+    front_hooks().port_front_campaign_close();
     front_hooks().port_boot_sequence_close();
     std::memset(front_state.cursors, 0, sizeof(front_state.cursors));
     front_state.intro_steps = 1;

@@ -13,24 +13,15 @@
 
 #include <cstdint>
 
-// SurvivalCourse: course mod 3 is the budget kind.
-enum SurvivalCourse : uint8_t {
-    SURVIVAL_TIME = 0,
-    SURVIVAL_FUNDS = 1,
-    SURVIVAL_TURNS = 2,
-    SURVIVAL_HARD_TIME = 3,
-    SURVIVAL_HARD_FUNDS = 4,
-    SURVIVAL_HARD_TURNS = 5,
-};
+// SurvivalCourse (game_records.h): course mod 3 is the budget kind.
 inline constexpr uint32_t kSurvivalCourseCount = 6;
 
-// Fields of the run record (little-endian).
+// Fields of the run record (little-endian; the course byte is in game_records.h).
 inline constexpr uint32_t kSurvivalRunCo = 0;
 inline constexpr uint32_t kSurvivalRunPartner = 1;
 inline constexpr uint32_t kSurvivalRunCoCharge = 2;
 inline constexpr uint32_t kSurvivalRunPartnerCharge = 4;
 inline constexpr uint32_t kSurvivalRunIndex = 6;
-inline constexpr uint32_t kSurvivalRunCourse = 7;
 inline constexpr uint32_t kSurvivalRunBudgetLeft = 8;
 inline constexpr uint32_t kSurvivalRunBudget = 12;
 inline constexpr uint32_t kSurvivalRunPoints = 16;

@@ -507,6 +507,7 @@ void bind_modes(Binder& b)
     KEST_BIND_REAL(b, port_survival_can_resume);
     KEST_BIND_REAL(b, port_survival_resume);
     KEST_BIND_REAL(b, Survival_GetMapCost);
+    KEST_BIND_REAL(b, Survival_GetTimeLeft);
     KEST_BIND_REAL(b, port_survival_start);
     KEST_BIND_REAL(b, port_survival_summary);
     KEST_BIND_REAL(b, port_survival_current_map);
@@ -630,6 +631,7 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, port_front_campaign_unlock_all);
     KEST_BIND_REAL(b, port_front_campaign_preview);
     KEST_BIND_REAL(b, port_front_campaign_return);
+    KEST_BIND_REAL(b, port_front_campaign_close);
     KEST_BIND_REAL(b, port_front_campaign_mission);
     KEST_BIND_REAL(b, campaign_profile_enter);
     KEST_BIND_REAL(b, campaign_keys);

@@ -16,9 +16,20 @@ void func_0210187c();
 // Clears data_02297774.
 void func_0201d7a8();
 
-// The Survival run record (20 bytes): byte 6 the index of the current map in the course (0 = the first map).
+// The Survival run record (20 bytes): byte 6 the index of the current map in the course (0 = the first map), byte 7
+// the course.
 inline constexpr uint32_t kSurvivalRunSize = 20;
 inline constexpr uint32_t kSurvivalRunMapIndex = 6;
+inline constexpr uint32_t kSurvivalRunCourse = 7;
+// SurvivalCourse: course mod 3 is the budget kind.
+enum SurvivalCourse : uint8_t {
+    SURVIVAL_TIME = 0,
+    SURVIVAL_FUNDS = 1,
+    SURVIVAL_TURNS = 2,
+    SURVIVAL_HARD_TIME = 3,
+    SURVIVAL_HARD_FUNDS = 4,
+    SURVIVAL_HARD_TURNS = 5,
+};
 // The summary of the last finished Survival run (kept by the run, read by the Survival screen): the course, the
 // maps won, the course's budget and what was left, the points, the experience bonus and award, the grade 2..5,
 // cleared 1 when a normal course was played to its end, and the CO and partner with their experience before and

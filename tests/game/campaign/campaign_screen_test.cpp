@@ -10,6 +10,9 @@
 #include "game/campaign/campaign_screen.h"
 #include "game/campaign/campaign_text.h"
 #include "game/campaign/campaign_world.h"
+#include "game/campaign/co_experience.h"
+#include "game/campaign/game_flags.h"
+#include "game/campaign/skill_sets.h"
 #include "game/front/front_assets.h"
 #include "game/saves/progress_image.h"
 #include "game/saves/save_records.h"
@@ -231,6 +234,55 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+// A battle prepared or continued on a campaign map (a continued battle never passes through the map): the furthest
+// story mission offered rises to the mission's story position (a lab's is the mission after its parent), never
+// falls, and the campaign screen is shown; winning that mission then opens the next one with the crossing.
+struct LoadedCase {
+    const char* name;
+    uint32_t unlocked;
+    uint32_t mission;
+    uint32_t unlocked_after;
+};
+
+const LoadedCase kLoadedCases[] = {
+    { "a later story mission raises it", 2, 5, 5 },
+    { "an earlier story mission keeps it", 7, 5, 7 },
+    { "a lab raises it to the mission after its parent", 2, 25, 10 },
+};
+
+class LoadedMission : public ScreenTest, public ::testing::WithParamInterface<LoadedCase> { };
+
+TEST_P(LoadedMission, RaisesTheFurthestMissionAndShowsTheScreen)
+{
+    const LoadedCase& c = GetParam();
+    enter(c.unlocked, 0);
+    ASSERT_EQ(campaign_screen().unlocked, c.unlocked);
+    progress.returns_to_screen = 0;
+    port_front_campaign_loaded(224 + c.mission);
+    EXPECT_EQ(port_front_campaign_mission(), c.mission);
+    EXPECT_EQ(campaign_screen().unlocked, c.unlocked_after);
+    EXPECT_EQ(progress.returns_to_screen, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadedMission, ::testing::ValuesIn(kLoadedCases), [](const ::testing::TestParamInfo<LoadedCase>& tested) {
+        std::string name = tested.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST_F(ScreenTest, AContinuedBattleWonOpensTheNextMission)
+{
+    enter(0, 0);
+    port_front_campaign_loaded(224 + 6);
+    port_front_campaign_return(1);
+    EXPECT_EQ(campaign_screen().unlocked, 7u);
+    EXPECT_EQ(port_front_campaign_mission(), 7u);
+    EXPECT_EQ(campaign_screen().return_stage, 1u) << "the crossing to mission 7 runs";
+}
 
 // The ending after the last story mission: its phases are the screen's, drawn and keyed through the screen; the end
 // card's end lands on the world map with the marker shown; the total rank's confirmation leaves for the menu's top
@@ -621,6 +673,29 @@ TEST_F(ScreenTest, LeftOrRightCutsTheCrossingShortAndBLeavesWithTheMusicBack)
     EXPECT_EQ(progress.fades, (std::vector<std::array<int32_t, 3>> { { -1, 127, 0 } }));
 }
 
+// The front end's close at shut-down during a crossing: the music gets its full gain back at once, the crossing
+// stage and the draw queue are cleared; without a crossing nothing is faded.
+TEST_F(ScreenTest, TheCloseCutsARunningCrossingWithTheMusicBack)
+{
+    enter(3, 3);
+    port_front_campaign_return(1);
+    frames(70); // the drifting sprites have waited (61 frames at most); the crossing's second stage runs
+    CampaignFxSnapshot before {};
+    port_front_campaign_effects(&before);
+    ASSERT_EQ(before.return_stage, 2u);
+    ASSERT_GT(before.queued, 0u) << "the drifting sprites are queued";
+    progress.fades.clear();
+    port_front_campaign_close();
+    EXPECT_EQ(progress.fades, (std::vector<std::array<int32_t, 3>> { { -1, 127, 0 } }));
+    CampaignFxSnapshot after {};
+    port_front_campaign_effects(&after);
+    EXPECT_EQ(after.return_stage, 0u);
+    EXPECT_EQ(after.queued, 0u);
+    progress.fades.clear();
+    port_front_campaign_close();
+    EXPECT_TRUE(progress.fades.empty()) << "no crossing: the gain is left alone";
+}
+
 TEST_F(ScreenTest, TheDriftingSpritesWaitTheSameAfterEveryReset)
 {
     // The random sequence from 0x1A2B3C fixes the two first waits: each state s gives
@@ -782,6 +857,30 @@ TEST_F(ScreenDrawTest, ABriefingPageOverTheMap)
         ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
     EXPECT_EQ(campaign_text_revealed(), std::strlen("Briefing 2.1")) << "the whole row revealed";
     EXPECT_EQ(kit::golden_check("campaign", "briefing_lower", lower_.data(), 256, 192), "");
+}
+
+// The terms page's "C Skill" window shows for the CO the skill editor would open: army 0's CO with a skill rank, in
+// the normal campaign; in a hard-campaign map of two players that CO is none, and neither the window nor X acts.
+TEST_F(ScreenDrawTest, TheTermsSkillWindowShowsOnlyForTheEditorsCo)
+{
+    GameFlag_Set(kFlagSkillsUnlocked, 1);
+    Co_SetExperience(1, 2000); // CO 1, every mission's army 0 here: rank 2
+    ASSERT_GT(port_campaign_skill_rank(1), 0);
+    for (const uint8_t hard : { 0, 1 }) {
+        save_records_state.data_02290118[kCampaignProfileHardByte] = hard;
+        enter(2, 2);
+        press(kKeyA);
+        for (int i = 0; i < 10 && port_front_campaign_phase() == kCampaignPhaseBriefing; ++i)
+            press(kKeyA);
+        ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseTerms);
+        EXPECT_EQ(campaign_terms_co(), hard != 0 ? 0u : 1u);
+        ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
+        // The window stand-in fills 8 x 3 cells from (152, 112) with its colour; (210, 130) lies outside the text.
+        EXPECT_EQ(lower_[130 * 256 + 210] == 0xFF3050A0u, hard == 0) << "hard " << int { hard };
+        press(kKeyX);
+        EXPECT_EQ(port_front_campaign_phase(), hard != 0 ? kCampaignPhaseTerms : kCampaignPhaseSkills);
+    }
+    save_records_state.data_02290118[kCampaignProfileHardByte] = 0;
 }
 
 TEST_F(ScreenDrawTest, TheWipeClosesFromTwoCorners)

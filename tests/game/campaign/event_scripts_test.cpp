@@ -24,6 +24,7 @@
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/game_records.h"
+#include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/native_ui_writer.h"
@@ -319,6 +320,58 @@ TEST_F(EventScriptsTest, TimeLeftCountsTheWholeSecondsOfPlayerOnesTeam)
     EXPECT_EQ(TimeLimit_GetFramesLeft(), 0);
     EXPECT_EQ(func_ov001_02350900(), 1);
 }
+
+// The time left, seen from the main screen context: a Survival battle on a time course answers the run's time left;
+// any other battle its time limit's frames left; without a limit 0. The contexts of the caller come back.
+struct RemainingCase {
+    const char* name;
+    uint8_t game_kind;
+    uint8_t course;
+    uint32_t time_limit;
+    int want_result;
+    int32_t want_left;
+};
+
+// Player 1 has used 30 s; a limit of 3600 frames leaves (60 - 30) x 60 = 1800; the run's time left is 1234.
+const RemainingCase kRemainingCases[] = {
+    { "SurvivalTimeCourse", GAME_SURVIVAL, SURVIVAL_TIME, 0, 1, 1234 },
+    { "SurvivalHardTimeCourse", GAME_SURVIVAL, SURVIVAL_HARD_TIME, 3600, 1, 1234 },
+    { "SurvivalFundsCourseWithLimit", GAME_SURVIVAL, SURVIVAL_FUNDS, 3600, 1, 1800 },
+    { "SurvivalTurnsCourseWithoutLimit", GAME_SURVIVAL, SURVIVAL_TURNS, 0, 0, 0 },
+    { "CampaignOnATimeCourseRecord", kGameKindCampaign, SURVIVAL_TIME, 3600, 1, 1800 },
+    { "CampaignWithoutLimit", kGameKindCampaign, SURVIVAL_TIME, 0, 0, 0 },
+};
+
+class TimeRemaining : public EventScriptsTest, public ::testing::WithParamInterface<RemainingCase> { };
+
+TEST_P(TimeRemaining, FromTheMainContext)
+{
+    const RemainingCase& c = GetParam();
+    two_players();
+    CampaignHooks hooks = campaign_hooks();
+    hooks.Survival_GetTimeLeft = [] { return int32_t { 1234 }; };
+    campaign_install_hooks(&hooks);
+    game_records.data_022a7b80[kSurvivalRunCourse] = c.course;
+    BattleState& front0 = state();
+    front0.rules.game_kind = c.game_kind;
+    front0.rules.time_limit = c.time_limit;
+    front0.players_ptr[1].time_used = 1800;
+    // The other front's view is addressed: through it the current front would be front 1, with no limit.
+    ASSERT_EQ(&front0, &data_02183b08);
+    data_02189cd8.rules.game_kind = kGameKindCampaign;
+    data_02189cd8.rules.time_limit = 0;
+    ScreenContext* other = &screen_contexts.secondary_screen;
+    Screen_SetCurrentBoth(other);
+    ASSERT_EQ(port_current_battle(), &data_02189cd8);
+    int32_t left = -1;
+    EXPECT_EQ(TimeLimit_GetRemaining(&left), c.want_result);
+    EXPECT_EQ(left, c.want_left);
+    EXPECT_EQ(current_context(), other);
+    EXPECT_EQ(screen_contexts.data_027c0280, &screen_contexts.secondary_graphics);
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeRemaining, ::testing::ValuesIn(kRemainingCases), CaseName());
 
 // ---- The interpreter ----------------------------------------------------------------------------------------------
 

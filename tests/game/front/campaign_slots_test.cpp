@@ -133,12 +133,16 @@ struct SlotOpenCase {
 };
 
 const SlotOpenCase kSlotOpens[] = {
-    // New: the free slots 1 and 2; from the active profile 0 the first free one after it is 1.
+    // New: the free slots 1 and 2; from the active profile 0 (in use) the search goes 0, 1: 1 is free.
     { "NewFromProfile0", { 1, 0, 0 }, 0, 0, 0b110, 1 },
-    // From active profile 1 the search goes 2, 0, 1: 2 is free.
-    { "NewFromProfile1", { 1, 0, 0 }, 1, 0, 0b110, 2 },
-    // Continue: the slots in use 0 and 2; from profile 2 the first after it is 0.
-    { "ContinueFromProfile2", { 1, 0, 2 }, 2, kKeyDown, 0b101, 0 },
+    // From active profile 1 the search starts on it: 1 is free.
+    { "NewFromProfile1", { 1, 0, 0 }, 1, 0, 0b110, 1 },
+    // From active profile 0 with 1 in use the search goes 0, 1, 2: 2 is free.
+    { "NewFromProfile0Past1", { 1, 1, 0 }, 0, 0, 0b100, 2 },
+    // Continue: the slots in use 0 and 2; the active profile 2 is one of them.
+    { "ContinueFromProfile2", { 1, 0, 2 }, 2, kKeyDown, 0b101, 2 },
+    // Continue from the active profile 1 (free): the search goes 1, 2: 2 is in use.
+    { "ContinueFromProfile1", { 1, 0, 2 }, 1, kKeyDown, 0b101, 2 },
 };
 
 class SlotOpenTest : public CampaignSlotsTest, public ::testing::WithParamInterface<SlotOpenCase> { };
@@ -171,12 +175,12 @@ TEST_F(CampaignSlotsTest, UpAndDownCycleOverTheSelectableSlotsWithTheCursorSound
     open_campaign_page();
     press(kKeyA);
     settle();
-    ASSERT_EQ(campaign_slots.slot, 2u); // after the active profile 0: 1 is in use, 2 is free
+    ASSERT_EQ(campaign_slots.slot, 0u); // the active profile 0 is free
     front_test::effects.clear();
     const struct {
         uint16_t key;
         uint32_t slot;
-    } steps[] = { { kKeyDown, 0 }, { kKeyDown, 2 }, { kKeyUp, 0 }, { kKeyUp, 2 } };
+    } steps[] = { { kKeyDown, 2 }, { kKeyDown, 0 }, { kKeyUp, 2 }, { kKeyUp, 0 } };
     for (const auto& step : steps) {
         press(step.key);
         EXPECT_EQ(campaign_slots.slot, step.slot);
@@ -236,12 +240,13 @@ TEST_F(CampaignSlotsTest, ANewCampaignWithNoProfileInUseStartsAtOnceWithoutThePa
     EXPECT_EQ(front_menu_flip_running(), 0);
     EXPECT_EQ(screen(), static_cast<uint32_t>(FRONT_MAIN_MENU));
     EXPECT_EQ(campaign_slots.slot_mask, 7u);
-    EXPECT_EQ(campaign_slots.slot, 1u); // the first free slot after the active profile 0
+    EXPECT_EQ(campaign_slots.slot, 0u); // the active profile 0 is free
 }
 
 TEST_F(CampaignSlotsTest, TapsPickASelectableRowOrGoBack)
 {
     profiles.state[1] = 1; // New offers 0 and 2
+    profiles.active = 2; // the cursor starts on 2
     open_campaign_page();
     press(kKeyA);
     settle();
@@ -332,9 +337,10 @@ TEST_F(CampaignSlotsTest, TheSlotPageAndTheDifficultyWindowLookAsDrawn)
     profiles.state[0] = 1;
     profiles.state[2] = 1;
     profiles.suspended_map[2] = 230; // mission 7 suspended in slot 2
+    profiles.active = 2;
     open_campaign_page();
     press(kKeyDown);
-    press(kKeyA); // Continue: slots 0 and 2, from the active profile 0 on slot 2
+    press(kKeyA); // Continue: slots 0 and 2, the cursor on the active profile 2
     settle();
     frame();
     ASSERT_EQ(campaign_slots.slot, 2u);

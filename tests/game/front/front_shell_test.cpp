@@ -132,6 +132,21 @@ TEST_F(FrontShellTest, ABootSequenceThatCannotBeginIsSkippedToTheTitle)
     EXPECT_EQ(port_front_intro_frame(), 0);
 }
 
+// The close at shut-down closes the editor's map view, then ends the campaign screen's crossing (its music and its
+// draw queue), then closes the boot sequence.
+TEST_F(FrontShellTest, CloseEndsTheCampaignCrossingBetweenTheEditorAndTheBootSequence)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    FrontHooks hooks = front_hooks();
+    hooks.port_map_editor_close = [] { calls.push_back("editor"); };
+    hooks.port_front_campaign_close = [] { calls.push_back("campaign"); };
+    hooks.port_boot_sequence_close = [] { calls.push_back("boot"); };
+    front_install_hooks(&hooks);
+    port_front_close();
+    EXPECT_EQ(calls, (std::vector<std::string> { "editor", "campaign", "boot" }));
+}
+
 TEST_F(FrontShellTest, CloseUnloadsAndResumeComesBackOnTheMenuWithTheLatch)
 {
     open_front();
