@@ -409,7 +409,9 @@ void mission_draw_timer(uint32_t* pixels)
 {
     const BattleState& state = mission_battle();
     int32_t left = 0;
-    if (port_event_control().timer_scene == 0 || TimeLimit_GetRemaining(&left) == 0)
+    // Only a front with a time limit of its own shows the box: the remaining time also answers for a Survival time
+    // course, which has none.
+    if (port_event_control().timer_scene == 0 || state.rules.time_limit == 0 || TimeLimit_GetRemaining(&left) == 0)
         return;
     const bool satellite = state.map_header_ptr->map_id == kMissionSatelliteMap;
     const int32_t top = satellite ? kTimerTopSatellite : kTimerTop;

@@ -547,5 +547,24 @@ INSTANTIATE_TEST_SUITE_P(Timer, TimerBoxTest,
         TimerCase { "NoTimerScene", 0, 100 * 60, false, 0, "" }),
     CaseName {});
 
+// The remaining time also answers for a Survival battle on a time course; the box still needs a time limit of the
+// front's own.
+TEST_F(MissionTest, NoTimerBoxWithoutATimeLimitOfTheFront)
+{
+    write_mission_events();
+    ASSERT_EQ(port_campaign_prepare(kMission), 0) << fault();
+    ASSERT_EQ(port_campaign_begin(), 1);
+    state().rules.time_limit = 0;
+    state().rules.game_kind = GAME_SURVIVAL;
+    game_records.data_022a7b80[kSurvivalRunCourse] = SURVIVAL_TIME;
+    port_event_control().timer_scene = 1;
+    int32_t left = -1;
+    EXPECT_EQ(TimeLimit_GetRemaining(&left), 1) << "the Survival clock answers";
+    std::vector<uint32_t> screen(256 * 192, 0);
+    EXPECT_EQ(port_campaign_draw_upper(screen.data()), 0);
+    EXPECT_EQ(screen[168 * 256 + 184], 0u) << "no box";
+    EXPECT_TRUE(missionLog.texts.empty());
+}
+
 } // namespace
 } // namespace mission_controller_test
