@@ -234,7 +234,7 @@ struct BootWatch {
 struct MenuWatch {
     uint32_t front_frames = 0; // front-end frames presented before the battle
     uint32_t list_frames = 0; // of them on the map list
-    uint32_t battle_frames = 0; // battle frames since the launch
+    uint32_t battle_frames = 0; // frames since the launch: the battle's, then the front end's until the main menu
     uint32_t return_frames = 0; // front-end frames since the return
     bool top_page_done = false; // Versus was confirmed on the menu's top page
     bool launched = false;
@@ -771,8 +771,10 @@ enum MenuCue : uint32_t {
     kCueYesRow = 124,
     kCueYes = 130,
 };
-// A battle run that passes this frame without returning has failed.
+// A menu run whose battle (its windows and the way back to the main menu) passes this frame has failed, with this
+// line.
 constexpr uint32_t kMenuBattleGuard = 400;
+constexpr const char* kMenuPopupTimeout = "battle popup return smoke timed out\n";
 
 // The list index of map `id` on the map list, or -1.
 int32_t map_list_index(uint32_t id)
@@ -1029,6 +1031,12 @@ int menu_poll(const SelfCheckRun& run, uint16_t* keys)
     if (main_loop_front_end() != 0) {
         if (menu.launched) {
             menu.returned = s.front.port_front_screen() == FRONT_MAIN_MENU;
+            // Fixed: a battle left for another screen than the main menu kept the run waiting until the frame guard
+            // of the battle runs; the frames until the main menu comes back count against the battle's guard.
+            if (!menu.returned && ++menu.battle_frames > kMenuBattleGuard) {
+                progress.reason = kMenuPopupTimeout;
+                return 0;
+            }
             if (menu.returned && run.extra == MenuExtra::Audio && !menu.sounds_requested) {
                 self_check_audio_requests(progress.before.port.port_sdl_music, progress.before.port.port_sdl_effect);
                 menu.sounds_requested = true;
@@ -1070,7 +1078,7 @@ int menu_poll(const SelfCheckRun& run, uint16_t* keys)
     if (run.setup == Setup::QvLaunch)
         return s.port.port_sdl_dual() != 0 ? (menu.battle_frames > kQvBattleFrames ? 0 : 1) : qv_single_poll(keys);
     if (menu.battle_frames > kMenuBattleGuard) {
-        progress.reason = "menu smoke did not return to the main menu\n";
+        progress.reason = kMenuPopupTimeout;
         return 0;
     }
     *keys = menu_battle_key(menu.battle_frames);
@@ -1504,8 +1512,21 @@ int self_check_front_run()
 
 int self_check_banner_on()
 {
-    // The campaign runs keep the day banner and the daily services.
-    return progress.current == nullptr || progress.current->setup == Setup::Campaign ? 1 : 0;
+    // The battle runs, the two-front run and the menu runs (the two-map launch among them) go without the day banner
+    // and the daily services; the boot, Design Room and campaign runs keep them.
+    if (progress.current == nullptr)
+        return 1;
+    switch (progress.current->setup) {
+    case Setup::Smoke:
+    case Setup::Deployment:
+    case Setup::TwoFront:
+    case Setup::Menu:
+    case Setup::QvLaunch: return 0;
+    case Setup::Boot:
+    case Setup::Design:
+    case Setup::Campaign: return 1;
+    }
+    return 1;
 }
 
 int self_check_intro_on()
@@ -1519,7 +1540,10 @@ int self_check_intro_on()
 
 int self_check_cutscene_on()
 {
-    return progress.current == nullptr || progress.current->cutscene_dump != nullptr ? 1 : 0;
+    // The battle runs keep battle cutscenes off, but the one that dumps a cutscene; the two-front run has them on.
+    if (progress.current == nullptr || progress.current->cutscene_dump != nullptr)
+        return 1;
+    return progress.current->setup == Setup::Smoke || progress.current->setup == Setup::Deployment ? 0 : 1;
 }
 
 int self_check_place_units()

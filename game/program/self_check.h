@@ -41,10 +41,11 @@ void self_check_begin(const SelfCheckRun* run);
 const SelfCheckRun* self_check_current();
 // 1 when the run in progress starts on the front end (the boot run) instead of the direct battle.
 int self_check_front_run();
-// The switches of start-up a run changes: day banner and daily services, battle cutscenes (each 1 or 0).
+// The switches of start-up a run changes (each 1 or 0): the day banner and the daily services (off in the battle
+// runs, the two-front run and the menu runs), battle cutscenes (off in the battle runs but the cutscene run).
 int self_check_banner_on();
 int self_check_cutscene_on();
-// The boot intro before the title (0 in the menu runs).
+// The boot intro before the title (off in the menu, Design Room and campaign runs).
 int self_check_intro_on();
 // Replaces the direct battle's units by the test units of `smoke_mode` or `deployment_mode`; 0, or -1 (test_unit
 // then nullptr) when a unit could not be placed. Called by the battle's preparation after the turn has started

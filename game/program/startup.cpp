@@ -440,6 +440,8 @@ int intro_preview_failure(uint32_t frames)
 {
     const ProgramServices& s = svc();
     const char* error = s.intro.port_boot_sequence_error();
+    // Fixed: a sequence still running at the frame limit (or one closed with the window in the self-check run) has
+    // no error of its own, and the failure line ended with an empty reason.
     if (error == nullptr || *error == '\0')
         error = "the sequence did not end";
     std::fprintf(stderr, "Intro preview failed at scene %u frame %u: %s\n",

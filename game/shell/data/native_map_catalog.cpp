@@ -202,6 +202,8 @@ bool convert_row(uint32_t id, bool bind_campaign)
     }
     // Predeployed units are placed on the battle's grid: their lists are checked against its limits here and
     // against the map's own size when they are placed.
+    // Fixed: a list without its end record, or with a unit off the grid, of no unit type or carried by a unit not
+    // yet created, was read past its area or placed outside the grid; such a catalog is refused at load.
     const uint8_t* lists[2] = { row.predeployed, row.hard_predeployed };
     for (const uint8_t* list : lists) {
         const char* problem = nullptr;
@@ -453,6 +455,8 @@ int port_native_map_decode(
     if (port_lz77(stream, available, buffer, kMapDecodeBufferSize, &written, &consumed) != 0 || written < 2)
         return 0;
     uint32_t w = buffer[0], h = buffer[1];
+    // Fixed: every query holds a map to the battle grid's 40 columns and 40 rows, not only the recap tiles: a wider
+    // map that the size queries accepted would be laid out past the grid's rows when its battle is prepared.
     if (w == 0 || h == 0 || w > kCatalogMapMaxSide || h > kCatalogMapMaxSide || w * h > kCatalogMapMaxCells)
         return 0;
     if (written != 2 + 2 * static_cast<uint64_t>(w) * h)

@@ -255,6 +255,8 @@ constexpr uint32_t kSpriteListSpriteBytes = 6;
 
 // Checks the counts of the upper-screen sprite lists in the payload against their records' sizes; false after the
 // message of the first list that counts more sprites than it holds.
+// Fixed: the upper-screen HUD drew as many sprites as a list's count said, reading past its record when the count
+// was larger than the record holds; such a presentation.bin is refused before any table is touched.
 bool upper_hud_lists_fit(const uint8_t* staging)
 {
     uint32_t offset = 0;

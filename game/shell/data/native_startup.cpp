@@ -53,6 +53,8 @@ constexpr uint32_t kCharBaseBlockSize = 16u * 1024u;
 
 // Whether a loaded command can be run by the task system: an opcode that uses its pointer field must hold null
 // or something bound of the kind it uses (an integer there would be called or run as a script).
+// Fixed: a value that binds to nothing stayed an integer whatever its opcode, so a script that called it or ran it
+// as a script jumped to a made-up address; such a file is refused at load (format 2 in the fixed line).
 bool command_usable(const TaskCommand& command)
 {
     TaskPointerUse use = task_pointer_use(command.opcode);

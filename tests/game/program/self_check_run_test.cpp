@@ -5,6 +5,8 @@
 #include "game/campaign/campaign_picker.h"
 #include "game/front/front_state.h"
 #include "game/port/sdl_pacer.h"
+#include "game/program/program_services.h"
+#include "game/program/self_check.h"
 #include "game/program/startup.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "shell_main_fixture.h"
@@ -326,6 +328,111 @@ TEST_P(MenuRunGuard, WithoutAMapToPickTheRunFailsWithItsGuardLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, MenuRunGuard, ::testing::ValuesIn(kMenuGuards), kest_test::CaseName());
+
+// The menu run whose battle does not come back to the main menu: its keys reach no battle (no window opens and the
+// battle is never left), or the battle is left for a screen other than the main menu. Either way the run ends with
+// the guard line of its battle part and status 1, well before the frame guard of the battle runs (6000 frames).
+using MenuReturnGuard = KitFolderRun;
+
+// Whether the run's battle has taken keys yet (after that the wrapper below hides the main menu).
+bool gLeftForBattle = false;
+
+struct ReturnGuardCase {
+    const char* name;
+    void (*change)(ProgramServices* services);
+};
+
+const ReturnGuardCase kReturnGuards[] = {
+    { "KeysReachNoBattle",
+        [](ProgramServices* services) { services->battle_view.port_battle_input = [](uint16_t) {}; } },
+    { "BattleLeftForAnotherScreen",
+        [](ProgramServices* services) {
+            services->battle_view.port_battle_input = [](uint16_t keys) {
+                gLeftForBattle = true;
+                program_game_services().battle_view.port_battle_input(keys);
+            };
+            services->front.port_front_screen = [] {
+                const int32_t screen = program_game_services().front.port_front_screen();
+                return gLeftForBattle && screen == FRONT_MAIN_MENU ? int32_t { FRONT_TITLE } : screen;
+            };
+        } },
+};
+
+class MenuReturnGuardRun : public MenuReturnGuard, public ::testing::WithParamInterface<ReturnGuardCase> { };
+
+TEST_P(MenuReturnGuardRun, EndsWithTheBattleGuardLine)
+{
+    KEST_REQUIRE_SDL();
+    gLeftForBattle = false;
+    ProgramServices services = program_services();
+    GetParam().change(&services);
+    program_services_install(&services);
+    const RunOutput run = run_captured({ "--menu-smoke" });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.find("PASS"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("battle popup return smoke timed out\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("frame guard"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MenuReturnGuardRun, ::testing::ValuesIn(kReturnGuards), kest_test::CaseName());
+
+// The switches each run sets at start-up: the day banner and the daily services are off in the battle runs, the
+// two-front run and the menu runs (the two-map launch is one); battle cutscenes are off in the battle runs but the
+// cutscene run; the boot intro is off in the menu, Design Room and campaign runs. A normal start keeps all three on.
+struct SwitchCase {
+    const char* name;
+    const char* option; // nullptr: no run
+    int banner, cutscene, intro;
+};
+
+const SwitchCase kSwitches[] = {
+    { "NoRun", nullptr, 1, 1, 1 },
+    { "Smoke", "--smoke", 0, 0, 1 },
+    { "SmokeHq", "--smoke-hq", 0, 0, 1 },
+    { "AnimationSmoke", "--animation-smoke", 0, 0, 1 },
+    { "RouteSmoke", "--route-smoke", 0, 0, 1 },
+    { "SmokeCo", "--smoke-co", 0, 0, 1 },
+    { "BattleSmoke", "--battle-smoke", 0, 1, 1 },
+    { "TwoFrontSmoke", "--two-front-smoke", 0, 1, 1 },
+    { "MenuSmoke", "--menu-smoke", 0, 1, 0 },
+    { "FourPlayerSmoke", "--four-player-smoke", 0, 1, 0 },
+    { "AudioSmoke", "--audio-smoke", 0, 1, 0 },
+    { "DisplaySmoke", "--display-smoke", 0, 1, 0 },
+    { "QvLaunchSmoke", "--qv-launch-smoke", 0, 1, 0 },
+    { "DesignSmoke", "--design-smoke", 1, 1, 0 },
+    { "DesignInvalidSmoke", "--design-invalid-smoke", 1, 1, 0 },
+    { "BootSmoke", "--boot-smoke", 1, 1, 1 },
+    { "CampaignSmoke", "--campaign-smoke", 1, 1, 0 },
+    { "CampaignSmoke10", "--campaign-smoke-10", 1, 1, 0 },
+};
+
+class RunSwitches : public ::testing::TestWithParam<SwitchCase> {
+protected:
+    void SetUp() override { shelltest::reset_program(); }
+    void TearDown() override
+    {
+        shelltest::reset_program();
+        sdltest::reset_layer();
+    }
+
+    kit::TempDir dir_ { "self-check-switches" };
+    kit::ScopedCwd cwd_ { dir_.path() }; // the run makes its dump folder below the current folder
+};
+
+TEST_P(RunSwitches, AreSetAsTheRunWants)
+{
+    const SwitchCase& c = GetParam();
+    if (c.option != nullptr) {
+        const ::SelfCheckRun* run = self_check_find(c.option);
+        ASSERT_NE(run, nullptr) << c.option;
+        self_check_begin(run);
+    }
+    EXPECT_EQ(self_check_banner_on(), c.banner);
+    EXPECT_EQ(self_check_cutscene_on(), c.cutscene);
+    EXPECT_EQ(self_check_intro_on(), c.intro);
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, RunSwitches, ::testing::ValuesIn(kSwitches), kest_test::CaseName());
 
 } // namespace
 } // namespace self_check_run_test

@@ -1492,6 +1492,27 @@ TEST_F(ScriptedRun, IntroPreviewPlaysUntilTheWindowCloses)
     EXPECT_EQ(output.err, "");
 }
 
+// A sequence that never ends: after 4001 presented frames the preview fails, with its scene, the frame count and,
+// as the sequence itself reports no error, the reason that it did not end.
+TEST_F(ScriptedRun, IntroPreviewStillRunningAtTheFrameLimitFails)
+{
+    ProgramServices services = program_services();
+    services.intro.port_boot_sequence_begin = [] { return 0; };
+    services.intro.port_boot_sequence_active = [] { return 1; };
+    services.intro.port_boot_sequence_step = [] { return 0; };
+    services.intro.port_boot_sequence_music = [] { return int32_t { -1 }; };
+    services.intro.port_boot_sequence_draw = [](uint32_t*, int) { return 0; };
+    services.intro.port_boot_sequence_scene = [] { return uint32_t { 4 }; };
+    services.intro.port_boot_sequence_error = [] { return ""; };
+    program_services_install(&services);
+    world.keys.assign(5000, 0);
+    Output output = run({ "--intro-preview" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Intro preview failed at scene 4 frame 4001: the sequence did not end\n");
+    EXPECT_EQ(world.presents.size(), 4001u);
+}
+
 TEST_F(ScriptedRun, IntroPreviewReportsTheBootSequenceFailure)
 {
     std::remove((platform::current_dir() + "/extract/files/quillsen/06c").c_str());
