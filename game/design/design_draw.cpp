@@ -1175,7 +1175,7 @@ void draw_overview(uint32_t* pixels)
 
 int draw_upper(uint32_t* pixels)
 {
-    if (draw_upper_wallpaper(pixels) != 0)
+    if (!draw_interface_art() || draw_upper_wallpaper(pixels) != 0)
         return -1;
     const int32_t slot = draw_preview_slot();
     if (slot >= 0)

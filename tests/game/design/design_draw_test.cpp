@@ -1096,5 +1096,38 @@ TEST_F(DesignDrawTest, MissingToolbarArtFailsTheDrawWithItsLine)
     design_draw_reset();
 }
 
+// Without the toolbar pictures alone (the wallpaper, the land's terrain art and the rest of the room's art all there)
+// both screens fail on every frame, each logging the interface line, and neither completes a first draw.
+TEST_F(DesignDrawTest, MissingToolbarPicturesFailBothScreensOnEveryFrame)
+{
+    kit::TempDir dir("design-toolbar-art");
+    kit::RomTree tree = room_tree(dir.path());
+    const std::string land = std::string(battle_art.land_tiles[0]).substr(1);
+    const std::string palette = std::string(battle_art.land_bg_pal[0]).substr(1);
+    tree.add_raw(land, kit::read_file(kit::BattleData::folder().files_dir() + "/" + land));
+    tree.add_raw(palette, kit::read_file(kit::BattleData::folder().files_dir() + "/" + palette));
+    std::remove(tree.path("mapedit/000").c_str());
+    kit::ScopedEnv files("KEST_FILES", dir.path().c_str());
+    const std::string log = dir.path() + "/design.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    design_draw_reset();
+    own_map();
+    for (uint32_t frame = 0; frame < 3; ++frame) {
+        ++doubles().frame;
+        EXPECT_EQ(design_draw(lower_.data(), 0), -1);
+        EXPECT_EQ(design_draw(upper_.data(), 1), -1);
+    }
+    port_diagnostic_close();
+    const std::string lines = kit::read_text(log);
+    uint32_t failures = 0;
+    for (size_t at = lines.find("Design Room: failed to load interface graphics\n"); at != std::string::npos;
+         at = lines.find("Design Room: failed to load interface graphics\n", at + 1))
+        ++failures;
+    EXPECT_EQ(failures, 6u) << lines;
+    EXPECT_EQ(lines.find("draw completed"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("upper background"), std::string::npos) << lines;
+    design_draw_reset();
+}
+
 } // namespace
 } // namespace design_draw_test
