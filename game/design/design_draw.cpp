@@ -620,6 +620,17 @@ void draw_string(uint32_t* pixels, int32_t x, int32_t y, const char* text, uint3
         design_hooks().port_ui_text(pixels, x, y, text, colour);
 }
 
+// A text cut to its longest beginning that is at most `width` pixels wide.
+void draw_string_within(uint32_t* pixels, int32_t x, int32_t y, const char* text, int32_t width, uint32_t colour)
+{
+    if (text == nullptr)
+        return;
+    std::string shown(text);
+    while (!shown.empty() && design_hooks().Text_GetPrintWidth(shown.c_str()) > width)
+        shown.pop_back();
+    draw_string(pixels, x, y, shown.c_str(), colour);
+}
+
 // Design Room text n (or ui text `id` when n is kDesignTextBase or above) over lines 16 pixels apart: codes 12, 13
 // and 15 break the line, codes 9..11 skip their argument, other control codes are dropped; at most 159
 // characters a line and `most` characters in all; nothing below row 183.
@@ -1275,6 +1286,11 @@ void draw_toolbar(uint32_t* pixels)
     }
 }
 
+// The status line's text: at (8, 173) within 240 pixels.
+constexpr int32_t kStatusTextX = 8;
+constexpr int32_t kStatusTextY = 173;
+constexpr int32_t kStatusTextWidth = 240;
+
 bool draw_status_hidden()
 {
     return design_room.design_status == nullptr || design_status_is(kDesignEmptySlot)
@@ -1286,7 +1302,7 @@ void draw_status(uint32_t* pixels)
     if (draw_status_hidden())
         return;
     draw_window(pixels, 0, 168, 32, 3);
-    draw_string(pixels, 8, 173, design_room.design_status, kInkDark);
+    draw_string_within(pixels, kStatusTextX, kStatusTextY, design_room.design_status, kStatusTextWidth, kInkDark);
 }
 
 // A popup text as it shows: a leading code 9 with a factory icon number 128..163 gives that icon (the battle menus'
@@ -1752,6 +1768,11 @@ void draw_intro(uint32_t* pixels)
 
 // --- Name entry -----------------------------------------------------------------------------------------------------
 
+// The name being entered: at (96, 8) within 64 pixels.
+constexpr int32_t kNameTextX = 96;
+constexpr int32_t kNameTextY = 8;
+constexpr int32_t kNameTextWidth = 64;
+
 void draw_name_entry(uint32_t* pixels)
 {
     const uint32_t now = draw_now();
@@ -1760,7 +1781,7 @@ void draw_name_entry(uint32_t* pixels)
     if (design_hooks().port_front_battle_background(pixels, now) != 0)
         draw_fill(pixels, 0, 0, kDrawWidth, kDrawHeight, kDesignUpperFill);
     draw_window(pixels, 0, 0, 32, 19);
-    draw_string(pixels, 96, 8, design_guide.design_name_edit, kInkDark);
+    draw_string_within(pixels, kNameTextX, kNameTextY, design_guide.design_name_edit, kNameTextWidth, kInkDark);
     const int32_t nameWidth = design_hooks().Text_GetPrintWidth(design_guide.design_name_edit);
     const int32_t caret = 100 + nameWidth > 156 ? 156 : 100 + nameWidth;
     if (art)

@@ -635,6 +635,60 @@ TEST_F(DesignDrawTest, TheStatusLineHidesUnsavedChanges)
         std::vector<uint32_t>(lower_.begin(), lower_.begin() + 160 * 256));
 }
 
+// Texts drawn within a width are cut to their longest beginning that fits: the name being entered at (96, 8) within
+// 64 pixels, the status line at (8, 173) within 240; a text that fits shows whole.
+TEST_F(DesignDrawTest, TextsWithinAWidthAreCutToTheirLongestBeginningThatFits)
+{
+    struct Case {
+        const char* name;
+        bool entry; // the name entry, else the status line
+        const char* text;
+        int32_t x, y, width;
+        bool cut; // wider than its width
+    };
+    static const std::string kLongStatus(60, 'W');
+    const Case cases[] = {
+        { "long name", true, "WWWWWWWWWWWWWWWW", 96, 8, 64, true },
+        { "short name", true, "Ridge", 96, 8, 64, false },
+        { "long status", false, kLongStatus.c_str(), 8, 173, 240, true },
+        { "short status", false, kDesignMapSaved, 8, 173, 240, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string full(c.text);
+        if (c.entry) {
+            attach({ "..", ".." }, kDesignKindNew, 0, 0);
+            design_name_open();
+            std::strcpy(design_guide.design_name_edit, c.text);
+            design_guide.design_name_intro = 0;
+            doubles().frame = design_guide.design_name_frame + 40;
+        } else {
+            own_map();
+            design_room.design_retail = kDesignKindOwn;
+            design_room.design_panel = kDesignPanelNone;
+            design_room.design_status = c.text;
+        }
+        text_calls().clear();
+        draw();
+        TextCall shown { -1, -1, "" };
+        for (const TextCall& call : text_calls())
+            if (call.x == c.x && call.y == c.y)
+                shown = call;
+        ASSERT_EQ(shown.x, c.x) << "no text at its place";
+        const bool fits = Text_GetPrintWidth(c.text) <= c.width;
+        ASSERT_EQ(fits, !c.cut);
+        if (fits) {
+            EXPECT_EQ(shown.text, full);
+            continue;
+        }
+        ASSERT_FALSE(shown.text.empty());
+        EXPECT_EQ(full.compare(0, shown.text.size(), shown.text), 0) << shown.text;
+        EXPECT_LE(Text_GetPrintWidth(shown.text.c_str()), c.width) << shown.text;
+        EXPECT_GT(Text_GetPrintWidth(full.substr(0, shown.text.size() + 1).c_str()), c.width) << shown.text;
+    }
+    design_room.design_panel = kDesignPanelNone;
+}
+
 // The places at which the popup frame's top-left cell was drawn.
 std::vector<std::pair<int32_t, int32_t>>& window_corners()
 {
