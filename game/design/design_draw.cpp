@@ -47,7 +47,6 @@ constexpr uint32_t kCellBottom = 8;
 constexpr uint32_t kCellBottomRight = 9;
 
 constexpr uint32_t kInkDark = 0xFF101010;
-constexpr uint32_t kInkLight = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
 
 // The frames of the toolbar, the guide and the dialog.
@@ -87,27 +86,6 @@ constexpr uint32_t kTextYesNo = 0xC00002AE;
 constexpr uint32_t kTextSaving = 0xC00002B1;
 constexpr uint32_t kTextSaved = 0xC00002B2;
 constexpr uint32_t kTextNamePrompt = 0xC00002FB;
-
-// The army colours of the miniatures (armies 1..5) and the terrain kinds' colours.
-constexpr uint32_t kArmyColours[6] = { 0xFFC8C8C8, 0xFFE03828, 0xFF2850E0, 0xFF30A838, 0xFFE0B818, 0xFF703098 };
-
-uint32_t draw_kind_colour(uint32_t kind)
-{
-    switch (kind) {
-    case 1: return 0xFF88C858; // plain
-    case 2: return 0xFF58A8E8; // river
-    case 3: return 0xFF987850; // mountain
-    case 4: return 0xFF287838; // wood
-    case 5: return 0xFFB8B0A0; // road
-    case 7: return 0xFF2858C8; // sea
-    case 12: return 0xFFA09880; // bridge
-    case 13: return 0xFFE8D898; // shoal
-    case 15: return 0xFF686868; // pipe
-    case 16: return 0xFF808080; // seam
-    case 19: return 0xFF205878; // reef
-    default: return 0xFFD0D0D0; // properties and the rest
-    }
-}
 
 // A drawing of the battle view's or the front end's that depends on nothing but its place and their art (read once
 // for the run): a popup window's frame, the dialogue box. Each frame draws several (the upper screen's overview window
@@ -642,6 +620,17 @@ void draw_string(uint32_t* pixels, int32_t x, int32_t y, const char* text, uint3
         design_hooks().port_ui_text(pixels, x, y, text, colour);
 }
 
+// A text cut to its longest beginning that is at most `width` pixels wide.
+void draw_string_within(uint32_t* pixels, int32_t x, int32_t y, const char* text, int32_t width, uint32_t colour)
+{
+    if (text == nullptr)
+        return;
+    std::string shown(text);
+    while (!shown.empty() && design_hooks().Text_GetPrintWidth(shown.c_str()) > width)
+        shown.pop_back();
+    draw_string(pixels, x, y, shown.c_str(), colour);
+}
+
 // Design Room text n (or ui text `id` when n is kDesignTextBase or above) over lines 16 pixels apart: codes 12, 13
 // and 15 break the line, codes 9..11 skip their argument, other control codes are dropped; at most 159
 // characters a line and `most` characters in all; nothing below row 183.
@@ -794,39 +783,93 @@ uint32_t draw_record_army(const uint8_t* record, uint32_t player)
     return player >= 1 && player <= record[kDesignRecordPlayers] ? record[kDesignRecordArmies + player - 1] : player;
 }
 
-void draw_mini_cell(uint32_t* pixels, int32_t x, int32_t y, DrawCell cell, const uint8_t* record)
+// Miniature cells come from the map-preview tables: each terrain kind names a 4 x 4 tile (owned kinds the tile of
+// their army after it, except kinds 21, 26 and 28); a tile's rows are two words apart, the first holding four 4-bit
+// pixels, colour 0 transparent, the others colours of the preview palette. A river mouth (kind 9) under a cell of
+// kind 26 or 29 takes tile army + 31. A unit is the preview's 4 x 4 unit mark over its cell (four 4-bit pixels a
+// word, one word a row), colour n of the mark taking colour n of its army's unit palette.
+constexpr int32_t kMiniCellPixels = 4;
+constexpr uint32_t kMiniLastTile = 31;
+constexpr uint32_t kMiniWords = 256;
+constexpr uint32_t kMiniRowWords = 2;
+constexpr uint32_t kMiniUnownedKinds[3] = { 21, 26, 28 };
+constexpr uint32_t kMiniMouthKind = 9;
+constexpr uint32_t kMiniMouthTile = 31;
+constexpr uint32_t kArmyPaletteBytes = 32;
+
+// The nibble of a row word of four 4-bit pixels.
+uint32_t draw_mini_nibble(uint16_t word, uint32_t column)
 {
-    const uint32_t owner = cell.terrain >> 5;
-    uint32_t colour = draw_kind_colour(cell.terrain & 31u);
-    if (owner != 0) {
-        const uint32_t army = draw_record_army(record, owner);
-        colour = army <= 5 ? kArmyColours[army] : colour;
-    }
-    draw_fill(pixels, x, y, 4, 4, colour);
-    if ((cell.unit & 63u) != 0) {
-        const uint32_t army
-            = record != nullptr ? draw_record_army(record, (cell.unit >> 6) + 1u) : ((cell.unit >> 6) & 1u) + 1u;
-        draw_fill(pixels, x + 1, y + 1, 2, 2, army <= 5 ? kArmyColours[army] : kBlack);
-        draw_put(pixels, x + 3, y + 3, kBlack);
+    return (word >> (4 * column)) & 15u;
+}
+
+// The preview tile of a cell of `kind` owned by `army` (0 unowned), under a cell of kind `above` (0 in the top row);
+// above kMiniLastTile when it has none.
+uint32_t draw_mini_tile(uint32_t kind, uint32_t army, uint32_t above)
+{
+    if (kind == kMiniMouthKind && (above == 26 || above == 29))
+        return army + kMiniMouthTile;
+    const uint32_t tile = art_data_02166e3c_u16[kind & 31u];
+    const bool unowned
+        = std::find(std::begin(kMiniUnownedKinds), std::end(kMiniUnownedKinds), kind) != std::end(kMiniUnownedKinds);
+    return unowned ? tile : tile + army;
+}
+
+void draw_mini_terrain(uint32_t* pixels, int32_t x, int32_t y, uint32_t tile)
+{
+    if (tile > kMiniLastTile)
+        return;
+    for (uint32_t row = 0; row < static_cast<uint32_t>(kMiniCellPixels); ++row) {
+        const uint32_t at = art_data_021587e0_u16[tile] + kMiniRowWords * row;
+        if (at >= kMiniWords)
+            continue;
+        for (uint32_t column = 0; column < static_cast<uint32_t>(kMiniCellPixels); ++column) {
+            const uint32_t nibble = draw_mini_nibble(art_data_02149080_u16[at], column);
+            if (nibble != 0)
+                draw_put(pixels, x + static_cast<int32_t>(column), y + static_cast<int32_t>(row),
+                    bgr555_scaled(art_data_02149280_u16[nibble]));
+        }
     }
 }
 
-// A miniature of a record or (record null) of the own map, 4 x 4 pixels a cell, centred at (cx, cy).
+void draw_mini_unit(uint32_t* pixels, int32_t x, int32_t y, uint32_t army)
+{
+    if (army < 1 || army > kArmyCount)
+        return;
+    const uint8_t* colours = gArmyPalettes + (army - 1) * kArmyPaletteBytes;
+    for (uint32_t row = 0; row < static_cast<uint32_t>(kMiniCellPixels); ++row)
+        for (uint32_t column = 0; column < static_cast<uint32_t>(kMiniCellPixels); ++column) {
+            const uint32_t nibble = draw_mini_nibble(art_gMapPreviewUnitMask_u16[row], column);
+            if (nibble != 0)
+                draw_put(pixels, x + static_cast<int32_t>(column), y + static_cast<int32_t>(row),
+                    draw_colour(colours, nibble));
+        }
+}
+
+// A miniature of a record or (record null) of the own map, 4 x 4 pixels a cell, centred at (cx, cy): the cells'
+// preview tiles (owned cells in their army's), then the units' marks in their army's colours.
 void draw_miniature(uint32_t* pixels, const uint8_t* record, int32_t cx, int32_t cy)
 {
     const uint32_t width = record != nullptr ? record[kDesignRecordWidth] : kDesignOwnWidth;
     const uint32_t height = record != nullptr ? record[kDesignRecordHeight] : kDesignOwnHeight;
     if (width * height > kDesignRecordMaxCells || width == 0 || height == 0)
         return;
-    const int32_t left = cx - static_cast<int32_t>(2 * width);
-    const int32_t top = cy - static_cast<int32_t>(2 * height);
-    draw_fill(
-        pixels, left - 1, top - 1, static_cast<int32_t>(4 * width) + 2, static_cast<int32_t>(4 * height) + 2, kBlack);
+    const int32_t left = cx - static_cast<int32_t>(width) * kMiniCellPixels / 2;
+    const int32_t top = cy - static_cast<int32_t>(height) * kMiniCellPixels / 2;
+    const auto cell_at
+        = [&](uint32_t cell) { return record != nullptr ? draw_record_cell(record, cell) : draw_own_cell(cell); };
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t cell = y * width + x;
-            draw_mini_cell(pixels, left + static_cast<int32_t>(4 * x), top + static_cast<int32_t>(4 * y),
-                record != nullptr ? draw_record_cell(record, cell) : draw_own_cell(cell), record);
+            const DrawCell cell = cell_at(y * width + x);
+            const uint32_t owner = cell.terrain >> 5;
+            const uint32_t army = owner == 0 ? 0 : draw_record_army(record, owner);
+            const uint32_t above = y == 0 ? 0 : cell_at((y - 1) * width + x).terrain & 31u;
+            const int32_t px = left + kMiniCellPixels * static_cast<int32_t>(x);
+            const int32_t py = top + kMiniCellPixels * static_cast<int32_t>(y);
+            draw_mini_terrain(pixels, px, py, draw_mini_tile(cell.terrain & 31u, army, above));
+            if ((cell.unit & 63u) != 0)
+                draw_mini_unit(pixels, px, py,
+                    record != nullptr ? draw_record_army(record, (cell.unit >> 6) + 1u) : ((cell.unit >> 6) & 1u) + 1u);
         }
 }
 
@@ -1143,7 +1186,7 @@ void draw_overview(uint32_t* pixels)
 
 int draw_upper(uint32_t* pixels)
 {
-    if (draw_upper_wallpaper(pixels) != 0)
+    if (!draw_interface_art() || draw_upper_wallpaper(pixels) != 0)
         return -1;
     const int32_t slot = draw_preview_slot();
     if (slot >= 0)
@@ -1243,6 +1286,11 @@ void draw_toolbar(uint32_t* pixels)
     }
 }
 
+// The status line's text: at (8, 173) within 240 pixels.
+constexpr int32_t kStatusTextX = 8;
+constexpr int32_t kStatusTextY = 173;
+constexpr int32_t kStatusTextWidth = 240;
+
 bool draw_status_hidden()
 {
     return design_room.design_status == nullptr || design_status_is(kDesignEmptySlot)
@@ -1254,7 +1302,7 @@ void draw_status(uint32_t* pixels)
     if (draw_status_hidden())
         return;
     draw_window(pixels, 0, 168, 32, 3);
-    draw_string(pixels, 8, 173, design_room.design_status, kInkDark);
+    draw_string_within(pixels, kStatusTextX, kStatusTextY, design_room.design_status, kStatusTextWidth, kInkDark);
 }
 
 // A popup text as it shows: a leading code 9 with a factory icon number 128..163 gives that icon (the battle menus'
@@ -1449,6 +1497,61 @@ void draw_squeezed(uint32_t* pixels, const DesignRect& r, int32_t scale)
     }
 }
 
+// The own map's army buttons: one per army, 30 x 24 from x 60, 32 apart, at y 164, each an infantry icon in its army's
+// colours at x 32k + 67, y 166; the chosen army's button is framed (a window of 4 x 3 cells over its place).
+constexpr int32_t kOwnButtonLeft = 60;
+constexpr int32_t kOwnButtonStep = 32;
+constexpr int32_t kOwnButtonTop = 164;
+constexpr int32_t kOwnButtonIconX = 7;
+constexpr int32_t kOwnButtonIconY = 2;
+constexpr uint32_t kOwnArmies = 2;
+constexpr uint32_t kInfantry = 1;
+
+void draw_own_army_buttons(uint32_t* pixels)
+{
+    for (uint32_t army = 0; army < kOwnArmies; ++army) {
+        const int32_t x = kOwnButtonLeft + kOwnButtonStep * static_cast<int32_t>(army);
+        if (army == design_room.design_army)
+            draw_window(pixels, x, kOwnButtonTop, 4, 3);
+        draw_unit_icon(pixels, kInfantry, army + 1, army + 1, x + kOwnButtonIconX, kOwnButtonTop + kOwnButtonIconY);
+    }
+}
+
+// The record kinds' buttons: the army buttons of the unit palette (player k + 1 at the k-th place) and the owner
+// buttons of the terrain palette (owner 0, the neutral one, in the middle, owners 1..4 around it), 16 x 16 each. The
+// button art holds five 16 x 16 pictures of 2 x 2 tiles, one per owner (picture 0 the neutral owner, picture p player
+// p), in the object palette; the chosen button is framed (a window of 3 x 3 cells, 4 pixels around it).
+constexpr int32_t kButtonSide = 16;
+constexpr uint32_t kButtonPictureBytes = 4 * 32;
+constexpr uint32_t kButtonPictures = kDesignArmyButtonBytes / kButtonPictureBytes;
+constexpr int32_t kUnitButtons[4][2] = { { 210, 110 }, { 234, 110 }, { 210, 134 }, { 234, 134 } };
+constexpr int32_t kOwnerButtons[5][2] = { { 216, 118 }, { 200, 102 }, { 232, 102 }, { 200, 134 }, { 232, 134 } };
+
+void draw_button(uint32_t* pixels, uint32_t picture, bool chosen, int32_t x, int32_t y)
+{
+    if (chosen)
+        draw_window(pixels, x - 4, y - 4, 3, 3);
+    if (picture >= kButtonPictures)
+        return;
+    uint32_t colours[16];
+    draw_colours(draw_state.art.palette, colours);
+    draw_tiles(
+        pixels, draw_state.art.army_buttons + picture * kButtonPictureBytes, kButtonSide, kButtonSide, colours, x, y);
+}
+
+void draw_record_buttons(uint32_t* pixels, bool units)
+{
+    const uint8_t* record = design_room.design_retail_map;
+    const uint32_t players = record != nullptr ? record[kDesignRecordPlayers] : 2;
+    if (units) {
+        for (uint32_t k = 0; k < players && k < std::size(kUnitButtons); ++k)
+            draw_button(pixels, k + 1, k == design_room.design_army, kUnitButtons[k][0], kUnitButtons[k][1]);
+        return;
+    }
+    for (uint32_t k = 0; k <= players && k < std::size(kOwnerButtons); ++k)
+        draw_button(pixels, k, k == design_room.design_terrain_owner, kOwnerButtons[k][0], kOwnerButtons[k][1]);
+}
+
 void draw_palette(uint32_t* pixels)
 {
     const uint32_t panel = design_room.design_panel;
@@ -1490,38 +1593,11 @@ void draw_palette(uint32_t* pixels)
         draw_popup_cursor(pixels, r);
     }
     if (own) {
-        for (uint32_t army = 0; army < 2; ++army) {
-            const int32_t x = 32 * static_cast<int32_t>(army) + 67;
-            if (army == design_room.design_army)
-                draw_fill(pixels, x - 4, 164, 24, 24, kInkLight);
-            draw_fill(pixels, x, 166, 16, 16, kArmyColours[army + 1]);
-            draw_unit_icon(pixels, 1, army + 1, army + 1, x, 166);
-        }
+        draw_own_army_buttons(pixels);
     } else {
         draw_window(pixels, 0, 160, 28, 4);
         draw_design_text(pixels, 8, 168, kTextPaletteHint, kInkDark);
-        static constexpr int32_t kUnitButtons[4][2] = { { 210, 110 }, { 234, 110 }, { 210, 134 }, { 234, 134 } };
-        static constexpr int32_t kOwnerButtonsAt[5][2]
-            = { { 216, 118 }, { 200, 102 }, { 232, 102 }, { 200, 134 }, { 232, 134 } };
-        const uint8_t* record = design_room.design_retail_map;
-        const uint32_t players = record != nullptr ? record[kDesignRecordPlayers] : 2;
-        if (units) {
-            for (uint32_t k = 0; k < players && k < 4; ++k) {
-                const uint32_t army = draw_record_army(record, k + 1);
-                if (k == design_room.design_army)
-                    draw_fill(pixels, kUnitButtons[k][0] - 2, kUnitButtons[k][1] - 2, 20, 20, kInkLight);
-                draw_fill(
-                    pixels, kUnitButtons[k][0], kUnitButtons[k][1], 16, 16, army <= 5 ? kArmyColours[army] : kBlack);
-            }
-        } else {
-            for (uint32_t k = 0; k <= players && k < 5; ++k) {
-                const uint32_t army = k == 0 ? 0 : draw_record_army(record, k);
-                if (k == design_room.design_terrain_owner)
-                    draw_fill(pixels, kOwnerButtonsAt[k][0] - 2, kOwnerButtonsAt[k][1] - 2, 20, 20, kInkLight);
-                draw_fill(pixels, kOwnerButtonsAt[k][0], kOwnerButtonsAt[k][1], 16, 16,
-                    army <= 5 ? kArmyColours[army] : kBlack);
-            }
-        }
+        draw_record_buttons(pixels, units);
     }
     design_hooks().menu_back_button_draw(pixels);
 }
@@ -1692,6 +1768,11 @@ void draw_intro(uint32_t* pixels)
 
 // --- Name entry -----------------------------------------------------------------------------------------------------
 
+// The name being entered: at (96, 8) within 64 pixels.
+constexpr int32_t kNameTextX = 96;
+constexpr int32_t kNameTextY = 8;
+constexpr int32_t kNameTextWidth = 64;
+
 void draw_name_entry(uint32_t* pixels)
 {
     const uint32_t now = draw_now();
@@ -1700,7 +1781,7 @@ void draw_name_entry(uint32_t* pixels)
     if (design_hooks().port_front_battle_background(pixels, now) != 0)
         draw_fill(pixels, 0, 0, kDrawWidth, kDrawHeight, kDesignUpperFill);
     draw_window(pixels, 0, 0, 32, 19);
-    draw_string(pixels, 96, 8, design_guide.design_name_edit, kInkDark);
+    draw_string_within(pixels, kNameTextX, kNameTextY, design_guide.design_name_edit, kNameTextWidth, kInkDark);
     const int32_t nameWidth = design_hooks().Text_GetPrintWidth(design_guide.design_name_edit);
     const int32_t caret = 100 + nameWidth > 156 ? 156 : 100 + nameWidth;
     if (art)

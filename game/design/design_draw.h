@@ -24,10 +24,12 @@
 //
 // The canvas is the battle view's editor map (port_map_editor_draw); texts, popup frames, cursors, the back button
 // and icons are the battle view's, the dialogue window and the guide's face (dialogue face 21) the front end's. The
-// miniature maps colour each cell by its terrain kind (owned cells in their army's colour, units as army-coloured
-// marks). A popup window and the dialogue box at rest depend only on their place and that art: each is drawn once and
-// the pixels it wrote are copied on later frames (until the hooks change or the module resets); the upper wallpaper's
-// whole map is drawn once too.
+// miniature maps draw each cell as the map-preview tile of its terrain kind (owned cells the tile of their army) and
+// each unit as the preview's unit mark in its army's unit colours. The palettes' buttons: on the own map an infantry
+// icon in each army's colours, the chosen army's framed; in the record kinds the pictures of "mapedit/002" (five
+// 16 x 16 pictures, one per owner: the neutral one and players 1..4), the chosen one framed. A popup window and the
+// dialogue box at rest depend only on their place and that art: each is drawn once and the pixels it wrote are copied
+// on later frames (until the hooks change or the module resets); the upper wallpaper's whole map is drawn once too.
 #pragma once
 
 #include <cstdint>

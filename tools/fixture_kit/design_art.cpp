@@ -86,6 +86,15 @@ void DesignArt::put_fields(Bytes& payload) const
     FieldBuilder::put(payload, "data_ov006_0236cadc", design_s16_bytes(river_b));
     FieldBuilder::put(payload, "art_data_ov006_0236a7b4_s8", design_s8_bytes(first_units));
     FieldBuilder::put(payload, "art_data_ov006_0236a7d0_s8", design_s8_bytes(second_units));
+    // The map previews' unit mark: four rows of four 4-bit pixels, a 2 x 2 block of colour 3 (of the army's unit
+    // palette) in the middle of the cell with a pixel of colour 1 right of its lower row.
+    const uint16_t mark[4] = { 0x0000, 0x0330, 0x1330, 0x0000 };
+    Bytes markBytes;
+    for (const uint16_t row : mark) {
+        markBytes.push_back(static_cast<uint8_t>(row));
+        markBytes.push_back(static_cast<uint8_t>(row >> 8));
+    }
+    FieldBuilder::put(payload, "art_gMapPreviewUnitMask_u16", markBytes);
 }
 
 void DesignArt::write_rom(RomTree& tree) const
@@ -239,9 +248,10 @@ void write_design_room_art(RomTree& tree)
 {
     tree.add_lz77("mapedit/000", design_toolbar_pictures());
     tree.add_raw("mapedit/001", design_object_palette());
+    // The army buttons: five framed 16 x 16 blocks (tiles 4 p) of colours 2..6, one per owner.
     Bytes buttons(640, 0);
-    for (uint32_t tile = 0; tile < 20; ++tile)
-        room_art_block(buttons, tile, 8, 8, static_cast<uint8_t>(2 + tile % 7));
+    for (uint32_t picture = 0; picture < 5; ++picture)
+        room_art_block(buttons, 4 * picture, 16, 16, static_cast<uint8_t>(2 + picture));
     tree.add_lz77("mapedit/002", buttons);
     Bytes labels(736, 0);
     room_art_block(labels, 0, 32, 16, 3);

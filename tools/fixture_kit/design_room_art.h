@@ -1,9 +1,10 @@
 // The Design Room's invented interface art in a ROM tree: the toolbar pictures ("mapedit/000", LZ77, 16 pictures of
 // 32 x 32 at 4 bits a pixel), the object palette ("mapedit/001", two palettes of 16 BGR555 colours), the army
-// buttons ("mapedit/002", LZ77), the labels and their cells ("mapedit/004", LZ77, and "mapedit/005"), the cards and
-// their cells ("mapedit/009", LZ77, and "mapedit/00a"), the upper wallpaper ("mapedit/006" tiles and
-// "mapedit/007" map, both LZ77, "mapedit/008" palette) and the help's icons ("mapedit/00b", LZ77, and "mapedit/00c":
-// five framed 16 x 16 blocks of colours 2..6), each of the size the room reads.
+// buttons ("mapedit/002", LZ77: five framed 16 x 16 blocks of colours 2..6, one per owner), the labels and their
+// cells ("mapedit/004", LZ77, and "mapedit/005"), the cards and their cells ("mapedit/009", LZ77, and
+// "mapedit/00a"), the upper wallpaper ("mapedit/006" tiles and "mapedit/007" map, both LZ77, "mapedit/008" palette)
+// and the help's icons ("mapedit/00b", LZ77, and "mapedit/00c": five framed 16 x 16 blocks of colours 2..6), each of
+// the size the room reads.
 //
 // The pictures are drawn to be told apart in a golden: toolbar picture p has a dark frame, a fill of colour 2 + p % 7
 // (pictures 8 and up, the highlighted ones, are filled with colour 15) and p + 1 short bars at its top; label cell 0

@@ -10,6 +10,7 @@
 #include "game/front/front_assets.h"
 #include "game/front/front_dialogue.h"
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
@@ -634,6 +635,60 @@ TEST_F(DesignDrawTest, TheStatusLineHidesUnsavedChanges)
         std::vector<uint32_t>(lower_.begin(), lower_.begin() + 160 * 256));
 }
 
+// Texts drawn within a width are cut to their longest beginning that fits: the name being entered at (96, 8) within
+// 64 pixels, the status line at (8, 173) within 240; a text that fits shows whole.
+TEST_F(DesignDrawTest, TextsWithinAWidthAreCutToTheirLongestBeginningThatFits)
+{
+    struct Case {
+        const char* name;
+        bool entry; // the name entry, else the status line
+        const char* text;
+        int32_t x, y, width;
+        bool cut; // wider than its width
+    };
+    static const std::string kLongStatus(60, 'W');
+    const Case cases[] = {
+        { "long name", true, "WWWWWWWWWWWWWWWW", 96, 8, 64, true },
+        { "short name", true, "Ridge", 96, 8, 64, false },
+        { "long status", false, kLongStatus.c_str(), 8, 173, 240, true },
+        { "short status", false, kDesignMapSaved, 8, 173, 240, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string full(c.text);
+        if (c.entry) {
+            attach({ "..", ".." }, kDesignKindNew, 0, 0);
+            design_name_open();
+            std::strcpy(design_guide.design_name_edit, c.text);
+            design_guide.design_name_intro = 0;
+            doubles().frame = design_guide.design_name_frame + 40;
+        } else {
+            own_map();
+            design_room.design_retail = kDesignKindOwn;
+            design_room.design_panel = kDesignPanelNone;
+            design_room.design_status = c.text;
+        }
+        text_calls().clear();
+        draw();
+        TextCall shown { -1, -1, "" };
+        for (const TextCall& call : text_calls())
+            if (call.x == c.x && call.y == c.y)
+                shown = call;
+        ASSERT_EQ(shown.x, c.x) << "no text at its place";
+        const bool fits = Text_GetPrintWidth(c.text) <= c.width;
+        ASSERT_EQ(fits, !c.cut);
+        if (fits) {
+            EXPECT_EQ(shown.text, full);
+            continue;
+        }
+        ASSERT_FALSE(shown.text.empty());
+        EXPECT_EQ(full.compare(0, shown.text.size(), shown.text), 0) << shown.text;
+        EXPECT_LE(Text_GetPrintWidth(shown.text.c_str()), c.width) << shown.text;
+        EXPECT_GT(Text_GetPrintWidth(full.substr(0, shown.text.size() + 1).c_str()), c.width) << shown.text;
+    }
+    design_room.design_panel = kDesignPanelNone;
+}
+
 // The places at which the popup frame's top-left cell was drawn.
 std::vector<std::pair<int32_t, int32_t>>& window_corners()
 {
@@ -773,6 +828,193 @@ TEST_F(DesignDrawTest, TheSaveDialogPreviewsTheSlot)
     expect_golden(upper_, "save_preview_upper");
 }
 
+// The miniature's colours: colour n of the map-preview palette, colour n of an army's unit palette.
+uint32_t preview_colour(uint32_t n)
+{
+    return bgr555_scaled(art_data_02149280_u16[n]);
+}
+uint32_t army_colour(uint32_t army, uint32_t n)
+{
+    return bgr555_scaled(bgr555_entry(gArmyPalettes + 32 * (army - 1), n));
+}
+
+// The miniatures draw each cell as the map-preview tile of its kind, an owned cell the tile of its army after it, and
+// each unit as the preview's unit mark in its army's unit colours. The kit's preview gives kind k tile k (k < 24),
+// tile t the colour 1 + t % 14 with its last row and column in colour 15, and its unit mark a 2 x 2 block of colour 3
+// at (1, 1) with a pixel of colour 1 at (3, 2). A draft "1.C2" whose players have armies 3 and 5, a unit of player 2
+// on its plain: the HQ of player 1 is tile 8 + 3 (colour 12, not tile 9 of owner 1), the plain tile 1 (colour 2),
+// the neutral city tile 6 (colour 7), the HQ of player 2 tile 8 + 5 (colour 14). The own map's HQ of army 1 at (1, 1)
+// is tile 9 (colour 10), its plain at (2, 2) carries a unit of army 1 and its sea at (12, 0) is tile 7 (colour 8).
+TEST_F(DesignDrawTest, TheMiniaturesDrawPreviewTilesAndUnitMarksInTheArmiesColours)
+{
+    struct Cell {
+        int32_t column, row;
+        uint32_t colour; // of the preview palette at the cell's top-left pixel
+        uint32_t unit_army; // 0: no unit
+    };
+    struct Case {
+        const char* name;
+        bool own;
+        bool preview; // the save list's slot preview, else the overview
+        int32_t left, top; // the miniature's top-left corner
+        std::vector<Cell> cells;
+    };
+    const std::vector<Case> cases = {
+        // 4 x 1 cells centred at (128, 106) and at (72, 64).
+        { "slot preview", false, true, 120, 104, { { 0, 0, 12, 0 }, { 1, 0, 2, 5 }, { 2, 0, 7, 0 }, { 3, 0, 14, 0 } } },
+        { "overview of the draft", false, false, 64, 62,
+            { { 0, 0, 12, 0 }, { 1, 0, 2, 5 }, { 2, 0, 7, 0 }, { 3, 0, 14, 0 } } },
+        // 16 x 12 cells centred at (72, 64).
+        { "overview of the own map", true, false, 40, 40, { { 1, 1, 10, 0 }, { 2, 2, 2, 1 }, { 12, 0, 8, 0 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> record = design_test::record_from({ "1.C2" });
+        record[kDesignRecordArmies] = 3;
+        record[kDesignRecordArmies + 1] = 5;
+        record[kDesignRecordUnits + 1] = 0x40 | 1;
+        if (c.own) {
+            own_map();
+            design_room.design_retail = kDesignKindOwn;
+            design_room.design_panel = kDesignPanelNone;
+        } else {
+            std::memcpy(draft(), record.data(), kDesignRecordSize);
+            design_room.design_retail_map = draft();
+            design_room.design_retail = kDesignKindNew;
+            design_room.design_panel = c.preview ? kDesignPanelSave : kDesignPanelNone;
+            design_guide.design_panel_selection = 0;
+            design_slots.present[0] = 1;
+            design_slots.valid[0] = 1;
+            std::memcpy(design_slots.records[0], record.data(), kDesignRecordSize);
+            if (c.preview)
+                draft()[kDesignRecordWidth] = 1; // the draft being edited is not what the preview shows
+        }
+        draw();
+        for (const Cell& cell : c.cells) {
+            SCOPED_TRACE(testing::Message() << "cell " << cell.column << ", " << cell.row);
+            const int32_t x = c.left + 4 * cell.column;
+            const int32_t y = c.top + 4 * cell.row;
+            const auto at = [&](int32_t px, int32_t py) { return upper_[(y + py) * 256 + x + px]; };
+            EXPECT_EQ(at(0, 0), preview_colour(cell.colour));
+            EXPECT_EQ(at(3, 3), preview_colour(15));
+            if (cell.unit_army == 0) {
+                EXPECT_EQ(at(1, 1), preview_colour(cell.colour));
+                continue;
+            }
+            EXPECT_EQ(at(1, 1), army_colour(cell.unit_army, 3));
+            EXPECT_EQ(at(2, 2), army_colour(cell.unit_army, 3));
+            EXPECT_EQ(at(3, 2), army_colour(cell.unit_army, 1));
+            EXPECT_EQ(at(3, 1), preview_colour(15)) << "outside the mark";
+        }
+    }
+}
+
+// The places at which the popup frame's top-left cell was drawn (the windows of a frame).
+std::vector<std::pair<int32_t, int32_t>>& frame_corners()
+{
+    static std::vector<std::pair<int32_t, int32_t>> corners;
+    return corners;
+}
+
+// The palettes' buttons. Own map: an infantry icon in each army's colours at x 32k + 67, y 166, and a window of 4 x 3
+// cells over the chosen army's button (x 60 + 32k, y 164). Record kinds: the unit palette's army buttons (players
+// 1..player count at (210, 110), (234, 110), (210, 134), (234, 134)) and the terrain palette's owner buttons (owner 0
+// at (216, 118), owners 1..player count at (200, 102), (232, 102), (200, 134), (232, 134)) are the button art's
+// pictures of their owners (the kit's picture p a framed block of colour 2 + p of the object palette); the chosen one
+// has a window of 3 x 3 cells 4 pixels around it. A draft of three players.
+TEST_F(DesignDrawTest, ThePalettesButtonsShowTheirArtAndFrameTheChosenOne)
+{
+    hooks_.popup_frame_cell = [](uint32_t* pixels, uint32_t number, int32_t x, int32_t y) {
+        if (number == 1)
+            frame_corners().emplace_back(x, y);
+        popup_frame_cell(pixels, number, x, y);
+    };
+    hooks_.menu_unit_icon = [](uint32_t* pixels, uint32_t player, uint32_t type, int32_t x, int32_t y, uint32_t army) {
+        if (y == 166)
+            icon_calls().push_back(IconCall { static_cast<int32_t>(type * 100 + army), x, y });
+        menu_unit_icon(pixels, player, type, x, y, army);
+    };
+    design_install_hooks(&hooks_);
+    const kit::Bytes palette = kit::read_file(port_files_root() + "/mapedit/001");
+    ASSERT_EQ(palette.size(), kDesignObjectPaletteBytes);
+    const auto object_colour = [&](uint32_t n) { return bgr555_scaled(bgr555_entry(palette.data(), n)); };
+    const auto has_corner = [](int32_t x, int32_t y) {
+        return std::find(frame_corners().begin(), frame_corners().end(), std::make_pair(x, y)) != frame_corners().end();
+    };
+    const auto draw_palette = [&](uint32_t panel) {
+        design_draw_reset(); // windows are drawn anew, not copied from an earlier frame
+        frame_corners().clear();
+        icon_calls().clear();
+        design_set_panel(panel, 1);
+        draw(12);
+    };
+
+    own_map();
+    for (const uint32_t chosen : { 0u, 1u }) {
+        SCOPED_TRACE(testing::Message() << "own army " << chosen);
+        design_room.design_army = chosen;
+        draw_palette(kDesignPanelUnits);
+        for (int32_t k = 0; k < 2; ++k) {
+            const IconCall infantry { 100 + k, 32 * k + 67, 166 }; // type 1, army index k
+            EXPECT_NE(std::find(icon_calls().begin(), icon_calls().end(), infantry), icon_calls().end()) << k;
+            EXPECT_EQ(has_corner(60 + 32 * k, 164), static_cast<uint32_t>(k) == chosen) << k;
+        }
+    }
+
+    attach({ "1.C2", "...." }, kDesignKindRetail, 0, 0);
+    draft()[kDesignRecordPlayers] = 3;
+    draft()[kDesignRecordArmies + 2] = 4;
+    struct Button {
+        int32_t x, y;
+        uint32_t picture;
+        bool shown;
+    };
+    const Button armyButtons[] = {
+        { 210, 110, 1, true }, { 234, 110, 2, true }, { 210, 134, 3, true },
+        { 234, 134, 4, false }, // beyond the player count
+    };
+    const Button ownerButtons[] = {
+        { 216, 118, 0, true },
+        { 200, 102, 1, true },
+        { 232, 102, 2, true },
+        { 200, 134, 3, true },
+        { 232, 134, 4, false },
+    };
+    const struct {
+        const char* name;
+        uint32_t panel;
+        const Button* buttons;
+        uint32_t count;
+        uint32_t* chosen;
+    } palettes[] = {
+        { "army buttons", kDesignPanelUnits, armyButtons, 4, &design_room.design_army },
+        { "owner buttons", kDesignPanelTerrain, ownerButtons, 5, &design_room.design_terrain_owner },
+    };
+    for (const auto& p : palettes) {
+        SCOPED_TRACE(p.name);
+        for (const uint32_t chosen : { 0u, 2u }) {
+            SCOPED_TRACE(testing::Message() << "chosen " << chosen);
+            *p.chosen = chosen;
+            draw_palette(p.panel);
+            for (uint32_t k = 0; k < p.count; ++k) {
+                const Button& b = p.buttons[k];
+                SCOPED_TRACE(testing::Message() << "button " << k);
+                const uint32_t middle = lower_[(b.y + 8) * 256 + b.x + 8];
+                const uint32_t edge = lower_[b.y * 256 + b.x];
+                if (b.shown) {
+                    EXPECT_EQ(middle, object_colour(2 + b.picture));
+                    EXPECT_EQ(edge, object_colour(1));
+                } else {
+                    EXPECT_NE(middle, object_colour(2 + b.picture));
+                }
+                EXPECT_EQ(has_corner(b.x - 4, b.y - 4), b.shown && k == chosen);
+            }
+        }
+    }
+    design_room.design_army = 0;
+    design_room.design_terrain_owner = 1;
+}
+
 TEST_F(DesignDrawTest, TheNameEntryMatchesItsGolden)
 {
     attach({ "..", ".." }, kDesignKindNew, 0, 0);
@@ -905,6 +1147,39 @@ TEST_F(DesignDrawTest, MissingToolbarArtFailsTheDrawWithItsLine)
     kit::ScopedEnv files("KEST_FILES", dir.path().c_str());
     EXPECT_EQ(design_draw(lower_.data(), 0), -1);
     EXPECT_EQ(design_draw(upper_.data(), 1), -1);
+    design_draw_reset();
+}
+
+// Without the toolbar pictures alone (the wallpaper, the land's terrain art and the rest of the room's art all there)
+// both screens fail on every frame, each logging the interface line, and neither completes a first draw.
+TEST_F(DesignDrawTest, MissingToolbarPicturesFailBothScreensOnEveryFrame)
+{
+    kit::TempDir dir("design-toolbar-art");
+    kit::RomTree tree = room_tree(dir.path());
+    const std::string land = std::string(battle_art.land_tiles[0]).substr(1);
+    const std::string palette = std::string(battle_art.land_bg_pal[0]).substr(1);
+    tree.add_raw(land, kit::read_file(kit::BattleData::folder().files_dir() + "/" + land));
+    tree.add_raw(palette, kit::read_file(kit::BattleData::folder().files_dir() + "/" + palette));
+    std::remove(tree.path("mapedit/000").c_str());
+    kit::ScopedEnv files("KEST_FILES", dir.path().c_str());
+    const std::string log = dir.path() + "/design.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    design_draw_reset();
+    own_map();
+    for (uint32_t frame = 0; frame < 3; ++frame) {
+        ++doubles().frame;
+        EXPECT_EQ(design_draw(lower_.data(), 0), -1);
+        EXPECT_EQ(design_draw(upper_.data(), 1), -1);
+    }
+    port_diagnostic_close();
+    const std::string lines = kit::read_text(log);
+    uint32_t failures = 0;
+    for (size_t at = lines.find("Design Room: failed to load interface graphics\n"); at != std::string::npos;
+         at = lines.find("Design Room: failed to load interface graphics\n", at + 1))
+        ++failures;
+    EXPECT_EQ(failures, 6u) << lines;
+    EXPECT_EQ(lines.find("draw completed"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("upper background"), std::string::npos) << lines;
     design_draw_reset();
 }
 
