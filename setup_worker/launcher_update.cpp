@@ -978,6 +978,9 @@ int update_main(int argc, char** argv)
     };
     const bool check_mode = mode == "--update-check";
     try {
+        // The log falls under the link rule too: a link there fails the run before anything else (the log's own
+        // open never writes through it, so the failure line is dropped as any failure to log is).
+        update_no_link(log_path);
         if (check_mode && argc == 5) {
             log("Checking " + std::string(argv[3]) + " from " + argv[4] + ".");
             const int result = update_check(root, argv[3], argv[4]);

@@ -212,7 +212,9 @@ std::vector<uint8_t> sound_pack_bytes(native_rom::ByteView archive_bytes, native
         driver_tag(file, "SSAR");
         const uint32_t count = sound_u32(file, kDriverArchiveCount);
         sound_slice(file, kDriverArchiveRecords, static_cast<uint64_t>(count) * kDriverArchiveRecordBytes);
-        const uint32_t data = image.file(file_id) + sound_u32(file, kDriverDataOffset);
+        // The archive's file is appended with its first record, so an archive whose records are all absent adds
+        // nothing to the image.
+        std::optional<uint32_t> data;
         for (uint32_t j = 0; j < count && j <= 0xFFFF; ++j) {
             const native_rom::ByteView record
                 = sound_slice(file, kDriverArchiveRecords + static_cast<uint64_t>(j) * kDriverArchiveRecordBytes,
@@ -220,8 +222,10 @@ std::vector<uint8_t> sound_pack_bytes(native_rom::ByteView archive_bytes, native
             const uint32_t offset = sound_u32(record, 0);
             if (offset == kDriverNoSequence)
                 continue;
+            if (!data)
+                data = image.file(file_id) + sound_u32(file, kDriverDataOffset);
             const uint32_t bank = static_cast<uint32_t>(record[4] | record[5] << 8);
-            records.push_back({ i << 16 | j, data, offset, image.bank(bank), image.channel_mask(record[9]), record[6],
+            records.push_back({ i << 16 | j, *data, offset, image.bank(bank), image.channel_mask(record[9]), record[6],
                 record[7], record[8], record[9] });
         }
     }

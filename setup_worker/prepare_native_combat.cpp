@@ -21,9 +21,10 @@ constexpr uint32_t kCombatPresets = 0x02364E50;
 constexpr uint32_t kCombatPresetSize = 20;
 constexpr uint32_t kCombatStages = 6;
 constexpr uint32_t kCombatSpawnSize = 6;
-// The arena reads 1..31 spawn records; the list ends with a record of kind 0.
-constexpr uint32_t kCombatMaxSpawns = 31;
-constexpr uint32_t kCombatSpawnArea = kCombatMaxSpawns * kCombatSpawnSize;
+// A spawn list is read one record at a time, at most 31 records, and ends with a record of kind 0 within them, so
+// it holds at most 30 spawns; a stage record keeps room for the arena's 31 record slots.
+constexpr uint32_t kCombatSpawnReads = 31;
+constexpr uint32_t kCombatSpawnArea = 31 * kCombatSpawnSize;
 constexpr uint8_t kCombatMaxKind = 5;
 
 // The four cells of the ARM9 regions that the opening scenes read besides overlay 4.
@@ -64,15 +65,17 @@ void write_combat(const std::string& path, const native_rom::Overlay& overlay3)
         std::vector<uint8_t> spawns;
         uint32_t count = 0;
         for (;; ++count) {
+            if (count == kCombatSpawnReads)
+                throw SetupError("Unterminated Combat spawn list");
             const native_rom::ByteView spawn = combat_read(overlay3, list + kCombatSpawnSize * count, kCombatSpawnSize);
             if (spawn[0] == 0)
                 break;
             if (spawn[0] > kCombatMaxKind)
                 throw SetupError("Unsupported Combat spawn kind");
-            if (count == kCombatMaxSpawns)
-                throw SetupError("Unterminated Combat spawn list");
             combat_append(spawns, spawn);
         }
+        // Fixed: a list that ends at once would give a stage of 0 spawns, which the arena's reader refuses, so the
+        // finished data folder could never start that stage; the run fails here instead.
         if (count == 0)
             throw SetupError("Combat spawn list is empty");
         spawns.resize(kCombatSpawnArea, 0);

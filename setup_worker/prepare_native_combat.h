@@ -13,7 +13,7 @@ namespace setup {
 inline constexpr const char* kDataListPath = "config/KEVO/data_inc.txt";
 
 // Writes combat_arena.bin: "KESTCM02", the speed table, the unit stats, the common table and six 191-byte stage
-// records {preset bytes 18, 17, 16 >> 4 and 13, the spawn count 1..31, the spawn records zero-filled to 186 bytes}.
+// records {preset bytes 18, 17, 16 >> 4 and 13, the spawn count 1..30, the spawn records zero-filled to 186 bytes}.
 // SetupError "Combat table outside overlay 3", "Unexpected solo Combat preset", "Unsupported Combat spawn kind",
 // "Combat spawn list is empty" or "Unterminated Combat spawn list"; nothing is written then.
 void write_combat(const std::string& path, const native_rom::Overlay& overlay3);

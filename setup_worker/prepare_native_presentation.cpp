@@ -158,6 +158,8 @@ public:
                 overlay0_, kPresentationMapHeaders + kPresentationMapHeaderSize * mapId, kPresentationMapHeaderSize);
             const ArtBytes header(view.begin(), view.end());
             const uint32_t players = header[36];
+            // Fixed: the CO byte at 2 x the player count must be one of the ten; a larger count read past them, and
+            // past the 160-byte header from 38 players on.
             if (2 * players >= 10)
                 throw SetupError("Campaign map " + std::to_string(mapId) + " has " + std::to_string(players)
                     + " players, more than its CO bytes hold");

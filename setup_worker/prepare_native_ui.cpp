@@ -45,7 +45,9 @@ void write_ui(const std::string& path, const native_rom::Overlay& overlay0, cons
             throw SetupError("Glyph width exceeds the original 8-pixel tile");
         if (width == 0)
             continue;
-        // The handheld packs each row into (width + 1) / 2 bytes; the game reads rows of 4 bytes.
+        // Fixed: the handheld packs each row into (width + 1) / 2 bytes, and copying those bytes one after another
+        // and zero-filling to 64 would garble every glyph narrower than 7 pixels, since the game reads a glyph as 16
+        // rows of 4 bytes; each row is re-strided to 4 bytes instead (widths 7 and 8 are the same either way).
         const uint32_t rowBytes = (width + 1) / 2;
         const native_rom::ByteView source
             = ui_read(overlay0, native_rom::image_u32(pixels, 4 * glyph), rowBytes * kUiGlyphRows);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,27 @@ TEST_F(DriverDataTest, TheKitArchiveGivesTheAcceptedRecordsWithSharedFilesAndBan
             EXPECT_LT(field(pack, i - 1, 0), field(pack, i, 0));
         }
     }
+}
+
+// A sequence archive is appended with its first record: one whose entries all lack a sequence adds no record and
+// nothing to the data image.
+TEST_F(DriverDataTest, AnArchiveWithoutASequenceAddsNothingToTheImage)
+{
+    std::string plain_summary;
+    const Bytes plain = Inputs().pack(plain_summary);
+    kit::SoundArchiveWriter archive = kit::SoundArchiveWriter::sample();
+    archive.files.push_back(kit::sequence_archive_file(Bytes(16, 0x11), { std::nullopt, std::nullopt }));
+    archive.sequence_archives.resize(3);
+    archive.sequence_archives[2] = static_cast<uint32_t>(archive.files.size() - 1);
+    Inputs inputs;
+    inputs.archive = archive.bytes();
+    std::string summary;
+    const Bytes pack = inputs.pack(summary);
+    EXPECT_EQ(summary, plain_summary);
+    EXPECT_EQ(word(pack, 8), 363u);
+    EXPECT_EQ(word(pack, 12), word(plain, 12));
+    EXPECT_EQ(find_record(pack, 2u << 16), -1);
+    EXPECT_EQ(find_record(pack, (2u << 16) | 1), -1);
 }
 
 TEST_F(DriverDataTest, ThePreparedPackOpensInTheGameAndASequencePlays)

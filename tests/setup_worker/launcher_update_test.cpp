@@ -15,6 +15,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <vector>
 
 namespace launcher_update_test {
@@ -528,6 +531,47 @@ TEST_F(UpdateInstall, AnApplyStoppedAtAnyStepHasTheNextStartTheLauncher)
     for (const char* window : { "clear journal.json", "start kest_launcher.exe", "started kest_launcher.exe" })
         EXPECT_NE(std::find(stops.begin(), stops.end(), window), stops.end()) << window;
 }
+
+#ifndef _WIN32
+// A link at the updater's log fails the apply before anything is installed, and nothing is written through it.
+TEST_F(UpdateInstall, ALinkAtTheLogFailsTheApplyAndIsNeverWrittenThrough)
+{
+    std::vector<std::string> started;
+    std::vector<std::string> messages;
+    setup::UpdateSurroundings around = setup::update_system_surroundings();
+    around.sleep = [](uint32_t) {};
+    around.message = [&](const std::string&, const std::string& text) { messages.push_back(text); };
+    around.start = [&](const std::string& program, const std::string&) {
+        started.push_back(program);
+        return true;
+    };
+    around.wait = [](uint32_t, uint32_t) { return platform::ProcessWait::NotFound; };
+    setup::update_set_surroundings(around);
+    struct Restore {
+        ~Restore() { setup::update_set_surroundings(setup::update_system_surroundings()); }
+    } restore;
+    kit::TempDir outside("update-outside");
+    put(outside.path() + "/victim.txt", "victim");
+    ASSERT_EQ(::symlink((outside.path() + "/victim.txt").c_str(), (dir_.path() + "/kest-update.log").c_str()), 0);
+
+    std::vector<std::string> arguments = { "worker", "--update-apply", dir_.path(), "4242" };
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    EXPECT_EQ(setup::update_main(static_cast<int>(argv.size()), argv.data()), 1);
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(messages,
+        std::vector<std::string> { "Update could not finish. Reopen the launcher to retry; see kest-update.log." });
+    EXPECT_TRUE(platform::file_exists(dir_.path() + "/.kest-update/pending.json"));
+    for (const auto& [path, text] : old_) {
+        const kit::Bytes bytes = kit::read_file(dir_.path() + "/" + path);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text) << path;
+    }
+    const kit::Bytes victim = kit::read_file(outside.path() + "/victim.txt");
+    EXPECT_EQ(std::string(victim.begin(), victim.end()), "victim");
+    EXPECT_TRUE(platform::path_is_link(dir_.path() + "/kest-update.log"));
+}
+#endif
 
 TEST_F(UpdateInstall, ADamagedStagedFileOrJournalIsRefused)
 {

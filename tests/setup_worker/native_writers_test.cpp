@@ -792,9 +792,11 @@ TEST_F(WriterTest, CombatStagesTakeTheirPresetBytesAndSpawnLists)
     EXPECT_EQ(Bytes(file.begin() + combat_stage(2) + 5 + 12, file.begin() + combat_stage(2) + 5 + 18),
         (Bytes { 5, 2, 2, 3, 2, 2 }));
     EXPECT_EQ(Bytes(file.begin() + combat_stage(2) + 5 + 18, file.begin() + combat_stage(3)), Bytes(186 - 18, 0));
-    // Stage 5 holds 31 spawns, the most the arena reads: its last record fills the stage record's last six bytes.
-    EXPECT_EQ(file[combat_stage(5) + 4], 31);
-    EXPECT_NE(file[combat_stage(5) + 5 + 30 * 6], 0);
+    // Stage 5 holds 30 spawns, the most a list holds (its end is the 31st record): the last of them fills bytes 174
+    // to 179 of the spawn area, and its last six bytes stay zero.
+    EXPECT_EQ(file[combat_stage(5) + 4], 30);
+    EXPECT_NE(file[combat_stage(5) + 5 + 29 * 6], 0);
+    EXPECT_EQ(Bytes(file.begin() + combat_stage(5) + 5 + 30 * 6, file.begin() + combat_stage(6)), Bytes(6, 0));
 }
 
 struct CombatFault {
@@ -810,7 +812,8 @@ const CombatFault kCombatFaults[] = {
         "Unexpected solo Combat preset" },
     { "SpawnKindSix", [](WorkerRom& rom) { rom.poke(3, WorkerRom::kCombatSpawnLists + 0x100 * 4 + 6 * 2, { 6 }); },
         "Unsupported Combat spawn kind" },
-    { "ThirtyTwoSpawns", [](WorkerRom& rom) { rom.poke(3, WorkerRom::kCombatSpawnLists + 0x100 * 5 + 6 * 31, { 1 }); },
+    // 31 spawns with their end in the 32nd record: the list has no end within the 31 records read.
+    { "ThirtyOneSpawns", [](WorkerRom& rom) { rom.poke(3, WorkerRom::kCombatSpawnLists + 0x100 * 5 + 6 * 30, { 1 }); },
         "Unterminated Combat spawn list" },
     { "NoSpawn", [](WorkerRom& rom) { rom.poke(3, WorkerRom::kCombatSpawnLists, { 0 }); },
         "Combat spawn list is empty" },

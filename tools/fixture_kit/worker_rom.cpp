@@ -247,8 +247,8 @@ WorkerRom::WorkerRom(Fresh)
     }
 
     // The Combat presets: "00s", the spawn list address, and bytes 13, 16 (low bits 2; high bits the fire mode,
-    // s % 3), 17 (the most enemies at once, s + 1) and 18; stage s has s + 1 spawns of kinds 1..5, stage 5 has 31,
-    // each list ended by a record of kind 0. The arena takes each stage so made.
+    // s % 3), 17 (the most enemies at once, s + 1) and 18; stage s has s + 1 spawns of kinds 1..5, stage 5 has 30 (the
+    // most a list holds), each list ended by a record of kind 0. The arena takes each stage so made.
     for (uint32_t stage = 0; stage < 6; ++stage) {
         const uint32_t list = kCombatSpawnLists + 0x100 * stage;
         Bytes preset = pattern_bytes(20, 220 + stage);
@@ -260,7 +260,7 @@ WorkerRom::WorkerRom(Fresh)
         preset[16] = static_cast<uint8_t>((stage % 3) << 4 | 2);
         preset[17] = static_cast<uint8_t>(stage + 1);
         worker_put(overlay3_, kOverlay3Load, kCombatPresets + 20 * stage, preset);
-        const uint32_t spawns = stage == 5 ? 31 : stage + 1;
+        const uint32_t spawns = stage == 5 ? 30 : stage + 1;
         ByteWriter records;
         for (uint32_t r = 0; r < spawns; ++r)
             records.u8(1 + (r + stage) % 5).u8(r % 16).u8(r / 16 + stage).u8(1 + r % 4).u8(r % 6).u8(r % 8);

@@ -15,7 +15,7 @@
 //     overlay 0 the cargo directions (kit::CargoWriter) at 0x022DB6A4;
 //   - the commander rules (kit::CommandersBuilder): the 28 CO records at 0x0215360C and the data blocks at the
 //     addresses of co_data_list_text(), in the ARM9 main block and overlay 0;
-//   - overlay 3 (0x02364000): the Combat tables and six stage presets (stage s with s + 1 spawns, stage 5 with 31),
+//   - overlay 3 (0x02364000): the Combat tables and six stage presets (stage s with s + 1 spawns, stage 5 with 30),
 //     their spawn lists from 0x02364F00, 0x100 bytes apart;
 //   - overlay 4 (0x022BD000): four chunks of opening-scene data, listed with one ARM9 entry by data_list_text();
 //   - the file bmap/003: the catalogue's tile attribute table, LZ77-packed;
