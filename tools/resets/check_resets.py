@@ -10,17 +10,22 @@ under the given folders and fails (exit 1) on a file that defines mutable state 
   path:line: mutable state `declaration` without KEST_MODULE_RESET
 
 A variable is not state when it is `const` (a pointer to const data, `const char* name`, is state: the pointer
-changes), `constexpr` or a reference. Function-local statics and the bodies of
-macros are not read. A module's big tables live in `<module>_tables.cpp` beside `<module>.cpp`, whose registered
-reset covers them. ALLOWED below lists the files whose state is deliberately left out of the resets, each with its
-reason.
+changes), `constexpr` or a reference. Function-local statics are not read. The variables that macros define are: each
+call at namespace scope of a function-like macro that the file or a header of the tree it includes defines is read as
+its expansion, so the tables that a record list defines (`PORT_PRESENTATION_RECORDS(PORT_PRESENTATION_DEFINE)`, or a
+`.inc` list included under a `#define` of its entry macro) are each a variable of the file, on the line of the call or
+of the `#include`. KEST_MODULE_RESET is read as the registration it is. A module's big tables live in
+`<module>_tables.cpp` beside `<module>.cpp`, whose registered reset covers them. ALLOWED below lists the files
+whose state is deliberately left out of the resets, each with its reason.
 
 State lives in records: a module or screen keeps its state in one record (`FrontShellState front_state;`), whose
 registered reset assigns a default record. A state record is a namespace-scope variable (or array) whose type is a
 plain, possibly qualified, type name ending in `State` (`FrontShellState`, `rules::BattleState`); a pointer, a
 template (`std::array<...>`) or any other type is not. Every other mutable namespace-scope variable of a source or
 header under game/ (an `inline` variable of a header too) is a loose global, and fails the check unless
-loose_globals.txt (beside this script) lists it (its file and name) under a `reason:` line saying why it is kept:
+loose_globals.txt (beside this script) lists it (its file and name) under a `reason:` line saying why it is kept (the
+tables that a loader fills from a file and its module's reset clears through its record list are listed so, as
+loaded tables):
 
   path:line: loose mutable global `declaration` is not listed in tools/resets/loose_globals.txt
 
@@ -81,18 +86,33 @@ FUNCTION_BODY_HEAD = re.compile(r"\)\s*(const|noexcept|override|final|mutable|->
 NAMESPACE_HEAD = re.compile(r'(^|\s)(inline\s+)?namespace(\s+[\w:]+)?\s*$|extern\s+"C"\s*$')
 FUNCTION_POINTER = re.compile(r"\(\s*\*\s*\w+\s*\)")
 MACRO_CALL = re.compile(r"^[A-Z][A-Z0-9_]*\s*\(")
+PLAIN_RUN = re.compile(r"[^\n\"'/R\\#]+")
+INCLUDE_DIRECTIVE = re.compile(r'#\s*include\s*"[^"\n]*"')
 
 
 @functools.lru_cache(maxsize=None)  # each file is read by both checks
-def strip_comments_and_strings(text):
-    """The text with comments, string and character literals and preprocessor lines blanked (newlines kept)."""
+def strip_comments_and_strings(text, keep_directives=False):
+    """The text with comments, string and character literals and preprocessor lines blanked (newlines kept).
+
+    With keep_directives, each preprocessor line is kept on its first line, its continuation lines joined to it (their
+    newlines follow it), its comments and literals blanked like the code's but for the path of an `#include "..."`.
+    """
     out = []
     i = 0
     n = len(text)
     line_start = True
+    in_directive = False
+    held_newlines = 0  # the newlines of a kept directive's continuation lines, written after it
     while i < n:
+        run = PLAIN_RUN.match(text, i)
+        if run:
+            # Characters that start nothing: copied as they are.
+            out.append(run.group(0))
+            line_start = line_start and not run.group(0).strip(" \t")
+            i = run.end()
+            continue
         c = text[i]
-        if line_start and c == "#":
+        if line_start and c == "#" and not keep_directives:
             # A directive, with its continuation lines.
             while i < n:
                 if text[i] == "\\" and i + 1 < n and text[i + 1] == "\n":
@@ -103,13 +123,28 @@ def strip_comments_and_strings(text):
                     break
                 i += 1
             continue
+        if line_start and c == "#":
+            in_directive = True
+            include = INCLUDE_DIRECTIVE.match(text, i)
+            if include:
+                out.append(include.group(0))
+                i = include.end()
+                line_start = False
+                continue
+        if in_directive and c == "\\" and text.startswith("\n", i + 1):
+            out.append(" ")
+            held_newlines += 1
+            i += 2
+            continue
         if c in " \t":
             out.append(c)
             i += 1
             continue
         if c == "\n":
-            out.append(c)
+            out.append(c + "\n" * held_newlines)
             line_start = True
+            in_directive = False
+            held_newlines = 0
             i += 1
             continue
         line_start = False
@@ -140,7 +175,239 @@ def strip_comments_and_strings(text):
             continue
         out.append(c)
         i += 1
+    out.append("\n" * held_newlines)
     return "".join(out)
+
+
+# The macros a check reads as they are written, and so never expands.
+NOT_EXPANDED = {"KEST_MODULE_RESET"}  # the registration of a module's reset, which check() looks for
+DEFINE_FUNCTION_LIKE = re.compile(r"^\s*#\s*define\s+(\w+)\(([^)]*)\)(.*)$", re.S)
+UNDEF = re.compile(r"^\s*#\s*undef\s+(\w+)")
+INCLUDE_PATH = re.compile(r'^\s*#\s*include\s*"([^"]*)"')
+BODY_TOKEN = re.compile(r"##|#\s*\w+|\w+|\s+|.", re.S)
+
+
+def tree_file(root, including, name):
+    """The path relative to ROOT of the file an `#include "NAME"` of INCLUDING names, or None when the tree has none."""
+    if root is None or including is None:
+        return None
+    for base in (root, os.path.dirname(os.path.join(root, including))):
+        path = os.path.normpath(os.path.join(base, name))
+        if os.path.isfile(path):
+            return os.path.relpath(path, root).replace(os.sep, "/")
+    return None
+
+
+def read_tree_file(root, relative):
+    with open(os.path.join(root, relative), encoding="utf-8") as source:
+        return source.read()
+
+
+@functools.lru_cache(maxsize=None)
+def header_macros(root, relative):
+    """The function-like macros that the header at ROOT/RELATIVE defines, with those of the headers it includes."""
+    macros = {}
+    header_macros_reading.add(relative)
+    try:
+        preprocess(root, relative, read_tree_file(root, relative), macros)
+    finally:
+        header_macros_reading.discard(relative)
+    return macros
+
+
+header_macros_reading = set()  # the headers being read, which an include loop does not read again
+
+
+def macro_arguments(code, open_paren):
+    """(the arguments, the index past the closing parenthesis) of a macro call whose `(` is at OPEN_PAREN, or None."""
+    depth = 0
+    arguments = []
+    start = open_paren + 1
+    for k in range(open_paren, len(code)):
+        c = code[k]
+        if c == "(":
+            depth += 1
+        elif c == ")":
+            depth -= 1
+            if depth == 0:
+                arguments.append(code[start:k])
+                return arguments, k + 1
+        elif c == "," and depth == 1:
+            arguments.append(code[start:k])
+            start = k + 1
+    return None
+
+
+def substitute(macro, arguments, macros, disabled):
+    """The body of MACRO = (parameters, body) with its parameters replaced by ARGUMENTS: `#p` becomes an empty string
+    literal, an operand of `##` the argument as written, any other parameter the argument with its macros expanded;
+    then the operands of `##` are pasted."""
+    parameters, body = macro
+    values = {}
+    for index, parameter in enumerate(parameters):
+        if parameter == "...":
+            values["__VA_ARGS__"] = ",".join(arguments[index:])
+        elif index < len(arguments):
+            values[parameter] = arguments[index]
+    tokens = BODY_TOKEN.findall(body)
+    meaningful = [k for k, token in enumerate(tokens) if not token.isspace()]
+    out = list(tokens)
+    for position, k in enumerate(meaningful):
+        token = tokens[k]
+        before = tokens[meaningful[position - 1]] if position > 0 else ""
+        after = tokens[meaningful[position + 1]] if position + 1 < len(meaningful) else ""
+        if token.startswith("#") and token != "##" and token[1:].strip() in values:
+            out[k] = '""'
+        elif token in values:
+            pasted = before == "##" or after == "##"
+            out[k] = values[token].strip() if pasted else expand(values[token], macros, disabled).strip()
+    expansion = "".join(out)
+    return (re.sub(r"\s*##\s*", "", expansion) if "##" in expansion else expansion).strip()
+
+
+@functools.lru_cache(maxsize=None)
+def macro_call_pattern(names):
+    """The pattern of a call of one of NAMES, or None for no name."""
+    if not names:
+        return None
+    return re.compile(r"\b(" + "|".join(sorted(names, key=len, reverse=True)) + r")\s*\(")
+
+
+def expand(code, macros, disabled=frozenset()):
+    """CODE with each call of a function-like macro of MACROS replaced by its expansion (rescanned, without the macro
+    itself), on the call's first line: the newlines of the call follow its expansion, so that lines keep their
+    numbers. A macro named without arguments stays as written."""
+    if "(" not in code or not macros:
+        return code
+    call = macro_call_pattern(tuple(sorted(set(macros) - disabled - NOT_EXPANDED)))
+    if call is None:
+        return code
+    out = []
+    position = 0
+    while True:
+        match = call.search(code, position)
+        if match is None:
+            break
+        parsed = macro_arguments(code, match.end() - 1)
+        if parsed is None:
+            break
+        arguments, end = parsed
+        name = match.group(1)
+        expansion = expand(substitute(macros[name], arguments, macros, disabled), macros, disabled | {name})
+        out.append(code[position : match.start()])
+        out.append(expansion.replace("\n", " ") + "\n" * code.count("\n", match.start(), end))
+        position = end
+    out.append(code[position:])
+    return "".join(out)
+
+
+class Scopes:
+    """Where a scan of code stands: per open brace, whether it opens a namespace; and the code since the last `;`,
+    `{` or `}` (the head of the next brace)."""
+
+    def __init__(self):
+        self.namespaces = []
+        self.tail = ""
+
+    def at_namespace_scope(self):
+        return all(self.namespaces)
+
+    def read(self, code):
+        """Follows the braces of CODE."""
+        position = 0
+        for brace in BRACE_OR_END.finditer(code):
+            head = self.tail + code[position : brace.start()]
+            if brace.group(0) == "{":
+                head = head.strip()
+                self.namespaces.append(bool(NAMESPACE_HEAD.search(head)) or head.startswith("namespace"))
+            elif brace.group(0) == "}" and self.namespaces:
+                self.namespaces.pop()
+            self.tail = ""
+            position = brace.end()
+        self.tail += code[position:]
+
+
+BRACE_OR_END = re.compile(r"[{};]")
+
+
+def expand_at_namespace_scope(code, macros, scopes):
+    """CODE with each macro call at namespace scope expanded (see expand); SCOPES follows the code's braces. The
+    calls inside a function, a class or an initialiser are left as written: they define nothing at namespace scope."""
+    if "(" not in code or not macros:
+        scopes.read(code)
+        return code
+    call = macro_call_pattern(tuple(sorted(set(macros) - NOT_EXPANDED)))
+    out = []
+    position = 0
+    while call is not None:
+        brace = BRACE_OR_END.search(code, position)
+        end = brace.end() if brace else len(code)
+        match = call.search(code, position, end)
+        parsed = macro_arguments(code, match.end() - 1) if match else None
+        if parsed is not None:
+            arguments, call_end = parsed
+            name = match.group(1)
+            expansion = expand(substitute(macros[name], arguments, macros, frozenset()), macros, frozenset({name}))
+            expansion = expansion.replace("\n", " ") + "\n" * code.count("\n", match.start(), call_end)
+            scopes.read(code[position : match.start()])
+            scopes.read(expansion)
+            out.append(code[position : match.start()] + expansion)
+            position = call_end
+            continue
+        if brace is None:
+            break
+        scopes.read(code[position:end])
+        out.append(code[position:end])
+        position = end
+    scopes.read(code[position:])
+    out.append(code[position:])
+    return "".join(out)
+
+
+def preprocess(root, relative, text, macros, scopes=None):
+    """The code of TEXT (comments, literals and directives blanked, newlines kept) with its macro calls at namespace
+    scope expanded.
+
+    MACROS (updated in place) holds the function-like macros defined so far: each `#define` and `#undef` of the text
+    applies from its line on, and an `#include "..."` of a file of the tree under ROOT adds the macros of a header
+    (`.h`), while any other file (a `.inc` list of a table's records) is read in place, expanded on the line of its
+    `#include`. Other directives (conditions among them) are not followed. SCOPES follows the braces (a new scan at
+    the start of a file)."""
+    scopes = Scopes() if scopes is None else scopes
+    lines = strip_comments_and_strings(text, True).split("\n")
+    out = []
+    code = []
+
+    def flush():
+        if code:
+            out.append(expand_at_namespace_scope("\n".join(code), macros, scopes))
+            code.clear()
+
+    for line in lines:
+        if not line.lstrip().startswith("#"):
+            code.append(line)
+            continue
+        flush()
+        text_out = ""
+        define = DEFINE_FUNCTION_LIKE.match(line)
+        undef = UNDEF.match(line)
+        include = INCLUDE_PATH.match(line)
+        if define:
+            parameters = [parameter.strip() for parameter in define.group(2).split(",") if parameter.strip()]
+            macros[define.group(1)] = (parameters, define.group(3))
+        elif undef:
+            macros.pop(undef.group(1), None)
+        elif include:
+            included = tree_file(root, relative, include.group(1))
+            if included is not None and included.endswith(".h"):
+                if included not in header_macros_reading:
+                    macros.update(header_macros(root, included))
+            elif included is not None:
+                text_out = preprocess(root, included, read_tree_file(root, included), macros, scopes)
+                text_out = text_out.replace("\n", " ")
+        out.append(text_out)
+    flush()
+    return "\n".join(out)
 
 
 def drop_file_scope_macro_calls(statement):
@@ -199,9 +466,10 @@ def mutable_variable(statement):
 
 
 @functools.lru_cache(maxsize=None)
-def namespace_scope_state(text):
-    """(line, declaration) of each mutable variable defined at namespace scope."""
-    code = strip_comments_and_strings(text)
+def namespace_scope_state(text, root=None, relative=None):
+    """(line, declaration) of each mutable variable defined at namespace scope, those that the text's macro calls
+    define among them (see preprocess: the file is RELATIVE under ROOT, which resolves its includes)."""
+    code = preprocess(root, relative, text, {})
     found = []
     scopes = []  # per open brace: True for a namespace, else (head, statement before it, its line)
     inner = 0  # the open braces that are not a namespace's
@@ -290,7 +558,7 @@ def loose_globals(root, folder=LOOSE_FOLDER):
             relative = os.path.relpath(path, root).replace(os.sep, "/")
             with open(path, encoding="utf-8") as source:
                 text = source.read()
-            for line, declaration in namespace_scope_state(text):
+            for line, declaration in namespace_scope_state(text, root, relative):
                 if not is_state_record(declaration):
                     found.append((relative, line, variable_name_and_type(declaration)[0], declaration))
     return found
@@ -394,7 +662,7 @@ def check(root, folders):
                     continue
                 if name.endswith("_tables.cpp") and registers_reset(path[: -len("_tables.cpp")] + ".cpp"):
                     continue
-                for line, declaration in namespace_scope_state(text):
+                for line, declaration in namespace_scope_state(text, root, relative):
                     failures.append(f"{relative}:{line}: mutable state `{declaration}` without KEST_MODULE_RESET")
     return failures
 

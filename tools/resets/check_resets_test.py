@@ -41,12 +41,54 @@ STATE_CASES = [
     ("macro_body", "#define DEFINE(x) \\\n    int x = 0;\n", []),
 ]
 
+# The record list of the macro cases: X(prefix, name, kind, bytes) once per table.
+TABLE_LIST = "#define TABLES(X) \\\n    X(Tile, a, Bytes, 4) \\\n    X(Tile, b, Script, 16)\n"
+TABLE_KINDS = "#define TABLE_Bytes(symbol, bytes) uint8_t symbol[bytes]\n" \
+    "#define TABLE_Script(symbol, bytes) Command symbol[(bytes) / 8]\n"
+
+# (name, source, (line, declaration) of each mutable variable found): the variables that macro calls define.
+MACRO_CASES = [
+    ("record_list", TABLE_LIST + "#define DEFINE(prefix, name, kind, bytes) uint8_t prefix##_##name[bytes];\n"
+     "TABLES(DEFINE)\n#undef DEFINE\n", [(5, "uint8_t Tile_a[4]"), (5, "uint8_t Tile_b[16]")]),
+    ("record_list_through_a_macro_per_kind", TABLE_LIST + TABLE_KINDS +
+     "#define DEFINE(prefix, name, kind, bytes) TABLE_##kind(prefix##_##name, bytes);\nTABLES(DEFINE)\n",
+     [(7, "uint8_t Tile_a[4]"), (7, "Command Tile_b[(16) / 8]")]),
+    ("declarations", TABLE_LIST + "#define DECLARE(prefix, name, kind, bytes) extern uint8_t prefix##_##name[bytes];\n"
+     "TABLES(DECLARE)\n", []),
+    ("const_tables", TABLE_LIST + "#define DEFINE(prefix, name, kind, bytes) const uint8_t name[bytes] = {};\n"
+     "TABLES(DEFINE)\n", []),
+    ("list_inside_a_record", TABLE_LIST + "#define FIELD(prefix, name, kind, bytes) uint8_t name[bytes];\n"
+     "struct Tables {\n    TABLES(FIELD)\n};\n", []),
+    ("list_inside_an_initialiser", TABLE_LIST + "#define ENTRY(prefix, name, kind, bytes) { #name, bytes },\n"
+     "const Entry kEntries[] = { TABLES(ENTRY) };\n", []),
+    ("call_over_two_lines_then_a_global", TABLE_LIST + "#define DEFINE(prefix, name, kind, bytes) int name;\n"
+     "TABLES(\n    DEFINE)\nint later;\n", [(5, "int a"), (5, "int b"), (7, "int later")]),
+    ("macro_defining_functions", "#define FUNCTION(name) \\\n    int name() { static int calls; return ++calls; }\n"
+     "FUNCTION(f)\nFUNCTION(g)\nint later;\n", [(5, "int later")]),
+    ("namespace_in_an_expansion", "#define IN_NAMESPACE(name) namespace { int name; }\nIN_NAMESPACE(hidden)\n",
+     [(2, "int hidden")]),
+    ("variadic", "#define DEFINE_ALL(type, ...) type __VA_ARGS__;\nDEFINE_ALL(int, a, b)\n", [(2, "int a, b")]),
+    ("undefined_before_the_call", "#define DEFINE(name) int name;\n#undef DEFINE\nDEFINE(x)\nint later;\n",
+     [(4, "int later")]),
+    ("reset_registration_read_as_written",
+     "#define KEST_MODULE_RESET(layer, function) namespace { Registration kReset_##function { &function }; }\n"
+     "KEST_MODULE_RESET(Data, a_reset)\n", []),
+    ("macro_call_in_a_function", "#define DEFINE(name) int name;\nvoid f()\n{\n    DEFINE(local)\n}\n", []),
+]
+
 
 class MutableStateTest(unittest.TestCase):
     def test_cases(self):
         for name, source, lines in STATE_CASES:
             with self.subTest(name):
                 self.assertEqual([line for line, _ in check_resets.namespace_scope_state(source)], lines)
+
+
+class MacroTest(unittest.TestCase):
+    def test_cases(self):
+        for name, source, found in MACRO_CASES:
+            with self.subTest(name):
+                self.assertEqual(list(check_resets.namespace_scope_state(source)), found)
 
 
 # (name, {file: source} under game/, the failing files)
@@ -60,6 +102,13 @@ FILE_CASES = [
      ["game/a/a_tables.cpp"]),
     ("header_not_read", {"a/a.h": "inline int gCount;\n"}, []),
     ("stateless", {"a/a.cpp": "constexpr int kCount = 1;\nint f() { return kCount; }\n"}, []),
+    ("tables_of_a_header_list_without_reset",
+     {"a/a_list.h": "#define A_TABLES(X) X(a, 4) X(b, 8)\n",
+      "a/a.cpp": '#include "game/a/a_list.h"\n#define DEFINE(name, bytes) uint8_t name[bytes];\nA_TABLES(DEFINE)\n'},
+     ["game/a/a.cpp"]),
+    ("tables_of_an_inc_list_without_reset",
+     {"a/a_list.inc": "A_TABLE(a, 4)\n", "a/a.cpp": '#define A_TABLE(name, bytes) uint8_t name[bytes];\n'
+      '#include "a_list.inc"\n#undef A_TABLE\n'}, ["game/a/a.cpp"]),
 ]
 
 
@@ -100,6 +149,7 @@ class RecordTest(unittest.TestCase):
 
 
 KEPT = "# kept\n\nreason: the screen's art\ngame/a/a.cpp gArt\n"
+KEPT_TABLE_A = "reason: loaded tables of a.bin, cleared by a_reset\ngame/a/a.cpp a\n"
 RESET = "KEST_MODULE_RESET(Subsystem, a_reset)\n"
 
 # (name, {file: source} under the root, the failures of the loose-global check)
@@ -119,6 +169,22 @@ LOOSE_CASES = [
      ["game/a/a.cpp:1: loose mutable global `int gArt` is listed without a reason"]),
     ("stale_entry", {"game/a/a.cpp": RESET, check_resets.KEPT_LIST: KEPT},
      ["tools/resets/loose_globals.txt: game/a/a.cpp gArt names no loose global of the tree; remove its entry"]),
+    ("planted_table_of_a_header_list",
+     {"game/a/a_list.h": "#pragma once\n// The tables.\n#define A_TABLES(X) \\\n    X(a, 4) \\\n    X(b, 8)\n",
+      "game/a/a.cpp": '#include "game/a/a_list.h"\n\n#define DEFINE(name, bytes) uint8_t name[bytes];\n'
+      "A_TABLES(DEFINE)\n#undef DEFINE\n" + RESET, check_resets.KEPT_LIST: KEPT_TABLE_A},
+     ["game/a/a.cpp:4: loose mutable global `uint8_t b[8]` is not listed in tools/resets/loose_globals.txt"]),
+    ("planted_table_of_an_inc_list",
+     {"game/a/a_list.inc": "// The tables.\nA_TABLE(a, 4)\nA_TABLE(b, uint16_t, 8)\n",
+      "game/a/a.cpp": "int gArt;\n#define A_TABLE(name, ...) uint8_t name[__VA_ARGS__];\n"
+      '#include "game/a/a_list.inc"\n#undef A_TABLE\n' + RESET, check_resets.KEPT_LIST: KEPT + "game/a/a.cpp a\n"},
+     ["game/a/a.cpp:3: loose mutable global `uint8_t b[uint16_t, 8]` is not listed in tools/resets/loose_globals.txt"]),
+    ("inc_list_in_an_initialiser",
+     {"game/a/a_list.inc": "A_TABLE(a, 4)\n", "game/a/a.cpp": "const Entry kTables[] = {\n"
+      "#define A_TABLE(name, bytes) { #name, name, bytes },\n#include \"game/a/a_list.inc\"\n#undef A_TABLE\n};\n"
+      + RESET}, []),
+    ("stale_table_entry", {"game/a/a.cpp": "int gArt;\n" + RESET, check_resets.KEPT_LIST: KEPT + "game/a/a.cpp a\n"},
+     ["tools/resets/loose_globals.txt: game/a/a.cpp a names no loose global of the tree; remove its entry"]),
     ("entry_before_any_reason", {"game/a/a.cpp": "int gArt;\n" + RESET, check_resets.KEPT_LIST: "game/a/a.cpp gArt\n"},
      ["tools/resets/loose_globals.txt:1: `game/a/a.cpp gArt` is not `FILE NAME` under a `reason:` line",
       "game/a/a.cpp:1: loose mutable global `int gArt` is not listed in tools/resets/loose_globals.txt"]),
@@ -148,6 +214,20 @@ class LooseTest(unittest.TestCase):
             self.assertIn("game/a/a.cpp:2: loose mutable global `int gPlanted = 0`", output.getvalue())
             write_tree(root, {"game/a/a.cpp": "int gArt;\n" + RESET})
             self.assertEqual(check_resets.main(["check_resets.py", root]), 0)
+
+    def test_planted_table_of_a_record_list_fails_the_whole_check(self):
+        listed = {"game/a/a_list.h": "#define A_TABLES(X) X(a, 4)\n", check_resets.KEPT_LIST: KEPT_TABLE_A,
+                  "game/a/a.cpp": '#include "game/a/a_list.h"\n#define DEFINE(name, bytes) uint8_t name[bytes];\n'
+                  "A_TABLES(DEFINE)\n" + RESET}
+        with tempfile.TemporaryDirectory() as root, contextlib.redirect_stdout(io.StringIO()) as output:
+            write_tree(root, {allowed: "" for allowed in check_resets.ALLOWED})
+            write_tree(root, listed)
+            self.assertEqual(check_resets.main(["check_resets.py", root]), 0)
+            write_tree(root, {"game/a/a_list.h": "#define A_TABLES(X) X(a, 4) X(planted, 2)\n"})
+            check_resets.namespace_scope_state.cache_clear()
+            check_resets.header_macros.cache_clear()
+            self.assertEqual(check_resets.main(["check_resets.py", root]), 1)
+            self.assertIn("game/a/a.cpp:3: loose mutable global `uint8_t planted[2]` is not listed", output.getvalue())
 
     def test_write_kept_keeps_reasons_and_drops_stale_entries(self):
         with tempfile.TemporaryDirectory() as root:

@@ -7,11 +7,14 @@
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace effect_files_test {
 namespace {
@@ -92,6 +95,60 @@ TEST_F(EffectFilesTest, CopiesDataBlocksUnchanged)
         ASSERT_EQ(bytes.size(), table.size) << table.block;
         EXPECT_EQ(std::memcmp(table.table, bytes.data(), bytes.size()), 0) << table.block;
     }
+}
+
+// The contents of a data block's table: its bytes.
+template <size_t N> std::vector<uint64_t> contents(const uint8_t (&table)[N])
+{
+    return std::vector<uint64_t>(table, table + N);
+}
+
+// The contents of a script block's table: each command's opcode, argument and target.
+template <size_t N> std::vector<uint64_t> contents(const TaskCommand (&script)[N])
+{
+    std::vector<uint64_t> values;
+    for (const TaskCommand& command : script) {
+        values.push_back(command.opcode);
+        values.push_back(static_cast<uint16_t>(command.argument));
+        values.push_back(reinterpret_cast<uintptr_t>(command.target.script));
+    }
+    return values;
+}
+
+// Every table that the block lists of the four files define, by name, with its contents.
+std::map<std::string, std::vector<uint64_t>> block_tables()
+{
+    std::map<std::string, std::vector<uint64_t>> tables;
+#define KEST_TEST_BLOCK_TABLE(prefix, name, kind, offset, bytes) tables[#prefix "_" #name] = contents(prefix##_##name);
+    PORT_TILEFX_BLOCKS(KEST_TEST_BLOCK_TABLE)
+    PORT_CAPTURE_BLOCKS(KEST_TEST_BLOCK_TABLE)
+    PORT_OBJECTFX_BLOCKS(KEST_TEST_BLOCK_TABLE)
+    PORT_BLASTFX_BLOCKS(KEST_TEST_BLOCK_TABLE)
+#undef KEST_TEST_BLOCK_TABLE
+    return tables;
+}
+
+bool all_zero(const std::vector<uint64_t>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](uint64_t value) { return value == 0; });
+}
+
+// The module's reset clears every table of the block lists, and a load after it fills them again as the first did.
+TEST_F(EffectFilesTest, TheResetClearsEveryBlockTableAndALoadFillsThemAgain)
+{
+    for (const char* name : kit::kEffectFileNames)
+        ASSERT_EQ(load(kit::EffectFileWriter(name)), 1) << name << ": " << errors;
+    const std::map<std::string, std::vector<uint64_t>> loaded = block_tables();
+    for (const auto& [name, values] : loaded)
+        EXPECT_FALSE(all_zero(values)) << name << " is not filled by its load";
+
+    port_native_effects_reset();
+    for (const auto& [name, values] : block_tables())
+        EXPECT_TRUE(all_zero(values)) << name << " is not cleared by the reset";
+
+    for (const char* name : kit::kEffectFileNames)
+        ASSERT_EQ(load_named(name), 1) << name;
+    EXPECT_EQ(block_tables(), loaded);
 }
 
 TEST_F(EffectFilesTest, BindsHandheldAddressesToTheirTargets)

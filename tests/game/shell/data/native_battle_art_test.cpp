@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 namespace native_battle_art_test {
@@ -168,6 +169,36 @@ TEST_F(BattleArtTest, CopiesTheFieldRecordsInOrder)
     EXPECT_EQ(gSineTable[1], static_cast<int16_t>(le_value(sine, 2, 2)));
     EXPECT_EQ(std::memcmp(art_gCoPickOrder_u8, files.field.record(131).data(), 27), 0);
     EXPECT_EQ(std::memcmp(gBmapDir, files.field.record(68).data(), 6), 0);
+}
+
+// Every table that the record list of field_v3.bin defines, by name, with its bytes.
+std::map<std::string, kit::Bytes> field_tables()
+{
+    std::map<std::string, kit::Bytes> tables;
+#define KEST_FIELD_TABLE(name, type, dims, bytes)                                                                      \
+    tables[#name]                                                                                                      \
+        = kit::Bytes(reinterpret_cast<const uint8_t*>(&name), reinterpret_cast<const uint8_t*>(&name) + bytes);
+#include "game/shell/data/native_field_tables.inc"
+#undef KEST_FIELD_TABLE
+    return tables;
+}
+
+// The module's reset clears every table of the record list, and a load after it fills them again as the first did.
+TEST_F(BattleArtTest, TheResetClearsEveryFieldTableAndALoadFillsThemAgain)
+{
+    ASSERT_TRUE(files.write(folder));
+    ASSERT_EQ(load_capturing(), 1) << err;
+    const std::map<std::string, kit::Bytes> loaded = field_tables();
+    ASSERT_EQ(loaded.size(), kFieldTableCount);
+    for (const auto& [name, bytes] : loaded)
+        EXPECT_NE(bytes, kit::Bytes(bytes.size(), 0)) << name << " is not filled by its load";
+
+    port_native_battle_art_reset();
+    for (const auto& [name, bytes] : field_tables())
+        EXPECT_EQ(bytes, kit::Bytes(bytes.size(), 0)) << name << " is not cleared by the reset";
+
+    ASSERT_EQ(load_capturing(), 1) << err;
+    EXPECT_EQ(field_tables(), loaded);
 }
 
 TEST_F(BattleArtTest, LoadsOnceAndNeedsNoFileAfterwards)

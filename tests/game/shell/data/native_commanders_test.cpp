@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 namespace native_commanders_test {
@@ -161,6 +162,34 @@ TEST_F(CommandersTest, PlacesEveryBlockInItsNamedTable)
     EXPECT_TRUE(holds_block(data_0x02152778, builder, 73));
     EXPECT_TRUE(holds_block(data_0x022f4558, builder, 126));
     EXPECT_TRUE(holds_block(data_0x022f4b98, builder, 134));
+}
+
+// Every table that the block list defines, by name, with its bytes.
+std::map<std::string, kit::Bytes> block_tables()
+{
+    std::map<std::string, kit::Bytes> tables;
+#define KEST_CO_BLOCK(table, address, bytes) tables[#table] = kit::Bytes(table, table + sizeof(table));
+#include "game/shell/data/native_commander_blocks.inc"
+#undef KEST_CO_BLOCK
+    return tables;
+}
+
+// The module's reset clears every table of the block list, and a load after it fills them again as the first did.
+TEST_F(CommandersTest, TheResetClearsEveryBlockTableAndALoadFillsThemAgain)
+{
+    ASSERT_TRUE(CommandersBuilder().write(folder));
+    ASSERT_EQ(load_capturing(), 1) << err;
+    const std::map<std::string, kit::Bytes> loaded = block_tables();
+    ASSERT_EQ(loaded.size(), kCoBlockCount);
+    for (const auto& [name, bytes] : loaded)
+        EXPECT_NE(bytes, kit::Bytes(bytes.size(), 0)) << name << " is not filled by its load";
+
+    port_native_commanders_reset();
+    for (const auto& [name, bytes] : block_tables())
+        EXPECT_EQ(bytes, kit::Bytes(bytes.size(), 0)) << name << " is not cleared by the reset";
+
+    ASSERT_EQ(load_capturing(), 1) << err;
+    EXPECT_EQ(block_tables(), loaded);
 }
 
 TEST_F(CommandersTest, LoadsOnce)

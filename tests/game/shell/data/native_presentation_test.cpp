@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 namespace native_presentation_test {
@@ -105,6 +106,36 @@ TEST_F(PresentationTest, CopiesEachRecordIntoItsTableAtTheDocumentedOffset)
     EXPECT_EQ(table_bytes(gArmyPalettes, sizeof(gArmyPalettes)), writer.record("gArmyPalettes"));
     EXPECT_EQ(table_bytes(power_alphabet, sizeof(power_alphabet)), writer.record("power_alphabet"));
     EXPECT_EQ(table_bytes(port_co_faces, sizeof(port_co_faces)), writer.record("port_co_faces"));
+}
+
+// Every table that the record list defines, by name, with its bytes.
+std::map<std::string, kit::Bytes> record_tables()
+{
+    std::map<std::string, kit::Bytes> tables;
+#define KEST_TEST_RECORD_TABLE(name, bytes) tables[#name] = table_bytes(name, sizeof(name));
+    PORT_PRESENTATION_RECORDS(KEST_TEST_RECORD_TABLE)
+#undef KEST_TEST_RECORD_TABLE
+    return tables;
+}
+
+// The module's reset clears every table of the record list, and a load after it copies the file into them again.
+TEST_F(PresentationTest, TheResetClearsEveryRecordTableAndALoadFillsThemAgain)
+{
+    ASSERT_EQ(load(), 1) << errors;
+    kit::PresentationWriter writer;
+    const std::map<std::string, kit::Bytes> loaded = record_tables();
+    ASSERT_EQ(loaded.size(), kPresentationRecordCount);
+    for (const auto& [name, bytes] : loaded)
+        ASSERT_EQ(bytes, writer.record(name.c_str())) << name;
+
+    port_native_presentation_reset();
+    for (const auto& [name, bytes] : record_tables())
+        EXPECT_EQ(bytes, kit::Bytes(bytes.size(), 0)) << name << " is not cleared by the reset";
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_native_presentation_data_load(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(record_tables(), loaded);
 }
 
 TEST_F(PresentationTest, BindsTheUnitRecords)
