@@ -294,8 +294,10 @@ int port_campaign_experience_commit(int cleared)
                 continue;
             for (uint32_t slot = 0; slot < 2; ++slot) {
                 const uint32_t co = score_co(battle_score_state.data_022a7a9c.results[p - 1], slot);
+                if (co < 1 || co >= kCoCount)
+                    continue;
                 uint8_t& counter = save_records_state.data_02290118[kCampaignProfileCounters + co];
-                if (co >= 1 && co < kCoCount && counter < kCoCounterCap)
+                if (counter < kCoCounterCap)
                     ++counter;
             }
         }

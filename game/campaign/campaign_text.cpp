@@ -2,6 +2,8 @@
 
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_objects.h"
+#include "game/campaign/campaign_picker.h"
+#include "game/campaign/campaign_screen.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
@@ -64,12 +66,19 @@ uint32_t text_cursor_frame(uint32_t age)
     return 1;
 }
 
-bool text_dialogue_context()
+// The campaign screen's briefing and terms pages show their rows in the dialogue window.
+bool text_window_phase()
 {
-    return campaignText.event_open != 0 || campaignText.ending_dialogue_active != 0;
+    const uint32_t phase = campaign_picker().phase;
+    return phase == kCampaignPhaseBriefing || phase == kCampaignPhaseTerms;
 }
 
-// The row the window and the margins use.
+bool text_dialogue_context()
+{
+    return text_window_phase() || campaignText.event_open != 0 || campaignText.ending_dialogue_active != 0;
+}
+
+// The row the window and the margins use: the event line, which the briefing and terms pages also set to their row.
 const CampaignDialogue& text_row()
 {
     return campaignText.event_line;
@@ -82,7 +91,7 @@ int32_t text_margin()
         return static_cast<int32_t>(campaignText.ending_dialogue_active) == static_cast<int32_t>(kArmyInvader)
             ? kMarginInvader
             : kMarginPortrait;
-    if (campaignText.event_open != 0)
+    if (text_window_phase() || campaignText.event_open != 0)
         return text_row().army == static_cast<int32_t>(kArmyInvader) ? kMarginInvader : kMarginPortrait;
     return kMarginInvader;
 }
@@ -181,6 +190,8 @@ private:
 
     void store(uint8_t c)
     {
+        // Fixed: a page is only broken at a line break past position 470, so a run of narrow characters could fill
+        // more than the page holds; the characters past its end are left out instead of written over the next page.
         if (n_ + 1 >= kCampaignTextPageBytes)
             return;
         t_ += speed_;

@@ -102,6 +102,8 @@ constexpr uint32_t kSetupSkillIcons = 97;
 constexpr uint32_t kSetupSkillIconBytes = 128;
 // The weather icons by setting (clear, snow, rain, sand, random).
 constexpr int32_t kIconWeather[kSetupWeathers] = { 305, 307, 306, 308, 304 };
+// The one-screen list's rows: each row's background fills its whole 19-pixel pitch.
+constexpr int32_t kVersusRowPitch = 19;
 // Name colours of the list and the help line.
 constexpr uint32_t kDrawWhite = 0xFFFFFFFFu;
 constexpr uint32_t kNormalBattleColour = 0xFF152415u;
@@ -443,8 +445,7 @@ int single_map_draw(uint32_t* lower)
 {
     if (map_background(lower, 0) != 0)
         return -1;
-    if (versus_list.qv == 0)
-        draw_list_heading(lower);
+    draw_list_heading(lower);
     selector_window(lower, 0, 40, 13, 4);
     draw_tab_small(lower, versus_list.playlist);
     single_map_category_arrow(lower, 0, 0);
@@ -456,8 +457,9 @@ int single_map_draw(uint32_t* lower)
         const uint32_t position = first + k;
         if (position >= tab.count)
             break;
-        const int32_t y = 86 + 19 * static_cast<int32_t>(k);
-        draw_fill(lower, 6, 84 + 19 * static_cast<int32_t>(k), 84, 18, colour(front_art.ui_palette, 4));
+        const int32_t y = 86 + kVersusRowPitch * static_cast<int32_t>(k);
+        draw_fill(lower, 6, 84 + kVersusRowPitch * static_cast<int32_t>(k), 84, kVersusRowPitch,
+            colour(front_art.ui_palette, 4));
         const VersusCatalogEntry& entry = versus_list.maps[tab.first + position];
         const bool chosen = tab.first + position == versus_list.choice;
         const uint32_t variant = chosen || versus_map_flag(entry.map_id) != 0 ? 0 : 1;

@@ -5,6 +5,8 @@
 #include "game/campaign/campaign_events.h"
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_objects.h"
+#include "game/campaign/campaign_picker.h"
+#include "game/campaign/campaign_screen.h"
 #include "game/campaign/campaign_text.h"
 #include "game/campaign/event_commands.h"
 #include "game/campaign/event_script_state.h"
@@ -54,6 +56,7 @@ struct HookLog {
     int32_t silo_ok = 1; // what PortBlast_SatelliteSiloLaunch answers
     int32_t heal_view = 0; // what port_campaign_heal_view_start answers
     int32_t heal_views = 0; // its calls
+    std::vector<int32_t> text_x; // the left edge of every port_ui_text line
 };
 HookLog hookLog;
 
@@ -81,6 +84,10 @@ int sees_everything(uint32_t, int32_t, int32_t)
 {
     return 1;
 }
+void log_text(uint32_t*, int32_t x, int32_t, const char*, uint32_t)
+{
+    hookLog.text_x.push_back(x);
+}
 int heal_view_start()
 {
     ++hookLog.heal_views;
@@ -102,6 +109,7 @@ protected:
         hooks.PortVolcano_Start = log_eruption;
         hooks.Player_CanSeeUnitAt = sees_everything;
         hooks.port_campaign_heal_view_start = heal_view_start;
+        hooks.port_ui_text = log_text;
         campaign_install_hooks(&hooks);
         port_campaign_event_functions_install(port_campaign_event_functions());
         for (EventCommandHandler& handler : event_handlers.data_021585c0)
@@ -1097,6 +1105,43 @@ TEST_F(CampaignTextTest, ATurnsPagesAndRevealsATypedPageAtOnceWithItsSounds)
     EXPECT_EQ(port_campaign_text().event_open, 0u);
     EXPECT_EQ(port_campaign_text().event_position, 1);
 }
+
+// The campaign screen's briefing and terms rows show in the dialogue window: they are laid out two lines of 192
+// pixels a page, type with the sound and keep clear of the row's portrait; elsewhere on the screen (the world map
+// here) a text has the screen's seven lines of 236 pixels, no sound and the margin of 8.
+struct ScreenPhaseCase {
+    const char* name;
+    uint32_t phase;
+    int32_t army;
+    uint32_t pages;
+    size_t sounds;
+    int32_t margin;
+};
+
+class ScreenPhaseTextTest : public CampaignTextTest, public ::testing::WithParamInterface<ScreenPhaseCase> { };
+
+TEST_P(ScreenPhaseTextTest, LayoutSoundAndMargin)
+{
+    const ScreenPhaseCase& c = GetParam();
+    const uint32_t id = texts({ "one\rtwo\rthree" })[0];
+    campaign_picker_edit().phase = c.phase;
+    campaign_text_row(CampaignDialogue { 7, id, 1, c.army });
+    EXPECT_EQ(port_campaign_text().page_count, c.pages);
+    campaign_text_age(3); // "o" (time 3) revealed
+    EXPECT_EQ(hookLog.sounds.size(), c.sounds);
+    std::vector<uint32_t> pixels(256 * 192);
+    campaign_draw_text(pixels.data(), 8, 0xFF101010);
+    ASSERT_FALSE(hookLog.text_x.empty());
+    EXPECT_EQ(hookLog.text_x.front(), c.margin);
+}
+
+const ScreenPhaseCase kScreenPhaseCases[] = {
+    { "world_map", kCampaignPhaseWorld, 2, 1, 0, 8 },
+    { "briefing_portrait_side", kCampaignPhaseBriefing, 2, 2, 1, 56 },
+    { "briefing_invader_row", kCampaignPhaseBriefing, 5, 2, 1, 8 },
+    { "terms", kCampaignPhaseTerms, 3, 2, 1, 56 },
+};
+INSTANTIATE_TEST_SUITE_P(Text, ScreenPhaseTextTest, ::testing::ValuesIn(kScreenPhaseCases), CaseName {});
 
 TEST_F(CampaignTextTest, CursorFollowsTheLastLine)
 {

@@ -14,11 +14,15 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/pointer_event.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/native_ui_writer.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/temp_dir.h"
 
 #include <algorithm>
 #include <cstring>
@@ -926,6 +930,57 @@ TEST_P(VersusFitTest, TheListMinimapFitsItsBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versus, VersusFitTest, ::testing::ValuesIn(kFits), kest_test::CaseName());
+
+TEST_F(VersusTest, TheOneScreenListShowsItsHeadingInBothKindsOfBattle)
+{
+    // The heading text (0x7D000005, the sixth text of the bank that starts at 0x7D000000) from ui data of this test's
+    // own; the next test loads the kit's again.
+    kit::TempDir dir { "versus-heading" };
+    kit::PreparedFolder folder { dir.path() };
+    kit::ScopedEnv data { "KEST_DATA", folder.native_dir().c_str() };
+    kit::UiDataBuilder ui;
+    uint32_t id = 0;
+    for (const char* text : { "A", "B", "C", "D", "E", "MAPS" })
+        id = ui.add_text(22, text);
+    ASSERT_EQ(id, 0x7D000005u);
+    port_native_ui_reset();
+    ASSERT_TRUE(ui.write(folder));
+    // Rows 0..39 left of the property icons (x 190 on) hold only the wallpaper and the heading: the same in a
+    // one-map and a two-map battle, and not the bare wallpaper.
+    std::vector<uint32_t> wall(256 * 192);
+    std::vector<uint32_t> two_map(256 * 192);
+    open_list(0, 30);
+    ASSERT_NE(versus_list.qv, 0u);
+    ASSERT_EQ(map_background(wall.data(), 0), 0);
+    ASSERT_EQ(single_map_draw(two_map.data()), 0);
+    open_list(0, 29);
+    ASSERT_EQ(versus_list.qv, 0u);
+    ASSERT_EQ(single_map_draw(lower_.data()), 0);
+    port_native_ui_reset();
+    const auto top = [](const std::vector<uint32_t>& pixels) {
+        std::vector<uint32_t> part;
+        for (size_t y = 0; y < 40; ++y)
+            part.insert(part.end(), pixels.begin() + 256 * y, pixels.begin() + 256 * y + 180);
+        return part;
+    };
+    EXPECT_EQ(top(two_map), top(lower_));
+    EXPECT_NE(top(two_map), top(wall));
+}
+
+TEST_F(VersusTest, TheOneScreenListRowsFillTheirNineteenPixels)
+{
+    open_list(0);
+    ASSERT_GE(versus_tab().count, 5u);
+    versus_list.choice = versus_tab().first + 4; // the fifth row, whose corner marks stay clear of the others
+    ASSERT_EQ(single_map_draw(lower_.data()), 0);
+    const auto at = [&](int32_t x, int32_t y) { return lower_[static_cast<size_t>(y) * 256 + x]; };
+    // Row k's background spans y 84 + 19k .. 102 + 19k at x 6..89; x 88 lies right of the clipped name. Below the
+    // fifth row (y 179 on) the list window shows.
+    ASSERT_NE(at(88, 90), at(88, 182));
+    for (int32_t k = 0; k < 4; ++k)
+        for (const int32_t y : { 84 + 19 * k, 102 + 19 * k })
+            EXPECT_EQ(at(88, y), at(88, 90)) << "row " << k << ", y " << y;
+}
 
 TEST_F(VersusTest, TheVersusScreensLookAsDrawn)
 {
