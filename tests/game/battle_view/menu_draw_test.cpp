@@ -23,11 +23,11 @@ constexpr uint32_t kGround = 0xFF304050;
 class MenuDrawTest : public menu_fixture::Fixture<> {
 protected:
     // Unit icons drawn from the kit's icon art (tile bases 481.., army palettes).
-    icon_test::IconArt iconArt;
+    presentation_overlay::Overlay iconArt;
     void SetUp() override
     {
         menu_fixture::Fixture<>::SetUp();
-        iconArt.apply();
+        iconArt.apply(kit::unit_icon_art_records());
     }
     void TearDown() override
     {

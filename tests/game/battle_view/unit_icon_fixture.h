@@ -7,6 +7,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/game/shell/data/presentation_overlay.h"
 #include "tools/fixture_kit/unit_icon_art.h"
 
 #include <cstdint>
@@ -18,37 +19,12 @@
 
 namespace icon_test {
 
-// The kit's unit icon art (tiles, badges, army palettes, icon tile bases) written over the loaded presentation
-// records, and the records' previous bytes put back afterwards.
-class IconArt {
-public:
-    void apply()
-    {
-        for (const auto& [name, bytes] : kit::unit_icon_art_records()) {
-            const PresentationRecord* record = port_presentation_record(name.c_str());
-            ASSERT_NE(record, nullptr) << name;
-            ASSERT_EQ(record->size, bytes.size()) << name;
-            saved_.emplace_back(record, std::vector<uint8_t>(record->table, record->table + record->size));
-            std::memcpy(record->table, bytes.data(), bytes.size());
-        }
-    }
-    void restore()
-    {
-        for (const auto& [record, bytes] : saved_)
-            std::memcpy(record->table, bytes.data(), bytes.size());
-        saved_.clear();
-    }
-
-private:
-    std::vector<std::pair<const PresentationRecord*, std::vector<uint8_t>>> saved_;
-};
-
 template <class Base = ::testing::Test> class Fixture : public rules_test::Fixture<Base> {
 protected:
     void SetUp() override
     {
         rules_test::Fixture<Base>::SetUp();
-        art_.apply();
+        art_.apply(kit::unit_icon_art_records());
     }
     void TearDown() override
     {
@@ -80,7 +56,8 @@ protected:
     }
 
 private:
-    IconArt art_;
+    // The kit's unit icon art (tiles, badges, army palettes, icon tile bases) over the loaded records.
+    presentation_overlay::Overlay art_;
 };
 
 } // namespace icon_test

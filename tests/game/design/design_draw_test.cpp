@@ -18,6 +18,7 @@
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/tiled_bg.h"
 #include "tests/game/design/design_fixture.h"
+#include "tests/game/shell/data/presentation_overlay.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/design_art.h"
@@ -100,31 +101,6 @@ int canvas_draw(const uint16_t*, const uint8_t* attributes, const uint8_t* units
     return call.answer;
 }
 
-// The kit's unit icon art written over the loaded presentation records (each unit type and army has its own icon
-// tiles, tools/fixture_kit/unit_icon_art.h), and the records' previous bytes put back afterwards.
-class IconArt {
-public:
-    void apply()
-    {
-        for (const auto& [name, bytes] : kit::unit_icon_art_records()) {
-            const PresentationRecord* record = port_presentation_record(name.c_str());
-            ASSERT_NE(record, nullptr) << name;
-            ASSERT_EQ(record->size, bytes.size()) << name;
-            saved_.emplace_back(record, std::vector<uint8_t>(record->table, record->table + record->size));
-            std::memcpy(record->table, bytes.data(), bytes.size());
-        }
-    }
-    void restore()
-    {
-        for (const auto& [record, bytes] : saved_)
-            std::memcpy(record->table, bytes.data(), bytes.size());
-        saved_.clear();
-    }
-
-private:
-    std::vector<std::pair<const PresentationRecord*, std::vector<uint8_t>>> saved_;
-};
-
 // The factory icons the drawing asked for: icon number and place.
 struct IconCall {
     int32_t n, x, y;
@@ -191,7 +167,7 @@ protected:
             port_corner_art_reset();
             ASSERT_EQ(port_corner_art_load(), 1);
         }
-        iconArt_.apply();
+        iconArt_.apply(kit::unit_icon_art_records());
         hooks_.port_front_draw_dialogue_frame = port_front_draw_dialogue_frame;
         hooks_.port_front_draw_dialogue_portrait = port_front_draw_dialogue_portrait;
         hooks_.port_front_battle_background = port_front_battle_background;
@@ -295,7 +271,8 @@ protected:
     }
 
     DrawTexts texts_;
-    IconArt iconArt_;
+    // The kit's unit icon art over the loaded records (each unit type and army has its own icon tiles).
+    presentation_overlay::Overlay iconArt_;
     std::unique_ptr<CornerDataState> savedCorner_;
     UiTextBank savedBanks_[kUiBankCount] {};
     std::vector<const char*> savedEntries_;
