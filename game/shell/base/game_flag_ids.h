@@ -145,7 +145,7 @@ inline constexpr GameFlagRange kFlagsCoColoursBought = { 384, 32 };
 // Bytes 52..85, one bit per map catalogue row: a clear bit draws the map's name in the lists' second name colour.
 inline constexpr GameFlagRange kFlagsMapNameFirstColour = { 416, 272 };
 
-// 1 when the range lies within the block, past its flags.
+// True when the range lies within the block, past its flags.
 constexpr bool GameFlagRange_InBlock(GameFlagRange range)
 {
     return range.first >= kFlagBlockFlagBits && range.count <= kFlagBlockBits
