@@ -1,6 +1,7 @@
 #include "game/design/design_co_colours.h"
 
 #include "game/design/design_hooks.h"
+#include "game/saves/game_flag_ranges.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/module_resets.h"
@@ -20,8 +21,7 @@ DesignCoState design_co;
 
 namespace {
 
-// A CO is bought when bit co mod 8 of flag-block byte 48 + co / 8 is set.
-constexpr uint32_t kCoBoughtByte = 48;
+// The last CO of the colour room.
 constexpr uint32_t kCoLastId = 27;
 constexpr uint32_t kCoVariants = 8;
 // Sounds.
@@ -152,8 +152,7 @@ uint32_t dc_cell_co(uint32_t cell)
 
 bool dc_co_available(uint32_t co)
 {
-    return co != 0 && co <= kCoLastId
-        && ((save_records_state.gGameFlagsMid[kCoBoughtByte + co / 8] >> (co % 8)) & 1u) != 0;
+    return co != 0 && co <= kCoLastId && GameFlagRange_IsSet(kFlagsCoColoursBought, co) != 0;
 }
 
 void dc_open()

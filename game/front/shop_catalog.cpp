@@ -1,39 +1,23 @@
 #include "game/front/shop_catalog.h"
 
 #include "game/front/front_hooks.h"
-#include "game/saves/save_records.h"
+#include "game/saves/game_flag_ranges.h"
 #include "game/shell/data/native_map_catalog.h"
-
-#include <algorithm>
 
 namespace {
 
-// The ownership sets in gGameFlagsMid, and the feature bits the seeding unlocks.
-constexpr uint32_t kShopMapSetAt = 10;
-constexpr uint32_t kShopMapSetEnd = 44; // bytes 10..43
-constexpr uint32_t kShopCoSetAt = 44;
-constexpr uint32_t kShopColourSetAt = 48;
-constexpr uint32_t kShopFeatureByte = 8;
-constexpr uint32_t kShopSmallFeatureByte = 9;
-constexpr uint8_t kShopSmallFeatureBits = 0x07;
+// The last map and CO that the first-use seeding unlocks.
 constexpr uint32_t kShopLastMap = 268;
 constexpr uint32_t kShopLastCo = 27;
 
-// The set's start byte of an ownership kind (the game flags have none).
-uint32_t shop_set_start(uint32_t kind)
+// The ownership set of a kind that has one (the game flags have none).
+GameFlagRange shop_set(uint32_t kind)
 {
     switch (kind) {
-    case kShopKindCoColours: return kShopColourSetAt;
-    case kShopKindCo: return kShopCoSetAt;
-    default: return kShopMapSetAt;
+    case kShopKindCoColours: return kFlagsCoColoursBought;
+    case kShopKindCo: return kFlagsCoUnlocked;
+    default: return kFlagsMapOwned;
     }
-}
-
-void shop_set_bit(uint32_t start, uint32_t bit, bool on)
-{
-    uint8_t& byte = save_records_state.gGameFlagsMid[start + bit / 8];
-    const uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
-    byte = on ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
 }
 
 } // namespace
@@ -141,10 +125,7 @@ const ShopCatalogRow shop_catalog[kShopCatalogRows] = {
 
 int shop_flags_unseeded()
 {
-    return std::all_of(save_records_state.gGameFlagsMid + kShopMapSetAt,
-               save_records_state.gGameFlagsMid + kShopMapSetEnd, [](uint8_t b) { return b == 0; })
-        ? 1
-        : 0;
+    return GameFlagRange_AnySet(kFlagsMapOwned) == 0 ? 1 : 0;
 }
 
 uint32_t shop_linked_map(uint32_t map)
@@ -161,8 +142,7 @@ int shop_row_owned(const ShopCatalogRow& row)
         return front_hooks().GameFlag_IsSet(GameFlag_FromId(row.bit)) != 0 ? 1 : 0;
     if (row.kind > kShopKindCo)
         return 0;
-    const uint32_t byte = shop_set_start(row.kind) + row.bit / 8;
-    return byte < kGameFlagsMidSize && ((save_records_state.gGameFlagsMid[byte] >> (row.bit % 8)) & 1u) != 0 ? 1 : 0;
+    return GameFlagRange_IsSet(shop_set(row.kind), row.bit);
 }
 
 void shop_row_take(const ShopCatalogRow& row)
@@ -172,13 +152,13 @@ void shop_row_take(const ShopCatalogRow& row)
     case kShopKindLinkedMap: {
         const uint32_t linked = shop_linked_map(row.bit);
         if (linked != 0)
-            shop_set_bit(kShopMapSetAt, linked, true);
-        shop_set_bit(kShopMapSetAt, row.bit, true);
+            GameFlagRange_Set(kFlagsMapOwned, linked, 1);
+        GameFlagRange_Set(kFlagsMapOwned, row.bit, 1);
         return;
     }
     case kShopKindCoColours:
     case kShopKindMap:
-    case kShopKindCo: shop_set_bit(shop_set_start(row.kind), row.bit, true); return;
+    case kShopKindCo: GameFlagRange_Set(shop_set(row.kind), row.bit, 1); return;
     default: return;
     }
 }
@@ -186,21 +166,21 @@ void shop_row_take(const ShopCatalogRow& row)
 void shop_seed_flags()
 {
     for (uint32_t map = 0; map <= kShopLastMap; ++map)
-        shop_set_bit(kShopMapSetAt, map, true);
+        GameFlagRange_Set(kFlagsMapOwned, map, 1);
     for (uint32_t co = 0; co <= kShopLastCo; ++co) {
-        shop_set_bit(kShopCoSetAt, co, true);
-        shop_set_bit(kShopColourSetAt, co, true);
+        GameFlagRange_Set(kFlagsCoUnlocked, co, 1);
+        GameFlagRange_Set(kFlagsCoColoursBought, co, 1);
     }
-    save_records_state.gGameFlagsMid[kShopSmallFeatureByte] |= kShopSmallFeatureBits;
-    save_records_state.gGameFlagsMid[kShopFeatureByte] = 0xFF;
+    GameFlagRange_SetAll(kFlagsShopSeededLow);
+    GameFlagRange_SetAll(kFlagsShopSeededByte);
     for (const ShopCatalogRow& row : shop_catalog) {
         if (row.kind == kShopKindFeature)
             continue;
         if (row.kind == kShopKindLinkedMap) {
             const uint32_t linked = shop_linked_map(row.bit);
             if (linked != 0)
-                shop_set_bit(kShopMapSetAt, linked, false);
+                GameFlagRange_Set(kFlagsMapOwned, linked, 0);
         }
-        shop_set_bit(shop_set_start(row.kind), row.bit, false);
+        GameFlagRange_Set(shop_set(row.kind), row.bit, 0);
     }
 }

@@ -8,6 +8,7 @@
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
 #include "game/front/shop_catalog.h"
+#include "game/saves/game_flag_ranges.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
@@ -35,9 +36,6 @@ constexpr const char* kShopSaveFailed = "Could not save your purchase.";
 constexpr const char* kShopAnswerYes = ">Yes    No";
 constexpr const char* kShopAnswerNo = " Yes   >No";
 
-// The byte and bit of category gate 17.
-constexpr uint32_t kShopGate17Byte = 8;
-constexpr uint8_t kShopGate17Bit = 0x80;
 constexpr uint32_t kShopLastCategory = 22;
 
 // Layout of the lower screen.
@@ -104,7 +102,7 @@ bool shop_gate(const ShopCatalogRow& row)
     case 8:
     case 9: return shop_flag(kFlagCombatCleared);
     case 16: return true;
-    case 17: return (save_records_state.gGameFlagsMid[kShopGate17Byte] & kShopGate17Bit) != 0;
+    case 17: return GameFlagRange_AnySet(kFlagShopCategory17Offered) != 0;
     case 18:
     case 20: return shop_flag(kFlagShopCampaignOffered);
     case 19: return shop_row_owned(co) != 0 && shop_flag(kFlagShopColoursOffered);

@@ -51,7 +51,7 @@ struct VersusTab {
 VersusTab versus_tab();
 // The chosen entry, or null for an empty list.
 const VersusCatalogEntry* versus_chosen();
-// The per-map flag of a catalogue row (bit row mod 8 of byte 52 + row / 8 of the progress flags).
+// The per-map flag of a catalogue row (index row of kFlagsMapNameFirstColour; 0 past the set).
 int versus_map_flag(uint32_t row);
 
 // The start-up list: every catalogue entry, the first tab and entry chosen.

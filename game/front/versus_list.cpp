@@ -7,7 +7,7 @@
 #include "game/front/war_room.h"
 #include "game/rules/map_load.h"
 #include "game/rules/powers.h"
-#include "game/saves/save_records.h"
+#include "game/saves/game_flag_ranges.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
@@ -32,8 +32,6 @@ constexpr uint32_t kVersusTwoMapId = 30;
 constexpr uint32_t kVersusQvPlayers = 2;
 constexpr uint32_t kVersusQvLastCategory = 6;
 constexpr uint32_t kVersusFirstCategory = 2;
-// The per-map flags: bit row mod 8 of byte 52 + row / 8 of the progress flags.
-constexpr uint32_t kVersusMapFlagsAt = 52;
 // The one-screen list's rows: x 6..89, 19 pixels a row.
 constexpr int32_t kVersusRowLeft = 6;
 constexpr int32_t kVersusRowRight = 89;
@@ -117,10 +115,7 @@ const VersusCatalogEntry* versus_chosen()
 
 int versus_map_flag(uint32_t row)
 {
-    const uint32_t byte = kVersusMapFlagsAt + row / 8;
-    if (byte >= kGameFlagsMidSize)
-        return 0;
-    return (save_records_state.gGameFlagsMid[byte] >> (row % 8)) & 1u;
+    return GameFlagRange_IsSet(kFlagsMapNameFirstColour, row);
 }
 
 void versus_list_init()

@@ -9,6 +9,7 @@
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/rules/weather.h"
+#include "game/saves/game_flag_ranges.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
@@ -29,11 +30,6 @@ constexpr uint32_t kSetupFallback[kSetupPlayers][2] = { { 2, 3 }, { 4, 6 }, { 9,
 // COs 1..27; the pick order's 27 entries and its "no partner" position 27.
 constexpr uint32_t kSetupLastCo = 27;
 constexpr uint32_t kSetupPickPositions = 28;
-// The CO set of the progress flags: bytes 44..47.
-constexpr uint32_t kSetupCoSetAt = 44;
-constexpr uint32_t kSetupCoSetBytes = 4;
-// The CO set of every CO 1..27 (before the shop's COs are taken out).
-constexpr uint8_t kSetupEveryCo[kSetupCoSetBytes] = { 0xFF, 0xFF, 0xFF, 0x0F };
 // The play records: the battle-animation setting at byte 18; each CO's skill-set word at 58 + 28 co (u16,
 // 2 bits per player slot from bit 3).
 constexpr uint32_t kSetupVisualRecord = 18;
@@ -293,8 +289,7 @@ uint32_t setup_players()
 
 int setup_co_unlocked(uint32_t co)
 {
-    const uint32_t byte = kSetupCoSetAt + co / 8;
-    return byte < kSetupCoSetAt + kSetupCoSetBytes ? (save_records_state.gGameFlagsMid[byte] >> (co % 8)) & 1u : 0;
+    return GameFlagRange_IsSet(kFlagsCoUnlocked, co);
 }
 
 void setup_move_cursor(int delta)
@@ -380,21 +375,18 @@ void setup_prepare_for_pick()
     const uint32_t m = setup_players();
     if (setup_teams_equal(m))
         versus_setup.team[m - 1] = (versus_setup.team[0] + 1) & kSetupTeamMask;
-    const auto no_co = [] {
-        return std::all_of(save_records_state.gGameFlagsMid + kSetupCoSetAt,
-            save_records_state.gGameFlagsMid + kSetupCoSetAt + kSetupCoSetBytes, [](uint8_t b) { return b == 0; });
-    };
+    const auto no_co = [] { return GameFlagRange_AnySet(kFlagsCoUnlocked) == 0; };
     if (no_co()) {
         // Progress that was never seeded gets the shop's first-use ownership sets.
         if (shop_flags_unseeded() != 0)
             shop_seed_flags();
-        // Still no CO unlocked: every CO but those the shop sells.
+        // Still no CO unlocked (the whole set clear): every CO 0..27 but those the shop sells.
         if (no_co()) {
-            std::memcpy(save_records_state.gGameFlagsMid + kSetupCoSetAt, kSetupEveryCo, kSetupCoSetBytes);
+            for (uint32_t co = 0; co <= kSetupLastCo; ++co)
+                GameFlagRange_Set(kFlagsCoUnlocked, co, 1);
             for (const ShopCatalogRow& row : shop_catalog)
                 if (row.kind == kShopKindCo)
-                    save_records_state.gGameFlagsMid[kSetupCoSetAt + row.bit / 8]
-                        &= static_cast<uint8_t>(~(1u << (row.bit % 8)));
+                    GameFlagRange_Set(kFlagsCoUnlocked, row.bit, 0);
         }
     }
     for (uint32_t p = 0; p < kSetupPlayers; ++p) {

@@ -10,6 +10,7 @@
 #include "game/front/versus.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
+#include "game/saves/game_flag_ranges.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
@@ -57,9 +58,6 @@ constexpr uint32_t kWarRankIconB = 2;
 constexpr uint32_t kWarRankIconC = 3;
 // The frame map: 32 entries a row.
 constexpr uint32_t kWarFrameMapColumns = 32;
-// The shop's map set in the progress flags: bytes 10..43.
-constexpr uint32_t kWarOwnedMapsAt = 10;
-constexpr uint32_t kWarOwnedMapsEnd = 44;
 // Art.
 constexpr const char* kWarRankFile = "icon/res_icon1_cg_E";
 constexpr const char* kWarSelectFile = "pelmar/res_mapselect";
@@ -415,13 +413,9 @@ void war_pick_step(int step)
 
 int war_map_open(uint32_t map)
 {
-    bool any = false;
-    for (uint32_t byte = kWarOwnedMapsAt; byte < kWarOwnedMapsEnd; ++byte)
-        any = any || save_records_state.gGameFlagsMid[byte] != 0;
-    if (!any)
+    if (GameFlagRange_AnySet(kFlagsMapOwned) == 0)
         return map <= kWarRoomFreshLastOpen ? 1 : 0;
-    const uint32_t byte = kWarOwnedMapsAt + map / 8;
-    return byte < kWarOwnedMapsEnd && ((save_records_state.gGameFlagsMid[byte] >> (map % 8)) & 1u) != 0 ? 1 : 0;
+    return GameFlagRange_IsSet(kFlagsMapOwned, map);
 }
 
 int war_open()

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks that the shared ids have one home: game/shell/base/shared_ids.h (where each id family is one type), and
-game/shell/base/game_flag_ids.h for the game flags.
+game/shell/base/game_flag_ids.h for the game flags, and that the flag records are read through the flag module.
 
 Scans the C++ sources (game/, tools/, tests/, bench/, fuzz/) and fails (exit 1) on
 
@@ -15,6 +15,13 @@ Scans the C++ sources (game/, tools/, tests/, bench/, fuzz/) and fails (exit 1) 
   - a named flag written as a number           (GameFlag_FromId(39) outside the tests and the fixture kit)
   - a game flag named twice in its header      (two names for one number)
   - a front-end screen number of its own       (kRoomFrontScreen = 8, kFrontScreenSoundRoom = 15: use FRONT_DESIGN ...)
+  - a raw read or write of the flag records   (gGameFlagsMid[8] & 0x80, gGameFlagsMid + 44, a pointer to them: read
+                                                and write a flag through GameFlag_IsSet / GameFlag_Set and the flag
+                                                block's bit sets through GameFlagRange_*), outside the flag module
+                                                (game/shell/runtime/game_records.*, game/campaign/game_flags.*), the
+                                                saves (game/saves/, whose serialisers store the blocks) and the tests;
+                                                a whole-block copy (memcpy / memset / memcmp of the whole block, its
+                                                size a sizeof or kGameFlagsMidSize / kGameFlagsHighSize) stays
   - an id family's type defined again          (using UnitType = uint32_t; struct TerrainKind ...: the families
                                                 UnitType, TerrainKind, PlayerController and UnitDomain are defined
                                                 once, in the header, each once)
@@ -370,6 +377,99 @@ def check_screens(path, text, screens, problems):
                         f"{header_ref}")
 
 
+# --- Raw reads and writes of the flag records ------------------------------------------------------------------------
+
+# The flag records: gGameFlagsLow (flags 0..31), gGameFlagsMid (the flag block: flags 32..94 and the bit sets of
+# game_flag_ids.h) and gGameFlagsHigh (flags 95..158).
+RAW_FLAG_BLOCK = re.compile(r"\bgGameFlags(?:Low|Mid|High)\b")
+# Where the records may be named freely: the flag module, the saves (their records and serialisers) and the tests,
+# which arrange and pin the stored bytes.
+RAW_FLAGS_ALLOWED = ("game/saves/", "game/shell/runtime/game_records.", "game/campaign/game_flags.", "tests/")
+# The calls that may take a whole block, and the sizes that make the copy whole.
+WHOLE_BLOCK_CALLS = {"memcpy", "memmove", "memset", "memcmp"}
+WHOLE_BLOCK_SIZE = re.compile(r"sizeof\s*\(.*\)|kGameFlags(?:Mid|High)Size", re.S)
+RAW_FLAG_ADVICE = ("read and write a flag through GameFlag_IsSet / GameFlag_Set and the flag block's bit sets "
+                   "through GameFlagRange_* (game/saves/game_flag_ranges.h, names in "
+                   + FLAG_HEADER.replace(os.sep, "/") + "); only a whole-block copy may name the block")
+
+
+def call_arguments(text, open_paren):
+    """The top-level arguments of the call whose '(' is at open_paren, as (start, end) offsets, or None when the
+    call is not closed."""
+    depth, start, arguments = 0, open_paren + 1, []
+    for at in range(open_paren, len(text)):
+        char = text[at]
+        if char in "([{":
+            depth += 1
+        elif char in ")]}":
+            depth -= 1
+            if depth == 0:
+                arguments.append((start, at))
+                return arguments
+        elif char == "," and depth == 1:
+            arguments.append((start, at))
+            start = at + 1
+    return None
+
+
+def enclosing_call(text, at):
+    """The name of the call around offset `at` and the offset of its '(', or (None, None)."""
+    depth = 0
+    for back in range(at - 1, -1, -1):
+        char = text[back]
+        if char in ")]}":
+            depth += 1
+        elif char in "([{":
+            if depth == 0:
+                if char != "(":
+                    return None, None
+                name = re.search(r"([A-Za-z_]\w*)\s*$", text[:back])
+                return (name.group(1) if name else None), back
+            depth -= 1
+        elif char == ";" and depth == 0:
+            return None, None
+    return None, None
+
+
+def whole_block_use(text, start, end):
+    """True when the block named at [start, end) (its object path included) is inside a sizeof or is a whole argument
+    of a block copy whose size is a sizeof or the block's size."""
+    name, open_paren = enclosing_call(text, start)
+    if name is None:
+        return False
+    arguments = call_arguments(text, open_paren)
+    if arguments is None:
+        return False
+    if name == "sizeof":
+        return True
+    if name not in WHOLE_BLOCK_CALLS or len(arguments) != 3:
+        return False
+    size = text[arguments[2][0]:arguments[2][1]].strip()
+    if not WHOLE_BLOCK_SIZE.fullmatch(size):
+        return False
+    return any(text[a:b].strip() == text[start:end].strip() for a, b in arguments[:2])
+
+
+def check_raw_flags(path, text, problems):
+    """Outside the flag module, the saves and the tests: a flag record named other than in a whole-block copy."""
+    if path.replace(os.sep, "/").startswith(RAW_FLAGS_ALLOWED):
+        return
+    for match in RAW_FLAG_BLOCK.finditer(text):
+        # The object path before the name: save_records_state.gGameFlagsMid, state->gGameFlagsLow, ::gGameFlagsHigh.
+        start = match.start()
+        while True:
+            before = re.search(r"(?:[A-Za-z_]\w*\s*(?:\.|->|::)|::)\s*$", text[:start])
+            if before is None:
+                break
+            start = before.start()
+        after = text[match.end():].lstrip()
+        if not after.startswith("[") and whole_block_use(text, start, match.end()):
+            continue
+        what = "element read or write" if after.startswith("[") else "raw use"
+        line = text.count("\n", 0, match.start()) + 1
+        problems.append(f"{path}:{line}: {what} of {match.group(0)} outside the flag module; {RAW_FLAG_ADVICE}")
+
+
 # Snippets the check must report (with the text the report must hold) or pass, for --self-test.
 SELF_TEST = [
     ("game/a.cpp", "constexpr uint32_t kTypeTank = 3;", "use kTypeAssaultTank"),
@@ -434,6 +534,34 @@ SELF_TEST = [
     ("game/a.h", "struct TerrainKind {\n    uint32_t value;\n};", "id family TerrainKind defined here"),
     ("game/a.h", "using DomainBits = uint8_t;", None),
     ("game/a.cpp", "UnitType type{ unit.type };", None),
+    # Raw reads and writes of the flag records.
+    ("game/front/a.cpp", "case 17: return (save_records_state.gGameFlagsMid[8] & 0x80) != 0;",
+     "a.cpp:1: element read or write of gGameFlagsMid outside the flag module"),
+    ("game/design/a.cpp", "return ((save_records_state.gGameFlagsMid[48 + co / 8] >> (co % 8)) & 1u) != 0;",
+     "element read or write of gGameFlagsMid"),
+    ("game/modes/a.cpp", "game_records.gGameFlagsLow[0] |= 1;", "element read or write of gGameFlagsLow"),
+    ("game/a.cpp", "x = state->gGameFlagsHigh [1];", "element read or write of gGameFlagsHigh"),
+    ("game/front/a.cpp", "return std::all_of(save_records_state.gGameFlagsMid + 44,\n"
+     "    save_records_state.gGameFlagsMid + 48, [](uint8_t b) { return b == 0; });",
+     "a.cpp:2: raw use of gGameFlagsMid"),
+    ("game/front/a.cpp", "std::memcpy(save_records_state.gGameFlagsMid + 44, kEveryCo, 4);",
+     "raw use of gGameFlagsMid"),
+    ("game/front/a.cpp", "std::memcpy(copy, save_records_state.gGameFlagsMid, 4);", "raw use of gGameFlagsMid"),
+    ("game/front/a.cpp", "std::memcpy(copy, save_records_state.gGameFlagsMid, sizeof(copy) - 2);",
+     "raw use of gGameFlagsMid"),
+    ("game/front/a.cpp", "uint8_t* flags = save_records_state.gGameFlagsMid;", "raw use of gGameFlagsMid"),
+    ("game/front/a.cpp", "set_bits(save_records_state.gGameFlagsMid, 44, 4);", "raw use of gGameFlagsMid"),
+    ("bench/a.cpp", "auto& low = game_records.gGameFlagsLow;", "raw use of gGameFlagsLow"),
+    ("game/modes/a.cpp", "std::memcpy(d.original_flags, save_records_state.gGameFlagsMid, sizeof(d.original_flags));",
+     None),
+    ("game/modes/a.cpp", "std::memcpy(game_records.gGameFlagsLow, d.original_low, sizeof(d.original_low));", None),
+    ("game/front/a.cpp", "std::memset(save_records_state.gGameFlagsMid, 0, kGameFlagsMidSize);", None),
+    ("game/front/a.cpp", "static_assert(sizeof(game_records.gGameFlagsLow) == 4);", None),
+    ("game/front/a.cpp", "// the shop's gate reads gGameFlagsMid[8] & 0x80", None),
+    ("game/front/a.cpp", "return GameFlagRange_IsSet(kFlagsCoUnlocked, co);", None),
+    ("game/saves/a.cpp", "image[kFlagBlock + 3] = save_records_state.gGameFlagsMid[3];", None),
+    ("game/shell/runtime/game_records.cpp", "std::memset(game_records.gGameFlagsLow, 0, 4);", None),
+    ("tests/game/front/a.cpp", "save_records_state.gGameFlagsMid[48] = 0xFF;", None),
 ]
 # The flag header with a flag named a second time, for --self-test: the check must report it.
 PLANTED_HEADER_FLAG = "inline constexpr GameFlag kFlagSkillsUnlockedAgain = GameFlag{ 39 };\n"
@@ -458,6 +586,7 @@ def self_test(root, ids, flags, screens):
         check_flags(path, text, flags, problems)
         check_screens(path, text, screens, problems)
         check_family_types(path, text, ids, problems)
+        check_raw_flags(path, text, problems)
         found = "\n".join(problems)
         if (want is None and problems) or (want is not None and want not in found):
             failures += 1
@@ -512,12 +641,13 @@ def main():
                 check_flags(path, text, flags, problems)
                 check_screens(path, text, screens, problems)
                 check_family_types(path, text, ids, problems)
+                check_raw_flags(path, text, problems)
     for problem in problems:
         print(problem)
     sys.stdout.flush()
     if problems:
-        print(f"{len(problems)} shared id(s) defined outside {HEADER}, {FLAG_HEADER} or {SCREEN_HEADER}",
-              file=sys.stderr)
+        print(f"{len(problems)} problem(s): shared ids defined outside {HEADER}, {FLAG_HEADER} or {SCREEN_HEADER}, "
+              f"or flag records read or written raw", file=sys.stderr)
         return 1
     return 0
 

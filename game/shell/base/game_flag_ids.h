@@ -115,3 +115,43 @@ inline constexpr GameFlag kFlagsSurvivalCleared[3]
     = { kFlagSurvivalTimeCleared, kFlagSurvivalFundsCleared, kFlagSurvivalTurnsCleared };
 inline constexpr GameFlag kFlagsSurvivalHardUnlocked[3]
     = { kFlagSurvivalHardTimeUnlocked, kFlagSurvivalHardFundsUnlocked, kFlagSurvivalHardTurnsUnlocked };
+
+// --- The flag block's bit sets ---------------------------------------------------------------------------------
+
+// The flag block (gGameFlagsMid, 86 bytes) holds flags 32..94 in its bytes 0..7; past them it holds the bit sets of
+// the shop and the map lists. Bit n of the block is bit (n mod 8) of its byte (n div 8). These bits have no flag
+// number (flags 95 and up live in gGameFlagsHigh): a GameFlagRange names a run of them, index i of the range being
+// block bit first + i, and the saves' records read and write them (game/saves/game_flag_ranges.h).
+struct GameFlagRange {
+    uint32_t first; // the block bit of index 0
+    uint32_t count; // the number of bits
+};
+
+// The block's bits, and the first bit past its flags (flag 94 is block bit 62; bit 63 is spare).
+inline constexpr uint32_t kFlagBlockBits = 86 * 8;
+inline constexpr uint32_t kFlagBlockFlagBits = 64;
+
+// Byte 8: every bit set by the shop's first-use seeding; its bit 7 offers shop category 17.
+inline constexpr GameFlagRange kFlagsShopSeededByte = { 64, 8 };
+inline constexpr GameFlagRange kFlagShopCategory17Offered = { 71, 1 };
+// Bits 0..2 of byte 9: set by the shop's first-use seeding.
+inline constexpr GameFlagRange kFlagsShopSeededLow = { 72, 3 };
+// Bytes 10..43, the shop's map set: map m bought or open. All zero on progress that was never seeded.
+inline constexpr GameFlagRange kFlagsMapOwned = { 80, 272 };
+// Bytes 44..47, the shop's CO set: CO c unlocked (may be chosen).
+inline constexpr GameFlagRange kFlagsCoUnlocked = { 352, 32 };
+// Bytes 48..51, the shop's CO colour set: CO c's colours bought (the CO colour room offers CO c).
+inline constexpr GameFlagRange kFlagsCoColoursBought = { 384, 32 };
+// Bytes 52..85, one bit per map catalogue row: a clear bit draws the map's name in the lists' second name colour.
+inline constexpr GameFlagRange kFlagsMapNameFirstColour = { 416, 272 };
+
+// True when the range lies within the block, past its flags.
+constexpr bool GameFlagRange_InBlock(GameFlagRange range)
+{
+    return range.first >= kFlagBlockFlagBits && range.count <= kFlagBlockBits
+        && range.first <= kFlagBlockBits - range.count;
+}
+static_assert(GameFlagRange_InBlock(kFlagsShopSeededByte) && GameFlagRange_InBlock(kFlagShopCategory17Offered)
+    && GameFlagRange_InBlock(kFlagsShopSeededLow) && GameFlagRange_InBlock(kFlagsMapOwned)
+    && GameFlagRange_InBlock(kFlagsCoUnlocked) && GameFlagRange_InBlock(kFlagsCoColoursBought)
+    && GameFlagRange_InBlock(kFlagsMapNameFirstColour));

@@ -86,6 +86,26 @@ TEST_F(ShopCatalogTest, ALinkedMapOutsideTheMapSetIsLeftAlone)
     EXPECT_FALSE(bit_set(10, 180));
 }
 
+// Every row's ownership bit lies within its set (an index past a set is neither read nor written): maps 0..271,
+// COs and CO colours 0..31, game flags 32..158.
+TEST_F(ShopCatalogTest, EveryRowsBitLiesWithinItsSet)
+{
+    for (uint32_t i = 0; i < kShopCatalogRows; ++i) {
+        const ShopCatalogRow& row = shop_catalog[i];
+        switch (row.kind) {
+        case kShopKindCoColours:
+        case kShopKindCo: EXPECT_LT(row.bit, 32u) << "row " << i; break;
+        case kShopKindLinkedMap:
+        case kShopKindMap: EXPECT_LT(row.bit, 272u) << "row " << i; break;
+        case kShopKindFeature:
+            EXPECT_GE(row.bit, 32u) << "row " << i;
+            EXPECT_LT(row.bit, 159u) << "row " << i;
+            break;
+        default: ADD_FAILURE() << "row " << i << ": kind " << row.kind;
+        }
+    }
+}
+
 TEST_F(ShopCatalogTest, AVersusPickOnProgressNeverSeededSeedsIt)
 {
     open_front(1);

@@ -140,6 +140,18 @@ TEST_P(ShopGates, TheGatesOfferTheirRows)
 INSTANTIATE_TEST_SUITE_P(Shop, ShopGates, ::testing::ValuesIn(kGates),
     [](const ::testing::TestParamInfo<GateCase>& gate) { return gate.param.name; });
 
+// Category 17 (the 12 maps of rows 57..68) is offered by bit 7 of flag-block byte 8 alone.
+TEST_F(ShopScreen, CategorySeventeenFollowsBitSevenOfByteEight)
+{
+    shop_seed_flags();
+    save_records_state.gGameFlagsMid[8] = 0x7F;
+    open_shop();
+    EXPECT_EQ(port_front_shop_count(), 37u);
+    save_records_state.gGameFlagsMid[8] = 0x80;
+    open_shop();
+    EXPECT_EQ(port_front_shop_count(), 49u);
+}
+
 TEST_F(ShopScreen, ABuyWithExactlyThePriceSavesAndLeavesNoPoints)
 {
     open_and_browse();

@@ -123,6 +123,23 @@ TEST_F(VersusTest, TheCatalogueFillsSixTabsAndTheTwoMapListOnlyTwoPlayerMapsOfCa
     EXPECT_NE(versus_setup.partner[0], versus_setup.co[0]);
 }
 
+// A catalogue row's name-colour flag is bit row mod 8 of flag-block byte 52 + row / 8; the map set (bytes 10..43)
+// does not count, and a row past byte 85 has none.
+TEST_F(VersusTest, TheMapNameFlagIsTheRowsBitFromByteFiftyTwo)
+{
+    std::memset(save_records_state.gGameFlagsMid + 10, 0xFF, 34);
+    EXPECT_EQ(versus_map_flag(0), 0);
+    save_records_state.gGameFlagsMid[52] = 0x01;
+    save_records_state.gGameFlagsMid[53] = 0x20;
+    save_records_state.gGameFlagsMid[85] = 0x80;
+    const uint32_t set[] = { 0, 13, 271 };
+    for (uint32_t row : set)
+        EXPECT_EQ(versus_map_flag(row), 1) << row;
+    const uint32_t clear[] = { 1, 8, 12, 14, 270, 272, 1000 };
+    for (uint32_t row : clear)
+        EXPECT_EQ(versus_map_flag(row), 0) << row;
+}
+
 TEST_F(VersusTest, OpeningTheListClearsTheSetupBlockAndStartsAtTheTop)
 {
     open_front(1);
@@ -368,6 +385,12 @@ TEST_F(VersusTest, APickRepairsInvalidPairsTeamsAndLockedCos)
     EXPECT_EQ(setup_co_unlocked(1), 0);
     EXPECT_EQ(setup_co_unlocked(14), 0);
     EXPECT_EQ(setup_co_unlocked(27), 0);
+    // COs 0..27 less those sold, bytes 44..47 of the flag block: 0..7 but 1 (0xFD), 8..10 (0x07), 17..21 (0x3E),
+    // none of 24..31.
+    EXPECT_EQ(save_records_state.gGameFlagsMid[44], 0xFD);
+    EXPECT_EQ(save_records_state.gGameFlagsMid[45], 0x07);
+    EXPECT_EQ(save_records_state.gGameFlagsMid[46], 0x3E);
+    EXPECT_EQ(save_records_state.gGameFlagsMid[47], 0x00);
     EXPECT_EQ(versus_setup.rules.visual, 1u);
     // Player 1's pair 2 / 3 stays valid; player 2's CO 8 is valid, its partner none.
     EXPECT_EQ(versus_setup.co[0], 2u);
