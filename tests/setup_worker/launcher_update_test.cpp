@@ -267,7 +267,28 @@ protected:
         put(dir_.path() + "/extra.dll", "MZ extra");
         stage(new_);
     }
-    void TearDown() override { setup::update_set_step_hook(nullptr); }
+    void TearDown() override
+    {
+        setup::update_set_step_hook(nullptr);
+        setup::update_set_surroundings(setup::update_system_surroundings());
+    }
+    // Surroundings that record the programs the updater starts (and, when given, its message boxes) instead of
+    // starting them, never sleep, and find no launcher to wait for; TearDown puts the system's back.
+    static void record_surroundings(std::vector<std::string>* started, std::vector<std::string>* messages = nullptr)
+    {
+        setup::UpdateSurroundings around = setup::update_system_surroundings();
+        around.sleep = [](uint32_t) {};
+        around.message = [messages](const std::string&, const std::string& text) {
+            if (messages != nullptr)
+                messages->push_back(text);
+        };
+        around.start = [started](const std::string& program, const std::string&) {
+            started->push_back(program);
+            return true;
+        };
+        around.wait = [](uint32_t, uint32_t) { return platform::ProcessWait::NotFound; };
+        setup::update_set_surroundings(around);
+    }
 
     static void put(const std::string& path, const std::string& text)
     {
@@ -455,18 +476,7 @@ TEST_F(UpdateInstall, AnApplyStoppedAtAnyStepHasTheNextStartTheLauncher)
 {
     struct Killed { };
     std::vector<std::string> started;
-    setup::UpdateSurroundings around = setup::update_system_surroundings();
-    around.sleep = [](uint32_t) {};
-    around.message = [](const std::string&, const std::string&) {};
-    around.start = [&](const std::string& program, const std::string&) {
-        started.push_back(program);
-        return true;
-    };
-    around.wait = [](uint32_t, uint32_t) { return platform::ProcessWait::NotFound; };
-    setup::update_set_surroundings(around);
-    struct Restore {
-        ~Restore() { setup::update_set_surroundings(setup::update_system_surroundings()); }
-    } restore;
+    record_surroundings(&started);
     const auto apply = [&] {
         std::vector<std::string> arguments = { "worker", "--update-apply", dir_.path(), "4242" };
         std::vector<char*> argv;
@@ -538,18 +548,7 @@ TEST_F(UpdateInstall, ALinkAtTheLogFailsTheApplyAndIsNeverWrittenThrough)
 {
     std::vector<std::string> started;
     std::vector<std::string> messages;
-    setup::UpdateSurroundings around = setup::update_system_surroundings();
-    around.sleep = [](uint32_t) {};
-    around.message = [&](const std::string&, const std::string& text) { messages.push_back(text); };
-    around.start = [&](const std::string& program, const std::string&) {
-        started.push_back(program);
-        return true;
-    };
-    around.wait = [](uint32_t, uint32_t) { return platform::ProcessWait::NotFound; };
-    setup::update_set_surroundings(around);
-    struct Restore {
-        ~Restore() { setup::update_set_surroundings(setup::update_system_surroundings()); }
-    } restore;
+    record_surroundings(&started, &messages);
     kit::TempDir outside("update-outside");
     put(outside.path() + "/victim.txt", "victim");
     ASSERT_EQ(::symlink((outside.path() + "/victim.txt").c_str(), (dir_.path() + "/kest-update.log").c_str()), 0);

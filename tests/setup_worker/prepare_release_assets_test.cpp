@@ -275,19 +275,7 @@ TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
     // Everything went into the log.
     EXPECT_EQ(out_, "");
     EXPECT_EQ(err_, "");
-    EXPECT_EQ(log(),
-        "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
-        "Verifying the ROM and extracting game files.\n"
-        "KEVO verified: 1270 game files extracted\n"
-        "@@KEST_PROGRESS@@ 25 Preparing original text and maps\r\n"
-        "Preparing original font, text, and campaign events.\n"
-        "@@KEST_PROGRESS@@ 32 Preparing graphics and presentation\r\n"
-        "@@KEST_PROGRESS@@ 45 Preparing battle graphics\r\n"
-        "@@KEST_PROGRESS@@ 60 Preparing campaign credits\r\n"
-        "@@KEST_PROGRESS@@ 70 Preparing real-time sound data\r\n"
-        "@@KEST_PROGRESS@@ 92 Finalising installation\r\n"
-        "@@KEST_PROGRESS@@ 100 Setup completed\r\n"
-        "Setup completed.\n");
+    EXPECT_EQ(log(), kWholeRunLog);
     // Nothing but the log, the inputs and the data folder: the staging folder is gone.
     EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log" }));
     EXPECT_TRUE(platform::file_exists(data_folder_ + "/ready"));
