@@ -6,7 +6,7 @@
 // Every service of another module is called through the services table (program_services.h).
 #pragma once
 
-#include "game/port/sdl_bindings.h"
+#include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/runtime/task_runtime.h"
 
