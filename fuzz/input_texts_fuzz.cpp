@@ -1,7 +1,7 @@
 // Fuzzes the readers of the window settings texts (KEST_SCREEN_LAYOUT and KEST_INPUT_BINDINGS): whatever the
 // text, a reader either takes it whole, with every rule met, or leaves its target untouched.
-#include "game/port/sdl_bindings.h"
 #include "game/port/sdl_layout.h"
+#include "game/shell/base/input_bindings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,6 @@
 #include "game/battle_view/unit_icons.h"
 #include "game/battle_view/unit_roster.h"
 #include "game/battle_view/view_common.h"
-#include "game/port/sdl_bindings.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_select.h"
 #include "game/rules/funds.h"

@@ -1,8 +1,8 @@
 #include "game/battle_view/build_menu_keys.h"
 
 #include "game/battle_view/menu_buttons.h"
-#include "game/port/sdl_bindings.h"
 #include "game/rules/funds.h"
+#include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 
 #include <algorithm>

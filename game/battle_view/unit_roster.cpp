@@ -9,7 +9,6 @@
 #include "game/battle_view/menu_draw.h"
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/view_common.h"
-#include "game/port/sdl_bindings.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/transport.h"

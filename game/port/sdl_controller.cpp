@@ -1,7 +1,7 @@
 #include "game/port/sdl_controller.h"
 
 #include "game/port/sdl_api.h"
-#include "game/port/sdl_bindings.h"
+#include "game/shell/base/input_bindings.h"
 #include "platform/dynlib.h"
 
 namespace {

@@ -10,8 +10,8 @@
 int controller_open(int background);
 // Closes the controller and the subsystem and releases the library.
 void controller_close();
-// The controller input word (see sdl_bindings.h) of the first attached game controller, or 0. A controller
-// reports nothing until it was seen once with every input released.
+// The controller input word (see game/shell/base/input_bindings.h) of the first attached game controller, or 0. A
+// controller reports nothing until it was seen once with every input released.
 uint32_t controller_poll();
 // The open controller's name, or nullptr.
 const char* controller_name();

@@ -3,7 +3,7 @@
 // handles the quit request, the single-screen swap key and the mute key.
 #pragma once
 
-#include "game/port/sdl_bindings.h"
+#include "game/shell/base/input_bindings.h"
 #include "game/shell/base/pointer_event.h"
 
 #include <cstdint>

@@ -6,9 +6,9 @@
 // Screen buffers are 256 x 192 pixels of 32-bit ARGB (0xAARRGGBB), row after row.
 #pragma once
 
-#include "game/port/sdl_bindings.h"
 #include "game/port/sdl_layout.h"
 #include "game/port/sdl_pacer.h"
+#include "game/shell/base/input_bindings.h"
 
 #include <cstdint>
 

@@ -4,7 +4,6 @@
 #include "game/program/program_local.h"
 #include "game/program/program_services.h"
 #include "game/program/screen_compose.h"
-#include "game/program/self_check.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/saves/save_records.h"
@@ -64,6 +63,7 @@ struct LoopState {
     uint32_t frame_counter = 0; // battle frames that drew the map, and power-presentation frames
     int battle_launched = 0; // a battle has been launched in this run
     int sound_room = 0; // the front end showed the Sound Room at the last music change
+    int direct_units_placed = 0; // the direct battle's units of `direct_battle_units` were placed at the last launch
 };
 
 // The state of the loop that runs (kept between runs so that start-up can mark the direct battle).
@@ -294,10 +294,13 @@ void place_versus_cursor()
     // Player 1's home cell; a player without headquarters (bit 7 of its x byte) leaves the cursor where it is.
     if (state != nullptr && (state->players[1].hq_x & 0x80u) == 0)
         s.battle_view.port_map_cursor_set(state->players[1].hq_x, state->players[1].hq_y);
-    if (self_check::test_units.smoke_mode != 0 || self_check::test_units.deployment_mode != 0)
-        self_check_place_units(); // leaves no test unit when it fails
-    if (self_check::test_units.test_unit != nullptr)
-        s.battle_view.port_map_cursor_set(self_check::test_units.test_unit->x, self_check::test_units.test_unit->y);
+    loop.direct_units_placed = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    if (program.direct_battle_units != nullptr && program.direct_battle_units(&x, &y) == 0) {
+        loop.direct_units_placed = 1;
+        s.battle_view.port_map_cursor_set(x, y);
+    }
 }
 
 // A plain Versus battle and the direct battle of "--battle".
@@ -311,8 +314,7 @@ int initialize_versus()
         return result;
     s.rules.port_turn_start_battle();
     result = finish_with_map_view(false, place_versus_cursor);
-    if (result == 0 && (self_check::test_units.smoke_mode != 0 || self_check::test_units.deployment_mode != 0)
-        && self_check::test_units.test_unit == nullptr)
+    if (result == 0 && program.direct_battle_units != nullptr && loop.direct_units_placed == 0)
         return -1;
     return result;
 }
@@ -890,6 +892,7 @@ void port_main_loop_reset()
     std::memset(program.lower_pixels, 0, sizeof(program.lower_pixels));
     program.retail_battle = nullptr;
     program.retail_battle_ok = 0;
+    program.direct_battle_units = nullptr;
     loop = LoopState {};
 }
 KEST_MODULE_RESET(Program, port_main_loop_reset)

@@ -6,7 +6,7 @@
 // Every service of another module is called through the services table (program_services.h).
 #pragma once
 
-#include "game/port/sdl_bindings.h"
+#include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/runtime/task_runtime.h"
 
@@ -59,6 +59,10 @@ struct ProgramState {
     // The handheld battle record an import restores (inside the progress image), and its result.
     const uint8_t* retail_battle = nullptr;
     int32_t retail_battle_ok = 0;
+    // Test units put in place of the direct battle's own by a developers' run (null: the map's own units). Called
+    // when a plain Versus battle is prepared, after its turn has started and the cursor is on player 1's home cell;
+    // answers 0 and the cell the cursor goes to, or -1 when a unit could not be placed: the preparation then fails.
+    int (*direct_battle_units)(int32_t* x, int32_t* y) = nullptr;
 };
 extern ProgramState program;
 

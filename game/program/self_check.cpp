@@ -40,7 +40,16 @@
 #include <string>
 #include <vector>
 
+// The test units of a battle run: with `smoke_mode` the direct battle gets a unit of type 1 for player 1 at (2, 2)
+// and one for player 2 at (3, 1) instead of the map's own units; with `deployment_mode` each of players 1 and 2
+// gets a unit of type 1 on its home cell. `test_unit` is player 1's unit (nullptr when neither mode is on).
 namespace self_check {
+// Cleared by port_self_check_reset.
+struct SelfCheckState {
+    int32_t smoke_mode = 0;
+    int32_t deployment_mode = 0;
+    UnitRecord* test_unit = nullptr;
+};
 SelfCheckState test_units;
 } // namespace self_check
 
@@ -1458,6 +1467,81 @@ void print_failure(const char* reason)
             port_match_finished(), static_cast<int>(port_match_winner()));
 }
 
+// Replaces the direct battle's units by the test units of `smoke_mode` or `deployment_mode`; 0, or -1 (test_unit
+// then nullptr) when a unit could not be placed.
+int place_units()
+{
+    test_units.test_unit = nullptr;
+    if (test_units.smoke_mode == 0 && test_units.deployment_mode == 0)
+        return 0;
+    BattleState* state = battle();
+    if (state == nullptr)
+        return -1;
+    for (uint32_t slot = 1; slot < kUnitSlotCount; ++slot)
+        state->units_ptr[slot] = UnitRecord {};
+    for (uint32_t player = 1; player <= kPlayerCount; ++player)
+        state->players_ptr[player].unit_count = 0;
+    const uint16_t current = state->current_player;
+    UnitRecord* placed[2] = { nullptr, nullptr };
+    for (uint32_t player = 1; player <= 2; ++player) {
+        uint32_t x = kSmokeUnitCell[player - 1][0];
+        uint32_t y = kSmokeUnitCell[player - 1][1];
+        if (test_units.deployment_mode != 0) {
+            // The home cell: the headquarters, or for a map without one the cell the record keeps beside the
+            // no-headquarters bit.
+            x = state->players_ptr[player].hq_x & kNoHqMask;
+            y = state->players_ptr[player].hq_y;
+        }
+        state->current_player = static_cast<uint16_t>(player);
+        placed[player - 1] = Unit_Create(x, y, kTypeFoot);
+    }
+    state->current_player = current;
+    if (placed[0] == nullptr || placed[1] == nullptr)
+        return -1;
+    test_units.test_unit = placed[0];
+    Map_RebuildUnitTiles();
+    // What the run derives its expectations from: the start, both units as placed, the map's owners.
+    SmokeUnitWatch& watch = progress.watch;
+    watch.placed = true;
+    watch.start_x = test_units.test_unit->x;
+    watch.start_y = test_units.test_unit->y;
+    watch.target_slot = smoke_slot_of(*state, placed[1]);
+    watch.unit = *test_units.test_unit;
+    watch.target = *placed[1];
+    watch.fuel = test_units.test_unit->fuel & kFuelMask;
+    watch.day = state->day;
+    watch.player = state->current_player;
+    // A unit placed on its home cell stands on its own headquarters when the player has one.
+    for (uint32_t player = 1; test_units.deployment_mode != 0 && player <= 2; ++player) {
+        const UnitRecord& unit = *placed[player - 1];
+        const uint8_t attribute = state->map_grid_ptr->terrain[state->map_grid_ptr->row_starts[unit.y] + unit.x];
+        const uint32_t kind = rules::attribute_kind(attribute);
+        if ((state->players_ptr[player].hq_x & ~kNoHqMask) == 0
+            && ((kind != kKindHq && kind != kKindCampaignHq) || rules::attribute_owner(attribute) != player))
+            watch.wrong = "a test unit is not on its player's headquarters";
+    }
+    const MapHeader& header = *state->map_header_ptr;
+    watch.owners.assign(kMapMaxCells, 0);
+    for (uint32_t y = 0; y < header.height && y < kMapMaxSide; ++y)
+        for (uint32_t x = 0; x < header.width; ++x)
+            watch.owners[state->map_grid_ptr->row_starts[y] + x]
+                = static_cast<uint8_t>(state->map_grid_ptr->terrain[state->map_grid_ptr->row_starts[y] + x] >> 5);
+    return 0;
+}
+
+// The main loop's `direct_battle_units` in a battle run: called by the direct battle's preparation after the turn has
+// started (the home cells are counted) and the cursor is on player 1's home cell; places the test units and answers
+// 0 with player 1's unit's cell, or -1 (test_unit then nullptr) when a unit could not be placed.
+int direct_battle_units(int32_t* x, int32_t* y)
+{
+    place_units();
+    if (test_units.test_unit == nullptr)
+        return -1;
+    *x = test_units.test_unit->x;
+    *y = test_units.test_unit->y;
+    return 0;
+}
+
 } // namespace
 
 const SelfCheckRun* self_check_find(const std::string& option)
@@ -1482,6 +1566,8 @@ void self_check_begin(const SelfCheckRun* run)
         self_check_use_run_clock();
     test_units.smoke_mode = run->setup == Setup::Smoke ? 1 : 0;
     test_units.deployment_mode = run->setup == Setup::Deployment ? 1 : 0;
+    program.direct_battle_units
+        = test_units.smoke_mode != 0 || test_units.deployment_mode != 0 ? direct_battle_units : nullptr;
     program.two_front_smoke = run->setup == Setup::TwoFront ? 1 : 0;
     platform::make_dirs(kDumpFolder);
     progress.before = program_services();
@@ -1544,66 +1630,6 @@ int self_check_cutscene_on()
     if (progress.current == nullptr || progress.current->cutscene_dump != nullptr)
         return 1;
     return progress.current->setup == Setup::Smoke || progress.current->setup == Setup::Deployment ? 0 : 1;
-}
-
-int self_check_place_units()
-{
-    test_units.test_unit = nullptr;
-    if (test_units.smoke_mode == 0 && test_units.deployment_mode == 0)
-        return 0;
-    BattleState* state = battle();
-    if (state == nullptr)
-        return -1;
-    for (uint32_t slot = 1; slot < kUnitSlotCount; ++slot)
-        state->units_ptr[slot] = UnitRecord {};
-    for (uint32_t player = 1; player <= kPlayerCount; ++player)
-        state->players_ptr[player].unit_count = 0;
-    const uint16_t current = state->current_player;
-    UnitRecord* placed[2] = { nullptr, nullptr };
-    for (uint32_t player = 1; player <= 2; ++player) {
-        uint32_t x = kSmokeUnitCell[player - 1][0];
-        uint32_t y = kSmokeUnitCell[player - 1][1];
-        if (test_units.deployment_mode != 0) {
-            // The home cell: the headquarters, or for a map without one the cell the record keeps beside the
-            // no-headquarters bit.
-            x = state->players_ptr[player].hq_x & kNoHqMask;
-            y = state->players_ptr[player].hq_y;
-        }
-        state->current_player = static_cast<uint16_t>(player);
-        placed[player - 1] = Unit_Create(x, y, kTypeFoot);
-    }
-    state->current_player = current;
-    if (placed[0] == nullptr || placed[1] == nullptr)
-        return -1;
-    test_units.test_unit = placed[0];
-    Map_RebuildUnitTiles();
-    // What the run derives its expectations from: the start, both units as placed, the map's owners.
-    SmokeUnitWatch& watch = progress.watch;
-    watch.placed = true;
-    watch.start_x = test_units.test_unit->x;
-    watch.start_y = test_units.test_unit->y;
-    watch.target_slot = smoke_slot_of(*state, placed[1]);
-    watch.unit = *test_units.test_unit;
-    watch.target = *placed[1];
-    watch.fuel = test_units.test_unit->fuel & kFuelMask;
-    watch.day = state->day;
-    watch.player = state->current_player;
-    // A unit placed on its home cell stands on its own headquarters when the player has one.
-    for (uint32_t player = 1; test_units.deployment_mode != 0 && player <= 2; ++player) {
-        const UnitRecord& unit = *placed[player - 1];
-        const uint8_t attribute = state->map_grid_ptr->terrain[state->map_grid_ptr->row_starts[unit.y] + unit.x];
-        const uint32_t kind = rules::attribute_kind(attribute);
-        if ((state->players_ptr[player].hq_x & ~kNoHqMask) == 0
-            && ((kind != kKindHq && kind != kKindCampaignHq) || rules::attribute_owner(attribute) != player))
-            watch.wrong = "a test unit is not on its player's headquarters";
-    }
-    const MapHeader& header = *state->map_header_ptr;
-    watch.owners.assign(kMapMaxCells, 0);
-    for (uint32_t y = 0; y < header.height && y < kMapMaxSide; ++y)
-        for (uint32_t x = 0; x < header.width; ++x)
-            watch.owners[state->map_grid_ptr->row_starts[y] + x]
-                = static_cast<uint8_t>(state->map_grid_ptr->terrain[state->map_grid_ptr->row_starts[y] + x] >> 5);
-    return 0;
 }
 
 namespace {
@@ -1688,6 +1714,9 @@ bool self_check_finish(bool loop_failed)
 void port_self_check_reset()
 {
     test_units = SelfCheckState {};
+    // The test units the run handed to the main loop go with it.
+    if (program.direct_battle_units == direct_battle_units)
+        program.direct_battle_units = nullptr;
     progress.restart(nullptr);
 }
 KEST_MODULE_RESET(Program, port_self_check_reset)

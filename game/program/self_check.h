@@ -7,24 +7,7 @@
 // as it always does.
 #pragma once
 
-#include "game/program/main_loop.h"
-#include "game/rules/battle_state.h"
-
-#include <cstdint>
 #include <string>
-
-// The test units of a battle run: with `smoke_mode` the direct battle gets a unit of type 1 for player 1 at (2, 2)
-// and one for player 2 at (3, 1) instead of the map's own units; with `deployment_mode` each of players 1 and 2
-// gets a unit of type 1 on its home cell. `test_unit` is player 1's unit (nullptr when neither mode is on).
-namespace self_check {
-// Cleared by port_self_check_reset.
-struct SelfCheckState {
-    int32_t smoke_mode = 0;
-    int32_t deployment_mode = 0;
-    UnitRecord* test_unit = nullptr;
-};
-extern SelfCheckState test_units;
-} // namespace self_check
 
 // A run, known by its option.
 struct SelfCheckRun;
@@ -34,8 +17,9 @@ const SelfCheckRun* self_check_find(const std::string& option);
 // Paces the window on the runs' frame clock, which never sleeps (before the window opens): 60 frames make one second
 // of the run's own time.
 void self_check_use_run_clock();
-// Sets the run's flags before the battle is prepared and puts the run's poll and presentation in force (and the runs'
-// frame clock, but in the audio run).
+// Sets the run's flags before the battle is prepared, hands the battle runs' test units to the main loop
+// (`direct_battle_units`), and puts the run's poll and presentation in force (and the runs' frame clock, but in the
+// audio run).
 void self_check_begin(const SelfCheckRun* run);
 // The run in progress (nullptr in a normal run).
 const SelfCheckRun* self_check_current();
@@ -47,10 +31,6 @@ int self_check_banner_on();
 int self_check_cutscene_on();
 // The boot intro before the title (off in the menu, Design Room and campaign runs).
 int self_check_intro_on();
-// Replaces the direct battle's units by the test units of `smoke_mode` or `deployment_mode`; 0, or -1 (test_unit
-// then nullptr) when a unit could not be placed. Called by the battle's preparation after the turn has started
-// (the home cells are counted) and the cursor is on player 1's home cell.
-int self_check_place_units();
 // Ends the run after the loop (`loop_failed` when it ended by a failure) or after a failed start (`start_failed`):
 // compares the state, prints the success line or the failure line, restores the services in force before the run;
 // true when the run passed.

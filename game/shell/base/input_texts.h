@@ -26,7 +26,7 @@ enum BindingFunction : int32_t {
 };
 
 // Keyboard entries are SDL scancodes; controller entries are controller input numbers (bits of the controller
-// input word, sdl_bindings.h).
+// input word, input_bindings.h).
 struct InputBindings {
     int32_t keyboard[kBindingCount];
     int32_t controller[kBindingCount];

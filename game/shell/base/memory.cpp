@@ -2,7 +2,6 @@
 
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
-#include "game/shell/runtime/lz77.h"
 
 #include <cstdlib>
 

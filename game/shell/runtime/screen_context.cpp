@@ -2,7 +2,6 @@
 
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
-#include "game/shell/data/native_startup.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/video_hw.h"

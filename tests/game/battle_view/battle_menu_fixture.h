@@ -6,7 +6,6 @@
 #include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/menu_buttons.h"
-#include "game/port/sdl_bindings.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 #include "tests/game/rules/turn_fixture.h"

@@ -2,7 +2,6 @@
 // confirms and B cancels.
 #include "game/battle_view/build_menu_keys.h"
 #include "game/battle_view/menu_buttons.h"
-#include "game/port/sdl_bindings.h"
 #include "game/rules/funds.h"
 #include "game/shell/base/keypad.h"
 #include "tests/case_name.h"

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "game/battle_view/menu_buttons.h"
-#include "game/port/sdl_bindings.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"

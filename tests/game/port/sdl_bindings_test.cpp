@@ -1,6 +1,6 @@
-#include "game/port/sdl_bindings.h"
 #include "game/port/sdl_input.h"
 #include "game/port/sdl_window.h"
+#include "game/shell/base/input_bindings.h"
 #include "sdl_test_support.h"
 #include "tools/fixture_kit/input_texts.h"
 #include "tools/fixture_kit/temp_dir.h"

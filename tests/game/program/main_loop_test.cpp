@@ -502,6 +502,65 @@ TEST_P(LaunchPreparation, PreparesTheKindOfTheCodeAndEndsWithTheStepsOfEveryLaun
 INSTANTIATE_TEST_SUITE_P(
     Launch, LaunchPreparation, ::testing::ValuesIn(kPreparations), shelltest::CaseName<PreparationCase>);
 
+// A developers' run's test units (`direct_battle_units`) in a Versus launch: asked once, after the turn has started
+// and the cursor is on player 1's home cell; placed, the cursor goes to the cell they answer; not placed, the
+// launch fails.
+struct TestUnitsCase {
+    const char* name;
+    int answer; // what direct_battle_units answers
+    LoopEnd end;
+    std::vector<std::string> calls;
+    const char* console;
+};
+
+const TestUnitsCase kTestUnits[] = {
+    { "Placed", 0, LoopEnd::Quit, { "turn start", "cursor 0 0", "units", "cursor 5 7" }, "" },
+    { "NotPlaced", -1, LoopEnd::Failure, { "turn start", "cursor 0 0", "units" },
+        "Battle initialization failed: map or service setup\n" },
+};
+
+int units_answer = 0;
+
+class DirectBattleUnits : public shelltest::ScriptedLoopTest, public ::testing::WithParamInterface<TestUnitsCase> { };
+
+TEST_P(DirectBattleUnits, ComeAfterTheHomeCellAndFailTheLaunchWhenNotPlaced)
+{
+    const TestUnitsCase& c = GetParam();
+    preparation_calls.clear();
+    units_answer = c.answer;
+    ProgramServices services = shelltest::scripted_services();
+    services.rules.port_turn_start_battle = [] { preparation_calls.push_back("turn start"); };
+    services.battle_view.port_map_cursor_set = [](int32_t x, int32_t y) {
+        preparation_calls.push_back("cursor " + std::to_string(x) + " " + std::to_string(y));
+    };
+    program_services_install(&services);
+    program.direct_battle_units = [](int32_t* x, int32_t* y) {
+        preparation_calls.push_back("units");
+        *x = 5;
+        *y = 7;
+        return units_answer;
+    };
+    world.keys.assign(14, 0); // the loop ends at the poll after the launch
+    world.launch_poll = 1;
+    world.launch_code = 1;
+    testing::internal::CaptureStderr();
+
+    EXPECT_EQ(main_loop_run(0), c.end);
+
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.console);
+    EXPECT_THAT(preparation_calls, ElementsAreArray(c.calls));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launch, DirectBattleUnits, ::testing::ValuesIn(kTestUnits), shelltest::CaseName<TestUnitsCase>);
+
+TEST_F(MainLoopTest, TheLoopsResetForgetsTheDirectBattleUnits)
+{
+    program.direct_battle_units = [](int32_t*, int32_t*) { return 0; };
+    port_main_loop_reset();
+    EXPECT_EQ(program.direct_battle_units, nullptr);
+}
+
 struct CutsceneCase {
     const char* name;
     int32_t code;

@@ -1,4 +1,4 @@
-#include "game/port/sdl_bindings.h"
+#include "game/shell/base/input_bindings.h"
 
 namespace {
 
