@@ -12,7 +12,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
-#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/map_preview.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/runtime/lz77.h"
@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,15 @@ constexpr int32_t kPdrawMiniColumns = 16;
 constexpr int32_t kPdrawMiniRows = 8;
 constexpr int32_t kPdrawMiniX = 96;
 constexpr int32_t kPdrawMiniY = 152;
-constexpr uint32_t kPdrawMiniWords = 256;
 constexpr uint32_t kPdrawHeadquarters = 8;
 constexpr uint32_t kPdrawNoKey = 0xFFFFFFFFu;
+// The units' marks: read from at most 256 records of the mission's predeployed-unit list, for the armies up to 4 and
+// not for a unit whose flags byte has bit 3 set; shown while bit 5 of the front end's frame is set.
+constexpr uint32_t kPdrawMiniUnitRecords = 256;
+constexpr uint32_t kPdrawMiniUnitLastArmy = 4;
+constexpr uint32_t kPdrawUnitFlagsByte = 3;
+constexpr uint8_t kPdrawUnitUnmarked = 0x08;
+constexpr uint32_t kPdrawUnitBlink = 0x20;
 // Ids, texts, colours and places.
 constexpr uint32_t kPdrawFirstMap = 224;
 constexpr uint32_t kPdrawLastCo = 27;
@@ -103,6 +110,7 @@ struct PickerMiniature {
     uint32_t height;
     uint16_t codes[kPdrawMiniCells];
     uint8_t terrain[kPdrawMiniCells];
+    uint8_t units[kPdrawMiniCells]; // the army of the unit on a cell, 0 none
 };
 
 // The picker drawing's state (one record): its art, the miniature of the last map asked for, and a screen-sized
@@ -422,6 +430,30 @@ void pdraw_skill_strip(uint32_t* screen, uint32_t co, int32_t x)
     }
 }
 
+// The cells of the mission's predeployed units (the hard campaign's list in the hard campaign), each with its army.
+// The catalog's load checked that every list ends inside its area.
+void pdraw_miniature_units(uint32_t map, uint32_t hard)
+{
+    std::fill(std::begin(pickerDraw.mini.units), std::end(pickerDraw.mini.units), 0);
+    const MapCatalogRow* row = MapHeader_Get(map);
+    const uint8_t* list = row == nullptr ? nullptr : hard != 0 ? row->hard_predeployed : row->predeployed;
+    if (list == nullptr)
+        return;
+    uint32_t army = 0;
+    for (uint32_t n = 0; n < kPdrawMiniUnitRecords; ++n) {
+        const uint8_t* record = list + n * kPredeployedRecordSize;
+        if (record[0] == kPredeployedEnd)
+            return;
+        if (record[0] == kPredeployedPlayer) {
+            army = record[1];
+            continue;
+        }
+        if (army <= kPdrawMiniUnitLastArmy && record[0] < pickerDraw.mini.width && record[1] < pickerDraw.mini.height
+            && (record[kPdrawUnitFlagsByte] & kPdrawUnitUnmarked) == 0)
+            pickerDraw.mini.units[record[1] * pickerDraw.mini.width + record[0]] = static_cast<uint8_t>(army);
+    }
+}
+
 // Decodes the mission's map and its terrain once per map and campaign; false when it cannot be.
 bool pdraw_miniature_load(uint32_t map, uint32_t hard)
 {
@@ -446,6 +478,7 @@ bool pdraw_miniature_load(uint32_t map, uint32_t hard)
         pickerDraw.mini.terrain[i] = table[pickerDraw.mini.codes[i] % kPdrawCodeCount];
     pickerDraw.mini.width = width;
     pickerDraw.mini.height = height;
+    pdraw_miniature_units(map, hard);
     pickerDraw.mini.key = key;
     return true;
 }
@@ -486,6 +519,9 @@ void pdraw_miniature_origin(uint32_t map, uint32_t army, int32_t* ox, int32_t* o
     *oy = std::clamp(y, 0, std::max(0, h - kPdrawMiniRows));
 }
 
+// The window of the miniature: each cell's preview tile (an owned cell's in its owner's country), and while bit 5 of
+// the frame is set the marks of the units on it in their army's country's unit colours (a country without unit
+// colours, above 5, shows no mark).
 void pdraw_miniature(uint32_t* screen, uint32_t army)
 {
     const CampaignPickerState& p = campaign_picker();
@@ -493,6 +529,7 @@ void pdraw_miniature(uint32_t* screen, uint32_t army)
     if (!pdraw_miniature_load(map, p.hard != 0 ? 1 : 0))
         return;
     const MapCatalogRow* row = pdraw_row();
+    const bool marks = (campaign_hooks().port_front_frame() & kPdrawUnitBlink) != 0;
     int32_t ox = 0;
     int32_t oy = 0;
     pdraw_miniature_origin(map, army, &ox, &oy);
@@ -500,33 +537,15 @@ void pdraw_miniature(uint32_t* screen, uint32_t army)
     const auto h = static_cast<int32_t>(pickerDraw.mini.height);
     for (int32_t cy = 0; cy < kPdrawMiniRows && oy + cy < h; ++cy)
         for (int32_t cx = 0; cx < kPdrawMiniColumns && ox + cx < w; ++cx) {
-            const int32_t mx = ox + cx;
-            const int32_t my = oy + cy;
-            const uint8_t t = pickerDraw.mini.terrain[my * w + mx];
-            const uint32_t kind = t & 31u;
-            const uint32_t country = pdraw_country(row, t >> 5);
-            uint32_t tile = art_data_02166e3c_u16[kind];
-            if (kind != 21 && kind != 25 && kind != 28)
-                tile += country;
-            if (kind == 9 && my > 0) {
-                const uint32_t above = pickerDraw.mini.terrain[(my - 1) * w + mx] & 31u;
-                if (above == 26 || above == 29)
-                    tile = country + 31;
-            }
-            if (tile > 31)
-                continue;
-            for (uint32_t sy = 0; sy < 4; ++sy) {
-                const uint32_t word = art_data_021587e0_u16[tile] + 2 * sy;
-                if (word >= kPdrawMiniWords)
-                    continue;
-                for (uint32_t sx = 0; sx < 4; ++sx) {
-                    const uint32_t nibble = (art_data_02149080_u16[word] >> (4 * sx)) & 15u;
-                    if (nibble != 0)
-                        campaign_art_put(screen, kPdrawMiniX + 4 * cx + static_cast<int32_t>(sx),
-                            kPdrawMiniY + 4 * cy + static_cast<int32_t>(sy),
-                            campaign_art_colour(art_data_02149280_u16[nibble]));
-                }
-            }
+            const int32_t cell = (oy + cy) * w + ox + cx;
+            const uint8_t t = pickerDraw.mini.terrain[cell];
+            const uint32_t above = oy + cy > 0 ? pickerDraw.mini.terrain[cell - w] : 0;
+            const int32_t x = kPdrawMiniX + static_cast<int32_t>(kMapPreviewCellPixels) * cx;
+            const int32_t y = kPdrawMiniY + static_cast<int32_t>(kMapPreviewCellPixels) * cy;
+            map_preview_draw_cell(
+                screen, x, y, map_preview_tile(t, pdraw_country(row, t >> 5), above, kMapPreviewPickerUnowned));
+            if (marks && pickerDraw.mini.units[cell] != 0)
+                map_preview_draw_unit(screen, x, y, pdraw_country(row, pickerDraw.mini.units[cell]));
         }
 }
 

@@ -13,6 +13,7 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/pixels.h"
+#include "game/shell/data/map_preview.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/data/native_ui.h"
@@ -783,68 +784,8 @@ uint32_t draw_record_army(const uint8_t* record, uint32_t player)
     return player >= 1 && player <= record[kDesignRecordPlayers] ? record[kDesignRecordArmies + player - 1] : player;
 }
 
-// Miniature cells come from the map-preview tables: each terrain kind names a 4 x 4 tile (owned kinds the tile of
-// their army after it, except kinds 21, 26 and 28); a tile's rows are two words apart, the first holding four 4-bit
-// pixels, colour 0 transparent, the others colours of the preview palette. A river mouth (kind 9) under a cell of
-// kind 26 or 29 takes tile army + 31. A unit is the preview's 4 x 4 unit mark over its cell (four 4-bit pixels a
-// word, one word a row), colour n of the mark taking colour n of its army's unit palette.
-constexpr int32_t kMiniCellPixels = 4;
-constexpr uint32_t kMiniLastTile = 31;
-constexpr uint32_t kMiniWords = 256;
-constexpr uint32_t kMiniRowWords = 2;
-constexpr uint32_t kMiniUnownedKinds[3] = { 21, 26, 28 };
-constexpr uint32_t kMiniMouthKind = 9;
-constexpr uint32_t kMiniMouthTile = 31;
-constexpr uint32_t kArmyPaletteBytes = 32;
-
-// The nibble of a row word of four 4-bit pixels.
-uint32_t draw_mini_nibble(uint16_t word, uint32_t column)
-{
-    return (word >> (4 * column)) & 15u;
-}
-
-// The preview tile of a cell of `kind` owned by `army` (0 unowned), under a cell of kind `above` (0 in the top row);
-// above kMiniLastTile when it has none.
-uint32_t draw_mini_tile(uint32_t kind, uint32_t army, uint32_t above)
-{
-    if (kind == kMiniMouthKind && (above == 26 || above == 29))
-        return army + kMiniMouthTile;
-    const uint32_t tile = art_data_02166e3c_u16[kind & 31u];
-    const bool unowned
-        = std::find(std::begin(kMiniUnownedKinds), std::end(kMiniUnownedKinds), kind) != std::end(kMiniUnownedKinds);
-    return unowned ? tile : tile + army;
-}
-
-void draw_mini_terrain(uint32_t* pixels, int32_t x, int32_t y, uint32_t tile)
-{
-    if (tile > kMiniLastTile)
-        return;
-    for (uint32_t row = 0; row < static_cast<uint32_t>(kMiniCellPixels); ++row) {
-        const uint32_t at = art_data_021587e0_u16[tile] + kMiniRowWords * row;
-        if (at >= kMiniWords)
-            continue;
-        for (uint32_t column = 0; column < static_cast<uint32_t>(kMiniCellPixels); ++column) {
-            const uint32_t nibble = draw_mini_nibble(art_data_02149080_u16[at], column);
-            if (nibble != 0)
-                draw_put(pixels, x + static_cast<int32_t>(column), y + static_cast<int32_t>(row),
-                    bgr555_scaled(art_data_02149280_u16[nibble]));
-        }
-    }
-}
-
-void draw_mini_unit(uint32_t* pixels, int32_t x, int32_t y, uint32_t army)
-{
-    if (army < 1 || army > kArmyCount)
-        return;
-    const uint8_t* colours = gArmyPalettes + (army - 1) * kArmyPaletteBytes;
-    for (uint32_t row = 0; row < static_cast<uint32_t>(kMiniCellPixels); ++row)
-        for (uint32_t column = 0; column < static_cast<uint32_t>(kMiniCellPixels); ++column) {
-            const uint32_t nibble = draw_mini_nibble(art_gMapPreviewUnitMask_u16[row], column);
-            if (nibble != 0)
-                draw_put(pixels, x + static_cast<int32_t>(column), y + static_cast<int32_t>(row),
-                    draw_colour(colours, nibble));
-        }
-}
+// Pixels across (and down) a miniature's cell.
+constexpr int32_t kMiniCellPixels = kMapPreviewCellPixels;
 
 // A miniature of a record or (record null) of the own map, 4 x 4 pixels a cell, centred at (cx, cy): the cells'
 // preview tiles (owned cells in their army's), then the units' marks in their army's colours.
@@ -866,9 +807,9 @@ void draw_miniature(uint32_t* pixels, const uint8_t* record, int32_t cx, int32_t
             const uint32_t above = y == 0 ? 0 : cell_at((y - 1) * width + x).terrain & 31u;
             const int32_t px = left + kMiniCellPixels * static_cast<int32_t>(x);
             const int32_t py = top + kMiniCellPixels * static_cast<int32_t>(y);
-            draw_mini_terrain(pixels, px, py, draw_mini_tile(cell.terrain & 31u, army, above));
+            map_preview_draw_cell(pixels, px, py, map_preview_tile(cell.terrain, army, above, kMapPreviewListUnowned));
             if ((cell.unit & 63u) != 0)
-                draw_mini_unit(pixels, px, py,
+                map_preview_draw_unit(pixels, px, py,
                     record != nullptr ? draw_record_army(record, (cell.unit >> 6) + 1u) : ((cell.unit >> 6) & 1u) + 1u);
         }
 }

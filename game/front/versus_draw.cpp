@@ -11,6 +11,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/pixels.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/map_preview.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
@@ -37,14 +38,7 @@ constexpr uint32_t kDrawNextPageAt = 1024;
 constexpr uint32_t kDrawDownArrowAt = 1664;
 constexpr int32_t kDrawButtonX = 224;
 // Minimap: 4 x 4 pixels a cell.
-constexpr uint32_t kDrawCellPixels = 4;
-constexpr uint32_t kDrawMinimapWords = 256;
-// A minimap tile (0..31): four rows of four 4-bit pixels, a row every second u16 word, its pixels in the word's
-// nibbles.
-constexpr uint32_t kDrawLastMinimapTile = 31;
-constexpr uint32_t kDrawMinimapRowWords = 2;
-constexpr uint32_t kDrawNibbleBits = 4;
-constexpr uint32_t kDrawNibbleMask = 15;
+constexpr uint32_t kDrawCellPixels = kMapPreviewCellPixels;
 // The one-screen list's minimap box: x 108..251, y 66..171.
 constexpr int32_t kFitLeft = 108;
 constexpr int32_t kFitTop = 66;
@@ -212,17 +206,11 @@ void single_map_category_arrow(uint32_t* lower, int32_t x, int right)
 // A property icon: the minimap tile of the terrain kind, 4 times enlarged (16 x 16), at half brightness when dim.
 void draw_property_icon(uint32_t* screen, uint32_t kind, int32_t x, int32_t y, bool dim)
 {
-    const uint32_t tile = art_data_02166e3c_u16[kind & kTerrainAttrKindMask];
-    if (tile > kDrawLastMinimapTile)
-        return;
+    const uint32_t tile = map_preview_tile(kind, 0, 0, kMapPreviewListUnowned);
     constexpr uint32_t kIconSide = kDrawCellPixels * kDrawCellPixels;
     for (uint32_t row = 0; row < kIconSide; ++row)
         for (uint32_t column = 0; column < kIconSide; ++column) {
-            const uint32_t word_at = art_data_021587e0_u16[tile] + kDrawMinimapRowWords * (row / kDrawCellPixels);
-            if (word_at >= kDrawMinimapWords)
-                continue;
-            const uint32_t nibble
-                = (art_data_02149080_u16[word_at] >> (kDrawNibbleBits * (column / kDrawCellPixels))) & kDrawNibbleMask;
+            const uint32_t nibble = map_preview_nibble(tile, column / kDrawCellPixels, row / kDrawCellPixels);
             if (nibble == 0)
                 continue;
             uint16_t bgr = art_data_02149280_u16[nibble];
@@ -371,24 +359,9 @@ uint32_t versus_minimap_pixel(const VersusCatalogEntry& entry, uint32_t x, uint3
     if (entry.cells == nullptr || cx >= entry.width || cy >= entry.height)
         return 0;
     const uint8_t cell = entry.cells[cy * entry.width + cx];
-    const uint32_t kind = cell & kTerrainAttrKindMask;
-    const uint32_t owner = cell >> kTerrainAttrOwnerShift;
-    uint32_t tile = art_data_02166e3c_u16[kind];
-    if (kind != 21 && kind != 26 && kind != 28)
-        tile += owner;
-    if (kind == 9 && cy > 0) {
-        const uint32_t above = entry.cells[(cy - 1) * entry.width + cx] & kTerrainAttrKindMask;
-        if (above == 26 || above == 29)
-            tile = owner + 31;
-    }
-    if (tile > kDrawLastMinimapTile)
-        return 0;
-    const uint32_t word_at = art_data_021587e0_u16[tile] + kDrawMinimapRowWords * (y % kDrawCellPixels);
-    if (word_at >= kDrawMinimapWords)
-        return 0;
-    const uint32_t nibble
-        = (art_data_02149080_u16[word_at] >> (kDrawNibbleBits * (x % kDrawCellPixels))) & kDrawNibbleMask;
-    return nibble == 0 ? 0 : bgr555_scaled(art_data_02149280_u16[nibble]);
+    const uint32_t above = cy > 0 ? entry.cells[(cy - 1) * entry.width + cx] : 0;
+    const uint32_t tile = map_preview_tile(cell, cell >> kTerrainAttrOwnerShift, above, kMapPreviewListUnowned);
+    return map_preview_pixel(tile, x % kDrawCellPixels, y % kDrawCellPixels);
 }
 
 MinimapFit versus_minimap_fit(uint32_t map_width, uint32_t map_height)

@@ -1,7 +1,7 @@
 // The campaign's mission CO picker drawn with the front end's art (this program links the front end, which the
 // campaign's own test programs do not): goldens of both screens in the normal campaign's list mode and of the
-// hard-campaign picker in a battle, the animated cursor's glide and pulse, the info view's hand-over, and missing
-// art failing the drawing until it is there again.
+// hard-campaign picker in a battle, the animated cursor's glide and pulse, the units' blinking marks on the
+// miniature, the info view's hand-over, and missing art failing the drawing until it is there again.
 #include "game/battle_view/battle_command.h"
 #include "game/battle_view/menu_draw.h"
 #include "game/battle_view/ui_text.h"
@@ -14,17 +14,21 @@
 #include "game/rules/map_load.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
+#include "game/shell/data/native_presentation_tables.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -213,6 +217,86 @@ INSTANTIATE_TEST_SUITE_P(Picker, PickerCursorTest,
         CursorCase { "CloseAxisSnaps", 64, 99, 20, 100, 10, { 96, 144, 11, 27 } },
         // From (100, 50) to (90, 50), frame 0x20 + 6: bit 5 set, no pulse; (-10) / 2 = -5.
         CursorCase { "LeftwardWithoutPulse", 38, 100, 50, 90, 50, { 91, 139, 46, 62 } }),
+    kest_test::CaseName());
+
+struct UnitMarksCase {
+    const char* name;
+    uint8_t hard;
+    struct Mark {
+        int32_t x, y; // the marked cell's top-left corner on the screen
+        uint32_t country;
+    };
+    std::vector<Mark> marks;
+};
+
+class PickerUnitMarksTest : public PickerScreenTest, public ::testing::WithParamInterface<UnitMarksCase> { };
+
+// The miniature marks the cells of the mission's predeployed units while bit 5 of the frame is set: the upper screen
+// at frame 0x60 differs from the one at frame 0x40 exactly by the marks (the wallpaper is kept still). Map 229 is 30 x
+// 20 cells of plain land without headquarters (its hard stream is made the same), so army 0's window of 16 x 8 cells
+// starts at the centre (15, 10) less (8, 4): cell (7 + c, 6 + r) at (96 + 4c, 152 + 4r). Players 1..4 have the
+// countries 2, 5, 7 and 1. The normal list: a unit before any player record (no army); player 1's units at (7, 6),
+// (9, 7) with flag bit 3 (left out), (22, 13) (the window's last cell), (23, 13) (right of the window) and (37, 6) (off
+// the map, where its index would fall on cell (7, 7)); player 2's at (10, 8); player 3's at (11, 8) (country 7 has no
+// unit colours); player 4's at (12, 9). The hard list: player 2's unit at (14, 10). The kit's mark is a 2 x 2 block of
+// colour 3 at (1, 1) of the cell with a pixel of colour 1 at (3, 2).
+TEST_P(PickerUnitMarksTest, UnitsBlinkAsTheirCountrysMarks)
+{
+    const UnitMarksCase& c = GetParam();
+    kit::PredeployedRecords normal;
+    normal.unit({ .x = 8, .y = 6 })
+        .player(1)
+        .unit({ .x = 7, .y = 6 })
+        .unit({ .x = 9, .y = 7, .flags = 0x08 })
+        .unit({ .x = 22, .y = 13 })
+        .unit({ .x = 23, .y = 13 })
+        .unit({ .x = 37, .y = 6 })
+        .player(2)
+        .unit({ .x = 10, .y = 8 })
+        .player(3)
+        .unit({ .x = 11, .y = 8 })
+        .player(4)
+        .unit({ .x = 12, .y = 9 });
+    const kit::Bytes normalList = normal.take();
+    kit::PredeployedRecords hard;
+    hard.player(2).unit({ .x = 14, .y = 10 });
+    const kit::Bytes hardList = hard.take();
+    row_->predeployed = normalList.data();
+    row_->hard_predeployed = hardList.data();
+    row_->hard_map_data = row_->map_data;
+    const uint8_t countries[4] = { 2, 5, 7, 1 };
+    std::memcpy(row_->army, countries, sizeof(countries));
+    CampaignHooks hooks = campaign_hooks();
+    hooks.wall_layer_at = [](uint32_t* screen, int32_t) {
+        std::fill_n(screen, 256 * 192, 0xFF102030u);
+        return 0;
+    };
+    campaign_install_hooks(&hooks);
+    load(c.hard);
+    pickerFrame = 0x40;
+    ASSERT_EQ(campaign_picker_draw(lower_.data(), 1), 0);
+    pickerFrame = 0x60;
+    ASSERT_EQ(campaign_picker_draw(upper_.data(), 1), 0);
+
+    std::map<std::pair<int32_t, int32_t>, uint32_t> changed;
+    for (int32_t i = 0; i < 256 * 192; ++i)
+        if (upper_[i] != lower_[i])
+            changed[{ i % 256, i / 256 }] = upper_[i];
+    std::map<std::pair<int32_t, int32_t>, uint32_t> want;
+    for (const UnitMarksCase::Mark& mark : c.marks) {
+        const auto colour
+            = [&](uint32_t n) { return bgr555_scaled(bgr555_entry(gArmyPalettes + 32 * (mark.country - 1), n)); };
+        for (const auto& [dx, dy] : { std::pair { 1, 1 }, { 2, 1 }, { 1, 2 }, { 2, 2 } })
+            want[{ mark.x + dx, mark.y + dy }] = colour(3);
+        want[{ mark.x + 3, mark.y + 2 }] = colour(1);
+    }
+    EXPECT_EQ(changed, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Picker, PickerUnitMarksTest,
+    ::testing::Values(
+        UnitMarksCase { "NormalCampaign", 0, { { 96, 152, 2 }, { 156, 180, 2 }, { 108, 160, 5 }, { 116, 164, 1 } } },
+        UnitMarksCase { "HardCampaignReadsItsOwnList", 1, { { 124, 168, 5 } } }),
     kest_test::CaseName());
 
 TEST_F(PickerScreenTest, TheInfoViewDrawsThePreviewOfTheInfoSlot)
