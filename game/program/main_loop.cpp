@@ -46,10 +46,6 @@ constexpr int32_t kResultCornerY = 160;
 constexpr uint32_t kVersusCoPlayer1 = 20;
 constexpr uint32_t kVersusCoPlayer2 = 4;
 constexpr uint32_t kDesignCos[kPlayerCount] = { 2, 4, 9, 7 };
-// The linked maps of the developers' two-front run, and the COs of players 1 and 2 on its front 1 (front 0 gets the
-// direct battle's), which the merge must hand to front 0 as their second COs.
-constexpr uint32_t kTwoFrontSmokeMaps[2] = { 232, 252 };
-constexpr uint32_t kTwoFrontSmokeCos[2] = { 9, 7 };
 // The longest window title during a battle.
 constexpr size_t kTitleLength = 192;
 constexpr const char* kTitleMainMenu = "Korvath | Main Menu | Z/Enter confirm, X back, arrows select";

@@ -17,6 +17,11 @@ inline constexpr int32_t kWipeLength = 352;
 // The counter's step per frame.
 inline constexpr int32_t kWipeStep = 30;
 
+// The linked maps of the developers' two-front run (fronts 0 and 1), and the COs of players 1 and 2 on its front 1
+// (front 0 gets the direct battle's), which the merge must hand to front 0 as their second COs.
+inline constexpr uint32_t kTwoFrontSmokeMaps[2] = { 232, 252 };
+inline constexpr uint32_t kTwoFrontSmokeCos[2] = { 9, 7 };
+
 // The kind of battle a launch prepares, from the launch code at each launch (front_launch.h); a direct battle is a
 // Versus battle. Continuing a suspended War Room or Survival battle turns the kind into WarRoom or Survival once
 // the battle is loaded.

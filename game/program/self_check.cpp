@@ -61,11 +61,9 @@ namespace {
 
 // The unit type of the test units and the cells of the smoke battle's two units.
 constexpr uint32_t kSmokeUnitCell[2][2] = { { 2, 2 }, { 3, 1 } };
-// The maps of the two-front run's fronts 0 and 1.
-constexpr uint16_t kTwoFrontMaps[2] = { 232, 252 };
-// The second COs of players 1 and 2 on front 0 after the merge: player 1's CO of front 1 (9); player 2 yielded
-// there, so it is no longer in play on front 1 and hands over nothing.
-constexpr uint32_t kTwoFrontMergedCos[2] = { 9, 0 };
+// The second COs of players 1 and 2 on front 0 after the merge: player 1's CO of front 1; player 2 yielded there, so
+// it is no longer in play on front 1 and hands over nothing.
+constexpr uint32_t kTwoFrontMergedCos[2] = { kTwoFrontSmokeCos[0], 0 };
 // The frames the battle cutscene's run leaves after each attack: the whole cutscene (zoom-in, scene, fade-out and
 // zoom-out) and the map's return, with room to spare.
 constexpr uint16_t kCutsceneWait = 600;
@@ -1372,8 +1370,8 @@ bool two_front_matches(const SelfCheckRun& run)
         return false;
     const BattleState* first = screen_contexts.data_027c0288[0]->battle[0];
     const BattleState* second = screen_contexts.data_027c0288[0]->battle[1];
-    if (first == nullptr || second == nullptr || first->map_header_ptr->map_id != kTwoFrontMaps[0]
-        || second->map_header_ptr->map_id != kTwoFrontMaps[1] || first->map_header_ptr->front_finished != 1
+    if (first == nullptr || second == nullptr || first->map_header_ptr->map_id != kTwoFrontSmokeMaps[0]
+        || second->map_header_ptr->map_id != kTwoFrontSmokeMaps[1] || first->map_header_ptr->front_finished != 1
         || second->map_header_ptr->front_finished != 1)
         return false;
     for (uint32_t player = 1; player <= 2; ++player)
