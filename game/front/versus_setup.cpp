@@ -458,7 +458,7 @@ int setup_apply_current(int second_front)
         const uint32_t co = versus_list.qv == 0 || second_front == 0 ? versus_setup.co[p] : versus_setup.partner[p];
         const uint32_t partner = versus_list.qv == 0 ? versus_setup.partner[p] : 0;
         port_co_assign(j, co, partner);
-        const uint8_t controller = versus_setup.cpu[p] != 0 || (versus_list.qv != 0 && second_front != 0)
+        const PlayerController controller = versus_setup.cpu[p] != 0 || (versus_list.qv != 0 && second_front != 0)
             ? kControllerComputer
             : kControllerHuman;
         state->players_ptr[j].controller = controller;

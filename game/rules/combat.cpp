@@ -143,7 +143,7 @@ void Combatant_Init(Combatant* combatant, uint32_t slot)
     cell_attribute(unit->x, unit->y, &attribute, &index);
     uint32_t kind = attribute_kind(attribute);
     combatant->unit = unit;
-    combatant->terrain_kind = static_cast<uint16_t>(kind);
+    combatant->terrain_kind = TerrainKind { kind };
     combatant->terrain_defence = static_cast<int16_t>(DoubleTerrainStars(slot_owner(slot & 0xFFu), unit->type, kind));
     combatant->hp = static_cast<int16_t>(unit_hp(*unit));
     combatant->ammunition = static_cast<uint16_t>(unit_ammo(*unit));

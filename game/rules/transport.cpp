@@ -250,7 +250,7 @@ void UnitAction_Join()
         fuel = max_fuel(type);
     acting->fuel = static_cast<uint8_t>((acting->fuel & ~kFuelMask) | fuel);
 
-    partner->type = 0;
+    partner->type = kTypeNone;
     ActingUnit_StartAtDest();
     func_020c73b4(state.current_player, type);
 }
