@@ -461,7 +461,7 @@ void pdraw_miniature_origin(uint32_t map, uint32_t army, int32_t* ox, int32_t* o
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const uint8_t t = pickerDraw.mini.terrain[y * w + x];
-            if ((t & 31u) == kPdrawHeadquarters && (t >> 5) == army + 1) {
+            if (attribute_kind(t) == kPdrawHeadquarters && (t >> 5) == army + 1) {
                 hx = x;
                 hy = y;
             }
@@ -503,13 +503,13 @@ void pdraw_miniature(uint32_t* screen, uint32_t army)
             const int32_t mx = ox + cx;
             const int32_t my = oy + cy;
             const uint8_t t = pickerDraw.mini.terrain[my * w + mx];
-            const uint32_t kind = t & 31u;
+            const uint32_t kind = attribute_kind(t);
             const uint32_t country = pdraw_country(row, t >> 5);
             uint32_t tile = art_data_02166e3c_u16[kind];
             if (kind != 21 && kind != 25 && kind != 28)
                 tile += country;
             if (kind == 9 && my > 0) {
-                const uint32_t above = pickerDraw.mini.terrain[(my - 1) * w + mx] & 31u;
+                const uint32_t above = attribute_kind(pickerDraw.mini.terrain[(my - 1) * w + mx]);
                 if (above == 26 || above == 29)
                     tile = country + 31;
             }

@@ -651,7 +651,7 @@ void draw_guide_message(uint32_t* pixels, uint32_t id, uint32_t start, uint32_t 
 // (kDesignTileCodeCount when it has none).
 uint32_t draw_terrain_code(uint8_t terrain)
 {
-    const uint32_t kind = terrain & 31u;
+    const uint32_t kind = attribute_kind(terrain);
     return kind == 5 ? 97u : (kind == 7 ? 42u : (kind == 4 ? 135u : design_lowest_code(terrain)));
 }
 
@@ -714,7 +714,7 @@ uint32_t draw_record_army(const uint8_t* record, uint32_t player)
 void draw_mini_cell(uint32_t* pixels, int32_t x, int32_t y, DrawCell cell, const uint8_t* record)
 {
     const uint32_t owner = cell.terrain >> 5;
-    uint32_t colour = draw_kind_colour(cell.terrain & 31u);
+    uint32_t colour = draw_kind_colour(attribute_kind(cell.terrain));
     if (owner != 0) {
         const uint32_t army = draw_record_army(record, owner);
         colour = army <= 5 ? kArmyColours[army] : colour;
@@ -873,7 +873,7 @@ void draw_overview(uint32_t* pixels)
         cells = static_cast<uint32_t>(record[kDesignRecordWidth]) * record[kDesignRecordHeight];
     for (uint32_t cell = 0; cell < cells && cell < kDesignRecordMaxCells; ++cell) {
         const DrawCell c = own ? draw_own_cell(cell) : draw_record_cell(record, cell);
-        const uint32_t kind = c.terrain & 31u;
+        const uint32_t kind = attribute_kind(c.terrain);
         const uint32_t owner = c.terrain >> 5;
         for (uint32_t k = 0; k < 6; ++k)
             if (kPropertyKinds[k] == kind && owner < 6) {
@@ -1119,7 +1119,7 @@ void draw_palette_entry(uint32_t* pixels, uint32_t entry, const DesignRect& r, b
     uint32_t kind = 0;
     uint32_t owner = 0;
     if (own) {
-        kind = design_terrain[entry % kDesignBrushCount] & 31u;
+        kind = attribute_kind(design_terrain[entry % kDesignBrushCount]);
         owner = design_terrain[entry % kDesignBrushCount] >> 5;
     } else {
         kind = design_retail_brushes[entry % kDesignBrushCount].kind;

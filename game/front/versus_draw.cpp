@@ -210,7 +210,7 @@ void single_map_category_arrow(uint32_t* lower, int32_t x, int right)
 // A property icon: the minimap tile of the terrain kind, 4 times enlarged (16 x 16), at half brightness when dim.
 void draw_property_icon(uint32_t* screen, uint32_t kind, int32_t x, int32_t y, bool dim)
 {
-    const uint32_t tile = art_data_02166e3c_u16[kind & kTerrainAttrKindMask];
+    const uint32_t tile = art_data_02166e3c_u16[attribute_kind(kind)];
     if (tile > kDrawLastMinimapTile)
         return;
     constexpr uint32_t kIconSide = kDrawCellPixels * kDrawCellPixels;
@@ -369,13 +369,13 @@ uint32_t versus_minimap_pixel(const VersusCatalogEntry& entry, uint32_t x, uint3
     if (entry.cells == nullptr || cx >= entry.width || cy >= entry.height)
         return 0;
     const uint8_t cell = entry.cells[cy * entry.width + cx];
-    const uint32_t kind = cell & kTerrainAttrKindMask;
+    const uint32_t kind = attribute_kind(cell);
     const uint32_t owner = cell >> kTerrainAttrOwnerShift;
     uint32_t tile = art_data_02166e3c_u16[kind];
     if (kind != 21 && kind != 26 && kind != 28)
         tile += owner;
     if (kind == 9 && cy > 0) {
-        const uint32_t above = entry.cells[(cy - 1) * entry.width + cx] & kTerrainAttrKindMask;
+        const uint32_t above = attribute_kind(entry.cells[(cy - 1) * entry.width + cx]);
         if (above == 26 || above == 29)
             tile = owner + 31;
     }
@@ -421,7 +421,7 @@ void selector_properties_spaced(
         const uint32_t cells = entry->width * entry->height;
         for (uint32_t i = 0; i < cells; ++i)
             for (uint32_t j = 0; j < std::size(kPropertyKinds); ++j)
-                if ((entry->cells[i] & kTerrainAttrKindMask) == kPropertyKinds[j])
+                if (attribute_kind(entry->cells[i]) == kPropertyKinds[j])
                     ++counts[j];
     }
     // The icons first, then the numbers, which reach into the second row's icons.

@@ -108,7 +108,7 @@ void setup_property_counts(uint32_t* total, uint32_t* top)
     const uint32_t cells = entry->width * entry->height;
     for (uint32_t i = 0; i < cells; ++i) {
         const uint8_t cell = entry->cells[i];
-        if (Ov000_gUrbanTerrain[cell & kTerrainAttrKindMask] == 0)
+        if (Ov000_gUrbanTerrain[attribute_kind(cell)] == 0)
             continue;
         ++*total;
         ++owned[std::min<uint32_t>(cell >> kTerrainAttrOwnerShift, kSetupPlayers)];

@@ -342,7 +342,8 @@ int32_t DoubleTerrainStars(uint32_t player, uint32_t type, uint32_t kind)
         return 0;
     int32_t change = is_player(player) ? battle().players_ptr[player].terrain_star_change : 0;
     int32_t value
-        = mul32(static_cast<int32_t>(presentation_tables.Ov000_gTerrainStats[kind & 31u].defence_stars), kTenths)
+        = mul32(static_cast<int32_t>(presentation_tables.Ov000_gTerrainStats[attribute_kind(kind)].defence_stars),
+              kTenths)
         + change;
     if (value < 0)
         value = 0;

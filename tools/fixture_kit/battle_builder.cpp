@@ -501,7 +501,7 @@ BattleBuilder& BattleBuilder::move_cost_selector(uint32_t p, uint8_t selector)
 BattleBuilder& BattleBuilder::owner(uint32_t x, uint32_t y, uint32_t p)
 {
     uint8_t& cell = terrain_.at(y * width_ + x);
-    cell = static_cast<uint8_t>((cell & 31u) | p << 5);
+    cell = static_cast<uint8_t>(attribute_kind(cell) | p << 5);
     return *this;
 }
 
