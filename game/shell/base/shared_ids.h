@@ -3,12 +3,14 @@
 // their one home; tools/ids/check_ids.py fails the build's tests on a copy defined anywhere else.
 //
 // Unit types, terrain kinds, controllers and domain bits are each a type of their own (UnitType, TerrainKind,
-// PlayerController, UnitDomain). A value converts to the integer of the width the records store it in (uint32_t for
-// unit types and terrain kinds, uint8_t for controllers and domain bits), so record fields, table indexes, case
-// labels and arithmetic take it without casts; an integer becomes one only explicitly (UnitType{ unit.type }); and
-// comparing ids of two families, making one family's id from another's, or passing one family where a function takes
-// another does not compile (tests/tools/id_families_mix.cpp holds the cases the compiler must refuse). The sizes and
-// the armies stay plain integers.
+// PlayerController, UnitDomain). A value converts to its integer (uint32_t for unit types and terrain kinds, uint8_t
+// for controllers and domain bits), so table indexes, case labels and arithmetic take it without casts; an integer
+// becomes one only explicitly (UnitType{ 5 }). The record fields that hold an id hold its family at the record's
+// width (UnitRecord::type is a UnitTypeByte, PlayerRecord::controller a PlayerController), which converts to and from
+// the family's own type. Comparing ids or fields of two families, assigning one family's id to another's field,
+// making one family's id from another's, or passing one family where a function takes another does not compile
+// (tests/tools/id_families_mix.cpp holds the cases the compiler must refuse). The sizes and the armies stay plain
+// integers.
 #pragma once
 
 #include <cstdint>
