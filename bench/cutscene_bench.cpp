@@ -52,7 +52,7 @@ struct Fight {
         BattleState& s = *port_current_battle();
         UnitRecord& u = s.units_ptr[slot];
         u = UnitRecord {};
-        u.type = type;
+        u.type = UnitType { type };
         u.x = x;
         u.y = y;
         u.status = 100;
@@ -63,7 +63,7 @@ struct Fight {
     {
         Combatant c {};
         c.unit = u;
-        c.terrain_kind = 1;
+        c.terrain_kind = kKindPlain;
         c.terrain_defence = 10;
         c.hp = hpAfter;
         c.weapon = weapon;

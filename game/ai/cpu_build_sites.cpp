@@ -66,7 +66,7 @@ bool own_team_slot(uint32_t slot)
 
 uint8_t factory_class(uint32_t kind)
 {
-    return kind == kKindCity ? kSiteGround : cpu_data_state.gTerrainFactoryKind[kind % kTerrainKindCount];
+    return kind == kKindCity ? kSiteGround : cpu_data_state.gTerrainFactoryKind[attribute_kind(kind)];
 }
 
 void use_ai_marks()

@@ -107,7 +107,7 @@ uint32_t visible_slot(int32_t x, int32_t y)
 // The step cost of a terrain kind for the searched type; an impassable kind costs 255.
 uint32_t kind_cost(uint32_t kind)
 {
-    return static_cast<uint8_t>(search.cost[kind & 31u]);
+    return static_cast<uint8_t>(search.cost[attribute_kind(kind)]);
 }
 
 // The generation loop: Step is called as step(source, direction, nx, ny, write) and appends to write.

@@ -249,7 +249,7 @@ uint32_t nibble(const uint8_t* image, uint32_t stride, uint32_t column, uint32_t
 // The palette row of a terrain kind (0..15).
 uint32_t kind_row(uint32_t kind)
 {
-    return art_data_02157ae4_u16[kind & 31u] & 15u;
+    return art_data_02157ae4_u16[attribute_kind(kind)] & 15u;
 }
 
 // The catalog row of the current map, or null.
@@ -1006,7 +1006,7 @@ void tall_pass(uint32_t* pixels)
             if (number > kLastTallModel)
                 continue;
             const uint8_t draw = art_data_02157b24_u8_2[number][0];
-            const uint8_t kind = map_renderer_draw.current_frame.grid->terrain[cell] & 31u;
+            const uint8_t kind = attribute_kind(map_renderer_draw.current_frame.grid->terrain[cell]);
             if (draw == kDrawTall || draw == kDrawTallRaised) {
                 ProjectedPoint corners[4];
                 port_camera_quad(16.0 * cx + 8, 16.0 * cy + 16, 16, 32, draw == kDrawTallRaised ? 1 : 0, corners);
@@ -1501,7 +1501,7 @@ uint32_t camera_cell(int32_t x, int32_t y)
         return 0;
     const uint32_t cell = grid.row_starts[y] + static_cast<uint32_t>(x);
     uint32_t code = grid.tile_codes[cell];
-    const uint8_t kind = grid.terrain[cell] & 31u;
+    const uint8_t kind = attribute_kind(grid.terrain[cell]);
     if ((header.fog != 0 || header.weather == kWeatherRain) && grid.vision[1][cell] == 0 && kind != kKindHq) {
         const int32_t group = owner_group(code);
         if (group >= 0)

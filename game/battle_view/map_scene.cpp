@@ -245,7 +245,7 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
                 continue;
             const uint32_t slot = army * kUnitSlotsPerPlayer + ++placed[army];
             UnitRecord& unit = map_scene_state.editor_units[slot];
-            unit.type = static_cast<uint8_t>(type);
+            unit.type = UnitType { type };
             unit.x = static_cast<uint8_t>(x);
             unit.y = static_cast<uint8_t>(y);
             unit.status = kSceneFullHp;

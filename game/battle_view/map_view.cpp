@@ -408,7 +408,7 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
     for (int32_t y = 0; y < header.height; ++y)
         for (int32_t x = 0; x < header.width; ++x) {
             const uint8_t attribute = grid.terrain[grid.row_starts[y] + static_cast<uint32_t>(x)];
-            if ((attribute & 31u) != kKindMinicannon)
+            if (attribute_kind(attribute) != kKindMinicannon)
                 continue;
             const int32_t sx = 16 * (x - fx);
             const int32_t sy = 16 * (y - fy) - 16;

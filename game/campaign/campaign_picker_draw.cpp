@@ -494,7 +494,7 @@ void pdraw_miniature_origin(uint32_t map, uint32_t army, int32_t* ox, int32_t* o
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const uint8_t t = pickerDraw.mini.terrain[y * w + x];
-            if ((t & 31u) == kPdrawHeadquarters && (t >> 5) == army + 1) {
+            if (attribute_kind(t) == kPdrawHeadquarters && (t >> 5) == army + 1) {
                 hx = x;
                 hy = y;
             }

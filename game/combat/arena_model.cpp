@@ -157,7 +157,7 @@ int arena_kind_at(const CombatArena& a, int32_t x, int32_t y)
     const uint32_t ty = static_cast<uint32_t>(y) >> kArenaTileShift;
     if (tx >= arena_width(a) || ty >= arena_height(a))
         return -1;
-    return a.terrain[a.map.cells[ty * arena_width(a) + tx] & kArenaCellIdMask] & kTerrainAttrKindMask;
+    return attribute_kind(a.terrain[a.map.cells[ty * arena_width(a) + tx] & kArenaCellIdMask]);
 }
 
 uint32_t arena_speed(const CombatArena& a, uint32_t kind, int terrain_kind)
@@ -899,8 +899,8 @@ uint32_t cm_arena_path_direction(const CombatArena* arena, uint32_t enemy, uint3
         if (col < 0 || row < 0 || col >= static_cast<int32_t>(arena_width(a))
             || row >= static_cast<int32_t>(arena_height(a)))
             return false;
-        const int kind = a.terrain[a.map.cells[row * static_cast<int32_t>(arena_width(a)) + col] & kArenaCellIdMask]
-            & kTerrainAttrKindMask;
+        const int kind = attribute_kind(
+            a.terrain[a.map.cells[row * static_cast<int32_t>(arena_width(a)) + col] & kArenaCellIdMask]);
         return !arena_blocks_path(kind, e.kind);
     };
     const auto path_clear = [&](bool horizontal_first) {

@@ -553,7 +553,7 @@ void ca_map_draw(uint32_t* buffer)
                     continue;
                 }
                 const uint8_t terrain = arena.terrain[id & (kArenaTerrainBytes - 1)];
-                const uint32_t kind = terrain & kTerrainAttrKindMask;
+                const uint32_t kind = attribute_kind(terrain);
                 const uint32_t owner = std::min<uint32_t>(terrain >> kTerrainAttrOwnerShift, kCmLastOwner);
                 const bool top
                     = std::find(std::begin(kCmTopKinds), std::end(kCmTopKinds), kind) != std::end(kCmTopKinds)

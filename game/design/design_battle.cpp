@@ -47,7 +47,7 @@ const char* retail_play_error()
     uint32_t sites = 0;
     for (uint32_t cell = 0; cell < cells; ++cell) {
         const uint8_t terrain = design_code_terrain(design_record_code(draft, cell));
-        const uint32_t kind = terrain & 31u;
+        const uint32_t kind = attribute_kind(terrain);
         const uint32_t owner = terrain >> 5u;
         if (owner > players)
             return kDesignInactiveOwner;
@@ -85,7 +85,7 @@ const char* own_play_error()
     uint32_t production[kBattleOwners] = {};
     for (uint32_t cell = 0; cell < kDesignOwnCells; ++cell) {
         const uint8_t terrain = design_terrain[design_room.design_tiles[cell]];
-        const uint32_t kind = terrain & 31u;
+        const uint32_t kind = attribute_kind(terrain);
         const uint8_t unit = design_room.design_roster[cell];
         if ((unit & kBattleUnitTypeMask) != 0) {
             if (!design_unit_can_stand(UnitType(unit & kBattleUnitTypeMask), TerrainKind { kind }))

@@ -97,9 +97,12 @@ struct Draft {
     int32_t kind(int32_t x, int32_t y) const
     {
         const uint32_t c = code(x, y);
-        return inside(x, y) && c <= kCodeMax ? static_cast<int32_t>(table[c] & 31u) : -1;
+        return inside(x, y) && c <= kCodeMax ? static_cast<int32_t>(attribute_kind(table[c])) : -1;
     }
-    int32_t kind_of_code(uint32_t c) const { return c <= kCodeMax ? static_cast<int32_t>(table[c] & 31u) : -1; }
+    int32_t kind_of_code(uint32_t c) const
+    {
+        return c <= kCodeMax ? static_cast<int32_t>(attribute_kind(table[c])) : -1;
+    }
     void store(int32_t x, int32_t y, uint32_t c) const
     {
         if (out != nullptr && inside(x, y))

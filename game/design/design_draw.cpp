@@ -753,7 +753,7 @@ void draw_guide_message(uint32_t* pixels, uint32_t id, uint32_t start, uint32_t 
 // (kDesignTileCodeCount when it has none).
 uint32_t draw_terrain_code(uint8_t terrain)
 {
-    const uint32_t kind = terrain & 31u;
+    const uint32_t kind = attribute_kind(terrain);
     return kind == 5 ? 97u : (kind == 7 ? 42u : (kind == 4 ? 135u : design_lowest_code(terrain)));
 }
 
@@ -804,7 +804,8 @@ void draw_miniature(uint32_t* pixels, const uint8_t* record, int32_t cx, int32_t
             const DrawCell cell = cell_at(y * width + x);
             const uint32_t owner = cell.terrain >> 5;
             const uint32_t army = owner == 0 ? 0 : draw_record_army(record, owner);
-            const uint32_t above = y == 0 ? 0 : cell_at((y - 1) * width + x).terrain & 31u;
+            const uint32_t above
+                = y == 0 ? 0 : static_cast<uint32_t>(attribute_kind(cell_at((y - 1) * width + x).terrain));
             const int32_t px = left + kMiniCellPixels * static_cast<int32_t>(x);
             const int32_t py = top + kMiniCellPixels * static_cast<int32_t>(y);
             map_preview_draw_cell(pixels, px, py, map_preview_tile(cell.terrain, army, above, kMapPreviewListUnowned));
@@ -1008,7 +1009,7 @@ DrawCounts draw_count_map(const uint8_t* record, bool own)
         cells = static_cast<uint32_t>(record[kDesignRecordWidth]) * record[kDesignRecordHeight];
     for (uint32_t cell = 0; cell < cells && cell < kDesignRecordMaxCells; ++cell) {
         const DrawCell c = own ? draw_own_cell(cell) : draw_record_cell(record, cell);
-        const uint32_t kind = c.terrain & 31u;
+        const uint32_t kind = attribute_kind(c.terrain);
         const uint32_t owner = c.terrain >> 5;
         for (uint32_t k = 0; k < 6; ++k)
             if (kOverviewKinds[k] == kind && owner < kOverviewOwnerRows) {
@@ -1032,7 +1033,7 @@ void draw_chosen_terrain(const uint8_t* record, bool own, uint32_t* kind, uint32
                           : (own ? design_room.design_brush : design_room.design_retail_brush);
     brush %= kDesignBrushCount;
     if (own) {
-        *kind = design_terrain[brush] & 31u;
+        *kind = attribute_kind(design_terrain[brush]);
         *owner = design_terrain[brush] >> 5;
         *army = *owner;
         return;
@@ -1404,7 +1405,7 @@ void draw_palette_entry(uint32_t* pixels, uint32_t entry, const DesignRect& r, b
     uint32_t kind = 0;
     uint32_t owner = 0;
     if (own) {
-        kind = design_terrain[entry % kDesignBrushCount] & 31u;
+        kind = attribute_kind(design_terrain[entry % kDesignBrushCount]);
         owner = design_terrain[entry % kDesignBrushCount] >> 5;
     } else {
         kind = design_retail_brushes[entry % kDesignBrushCount].kind;

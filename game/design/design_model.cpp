@@ -226,7 +226,7 @@ void own_terrain(uint32_t cell)
     if (!unitStands)
         unit = 0;
     design_room.design_tiles[cell] = brush;
-    if ((terrain & 31u) == kKindHq) {
+    if (attribute_kind(terrain) == kKindHq) {
         for (uint32_t other = 0; other < kDesignOwnCells; ++other)
             if (other != cell && design_room.design_tiles[other] == brush) {
                 design_room.design_tiles[other] = kBrushPlain;
@@ -442,7 +442,7 @@ void design_count_sites(uint8_t* record)
     const uint32_t cells = record_width(record) * record_height(record);
     for (uint32_t cell = 0; cell < cells && cell < kDesignRecordMaxCells; ++cell) {
         const uint8_t terrain = design_code_terrain(record_code(record, cell));
-        if (terrain > kSiteTerrainMax || Ov000_gUrbanTerrain[terrain & 31u] == 0)
+        if (terrain > kSiteTerrainMax || Ov000_gUrbanTerrain[attribute_kind(terrain)] == 0)
             continue;
         ++total;
         ++perOwner[terrain >> 5];
@@ -486,7 +486,7 @@ void design_retail_paint()
         return;
     uint8_t* draft = design_room.design_retail_map;
     const uint8_t terrain = retail_brush_terrain();
-    const uint32_t kind = terrain & 31u;
+    const uint32_t kind = attribute_kind(terrain);
     const uint32_t oldCode = record_code(draft, cell);
     const uint8_t old = design_code_terrain(oldCode);
     uint32_t code = 0;
@@ -591,7 +591,7 @@ void design_pick_cursor(int units)
     if (terrain == retail_brush_terrain())
         return;
     uint32_t brush = 0;
-    while (brush < kDesignBrushCount && design_retail_brushes[brush].kind != (terrain & 31u))
+    while (brush < kDesignBrushCount && design_retail_brushes[brush].kind != attribute_kind(terrain))
         ++brush;
     if (brush == kDesignBrushCount) {
         model_refuse(kDesignBrushUnavailable);

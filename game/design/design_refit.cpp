@@ -66,7 +66,7 @@ struct RefitMap {
     uint32_t index(int32_t x, int32_t y) const { return grid->row_starts[y] + static_cast<uint32_t>(x); }
     uint32_t code(int32_t x, int32_t y) const { return grid->tile_codes[index(x, y)]; }
     uint32_t attribute(int32_t x, int32_t y) const { return grid->terrain[index(x, y)]; }
-    uint32_t kind(int32_t x, int32_t y) const { return attribute(x, y) & 31u; }
+    uint32_t kind(int32_t x, int32_t y) const { return attribute_kind(attribute(x, y)); }
     void store(int32_t x, int32_t y, int32_t value) const
     {
         if (value >= 0)
@@ -279,7 +279,7 @@ int32_t refit_water_shape(const RefitMap& map, int32_t x, int32_t y)
 
 bool refit_is_tall(uint32_t attribute)
 {
-    const uint32_t kind = attribute & 31u;
+    const uint32_t kind = attribute_kind(attribute);
     const uint32_t owner = attribute >> 5;
     return (((owner == 0 ? kTallUnowned : kTallOwned) >> kind) & 1u) != 0;
 }
@@ -341,7 +341,7 @@ void design_refit_reset()
 
 int32_t Ov006_GetPropertyKind(uint32_t attribute)
 {
-    const uint32_t kind = attribute & 31u;
+    const uint32_t kind = attribute_kind(attribute);
     if (kind == kKindHq)
         return 2;
     return ((kPropertyKinds >> kind) & 1u) != 0 ? 1 : 0;

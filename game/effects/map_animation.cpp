@@ -367,7 +367,7 @@ int port_map_animation_ground_tiles(uint8_t* tiles, uint32_t length, uint16_t* m
                 copy_quarter(picture, 8, 4, tiles + kTileBytes * (first + 3));
             }
             const uint16_t palette_row
-                = static_cast<uint16_t>(((art_data_02157ae4_u16[grid.terrain[cell] & 31u] + 2u) & 15u) << 12);
+                = static_cast<uint16_t>(((art_data_02157ae4_u16[attribute_kind(grid.terrain[cell])] + 2u) & 15u) << 12);
             const bool mirror_x = (model & kModelMirrorX) != 0;
             const bool mirror_y = (model & kModelMirrorY) != 0;
             const uint16_t flips = static_cast<uint16_t>((mirror_x ? kEntryFlipX : 0) | (mirror_y ? kEntryFlipY : 0));

@@ -494,7 +494,7 @@ uint32_t result_property_count(const BattleState& state, uint32_t player, uint32
             if (cell >= kMapMaxCells)
                 continue;
             const uint32_t attribute = state.map_grid_ptr->terrain[cell];
-            if ((attribute & 31u) == kind && (attribute >> 5 & 7u) == player)
+            if (attribute_kind(attribute) == kind && (attribute >> 5 & 7u) == player)
                 ++count;
         }
     return count;

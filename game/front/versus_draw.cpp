@@ -396,7 +396,7 @@ void selector_properties_spaced(
         const uint32_t cells = entry->width * entry->height;
         for (uint32_t i = 0; i < cells; ++i)
             for (uint32_t j = 0; j < std::size(kPropertyKinds); ++j)
-                if ((entry->cells[i] & kTerrainAttrKindMask) == kPropertyKinds[j])
+                if (attribute_kind(entry->cells[i]) == kPropertyKinds[j])
                     ++counts[j];
     }
     // The icons first, then the numbers, which reach into the second row's icons.

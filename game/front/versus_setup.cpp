@@ -104,7 +104,7 @@ void setup_property_counts(uint32_t* total, uint32_t* top)
     const uint32_t cells = entry->width * entry->height;
     for (uint32_t i = 0; i < cells; ++i) {
         const uint8_t cell = entry->cells[i];
-        if (Ov000_gUrbanTerrain[cell & kTerrainAttrKindMask] == 0)
+        if (Ov000_gUrbanTerrain[attribute_kind(cell)] == 0)
             continue;
         ++*total;
         ++owned[std::min<uint32_t>(cell >> kTerrainAttrOwnerShift, kSetupPlayers)];
@@ -450,7 +450,7 @@ int setup_apply_current(int second_front)
         const uint32_t co = versus_list.qv == 0 || second_front == 0 ? versus_setup.co[p] : versus_setup.partner[p];
         const uint32_t partner = versus_list.qv == 0 ? versus_setup.partner[p] : 0;
         port_co_assign(j, co, partner);
-        const uint8_t controller = versus_setup.cpu[p] != 0 || (versus_list.qv != 0 && second_front != 0)
+        const PlayerController controller = versus_setup.cpu[p] != 0 || (versus_list.qv != 0 && second_front != 0)
             ? kControllerComputer
             : kControllerHuman;
         state->players_ptr[j].controller = controller;

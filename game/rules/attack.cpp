@@ -206,7 +206,7 @@ void remove_unit(uint32_t slot, uint32_t counted, SlotSet& seen)
         remove_unit(unit.cargo[0], counted, seen);
     if (unit.cargo[1] != 0)
         remove_unit(unit.cargo[1], counted, seen);
-    unit.type = 0;
+    unit.type = kTypeNone;
 }
 
 void count_destroyed(const UnitRecord& unit, int32_t offset, SlotSet& seen)

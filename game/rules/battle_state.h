@@ -87,7 +87,7 @@ struct BattleRules {
     uint8_t unk_33; // 51
     uint8_t computer_level; // 52: 0..3
     uint8_t army[kPlayerCount + 1]; // 53 + p
-    uint8_t controller[kPlayerCount + 1]; // 58 + p: 0 absent, 1 human, 2 computer
+    PlayerController controller[kPlayerCount + 1]; // 58 + p
     uint8_t co_pair[kPlayerCount + 1][2]; // 63 + 2p, 64 + 2p
     uint8_t team[kPlayerCount + 1]; // 73 + p
     uint8_t unk_4E[4]; // 78-81
@@ -149,7 +149,7 @@ struct MapObject {
 
 // A unit slot (14 bytes); type 0 is a free slot.
 struct UnitRecord {
-    uint8_t type; // 0
+    UnitTypeByte type; // 0
     uint8_t flags; // 1
     uint8_t x; // 2
     uint8_t y; // 3
@@ -177,7 +177,7 @@ struct PlayerRecord {
     uint16_t defeat_day; // 22: 0 = in play
     uint8_t defeat_reason; // 24
     uint8_t army; // 25
-    uint8_t controller; // 26: 0 absent, 1 human, 2 computer
+    PlayerController controller; // 26
     uint8_t vision_mask; // 27
     uint16_t kills_this_turn; // 28
     uint16_t best_kills; // 30
@@ -209,7 +209,7 @@ struct PlayerRecord {
 
 // A site list entry {terrain kind, x, y, 0, two bytes of the computer player}; kind 255 ends the list.
 struct SiteEntry {
-    uint8_t kind;
+    TerrainKindByte kind;
     uint8_t x;
     uint8_t y;
     uint8_t claims;
@@ -226,7 +226,7 @@ struct TerrainEntry {
 // One side of a fight (32 bytes).
 struct Combatant {
     UnitRecord* unit;
-    uint16_t terrain_kind;
+    TerrainKindHalf terrain_kind;
     int16_t terrain_defence; // tenths of a star
     int16_t hp;
     uint16_t ammunition;

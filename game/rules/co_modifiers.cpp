@@ -299,7 +299,7 @@ int32_t TerrainAndStealthFirepower(uint32_t player, uint32_t type, int32_t x, in
 int32_t Player_GetCoTerrainFirepower(uint32_t player, uint32_t kind)
 {
     const uint8_t* table;
-    uint32_t entry = kind & 31u;
+    uint32_t entry = attribute_kind(kind);
     if (!co_effects_on()) {
         table = co_tables.gCoTable[kNeutralCoRow].levels[0].terrain_firepower;
         entry = kNeutralTerrainKind;

@@ -143,7 +143,7 @@ void Combatant_Init(Combatant* combatant, uint32_t slot)
     cell_attribute(unit->x, unit->y, &attribute, &index);
     uint32_t kind = attribute_kind(attribute);
     combatant->unit = unit;
-    combatant->terrain_kind = static_cast<uint16_t>(kind);
+    combatant->terrain_kind = TerrainKind { kind };
     combatant->terrain_defence = static_cast<int16_t>(DoubleTerrainStars(slot_owner(slot & 0xFFu), unit->type, kind));
     combatant->hp = static_cast<int16_t>(unit_hp(*unit));
     combatant->ammunition = static_cast<uint16_t>(unit_ammo(*unit));
@@ -342,7 +342,8 @@ int32_t DoubleTerrainStars(uint32_t player, uint32_t type, uint32_t kind)
         return 0;
     int32_t change = is_player(player) ? battle().players_ptr[player].terrain_star_change : 0;
     int32_t value
-        = mul32(static_cast<int32_t>(presentation_tables.Ov000_gTerrainStats[kind & 31u].defence_stars), kTenths)
+        = mul32(static_cast<int32_t>(presentation_tables.Ov000_gTerrainStats[attribute_kind(kind)].defence_stars),
+              kTenths)
         + change;
     if (value < 0)
         value = 0;

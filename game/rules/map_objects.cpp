@@ -432,13 +432,13 @@ void func_020c4448()
             if ((property || kind == kKindSilo) && sites + 1 < kSiteListSize) {
                 grid.site_index[cell] = static_cast<uint8_t>(sites);
                 SiteEntry& entry = state.sites_ptr[sites++];
-                entry.kind = static_cast<uint8_t>(kind);
+                entry.kind = TerrainKind { kind };
                 entry.x = static_cast<uint8_t>(x);
                 entry.y = static_cast<uint8_t>(y);
                 entry.claims = 0;
             }
         }
-    state.sites_ptr[sites].kind = kSiteListEnd;
+    state.sites_ptr[sites].kind = TerrainKindByte { kSiteListEnd };
 
     bool seams_listed = state.rules.game_kind == kGameKindOther;
     uint32_t listed = 0;

@@ -127,7 +127,7 @@ struct FillPass {
         if (there_row == nullptr)
             return;
         uint32_t cell = row_starts[ny] + nx;
-        int32_t cost = static_cast<int8_t>(here[from.x]) + cost_of[terrain[cell] & 31u];
+        int32_t cost = static_cast<int8_t>(here[from.x]) + cost_of[attribute_kind(terrain[cell])];
         uint8_t& there = there_row[nx];
         if (cost >= there || cost > movement_points || written >= kSearchPassLimit)
             return;
@@ -173,7 +173,7 @@ public:
             const uint32_t cells = grid.row_starts[row];
             int16_t* enter = &enter_[(row + 1) * stride + 1];
             for (uint32_t column = 0; column < width; ++column) {
-                enter[column] = static_cast<uint8_t>(search.cost[grid.terrain[cells + column] & 31u]);
+                enter[column] = static_cast<uint8_t>(search.cost[attribute_kind(grid.terrain[cells + column])]);
                 const uint32_t slot = grid.visible_units[cells + column];
                 if (blocks && slot != 0 && state.players_ptr[slot_owner(slot)].team != search.team)
                     enter[column] = kNoEntry;
@@ -606,7 +606,9 @@ int UnitType_CanEnterTerrain(UnitType type, TerrainKind kind)
     if (table == nullptr || type >= kUnitTypeCount
         || presentation_tables.Ov000_gUnitStats[type].move_type >= kMoveTypeCount)
         return 0;
-    return table[presentation_tables.Ov000_gUnitStats[type].move_type * kTerrainKindCount + (kind & 31u)] > 0 ? 1 : 0;
+    return table[presentation_tables.Ov000_gUnitStats[type].move_type * kTerrainKindCount + attribute_kind(kind)] > 0
+        ? 1
+        : 0;
 }
 
 // --- Paths ---------------------------------------------------------------------------------------------------

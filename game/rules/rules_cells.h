@@ -51,11 +51,8 @@ inline uint32_t cell_count(const BattleState& state)
     return static_cast<uint32_t>(state.map_header_ptr->width) * state.map_header_ptr->height;
 }
 
-// Kind (bits 0-4) and owner (bits 5-7) of a terrain attribute byte.
-inline TerrainKind attribute_kind(uint32_t attribute)
-{
-    return TerrainKind { attribute & kTerrainAttrKindMask };
-}
+// Kind (bits 0-4, the shared attribute_kind) and owner (bits 5-7) of a terrain attribute byte.
+using ::attribute_kind;
 inline uint32_t attribute_owner(uint32_t attribute)
 {
     return (attribute >> 5) & 7u;

@@ -64,7 +64,7 @@ int32_t default_cost(uint32_t type, uint32_t kind)
     uint32_t move_type = presentation_tables.Ov000_gUnitStats[type].move_type;
     if (move_type >= kMoveTypeCount)
         return kImpassable;
-    return static_cast<int8_t>(table[move_type * kTerrainKindCount + (kind & 31u)]);
+    return static_cast<int8_t>(table[move_type * kTerrainKindCount + attribute_kind(kind)]);
 }
 
 // The terrain kind of cell (x, y), or false outside the map.
@@ -250,7 +250,7 @@ void UnitAction_Join()
         fuel = max_fuel(type);
     acting->fuel = static_cast<uint8_t>((acting->fuel & ~kFuelMask) | fuel);
 
-    partner->type = 0;
+    partner->type = kTypeNone;
     ActingUnit_StartAtDest();
     func_020c73b4(state.current_player, type);
 }

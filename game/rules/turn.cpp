@@ -160,7 +160,7 @@ bool repairs_on(uint32_t type, uint32_t kind)
     if (type >= kUnitTypeCount)
         return false;
     const uint8_t* list = presentation_tables.Ov000_gUnitStats[type].repair_list;
-    return list != nullptr && list[kind & 31u] != 0;
+    return list != nullptr && list[attribute_kind(kind)] != 0;
 }
 
 bool suppliable(uint32_t type)

@@ -91,7 +91,7 @@ UnitRecord* Unit_Init(UnitRecord* unit, uint32_t type)
         ammo = presentation_tables.Ov000_gUnitStats[type].max_ammo & 0x0Fu;
         fuel = presentation_tables.Ov000_gUnitStats[type].max_fuel & kFuelMask;
     }
-    unit->type = static_cast<uint8_t>(type);
+    unit->type = UnitType { type };
     unit->flags = 0;
     unit->cargo[0] = 0;
     unit->cargo[1] = 0;

@@ -69,7 +69,7 @@ uint8_t team_of(uint32_t player)
 
 bool is_property_kind(uint32_t kind)
 {
-    return port_direct_Ov000_gUrbanTerrain[kind & 31u] != 0;
+    return port_direct_Ov000_gUrbanTerrain[attribute_kind(kind)] != 0;
 }
 
 uint16_t owner_code(uint32_t index)

@@ -216,7 +216,7 @@ bool rbat_rebuild_terrain(BattleState& state)
     for (uint32_t i = 0; i < cells; ++i) {
         const uint8_t attribute = state.tile_codes_ptr[state.map_grid_ptr->tile_codes[i] % kTileCodeCount];
         state.map_grid_ptr->terrain[i] = attribute;
-        const uint32_t kind = attribute & 31u;
+        const uint32_t kind = attribute_kind(attribute);
         if (attribute > kRetailMaxTerrain)
             return false;
         if (Ov000_gUrbanTerrain[kind] != 0 || kind == kKindSeam)

@@ -17,11 +17,9 @@ constexpr uint32_t kCueMove = 0;
 // Unit flag of a dived submarine.
 constexpr uint32_t kFlagDived = 0x20;
 // Domain flags of the foot units (UnitTypeStats::kind_flags).
-constexpr uint8_t kDomainFoot = 1;
+constexpr UnitDomain kDomainFoot { 1 };
 // The environment bits of the map header's land byte.
 constexpr uint32_t kEnvironmentMask = 0x7F;
-// The terrain kind bits of a terrain attribute byte.
-constexpr uint32_t kTerrainKindMask = 31;
 // The sequence archives of the cutscene footsteps: archive 3 for infantry, 4 for the other foot units.
 constexpr uint32_t kInfantryStepArchive = 0x30000;
 constexpr uint32_t kFootStepArchive = 0x40000;
@@ -61,7 +59,7 @@ SoundRequestsState sound_requests_state;
 
 uint32_t map_step_sound(uint32_t terrain, uint32_t environment)
 {
-    uint32_t kind = terrain & kTerrainKindMask;
+    uint32_t kind = attribute_kind(terrain);
     if (kind != 1)
         return kMapSteps[kind];
     switch (environment & kEnvironmentMask) {
@@ -237,7 +235,7 @@ void port_unit_audio_battle_move(const UnitRecord* unit)
     if (presentation_tables.Ov000_gUnitStats[unit->type].kind_flags == kDomainFoot) {
         uint32_t terrain = 0;
         // Fixed: a unit outside the map (or no battle) takes the entry of the kinds without one (0).
-        uint32_t entry = terrain_at(unit->x, unit->y, &terrain) ? kCutsceneSteps[terrain & kTerrainKindMask] : 0;
+        uint32_t entry = terrain_at(unit->x, unit->y, &terrain) ? kCutsceneSteps[attribute_kind(terrain)] : 0;
         sound_requests_state.step_sound = entry | (unit->type == kTypeFoot ? kInfantryStepArchive : kFootStepArchive);
         sound_requests_state.cue_index = 0;
         sound_requests_state.cue_frame = 0;

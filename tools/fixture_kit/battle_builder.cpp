@@ -501,7 +501,7 @@ BattleBuilder& BattleBuilder::move_cost_selector(uint32_t p, uint8_t selector)
 BattleBuilder& BattleBuilder::owner(uint32_t x, uint32_t y, uint32_t p)
 {
     uint8_t& cell = terrain_.at(y * width_ + x);
-    cell = static_cast<uint8_t>((cell & 31u) | p << 5);
+    cell = static_cast<uint8_t>(attribute_kind(cell) | p << 5);
     return *this;
 }
 
@@ -598,7 +598,7 @@ void BattleBuilder::build() const
         grid.tile_codes[cell] = terrain_[cell]; // kind + 32 x owner: the code whose table entry is this attribute
         grid.site_index[cell] = 0xFF;
     }
-    state->sites[0].kind = 0xFF;
+    state->sites[0].kind = TerrainKindByte { 0xFF };
 
     BattleRules& rules = state->rules;
     rules.game_kind = kGameKindFreeBattle;
@@ -609,7 +609,7 @@ void BattleBuilder::build() const
     for (uint32_t p = 1; p <= 4; ++p) {
         const Player& spec = players_[p];
         PlayerRecord& record = state->players[p];
-        rules.controller[p] = record.controller = spec.controller;
+        rules.controller[p] = record.controller = PlayerController { spec.controller };
         rules.team[p] = record.team = spec.team;
         rules.army[p] = record.army = static_cast<uint8_t>(p);
         record.colour_slot = static_cast<uint8_t>(p);
@@ -633,7 +633,7 @@ void BattleBuilder::build() const
 
     for (const Unit& spec : units_) {
         UnitRecord& unit = state->units[spec.slot];
-        unit.type = spec.type;
+        unit.type = UnitType { spec.type };
         unit.flags = spec.flags;
         unit.x = spec.x;
         unit.y = spec.y;

@@ -64,18 +64,18 @@ uint8_t picture_kind(char cell);
 // The kit's unit rows are its own inventions, written at the game's type numbers: each name is the kit's role for
 // that row (kFighter is row 15, the game's missiles type, with a fighter's stats). Where the rules single out a type
 // by its number (shared_ids.h), they do so for the kit's row at that number as well.
-inline constexpr uint8_t kFoot = kTypeFoot; // 3 moves, foot costs, sees 2
-inline constexpr uint8_t kHeavyFoot = kTypeHeavyFoot; // 2 moves, boot costs (mountains cost 1)
-inline constexpr uint8_t kScout = kTypeAssaultTank; // 8 moves, tire costs
-inline constexpr uint8_t kTank = kTypeHeavyTank; // 6 moves, tread costs, 70 fuel
-inline constexpr uint8_t kArtillery = kTypeRecon; // indirect: range 2..3
-inline constexpr uint8_t kRockets = kTypeApc; // indirect: range 3..5
-inline constexpr uint8_t kStealth = kTypeStealth; // air, category 3, may hide
-inline constexpr uint8_t kCopter = kTypeBlackBomb; // air, category 4, no attack
-inline constexpr uint8_t kFighter = kTypeMissiles; // air, category 3, 9 moves
-inline constexpr uint8_t kCruiser = kTypeBlackBoat; // sea costs
-inline constexpr uint8_t kSub = kTypeBattleship; // sea, may dive
-inline constexpr uint8_t kSpecial = kTypeSpecial; // category 6: no fuel use, passes enemies
+inline constexpr UnitType kFoot = kTypeFoot; // 3 moves, foot costs, sees 2
+inline constexpr UnitType kHeavyFoot = kTypeHeavyFoot; // 2 moves, boot costs (mountains cost 1)
+inline constexpr UnitType kScout = kTypeAssaultTank; // 8 moves, tire costs
+inline constexpr UnitType kTank = kTypeHeavyTank; // 6 moves, tread costs, 70 fuel
+inline constexpr UnitType kArtillery = kTypeRecon; // indirect: range 2..3
+inline constexpr UnitType kRockets = kTypeApc; // indirect: range 3..5
+inline constexpr UnitType kStealth = kTypeStealth; // air, category 3, may hide
+inline constexpr UnitType kCopter = kTypeBlackBomb; // air, category 4, no attack
+inline constexpr UnitType kFighter = kTypeMissiles; // air, category 3, 9 moves
+inline constexpr UnitType kCruiser = kTypeBlackBoat; // sea costs
+inline constexpr UnitType kSub = kTypeBattleship; // sea, may dive
+inline constexpr UnitType kSpecial = kTypeSpecial; // category 6: no fuel use, passes enemies
 
 // Movement types (rows of the movement-cost tables).
 inline constexpr uint8_t kMoveFoot = 0;
@@ -241,9 +241,9 @@ private:
 // --- The builder -----------------------------------------------------------------------------------------------
 
 // Controllers.
-inline constexpr uint8_t kAbsent = kControllerAbsent;
-inline constexpr uint8_t kHuman = kControllerHuman;
-inline constexpr uint8_t kComputer = kControllerComputer;
+inline constexpr PlayerController kAbsent = kControllerAbsent;
+inline constexpr PlayerController kHuman = kControllerHuman;
+inline constexpr PlayerController kComputer = kControllerComputer;
 
 class BattleBuilder {
 public:

@@ -246,7 +246,7 @@ uint16_t MapArt::kind_row(uint32_t kind)
 {
     static constexpr uint8_t kRows[32]
         = { 0, 1, 2, 3, 4, 5, 6, 5, 6, 1, 6, 6, 1, 2, 6, 1, 5, 6, 1, 2, 1, 7, 6, 1, 1, 1, 1, 1, 8, 1, 1, 9 };
-    return kRows[kind & 31u];
+    return kRows[attribute_kind(kind)];
 }
 
 uint16_t MapArt::map_colour(uint32_t row, uint32_t index)

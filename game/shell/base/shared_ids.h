@@ -3,12 +3,14 @@
 // their one home; tools/ids/check_ids.py fails the build's tests on a copy defined anywhere else.
 //
 // Unit types, terrain kinds, controllers and domain bits are each a type of their own (UnitType, TerrainKind,
-// PlayerController, UnitDomain). A value converts to the integer of the width the records store it in (uint32_t for
-// unit types and terrain kinds, uint8_t for controllers and domain bits), so record fields, table indexes, case
-// labels and arithmetic take it without casts; an integer becomes one only explicitly (UnitType{ unit.type }); and
-// comparing ids of two families, making one family's id from another's, or passing one family where a function takes
-// another does not compile (tests/tools/id_families_mix.cpp holds the cases the compiler must refuse). The sizes and
-// the armies stay plain integers.
+// PlayerController, UnitDomain). A value converts to its integer (uint32_t for unit types and terrain kinds, uint8_t
+// for controllers and domain bits), so table indexes, case labels and arithmetic take it without casts; an integer
+// becomes one only explicitly (UnitType{ 5 }). The record fields that hold an id hold its family at the record's
+// width (UnitRecord::type is a UnitTypeByte, PlayerRecord::controller a PlayerController), which converts to and from
+// the family's own type. Comparing ids or fields of two families, assigning one family's id to another's field,
+// making one family's id from another's, or passing one family where a function takes another does not compile
+// (tests/tools/id_families_mix.cpp holds the cases the compiler must refuse). The sizes and the armies stay plain
+// integers.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +21,17 @@
 // The common part of an id family: Family is the family's own type, Integer the width its records store.
 template <typename Family, typename Integer> class IdFamily {
 public:
+    // Uninitialised as an integer is; zero (the family's 0) when value-initialised or cleared with the record.
+    IdFamily() = default;
     constexpr explicit IdFamily(Integer value)
         : value_(value)
+    {
+    }
+    // The same family kept at another width (a record's byte and the family's own type) converts either way, as the
+    // integers did: a record field takes the family's ids, and a function taking the family takes the field.
+    template <typename OtherInteger>
+    requires(!std::is_same_v<OtherInteger, Integer>) constexpr IdFamily(IdFamily<Family, OtherInteger> other)
+        : value_(static_cast<Integer>(static_cast<OtherInteger>(other)))
     {
     }
     // An id of another family is refused, even written out: UnitType{ kKindSea } is a mistake, not a cast.
@@ -63,8 +74,16 @@ struct PlayerController : IdFamily<PlayerController, uint8_t> {
 struct UnitDomain : IdFamily<UnitDomain, uint8_t> {
     using IdFamily::IdFamily;
 };
+// A family's id in a record field narrower than the family's own type: the same family at the record's width, so
+// that the record keeps its layout and the field still refuses another family.
+using UnitTypeByte = IdFamily<UnitType, uint8_t>; // UnitRecord::type
+using TerrainKindByte = IdFamily<TerrainKind, uint8_t>; // SiteEntry::kind
+using TerrainKindHalf = IdFamily<TerrainKind, uint16_t>; // Combatant::terrain_kind
 static_assert(sizeof(UnitType) == 4 && sizeof(TerrainKind) == 4 && sizeof(PlayerController) == 1
-    && sizeof(UnitDomain) == 1 && std::is_trivially_copyable_v<UnitType>);
+    && sizeof(UnitDomain) == 1 && sizeof(UnitTypeByte) == 1 && sizeof(TerrainKindByte) == 1
+    && sizeof(TerrainKindHalf) == 2
+    && std::is_trivial_v<
+        UnitType> && std::is_trivial_v<UnitTypeByte> && std::is_trivial_v<PlayerController> && std::is_trivial_v<UnitDomain>);
 
 // Size of one handheld screen in pixels, and the pixels of a 0xAARRGGBB screen buffer (row after row).
 inline constexpr int32_t kScreenWidth = 256;
@@ -78,6 +97,11 @@ inline constexpr uint32_t kTerrainKindCount = 32;
 // A terrain attribute (a map cell's byte): the kind in bits 0-4, the owner above.
 inline constexpr uint32_t kTerrainAttrKindMask = kTerrainKindCount - 1;
 inline constexpr uint32_t kTerrainAttrOwnerShift = 5;
+// The kind of a terrain attribute (bits 0-4); every kind taken from an attribute goes through it.
+constexpr TerrainKind attribute_kind(uint32_t attribute)
+{
+    return TerrainKind { attribute & kTerrainAttrKindMask };
+}
 // Terrain kinds (a terrain attribute without its owner bits) that the code singles out.
 inline constexpr TerrainKind kKindPlain { 1 };
 inline constexpr TerrainKind kKindRiver { 2 }; // foot types wade through it

@@ -38,9 +38,10 @@ void preview_put(uint32_t* screen, int32_t x, int32_t y, uint32_t pixel)
 
 uint32_t map_preview_tile(uint32_t kind, uint32_t army, uint32_t above, const MapPreviewUnowned& unowned)
 {
-    const uint32_t low = kind & kTerrainAttrKindMask;
+    const uint32_t low = attribute_kind(kind);
     if (low == kPreviewMouth
-        && std::find(std::begin(kPreviewMouthAbove), std::end(kPreviewMouthAbove), above & kTerrainAttrKindMask)
+        && std::find(std::begin(kPreviewMouthAbove), std::end(kPreviewMouthAbove),
+               static_cast<uint32_t>(attribute_kind(above)))
             != std::end(kPreviewMouthAbove))
         return army + kPreviewMouthTile;
     const uint32_t tile = art_data_02166e3c_u16[low];

@@ -137,17 +137,19 @@ bool bind_unit(uint32_t type, UnitTypeStats* row)
     uint32_t cargo = 0;
     uint32_t repair = 0;
     uint32_t second = 0;
+    uint8_t domain = 0;
     bool read = reader.u32le(&row->name_text_id) && reader.u32le(&row->weapon_text_ids[0])
         && reader.u32le(&row->weapon_text_ids[1]) && reader.u16le(&row->cost_div10)
         && reader.u16le(&row->rearm_cost_per_hp) && reader.u8(&row->movement) && reader.u8(&row->max_ammo)
         && reader.u8(&row->vision) && reader.u8(&row->charge_per_hp) && reader.u8(&row->attack_kind)
         && reader.u8(&row->max_range) && reader.u8(&row->max_fuel) && reader.u8(&row->direct_without_ammo)
         && reader.u32le(&cargo) && reader.u8(&row->unit_class) && reader.u8(&row->destroy_effect)
-        && reader.u8(&row->move_type) && reader.u8(&row->kind_flags) && reader.u8(&row->ai_category)
+        && reader.u8(&row->move_type) && reader.u8(&domain) && reader.u8(&row->ai_category)
         && reader.copy(row->unk_25, sizeof(row->unk_25)) && reader.copy(row->damage, sizeof(row->damage))
         && reader.u8(&row->pad_67) && reader.u32le(&repair) && reader.u32le(&second);
     if (!read)
         return false;
+    row->kind_flags = UnitDomain { domain };
     struct Pointer {
         const char* field;
         uint32_t address;

@@ -54,7 +54,7 @@ struct UnitTypeStats {
     uint8_t unit_class; // 0x20: 0 = foot units
     uint8_t destroy_effect; // 0x21: tile effect kind shown when the unit is destroyed
     uint8_t move_type; // 0x22: row of the movement-cost tables
-    uint8_t kind_flags; // 0x23: domain flags: bits 0-2 ground kinds, 0x10 air, 0x20 naval
+    UnitDomain kind_flags; // 0x23: domain flags: bits 0-2 ground kinds, 0x10 air, 0x20 naval
     uint8_t ai_category; // 0x24: category read by the computer player
     uint8_t unk_25[2]; // 0x25
     uint8_t damage[2][32]; // 0x27: base damage against the 32 target kinds, weapon 1 then weapon 2

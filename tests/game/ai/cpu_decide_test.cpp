@@ -91,7 +91,7 @@ TEST_F(DecideTest, AUnitTargetAlwaysBeatsAnObject)
     EXPECT_EQ(d.y, 0);
 
     // Without the enemy the breakable cell is attacked.
-    unit(b.slot(1)).type = 0;
+    unit(b.slot(1)).type = kTypeNone;
     Map_RebuildUnitTiles();
     act(b, 0);
     cpu_turn_state.gAiTurnState[kAiTurnFlags] = kAiTurnTerrainTargets;
@@ -398,7 +398,7 @@ TEST_P(ZadideMoveTest, StepsTowardTheBestEnemy)
     build_ai(kit::TurnData(), b);
     act(b, 0);
     if (c.own_only)
-        unit(b.slot(2)).type = 0;
+        unit(b.slot(2)).type = kTypeNone;
     Map_RebuildUnitTiles();
     state().map_grid_ptr->visible_units[0] = 0;
     layer(kDirectThreatLayer, 1, 0) = c.threat_at_1;

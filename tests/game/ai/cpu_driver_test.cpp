@@ -326,8 +326,8 @@ TEST_F(DriverTest, ContinuedBattlePlaysTheComputersTurnsAsTheUninterruptedOne)
     s.viewing_player = 1;
     s.players_ptr[1].controller = kit::kHuman;
     s.players_ptr[2].controller = kit::kComputer;
-    s.players_ptr[3].controller = 0; // the map's other armies' sites stand without players
-    s.players_ptr[4].controller = 0;
+    s.players_ptr[3].controller = kControllerAbsent; // the map's other armies' sites stand without players
+    s.players_ptr[4].controller = kControllerAbsent;
     s.players_ptr[1].funds = 2000;
     s.players_ptr[2].funds = 9000;
     std::memset(s.units_ptr, 0, sizeof(s.units));

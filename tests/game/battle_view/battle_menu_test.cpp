@@ -112,7 +112,7 @@ const RowCase kRowCases[] = {
     { "intel_no_units", MENU_INTEL,
         [](BattleState& b, Script&) {
             for (uint32_t slot = 1; slot <= 50; ++slot)
-                b.units_ptr[slot].type = 0;
+                b.units_ptr[slot].type = kTypeNone;
         },
         { "0:c0000039", "1:c0000032!", "2:c000003b" } },
     { "command_join_only", MENU_DESTINATION,
@@ -141,7 +141,7 @@ const RowCase kRowCases[] = {
     { "command_hiding_type", MENU_DESTINATION,
         [](BattleState& b, Script& s) {
             b.acting_unit = &b.units_ptr[1];
-            b.units_ptr[1].type = 12;
+            b.units_ptr[1].type = UnitType { 12 };
             s.support[kCommandDive] = 1;
             s.support[kCommandSurface] = 1;
         },
@@ -233,7 +233,7 @@ TEST_F(BattleMenuTest, DisabledRosterRowIsRefused)
 {
     two_players(0);
     for (uint32_t slot = 1; slot <= 50; ++slot)
-        state().units_ptr[slot].type = 0;
+        state().units_ptr[slot].type = kTypeNone;
     battle_menu_open(MENU_INTEL);
     MenuButton_Select(1);
     sounds().clear();

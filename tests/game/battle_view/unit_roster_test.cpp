@@ -153,7 +153,7 @@ TEST_F(UnitRosterTest, ShrinkingListPullsTheTopRowBack)
     roster_rebuild();
     roster().roster_top = 4;
     for (uint32_t slot : { 8u, 9u, 10u })
-        state().units_ptr[slot].type = 0;
+        state().units_ptr[slot].type = kTypeNone;
     roster_rebuild();
     EXPECT_EQ(roster().roster_count, 7u);
     EXPECT_EQ(roster().roster_top, 1u);

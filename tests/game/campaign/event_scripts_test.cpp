@@ -261,7 +261,7 @@ TEST_F(EventScriptsTest, AFailingConditionSkipsOnlyItsOwnBlock)
     const EventCommand first[] = { op(0x04) };
     const EventCommand second[] = { op(0x01, 0, 0, 5), op(0x04) };
     UnitRecord tank {};
-    tank.type = 5;
+    tank.type = UnitType { 5 };
     const EventTrigger list[] = {
         trigger(8, 40),
         trigger(25, 255, 0, first), // flag 40 is clear: skipped

@@ -128,7 +128,7 @@ TEST_F(CutsceneDriverTest, BeginLoadsBothSidesAndStartsTheScene)
 
 TEST_F(CutsceneDriverTest, FighterSideIsOneCellWithTheFormationScale)
 {
-    defender_->type = 16;
+    defender_->type = UnitType { 16 };
     ASSERT_EQ(begin(), 0) << err_;
     const CutsceneSide& s = *port_cutscene_side(0);
     EXPECT_EQ(s.fighter, 1u);

@@ -172,7 +172,7 @@ protected:
     void player(uint32_t p, uint8_t controller, uint8_t army, uint8_t style)
     {
         PlayerRecord& r = state().players_ptr[p];
-        r.controller = controller;
+        r.controller = PlayerController { controller };
         r.army = army;
         r.colour_slot = style;
         r.co_slot[0] = 0x100 + p;
@@ -183,7 +183,7 @@ protected:
     {
         UnitRecord& u = state().units_ptr[slot];
         u = UnitRecord {};
-        u.type = type;
+        u.type = UnitType { type };
         u.x = x;
         u.y = y;
         u.status = status;
@@ -197,7 +197,7 @@ protected:
     {
         Combatant c {};
         c.unit = u;
-        c.terrain_kind = terrain;
+        c.terrain_kind = TerrainKind { terrain };
         c.terrain_defence = stars;
         c.hp = hpAfter;
         c.weapon = weapon;

@@ -227,7 +227,7 @@ TEST_P(DesignWholeMapTest, EveryGeneratedMapIsFitForABattle)
     port_design_refit_map();
     for (int32_t y = 0; y < 20; ++y)
         for (int32_t x = 0; x < 30; ++x)
-            if ((attribute(x, y) & 31u) == kKindShoal) {
+            if (attribute_kind(attribute(x, y)) == kKindShoal) {
                 EXPECT_EQ(Ov006_GetShoalGraphic(x, y) & kShapeNone, 0) << x << ", " << y;
             }
 }
@@ -283,7 +283,7 @@ TEST_P(DesignReferenceMapTest, TheMapOfASeedEqualsItsReferencePicture)
                 for (int px = 0; px < kCell; ++px) {
                     const bool mark = owner != 0 && px >= 1 && px <= 2 && py >= 1 && py <= 2;
                     pixels[static_cast<size_t>((y * kCell + py) * 30 * kCell + x * kCell + px)]
-                        = mark ? owner_colour(owner) : kind_colour(terrain & 31u);
+                        = mark ? owner_colour(owner) : kind_colour(attribute_kind(terrain));
                 }
         }
     const std::string name = "generated_seed_" + std::to_string(GetParam());

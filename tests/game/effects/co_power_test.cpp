@@ -386,7 +386,7 @@ TEST_F(PowerTest, ActivationSoundsAndHumanCounters)
         for (uint32_t offset : { kPlayCoPowers, kPlaySuperPowers, kPlayTagPowers })
             PlayRecords_Write(offset, 0);
         build_standard(13);
-        state().players_ptr[1].controller = c.controller;
+        state().players_ptr[1].controller = PlayerController { c.controller };
         state().players_ptr[1].co_slot[1] = 5;
         set_meter(1, 1, 2047, 0);
         sounds().clear();

@@ -129,7 +129,7 @@ protected:
         build_standard(2);
         state().players_ptr[1].co_slot[0] = (state().players_ptr[1].co_slot[0] & ~0xFFu) | 5;
         state().players_ptr[1].co_slot[1] = 2;
-        state().players_ptr[1].controller = controller;
+        state().players_ptr[1].controller = PlayerController { controller };
         const uint32_t quotes[2] = { 0x100, 0x101 };
         std::memcpy(co_tables.gCoTable[5].unk_34, quotes, sizeof(quotes));
     }

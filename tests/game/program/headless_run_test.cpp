@@ -1595,7 +1595,7 @@ TEST_F(HeadlessRun, ADesignRoomDraftDrawnNamedSavedReopenedAndTestPlayedByKeysAn
     EXPECT_EQ(designGame.reopened_status, kDesignRetailDraftLoaded);
     EXPECT_EQ(designGame.reopened_name, "Fort45");
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(designGame.reopened_terrain[i] & 31u, kKindForest) << "stroke cell " << i;
+        EXPECT_EQ(attribute_kind(designGame.reopened_terrain[i]), kKindForest) << "stroke cell " << i;
     EXPECT_EQ(designGame.reopened_units[0], 25u);
     EXPECT_EQ(designGame.reopened_units[1], 0x40u | 25u);
     // The file on disk carries the name too.

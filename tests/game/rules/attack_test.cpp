@@ -388,18 +388,19 @@ const RuleCase kRuleCases[] = {
     { "DefenderHpZero", [](BattleState& s, uint32_t, uint32_t d) { s.units[d].status &= 0xFF80; }, 0, 0, 0 },
     { "NotTheCurrentPlayer", [](BattleState& s, uint32_t, uint32_t) { s.current_player = 2; }, 0, 0, 0 },
     { "DefenderIsAnAlly", [](BattleState& s, uint32_t, uint32_t) { s.players[2].team = 0; }, 0, 0, 0 },
-    { "NoChartValue", [](BattleState& s, uint32_t a, uint32_t) { s.units[a].type = kHeavyTank; }, 0, 0, 0 },
+    { "NoChartValue", [](BattleState& s, uint32_t a, uint32_t) { s.units[a].type = UnitType { kHeavyTank }; }, 0, 0,
+        0 },
     { "NoAmmunitionNoSecondary", [](BattleState& s, uint32_t a, uint32_t) { s.units[a].status &= 0xF87F; }, 0, 0, 0 },
     { "SecondaryWithoutAmmunition",
         [](BattleState& s, uint32_t a, uint32_t) {
-            s.units[a].type = kFoot;
+            s.units[a].type = UnitType { kFoot };
             s.units[a].status &= 0xF87F;
         },
         0, 0, 1 },
     { "DirectUnitAtRangeTwo", [](BattleState& s, uint32_t, uint32_t d) { s.units[d].x = 2; }, 0, 0, 0 },
     { "SecondaryOnlyNextToIt",
         [](BattleState& s, uint32_t a, uint32_t d) {
-            s.units[a].type = kFoot;
+            s.units[a].type = UnitType { kFoot };
             s.units[d].x = 2;
         },
         0, 0, 0 },

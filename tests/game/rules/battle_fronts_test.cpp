@@ -42,7 +42,7 @@ protected:
         for (BattleState* state : { &data_02183b08, &data_02189cd8 }) {
             state->day = 7;
             state->rules.game_kind = GAME_SURVIVAL;
-            state->units[65].type = 3;
+            state->units[65].type = UnitType { 3 };
             state->tile_codes[1023] = 0x45;
             state->map_header_ptr = nullptr;
         }

@@ -118,7 +118,7 @@ protected:
         UnitRecord& capturer = unit(slot);
         const uint32_t current = state().current_player;
         const uint8_t cell = attribute(capturer.x, capturer.y);
-        const uint32_t kind = cell & 31;
+        const uint32_t kind = attribute_kind(cell);
         int32_t points = static_cast<int32_t>(progress(slot))
             + Player_GetCaptureRate(current) * Combat_DisplayHp(capturer.status & 0x7F) / 100
             + CaptureIncrease(current, 0);

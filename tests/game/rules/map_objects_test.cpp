@@ -1081,7 +1081,7 @@ TEST_F(StrikeTest, KindZeroNeedsNineThousandNetFunds)
     EXPECT_EQ(site[1], 1);
 
     // Without the tank nothing is worth a strike, and the site stays.
-    nth(b, 1).type = 0;
+    nth(b, 1).type = kTypeNone;
     Map_RebuildUnitTiles();
     int16_t second[2] = { 4, 2 };
     EXPECT_EQ(Strike_FindBestSite(second, 1, 1, 0), 0);

@@ -335,8 +335,8 @@ TEST_P(AutoCoTest, AnswersAndToggles)
     rules_hooks().port_campaign_linked = [] { return linked; };
     front(0).map_header_ptr->map_id = c.map_id;
     front(0).current_player = c.player;
-    front(1).players_ptr[1].controller = c.controller;
-    front(1).rules.controller[1] = c.controller;
+    front(1).players_ptr[1].controller = PlayerController { c.controller };
+    front(1).rules.controller[1] = PlayerController { c.controller };
     front(1).units_ptr[1].computer_target = 0x1234;
 
     EXPECT_EQ(port_two_front_auto_co(), c.answer);

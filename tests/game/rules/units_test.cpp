@@ -45,7 +45,7 @@ TEST_F(UnitsTest, ABlockHoldsFiftyUnits)
     EXPECT_EQ(Unit_FindFreeSlot(0), nullptr);
     EXPECT_EQ(Unit_FindFreeSlot(5), nullptr);
 
-    unit(140).type = 0; // a freed slot is found again first
+    unit(140).type = kTypeNone; // a freed slot is found again first
     EXPECT_EQ(Unit_FindFreeSlot(3), &unit(140));
     EXPECT_EQ(Unit_IsCurrentPlayers(150), 1);
     EXPECT_EQ(Unit_IsCurrentPlayers(70), 0);
@@ -290,7 +290,7 @@ TEST_F(UnitsTest, NoCoInitCopiesTheRules)
     BattleRules& rules = state().rules;
     for (uint32_t p = 1; p <= 4; ++p) {
         rules.team[p] = static_cast<uint8_t>(10 + p);
-        rules.controller[p] = static_cast<uint8_t>(p % 3);
+        rules.controller[p] = PlayerController { static_cast<uint8_t>(p % 3) };
         rules.army[p] = static_cast<uint8_t>(6 - p);
     }
     state().power_panel_slide = 99;

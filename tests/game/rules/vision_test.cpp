@@ -292,7 +292,7 @@ TEST_F(VisionTest, UnitLayersFollowEveryChange)
     EXPECT_EQ(cell(visible(), 4, 0), 0);
 
     unit(battle.slot(3)).x = 0;
-    unit(battle.slot(1)).type = 0; // removed
+    unit(battle.slot(1)).type = kTypeNone; // removed
     state().map_header_ptr->scroll_x = -17;
     state().map_header_ptr->scroll_y = 40;
     Map_RebuildUnitTiles();

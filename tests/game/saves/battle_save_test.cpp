@@ -160,11 +160,12 @@ protected:
         s.cursor_x = 2;
         s.cursor_y = 1;
         for (uint32_t p = 1; p <= kPlayerCount; ++p)
-            s.players_ptr[p].controller = p <= s.map_header_ptr->player_count ? 1 : 0;
+            s.players_ptr[p].controller = p <= s.map_header_ptr->player_count ? kControllerHuman : kControllerAbsent;
         std::memset(s.units_ptr, 0, sizeof(s.units));
-        s.units_ptr[1] = UnitRecord { 10, 0, 1, 1, { 2, 0 }, 100, 50, 0, 0, 0, 0 }; // a transport carrying slot 2
-        s.units_ptr[2] = UnitRecord { 1, 0x08, 1, 1, { 0, 0 }, 77, 60, 0, 0, 0, 0 };
-        s.units_ptr[65] = UnitRecord { 4, 0, 3, 2, { 0, 0 }, 45, 30, 0, 0, 0, 0 };
+        s.units_ptr[1]
+            = UnitRecord { UnitType { 10 }, 0, 1, 1, { 2, 0 }, 100, 50, 0, 0, 0, 0 }; // a transport carrying slot 2
+        s.units_ptr[2] = UnitRecord { UnitType { 1 }, 0x08, 1, 1, { 0, 0 }, 77, 60, 0, 0, 0, 0 };
+        s.units_ptr[65] = UnitRecord { UnitType { 4 }, 0, 3, 2, { 0, 0 }, 45, 30, 0, 0, 0, 0 };
         s.players_ptr[1].funds = 4321;
         s.players_ptr[2].funds = 1234;
         s.tile_hp[5] = 40;
@@ -448,7 +449,7 @@ TEST_F(BattleSaveTest, SuspendRefusals)
         { "unit moving", [](BattleState&) { busy().motion = 1; }, "Finish the current action before saving." },
         { "cutscene", [](BattleState&) { busy().cutscene = 1; }, "Finish the current action before saving." },
         { "power presentation", [](BattleState&) { busy().power = 1; }, "Finish the current action before saving." },
-        { "computer's turn", [](BattleState& s) { s.players_ptr[1].controller = 2; },
+        { "computer's turn", [](BattleState& s) { s.players_ptr[1].controller = kControllerComputer; },
             "Finish the current action before saving." },
         { "Design Room battle",
             [](BattleState& s) {
@@ -828,11 +829,11 @@ TEST_F(BattleSaveTest, RetailTwoFrontRoundTrip)
         s.current_player = 1;
         s.current_owner_code = 32;
         s.current_first_slot = 0;
-        s.players_ptr[1].controller = 1;
-        s.players_ptr[2].controller = 1;
+        s.players_ptr[1].controller = kControllerHuman;
+        s.players_ptr[2].controller = kControllerHuman;
         std::memset(s.units_ptr, 0, sizeof(s.units));
-        s.units_ptr[1 + f]
-            = UnitRecord { 1, 0, static_cast<uint8_t>(f), 1, { 0, 0 }, static_cast<uint16_t>(50 + f), 20, 0, 0, 0, 0 };
+        s.units_ptr[1 + f] = UnitRecord { UnitType { 1 }, 0, static_cast<uint8_t>(f), 1, { 0, 0 },
+            static_cast<uint16_t>(50 + f), 20, 0, 0, 0, 0 };
         s.players_ptr[1].funds = 100 + f;
         Map_RebuildUnitTiles();
         func_020c4448();

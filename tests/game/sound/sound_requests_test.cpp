@@ -66,7 +66,7 @@ protected:
     UnitRecord unit(uint8_t type, uint8_t flags, uint8_t x, uint8_t y)
     {
         UnitRecord record {};
-        record.type = type;
+        record.type = UnitType { type };
         record.flags = flags;
         record.x = x;
         record.y = y;
