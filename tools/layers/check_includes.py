@@ -44,12 +44,8 @@ KNOWN = {
         "the sprite record (PortRetailAiSprite) of the service view; its functions are AiHooks slots",
     ("game/campaign/satellite.cpp", "game/effects/sprite_anim.h"):
         "the sprite records (PortRetailAiSprite) of the satellite; their functions are CampaignHooks slots",
-    ("game/campaign/campaign_screen.cpp", "game/saves/progress_image.h"):
-        "the layout of the play records' profile table (kProfileEntryCount, kProfileFinished)",
     ("game/cutscene/battle_camera.cpp", "game/battle_view/projection.h"):
         "the matrix and projected-point types of the map projection",
-    ("game/front/co_colours.cpp", "game/design/design_co_colours.h"):
-        "the CO colour room's record and its constants, read through FrontHooks::dc_room_state",
     ("game/front/main_menu.cpp", "game/battle_view/menu_buttons.h"):
         "the button and cursor records of the shared menu button table, reached through FrontHooks",
 }
