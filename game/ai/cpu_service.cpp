@@ -3,7 +3,7 @@
 #include "game/ai/ai_hooks.h"
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_state.h"
-#include "game/effects/sprite_anim.h"
+#include "game/effects/sprite_record.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/transport.h"

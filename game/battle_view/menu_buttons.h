@@ -6,34 +6,12 @@
 // empty cursor is always safe: the operations then do nothing (or answer none).
 #pragma once
 
+#include "game/battle_view/menu_button_records.h"
 #include "game/rules/funds.h"
 
 #include <cstdint>
 
-struct MenuButton;
-
-// A button callback; it gets the button it belongs to.
-using MenuButtonCallback = void (*)(MenuButton* button);
-
-struct MenuButton {
-    uint8_t id; // the battle menus use the row index, the main menu its button id
-    uint8_t enabled; // 0: searches skip the button
-    uint8_t state; // in state 3 or 4 the button cannot hold the selection; the menus here leave it 0
-    int16_t x; // the pointer rectangle on the lower screen, in pixels
-    int16_t y;
-    int16_t width;
-    int16_t height;
-    MenuButtonCallback confirm; // A or a confirming tap; may be null
-    MenuButtonCallback cancel; // B; may be null
-    MenuButtonCallback on_select; // the cursor moved onto the button; may be null
-};
-
 inline constexpr uint32_t kMenuButtonCount = 80;
-
-struct MenuCursor {
-    uint8_t selected_id; // the id last selected, kept even when no button has it
-    MenuButton* selected_button; // the selected button, or null
-};
 
 // The module's state (port_menu_buttons_reset clears it).
 struct MenuButtonsState {

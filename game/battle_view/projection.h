@@ -12,6 +12,7 @@
 #pragma once
 
 #include "game/battle_view/map_camera.h"
+#include "game/battle_view/projection_records.h"
 
 #include <cstdint>
 
@@ -19,39 +20,6 @@ using Mtx33 = int32_t[3][3];
 using Mtx43 = int32_t[4][3];
 using Mtx44 = int32_t[4][4];
 using Vec3 = int32_t[3];
-
-// The projection of one world point. Screen coordinates are lower-screen pixels (256 x 192); both are
-// kBehindEye when the point is at or behind the eye plane. w is positive in front of the eye.
-struct ProjectedPoint {
-    double screen_x;
-    double screen_y;
-    double w;
-    double clip_x;
-    double clip_y;
-    double clip_z;
-};
-
-inline constexpr double kBehindEye = -100000.0;
-
-// One vertex of a clipped quad; u and v are the texture coordinates (0..1) of the quad's image.
-struct ClippedVertex {
-    double screen_x;
-    double screen_y;
-    double w;
-    double clip_x;
-    double clip_y;
-    double clip_z;
-    double u;
-    double v;
-};
-
-inline constexpr int32_t kClippedQuadCapacity = 12;
-
-// A textured quad clipped against the six planes of the view volume.
-struct ClippedQuad {
-    ClippedVertex vertices[kClippedQuadCapacity];
-    int32_t count; // 0, or 3..12
-};
 
 // The module's state (port_projection_reset clears it).
 struct ProjectionState {

@@ -9,7 +9,6 @@
 #include "game/campaign/skill_editor.h"
 #include "game/campaign/skill_sets.h"
 #include "game/rules/map_load.h"
-#include "game/saves/progress_image.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"

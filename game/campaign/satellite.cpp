@@ -1,7 +1,7 @@
 #include "game/campaign/satellite.h"
 
 #include "game/campaign/campaign_hooks.h"
-#include "game/effects/sprite_anim.h"
+#include "game/effects/sprite_record.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/play_records.h"

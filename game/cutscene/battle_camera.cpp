@@ -1,6 +1,6 @@
 #include "game/cutscene/battle_camera.h"
 
-#include "game/battle_view/projection.h"
+#include "game/battle_view/projection_records.h"
 #include "game/cutscene/battle_cells.h"
 #include "game/cutscene/battle_scene.h"
 #include "game/cutscene/cutscene_driver.h"

@@ -6,44 +6,15 @@
 // menu's page 8.
 #pragma once
 
+#include "game/shell/base/co_colour_room.h"
+
 #include <cstdint>
 
-inline constexpr uint32_t kCoGridRows = 7;
-inline constexpr uint32_t kCoGridColumns = 4;
-inline constexpr uint32_t kCoGridCells = 28;
-inline constexpr uint32_t kCoNoCell = 28; // no CO can be chosen
-inline constexpr uint32_t kCoPictureButton = 8;
+// The frames of the picture slide when another CO is shown.
 inline constexpr uint32_t kCoSlideFrames = 20;
-// The CO's setting: the last byte of its 28-byte play record (bits 3-5 the colour variant, bit 6 the alternate
-// picture), which needs this skill rank.
-inline constexpr uint32_t kCoSettingByte = 59;
-inline constexpr uint32_t kCoRecordSize = 28;
-inline constexpr uint8_t kCoVariantShift = 3;
-inline constexpr uint8_t kCoVariantMask = 7;
-inline constexpr uint8_t kCoPictureBit = 0x40;
-inline constexpr int32_t kCoPictureRank = 10;
-// The layout the taps and the drawing share: the top row of each grid row on the lower screen, and the top-left
-// corners of the nine buttons of the palette (0..7 the colour variants on an arc, 8 the alternate picture).
-inline constexpr int32_t kCoGridRowTops[kCoGridRows] = { 8, 24, 56, 88, 120, 152, 168 };
-inline constexpr int32_t kCoButtonX[kCoPictureButton + 1] = { 8, 38, 69, 100, 131, 162, 193, 224, 118 };
-inline constexpr int32_t kCoButtonY[kCoPictureButton + 1] = { 70, 62, 56, 53, 53, 56, 62, 70, 120 };
 
 // The grid, row by row; -1 is the empty cell.
 extern const int8_t design_co_grid[kCoGridCells]; // NOLINT(readability-identifier-naming)
-
-struct DesignCoState {
-    uint32_t dc_cell; // selected cell, kCoNoCell none
-    uint32_t dc_grid_row; // the remembered row (vertical moves and taps)
-    uint32_t dc_display_co; // the CO whose picture shows
-    uint32_t dc_slide; // picture slide counter
-    uint32_t dc_palette_mode; // choosing a variant for the selected CO
-    uint32_t dc_variant; // chosen button 0..8
-    uint32_t dc_row_variant; // last colour variant 0..7
-    uint32_t dc_changed; // bit c: CO c changed
-    uint32_t dc_prompt; // the save prompt is open
-    uint32_t dc_yes; // the prompt's cursor is on yes
-    uint32_t dc_error; // the last save failed
-};
 
 extern DesignCoState design_co;
 

@@ -1,6 +1,5 @@
 #include "game/front/co_colours.h"
 
-#include "game/design/design_co_colours.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_dialogue.h"
 #include "game/front/front_hooks.h"
@@ -10,6 +9,7 @@
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/co_colour_room.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"

@@ -1,6 +1,6 @@
 #include "game/front/main_menu.h"
 
-#include "game/battle_view/menu_buttons.h"
+#include "game/battle_view/menu_button_records.h"
 #include "game/front/campaign_slots.h"
 #include "game/front/co_colours.h"
 #include "game/front/front_assets.h"

@@ -26,12 +26,8 @@ inline constexpr uint32_t kPlayRecordsSummaries = 840;
 inline constexpr uint32_t kPlayRecordsSummarySize = 16;
 inline constexpr uint32_t kPlayRecordsBestAverages = 888; // u16 normal, u16 hard
 
-// A campaign profile record's fields (its suspended battle's in save_records.h) and a profile's campaign state (30
-// bytes: last mission, current mission, one byte per mission 0..27 with bit 0 = cleared).
-inline constexpr uint32_t kProfileStarted = 3;
-inline constexpr uint32_t kProfileEntryCount = 4;
-inline constexpr uint32_t kProfileFinished = 0xFF;
-inline constexpr uint32_t kProfileEntries = 140;
+// A profile's campaign state (30 bytes: last mission, current mission, one byte per mission 0..27 with bit 0 =
+// cleared); the fields of a campaign profile record are in save_records.h.
 inline constexpr uint32_t kCampaignStateSize = 30;
 inline constexpr uint32_t kCampaignStateMissions = 2;
 // A battle record's day and map id (of its first battlefield), and the first campaign map.

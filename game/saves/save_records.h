@@ -25,11 +25,16 @@ inline constexpr uint32_t kPlayCounterMax = 999999;
 inline constexpr uint32_t kPlayRecordsRankTotal = 956;
 
 // The active campaign profile record (384 bytes): byte 2 marks the hard campaign (battle preparation sets it to the
-// hard flag of the last prepared map), byte 5 a suspended campaign battle with its u16 day at 6, u16 map id at 12 and
-// u16 best points already recorded at 14, the campaign skill sets of CO 0..27 at 16, the per-CO counters at 282 and
-// the profile's game flags 95..158 at 310.
+// hard flag of the last prepared map), byte 3 a started profile, byte 4 the count of its mission entries (0xFF once
+// its campaign is finished), byte 5 a suspended campaign battle with its u16 day at 6, u16 map id at 12 and u16 best
+// points already recorded at 14, the campaign skill sets of CO 0..27 at 16, the u32 mission entries at 140, the
+// per-CO counters at 282 and the profile's game flags 95..158 at 310.
 inline constexpr uint32_t kCampaignProfileSize = 384;
 inline constexpr uint32_t kCampaignProfileHardByte = 2;
+inline constexpr uint32_t kProfileStarted = 3;
+inline constexpr uint32_t kProfileEntryCount = 4;
+inline constexpr uint32_t kProfileFinished = 0xFF;
+inline constexpr uint32_t kProfileEntries = 140;
 inline constexpr uint32_t kProfileSuspended = 5;
 inline constexpr uint32_t kProfileSuspendedDay = 6;
 inline constexpr uint32_t kProfileSuspendedMap = 12;

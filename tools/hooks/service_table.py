@@ -94,7 +94,7 @@ def area_of(path):
 
 def cmake_targets(tree):
     """(libraries, programs): each maps a target to the CMake file that adds it; libraries also map each source
-    file (path from the root) to its library."""
+    file (path from the root), and each header a library lists among its sources, to its library."""
     libraries, programs, library_of = {}, {}, {}
     for path in tree.files():
         if not path.endswith("CMakeLists.txt") and not path.endswith(".cmake"):
@@ -106,7 +106,7 @@ def cmake_targets(tree):
                 continue
             libraries.setdefault(name, path)
             for source in rest.split():
-                if source.endswith(".cpp"):
+                if source.endswith((".cpp", ".h")):
                     library_of[os.path.normpath(os.path.join(folder, source)).replace(os.sep, "/")] = name
     # The functions' own definitions in cmake/ name no target.
     libraries.pop("name", None)

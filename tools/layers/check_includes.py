@@ -3,19 +3,22 @@
 
 The link check beside it (check_layers.py) sees only the symbols one library takes from another; a header read for
 its types, constants or inline functions leaves no symbol behind. This check reads the sources instead. Each source
-file that a CMake file lists in `add_game_library(...)` belongs to that library, and a header to the library of the
-source of the same name beside it, or, when it has none, to the library of its folder (of the highest layer where
-the folder builds two). The layer of a library is the one check_layers.py gives it. The check fails (exit 1) on
+file that a CMake file lists in `add_game_library(...)` belongs to that library, and so does a header listed there (a
+header of records alone, such as one in a subsystem's data layer that other subsystems read); any other header
+belongs to the library of the source of the same name beside it, or, when it has none, to the library of its folder
+(of the highest layer where the folder builds two). The layer of a library is the one check_layers.py gives it. The
+check fails (exit 1) on
 
   path:line: includes HEADER (library, layer N) from LIBRARY (layer M): a higher layer
   path:line: includes HEADER (library) from LIBRARY: another subsystem's header
   path:line: includes HEADER from LIBRARY: a header of test support
 
-A source may include the headers of its own folder, and of its own layer and the layers below it; in the subsystem
-layer, a subsystem reaches another only through a hook table or a service struct, so it includes no other
-subsystem's header. The program layer's programs, the tests, the tools, the fuzz targets and the benchmarks may
-include anything they link: their files are not read. An include that names no file of the sources (a system or
-SDL header, a generated file) is left alone.
+A source may include the headers of its own folder, and of its own layer and the layers below it (a listed header,
+which other folders read, only those of its own layer and below, in its folder too); in the subsystem layer, a
+subsystem reaches another only through a hook table or a service struct, so it includes no other subsystem's header:
+the record types that two subsystems share live in a lower layer that both include. The program layer's programs,
+the tests, the tools, the fuzz targets and the benchmarks may include anything they link: their files are not read.
+An include that names no file of the sources (a system or SDL header, a generated file) is left alone.
 
 Usage: check_includes.py [SOURCE_DIR]
        check_includes.py [SOURCE_DIR] --self-test    the check on planted includes: each must fail it, or pass
@@ -35,25 +38,6 @@ HEADER_EXTENSIONS = (".h", ".hpp", ".inc")
 SOURCE_EXTENSIONS = (".cpp", ".cc", ".c") + HEADER_EXTENSIONS
 # Folders of test support: the fixture kit is a library outside the layers, the tests' own headers are no library.
 TEST_SUPPORT = ("tests/", "tools/fixture_kit/", "fuzz/", "bench/")
-
-# Includes of another subsystem's header that the sources keep for now: (file, header) -> why. Each reads a record
-# type or the layout constants of a record that two subsystems share; every call between them goes through a hook
-# table. A listed include that is gone fails the check too, so that the list only shrinks.
-KNOWN = {
-    ("game/ai/cpu_service.cpp", "game/effects/sprite_anim.h"):
-        "the sprite record (PortRetailAiSprite) of the service view; its functions are AiHooks slots",
-    ("game/campaign/satellite.cpp", "game/effects/sprite_anim.h"):
-        "the sprite records (PortRetailAiSprite) of the satellite; their functions are CampaignHooks slots",
-    ("game/campaign/campaign_screen.cpp", "game/saves/progress_image.h"):
-        "the layout of the play records' profile table (kProfileEntryCount, kProfileFinished)",
-    ("game/cutscene/battle_camera.cpp", "game/battle_view/projection.h"):
-        "the matrix and projected-point types of the map projection",
-    ("game/front/co_colours.cpp", "game/design/design_co_colours.h"):
-        "the CO colour room's record and its constants, read through FrontHooks::dc_room_state",
-    ("game/front/main_menu.cpp", "game/battle_view/menu_buttons.h"):
-        "the button and cursor records of the shared menu button table, reached through FrontHooks",
-}
-
 
 def layered(library):
     """True for a library of the game's layers (not the fixture kit, test or benchmark support)."""
@@ -76,6 +60,10 @@ class Libraries:
         for source, library in self.source_library.items():
             self.stem_library.setdefault(os.path.splitext(source)[0], library)
             self.folder_libraries.setdefault(os.path.dirname(source), set()).add(library)
+
+    def listed_header(self, path):
+        """True for a header that a CMake file lists among its library's sources."""
+        return path.endswith(HEADER_EXTENSIONS) and path in self.source_library
 
     def of(self, path):
         """The library a file belongs to, or None."""
@@ -103,8 +91,8 @@ def resolve(tree, files, path, name):
 
 def fault(libraries, path, source_library, header):
     """Why a file of `source_library` must not include `header`, or None."""
-    if os.path.dirname(header) == os.path.dirname(path):
-        return None  # the own folder
+    if os.path.dirname(header) == os.path.dirname(path) and not libraries.listed_header(path):
+        return None  # the own folder; a listed header, which other folders read, keeps to its library's layers
     if header.startswith(TEST_SUPPORT):
         return f"includes {header} from {source_library}: a header of test support"
     header_library = libraries.of(header)
@@ -124,7 +112,6 @@ def check(tree):
     libraries = Libraries(tree)
     files = set(tree.files())
     problems = []
-    known_seen = set()
     for path in tree.files():
         if not path.endswith(SOURCE_EXTENSIONS):
             continue
@@ -137,12 +124,8 @@ def check(tree):
             if header is None:
                 continue
             why = fault(libraries, path, source_library, header)
-            if why is not None and (path, header) in KNOWN:
-                known_seen.add((path, header))
-            elif why is not None:
+            if why is not None:
                 problems.append(f"{path}:{text.count(chr(10), 0, match.start()) + 1}: {why}")
-    for path, header in sorted(set(KNOWN) - known_seen):
-        problems.append(f"{path}: no longer includes {header}: remove it from KNOWN in {os.path.basename(__file__)}")
     return problems
 
 
@@ -156,6 +139,11 @@ def with_include(text, *headers):
     return text[:end] + lines + text[end:]
 
 
+def line_of(text, header):
+    """The line of `text` that includes `header`."""
+    return text.count("\n", 0, text.index(f'#include "{header}"')) + 1
+
+
 def self_test(root):
     """The check passes on the sources as they are and on allowed includes, and fails on each planted fault."""
     base = service_table.Tree(root)
@@ -164,6 +152,18 @@ def self_test(root):
     handheld = "game/shell/base/handheld_keys.h"
     corner = "game/battle_view/corner_data.cpp"
     main_loop = "game/program/main_loop.cpp"
+    cpu_service = "game/ai/cpu_service.cpp"
+    effects_cmake = "game/effects/CMakeLists.txt"
+    records = "game/battle_view/projection_records.h"
+    # The subsystems' headers whose records moved to a lower layer: read again, each fails.
+    subsystem_headers = [
+        (cpu_service, "game/effects/sprite_anim.h", "game_effects", "game_ai"),
+        ("game/campaign/satellite.cpp", "game/effects/sprite_anim.h", "game_effects", "game_campaign"),
+        ("game/campaign/campaign_screen.cpp", "game/saves/progress_image.h", "game_saves", "game_campaign"),
+        ("game/cutscene/battle_camera.cpp", "game/battle_view/projection.h", "game_battle_view", "game_cutscene"),
+        ("game/front/co_colours.cpp", "game/design/design_co_colours.h", "game_design", "game_front"),
+        ("game/front/main_menu.cpp", "game/battle_view/menu_buttons.h", "game_battle_view", "game_front"),
+    ]
     cases = [
         ("the sources as they are", {}, None),
         ("the base layer reading a header of the SDL port layer",
@@ -185,14 +185,14 @@ def self_test(root):
          {corner: with_include(base.read(corner), "game/program/main_loop.h")},
          f"{corner}:2: includes game/program/main_loop.h (shell_main, layer 7 program) from game_battle_view_data, "
          "layer 4 data: a higher layer"),
-        ("a listed file reading one more subsystem's header",
-         {"game/front/main_menu.cpp": with_include(base.read("game/front/main_menu.cpp"), "game/modes/war_room.h")},
-         "game/front/main_menu.cpp:2: includes game/modes/war_room.h (game_modes) from game_front: another "
-         "subsystem's header"),
-        ("a listed include that is gone",
-         {"game/cutscene/battle_camera.cpp": base.read("game/cutscene/battle_camera.cpp").replace(
-             '#include "game/battle_view/projection.h"\n', '#include "game/rules/battle_state.h"\n')},
-         "game/cutscene/battle_camera.cpp: no longer includes game/battle_view/projection.h"),
+        ("a record header left out of its data library's list (it falls to the folder's subsystem)",
+         {effects_cmake: base.read(effects_cmake).replace("    sprite_record.h\n", "")},
+         f"{cpu_service}:{line_of(base.read(cpu_service), 'game/effects/sprite_record.h')}: includes "
+         "game/effects/sprite_record.h (game_effects) from game_ai: another subsystem's header"),
+        ("a listed record header reading its folder's subsystem header",
+         {records: with_include(base.read(records), "game/battle_view/projection.h")},
+         f"{records}:1: includes game/battle_view/projection.h (game_battle_view, layer 6 subsystems) from "
+         "game_battle_view_data, layer 4 data: a higher layer"),
         ("game code reading a header of the fixture kit",
          {roster: with_include(base.read(roster), "tools/fixture_kit/bytes.h")},
          f"{roster}:2: includes tools/fixture_kit/bytes.h from game_battle_view: a header of test support"),
@@ -203,6 +203,8 @@ def self_test(root):
         ("a subsystem reading the rules and the base layer",
          {roster: with_include(base.read(roster), "game/rules/battle_state.h", "game/shell/base/handheld_keys.h")},
          None),
+        ("a subsystem reading a record header of another folder's data library",
+         {roster: with_include(base.read(roster), "game/effects/sprite_record.h", "game/saves/save_records.h")}, None),
         ("a data library reading a header of its own folder's subsystem",
          {corner: with_include(base.read(corner), "game/battle_view/view_common.h")}, None),
         ("the program reading every layer",
@@ -210,6 +212,11 @@ def self_test(root):
         ("a test reading the program",
          {"tests/game/shell/base/planted_test.cpp": '#include "game/program/main_loop.h"\n'}, None),
         ("a system header", {keypad: with_include(base.read(keypad), "SDL.h")}, None),
+    ]
+    cases += [
+        (f"{path} reading {header}", {path: with_include(base.read(path), header)},
+         f"{path}:2: includes {header} ({owner}) from {library}: another subsystem's header")
+        for path, header, owner, library in subsystem_headers
     ]
     failures = 0
     for name, planted, want in cases:
