@@ -10,8 +10,9 @@ inline constexpr uint32_t kCoGridColumns = 4;
 inline constexpr uint32_t kCoGridCells = 28;
 inline constexpr uint32_t kCoNoCell = 28; // no CO can be chosen
 inline constexpr uint32_t kCoPictureButton = 8;
-// The CO's setting: the last byte of its 28-byte play record (bits 3-5 the colour variant, bit 6 the alternate
-// picture), which needs this skill rank.
+// The CO's setting: byte 59 + 28 x co of the play records, the high byte of the first word of the CO's 28-byte record
+// (the records start at byte 56; bits 27-29 of that word, bits 3-5 of the byte, are the colour variant, bit 30, bit 6
+// of the byte, the alternate picture, and bit 31 the CO's unlock), which needs this skill rank.
 inline constexpr uint32_t kCoSettingByte = 59;
 inline constexpr uint32_t kCoRecordSize = 28;
 inline constexpr uint8_t kCoVariantShift = 3;
