@@ -283,7 +283,10 @@ protected:
                 messages->push_back(text);
         };
         around.start = [started](const std::string& program, const std::string&) {
-            started->push_back(program);
+            // Recorded with '/' between its parts, whatever separator the system's paths take.
+            std::string path = program;
+            std::replace(path.begin(), path.end(), '\\', '/');
+            started->push_back(path);
             return true;
         };
         around.wait = [](uint32_t, uint32_t) { return platform::ProcessWait::NotFound; };
