@@ -64,9 +64,9 @@ const StartupBinding* port_startup_binding(uint32_t address);
 uint32_t port_startup_value(const TaskCommand& command);
 
 // Loads startup.bin once: 1 when the scripts are loaded (later calls answer 1 at once), else 0 after one line
-// "Native data: startup.bin invalid (format=F, checksum=D, expected E)." on standard error (format 0: the file is
-// short, long, or has another magic; 1: the digest differs; 2: a record's opcode uses its pointer and the value
-// names nothing of that kind). Tables filled before a failure keep their content.
+// "Native data: startup.bin invalid (format=F, checksum=D, expected E)." on standard error and in the log (format 0:
+// the file is short, long, or has another magic; 1: the digest differs; 2: a record's opcode uses its pointer and the
+// value names nothing of that kind). Tables filled before a failure keep their content.
 int port_native_startup_load();
 // Forgets the loaded state (tests).
 void port_native_startup_reset();

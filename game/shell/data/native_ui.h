@@ -45,7 +45,7 @@ struct UiGlyphsState {
 extern UiGlyphsState ui_glyphs;
 
 // Loads ui_data.bin on first use; 1 when the data is loaded. A missing file answers 0 after the opener's message;
-// a damaged one writes "Native data: ui_data.bin has invalid font/text records." to standard error and answers 0,
+// a damaged one reports "Native data: ui_data.bin has invalid font/text records." and answers 0,
 // leaving every table as it was.
 int port_native_ui_load();
 
