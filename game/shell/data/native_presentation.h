@@ -125,12 +125,12 @@ inline constexpr const char* kUpperHudSpriteLists[]
 // sprite lists count more sprites than they hold among them: "Native data: presentation.bin sprite list NAME counts N
 // sprites, its B bytes hold M.") touches no table; a later failure leaves the tables filled. Every call reads the files
 // again (the load chain keeps the loaded state).
-int port_native_presentation_data_load();
+[[nodiscard]] int port_native_presentation_data_load();
 
 // Binds the handheld pointers of the 27 unit and 32 terrain records held in unit_terrain_bytes into
 // Ov000_gUnitStats and Ov000_gTerrainStats; 1, or 0 at the first address that binds to nothing (earlier rows
 // stay bound). Called by the loader, which reports the record and address that bind to nothing.
-int port_native_bind_unit_terrain();
+[[nodiscard]] int port_native_bind_unit_terrain();
 
 // The terrain picture of a kind for the battle screens: the picture (a pointer inside terrain_picture_bytes) and
 // its byte length in *size, and its palette in *palette (may be null); null with *size 0 when the kind has no
