@@ -1,6 +1,7 @@
 #include "game/ai/cpu_data.h"
 
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/native_data.h"
 
@@ -86,13 +87,13 @@ int port_cpu_take_payload(const uint8_t* payload)
     for (uint32_t index = 0; index < kAiProfileSetCount; ++index) {
         const AiProfileSet& set = cpu_data_state.data_02161b8c[index];
         if (set.modifier >= kAiProfileModsCount) {
-            std::fprintf(stderr, "Native data: CPU profile %u has invalid modifier %u.\n", index, set.modifier);
+            port_report_whole("Native data: CPU profile %u has invalid modifier %u.", index, set.modifier);
             return 0;
         }
         for (uint32_t co = 0; co < kAiCoCount; ++co) {
             if (set.templates[co] >= kAiProfileTemplateCount) {
-                std::fprintf(stderr, "Native data: CPU profile %u CO %u has invalid template %u.\n", index, co,
-                    set.templates[co]);
+                port_report_whole(
+                    "Native data: CPU profile %u CO %u has invalid template %u.", index, co, set.templates[co]);
                 return 0;
             }
         }
@@ -100,7 +101,7 @@ int port_cpu_take_payload(const uint8_t* payload)
     for (uint32_t index = 0; index < kAiProfileTemplateCount; ++index) {
         uint32_t id = cpu_data_state.gAiProfileTemplates[index].powerCheckRoutine;
         if (!port_cpu_routine_known(id)) {
-            std::fprintf(stderr, "Native data: CPU template %u has unrecognized callback 0x%08x.\n", index, id);
+            port_report_whole("Native data: CPU template %u has unrecognized callback 0x%08x.", index, id);
             return 0;
         }
     }

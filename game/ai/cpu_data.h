@@ -105,14 +105,14 @@ extern CpuDataState cpu_data_state;
 
 // Loads cpu.bin once; 1 when the tables are loaded (at once after an earlier success), else 0. The container
 // reader reports a missing or damaged file; a bad profile set or template writes its own "Native data: " line.
-int port_native_cpu_load();
+[[nodiscard]] int port_native_cpu_load();
 
 // 1 when `id` is 0 or one of the eleven power-check routine ids.
 int port_cpu_routine_known(uint32_t id);
 
 // Copies a cpu.bin payload of kCpuPayloadSize bytes into the tables and checks the profile sets and templates;
 // 1, or 0 after the message of the first bad row (the tables then hold the payload as copied).
-int port_cpu_take_payload(const uint8_t* payload);
+[[nodiscard]] int port_cpu_take_payload(const uint8_t* payload);
 
 // Clears the loaded flag and every table (start of each test).
 void port_native_cpu_reset();

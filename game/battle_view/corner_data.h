@@ -73,7 +73,7 @@ extern const uint16_t* const data_021663b4[5];
 // Loads corner.bin once; 1 on success (later calls answer 1 at once). A missing or damaged container answers 0
 // after the reader's message; a language size outside 1..2144 or a forecast-tile size outside 1..21888 answers 0
 // without one. A failure leaves every table as it was.
-int port_corner_art_load();
+[[nodiscard]] int port_corner_art_load();
 
 // Forgets the loaded art and clears the tables (start of each test).
 void port_corner_art_reset();

@@ -898,8 +898,9 @@ void port_menu_draw(uint32_t* pixels)
     const BattleMenu& menu = port_battle_menu();
     if (pixels == nullptr || menu.active == 0 || menu.delete_pick != 0)
         return;
-    // The font comes with the ui texts; labels are measured before any text is asked for.
-    port_native_ui_load();
+    // The font comes with the ui texts; labels are measured before any text is asked for. A failed load has been
+    // reported; the labels then draw without texts (Text_Get answers null).
+    (void)port_native_ui_load();
     switch (menu.battle) {
     case MENU_CO_INFO: co_info_lower(pixels); break;
     case MENU_OPTIONS:

@@ -410,7 +410,7 @@ int port_campaign_credits_check()
     if (ending_read_credits(pages, text, &why))
         return 1;
     if (!why.empty())
-        std::fprintf(stderr, "Native data: campaign_credits.bin %s.\n", why.c_str());
+        port_report_whole("Native data: campaign_credits.bin %s.", why.c_str());
     return 0;
 }
 

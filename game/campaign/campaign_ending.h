@@ -111,8 +111,9 @@ struct CampaignEndingState {
 const CampaignEndingState& campaign_ending();
 
 // Reads campaign_credits.bin as the credits would (the data check): 1 when it is usable, else 0 after one
-// "Native data: campaign_credits.bin ..." line on standard error (or the opener's line) that says what is wrong.
-int port_campaign_credits_check();
+// "Native data: campaign_credits.bin ..." line on standard error and in the log (or the opener's line) that says
+// what is wrong.
+[[nodiscard]] int port_campaign_credits_check();
 
 // Starts the ending at the clear picture (phase 16). 0; the art's absence raises the task fault "campaign clear
 // artwork unavailable" and the picture runs with what was loaded.

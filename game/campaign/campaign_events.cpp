@@ -442,7 +442,8 @@ int campaign_events_relocate_payload()
 {
     const LayoutCache* table = current_layout();
     if (table == nullptr) {
-        std::fprintf(stderr, "%s\n", events.layout.problem); // already in the log, written when the table was parsed
+        // Logged when the table was parsed, and again (with standard error) now that the loader needs the table.
+        port_report_line(1, "%s", events.layout.problem);
         port_diagnostic("Campaign events: campaign_events.bin cannot be relocated without a valid layout table");
         return 0;
     }

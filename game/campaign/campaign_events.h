@@ -137,11 +137,11 @@ struct EventLayoutEntry {
 // Loads and relocates campaign_events.bin once: 1 when loaded (also on every later call), 0 on any failure (a
 // missing file after the opener's message; anything else without a message of its own, the reason going to the
 // diagnostic log). Nothing is marked loaded after a failure, so the next call reads the whole file again.
-int port_native_campaign_load();
+[[nodiscard]] int port_native_campaign_load();
 // Relocates a payload already in memory (the file's bytes after its magic) as port_native_campaign_load does after
 // its read: 1 when loaded (also when already loaded), 0 on a payload of another size (reported) or any relocation
 // failure. The digest is not checked.
-int port_native_campaign_relocate(const uint8_t* bytes, uint64_t size);
+[[nodiscard]] int port_native_campaign_relocate(const uint8_t* bytes, uint64_t size);
 // The native MapEventRecord (record != 0) or EventCommand (record == 0) that a handheld address names; null when
 // no record of that kind begins there. Reads the layout table alone, so it answers before the file is loaded.
 void* port_native_campaign_reference(uint32_t address, int record);

@@ -1,6 +1,7 @@
 #include "game/combat/arena_rules.h"
 
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/runtime/native_data.h"
 
 #include <algorithm>
@@ -75,20 +76,20 @@ int port_combat_arena_check()
     const bool whole = got == sizeof(bytes) && std::fgetc(file) == EOF && std::ferror(file) == 0;
     std::fclose(file);
     if (!whole) {
-        std::fprintf(stderr, "Native data: %s holds %llu bytes, expected %zu.\n", kArenaFile,
+        port_report_whole("Native data: %s holds %llu bytes, expected %zu.", kArenaFile,
             static_cast<unsigned long long>(std::max<uint64_t>(size, got)), kArenaFileBytes);
         return 0;
     }
     if (std::memcmp(bytes, kArenaMagic, sizeof(kArenaMagic)) != 0) {
-        std::fprintf(stderr, "Native data: %s does not begin with the magic %.8s.\n", kArenaFile, kArenaMagic);
+        port_report_whole("Native data: %s does not begin with the magic %.8s.", kArenaFile, kArenaMagic);
         return 0;
     }
     for (uint32_t stage = 0; stage < kArenaStages; ++stage) {
         CombatArenaRules rules;
         if (cm_arena_rules_decode(&rules, bytes, sizeof(bytes), stage) == 0) {
-            std::fprintf(stderr,
+            port_report_whole(
                 "Native data: %s stage %u: its most enemies, fire mode, spawn count or a spawn's kind is out of "
-                "range.\n",
+                "range.",
                 kArenaFile, static_cast<unsigned>(stage));
             return 0;
         }

@@ -64,5 +64,6 @@ struct CombatArenaRules {
 int cm_arena_rules_decode(CombatArenaRules* destination, const uint8_t* bytes, size_t length, uint32_t stage);
 
 // Reads combat_arena.bin as the arena would and decodes every stage (the data check): 1 when it is usable, else 0
-// after one "Native data: combat_arena.bin ..." line on standard error (or the opener's line) saying what is wrong.
-int port_combat_arena_check();
+// after one "Native data: combat_arena.bin ..." line on standard error and in the log (or the opener's line) saying
+// what is wrong.
+[[nodiscard]] int port_combat_arena_check();

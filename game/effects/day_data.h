@@ -37,11 +37,11 @@ struct DayBannerData {
 
 // Checks the sizes of a day.bin payload and fills *out with views into it; false (and *out untouched) when the
 // payload is shorter than the fixed part, a count is 0, or C is not exactly what follows A and B. Prints nothing.
-bool port_day_parse(const uint8_t* payload, uint64_t size, DayBannerData* out);
+[[nodiscard]] bool port_day_parse(const uint8_t* payload, uint64_t size, DayBannerData* out);
 
 // Loads day.bin once and keeps it; 1 on success or when already loaded. 0 when the container reader refused the
 // file (it has reported) or, with no message of its own, on any size mismatch.
-int port_native_day_load();
+[[nodiscard]] int port_native_day_load();
 
 // The loaded day.bin, or null before a successful load.
 const DayBannerData* port_day_data();

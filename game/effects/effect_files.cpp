@@ -1,6 +1,7 @@
 #include "game/effects/effect_files.h"
 
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/native_data.h"
@@ -103,20 +104,19 @@ bool decode_script(const EffectFile& file, const EffectBlock& block, const uint8
         reader.u32le(&value);
         const EffectBinding* binding = binding_of(block, index);
         if (!port_effect_decode(opcode, argument, value, binding, &block.script[index])) {
-            std::fprintf(stderr, "Native data: %s %s[%u]: opcode=%u arg=%u value=0x%08x expected relocation=0x%08x.\n",
+            port_report_whole("Native data: %s %s[%u]: opcode=%u arg=%u value=0x%08x expected relocation=0x%08x.",
                 file.name, block.name, index, opcode, argument, value, binding != nullptr ? binding->expected : 0u);
             // The line above shows the address found and the one expected; when they agree, the address is right
             // and the opcode is what does not fit.
             if (binding != nullptr && value == binding->expected)
-                std::fprintf(stderr,
-                    "Native data: %s %s[%u]: opcode %u does not fit its target: the opcode %s, 0x%08x is "
-                    "bound to %s.\n",
+                port_report_whole("Native data: %s %s[%u]: opcode %u does not fit its target: the opcode %s, 0x%08x is "
+                                  "bound to %s.",
                     file.name, block.name, index, opcode, use_text(target_kind(opcode)), value, bound_text(*binding));
             return false;
         }
     }
     if (opcode != kTaskOpEnd && opcode != 16 && opcode != kTaskOpEndAlso) {
-        std::fprintf(stderr, "Native data: %s %s: invalid final opcode %d (record %u).\n", file.name, block.name,
+        port_report_whole("Native data: %s %s: invalid final opcode %d (record %u).", file.name, block.name,
             static_cast<int>(opcode), count - 1);
         return false;
     }
@@ -209,13 +209,13 @@ int port_effect_take_payload(const EffectFile& file, const uint8_t* payload)
     for (uint32_t i = 0; i < file.block_count; ++i) {
         const EffectBlock& block = file.blocks[i];
         if (block.kind == EffectBlockKind::Name && std::memchr(payload + block.offset, 0, block.size) == nullptr) {
-            std::fprintf(stderr, "Native data: %s %s: missing string terminator at payload offset %u.\n", file.name,
+            port_report_whole("Native data: %s %s: missing string terminator at payload offset %u.", file.name,
                 block.name, block.offset);
             return 0;
         }
         // Fixed: a shake pattern must end inside its block, so that the shake never reads past its table.
         if (block.kind == EffectBlockKind::Shake && !shake_has_end(payload + block.offset, block.size)) {
-            std::fprintf(stderr, "Native data: %s %s: missing shake pattern end at payload offset %u.\n", file.name,
+            port_report_whole("Native data: %s %s: missing shake pattern end at payload offset %u.", file.name,
                 block.name, block.offset);
             return 0;
         }

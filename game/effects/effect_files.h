@@ -16,11 +16,11 @@
 #include <cstdint>
 
 // Loaders: 1 when the file is loaded (at once after an earlier success), 0 after a "Native data: " message.
-int port_native_tilefx_load();
-int port_native_capture_load();
-int port_native_objectfx_load();
-int port_native_blastfx_load();
-int port_native_cargo_load();
+[[nodiscard]] int port_native_tilefx_load();
+[[nodiscard]] int port_native_capture_load();
+[[nodiscard]] int port_native_objectfx_load();
+[[nodiscard]] int port_native_blastfx_load();
+[[nodiscard]] int port_native_cargo_load();
 
 // Clears the loaded flags and every table of the five files (start of each test).
 void port_native_effects_reset();
@@ -101,7 +101,7 @@ extern const EffectFile kBlastfxFile;
 // Checks and converts a payload of file.payload_size bytes: copies the data blocks, checks names and shake
 // patterns, decodes every script. 1, or 0 after the message of the first refused block or record (what was
 // copied stays).
-int port_effect_take_payload(const EffectFile& file, const uint8_t* payload);
+[[nodiscard]] int port_effect_take_payload(const EffectFile& file, const uint8_t* payload);
 
 // Converts one script record into `out` under the binding rules; 1 when accepted. `binding` is null for an
 // unbound record. Prints nothing.

@@ -4,6 +4,7 @@
 #include "game/intro/intro_state.h"
 #include "game/intro/intro_task_functions.h"
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/native_data.h"
 
@@ -396,12 +397,12 @@ int port_intro_data_check()
 {
     const IntroLoad loaded = load_intro_data();
     if (loaded == IntroLoad::BadRecords)
-        std::fprintf(stderr,
+        port_report_whole(
             "Native data: %s has incorrect format or size: a record the opening scenes need is missing, cut short "
-            "or of another length, or bytes follow the last record.\n",
+            "or of another length, or bytes follow the last record.",
             kIntroDataFile);
     else if (loaded == IntroLoad::Unbound)
-        std::fprintf(stderr, "Native data: %s has a script command or layer that cannot be bound.\n", kIntroDataFile);
+        port_report_whole("Native data: %s has a script command or layer that cannot be bound.", kIntroDataFile);
     return loaded == IntroLoad::Loaded ? 1 : 0;
 }
 

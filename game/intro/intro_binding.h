@@ -40,10 +40,10 @@ extern IntroBindingState intro_binding_state;
 
 // Opens the file, reads the 116 items, binds the scripts and layer descriptors and copies the entry table. 1, or 0
 // on any failure (the file is closed in every case; what was bound before a refusal stays).
-int B_LoadIntroData();
+[[nodiscard]] int B_LoadIntroData();
 // B_LoadIntroData for the data check: 1 when the file loads and binds, else 0 after one "Native data:
-// intro_data_v2.bin ..." line on standard error (or the opener's line) saying what is wrong.
-int port_intro_data_check();
+// intro_data_v2.bin ..." line on standard error and in the log (or the opener's line) saying what is wrong.
+[[nodiscard]] int port_intro_data_check();
 // The bound script of `key`, the entry script included; null for a key the file does not give.
 const IntroCommand* intro_script(uint32_t key);
 // The resource name of `key`; null for a key the file does not give.

@@ -4,6 +4,7 @@
 #include "game/battle_view/corner_data.h"
 #include "game/effects/day_data.h"
 #include "game/effects/effect_files.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
@@ -48,7 +49,7 @@ int port_native_presentation_load()
         return 0;
     for (const ChainStep& step : kChain) {
         if (!step.load()) {
-            std::fprintf(stderr, "Native data: failed %s.\n", step.label);
+            port_report_whole("Native data: failed %s.", step.label);
             return 0;
         }
     }

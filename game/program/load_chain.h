@@ -7,9 +7,9 @@
 #pragma once
 
 // Loads the whole prepared-data chain; 1 on success (at once after an earlier success), else 0 after one or more
-// "Native data: " lines on standard error. A damaged presentation.bin touches no table; a later failure leaves
-// the tables filled but the loaded flag clear, and the next call starts again from the beginning.
-int port_native_presentation_load();
+// "Native data: " lines on standard error and in the log. A damaged presentation.bin touches no table; a later failure
+// leaves the tables filled but the loaded flag clear, and the next call starts again from the beginning.
+[[nodiscard]] int port_native_presentation_load();
 
 // Clears the loaded flag (the module's reset; the loaders the chain runs reset their own tables).
 void port_load_chain_reset();

@@ -109,7 +109,7 @@ void battle_save_fill(uint8_t* record);
 void battle_save_apply(const uint8_t* record);
 
 // Suspends the running battle (battle menu); 1 when it was suspended.
-int port_battle_save_write();
+[[nodiscard]] int port_battle_save_write();
 // Chooses the kind that port_battle_save_map and port_battle_save_load address.
 void port_battle_save_select(uint32_t kind);
 // The map id of the suspended battle of the selected kind for the active profile, 0 when none.
@@ -120,7 +120,7 @@ int port_battle_save_map_for_profile(uint32_t kind, uint32_t profile);
 // Continues the selected suspended battle on the current front; 1 on success.
 int port_battle_save_load();
 // Deletes the War Room's suspend file; 1 when none is left (retail mode answers 1 at once).
-int port_battle_save_clear_war();
+[[nodiscard]] int port_battle_save_clear_war();
 // The checkpoint stamp of the continued or last suspended campaign battle (0 = none), the retail checkpoint flag,
 // and their clearing when a campaign mission starts.
 uint32_t port_battle_campaign_checkpoint();

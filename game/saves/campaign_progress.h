@@ -61,16 +61,16 @@ uint32_t port_campaign_pending_lab(uint32_t mission);
 
 // Records a finished mission 0..27 (cleared or not) with its checkpoint stamp and best score, the COs' experience,
 // the rank total, and in retail mode the days and score; 1 on success, 0 with the progress as it was.
-int port_campaign_progress_finish(uint32_t mission, int cleared, uint32_t stamp, uint32_t best,
+[[nodiscard]] int port_campaign_progress_finish(uint32_t mission, int cleared, uint32_t stamp, uint32_t best,
     const uint32_t* experience, uint32_t rank_total, uint32_t days, uint32_t score);
 void port_campaign_progress_clear(uint32_t mission);
 void port_campaign_progress_started();
 // Marks the credits seen and stores it; 1 on success, 0 with the flag as it was.
-int port_campaign_progress_credits_seen();
+[[nodiscard]] int port_campaign_progress_credits_seen();
 // Stores the campaign skill set of CO 1..27; 1 on success, 0 with the set as it was.
-int port_campaign_progress_save_skills(uint32_t co, uint32_t set);
+[[nodiscard]] int port_campaign_progress_save_skills(uint32_t co, uint32_t set);
 // Buys the Hard Campaign for 1,000 points (the purchase is kept in the retail save in every mode); 1 when bought.
-int port_campaign_buy_hard();
+[[nodiscard]] int port_campaign_buy_hard();
 // Retail mode only: 1 when the profile in the retail save has started and has no next mission.
 int port_retail_campaign_profile_ending(uint32_t profile);
 

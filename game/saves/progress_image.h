@@ -50,14 +50,14 @@ bool native_import_parse(const uint8_t* bytes, size_t length, uint8_t* image);
 // 1 when the native import file was read and accepted into the image.
 int read_native_seed(uint8_t* image);
 // Writes the marker and the image as the native import file; 1 on success.
-int write_native_import(const uint8_t* image);
+[[nodiscard]] int write_native_import(const uint8_t* image);
 // The native import file's image; a fresh, empty one when the file does not exist; nothing when it exists but
 // cannot be read or is refused. `existed` tells whether the file was there.
 RetailImagePtr open_global_progress(bool* existed = nullptr);
 // The image that game-wide progress is written to: the retail save in retail mode, else the native import file.
 RetailImagePtr open_global_image(bool* existed = nullptr);
 // Writes it back: the encoded retail save in retail mode, else the native import file; 1 on success.
-int write_global_image(const uint8_t* image);
+[[nodiscard]] int write_global_image(const uint8_t* image);
 
 // Makes the image's progress the game's for profile 0..2: play records, flag blocks, the profile record, and the
 // imported progress that the campaign merges into its answers.
@@ -66,17 +66,17 @@ void retail_progress_apply(const uint8_t* image, uint32_t profile);
 int port_retail_progress_load(uint32_t profile);
 // Merges the open profile's progress (and one mission entry, or none) into the retail save and writes it; 1 on
 // success. The game's memory changes only after a successful write.
-int write_retail_profile(const CampaignProgress& progress, const uint32_t* entry);
+[[nodiscard]] int write_retail_profile(const CampaignProgress& progress, const uint32_t* entry);
 
 uint32_t port_retail_campaign_mission();
 uint32_t port_retail_campaign_done_mask();
 // The imported design map of slot 0..2, or nullptr.
 const uint8_t* port_retail_design_map(uint32_t slot);
 // Stores a valid design map in slot 0..2 of the retail save (every save mode) and of the imported maps; 1 on success.
-int port_retail_design_save(uint32_t slot, const uint8_t* record);
+[[nodiscard]] int port_retail_design_save(uint32_t slot, const uint8_t* record);
 
 // Validates a handheld save and installs it as the imported progress of profile 0..2 ("--import-save"); 1 on
 // success, with the retail save text saying what happened either way.
-int port_retail_save_install(const char* path, uint32_t profile);
+[[nodiscard]] int port_retail_save_install(const char* path, uint32_t profile);
 
 void port_progress_image_reset();

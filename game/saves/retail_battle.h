@@ -77,10 +77,10 @@ int restore_retail_battle(const uint8_t* record, int check_only, int hard);
 uint32_t retail_battle_record_of(uint32_t kind, uint32_t profile);
 int port_retail_battle_read(uint8_t* record, uint32_t kind);
 int port_retail_battle_read_profile(uint8_t* record, uint32_t kind, uint32_t profile, int* hard);
-int port_retail_battle_write(const uint8_t* record, uint32_t kind);
+[[nodiscard]] int port_retail_battle_write(const uint8_t* record, uint32_t kind);
 // Reads the record of a kind, checks its game kind, and restores (or checks) it; the map id, 0 on failure.
 uint32_t read_retail_battle(uint32_t kind, uint32_t profile, int check_only);
 // The handheld form of a suspend from the battle menu; 1 when saved.
-int retail_battle_suspend();
+[[nodiscard]] int retail_battle_suspend();
 // Restores an imported record and suspends it again as a native file; 1 on success.
 int port_battle_save_import_retail(const uint8_t* record);

@@ -17,6 +17,6 @@ void retail_image_fresh(uint8_t* image);
 // Gives every CO of a play-records block the default Versus set choice (slot k uses set k - 1).
 void play_records_default_set_choices(uint8_t* play);
 // Encodes the image and writes it to the retail save path; 1 on success.
-int write_retail_image(const uint8_t* image);
+[[nodiscard]] int write_retail_image(const uint8_t* image);
 // 0 only in retail mode when the retail save exists but cannot be read, or does not exist and cannot be created.
-int port_retail_save_prepare();
+[[nodiscard]] int port_retail_save_prepare();

@@ -53,14 +53,14 @@ std::string port_save_path(const char* variable, const char* fallback);
 inline constexpr size_t kSaveNameLimit = 1100;
 
 // Replaces the file at `path` by exactly `length` bytes; 1 on success, 0 on failure (see above).
-int write_campaign_file(const char* path, const uint8_t* data, size_t length);
+[[nodiscard]] int write_campaign_file(const char* path, const uint8_t* data, size_t length);
 // The same steps with the content written by `fill` into the open ".tmp" file (true when all of it was written).
 // `created` (when not null) tells whether the ".tmp" file could be created, so that a caller can tell a file that
 // cannot be made at all from a write, flush, close or rename that failed after it.
 using SaveFileFill = std::function<bool(std::FILE* file)>;
-int replace_save_file(const char* path, const SaveFileFill& fill, bool* created = nullptr);
+[[nodiscard]] int replace_save_file(const char* path, const SaveFileFill& fill, bool* created = nullptr);
 // write_campaign_file with `created` as above.
-int write_save_file(const char* path, const uint8_t* data, size_t length, bool* created);
+[[nodiscard]] int write_save_file(const char* path, const uint8_t* data, size_t length, bool* created);
 
 // The battle suspend's replacement, by the same routine in another order: the ".tmp" file is written, flushed and
 // closed; an existing file is moved to ".bak" (an old ".bak" removed first); the ".tmp" file is renamed onto the
@@ -69,7 +69,8 @@ int write_save_file(const char* path, const uint8_t* data, size_t length, bool* 
 // Kept: the file could not be read in this run, or something other than a regular file (a folder, a FIFO, a device,
 // a link that leads nowhere) has its name; it is not replaced.
 enum class SaveReplaceFailure : uint8_t { None, Name, Create, Write, Backup, Finish, Kept };
-int replace_save_file_backup_first(const char* path, const uint8_t* data, size_t length, SaveReplaceFailure* failure);
+[[nodiscard]] int replace_save_file_backup_first(
+    const char* path, const uint8_t* data, size_t length, SaveReplaceFailure* failure);
 
 // What a reader found under a name: a regular file that was read; nothing (no entry); something that is not a
 // regular file; a file (or a link that leads nowhere) that could not be opened or read.
@@ -99,7 +100,7 @@ bool save_file_kept(const std::string& path);
 
 // Removes a save file as a replacement removes its ".bak" file: an injected fault or a stop makes it fail. False
 // when the file could not be removed.
-bool remove_save_file(const std::string& path);
+[[nodiscard]] bool remove_save_file(const std::string& path);
 
 // The steps of a replacement, and of a read of a save, at which a test can make the file system fail: Open counts
 // the files that opened, Read their reads.

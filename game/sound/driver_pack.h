@@ -48,9 +48,9 @@ struct SoundRecord {
 // for kest_driver_failure). Releases any open pack first. The stream's body (all but its first 4096 bytes) passes
 // only through the check: it is read from the file again, and checked against what the open read, by the first
 // driver read that reaches it (a fatal driver error when the file no longer holds it).
-int kest_driver_open(const char* path);
+[[nodiscard]] int kest_driver_open(const char* path);
 // The same from bytes in memory (the fuzz target and tests).
-int kest_driver_open_bytes(const uint8_t* bytes, size_t size);
+[[nodiscard]] int kest_driver_open_bytes(const uint8_t* bytes, size_t size);
 // Stops the stream, releases the pack and unbinds the driver's memory, segment and volume table.
 void kest_driver_close();
 // Bytes owned by the driver: records x 24 + segment + data image + 2620 (2620 while closed, every size being 0).

@@ -22,7 +22,7 @@ inline constexpr uint32_t kRuntimeFixedSound = 65539;
 inline constexpr uint32_t kRuntimeFixedGain = 32;
 
 // Closes any open pack, resets the slots and opens the pack at `path`; 1 when it runs.
-int kest_driver_runtime_open(const char* path);
+[[nodiscard]] int kest_driver_runtime_open(const char* path);
 // Closes the pack and resets the slots.
 void kest_driver_runtime_close();
 // One sound request (a SoundRequestKind); ignored while closed.

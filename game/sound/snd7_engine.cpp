@@ -238,7 +238,7 @@ const SoundDriverEngine tamsel_snd7_native = {
 int snd7_engine_start(SoundHwModel* hw, const SoundDriverHost* host, uint64_t start_cycle)
 {
     if (snd7_engine_state.snd7_segment == nullptr) {
-        std::fputs("sound: the native driver has no ARM7 segment to read its tables from\n", stderr);
+        port_report_whole("sound: the native driver has no ARM7 segment to read its tables from");
         return 0;
     }
     snd7_engine_state.hostSet = host != nullptr;
@@ -599,9 +599,8 @@ void snd7_stop(const char* format, ...)
     va_end(args);
     if (snd7_engine_binding.stopHook != nullptr)
         snd7_engine_binding.stopHook(message);
-    std::fprintf(stderr, "tamsel-native: native sound driver: %s\n", message);
+    port_report_whole("tamsel-native: native sound driver: %s", message);
     std::fflush(stderr);
-    port_diagnostic("tamsel-native: native sound driver: %s", message);
     // The audio thread ends the program at once: no shut-down of the window or device runs from here.
     std::_Exit(kFatalStatus);
 }

@@ -23,7 +23,7 @@ struct SoundDriverHost {
 // The engine record: a constant table of entry points.
 struct SoundDriverEngine {
     const char* name;
-    // 1, or 0 (with a message on standard error) when no ARM7 segment is bound.
+    // 1, or 0 (with a message on standard error and in the log) when no ARM7 segment is bound.
     int (*start)(SoundHwModel* hw, const SoundDriverHost* host, uint64_t start_cycle);
     // Receives one command word of the main processor and runs the sound thread for the pending messages.
     void (*word)(uint32_t value);
@@ -190,8 +190,8 @@ void snd7_random_reset();
 // Native pointer to `length` bytes of handheld memory; a range the probe refuses is a fatal stop.
 uint8_t* snd7_memory(uint32_t address, uint32_t length);
 
-// The driver's fatal stop: "tamsel-native: native sound driver: " and the message on standard error (and in the
-// diagnostic log), then the program ends with status 15. It never runs the program's shut-down (it runs on the
+// The driver's fatal stop: "tamsel-native: native sound driver: " and the message in the diagnostic log and on
+// standard error, then the program ends with status 15. It never runs the program's shut-down (it runs on the
 // audio thread).
 [[noreturn]] void snd7_stop(const char* format, ...)
 #if defined(__GNUC__)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -256,6 +257,28 @@ void port_report_line(int console, const char* format, ...)
     port_diagnostic("%s", line);
     if (console != 0)
         std::fprintf(stderr, "%s\n", line);
+}
+
+void port_report_whole(const char* format, ...)
+{
+    char line[kReportLineCapacity];
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int wanted = std::vsnprintf(line, sizeof(line), format, copy);
+    va_end(copy);
+    // A longer line (one naming a data folder's path) is formatted again into room of its own length.
+    std::vector<char> whole;
+    const char* text = line;
+    if (wanted >= static_cast<int>(sizeof(line))) {
+        whole.resize(static_cast<size_t>(wanted) + 1);
+        std::vsnprintf(whole.data(), whole.size(), format, args);
+        text = whole.data();
+    }
+    va_end(args);
+    port_diagnostic("%s", text);
+    std::fprintf(stderr, "%s\n", text);
 }
 
 void port_diagnostic_close()

@@ -106,6 +106,13 @@ void port_report_line(int console, const char* format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+// Writes one formatted line to the log and to standard error like port_report_line(1, ...), but whole, however long:
+// a loader's refusal, whose text is fixed and may name a data folder's path.
+void port_report_whole(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
 // Closes the log (at exit, and between tests).
 void port_diagnostic_close();
 // The module's reset: no current latch, no guarded step running, the log closed.

@@ -2,6 +2,7 @@
 
 #include "game/battle_view/corner_data.h"
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/native_data.h"
 
@@ -214,16 +215,16 @@ bool keep_factory()
     uint8_t* payload
         = static_cast<uint8_t*>(port_battle_art_alloc("factory.bin", kFactoryMagic, kFactoryMaximum, &size));
     if (payload == nullptr) {
-        std::fprintf(stderr, "Native data: factory.bin rejected.\n");
+        port_report_whole("Native data: factory.bin rejected.");
         return false;
     }
     auto parsed = std::make_unique<native_battle_art::FactoryParsed>();
     uint64_t failOffset = 0;
     if (!native_battle_art::parse_factory(payload, size, parsed.get(), &failOffset)) {
-        std::fprintf(stderr, "Native data: factory.bin invalid picture, target or icon record (offset %zu of %zu).\n",
+        port_report_whole("Native data: factory.bin invalid picture, target or icon record (offset %zu of %zu).",
             static_cast<size_t>(failOffset), static_cast<size_t>(size));
         std::free(payload);
-        std::fprintf(stderr, "Native data: factory.bin rejected.\n");
+        port_report_whole("Native data: factory.bin rejected.");
         return false;
     }
     battle_art_load.keptFactory = payload;
@@ -245,23 +246,23 @@ int port_native_battle_art_load()
         return 0;
     int32_t badName = native_battle_art::bad_land_name(land);
     if (badName >= 0) {
-        std::fprintf(stderr, "Native data: land.bin invalid resource name %u.\n", static_cast<unsigned>(badName));
+        port_report_whole("Native data: land.bin invalid resource name %u.", static_cast<unsigned>(badName));
         return 0;
     }
     const uint8_t* cues = cutscene.data() + kCutsceneCuesOffset;
     if (cues[0] == 0 || !holds_nul(cues, kCutsceneCueSize)) {
-        std::fprintf(stderr, "Native data: cutscene.bin invalid sound cues.\n");
+        port_report_whole("Native data: cutscene.bin invalid sound cues.");
         return 0;
     }
     if (!keep_factory())
         return 0;
     if (port_corner_art_load() == 0) {
-        std::fprintf(stderr, "Native data: corner.bin rejected.\n");
+        port_report_whole("Native data: corner.bin rejected.");
         return 0;
     }
     std::vector<uint8_t> field(kFieldPayloadSize);
     if (port_battle_art_read("field_v3.bin", kFieldMagic, field.data(), field.size()) == 0) {
-        std::fprintf(stderr, "Native data: field_v3.bin rejected.\n");
+        port_report_whole("Native data: field_v3.bin rejected.");
         return 0;
     }
 

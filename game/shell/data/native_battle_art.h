@@ -117,7 +117,7 @@ extern BattleArtState battle_art;
 // Loads the battle art once; 1 when all five files are loaded (later calls answer 1 at once), else 0 after the
 // message of the file that failed. A failure leaves every table as it was; a factory payload that was parsed
 // is kept for the next attempt.
-int port_native_battle_art_load();
+[[nodiscard]] int port_native_battle_art_load();
 
 // Forgets the loaded data, frees the kept factory payload and clears every table (start of each test).
 void port_native_battle_art_reset();
@@ -147,7 +147,7 @@ struct FactoryParsed {
 
 // Checks a factory.bin payload; true with `out` filled (tile pointers into `payload`). On failure *failOffset
 // receives the offset the failure is reported with. Prints nothing and changes no table.
-bool parse_factory(const uint8_t* payload, uint64_t size, FactoryParsed* out, uint64_t* failOffset);
+[[nodiscard]] bool parse_factory(const uint8_t* payload, uint64_t size, FactoryParsed* out, uint64_t* failOffset);
 
 // The index (0..15) of the first bad land.bin name, or -1 when all 16 are good.
 int32_t bad_land_name(const uint8_t* payload);

@@ -149,8 +149,7 @@ int port_native_commanders_load()
         char expected[24] = "not pinned";
         if (std::optional<uint64_t> pinned = port_pin_digest("commander_rules.bin"))
             std::snprintf(expected, sizeof(expected), "%016" PRIx64, *pinned);
-        std::fprintf(stderr,
-            "Native data: commander_rules.bin invalid (format=%d, checksum=%016" PRIx64 ", expected %s).\n",
+        port_report_whole("Native data: commander_rules.bin invalid (format=%d, checksum=%016" PRIx64 ", expected %s).",
             report.format, report.digest, expected);
         return 0;
     }

@@ -103,7 +103,7 @@ extern CoTablesState co_tables;
 // Loads commander_rules.bin once; 1 when the data is loaded (later calls answer 1 at once), else 0. A damaged
 // file writes "Native data: commander_rules.bin invalid (format=%d, checksum=%016llx, expected <digest>)." and
 // changes no table.
-int port_native_commanders_load();
+[[nodiscard]] int port_native_commanders_load();
 
 // The tag stars of a CO pair: row = co's low 7 bits; the first of the three tag entries naming `partner`, else 0.
 uint32_t Co_GetTagStars(uint32_t co, uint32_t partner);
@@ -184,6 +184,6 @@ const uint8_t* bind_data(uint32_t address);
 
 // Checks the payload of commander_rules.bin (without its digest) and converts it: places the blocks into their
 // tables and fills `table` (28 rows). Answers 1; 0 when `length` is not the payload size. Prints nothing.
-int bind_payload(const uint8_t* payload, uint64_t length, CoRecord* table);
+[[nodiscard]] int bind_payload(const uint8_t* payload, uint64_t length, CoRecord* table);
 
 } // namespace native_commanders

@@ -137,7 +137,7 @@ extern MapCatalogTablesState map_tables;
 // the reason goes to the diagnostic log). A failed load is tried again by the next call. The rows' campaign
 // records are bound through the campaign event layout of the settings table (campaign_events.h); while it is not
 // pinned they stay null.
-int port_native_maps_load();
+[[nodiscard]] int port_native_maps_load();
 // Forgets the loaded catalog and the built Versus catalog (tests), so that the next call loads again.
 void port_native_maps_reset();
 // Registers the compressed map area as a read-only memory blob (after each port_memory_reset); answers the blob
@@ -158,7 +158,7 @@ int port_battle_hard_map_size(uint32_t id, uint32_t width, uint32_t height);
 int port_campaign_recap_tiles(uint32_t id, int hard, uint16_t* tiles, uint32_t* width, uint32_t* height);
 // Builds port_versus_catalog once from ids 1..187 by group 2..7 (category 8 counting as 7); 1 when it holds
 // exactly 187 entries. Any failure leaves it unbuilt and the next call starts again.
-int port_versus_catalog_load();
+[[nodiscard]] int port_versus_catalog_load();
 // For a map of category 9 with id 0..256 (read from the handheld row, so 221..223 count too): writes the terrain
 // attribute byte of each cell into `buffer` (at least width x height bytes) and fills `record`; 1, else 0.
 int port_survival_preview(uint32_t id, VersusCatalogEntry* record, uint8_t* buffer, uint64_t buffer_length);

@@ -166,7 +166,6 @@ bool bind_unit(uint32_t type, UnitTypeStats* row)
             std::snprintf(presentation_binding.binding_problem, sizeof(presentation_binding.binding_problem),
                 "Native data: presentation.bin unit type %u: %s address 0x%08x binds to nothing", type, pointer.field,
                 pointer.address);
-            port_diagnostic("%s", presentation_binding.binding_problem);
             return false;
         }
     }
@@ -189,7 +188,6 @@ bool bind_terrain(uint32_t kind, TerrainStats* row)
         std::snprintf(presentation_binding.binding_problem, sizeof(presentation_binding.binding_problem),
             "Native data: presentation.bin terrain kind %u: %s address 0x%08x binds to nothing", kind,
             pictureBound ? "palette" : "picture", pictureBound ? palette : picture);
-        port_diagnostic("%s", presentation_binding.binding_problem);
         return false;
     }
     return true;
@@ -225,7 +223,7 @@ bool load_survival()
     FixedPayloadStatus status
         = port_native_fixed_read("survival.bin", kSurvivalMagic, payload, sizeof(payload), "survival.bin");
     if (status == FixedPayloadStatus::BadFormat || status == FixedPayloadStatus::BadDigest)
-        std::fprintf(stderr, "Native data: survival.bin invalid; prepare data from the verified ROM.\n");
+        port_report_whole("Native data: survival.bin invalid; prepare data from the verified ROM.");
     if (status != FixedPayloadStatus::Ok)
         return false;
     copy_survival(payload);
@@ -245,8 +243,8 @@ bool read_presentation(uint8_t* staging)
     char expected[24] = "not pinned";
     if (std::optional<uint64_t> pinned = port_pin_digest("presentation.bin"))
         std::snprintf(expected, sizeof(expected), "%016" PRIx64, *pinned);
-    std::fprintf(stderr,
-        "Native data: presentation.bin invalid (format=%d, payload=%zu, checksum=%016" PRIx64 ", expected %s).\n",
+    port_report_whole("Native data: presentation.bin invalid (format=%d, payload=%zu, checksum=%016" PRIx64
+                      ", expected %s).",
         report.format, static_cast<size_t>(kPresentationPayloadSize), report.digest, expected);
     return false;
 }
@@ -271,8 +269,7 @@ bool upper_hud_lists_fit(const uint8_t* staging)
         const uint32_t count = byte_cursor::load_u16le(staging + offset);
         const uint32_t room = (records[i].size - kSpriteListCountBytes) / kSpriteListSpriteBytes;
         if (count > room) {
-            std::fprintf(stderr,
-                "Native data: presentation.bin sprite list %s counts %u sprites, its %u bytes hold %u.\n",
+            port_report_whole("Native data: presentation.bin sprite list %s counts %u sprites, its %u bytes hold %u.",
                 records[i].name, static_cast<unsigned>(count), static_cast<unsigned>(records[i].size),
                 static_cast<unsigned>(room));
             return false;
@@ -293,7 +290,7 @@ void copy_presentation(const uint8_t* staging)
 
 int fail(const char* label)
 {
-    std::fprintf(stderr, "Native data: failed %s.\n", label);
+    port_report_whole("Native data: failed %s.", label);
     return 0;
 }
 
@@ -346,8 +343,7 @@ int port_native_presentation_data_load()
     if (!port_native_bind_unit_terrain()) {
         fail("unit and terrain pointer binding");
         if (presentation_binding.binding_problem[0] != '\0')
-            std::fprintf(
-                stderr, "%s\n", presentation_binding.binding_problem); // the record and address behind the fixed line
+            port_report_whole("%s", presentation_binding.binding_problem); // the record and address behind it
         return 0;
     }
     if (!load_survival())

@@ -121,16 +121,16 @@ inline constexpr const char* kUpperHudSpriteLists[]
           "upper_power_oam", "upper_tag_oam", "upper_super_power_oam" };
 
 // Loads presentation.bin, binds the unit and terrain records and loads survival.bin; 1 on success, else 0 after one
-// or more "Native data: " lines on standard error. A damaged presentation.bin (one whose upper-screen sprite lists
-// count more sprites than they hold among them: "Native data: presentation.bin sprite list NAME counts N sprites,
-// its B bytes hold M.") touches no table; a later failure leaves the tables filled. Every call reads the files
+// or more "Native data: " lines on standard error and in the log. A damaged presentation.bin (one whose upper-screen
+// sprite lists count more sprites than they hold among them: "Native data: presentation.bin sprite list NAME counts N
+// sprites, its B bytes hold M.") touches no table; a later failure leaves the tables filled. Every call reads the files
 // again (the load chain keeps the loaded state).
-int port_native_presentation_data_load();
+[[nodiscard]] int port_native_presentation_data_load();
 
 // Binds the handheld pointers of the 27 unit and 32 terrain records held in unit_terrain_bytes into
 // Ov000_gUnitStats and Ov000_gTerrainStats; 1, or 0 at the first address that binds to nothing (earlier rows
-// stay bound). Called by the loader.
-int port_native_bind_unit_terrain();
+// stay bound). Called by the loader, which reports the record and address that bind to nothing.
+[[nodiscard]] int port_native_bind_unit_terrain();
 
 // The terrain picture of a kind for the battle screens: the picture (a pointer inside terrain_picture_bytes) and
 // its byte length in *size, and its palette in *palette (may be null); null with *size 0 when the kind has no

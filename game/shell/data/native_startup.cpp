@@ -76,8 +76,8 @@ int fail(int format, uint64_t digest)
     char expected[24] = "not pinned";
     if (std::optional<uint64_t> pinned = port_pin_digest(kStartupFile))
         std::snprintf(expected, sizeof(expected), "%016" PRIx64, *pinned);
-    std::fprintf(stderr, "Native data: startup.bin invalid (format=%d, checksum=%016" PRIx64 ", expected %s).\n",
-        format, digest, expected);
+    port_report_whole("Native data: startup.bin invalid (format=%d, checksum=%016" PRIx64 ", expected %s).", format,
+        digest, expected);
     return 0;
 }
 
@@ -179,9 +179,8 @@ int port_native_startup_load()
                 std::snprintf(reason, sizeof(reason),
                     "Native data: startup.bin %s record %u: opcode %u cannot use the value 0x%08x", table.name, i,
                     table.commands[i].opcode, port_startup_value(table.commands[i]));
-                port_diagnostic("%s", reason);
                 fail(2, digest);
-                std::fprintf(stderr, "%s\n", reason); // the record behind the fixed line
+                port_report_whole("%s", reason); // the record behind the fixed line
                 return 0;
             }
     native_startup.startup_loaded = true;

@@ -64,15 +64,15 @@ const StartupBinding* port_startup_binding(uint32_t address);
 uint32_t port_startup_value(const TaskCommand& command);
 
 // Loads startup.bin once: 1 when the scripts are loaded (later calls answer 1 at once), else 0 after one line
-// "Native data: startup.bin invalid (format=F, checksum=D, expected E)." on standard error (format 0: the file is
-// short, long, or has another magic; 1: the digest differs; 2: a record's opcode uses its pointer and the value
-// names nothing of that kind). Tables filled before a failure keep their content.
-int port_native_startup_load();
+// "Native data: startup.bin invalid (format=F, checksum=D, expected E)." on standard error and in the log (format 0:
+// the file is short, long, or has another magic; 1: the digest differs; 2: a record's opcode uses its pointer and the
+// value names nothing of that kind). Tables filled before a failure keep their content.
+[[nodiscard]] int port_native_startup_load();
 // Forgets the loaded state (tests).
 void port_native_startup_reset();
 // Reads `count` records into `table`, binding each value and folding the record bytes into *digest (FNV-1a-64);
 // 1 when all were read, 0 when the file ended early.
-int decode_script(std::FILE* file, TaskCommand* table, uint32_t count, uint64_t* digest);
+[[nodiscard]] int decode_script(std::FILE* file, TaskCommand* table, uint32_t count, uint64_t* digest);
 
 // Placeholders of handheld functions without a port: each faults with the handheld name and answers 0.
 int port_missing_Overlay_SwapSlot4ForSlots0And1(TaskRecord* task);

@@ -1,6 +1,7 @@
 #include "game/shell/data/native_ui.h"
 
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/pixels.h"
 #include "game/shell/runtime/native_data.h"
@@ -121,7 +122,7 @@ int port_native_ui_load()
     int loaded = native_ui::read_ui(file);
     std::fclose(file);
     if (loaded == 0) {
-        std::fprintf(stderr, "Native data: ui_data.bin has invalid font/text records.\n");
+        port_report_whole("Native data: ui_data.bin has invalid font/text records.");
         return 0;
     }
     return 1;

@@ -45,9 +45,9 @@ struct UiGlyphsState {
 extern UiGlyphsState ui_glyphs;
 
 // Loads ui_data.bin on first use; 1 when the data is loaded. A missing file answers 0 after the opener's message;
-// a damaged one writes "Native data: ui_data.bin has invalid font/text records." to standard error and answers 0,
+// a damaged one reports "Native data: ui_data.bin has invalid font/text records." and answers 0,
 // leaving every table as it was.
-int port_native_ui_load();
+[[nodiscard]] int port_native_ui_load();
 
 // The text of a 32-bit text id, or null ("no text"). Loads the data first when needed (null when that fails).
 // The bank is the first whose first id is not above the id; the index inside it is the id's low 24 bits.
@@ -83,9 +83,9 @@ struct UiParsed {
 
 // Checks a whole ui_data.bin held in memory; true and *out filled when every structure rule holds. Prints
 // nothing and changes no table.
-bool parse_ui(const uint8_t* bytes, uint64_t size, UiParsed* out);
+[[nodiscard]] bool parse_ui(const uint8_t* bytes, uint64_t size, UiParsed* out);
 
 // Reads the whole open file and takes it over when it is valid; 1, or 0 with every table as it was.
-int read_ui(std::FILE* file);
+[[nodiscard]] int read_ui(std::FILE* file);
 
 } // namespace native_ui

@@ -1,6 +1,7 @@
 #include "game/shell/runtime/native_data.h"
 
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/env.h"
 #include "platform/fs.h"
@@ -141,8 +142,8 @@ std::FILE* port_native_data_open_sized(const char* name, uint64_t* size)
     }
     const char* shown = dataDir ? dataDir->c_str() : "unset";
     const char* tried = dataDir ? dataDir->c_str() : kNativeFoldersText;
-    std::fprintf(stderr, "Native data: could not open %s (KEST_DATA=%s; tried %s): %s\n", name, shown, tried,
-        lastReason.c_str());
+    port_report_whole(
+        "Native data: could not open %s (KEST_DATA=%s; tried %s): %s", name, shown, tried, lastReason.c_str());
     return nullptr;
 }
 
@@ -242,8 +243,8 @@ int port_battle_art_read(const char* name, const char* magic, void* buffer, uint
     std::vector<uint8_t> storage;
     NativePayload payload;
     if (!read_container(file, magic, length, length, storage, &payload)) {
-        std::fprintf(stderr, "Native data: %s has incorrect format, size (expected %zu payload bytes) or checksum.\n",
-            name, static_cast<size_t>(length));
+        port_report_whole("Native data: %s has incorrect format, size (expected %zu payload bytes) or checksum.", name,
+            static_cast<size_t>(length));
         return 0;
     }
     if (payload.length > 0)
@@ -264,7 +265,7 @@ void* port_battle_art_alloc(const char* name, const char* magic, uint64_t maximu
     if (read_container(file, magic, 1, maximum, storage, &payload))
         copy = std::malloc(static_cast<size_t>(payload.length));
     if (copy == nullptr) {
-        std::fprintf(stderr, "Native data: %s has incorrect format, size or checksum.\n", name);
+        port_report_whole("Native data: %s has incorrect format, size or checksum.", name);
         return nullptr;
     }
     std::memcpy(copy, payload.bytes, static_cast<size_t>(payload.length));

@@ -22,11 +22,12 @@ inline constexpr uint64_t kPreparedDataMagicSize = 4;
 
 // Opens a prepared file read-only ("rb"): only "$KEST_DATA/<name>" when KEST_DATA is set (even empty), else
 // "kest-data-v15/build/native/<name>" and then "build/native/<name>" relative to the working folder. When nothing
-// opens, writes one "Native data: could not open ..." line to standard error and answers nullptr. Only a regular
+// opens, reports one "Native data: could not open ..." line (standard error and the diagnostic log) and answers
+// nullptr. Only a regular
 // file opens: a folder, a FIFO or a device under the name is refused at once (never waited on or read without end).
-std::FILE* port_native_data_open(const char* name);
+[[nodiscard]] std::FILE* port_native_data_open(const char* name);
 // port_native_data_open that also stores the length of the opened file in *size (0 when nothing opens).
-std::FILE* port_native_data_open_sized(const char* name, uint64_t* size);
+[[nodiscard]] std::FILE* port_native_data_open_sized(const char* name, uint64_t* size);
 
 // FNV-1a-64 of `length` bytes; no bytes give kNativeChecksumBasis.
 uint64_t port_native_checksum(const void* bytes, uint64_t length);
@@ -44,12 +45,12 @@ std::vector<uint8_t> port_native_raw_bytes(
 // Reads a checksummed container whose payload is exactly `length` bytes into `buffer`; 1 on success. A missing
 // file answers 0 after the opener's message; a damaged one writes "Native data: <name> has incorrect format, size
 // (expected <length> payload bytes) or checksum." and answers 0 (the buffer may then hold part of the payload).
-int port_battle_art_read(const char* name, const char* magic, void* buffer, uint64_t length);
+[[nodiscard]] int port_battle_art_read(const char* name, const char* magic, void* buffer, uint64_t length);
 
 // Reads a checksummed container whose payload is 1..maximum bytes into a new heap buffer (free it with std::free)
 // and stores its length in *size; nullptr on failure. A damaged file (or a failed allocation) writes "Native data:
 // <name> has incorrect format, size or checksum.".
-void* port_battle_art_alloc(const char* name, const char* magic, uint64_t maximum, uint64_t* size);
+[[nodiscard]] void* port_battle_art_alloc(const char* name, const char* magic, uint64_t maximum, uint64_t* size);
 
 // The stored header of a checksummed container.
 struct PreparedDataHeader {
@@ -65,19 +66,19 @@ struct NativePayload {
 };
 
 // Reads the 16-byte header from the front of `bytes`; false when fewer than 16 bytes are given.
-bool port_native_header_parse(const uint8_t* bytes, uint64_t size, PreparedDataHeader* header);
+[[nodiscard]] bool port_native_header_parse(const uint8_t* bytes, uint64_t size, PreparedDataHeader* header);
 
 // Checks a whole checksummed container held in memory: the magic equals `magic`, the stored length lies in
 // minimum..maximum, exactly that many payload bytes follow the header and nothing after them, and the stored
 // digest matches. On success fills *payload (a view into `bytes`) and answers true. Prints nothing.
-bool port_native_container_parse(
+[[nodiscard]] bool port_native_container_parse(
     const uint8_t* bytes, uint64_t size, const char* magic, uint64_t minimum, uint64_t maximum, NativePayload* payload);
 
 // Checks the form of a whole fixed-payload file held in memory: answers 1 when the magic equals `magic` and
 // exactly `length` payload bytes follow it with nothing after them, else 0. *payload always receives the payload
 // bytes present after a matching magic (at most `length`; none when the magic is short or different). The
 // digest is not checked here. Prints nothing.
-int port_native_fixed_parse(
+[[nodiscard]] int port_native_fixed_parse(
     const uint8_t* bytes, uint64_t size, const char* magic, uint64_t length, NativePayload* payload);
 
 // Outcome of reading a fixed-payload file.
@@ -118,5 +119,5 @@ struct FixedPayloadReport {
 // an unpinned digest; each loader writes its own message, and `report->why` says which check failed, e.g.
 // "magic \"KXX1\", expected \"KCE1\"" or "payload of 100 bytes, expected 4096". On failure the buffer may hold
 // part of the payload (`report->got` bytes). `report` may be nullptr.
-FixedPayloadStatus port_native_fixed_read(const char* name, const char* magic, void* buffer, uint64_t length,
-    const char* pin_key, FixedPayloadReport* report = nullptr);
+[[nodiscard]] FixedPayloadStatus port_native_fixed_read(const char* name, const char* magic, void* buffer,
+    uint64_t length, const char* pin_key, FixedPayloadReport* report = nullptr);

@@ -9,7 +9,9 @@
 #include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -100,8 +102,9 @@ TEST_F(IntroRuntimeTest, AStartFailureKeepsItsTextAndEveryLaterFrameFails)
     EXPECT_STREQ(port_boot_original_error(), "Invalid intro wallpaper streams");
 }
 
-// The opening fails in its own latch: the game's latch stays clear and the log empty (the boot sequence's caller
-// reports the text once), and a start after the cause is gone runs again with no text.
+// The opening fails in its own latch: the game's latch stays clear and the log holds none of the opening's text (the
+// boot sequence's caller reports it once), only the data opener's line for the missing file; a start after the cause
+// is gone runs again with no text.
 TEST_F(IntroRuntimeTest, AFailureOfTheOpeningLeavesTheGamesLatchAndLogAlone)
 {
     kit::TempDir log_dir;
@@ -121,7 +124,10 @@ TEST_F(IntroRuntimeTest, AFailureOfTheOpeningLeavesTheGamesLatchAndLogAlone)
     port_boot_sequence_close();
     port_fault_set_current(nullptr);
     port_diagnostic_close();
-    EXPECT_EQ(kit::read_text(log), "");
+    const std::string folder = dir_->path();
+    EXPECT_EQ(kit::read_text(log),
+        "Native data: could not open intro_data_v2.bin (KEST_DATA=" + folder + "; tried " + folder
+            + "): " + std::strerror(ENOENT) + "\n");
 }
 
 } // namespace

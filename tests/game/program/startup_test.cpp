@@ -694,27 +694,46 @@ protected:
         std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(value));
         return text;
     }
+    // Damages the case's file in the folder; *original receives its bytes as they were.
+    void damage(const DamageCase& c, kit::Bytes* original)
+    {
+        std::string path = folder_.native_path(c.file);
+        *original = kit::read_file(path);
+        ASSERT_GT(original->size(), 4u);
+        kit::Bytes damaged = *original;
+        switch (c.damage) {
+        case DamageCase::kTruncate: damaged.pop_back(); break;
+        case DamageCase::kFlipLastByte: damaged.back() ^= 0xFF; break;
+        case DamageCase::kRemove: ASSERT_TRUE(platform::remove_file(path)); break;
+        }
+        if (c.damage != DamageCase::kRemove) {
+            ASSERT_TRUE(kit::write_file(path, damaged));
+        }
+    }
 };
 
 TEST_P(CheckDataDamage, ReportsThatLoadersMessageAndNothingAfter)
 {
     const DamageCase& c = GetParam();
-    std::string path = folder_.native_path(c.file);
-    kit::Bytes original = kit::read_file(path);
-    ASSERT_GT(original.size(), 4u);
-    kit::Bytes damaged = original;
-    switch (c.damage) {
-    case DamageCase::kTruncate: damaged.pop_back(); break;
-    case DamageCase::kFlipLastByte: damaged.back() ^= 0xFF; break;
-    case DamageCase::kRemove: ASSERT_TRUE(platform::remove_file(path)); break;
-    }
-    if (c.damage != DamageCase::kRemove) {
-        ASSERT_TRUE(kit::write_file(path, damaged));
-    }
+    kit::Bytes original;
+    ASSERT_NO_FATAL_FAILURE(damage(c, &original));
     Output output = run({ "--check-data" });
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, message(c, original));
+}
+
+// With --log the loader's lines reach kest-debug.log too, after the start's line and as on standard error.
+TEST_P(CheckDataDamage, WithLogTheLoadersMessageAlsoReachesTheLog)
+{
+    const DamageCase& c = GetParam();
+    kit::Bytes original;
+    ASSERT_NO_FATAL_FAILURE(damage(c, &original));
+    Output output = run({ "--log", "--check-data" });
+    port_diagnostic_close();
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, message(c, original));
+    EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n" + message(c, original));
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, CheckDataDamage, ::testing::ValuesIn(kDamages), shelltest::CaseName<DamageCase>);

@@ -1,5 +1,6 @@
 #include "game/shell/base/fault_latch.h"
 #include "platform/fs.h"
+#include "tests/case_name.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -214,6 +215,53 @@ TEST_F(FaultLatchTest, DiagnosticLogOpensOnceAndWritesNothingWhenClosed)
     EXPECT_EQ(bytes, "line 1\n");
     EXPECT_EQ(port_diagnostic_open((dir / "missing-folder/c.log").c_str()), -1);
 }
+
+struct ReportCase {
+    const char* name;
+    size_t length; // characters of the formatted line
+    bool whole; // port_report_whole, else port_report_line(1, ...)
+    size_t written; // characters written on standard error and in the log
+};
+
+// The report line's room holds 255 characters: port_report_line cuts a longer line there, port_report_whole never
+// does; both keep the first 255 characters as the last line.
+const ReportCase kReportCases[] = {
+    { "LineOf255Fits", 255, false, 255 },
+    { "LineOf256IsCut", 256, false, 255 },
+    { "LineOf600IsCut", 600, false, 255 },
+    { "WholeOf255", 255, true, 255 },
+    { "WholeOf256", 256, true, 256 },
+    { "WholeOf2000", 2000, true, 2000 },
+};
+
+class ReportLineTest : public FaultLatchTest, public ::testing::WithParamInterface<ReportCase> { };
+
+TEST_P(ReportLineTest, WritesTheSameLineOnStandardErrorAndInTheLog)
+{
+    const ReportCase& c = GetParam();
+    kit::TempDir dir;
+    const std::string log = dir / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    // "Native data: " then letters that name their position, so that a cut or a second formatting shows.
+    std::string tail;
+    for (size_t i = 0; tail.size() + 13 < c.length; ++i)
+        tail += static_cast<char>('a' + i % 26);
+    const std::string line = "Native data: " + tail;
+    ASSERT_EQ(line.size(), c.length);
+    testing::internal::CaptureStderr();
+    if (c.whole)
+        port_report_whole("Native data: %s", tail.c_str());
+    else
+        port_report_line(1, "Native data: %s", tail.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    port_diagnostic_close();
+    const std::string want = line.substr(0, c.written) + "\n";
+    EXPECT_EQ(err, want);
+    EXPECT_EQ(kit::read_text(log), want);
+    EXPECT_EQ(std::string(port_diagnostic_last()), line.substr(0, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, ReportLineTest, ::testing::ValuesIn(kReportCases), kest_test::CaseName());
 
 } // namespace
 } // namespace fault_latch_test

@@ -1,6 +1,7 @@
 #include "game/effects/day_data.h"
 #include "game/effects/effect_files.h"
 #include "game/program/load_chain.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
@@ -9,6 +10,7 @@
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/presentation_writer.h"
+#include "tools/fixture_kit/temp_dir.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -282,6 +284,25 @@ const BindCase kBindCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     Presentation, BindingTest, testing::ValuesIn(kBindCases), [](const auto& c) { return std::string(c.param.name); });
+
+// The fixed line and the record's line reach the diagnostic log too, as on standard error; the record's line is the
+// last one kept.
+TEST_F(PresentationTest, ABindingFailureReachesTheLogAsOnStandardError)
+{
+    kit::TempDir logDir("presentation-log");
+    const std::string log = logDir / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    kit::PresentationWriter writer;
+    writer.unit_pointer(3, kit::UnitPointer::Cargo, kUnitAreaEnd);
+    write_presentation(writer);
+    EXPECT_EQ(load(), 0);
+    port_diagnostic_close();
+    const std::string reason
+        = "Native data: presentation.bin unit type 3: cargo rule list address 0x022f5bc4 binds to nothing";
+    EXPECT_EQ(errors, "Native data: failed unit and terrain pointer binding.\n" + reason + "\n");
+    EXPECT_EQ(kit::read_text(log), errors);
+    EXPECT_EQ(std::string(port_diagnostic_last()), reason);
+}
 
 TEST_F(PresentationTest, AFailedBindingKeepsTheRowsBoundBeforeIt)
 {

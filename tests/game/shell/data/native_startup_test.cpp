@@ -261,6 +261,20 @@ TEST_P(StartupUnusableTest, FailsWithFormatTwo)
     EXPECT_EQ(stderr_.substr(stderr_.size() - reason.size()), reason) << stderr_;
 }
 
+// Both lines reach the diagnostic log too, in the order of standard error; the record's line is the last one kept.
+TEST_P(StartupUnusableTest, BothLinesReachTheLogAsOnStandardError)
+{
+    const std::string log = dir_ / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    scripts_.record(4, 3) = GetParam().record;
+    EXPECT_EQ(load(scripts_), 0);
+    port_diagnostic_close();
+    const std::string reason = std::string("Native data: startup.bin ") + GetParam().reason;
+    EXPECT_EQ(stderr_.find("Native data: startup.bin invalid (format=2, "), 0u) << stderr_;
+    EXPECT_EQ(kit::read_text(log), stderr_);
+    EXPECT_EQ(std::string(port_diagnostic_last()), reason);
+}
+
 INSTANTIATE_TEST_SUITE_P(Records, StartupUnusableTest, ::testing::ValuesIn(kUnusableCases), CaseName<UnusableCase>);
 
 TEST_F(StartupLoadTest, NullPointersAndPlainValuesOfOtherOpcodesLoad)

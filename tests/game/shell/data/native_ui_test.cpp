@@ -1,3 +1,4 @@
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_ui.h"
 #include "platform/fs.h"
@@ -244,6 +245,18 @@ TEST_P(UiDamageTest, IsRefusedWithTheOneMessageAndChangesNoTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(UiData, UiDamageTest, ::testing::ValuesIn(kDamageCases), CaseName<DamageCase>);
+
+// The refusal reaches the diagnostic log too, as on standard error.
+TEST_F(UiDataTest, ARefusalReachesTheLogAsOnStandardError)
+{
+    const std::string log = dir / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    ASSERT_TRUE(folder.write_native("ui_data.bin", kit::UiDataBuilder().stored_bank_count(49).bytes()));
+    EXPECT_EQ(load_capturing(), 0);
+    port_diagnostic_close();
+    EXPECT_EQ(err, kInvalidLine);
+    EXPECT_EQ(kit::read_text(log), kInvalidLine);
+}
 
 TEST(UiParse, AcceptsTheLimitsOfEachRule)
 {

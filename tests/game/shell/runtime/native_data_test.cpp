@@ -7,6 +7,7 @@
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +186,29 @@ TEST(NativeOpen, PathsOf1024CharactersOrMoreAreSkipped)
         testing::internal::CaptureStderr();
         EXPECT_EQ(port_native_data_open("a.bin"), nullptr);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), missing_line("a.bin", longDir, longDir, ENAMETOOLONG));
+    }
+}
+
+// The opener's line goes to the diagnostic log as well, whole and as on standard error, however long the folder's
+// name; the kept last line is its first 255 characters.
+TEST(NativeOpen, TheMissingFilesLineReachesTheLogWhole)
+{
+    kit::TempDir dir("native-open");
+    kit::ScopedCwd cwd(dir.path());
+    for (size_t length : { size_t { 10 }, size_t { 1500 } }) {
+        SCOPED_TRACE(length);
+        std::string folder = nested_dir(length);
+        kit::ScopedEnv env("KEST_DATA", folder.c_str());
+        const std::string log = dir / "kest-debug.log";
+        ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(port_native_data_open("a.bin"), nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        port_diagnostic_close();
+        const std::string want = missing_line("a.bin", folder, folder, length < 1018 ? ENOENT : ENAMETOOLONG);
+        EXPECT_EQ(err, want);
+        EXPECT_EQ(kit::read_text(log), want);
+        EXPECT_EQ(std::string(port_diagnostic_last()), want.substr(0, std::min<size_t>(want.size() - 1, 255)));
     }
 }
 
