@@ -50,7 +50,7 @@ struct SelfCheckState {
     int32_t deployment_mode = 0;
     UnitRecord* test_unit = nullptr;
 };
-SelfCheckState test_units;
+static SelfCheckState test_units;
 } // namespace self_check
 
 using namespace self_check;

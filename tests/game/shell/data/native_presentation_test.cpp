@@ -128,7 +128,7 @@ TEST_F(PresentationTest, TheResetClearsEveryRecordTableAndALoadFillsThemAgain)
     const std::map<std::string, kit::Bytes> loaded = record_tables();
     ASSERT_EQ(loaded.size(), kPresentationRecordCount);
     for (const auto& [name, bytes] : loaded)
-        ASSERT_EQ(bytes, writer.record(name.c_str())) << name;
+        ASSERT_EQ(bytes, writer.record(name)) << name;
 
     port_native_presentation_reset();
     for (const auto& [name, bytes] : record_tables())
