@@ -301,6 +301,56 @@ TEST_F(DesignModelTest, TheEyedropperTakesUnitsAndTerrain)
     EXPECT_EQ(design_room.design_retail_brush, 3u);
 }
 
+TEST_F(DesignModelTest, TheOwnMapEyedropperOnlyTakesThePaletteEntry)
+{
+    own(3, 2);
+    roster(3, 2) = 0x45; // army 2's type 5
+    tile(5, 2) = 9; // army 2's kind-14 base
+    design_room.design_pointer_tool = kToolPaintTerrain;
+    design_room.design_unit = 1;
+    design_room.design_army = 0;
+    design_pick_cursor(1);
+    EXPECT_EQ(design_room.design_unit, 5u);
+    EXPECT_EQ(design_room.design_army, 1u);
+    own(4, 2); // an empty cell: the eraser, the army stays
+    design_pick_cursor(1);
+    EXPECT_EQ(design_room.design_unit, 0u);
+    EXPECT_EQ(design_room.design_army, 1u);
+    own(5, 2);
+    design_pick_cursor(0);
+    EXPECT_EQ(design_room.design_brush, 9u);
+    EXPECT_EQ(design_room.design_pointer_tool, kToolPaintTerrain) << "the own map's eyedropper keeps the tool";
+    EXPECT_EQ(design_room.design_unit_mode, 0u);
+    EXPECT_TRUE(doubles().sounds.empty()) << "the own map's eyedropper is silent";
+    EXPECT_EQ(design_room.design_dirty, 0u);
+}
+
+TEST_F(DesignModelTest, TheRecordEyedropperSkipsEmptyCellsAndInactiveOwners)
+{
+    attach({ "..", ".." }, kDesignKindRetail, 0, 0);
+    design_room.design_unit = 3;
+    design_room.design_army = 1;
+    design_room.design_pointer_tool = kToolPickUnit;
+    design_pick_cursor(1);
+    EXPECT_EQ(design_room.design_unit, 3u) << "an empty cell picks nothing";
+    EXPECT_EQ(design_room.design_pointer_tool, kToolPickUnit);
+    EXPECT_TRUE(doubles().sounds.empty());
+    // A city of owner 3 (code 602 of the kit's table) on a two-player draft: the brush is taken, the owner is not.
+    design_record_set_code(draft(), 1, 602);
+    design_room.design_x = 1;
+    design_room.design_terrain_owner = 1;
+    design_pick_cursor(0);
+    EXPECT_EQ(design_room.design_retail_brush, 13u);
+    EXPECT_EQ(design_room.design_terrain_owner, 1u);
+    EXPECT_EQ(design_room.design_pointer_tool, kToolPaintTerrain);
+    EXPECT_EQ(design_room.design_retail_tool, kRetailToolTerrain);
+    draft()[kDesignRecordPlayers] = 4;
+    design_room.design_retail_brush = 0;
+    design_pick_cursor(0);
+    EXPECT_EQ(design_room.design_terrain_owner, 3u) << "owner 3 is a player of a four-player draft";
+    EXPECT_EQ(doubles().sounds, (std::vector<uint32_t> { kDesignPickSound, kDesignPickSound }));
+}
+
 TEST_F(DesignModelTest, TheEyedropperRefusesTerrainWithoutABrush)
 {
     attach({ "=" }, kDesignKindRetail, 0, 0);
