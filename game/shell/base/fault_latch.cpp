@@ -40,7 +40,7 @@ void close_log_at_exit()
 
 // Formats a fault text into `storage` (kFaultTextCapacity bytes); a text that does not fit ends in "...".
 #if defined(__GNUC__)
-__attribute__((format(printf, 2, 0)))
+__attribute__((format(KEST_PRINTF_FORMAT, 2, 0)))
 #endif
 void format_fault(char* storage, const char* format, va_list args)
 {
@@ -55,7 +55,7 @@ void format_fault(char* storage, const char* format, va_list args)
 
 // Latches the formatted text when `latch` has no fault yet; true when it did. A null format latches no text.
 #if defined(__GNUC__)
-__attribute__((format(printf, 2, 0)))
+__attribute__((format(KEST_PRINTF_FORMAT, 2, 0)))
 #endif
 bool latch_into(FaultLatch* latch, const char* format, va_list args)
 {
@@ -73,7 +73,7 @@ bool latch_into(FaultLatch* latch, const char* format, va_list args)
 
 // Latches and logs the formatted text when the current runtime has no fault yet.
 #if defined(__GNUC__)
-__attribute__((format(printf, 1, 0)))
+__attribute__((format(KEST_PRINTF_FORMAT, 1, 0)))
 #endif
 void latch_formatted(const char* format, va_list args)
 {

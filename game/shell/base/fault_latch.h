@@ -12,6 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 
+// The printf archetype of the format checks below: GNU's under MinGW, whose builds here take its ANSI C library
+// (__USE_MINGW_ANSI_STDIO, which has %zu and %llu), the C library's own elsewhere.
+#if defined(__MINGW32__)
+#define KEST_PRINTF_FORMAT gnu_printf
+#else
+#define KEST_PRINTF_FORMAT printf
+#endif
+
 // Room for the latched text, its terminating zero included.
 constexpr size_t kFaultTextCapacity = 256;
 // Room for a report line (and the kept last diagnostic line), its terminating zero included.
@@ -37,13 +45,13 @@ FaultLatch* port_fault_current();
 // answers 0.
 int port_task_fault(const char* format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
+    __attribute__((format(KEST_PRINTF_FORMAT, 1, 2)))
 #endif
     ;
 // Faults like port_task_fault but with the given opcode recorded first (when no fault is latched yet).
 int port_task_fault_opcode(int16_t opcode, const char* format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
+    __attribute__((format(KEST_PRINTF_FORMAT, 2, 3)))
 #endif
     ;
 
@@ -53,7 +61,7 @@ int port_task_fault_opcode(int16_t opcode, const char* format, ...)
 // is not halted and no guarded step is left; the self-check runs fail on a kept text. Answers 0.
 int port_task_fault_survived(const char* format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
+    __attribute__((format(KEST_PRINTF_FORMAT, 1, 2)))
 #endif
     ;
 
@@ -64,7 +72,7 @@ int port_task_fault_survived(const char* format, ...)
 // of the frame. The latch stays set until port_fault_clear.
 int port_fault_keep(FaultLatch* latch, const char* format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
+    __attribute__((format(KEST_PRINTF_FORMAT, 2, 3)))
 #endif
     ;
 // The text latched in `latch`, or "" while it holds no fault.
@@ -91,7 +99,7 @@ int port_diagnostic_open(const char* path);
 // Writes one formatted line to the log and flushes it; nothing while the log is closed.
 void port_diagnostic(const char* format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
+    __attribute__((format(KEST_PRINTF_FORMAT, 1, 2)))
 #endif
     ;
 // The last line given to port_diagnostic or port_report_line (its first 255 characters), also while the log is
@@ -103,14 +111,14 @@ void port_diagnostic_forget();
 // the reason of a failure that the user must see.
 void port_report_line(int console, const char* format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
+    __attribute__((format(KEST_PRINTF_FORMAT, 2, 3)))
 #endif
     ;
 // Writes one formatted line to the log and to standard error like port_report_line(1, ...), but whole, however long:
 // a loader's refusal, whose text is fixed and may name a data folder's path.
 void port_report_whole(const char* format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
+    __attribute__((format(KEST_PRINTF_FORMAT, 1, 2)))
 #endif
     ;
 // Closes the log (at exit, and between tests).
