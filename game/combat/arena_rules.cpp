@@ -65,19 +65,29 @@ int cm_arena_rules_decode(CombatArenaRules* destination, const uint8_t* bytes, s
     return 1;
 }
 
-int port_combat_arena_check()
+int cm_arena_file_read(uint8_t* bytes, uint64_t* length)
 {
     uint64_t size = 0;
     std::FILE* file = port_native_data_open_sized(kArenaFile, &size);
     if (file == nullptr)
-        return 0;
-    uint8_t bytes[kArenaFileBytes];
-    const size_t got = std::fread(bytes, 1, sizeof(bytes), file);
-    const bool whole = got == sizeof(bytes) && std::fgetc(file) == EOF && std::ferror(file) == 0;
+        return -1;
+    const size_t got = std::fread(bytes, 1, kArenaFileBytes, file);
+    const bool whole = got == kArenaFileBytes && std::fgetc(file) == EOF && std::ferror(file) == 0;
     std::fclose(file);
-    if (!whole) {
+    *length = std::max<uint64_t>(size, got);
+    return whole ? 1 : 0;
+}
+
+int port_combat_arena_check()
+{
+    uint8_t bytes[kArenaFileBytes];
+    uint64_t length = 0;
+    const int read = cm_arena_file_read(bytes, &length);
+    if (read < 0)
+        return 0;
+    if (read == 0) {
         port_report_whole("Native data: %s holds %llu bytes, expected %zu.", kArenaFile,
-            static_cast<unsigned long long>(std::max<uint64_t>(size, got)), kArenaFileBytes);
+            static_cast<unsigned long long>(length), kArenaFileBytes);
         return 0;
     }
     if (std::memcmp(bytes, kArenaMagic, sizeof(kArenaMagic)) != 0) {

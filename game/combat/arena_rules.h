@@ -62,6 +62,10 @@ struct CombatArenaRules {
 // the destination untouched (a missing pointer, a length other than 1,444, a wrong magic, a stage above 5, most
 // enemies outside 1..15, a spawn count outside 1..31, a fire mode above 2, a counted spawn of a kind outside 1..5).
 int cm_arena_rules_decode(CombatArenaRules* destination, const uint8_t* bytes, size_t length, uint32_t stage);
+// Reads combat_arena.bin whole into `bytes` (kArenaFileBytes): 1 when it holds exactly that many bytes, 0 when it
+// holds another number (the length the opener saw, or what was read when that is more, in `length`), -1 when the
+// opener refused it (the opener said why).
+[[nodiscard]] int cm_arena_file_read(uint8_t* bytes, uint64_t* length);
 
 // Reads combat_arena.bin as the arena would and decodes every stage (the data check): 1 when it is usable, else 0
 // after one "Native data: combat_arena.bin ..." line on standard error and in the log (or the opener's line) saying

@@ -331,14 +331,10 @@ int cm_load_map(uint32_t stage)
 int ca_begin()
 {
     static uint8_t bytes[kArenaFileBytes];
-    std::FILE* file = port_native_data_open("combat_arena.bin");
-    if (file == nullptr)
-        return -1;
-    const bool whole = std::fread(bytes, 1, sizeof(bytes), file) == sizeof(bytes) && std::fgetc(file) == EOF
-        && std::ferror(file) == 0;
-    std::fclose(file);
+    uint64_t length = 0;
     static CombatArenaRules rules;
-    if (!whole || cm_arena_rules_decode(&rules, bytes, sizeof(bytes), cm_state.stage) == 0)
+    if (cm_arena_file_read(bytes, &length) != 1
+        || cm_arena_rules_decode(&rules, bytes, sizeof(bytes), cm_state.stage) == 0)
         return -1;
     if (cm_state.arena_loaded == 0) {
         if (ca_load_art() != 0)
