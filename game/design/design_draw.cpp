@@ -804,8 +804,7 @@ void draw_miniature(uint32_t* pixels, const uint8_t* record, int32_t cx, int32_t
             const DrawCell cell = cell_at(y * width + x);
             const uint32_t owner = cell.terrain >> 5;
             const uint32_t army = owner == 0 ? 0 : draw_record_army(record, owner);
-            const uint32_t above
-                = y == 0 ? 0 : static_cast<uint32_t>(attribute_kind(cell_at((y - 1) * width + x).terrain));
+            const uint32_t above = y == 0 ? 0 : cell_at((y - 1) * width + x).terrain;
             const int32_t px = left + kMiniCellPixels * static_cast<int32_t>(x);
             const int32_t py = top + kMiniCellPixels * static_cast<int32_t>(y);
             map_preview_draw_cell(pixels, px, py, map_preview_tile(cell.terrain, army, above, kMapPreviewListUnowned));

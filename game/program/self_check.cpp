@@ -1470,8 +1470,6 @@ void print_failure(const char* reason)
 int place_units()
 {
     test_units.test_unit = nullptr;
-    if (test_units.smoke_mode == 0 && test_units.deployment_mode == 0)
-        return 0;
     BattleState* state = battle();
     if (state == nullptr)
         return -1;
@@ -1532,8 +1530,7 @@ int place_units()
 // 0 with player 1's unit's cell, or -1 (test_unit then nullptr) when a unit could not be placed.
 int direct_battle_units(int32_t* x, int32_t* y)
 {
-    place_units();
-    if (test_units.test_unit == nullptr)
+    if (place_units() != 0)
         return -1;
     *x = test_units.test_unit->x;
     *y = test_units.test_unit->y;

@@ -26,6 +26,7 @@ Usage:
 import difflib
 import os
 import re
+import stat
 import sys
 import textwrap
 from collections import Counter, defaultdict
@@ -76,8 +77,12 @@ class Tree:
             return self.planted[path]
         key = (self.root, path)
         if key not in READ:
-            with open(os.path.join(self.root, path), encoding="utf-8") as source:
-                READ[key] = source.read()
+            full = os.path.join(self.root, path)
+            if not stat.S_ISREG(os.lstat(full).st_mode):
+                READ[key] = ""  # a link or a FIFO in the tree is no source of its own, and is never opened
+            else:
+                with open(full, encoding="utf-8") as source:
+                    READ[key] = source.read()
         return READ[key]
 
 

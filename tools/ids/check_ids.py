@@ -41,6 +41,7 @@ Usage: check_ids.py [SOURCE_DIR] [--self-test]
 
 import os
 import re
+import stat
 import sys
 
 HEADER = os.path.join("game", "shell", "base", "shared_ids.h")
@@ -91,6 +92,23 @@ def strip_comments(text):
     def blank(match):
         return re.sub(r"[^\n]", " ", match.group(0))
     return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', blank, text, flags=re.S)
+
+
+def source_files(root):
+    """The scanned C++ sources as (path from root, full path), folders and names in order; hidden folders and anything
+    but a regular file (a link, a FIFO) are left out."""
+    for top in SCANNED:
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+            for name in sorted(files):
+                full = os.path.join(folder, name)
+                if name.endswith(EXTENSIONS) and stat.S_ISREG(os.lstat(full).st_mode):
+                    yield os.path.relpath(full, root), full
+
+
+def read_source(full):
+    with open(full, encoding="utf-8", errors="replace") as source:
+        return source.read()
 
 
 def integer(value):
@@ -625,23 +643,16 @@ def main():
     check_family_header(strip_comments(open(os.path.join(root, HEADER), encoding="utf-8").read()), problems)
     if "--self-test" in sys.argv[1:]:
         return self_test(root, ids, flags, screens)
-    for top in SCANNED:
-        for folder, dirs, files in os.walk(os.path.join(root, top)):
-            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
-            for name in sorted(files):
-                if not name.endswith(EXTENSIONS):
-                    continue
-                full = os.path.join(folder, name)
-                path = os.path.relpath(full, root)
-                if path in (HEADER, FLAG_HEADER, SCREEN_HEADER):
-                    continue
-                text = strip_comments(open(full, encoding="utf-8", errors="replace").read())
-                check_definitions(path, text, ids, problems)
-                check_tables(path, text, problems)
-                check_flags(path, text, flags, problems)
-                check_screens(path, text, screens, problems)
-                check_family_types(path, text, ids, problems)
-                check_raw_flags(path, text, problems)
+    for path, full in source_files(root):
+        if path in (HEADER, FLAG_HEADER, SCREEN_HEADER):
+            continue
+        text = strip_comments(read_source(full))
+        check_definitions(path, text, ids, problems)
+        check_tables(path, text, problems)
+        check_flags(path, text, flags, problems)
+        check_screens(path, text, screens, problems)
+        check_family_types(path, text, ids, problems)
+        check_raw_flags(path, text, problems)
     for problem in problems:
         print(problem)
     sys.stdout.flush()

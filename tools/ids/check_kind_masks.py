@@ -20,20 +20,14 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_ids import read_source, source_files, strip_comments  # noqa: E402  (the id check's source walk)
+
 HEADER = "game/shell/base/shared_ids.h"
-SCANNED = ["game", "tools", "tests", "bench", "fuzz"]
-EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".inc")
 # A mask that keeps the kind bits of an attribute: & 31, & 0x1F, & kTerrainAttrKindMask.
 MASK = re.compile(r"&\s*(?:(?P<bare>31|0[xX]1[fF])[uU]?|(?P<shared>kTerrainAttrKindMask))(?![\w.])")
 # Words of an operand's names that make it a terrain attribute or kind.
 TERRAIN_WORDS = {"terrain", "attribute", "kind"}
-
-
-def strip_comments(text):
-    """The text with comments and string and character literals blanked, lines kept."""
-    def blank(match):
-        return re.sub(r"[^\n]", " ", match.group(0))
-    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', blank, text, flags=re.S)
 
 
 def operand(line, end):
@@ -122,14 +116,8 @@ def main():
         return self_test()
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), "..", ".."))
     problems = []
-    for top in SCANNED:
-        for folder, dirs, files in os.walk(os.path.join(root, top)):
-            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
-            for name in sorted(files):
-                if name.endswith(EXTENSIONS):
-                    full = os.path.join(folder, name)
-                    check(os.path.relpath(full, root), open(full, encoding="utf-8", errors="replace").read(),
-                          problems)
+    for path, full in source_files(root):
+        check(path.replace(os.sep, "/"), read_source(full), problems)
     for problem in problems:
         print(problem)
     if problems:

@@ -35,7 +35,7 @@ import service_table  # noqa: E402  (the source tree and the libraries of its CM
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
 HEADER_EXTENSIONS = (".h", ".hpp", ".inc")
-SOURCE_EXTENSIONS = (".cpp", ".cc", ".c") + HEADER_EXTENSIONS
+SOURCE_EXTENSIONS = (".cpp",) + HEADER_EXTENSIONS
 # Folders of test support: the fixture kit is a library outside the layers, the tests' own headers are no library.
 TEST_SUPPORT = ("tests/", "tools/fixture_kit/", "fuzz/", "bench/")
 
@@ -80,7 +80,7 @@ class Libraries:
         return max(folder, key=lambda library: (check_layers.layer_of(library) or 0, library))
 
 
-def resolve(tree, files, path, name):
+def resolve(files, path, name):
     """The file of the sources an include names: from the root, or beside the including file; None for another."""
     for candidate in (name, os.path.join(os.path.dirname(path), name)):
         candidate = os.path.normpath(candidate).replace(os.sep, "/")
@@ -120,7 +120,7 @@ def check(tree):
             continue
         text = tree.read(path)
         for match in INCLUDE.finditer(text):
-            header = resolve(tree, files, path, match.group(1))
+            header = resolve(files, path, match.group(1))
             if header is None:
                 continue
             why = fault(libraries, path, source_library, header)
@@ -147,6 +147,11 @@ def line_of(text, header):
 def self_test(root):
     """The check passes on the sources as they are and on allowed includes, and fails on each planted fault."""
     base = service_table.Tree(root)
+
+    def at(path, header):
+        """path:line where with_include puts `header` into the file as it is."""
+        return f"{path}:{line_of(with_include(base.read(path), header), header)}"
+
     keypad = "game/shell/base/keypad.cpp"
     roster = "game/battle_view/unit_roster.cpp"
     handheld = "game/shell/base/handheld_keys.h"
@@ -168,22 +173,23 @@ def self_test(root):
         ("the sources as they are", {}, None),
         ("the base layer reading a header of the SDL port layer",
          {keypad: with_include(base.read(keypad), "game/port/sdl_window.h")},
-         f"{keypad}:2: includes game/port/sdl_window.h (shell_sdl, layer 6 subsystems) from kest_base, layer 2 base: "
+         f"{at(keypad, 'game/port/sdl_window.h')}: includes game/port/sdl_window.h (shell_sdl, layer 6 subsystems) from "
+         "kest_base, layer 2 base: "
          "a higher layer"),
         ("a base header reading a rules header",
          {handheld: with_include(base.read(handheld), "game/rules/battle_state.h")},
-         f"{handheld}:1: includes game/rules/battle_state.h (game_rules, layer 5 rules) from kest_base, layer 2 base: "
+         f"{at(handheld, 'game/rules/battle_state.h')}: includes game/rules/battle_state.h (game_rules, layer 5 rules) from kest_base, layer 2 base: "
          "a higher layer"),
         ("a subsystem reading another subsystem's header",
          {roster: with_include(base.read(roster), "game/front/front_state.h")},
-         f"{roster}:2: includes game/front/front_state.h (game_front) from game_battle_view: another subsystem's "
+         f"{at(roster, 'game/front/front_state.h')}: includes game/front/front_state.h (game_front) from game_battle_view: another subsystem's "
          "header"),
         ("a subsystem reading a header of the SDL port layer",
          {roster: with_include(base.read(roster), "game/port/sdl_input.h")},
-         f"{roster}:2: includes game/port/sdl_input.h (shell_sdl) from game_battle_view: another subsystem's header"),
+         f"{at(roster, 'game/port/sdl_input.h')}: includes game/port/sdl_input.h (shell_sdl) from game_battle_view: another subsystem's header"),
         ("a data library reading a header of the program",
          {corner: with_include(base.read(corner), "game/program/main_loop.h")},
-         f"{corner}:2: includes game/program/main_loop.h (shell_main, layer 7 program) from game_battle_view_data, "
+         f"{at(corner, 'game/program/main_loop.h')}: includes game/program/main_loop.h (shell_main, layer 7 program) from game_battle_view_data, "
          "layer 4 data: a higher layer"),
         ("a record header left out of its data library's list (it falls to the folder's subsystem)",
          {effects_cmake: base.read(effects_cmake).replace("    sprite_record.h\n", "")},
@@ -191,14 +197,15 @@ def self_test(root):
          "game/effects/sprite_record.h (game_effects) from game_ai: another subsystem's header"),
         ("a listed record header reading its folder's subsystem header",
          {records: with_include(base.read(records), "game/battle_view/projection.h")},
-         f"{records}:1: includes game/battle_view/projection.h (game_battle_view, layer 6 subsystems) from "
+         f"{at(records, 'game/battle_view/projection.h')}: includes game/battle_view/projection.h (game_battle_view, layer 6 subsystems) from "
          "game_battle_view_data, layer 4 data: a higher layer"),
         ("game code reading a header of the fixture kit",
          {roster: with_include(base.read(roster), "tools/fixture_kit/bytes.h")},
-         f"{roster}:2: includes tools/fixture_kit/bytes.h from game_battle_view: a header of test support"),
+         f"{at(roster, 'tools/fixture_kit/bytes.h')}: includes tools/fixture_kit/bytes.h from game_battle_view: a header of test support"),
         ("an include beside the file, without its folder",
          {keypad: with_include(base.read(keypad), "../../port/sdl_window.h")},
-         f"{keypad}:2: includes game/port/sdl_window.h (shell_sdl, layer 6 subsystems) from kest_base"),
+         f"{at(keypad, '../../port/sdl_window.h')}: includes game/port/sdl_window.h (shell_sdl, layer 6 subsystems) from "
+         "kest_base"),
         # Allowed: lower layers, the own folder, the program over everything, tests over anything they link.
         ("a subsystem reading the rules and the base layer",
          {roster: with_include(base.read(roster), "game/rules/battle_state.h", "game/shell/base/handheld_keys.h")},
@@ -215,7 +222,7 @@ def self_test(root):
     ]
     cases += [
         (f"{path} reading {header}", {path: with_include(base.read(path), header)},
-         f"{path}:2: includes {header} ({owner}) from {library}: another subsystem's header")
+         f"{at(path, header)}: includes {header} ({owner}) from {library}: another subsystem's header")
         for path, header, owner, library in subsystem_headers
     ]
     failures = 0

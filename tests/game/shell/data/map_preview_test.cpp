@@ -73,7 +73,6 @@ protected:
         gArmyPalettes[32 * (army - 1) + 2 * index] = static_cast<uint8_t>(bgr);
         gArmyPalettes[32 * (army - 1) + 2 * index + 1] = static_cast<uint8_t>(bgr >> 8);
     }
-    uint32_t at(int32_t x, int32_t y) const { return screen_[static_cast<size_t>(y * 256 + x)]; }
     // The pixels that differ from the background, as (x, y, pixel).
     std::vector<std::array<uint32_t, 3>> drawn() const
     {
