@@ -462,7 +462,7 @@ void co_unit_icon(uint32_t* pixels, uint32_t player, uint32_t type, int32_t x, i
         army = co_info_state.preview.army;
         if (army < kArmyFirst || army > kArmyLast || type > kTypeLast)
             return;
-        first = data_ov000_022f5d88[(army - 1) * kUnitTypeCount + type] * 4u;
+        first = read_u16(data_ov000_022f5d88, (army - 1) * kUnitTypeCount + type) * 4u;
     } else {
         const BattleState* battle = port_current_battle();
         if (battle == nullptr || !rules::is_player(player) || type >= kUnitTypeCount)

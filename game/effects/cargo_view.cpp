@@ -1,6 +1,7 @@
 #include "game/effects/cargo_view.h"
 
 #include "game/effects/effect_files.h"
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/play_records.h"
@@ -245,7 +246,7 @@ bool PortCargo_UnitShowTask_CheckVisible(const UnitShowSlot& s)
     uint32_t index = 0;
     if (!rules::cell_index(state, cell_of(s.x), cell_of(s.y), &index))
         return false;
-    return state.map_grid_ptr->vision[state.vision_grid_a & 1u][index] != 0;
+    return state.map_grid_ptr->vision[effects_common::kViewerLayer][index] != 0;
 }
 
 // Whether the other front's flat view is drawn (its screen context is current) and the slot lies outside it.

@@ -1,6 +1,7 @@
 #include "game/effects/co_power_functions.h"
 
 #include "game/effects/effects_hooks.h"
+#include "game/effects/power_field_view.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/powers.h"
 #include "game/rules/range_map.h"
@@ -231,6 +232,9 @@ void power_field_begin(uint32_t co, uint32_t kind, uint32_t collect)
     gPowerField.co = co;
     gPowerField.kind = kind;
     gPowerField.collecting = collect != 0 ? 1 : 0;
+    // The graphics of an earlier power of the battle (the other army's, or the CO power before a super power) would
+    // otherwise stay loaded: the field draws them from the remembered CO and kind.
+    power_field_view_forget_graphics();
 }
 
 void power_field_end()

@@ -19,6 +19,7 @@ namespace {
 using effects_common::kPaletteBytes;
 using effects_common::kScaleOne;
 using effects_common::kSpriteOffsetForm;
+using effects_common::kViewerLayer;
 
 constexpr uint32_t kSets = 2;
 // The view's cells from its scroll cell on.
@@ -124,7 +125,7 @@ int PortRetailAi_DiveViewStart(uint32_t type, uint32_t surfacing)
     const int32_t y = state.destination_y;
     if ((state.players_ptr[state.current_player % (kPlayerCount + 1)].vision_mask & 2u) == 0) {
         uint32_t index = 0;
-        if (!rules::cell_index(state, x, y, &index) || state.map_grid_ptr->vision[state.vision_grid_a & 1u][index] == 0)
+        if (!rules::cell_index(state, x, y, &index) || state.map_grid_ptr->vision[kViewerLayer][index] == 0)
             return 1;
     }
     const int32_t first_x = state.map_header_ptr->scroll_x / 16;

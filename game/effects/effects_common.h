@@ -37,6 +37,8 @@ inline constexpr uint32_t kFileNameBytes = 48;
 inline constexpr uint32_t kCellBytes = 6;
 // Fronts of a battle.
 inline constexpr uint32_t kFronts = 2;
+// The viewer's visibility layer of the map grid (the side shown on screen); layer 0 is the current player's side.
+inline constexpr uint32_t kViewerLayer = 1;
 
 inline uint16_t read_u16(const uint8_t* at)
 {

@@ -437,6 +437,11 @@ uint32_t power_field_active_slots()
     return field_playback.field_view.running;
 }
 
+void power_field_view_forget_graphics()
+{
+    field_playback.field_view.effect_size = 0;
+}
+
 void port_power_field_view_reset()
 {
     // Clearing the playback only after a draw leaves its pages untouched in a run without one.

@@ -16,5 +16,7 @@ int power_field_draw(uint32_t* pixels);
 int power_field_running();
 // Cell effects running now.
 uint32_t power_field_active_slots();
+// Forgets the loaded cell-effect graphics, so that the next power's field loads those of its own CO and kind.
+void power_field_view_forget_graphics();
 // Stops every cell effect and forgets the loaded graphics.
 void port_power_field_view_reset();

@@ -240,7 +240,9 @@ int moving_draw(uint32_t* pixels, uint32_t type, uint32_t style, uint32_t direct
         bool bad = false;
         if (!read_sprite(*entry, list, count, 0, &sprite, &bad))
             return -1;
-        int32_t lowest = -1;
+        // The sprite's rows lie above its anchor (negative destination rows), so "none yet" is a flag, not a row.
+        bool found = false;
+        int32_t lowest = 0;
         int32_t smallest = 0;
         int32_t largest = 0;
         for (uint32_t m = 0; m < sprite.height; m += 2) {
@@ -255,7 +257,8 @@ int moving_draw(uint32_t* pixels, uint32_t type, uint32_t style, uint32_t direct
                     return -1;
                 if (index == 0)
                     continue;
-                if (destination_row > lowest) {
+                if (!found || destination_row > lowest) {
+                    found = true;
                     lowest = destination_row;
                     smallest = largest = destination_column;
                 } else if (destination_row == lowest) {
@@ -264,7 +267,7 @@ int moving_draw(uint32_t* pixels, uint32_t type, uint32_t style, uint32_t direct
                 }
             }
         }
-        if (lowest >= 0)
+        if (found)
             correction = (-(smallest + largest) - 1) / 2;
     }
 
@@ -289,7 +292,7 @@ int moving_draw(uint32_t* pixels, uint32_t type, uint32_t style, uint32_t direct
                     || py >= static_cast<int32_t>(kScreenHeight))
                     continue;
                 pixels[py * static_cast<int32_t>(kScreenWidth) + px]
-                    = bgr555_repeated(bgr555_entry(army_palette, index));
+                    = bgr555_scaled(bgr555_entry(army_palette, index));
             }
         }
     }

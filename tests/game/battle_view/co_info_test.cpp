@@ -3,6 +3,7 @@
 #include "battle_menu_fixture.h"
 #include "game/battle_view/co_info.h"
 #include "game/battle_view/menu_draw.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "tests/case_name.h"
 #include "tools/fixture_kit/combat_data.h"
@@ -220,6 +221,42 @@ TEST_F(CoInfoTest, PreviewStepsThroughEverySlot)
     const uint8_t pairs[4] = { 3, 0, 8, 0 };
     const uint8_t armies[2] = { 1, 2 };
     EXPECT_EQ(port_menu_co_preview_draw(screen.data(), 1, 3, 0, 1, 2, pairs, armies), 0);
+}
+
+// The modifier page of a preview takes a unit's icon from the icon index table: 27 u16 entries per army, each an
+// icon of four 8 x 8 tiles in the unit icon art.
+TEST_F(CoInfoTest, PreviewModifierPageTakesTheIconOfTheArmysEntry)
+{
+    two_players();
+    const std::vector<uint8_t> keptIndex(std::begin(data_ov000_022f5d88), std::end(data_ov000_022f5d88));
+    const std::vector<uint8_t> keptArt(std::begin(data_021406f8), std::end(data_021406f8));
+    const std::vector<uint8_t> keptRows(std::begin(co_info_unit_rows), std::end(co_info_unit_rows));
+    const uint8_t keptColour[2] = { gArmyPalettes[2], gArmyPalettes[3] };
+    // Army 1, the tank: icon 60 (tiles 240..243, all colour 1); every other entry is icon 0 (tiles 0..3, empty).
+    constexpr uint32_t kArmy = 1;
+    constexpr uint32_t kIcon = 60;
+    std::memset(data_ov000_022f5d88, 0, sizeof(data_ov000_022f5d88));
+    byte_cursor::store_u16le(data_ov000_022f5d88 + 2 * ((kArmy - 1) * kUnitTypeCount + kit::kTank), kIcon);
+    std::memset(data_021406f8, 0, 4 * 32);
+    std::memset(data_021406f8 + kIcon * 4 * 32, 0x11, 4 * 32);
+    // The first modifier cell (column 0, row 0): its icon at (0 + 8, 0 + 40).
+    std::memset(co_info_unit_rows, 0, sizeof(co_info_unit_rows));
+    co_info_unit_rows[0] = kit::kTank;
+    byte_cursor::store_u16le(gArmyPalettes + 2 * 1, 0x001F); // army 1's colour 1: pure red
+    std::vector<uint32_t> screen(256 * 192, 0xFF000000);
+    const uint8_t pairs[2] = { 3, 0 };
+    const uint8_t armies[1] = { kArmy };
+    const int result = port_menu_co_preview_draw(screen.data(), 0, 3, 3, 0, 1, pairs, armies);
+    std::copy(keptIndex.begin(), keptIndex.end(), data_ov000_022f5d88); // the loaded data stays for the other tests
+    std::copy(keptArt.begin(), keptArt.end(), data_021406f8);
+    std::copy(keptRows.begin(), keptRows.end(), co_info_unit_rows);
+    gArmyPalettes[2] = keptColour[0];
+    gArmyPalettes[3] = keptColour[1];
+    ASSERT_EQ(result, 0);
+    for (int32_t y = 40; y < 56; ++y)
+        for (int32_t x = 8; x < 24; ++x)
+            ASSERT_EQ(screen[static_cast<size_t>(y) * 256 + static_cast<size_t>(x)], 0xFFFF0000u)
+                << "x " << x << " y " << y;
 }
 
 TEST_F(CoInfoTest, LowerPageIsDrawnThroughTheMenu)

@@ -181,6 +181,37 @@ TEST_F(CargoViewTest, ASpeedOfThreeEndsTheStepExactlyOnTheNextCell)
     EXPECT_EQ(direction, 1);
 }
 
+// A side that does not see the map (vision mask bit 1 clear) places a walking cargo only on a cell of the viewer's
+// visibility layer, whatever its own layer holds: the first placement at the start clears the not-yet-shown flag.
+struct SightCase {
+    const char* name;
+    uint8_t own; // the current side's layer at the cell
+    uint8_t viewer; // the viewer's layer at the cell
+    int32_t not_shown;
+};
+
+const SightCase kSightCases[] = {
+    { "SeenByTheViewer", 0, 1, 0 },
+    { "SeenOnlyByTheActingSide", 1, 0, 1 },
+};
+
+class CargoSightTest : public CargoViewTest, public ::testing::WithParamInterface<SightCase> { };
+
+TEST_P(CargoSightTest, TheViewersLayerDecides)
+{
+    const SightCase& c = GetParam();
+    build_battle(2, false);
+    state().players_ptr[state().current_player].vision_mask &= ~2u;
+    uint32_t cell = 0;
+    ASSERT_TRUE(rules::cell_index(state(), 2, 1, &cell)); // the transport's cell, where the walk starts
+    state().map_grid_ptr->vision[0][cell] = c.own;
+    state().map_grid_ptr->vision[1][cell] = c.viewer;
+    ASSERT_EQ(PortCargo_StartDirections(2, 0), 1);
+    EXPECT_EQ(PortCargo_Slot(0).not_shown, c.not_shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, CargoSightTest, ::testing::ValuesIn(kSightCases), rules_test::CaseName());
+
 TEST_F(CargoViewTest, TheSecondCargoWalksInSlotOneAndIsUnloadedFirst)
 {
     build_battle(2, true);

@@ -2,6 +2,7 @@
 // cells it is not shown on.
 #include "game/effects/dive_view.h"
 #include "game/effects/effects_hooks.h"
+#include "game/rules/rules_cells.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
@@ -154,6 +155,40 @@ TEST_F(DiveViewTest, ACellOffTheViewPlaysNothingAndDoesNotHoldThePlayback)
     EXPECT_EQ(PortRetailAi_DiveViewStart(24, 0), 1);
     EXPECT_EQ(PortRetailAi_DiveViewPending(), 1) << "the view's last cell still shows it";
 }
+
+// A side that does not see the map (vision mask bit 1 clear) shows the animation only on a cell of the viewer's
+// visibility layer, whatever its own layer holds.
+struct SightCase {
+    const char* name;
+    uint8_t own; // the current side's layer at the cell
+    uint8_t viewer; // the viewer's layer at the cell
+    int32_t pending;
+};
+
+const SightCase kSightCases[] = {
+    { "SeenByTheViewer", 0, 1, 1 },
+    { "SeenOnlyByTheActingSide", 1, 0, 0 },
+};
+
+class DiveSightTest : public DiveViewTest, public ::testing::WithParamInterface<SightCase> { };
+
+TEST_P(DiveSightTest, TheViewersLayerDecides)
+{
+    const SightCase& c = GetParam();
+    write_assets();
+    ASSERT_EQ(PortRetailAi_DiveViewInit(), 1);
+    build_battle(4, 4);
+    state().players_ptr[state().current_player].vision_mask &= ~2u;
+    uint32_t cell = 0;
+    ASSERT_TRUE(rules::cell_index(state(), 4, 4, &cell));
+    state().map_grid_ptr->vision[0][cell] = c.own;
+    state().map_grid_ptr->vision[1][cell] = c.viewer;
+    EXPECT_EQ(PortRetailAi_DiveViewStart(24, 0), 1);
+    EXPECT_EQ(PortRetailAi_DiveViewPending(), c.pending);
+    EXPECT_EQ(combat_test::effect_requests().size(), static_cast<size_t>(c.pending)) << "the dive's sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, DiveSightTest, ::testing::ValuesIn(kSightCases), rules_test::CaseName());
 
 } // namespace
 } // namespace dive_view_test

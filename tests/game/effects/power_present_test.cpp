@@ -423,6 +423,24 @@ TEST_F(FieldTest, SpecialStrikeLasts90FramesOverTheRowsAboveItsCell)
     EXPECT_EQ(fault(), "");
 }
 
+// A later power of the battle (here the super power after the CO power) loads the effect graphics of its own block:
+// its file index lies beyond the nine effect files, so its first cell fails instead of drawing with the earlier
+// power's tiles.
+TEST_F(FieldTest, EachPowerLoadsItsOwnEffectGraphics)
+{
+    field(1, 1);
+    int frames = 0;
+    while (port_power_present_active() != 0 && frames < 100) {
+        ASSERT_EQ(draw(), 1);
+        ++frames;
+    }
+    ASSERT_EQ(port_power_present_active(), 0);
+    power_field_begin(2, 2, 0);
+    co_tables.gCoTable[2].levels[2].unk_2B = 9;
+    gPowerField.entries[gPowerField.count++] = PowerFieldEntry { 3, 1, 0 };
+    EXPECT_EQ(draw(), -1);
+}
+
 TEST_F(FieldTest, MissingEffectGraphicsFail)
 {
     field(3, 1);

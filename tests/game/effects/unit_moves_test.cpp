@@ -4,6 +4,7 @@
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "platform/fs.h"
+#include "tests/case_name.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/move_anim_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
@@ -19,8 +20,8 @@ namespace unit_moves_test {
 namespace {
 
 // Colours 2 and 3 of army 1 in the kit's army palettes (the battle menus' art): its main colour (31, 6, 4), widened
-// 0xFF, 0x31, 0x21, and white.
-constexpr uint32_t kColour2 = 0xFFFF3121u;
+// c x 255 / 31 to 0xFF, 0x31 (6 x 255 / 31 = 49), 0x20 (4 x 255 / 31 = 32), and white.
+constexpr uint32_t kColour2 = 0xFFFF3120u;
 constexpr uint32_t kColour3 = 0xFFFFFFFFu;
 
 class UnitMovesTest : public ::testing::Test {
@@ -112,25 +113,44 @@ TEST_F(UnitMovesTest, MirroredSpritesSampleFromTheRight)
 }
 
 // Type 4's single-sprite frames are centred: opaque pixels in source row 14, columns 4..10 (sampled 4, 6, 8, 10)
-// land in destination row 7, columns 2..5, so o = (-(2 + 5) - 1) / 2 = -4 moves the leftmost to x - 2.
-TEST_F(UnitMovesTest, TypeFourIsCentredOnItsFoot)
+// land in destination columns 2..5 of their row, so o = (-(2 + 5) - 1) / 2 = -4 moves the leftmost to x - 2. The
+// map's sprites stand above their anchor (rows -48..-1), where the row is negative.
+struct CentreCase {
+    const char* name;
+    int32_t y_offset;
+    int32_t row; // destination row of source row 14: (y offset + 14) / 2
+};
+
+const CentreCase kCentreCases[] = {
+    { "BelowTheAnchor", 0, 7 },
+    { "AboveTheAnchor", -32, -9 },
+    { "JustAboveTheAnchor", -16, -1 },
+};
+
+class UnitMovesCentreTest : public UnitMovesTest, public ::testing::WithParamInterface<CentreCase> { };
+
+TEST_P(UnitMovesCentreTest, TypeFourIsCentredOnItsFoot)
 {
+    const CentreCase& c = GetParam();
     kit::MoveCellFile cells;
-    const uint32_t cell = cells.cell({ { 0, 0, 0, 1, 0 } }); // 16 x 16
+    const uint32_t cell = cells.cell({ { 0, c.y_offset, 0, 1, 0 } }); // 16 x 16
     cells.steps(0, { { 1, static_cast<uint8_t>(cell), 0 } });
     kit::Bytes tiles = kit::move_tiles(4, 0);
     for (uint32_t column = 4; column <= 10; ++column)
         kit::move_tile_pixel(tiles, 0, 16, column, 14, 2);
     files(kit::kTank, cells, tiles);
     files(5, cells, tiles);
+    const int32_t y = 80 + c.row;
     ASSERT_EQ(draw(kit::kTank, 0, false), 0);
-    EXPECT_EQ(at(98, 87), kColour2);
-    EXPECT_EQ(at(97, 87), 0u);
-    EXPECT_EQ(at(101, 87), kColour2);
-    EXPECT_EQ(at(102, 87), 0u);
+    EXPECT_EQ(at(98, y), kColour2);
+    EXPECT_EQ(at(97, y), 0u);
+    EXPECT_EQ(at(101, y), kColour2);
+    EXPECT_EQ(at(102, y), 0u);
     ASSERT_EQ(draw(5, 0, false), 0);
-    EXPECT_EQ(at(102, 87), kColour2); // no correction for another type
+    EXPECT_EQ(at(102, y), kColour2); // no correction for another type
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnitMovesCentreTest, ::testing::ValuesIn(kCentreCases), kest_test::CaseName());
 
 // A cell list without sprites draws nothing and succeeds.
 TEST_F(UnitMovesTest, AnEmptyCellDrawsNothing)
