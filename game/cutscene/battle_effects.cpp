@@ -335,13 +335,19 @@ void BattleCellSprites_Move()
         }
 }
 
-// A weapon sprite of the side's script set started through the spawn at cell 0 plus a shot pair, scaled.
-void PortBattleEffect_Auto(uint32_t side, uint32_t slot, uint32_t pair, int32_t scale)
+// A weapon sprite of the side's script set started through the spawn at cell 0 plus a shot pair, scaled. The
+// actor comes from the effect context (its side and slot), under context kind 4 for the call: a fighter's tick
+// caps its slot at 4, so shots past the fifth keep script actor 4.
+void PortBattleEffect_Auto(uint32_t side, uint32_t pair, int32_t scale)
 {
     CutsceneSide& s = effects_side(side);
     if (s.scriptSet.script == 0)
         return;
-    BattleActor* actor = effect_spawn(side, slot, s.scriptSet.script, Battle_GetMatchupValue(side));
+    BattleEffects& e = battle_effects_state.port_battle_effects;
+    const uint32_t kind = e.contextKind;
+    e.contextKind = kContextPose;
+    BattleActor* actor = effect_spawn(e.contextSide, e.contextSlot, s.scriptSet.script, Battle_GetMatchupValue(side));
+    e.contextKind = kind;
     if (actor == nullptr)
         return;
     const BattleCellTask& cell = s.cells[0];
@@ -432,7 +438,7 @@ void fighter_spawn_on_signal(BattleFighter& f, bool always, uint32_t pair)
         return;
     sprite.signal = kSignalNone;
     if (always || f.count < shots) {
-        PortBattleEffect_Auto(f.side, f.count, pair, f.scale);
+        PortBattleEffect_Auto(f.side, pair, f.scale);
         PortBattleFighter_Effect(f.side, f.count);
         ++f.count;
     }
@@ -474,7 +480,7 @@ void Battle_PutFighterSprite(uint32_t side, uint32_t slot)
     e.contextKind = kContextPose;
     e.contextSide = side;
     e.contextSlot = slot;
-    PortBattleEffect_Auto(side, slot, slot < 6 ? slot : 0, s.cells[0].scale);
+    PortBattleEffect_Auto(side, slot < 6 ? slot : 0, s.cells[0].scale);
 }
 
 } // namespace

@@ -458,6 +458,44 @@ TEST_F(BattleStageTest, FightersAreManagedByKindAndStartOnce)
     EXPECT_EQ(battle_effects_state.port_battle_fighters[0].mode, 7u) << "a second start is ignored";
 }
 
+// A fighter firing its secondary weapon shoots at every fire signal; its shots take the script actor of the effect
+// context's slot, the shot count capped at 4: the first five shots actors 0..4, every later one actor 4 again.
+TEST_F(BattleStageTest, LaterFighterShotsKeepTheLastScriptActor)
+{
+    script({ 0x0003, 0xFD00 }); // frame 0 for 3 ticks, restart: the sprite never pauses
+    CutsceneSide& s = *cutscene_side_record(0);
+    s.fighter = 1;
+    s.spriteSets[1].script = kTestScript;
+    s.scriptSet.script = kTestScript;
+    battle_scene_state.Ov002_gBattleScene->sceneSides[0].unitKind = kTypeHeavyTank;
+    battle_scene_state.Ov002_gBattleScene->sceneSides[0].secondaryWeapon = 1;
+    port_battle_fighter_start(0);
+    ASSERT_EQ(battle_effects_state.port_battle_fighters[0].mode, 2u);
+    port_battle_fighter_tick(); // the set-up: the firing sprite on cell 0's second actor
+    BattleActor* sprite = battle_effects_state.port_battle_fighters[0].sprite;
+    ASSERT_EQ(sprite, &s.cellActors[0][1]);
+    // Which script actors a fire signal starts.
+    auto fire = [&]() {
+        for (BattleActor& actor : s.scriptActors)
+            actor = BattleActor {};
+        sprite->signal = 5;
+        port_battle_fighter_tick();
+        std::string started;
+        for (const BattleActor& actor : s.scriptActors)
+            started += actor.script != 0 ? '1' : '0';
+        return started;
+    };
+    EXPECT_EQ(fire(), "10000");
+    EXPECT_EQ(fire(), "01000");
+    EXPECT_EQ(fire(), "00100");
+    EXPECT_EQ(fire(), "00010");
+    EXPECT_EQ(fire(), "00001");
+    EXPECT_EQ(fire(), "00001") << "the sixth shot";
+    EXPECT_EQ(fire(), "00001") << "the seventh shot";
+    EXPECT_EQ(battle_effects_state.port_battle_fighters[0].count, 7u);
+    EXPECT_EQ(port_cutscene_failed(), 0u);
+}
+
 TEST_F(BattleStageTest, PortraitsMustDecodeToThirtyTiles)
 {
     // The portrait of a CO with bit 7 set uses picture 0, palette 7; a file of 959 or 961 bytes fails.
