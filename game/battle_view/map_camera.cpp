@@ -176,31 +176,22 @@ void rebuild_matrices()
     invert_ground();
 }
 
-// One axis of the edge scroll: a set bit towards the far edge moves the scroll
-// by `speed` until a cell boundary or the edge of the map; a set bit towards
-// the near edge likewise until 0.
-void edge_scroll_axis(
-    int16_t& position, int32_t cells_left, int32_t view_cells, uint16_t far_bit, uint16_t near_bit, int32_t speed)
+// One direction bit of the edge scroll on one axis: towards the far edge (right, down) the bit is cleared when
+// the view already shows the last cells, else the scroll moves on by `speed` until a cell boundary; towards the
+// near edge (left, up) likewise until 0.
+void edge_scroll_bit(int16_t& position, int32_t cells_left, int32_t view_cells, uint16_t bit, int32_t speed)
 {
     uint16_t& bits = header().scroll_direction;
-    if ((bits & far_bit) != 0) {
-        if (cells_left == view_cells) {
-            bits = static_cast<uint16_t>(bits & ~far_bit);
-        } else {
-            position = static_cast<int16_t>(position + speed);
-            if (position % kCellPixels == 0)
-                bits = static_cast<uint16_t>(bits & ~far_bit);
-        }
+    if ((bits & bit) == 0)
+        return;
+    const bool far = bit == kScrollRight || bit == kScrollDown;
+    if (far ? cells_left == view_cells : position == 0) {
+        bits = static_cast<uint16_t>(bits & ~bit);
+        return;
     }
-    if ((bits & near_bit) != 0) {
-        if (position == 0) {
-            bits = static_cast<uint16_t>(bits & ~near_bit);
-        } else {
-            position = static_cast<int16_t>(position - speed);
-            if (position % kCellPixels == 0)
-                bits = static_cast<uint16_t>(bits & ~near_bit);
-        }
-    }
+    position = static_cast<int16_t>(far ? position + speed : position - speed);
+    if (position % kCellPixels == 0)
+        bits = static_cast<uint16_t>(bits & ~bit);
 }
 
 // The new scroll of one axis that keeps pixel `pixel` inside the margins (two
@@ -354,8 +345,11 @@ void MapView_ScrollStep(int32_t speed)
         if (offset >= view_h - 2)
             map.scroll_direction |= kScrollDown;
     }
-    edge_scroll_axis(map.scroll_x, map.width - sx, view_w, kScrollRight, kScrollLeft, speed);
-    edge_scroll_axis(map.scroll_y, map.height - sy, view_h, kScrollDown, kScrollUp, speed);
+    // The bits in the order 0 (right), 1 (left), 2 (up), 3 (down).
+    edge_scroll_bit(map.scroll_x, map.width - sx, view_w, kScrollRight, speed);
+    edge_scroll_bit(map.scroll_x, map.width - sx, view_w, kScrollLeft, speed);
+    edge_scroll_bit(map.scroll_y, map.height - sy, view_h, kScrollUp, speed);
+    edge_scroll_bit(map.scroll_y, map.height - sy, view_h, kScrollDown, speed);
 }
 
 void MapScroll_BuildSpeedTable(ScrollMotion* motion)

@@ -211,6 +211,24 @@ TEST_F(MapCameraTest, EdgeScrollStopsAtTheMapEdges)
     EXPECT_EQ(map().scroll_direction, 0);
 }
 
+// The bits are handled in the order right, left, up, down: with up and down both set mid-cell, up moves the view
+// 4 pixels off the cell and down brings it back onto it, which ends the down scroll; the up scroll goes on.
+TEST_F(MapCameraTest, EdgeScrollHandlesUpBeforeDown)
+{
+    port_camera_reset();
+    place(30, 20, 64, 32, 6, 4); // the cursor two cells into the view: no bit is set by its position
+    map().scroll_direction = kScrollUp | kScrollDown;
+    std::vector<int32_t> ys;
+    std::vector<uint16_t> bits;
+    for (int frame = 0; frame < 5; ++frame) {
+        MapView_ScrollStep(4);
+        ys.push_back(map().scroll_y);
+        bits.push_back(map().scroll_direction);
+    }
+    EXPECT_EQ(ys, (std::vector<int32_t> { 32, 28, 24, 20, 16 }));
+    EXPECT_EQ(bits, (std::vector<uint16_t> { kScrollUp, kScrollUp, kScrollUp, kScrollUp, 0 }));
+}
+
 // --- Smooth scroll ---------------------------------------------------------------------------------------------------
 
 struct SpeedCase {
