@@ -257,7 +257,8 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
 
     const bool same_armies = std::equal(armies, armies + kArmyBytes, map_scene_state.editor_graphics_armies);
     if (!map_scene_state.editor_graphics_ready || map_scene_state.editor_graphics_map != map_id || !same_armies) {
-        map_scene_state.editor_graphics_ready = false;
+        // The ready flag stays as it was through the set-up: after a failed one the front's graphics are still
+        // (at least partly) a private scene's, which closing the editor must replace.
         port_diagnostic("Design Room: initializing map renderer (%ux%u)", static_cast<unsigned>(width),
             static_cast<unsigned>(height));
         const int result = port_map_view_init();

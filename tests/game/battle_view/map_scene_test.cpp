@@ -1,5 +1,6 @@
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/map_scene.h"
+#include "game/shell/base/fault_latch.h"
 #include "tests/game/battle_view/map_view_test_support.h"
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/map_art_writer.h"
@@ -265,6 +266,43 @@ TEST_F(MapSceneTest, ClosingRestoresTheRealFrontsGraphics)
     EXPECT_EQ(port_map_editor_graphics_ready(), 0);
     std::vector<uint32_t> restored;
     ASSERT_EQ(draw(restored), 0);
+    EXPECT_EQ(restored, real_frame);
+}
+
+// A set-up for other armies that fails leaves the front's graphics those of a private scene: closing the editor
+// still sets the real front's up again.
+TEST_F(MapSceneTest, ClosingAfterAFailedSetUpRestoresTheRealFrontsGraphics)
+{
+    kit::TempDir dir("map-scene-failed");
+    kit::RomTree tree(dir.path());
+    kit::MapArt().write_rom(tree);
+    kit::WeatherArt().write_rom(tree);
+    kit::CommandArt().write_rom(tree);
+    kit::ScopedEnv files("KEST_FILES", tree.root().c_str());
+
+    this->build(real_battle());
+    ASSERT_EQ(port_map_view_init(), 0) << fault();
+    std::vector<uint32_t> real_frame;
+    ASSERT_EQ(draw(real_frame), 0);
+
+    std::vector<uint32_t> pixels;
+    ASSERT_EQ(editor_draw(sample_map(), kArmies, 1, 1, 1, pixels), 0) << fault();
+    ASSERT_EQ(port_map_editor_graphics_ready(), 1);
+    {
+        // Other armies need a new set-up, which finds no map art.
+        kit::TempDir empty("map-scene-empty");
+        kit::ScopedEnv no_files("KEST_FILES", empty.path().c_str());
+        const uint8_t others[5] = { 0, 2, 1, 3, 4 };
+        EXPECT_EQ(editor_draw(sample_map(), others, 1, 1, 2, pixels), -1);
+        EXPECT_EQ(fault(), "asset file could not be opened");
+        port_fault_clear(port_fault_current()); // the missing file is reported; the frames below are the point
+    }
+    EXPECT_EQ(port_map_editor_graphics_ready(), 1) << "the graphics were last set up for a private scene";
+
+    port_map_editor_close();
+    EXPECT_EQ(port_map_editor_graphics_ready(), 0);
+    std::vector<uint32_t> restored;
+    ASSERT_EQ(draw(restored), 0) << fault();
     EXPECT_EQ(restored, real_frame);
 }
 
