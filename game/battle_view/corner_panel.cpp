@@ -35,6 +35,8 @@ constexpr uint32_t kCommonBytes = 2304;
 constexpr uint32_t kLanguageAt = 0x63A0;
 constexpr uint32_t kSmallFontAt = 0x6C00;
 constexpr uint32_t kDamageAt = 0xE00;
+// The bits of a unit type's maximum-ammunition byte that hold the maximum.
+constexpr uint32_t kMaxAmmoMask = 0x0F;
 constexpr uint32_t kTerrainPlateAt = 0x6700;
 constexpr uint32_t kUnitPlateAt = 0x6800;
 constexpr uint32_t kTerrainPictureAt = 0x6A80;
@@ -692,7 +694,8 @@ void draw_unit(BattleState& state, const PanelPlace& panel, const UnitRecord& un
     at = place(panel, kItemUnitIcon, panel.unit_column);
     draw_unit_icon(at.x, at.y, unit, unitOwner, 0);
 
-    const bool hasAmmo = presentation_tables.Ov000_gUnitStats[unit.type].max_ammo != 0;
+    // The maximum ammunition is the low 4 bits of the type's byte.
+    const bool hasAmmo = (presentation_tables.Ov000_gUnitStats[unit.type].max_ammo & kMaxAmmoMask) != 0;
     at = place(panel, kItemStatIcon, panel.unit_column);
     NativeCorner_SpriteFile_Queue(at.x, at.y, hasAmmo ? kAnimUnitAmmo : kAnimUnitNoAmmo, kStatIconBase);
 

@@ -160,7 +160,8 @@ int Unit_IconFuelLow(uint32_t type, uint32_t fuel)
 {
     if (type >= kUnitTypeCount)
         return 0;
-    const uint32_t maximum = presentation_tables.Ov000_gUnitStats[type].max_fuel;
+    // The maximum fuel is the low 7 bits of the type's byte.
+    const uint32_t maximum = presentation_tables.Ov000_gUnitStats[type].max_fuel & rules::kFuelMask;
     return maximum != 0 && 2 * fuel <= maximum ? 1 : 0;
 }
 
@@ -168,6 +169,8 @@ int Unit_IconAmmoLow(uint32_t type, uint32_t ammo)
 {
     if (type >= kUnitTypeCount)
         return 0;
+    // Kept: the map badge compares with the whole maximum-ammunition byte, not only its low 4 bits (the maximum the
+    // other readers take), as the handheld game's badge rule reads it.
     const uint32_t maximum = presentation_tables.Ov000_gUnitStats[type].max_ammo;
     return maximum != 0 && 2 * ammo <= maximum ? 1 : 0;
 }

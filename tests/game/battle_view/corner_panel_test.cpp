@@ -182,6 +182,43 @@ TEST_F(CornerPanelTest, FuelAndAmmunitionDigits)
         std::vector<Sprite>({ { 73, 177, 0xF370 }, { 66, 177, 0xF377 }, { 73, 184, 0xF372 }, { 66, 184, 0xF371 } }));
 }
 
+// A type has ammunition when the low 4 bits of its maximum-ammunition byte are not 0; the bits above them do not
+// count. Without ammunition the panel shows no ammunition digits (item 5 at (73, 184); digit 3: 16 + 3 + 0xF360).
+struct AmmoCase {
+    const char* name;
+    uint8_t maximum; // the type's maximum-ammunition byte
+    bool digits;
+};
+
+const AmmoCase kAmmoCases[] = {
+    { "LowBitsSet", 0x09, true },
+    { "LowBitsSetUnderHighBits", 0x99, true },
+    { "OnlyHighBits", 0x90, false },
+    { "Zero", 0x00, false },
+};
+
+class CornerAmmoTest : public CornerFixture<::testing::TestWithParam<AmmoCase>> { };
+
+TEST_P(CornerAmmoTest, AmmunitionByTheLowBitsOfTheMaximum)
+{
+    kit::BattleBuilder battle = map();
+    battle.unit(1, kit::kTank, 12, 8).ammo(3);
+    build(battle);
+    cursor(12, 8);
+    uint8_t& maximum = presentation_tables.Ov000_gUnitStats[kit::kTank].max_ammo;
+    const uint8_t kept = maximum;
+    maximum = GetParam().maximum;
+    slide(1);
+    maximum = kept; // the loaded data stays for the other tests
+    std::vector<Sprite> ammo;
+    for (const Sprite& sprite : sprites(0xF360, 0xF3A0))
+        if (std::get<1>(sprite) == 184 && std::get<0>(sprite) >= 60)
+            ammo.push_back(sprite);
+    EXPECT_EQ(ammo, GetParam().digits ? std::vector<Sprite>({ { 73, 184, 0xF373 } }) : std::vector<Sprite>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ammo, CornerAmmoTest, ::testing::ValuesIn(kAmmoCases), rules_test::CaseName());
+
 TEST_F(CornerPanelTest, ForecastShowsAtMost999)
 {
     build(map());

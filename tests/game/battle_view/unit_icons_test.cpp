@@ -92,6 +92,41 @@ TEST_P(UnitIconEntriesTest, WritesTheFourEntries)
 
 INSTANTIATE_TEST_SUITE_P(Icons, UnitIconEntriesTest, ::testing::ValuesIn(kIconCases), rules_test::CaseName());
 
+// The low-supply badge bits: fuel at most half the type's maximum fuel (the low 7 bits of its byte), ammunition at
+// most half the type's maximum-ammunition byte (the whole byte); a maximum of 0 never.
+struct SupplyCase {
+    const char* name;
+    uint8_t maxFuel, fuel;
+    uint8_t maxAmmo, ammo;
+    int fuelLow, ammoLow;
+};
+
+const SupplyCase kSupplyCases[] = {
+    { "HalfIsLow", 70, 35, 6, 3, 1, 1 },
+    { "AboveHalfIsNot", 70, 36, 6, 4, 0, 0 },
+    { "MaximumZeroNever", 0, 0, 0, 0, 0, 0 },
+    // Fuel maximum 40 under bit 7: 30 is above its half. Ammunition byte 0x96 (150): 9 is below its half.
+    { "BitsAboveTheMaxima", 0x80 | 40, 30, 0x96, 9, 0, 1 },
+};
+
+class UnitSupplyTest : public icon_test::Fixture<::testing::TestWithParam<SupplyCase>> { };
+
+TEST_P(UnitSupplyTest, LowByTheTypesMaxima)
+{
+    const SupplyCase& c = GetParam();
+    UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[kit::kTank];
+    const UnitTypeStats kept = stats;
+    stats.max_fuel = c.maxFuel;
+    stats.max_ammo = c.maxAmmo;
+    const int fuelLow = Unit_IconFuelLow(kit::kTank, c.fuel);
+    const int ammoLow = Unit_IconAmmoLow(kit::kTank, c.ammo);
+    stats = kept; // the loaded data stays for the other tests
+    EXPECT_EQ(fuelLow, c.fuelLow);
+    EXPECT_EQ(ammoLow, c.ammoLow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Supply, UnitSupplyTest, ::testing::ValuesIn(kSupplyCases), rules_test::CaseName());
+
 TEST_F(UnitIconsTest, HpAboveOneHundredShowsNoDigit)
 {
     build(plains(false));
