@@ -503,6 +503,8 @@ void open_co_info()
 {
     BattleState& battle = front();
     const uint8_t slot = static_cast<uint8_t>(battle.current_player * 2 - 2);
+    // Kept: the shown slot opens on the current player's first CO, the slot the page slide shows, rather than
+    // staying at slot 0 from the field menu's confirmation: at 0 the slide would at once move on to player 1's CO.
     battle_menu_state.menu_state.co_info_epoch = hooks().MainLoop_GetFrameCount();
     battle_menu_state.menu_state.info_co_slot = slot;
     battle_menu_state.menu_state.co_slide = CoSlide { kCoSlideSteps, 0, 0, 0, slot, slot, 1 };

@@ -310,6 +310,8 @@ void unit_card(uint32_t* pixels, uint32_t type, uint32_t owner, const UnitRecord
     if (stats.unit_class != kNoFuelCategory) {
         const uint32_t maximum = stats.max_fuel & rules::kFuelMask;
         const uint32_t fuel = unit != nullptr ? rules::unit_fuel(*unit) : maximum;
+        // Kept: a one-digit fuel value sits at x 220, four pixels left of the units column (224) of longer values,
+        // as the handheld game places it.
         if (fuel < 10)
             draw_small(pixels, fuel, 220, 72);
         else
