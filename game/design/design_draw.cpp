@@ -689,6 +689,10 @@ constexpr uint32_t kCornerTopLeft = 8;
 constexpr uint32_t kCornerTopRight = 10;
 constexpr uint32_t kCornerBottomLeft = 12;
 constexpr uint32_t kCornerBottomRight = 14;
+// The lists' back tab: control cells 56..63, four across and two down, at (112, 0).
+constexpr uint32_t kBackTabFirst = 56;
+constexpr uint32_t kBackTabCells = 8;
+constexpr int32_t kBackTabX = 112;
 // How far the corner cells stand outside the rectangle they frame.
 constexpr int32_t kCornerOutside = 4;
 
@@ -1384,9 +1388,11 @@ void draw_list(uint32_t* pixels)
         draw_popup_text(pixels, x, r.y, draw_list_label(panel, row), kInkDark);
     }
     draw_popup_cursor(pixels, design_popup_row(design_guide.design_panel_selection % (count == 0 ? 1 : count)));
-    // The back button shows on every list (only the record kinds restrict taps to it).
-    draw_window(pixels, 112, 0, 4, 2);
-    draw_string(pixels, 122, 1, "<", kInkDark);
+    // The back button shows on every list (only the record kinds restrict taps to it): the back tab of the common
+    // controls, cells 56..63 four across and two down at (112, 0).
+    for (uint32_t k = 0; k < kBackTabCells; ++k)
+        design_hooks().popup_control_cell(pixels, kBackTabFirst + k, kBackTabX + 8 * static_cast<int32_t>(k % 4),
+            8 * static_cast<int32_t>(k / 4));
 }
 
 // A palette entry on its dark card: a unit as its map icon in the chosen army's colours above its picture; a terrain

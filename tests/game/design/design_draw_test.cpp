@@ -582,7 +582,11 @@ TEST_F(DesignDrawTest, CursorCornersStandOutsideTheSelectedEntry)
         const int32_t bottom = c.y + c.height - 4;
         const std::vector<CornerCall> want
             = { { 8, left, top }, { 10, right, top }, { 12, left, bottom }, { 14, right, bottom } };
-        EXPECT_EQ(corner_calls(), want);
+        std::vector<CornerCall> corners;
+        for (const CornerCall& call : corner_calls())
+            if (call.n >= 8 && call.n <= 14)
+                corners.push_back(call);
+        EXPECT_EQ(corners, want);
     }
 }
 
@@ -789,22 +793,13 @@ TEST_F(DesignDrawTest, TextsWithinAWidthAreCutToTheirLongestBeginningThatFits)
     design_room.design_panel = kDesignPanelNone;
 }
 
-// The places at which the popup frame's top-left cell was drawn.
-std::vector<std::pair<int32_t, int32_t>>& window_corners()
-{
-    static std::vector<std::pair<int32_t, int32_t>> corners;
-    return corners;
-}
-
+// Every list shows the back button, 32 x 16 at (112, 0): the back tab of the common controls, control cells 56..63
+// four across and two down (cell 56 + k at (112 + 8 (k mod 4), 8 (k / 4))).
 TEST_F(DesignDrawTest, EveryListShowsTheBackButton)
 {
-    hooks_.popup_frame_cell = [](uint32_t* pixels, uint32_t number, int32_t x, int32_t y) {
-        if (number == 1)
-            window_corners().emplace_back(x, y);
-        popup_frame_cell(pixels, number, x, y);
-    };
-    design_install_hooks(&hooks_);
-    const auto backButton = std::make_pair(112, 0);
+    std::vector<CornerCall> backTab;
+    for (int32_t k = 0; k < 8; ++k)
+        backTab.push_back(CornerCall { static_cast<uint32_t>(56 + k), 112 + 8 * (k % 4), 8 * (k / 4) });
     for (const uint32_t kind : { kDesignKindOwn, kDesignKindRetail }) {
         SCOPED_TRACE(kind);
         if (kind == kDesignKindOwn)
@@ -813,12 +808,14 @@ TEST_F(DesignDrawTest, EveryListShowsTheBackButton)
             attach({ "..MM..~~", ".1..C.~~", "....2.~~", "..FF..~~" }, kDesignKindRetail, 2, 1);
         for (const uint32_t panel : { kDesignPanelMenu, kDesignPanelFile, kDesignPanelFill }) {
             SCOPED_TRACE(panel);
-            design_draw_reset();
-            window_corners().clear();
             design_set_panel(panel, 0);
+            corner_calls().clear();
             draw();
-            const auto& corners = window_corners();
-            EXPECT_NE(std::find(corners.begin(), corners.end(), backButton), corners.end());
+            std::vector<CornerCall> tab;
+            for (const CornerCall& call : corner_calls())
+                if (call.n >= 56 && call.n < 64)
+                    tab.push_back(call);
+            EXPECT_EQ(tab, backTab);
         }
     }
 }
