@@ -4,6 +4,9 @@
 
 namespace {
 
+// The changelog's text control.
+constexpr int32_t kChangelogControl = 155;
+
 // Margin the scale leaves around the window in the work area (pixels).
 constexpr int32_t kScaleMargin = 12;
 
@@ -246,9 +249,21 @@ StatusPanel launcher_status_panel(
 int32_t launcher_progress_fill(int32_t inner, int32_t percent)
 {
     percent = std::clamp(percent, 0, 100);
+    // Kept: the product inner x percent is compared with 600, so the proportional width stands wherever it is 6 units
+    // or more, and 1 % of the home page's inner width 882 draws 8 units, not 6; a 6-unit bar there would need the
+    // width itself compared with 600, which would hold every bar narrower than 600 units at 6.
     if (inner * percent >= 600)
         return inner * percent / 100;
     return percent > 0 ? 6 : 0;
+}
+
+bool launcher_wheel_to_changelog(int32_t page, bool changelog_focused, int32_t scale, int32_t x, int32_t y)
+{
+    const LauncherControl* changelog = launcher_control(kChangelogControl);
+    if (page != kPageChangelog || changelog_focused || changelog == nullptr)
+        return false;
+    const PixelRect r = launcher_control_pixels(scale, *changelog);
+    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
 }
 
 std::string launcher_changelog_text()

@@ -100,8 +100,12 @@ StatusPanel launcher_status_panel(
     const LauncherState& state, const std::string& update_status, const std::string& setup_phase);
 
 // The accent bar's width in a progress bar of `inner` units for a percent (clamped to 0..100): the proportional
-// width when it is at least 6, else 6 for a percent above 0, else 0.
+// width when inner x percent is at least 600 (the width at least 6), else 6 for a percent above 0, else 0.
 int32_t launcher_progress_fill(int32_t inner, int32_t percent);
+
+// Whether a mouse-wheel turn is handed to the changelog: on the Changelog page, while the changelog does not have
+// the focus, with the pointer (client pixels at window scale `scale`) over the changelog's text control.
+bool launcher_wheel_to_changelog(int32_t page, bool changelog_focused, int32_t scale, int32_t x, int32_t y);
 
 // The launcher's release history shown on the Changelog page (lines joined with CR LF).
 std::string launcher_changelog_text();

@@ -283,7 +283,8 @@ void launcher_paint_button(
     }
     canvas.round_rect(box, kButtonCorner, body, border);
     if (gradient)
-        canvas.gradient({ box.left + 1, box.top + 1, box.right - 1, box.bottom - 1 }, body, kGradientEnd);
+        canvas.round_gradient(
+            { box.left + 1, box.top + 1, box.right - 1, box.bottom - 1 }, kButtonCorner, body, kGradientEnd);
     PaintBox inner { box.left + 8, box.top + 3, box.right - 8, box.bottom - 3 };
     const PaintColor text_color = look.enabled ? kBright : kMuted;
     if (const char* icon = launcher_button_icon(control.id)) {

@@ -48,6 +48,9 @@ public:
     virtual void gradient(const PaintBox& box, PaintColor top, PaintColor bottom) = 0;
     // A rounded rectangle with a one-unit border.
     virtual void round_rect(const PaintBox& box, int32_t diameter, PaintColor body, PaintColor border) = 0;
+    // A vertical gradient as `gradient` draws it, but only inside the rounded rectangle of `box` (the shape that
+    // round_rect gives the same box and diameter); a solid `top` where gradients are unavailable.
+    virtual void round_gradient(const PaintBox& box, int32_t diameter, PaintColor top, PaintColor bottom) = 0;
     // A one-unit line from (x0, y0) to (x1, y1), the end point excluded.
     virtual void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PaintColor color) = 0;
     virtual void text(const std::string& utf8, const PaintBox& box, PaintFont font, PaintColor color, uint32_t flags)

@@ -64,6 +64,82 @@ bool settings_key_of(const std::string& line, std::string* key, std::string* val
     return true;
 }
 
+// UTF-16 text (after its byte-order mark) as UTF-8; a lone surrogate becomes U+FFFD, an odd last byte is dropped.
+std::string settings_from_utf16(const std::string& bytes, size_t start, bool big_endian)
+{
+    std::string out;
+    const auto unit_at = [&](size_t at) {
+        const auto first = static_cast<uint8_t>(bytes[at]);
+        const auto second = static_cast<uint8_t>(bytes[at + 1]);
+        return static_cast<uint32_t>(big_endian ? first << 8 | second : second << 8 | first);
+    };
+    for (size_t at = start; at + 1 < bytes.size(); at += 2) {
+        uint32_t code = unit_at(at);
+        if (code >= 0xD800 && code < 0xDC00 && at + 3 < bytes.size()) {
+            const uint32_t low = unit_at(at + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            }
+        }
+        if (code >= 0xD800 && code < 0xE000)
+            code = 0xFFFD;
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | code >> 6));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | code >> 12));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | code >> 18));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// UTF-8 text as UTF-16 with its byte-order mark; a malformed byte becomes U+FFFD.
+std::string settings_to_utf16(const std::string& text, bool big_endian)
+{
+    std::string out;
+    const auto put = [&](uint32_t unit) {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xFF);
+        out.push_back(big_endian ? high : low);
+        out.push_back(big_endian ? low : high);
+    };
+    put(0xFEFF);
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[at]);
+        const size_t extra = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        uint32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
+        bool valid = lead < 0x80 || (extra != 0 && lead < 0xF8 && at + extra < text.size());
+        for (size_t k = 1; valid && k <= extra; ++k) {
+            const auto next = static_cast<uint8_t>(text[at + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (!valid || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+            put(0xFFFD);
+            ++at;
+            continue;
+        }
+        at += extra + 1;
+        if (code >= 0x10000) {
+            put(0xD800 + ((code - 0x10000) >> 10));
+            put(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            put(code);
+        }
+    }
+    return out;
+}
+
 bool settings_remove_if_present(const std::string& path)
 {
     return platform::remove_file(path) || !platform::path_exists(path);
@@ -91,11 +167,18 @@ bool launcher_options_differ(const LauncherOptions& edited, const LauncherOption
     return false;
 }
 
-LauncherIni::LauncherIni(const std::string& text)
+LauncherIni::LauncherIni(const std::string& bytes)
 {
+    std::string text = bytes;
     size_t start = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        // Fixed: a UTF-16 file was split into lines byte by byte, so every key read as absent and the options fell
+        // back to their defaults; it is read as the settings-file calls read it.
+        encoding_ = bytes[0] == '\xFE' ? Encoding::Utf16Be : Encoding::Utf16Le;
+        text = settings_from_utf16(bytes, 2, encoding_ == Encoding::Utf16Be);
+    } else if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         start = 3;
+    }
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
@@ -168,6 +251,8 @@ std::string LauncherIni::text() const
     const char* end = crlf_ ? "\r\n" : "\n";
     for (const std::string& line : lines_)
         text += line + end;
+    if (encoding_ != Encoding::Bytes)
+        return settings_to_utf16(text, encoding_ == Encoding::Utf16Be);
     return text;
 }
 

@@ -28,11 +28,13 @@ bool launcher_options_differ(const LauncherOptions& edited, const LauncherOption
 
 // The text of a settings file, kept line by line so that a rewrite changes only the keys it sets. Section and key
 // names compare without regard to ASCII case; blanks around names and values are ignored, as are matching quotes
-// around a value. Lines the launcher does not understand are kept as they are.
+// around a value. Lines the launcher does not understand are kept as they are. A file that begins with a UTF-16
+// byte-order mark (little- or big-endian) is read as UTF-16, as the system's settings-file calls read it, and
+// written back in the same form; any other file is read as bytes (a UTF-8 byte-order mark is skipped).
 class LauncherIni {
 public:
     LauncherIni() = default;
-    explicit LauncherIni(const std::string& text);
+    explicit LauncherIni(const std::string& bytes);
     // The value of a key, or nothing when the section or the key is absent.
     std::optional<std::string> get(const std::string& section, const std::string& key) const;
     // Sets a key: the first line of the key in the first such section is replaced; a missing key is added at the
@@ -41,8 +43,10 @@ public:
     std::string text() const;
 
 private:
+    enum class Encoding { Bytes, Utf16Le, Utf16Be };
     std::vector<std::string> lines_;
     bool crlf_ = false;
+    Encoding encoding_ = Encoding::Bytes;
 };
 
 // How the launcher reads a switch: absent keys take `fallback`; a present one is read as an integer from its

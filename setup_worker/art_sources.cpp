@@ -136,17 +136,8 @@ ArtBytes art_name_field(const native_rom::RegionList& regions, uint32_t address,
     ArtBytes out(capacity, 0);
     if (address == 0)
         return out;
-    // The field's bytes, or fewer where the region that holds the address ends first.
-    native_rom::ByteView raw;
-    bool held = false;
-    for (const native_rom::Region& region : regions)
-        if (!held && address >= region.base && address - region.base < region.bytes.size()) {
-            raw = region.bytes.subspan(address - region.base);
-            raw = raw.first(std::min<size_t>(raw.size(), capacity));
-            held = true;
-        }
-    if (!held)
-        raw = native_rom::read_region(regions, address, capacity);
+    // The field's whole capacity is read at the address; a region that ends first fails the run.
+    const native_rom::ByteView raw = native_rom::read_region(regions, address, capacity);
     std::string name = prefix;
     for (uint8_t byte : raw) {
         if (byte == 0)

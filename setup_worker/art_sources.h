@@ -67,8 +67,9 @@ ArtBytes art_map(const std::string& record, const ArtBytes& decoded, size_t size
 ArtBytes art_palette(const std::string& record, const ArtBytes& bytes, size_t size, size_t at);
 
 // A name field of `capacity` bytes: `prefix` and the bytes before the first NUL of the `capacity` bytes at
-// `address` in `regions` (fewer where the region ends first), NUL-padded; address 0 gives `capacity` NULs (no prefix).
-// SetupError `too_long` when the name, prefix included, holds `capacity` bytes or more.
+// `address` in `regions`, NUL-padded; address 0 gives `capacity` NULs (no prefix). SetupError `too_long` when the
+// name, prefix included, holds `capacity` bytes or more; the read's own error when those bytes do not lie in one
+// region.
 ArtBytes art_name_field(const native_rom::RegionList& regions, uint32_t address, uint32_t capacity,
     const std::string& prefix, const char* too_long);
 

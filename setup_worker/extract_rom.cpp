@@ -112,6 +112,10 @@ std::vector<uint8_t> extract(const std::string& rom_path, const WorkerData& data
         throw SetupError("Input does not match the repository KEVO SHA-1");
 
     const std::string root = stage + "/" + kExtractFolder;
+    // Kept: the whole file table is walked and checked before the first file is written, where the handheld's
+    // layout is written file by file as the walk reaches it. A table that fails the walk fails the run with the same
+    // message either way, and the staging folder with any files already written goes with it, so only the moment of
+    // the failure differs; the walk holds slices of the image in memory, not copies.
     const std::vector<native_rom::RomFile> files = native_rom::file_table(image);
     for (const native_rom::RomFile& file : files)
         write_whole_file(root + "/" + file.path, file.bytes.data(), file.bytes.size());

@@ -316,7 +316,8 @@ std::vector<FieldArray> parse_field_art(const std::string& text)
         if (!layout_macro(line, "FIELD_ART", arguments) || arguments.size() != 6 || !layout_identifier(arguments[0])
             || !layout_identifier(arguments[1]) || arguments[2].size() < 2 || arguments[2].front() != '['
             || arguments[2].back() != ']' || !layout_identifier(arguments[3])
-            || !layout_digits(arguments[4], true, array.address) || !layout_digits(arguments[5], false, array.size))
+            || !layout_digits(arguments[4], true, array.address)
+            || !(layout_digits(arguments[5], false, array.size) || layout_digits(arguments[5], true, array.size)))
             throw SetupError("Missing or invalid field art layout");
         array.module = arguments[3];
         arrays.push_back(std::move(array));

@@ -166,8 +166,8 @@ void dc_open()
             design_co.dc_grid_row = cell / kCoGridColumns;
             break;
         }
-    // With nothing bought no cell is chosen, and the shown CO is the last cell's.
-    design_co.dc_display_co = dc_cell_co(design_co.dc_cell < kCoGridCells ? design_co.dc_cell : kCoGridCells - 1);
+    // With nothing bought no cell is chosen (cell 28, row 7) and no CO shows.
+    design_co.dc_display_co = dc_cell_co(design_co.dc_cell);
 }
 
 void dc_select(uint32_t cell, int vertical)

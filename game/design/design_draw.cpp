@@ -684,10 +684,29 @@ std::string draw_first_line(uint32_t id, uint32_t most)
     return line;
 }
 
-// Four corners around a rectangle, 4 pixels outside it.
+// The selection cursor's four 8 x 8 corner cells of the common controls.
+constexpr uint32_t kCornerTopLeft = 8;
+constexpr uint32_t kCornerTopRight = 10;
+constexpr uint32_t kCornerBottomLeft = 12;
+constexpr uint32_t kCornerBottomRight = 14;
+// The lists' back tab: control cells 56..63, four across and two down, at (112, 0).
+constexpr uint32_t kBackTabFirst = 56;
+constexpr uint32_t kBackTabCells = 8;
+constexpr int32_t kBackTabX = 112;
+// How far the corner cells stand outside the rectangle they frame.
+constexpr int32_t kCornerOutside = 4;
+
+// Four corners around a rectangle, 4 pixels outside it, whatever its width and height.
 void draw_popup_cursor(uint32_t* pixels, const DesignRect& r)
 {
-    design_hooks().menu_cursor_draw(pixels, r.x - 4, r.x + r.width - 4, r.y - 4);
+    const int32_t left = r.x - kCornerOutside;
+    const int32_t top = r.y - kCornerOutside;
+    const int32_t right = r.x + r.width - kCornerOutside;
+    const int32_t bottom = r.y + r.height - kCornerOutside;
+    design_hooks().popup_control_cell(pixels, kCornerTopLeft, left, top);
+    design_hooks().popup_control_cell(pixels, kCornerTopRight, right, top);
+    design_hooks().popup_control_cell(pixels, kCornerBottomLeft, left, bottom);
+    design_hooks().popup_control_cell(pixels, kCornerBottomRight, right, bottom);
 }
 
 // The dialogue frame at rest, with or without the guide's face, as it is kept.
@@ -989,8 +1008,8 @@ void draw_counted_terrain(
         draw_tiles(pixels, art.tiles, kTallWidth, kTallHeight, art.colours, x, y);
 }
 
-// What the overview counts on the map being edited: properties of each kind by owner, kinds 16 and 17, and units
-// by player.
+// What the overview counts on the map being edited: properties of each kind by owner, kinds 16 and 17, all
+// properties, and units by player.
 struct DrawCounts {
     uint32_t properties[kOverviewOwnerRows][6];
     uint32_t free_kinds[2];
@@ -1011,10 +1030,11 @@ DrawCounts draw_count_map(const uint8_t* record, bool own)
         const uint32_t kind = attribute_kind(c.terrain);
         const uint32_t owner = c.terrain >> 5;
         for (uint32_t k = 0; k < 6; ++k)
-            if (kOverviewKinds[k] == kind && owner < kOverviewOwnerRows) {
+            if (kOverviewKinds[k] == kind && owner < kOverviewOwnerRows)
                 ++counts.properties[owner][k];
-                ++counts.property_total;
-            }
+        // What is still allowed counts every property, kinds 16 and 17 and any owner among them, as the limit does.
+        if (Ov006_GetPropertyKind(c.terrain) != 0)
+            ++counts.property_total;
         for (uint32_t k = 0; k < 2; ++k)
             counts.free_kinds[k] += kOverviewFreeKinds[k] == kind ? 1 : 0;
         if ((c.unit & 63u) != 0)
@@ -1368,9 +1388,11 @@ void draw_list(uint32_t* pixels)
         draw_popup_text(pixels, x, r.y, draw_list_label(panel, row), kInkDark);
     }
     draw_popup_cursor(pixels, design_popup_row(design_guide.design_panel_selection % (count == 0 ? 1 : count)));
-    // The back button shows on every list (only the record kinds restrict taps to it).
-    draw_window(pixels, 112, 0, 4, 2);
-    draw_string(pixels, 122, 1, "<", kInkDark);
+    // The back button shows on every list (only the record kinds restrict taps to it): the back tab of the common
+    // controls, cells 56..63 four across and two down at (112, 0).
+    for (uint32_t k = 0; k < kBackTabCells; ++k)
+        design_hooks().popup_control_cell(pixels, kBackTabFirst + k, kBackTabX + 8 * static_cast<int32_t>(k % 4),
+            8 * static_cast<int32_t>(k / 4));
 }
 
 // A palette entry on its dark card: a unit as its map icon in the chosen army's colours above its picture; a terrain
@@ -1719,7 +1741,7 @@ void draw_name_entry(uint32_t* pixels)
     const uint32_t now = draw_now();
     const bool art = draw_name_art();
     draw_fill(pixels, 0, 0, kDrawWidth, kDrawHeight, kDesignUpperFill);
-    if (design_hooks().port_front_battle_background(pixels, now) != 0)
+    if (design_hooks().map_background(pixels, 0) != 0)
         draw_fill(pixels, 0, 0, kDrawWidth, kDrawHeight, kDesignUpperFill);
     draw_window(pixels, 0, 0, 32, 19);
     draw_string_within(pixels, kNameTextX, kNameTextY, design_guide.design_name_edit, kNameTextWidth, kInkDark);
@@ -1753,7 +1775,9 @@ void draw_name_entry(uint32_t* pixels)
         if (cursor < kNameKeys) {
             const auto column = static_cast<int32_t>(cursor % 15);
             const auto row = static_cast<int32_t>(cursor / 15);
-            design_hooks().menu_cursor_draw(pixels, 16 * column + 6 - 4, 16 * column + 14 - 4, 16 * row + 36);
+            // The key cursor is two corners only: the upper left and the lower right one.
+            design_hooks().popup_control_cell(pixels, kCornerTopLeft, 16 * column + 6, 16 * row + 36);
+            design_hooks().popup_control_cell(pixels, kCornerBottomRight, 16 * column + 14, 16 * row + 44);
         } else {
             static constexpr DesignRect kButtonBoxes[3]
                 = { { 12, 124, 64, 16 }, { 92, 124, 64, 16 }, { 180, 124, 64, 16 } };

@@ -37,13 +37,13 @@
     X(battle_view, void, port_ui_text, (uint32_t * pixels, int32_t x, int32_t y, const char* text, uint32_t colour))   \
     X(battle_view, int, popup_load, ())                                                                                \
     X(battle_view, void, popup_frame_cell, (uint32_t * pixels, uint32_t number, int32_t x, int32_t y))                 \
-    X(battle_view, void, menu_cursor_draw, (uint32_t * pixels, int32_t x0, int32_t x1, int32_t y0))                    \
+    X(battle_view, void, popup_control_cell, (uint32_t * pixels, uint32_t number, int32_t x, int32_t y))               \
     X(battle_view, void, menu_back_button_draw, (uint32_t * pixels))                                                   \
     X(battle_view, void, menu_unit_icon,                                                                               \
         (uint32_t * pixels, uint32_t player, uint32_t type, int32_t x, int32_t y, uint32_t palette_row))               \
     X(battle_view, void, port_front_icon, (uint32_t * pixels, int32_t n, int32_t x, int32_t y))                        \
     X(front, int, port_front_draw_dialogue_frame, (uint32_t * pixels, int32_t y))                                      \
-    X(front, int, port_front_battle_background, (uint32_t * pixels, uint32_t clock))                                   \
+    X(front, int, map_background, (uint32_t * buffer, int upper))                                                      \
     X(front, int, port_front_draw_dialogue_portrait, (uint32_t * pixels, uint32_t code, int32_t y, int32_t flags))
 
 struct DesignHooks {

@@ -368,6 +368,9 @@ void panel_fill_random()
     std::memcpy(draft + kDesignRecordName, name, kDesignRecordNameSize);
     design_room.design_terrain_owner = 1;
     design_room.design_army = 0;
+    // Kept: the handheld game sets only the status "Unsaved changes" here and leaves the map clean, so Back, a slot
+    // switch or a load would then drop the new map without the warning the status promises; the fill marks the map
+    // changed, as the other fills do.
     design_room.design_dirty = 1;
 }
 

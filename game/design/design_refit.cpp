@@ -1,6 +1,5 @@
 #include "game/design/design_refit.h"
 
-#include "game/design/design_generator.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/map_load.h"
@@ -71,6 +70,12 @@ struct RefitMap {
     {
         if (value >= 0)
             grid->tile_codes[index(x, y)] = static_cast<uint16_t>(static_cast<uint32_t>(value) % kStoredModulo);
+    }
+    // A shoal without a shape becomes sea: the sea's code and attribute.
+    void to_sea(int32_t x, int32_t y) const
+    {
+        grid->tile_codes[index(x, y)] = kCodeSea;
+        grid->terrain[index(x, y)] = static_cast<uint8_t>(kKindSea);
     }
 };
 
@@ -304,7 +309,7 @@ void refit_cell(const RefitMap& map, int32_t x, int32_t y)
     if (kind == kKindShoal) {
         const int32_t shape = refit_shoal_shape(map, x, y);
         if ((shape & kShapeNone) != 0)
-            Ov006_SetMapCell(x, y, kCodeSea);
+            map.to_sea(x, y);
         else
             map.store(x, y, shape);
     }
@@ -326,7 +331,7 @@ void refit_whole(const RefitMap& map)
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
             if (map.kind(x, y) == kKindShoal && (refit_shoal_shape(map, x, y) & kShapeNone) != 0)
-                Ov006_SetMapCell(x, y, kCodeSea);
+                map.to_sea(x, y);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
             refit_cell(map, x, y);

@@ -452,6 +452,7 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, clipped_name);
     KEST_BIND_REAL(b, Ov005_CharToGlyphIndex);
     KEST_BIND_REAL(b, port_front_battle_background);
+    KEST_BIND_REAL(b, map_background);
     KEST_BIND_REAL(b, port_front_battle_rules);
     KEST_BIND_REAL(b, port_front_roster_arrow);
     KEST_BIND_REAL(b, port_front_apply_setup);
@@ -814,7 +815,7 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, port_map_editor_draw);
     KEST_BIND_REAL(b, popup_load);
     KEST_BIND_REAL(b, popup_frame_cell);
-    KEST_BIND_REAL(b, menu_cursor_draw);
+    KEST_BIND_REAL(b, popup_control_cell);
     KEST_BIND_REAL(b, menu_back_button_draw);
     KEST_BIND_REAL(b, menu_unit_icon);
     KEST_BIND_REAL(b, port_campaign_credits_check);

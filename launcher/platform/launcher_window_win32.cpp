@@ -1199,6 +1199,20 @@ public:
         if (!GradientFill(dc_, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_V))
             fill(box, top);
     }
+    void round_gradient(const PaintBox& box, int32_t diameter, PaintColor top, PaintColor bottom) override
+    {
+        // The rounded shape as a clip path (a path is in logical units, so it follows the canvas mapping too).
+        const int saved = SaveDC(dc_);
+        bool clipped = false;
+        if (saved != 0 && BeginPath(dc_) != 0) {
+            RoundRect(dc_, box.left, box.top, box.right, box.bottom, diameter, diameter);
+            clipped = EndPath(dc_) != 0 && SelectClipPath(dc_, RGN_AND) != 0;
+        }
+        if (clipped)
+            gradient(box, top, bottom);
+        if (saved != 0)
+            RestoreDC(dc_, saved);
+    }
     void round_rect(const PaintBox& box, int32_t diameter, PaintColor body, PaintColor border) override
     {
         HPEN pen = CreatePen(PS_SOLID, 1, RGB(border.r, border.g, border.b));
@@ -1665,9 +1679,12 @@ int launcher_message_loop()
     while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
         if (got == -1)
             return 1;
-        if (message.message == WM_MOUSEWHEEL && app.page == kPageChangelog) {
+        if (message.message == WM_MOUSEWHEEL && app.page == kPageChangelog && app.window != nullptr) {
             HWND changelog = control_window(kIdChangelog);
-            if (GetFocus() != changelog) {
+            // The wheel's point is in screen coordinates, two signed 16-bit halves.
+            POINT pointer { static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam)) };
+            ScreenToClient(app.window, &pointer);
+            if (launcher_wheel_to_changelog(app.page, GetFocus() == changelog, app.scale, pointer.x, pointer.y)) {
                 SetFocus(changelog);
                 SendMessageW(changelog, WM_MOUSEWHEEL, message.wParam, message.lParam);
                 continue;

@@ -143,16 +143,44 @@ TEST(StatusPanelTest, ChosenInOrder)
     EXPECT_EQ(panel.text, "Downloading 2 of 5");
 }
 
-TEST(ProgressBar, SmallProductsDrawSixUnits)
+TEST(ProgressBar, ProductsBelow600DrawSixUnits)
 {
-    // Inner width 882: 1 % gives 882 x 1 = 882 >= 600, so 882 / 100 = 8 units; 0 % draws none; 50 % is 441;
-    // 150 % is held at 882. Inner width 500: 1 % gives 500 < 600, so the 6-unit bar.
+    // Inner width 882: 1 % gives 882 x 1 = 882 >= 600, so 882 / 100 = 8 units (the product rule, kept where a
+    // 6-unit bar was also said); 0 % draws none; 50 % is 441; 150 % is held at 882. Inner width 500: 1 % gives
+    // 500 < 600, so the 6-unit bar.
     EXPECT_EQ(launcher_progress_fill(882, 1), 8);
     EXPECT_EQ(launcher_progress_fill(500, 1), 6);
     EXPECT_EQ(launcher_progress_fill(882, 0), 0);
     EXPECT_EQ(launcher_progress_fill(882, 50), 441);
     EXPECT_EQ(launcher_progress_fill(882, 150), 882);
     EXPECT_EQ(launcher_progress_fill(882, -3), 0);
+}
+
+// The mouse wheel goes to the changelog only with the pointer over its text control, (272, 158) 796 x 502 on the
+// canvas, on the Changelog page while it does not have the focus; at a window scale of 75 the control's pixels are
+// scaled with the window.
+TEST(ChangelogWheel, GoesToTheChangelogOnlyUnderThePointer)
+{
+    struct Case {
+        const char* name;
+        int32_t page;
+        bool focused;
+        int32_t scale, x, y;
+        bool want;
+    };
+    const Case cases[] = {
+        { "over the text", kPageChangelog, false, 100, 600, 400, true },
+        { "over its top-left pixel", kPageChangelog, false, 100, 272, 158, true },
+        { "left of it", kPageChangelog, false, 100, 271, 400, false },
+        { "over the sidebar", kPageChangelog, false, 100, 90, 400, false },
+        { "below it", kPageChangelog, false, 100, 600, 660, false },
+        { "already focused", kPageChangelog, true, 100, 600, 400, false },
+        { "another page", kPageHome, false, 100, 600, 400, false },
+        { "scaled, over the text", kPageChangelog, false, 75, 450, 300, true },
+        { "scaled, left of it", kPageChangelog, false, 75, 200, 300, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(launcher_wheel_to_changelog(c.page, c.focused, c.scale, c.x, c.y), c.want) << c.name;
 }
 
 } // namespace

@@ -135,6 +135,37 @@ TEST(LauncherPaint, HomeDuringSetupShowsTheProgressBar)
     EXPECT_EQ(kit::golden_check("launcher", "page_home_setup", half.data(), 600, 380), "");
 }
 
+// A primary button, or the sidebar item of the page shown, fills its rounded rectangle shrunk by one pixel with a
+// vertical gradient from its body colour to #1C5EC5; the rounded corners keep the border: a 100 x 40 button's
+// gradient box is (1, 1)-(99, 39), its bottom row 38 ends at #1C5EC5 in the middle, while the pixels at its lower
+// corners (1, 38) and (98, 38) lie outside the rounded shape and keep the border colour, the body's.
+TEST(LauncherPaint, TheButtonGradientKeepsTheRoundedCorners)
+{
+    struct Case {
+        const char* name;
+        int32_t id;
+        bool hovered;
+        bool active;
+        uint32_t body;
+    };
+    const Case cases[] = {
+        { "primary", 106, false, false, 0x3091F1 },
+        { "primary hovered", 106, true, false, 0x45A0FF },
+        { "active sidebar item", 115, false, true, 0x3091F1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterCanvas canvas(100, 40);
+        const ButtonLook look { true, false, c.hovered, false, c.active, "" };
+        launcher_paint_button(canvas, { 0, 0, 100, 40 }, *launcher_control(c.id), look, 100);
+        EXPECT_EQ(pixel(canvas, 50, 38), 0x1C5EC5u);
+        EXPECT_EQ(pixel(canvas, 50, 1), c.body);
+        EXPECT_EQ(pixel(canvas, 1, 38), c.body);
+        EXPECT_EQ(pixel(canvas, 98, 38), c.body);
+        EXPECT_EQ(pixel(canvas, 1, 1), c.body);
+    }
+}
+
 TEST(LauncherPaint, LayoutPreviewFollowsTheEditedLayout)
 {
     LauncherPaintModel model = page_model(kPageLayout);

@@ -134,6 +134,45 @@ TEST(SettingsFile, SaveKeepsEveryOtherLineAndRoundTrips)
     EXPECT_FALSE(launcher_options_differ(launcher_options_read(ini), edited));
 }
 
+// A text of code units below 0x10000 as UTF-16 bytes with the byte-order mark.
+std::string utf16_bytes(const std::u16string& text, bool big_endian)
+{
+    std::string bytes;
+    for (char16_t unit : u"\uFEFF" + text) {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? std::string { high, low } : std::string { low, high };
+    }
+    return bytes;
+}
+
+// A settings file saved as UTF-16 (with its byte-order mark, either byte order) is read as the system's settings-file
+// calls read it: its keys count (single screen on and native saves, where the defaults are off and retail). Saving
+// sets the keys in the same file and keeps it UTF-16 in its byte order, every other line (a comment with a letter
+// beyond ASCII) kept.
+TEST(SettingsFile, AUtf16FileIsReadAndWrittenAsUtf16)
+{
+    for (const bool big_endian : { false, true }) {
+        SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
+        kit::TempDir dir("launcher-ini");
+        const std::string path = dir / "launcher.ini";
+        write_text(path, utf16_bytes(u"; caf\u00E9\r\n[Display]\r\nSingleScreen=1\r\n[Save]\r\nRetailFormat=0\r\n", big_endian));
+        LauncherIni ini;
+        ASSERT_TRUE(launcher_ini_load(path, &ini));
+        const LauncherOptions read = launcher_options_read(ini);
+        EXPECT_EQ(read.single_screen, 1);
+        EXPECT_EQ(read.retail_format, 0);
+        ASSERT_TRUE(launcher_save_options(path, launcher_options_defaults()));
+        std::u16string bindings;
+        for (char c : BindingsText().text())
+            bindings.push_back(static_cast<char16_t>(c));
+        EXPECT_EQ(read_text(path),
+            utf16_bytes(u"; caf\u00E9\r\n[Display]\r\nSingleScreen=0\r\n[Save]\r\nRetailFormat=1\r\n[Input]\r\nBindings="
+                    + bindings + u"\r\n[Gameplay]\r\nFreeTransport=0\r\n",
+                big_endian));
+    }
+}
+
 TEST(SettingsFile, NewFileIsCreatedAndAnEmptyPathFails)
 {
     kit::TempDir dir("launcher-ini");

@@ -32,6 +32,22 @@ std::vector<uint32_t> decode_utf8(const std::string& text)
     return codes;
 }
 
+// Whether pixel (x, y) lies in the rounded rectangle of `box` with corners of `diameter`.
+bool rounded_inside(const PaintBox& box, int32_t diameter, int32_t x, int32_t y)
+{
+    const int32_t r = diameter / 2;
+    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom)
+        return false;
+    const int32_t cx = x < box.left + r ? box.left + r : x >= box.right - r ? box.right - r : x;
+    const int32_t cy = y < box.top + r ? box.top + r : y >= box.bottom - r ? box.bottom - r : y;
+    if (cx == x || cy == y)
+        return true;
+    // Distances between pixel centres and the corner's centre, doubled to stay in integers.
+    const int32_t dx = 2 * x + 1 - 2 * cx;
+    const int32_t dy = 2 * y + 1 - 2 * cy;
+    return dx * dx + dy * dy <= 4 * r * r;
+}
+
 } // namespace
 
 RasterCanvas::RasterCanvas(int32_t width, int32_t height, int32_t font_scale)
@@ -72,19 +88,7 @@ void RasterCanvas::gradient(const PaintBox& box, PaintColor top, PaintColor bott
 
 void RasterCanvas::round_rect(const PaintBox& box, int32_t diameter, PaintColor body, PaintColor border)
 {
-    const int32_t r = diameter / 2;
-    auto inside = [&](int32_t x, int32_t y) {
-        if (x < box.left || x >= box.right || y < box.top || y >= box.bottom)
-            return false;
-        const int32_t cx = x < box.left + r ? box.left + r : x >= box.right - r ? box.right - r : x;
-        const int32_t cy = y < box.top + r ? box.top + r : y >= box.bottom - r ? box.bottom - r : y;
-        if (cx == x || cy == y)
-            return true;
-        // Distances between pixel centres and the corner's centre, doubled to stay in integers.
-        const int32_t dx = 2 * x + 1 - 2 * cx;
-        const int32_t dy = 2 * y + 1 - 2 * cy;
-        return dx * dx + dy * dy <= 4 * r * r;
-    };
+    auto inside = [&](int32_t x, int32_t y) { return rounded_inside(box, diameter, x, y); };
     for (int32_t y = box.top; y < box.bottom; ++y)
         for (int32_t x = box.left; x < box.right; ++x) {
             if (!inside(x, y))
@@ -92,6 +96,20 @@ void RasterCanvas::round_rect(const PaintBox& box, int32_t diameter, PaintColor 
             const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
             put(x, y, edge ? border : body);
         }
+}
+
+void RasterCanvas::round_gradient(const PaintBox& box, int32_t diameter, PaintColor top, PaintColor bottom)
+{
+    const int32_t span = std::max(1, box.bottom - box.top - 1);
+    for (int32_t y = box.top; y < box.bottom; ++y) {
+        const int32_t t = y - box.top;
+        PaintColor color { static_cast<uint8_t>(top.r + (bottom.r - top.r) * t / span),
+            static_cast<uint8_t>(top.g + (bottom.g - top.g) * t / span),
+            static_cast<uint8_t>(top.b + (bottom.b - top.b) * t / span) };
+        for (int32_t x = box.left; x < box.right; ++x)
+            if (rounded_inside(box, diameter, x, y))
+                put(x, y, color);
+    }
 }
 
 void RasterCanvas::line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PaintColor color)

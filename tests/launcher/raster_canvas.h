@@ -17,6 +17,7 @@ public:
     void fill(const PaintBox& box, PaintColor color) override;
     void gradient(const PaintBox& box, PaintColor top, PaintColor bottom) override;
     void round_rect(const PaintBox& box, int32_t diameter, PaintColor body, PaintColor border) override;
+    void round_gradient(const PaintBox& box, int32_t diameter, PaintColor top, PaintColor bottom) override;
     void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, PaintColor color) override;
     void text(const std::string& utf8, const PaintBox& box, PaintFont font, PaintColor color, uint32_t flags) override;
     void clip(const PaintBox* box) override;

@@ -547,9 +547,15 @@ TEST(PresentationSources, MapsPalettesAndNameFields)
     EXPECT_EQ(error_of([] { setup::art_map("m", { 1, 0, 2, 0 }, 4, 0, 2); }), "m map does not fit");
     EXPECT_EQ(setup::art_palette("p", { 7, 8 }, 4, 1), (setup::ArtBytes { 0, 7, 8, 0 }));
 
-    // Name fields of 4 and 48 bytes: a 3-letter name fits a 4-byte field, 4 letters do not; a prefix counts.
-    const kit::Bytes names = kit::ByteWriter().text("abc").u8(0).text("abcd").u8(0).take();
+    // Name fields of 4 and 48 bytes: a 3-letter name fits a 4-byte field, 4 letters do not; a prefix counts. Each
+    // field reads its whole capacity at the address: a name in the last 3 bytes of a region fails a 4-byte field
+    // even with its NUL there, where a 3-byte field holds it. (The region runs on past "abcd" so that every other
+    // field read below lies inside it.)
+    const kit::Bytes names = kit::ByteWriter().text("abc").u8(0).text("abcd").u8(0).fill(8).text("xy").u8(0).take();
     const native_rom::RegionList regions = { { 0x02000000, names } };
+    EXPECT_EQ(error_of([&] { setup::art_name_field(regions, 0x02000011, 4, "", "too long"); }),
+        "ARM9 data at 0x2000011 is outside the supported regions");
+    EXPECT_EQ(setup::art_name_field(regions, 0x02000011, 3, "", "too long"), (setup::ArtBytes { 'x', 'y', 0 }));
     const char* tooLong = "Retail resource filename exceeds its native field";
     EXPECT_EQ(setup::art_name_field(regions, 0x02000000, 4, "", tooLong), (setup::ArtBytes { 'a', 'b', 'c', 0 }));
     EXPECT_EQ(error_of([&] { setup::art_name_field(regions, 0x02000004, 4, "", tooLong); }), tooLong);
@@ -761,10 +767,12 @@ TEST(BattleArtWriters, FieldArtReadsEachArrayFromItsModule)
     };
     ASSERT_EQ(write("// arrays\n"
                     "FIELD_ART(u16, art_a, [2], main, 0x02100004, 4)\n"
-                    "FIELD_ART(u8, art_b, [3], ov002, 0x02360001, 3)\n"),
+                    "FIELD_ART(u8, art_b, [3], ov002, 0x02360001, 3)\n"
+                    "FIELD_ART(u8, art_h, [2], main, 0x0210000A, 0x2)\n"),
         "");
-    EXPECT_EQ(
-        battle_payload(dir / "field.bin"), (Bytes { main[4], main[5], main[6], main[7], ov2[1], ov2[2], ov2[3] }));
+    // A size written with "0x" is hexadecimal, as every number of the lists may be.
+    EXPECT_EQ(battle_payload(dir / "field.bin"),
+        (Bytes { main[4], main[5], main[6], main[7], ov2[1], ov2[2], ov2[3], main[10], main[11] }));
     EXPECT_EQ(write("FIELD_ART(u8, art_c, [1], ov003, 0x02360000, 1)\n"), "Unsupported field art module ov003");
     for (const char* list : { "// no arrays\n", "FIELD_ART(u8, art_d, [1], main, 0x02100000)\n",
              "FIELD_ART(u8, art_e, [1], main, 0x02100000, 1)\nFIELD_ART(u8, bad name, [1], main, 0x02100000, 1)\n" })

@@ -46,7 +46,7 @@ TEST_F(DesignCoColoursTest, OpeningChoosesTheFirstBoughtCo)
     dc_open();
     EXPECT_EQ(design_co.dc_cell, kCoNoCell);
     EXPECT_EQ(design_co.dc_grid_row, 7u);
-    EXPECT_EQ(design_co.dc_display_co, 11u) << "the last cell's CO (row 6: 12, 14, 25, 11)";
+    EXPECT_EQ(design_co.dc_display_co, 0u) << "no CO shows";
     EXPECT_EQ(key(kKeyA), 0);
     EXPECT_EQ(key(0, kKeyDown), 0);
     EXPECT_EQ(design_co.dc_palette_mode, 0u);

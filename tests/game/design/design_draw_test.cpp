@@ -9,6 +9,8 @@
 #include "game/front/battle_panels.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_dialogue.h"
+#include "game/front/front_skin.h"
+#include "game/front/front_state.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/pixels.h"
 #include "game/shell/data/native_battle_art.h"
@@ -117,6 +119,23 @@ void icon_recorded(uint32_t* pixels, int32_t n, int32_t x, int32_t y)
     port_front_icon(pixels, n, x, y);
 }
 
+// The control cells the drawing asked for: cell number and place.
+struct CornerCall {
+    uint32_t n;
+    int32_t x, y;
+    bool operator==(const CornerCall&) const = default;
+};
+std::vector<CornerCall>& corner_calls()
+{
+    static std::vector<CornerCall> calls;
+    return calls;
+}
+void corner_recorded(uint32_t* pixels, uint32_t n, int32_t x, int32_t y)
+{
+    corner_calls().push_back(CornerCall { n, x, y });
+    popup_control_cell(pixels, n, x, y);
+}
+
 // The texts the drawing showed: place and characters.
 struct TextCall {
     int32_t x, y;
@@ -149,13 +168,14 @@ protected:
         hooks_.Text_GetPrintWidth = Text_GetPrintWidth;
         hooks_.popup_load = popup_load;
         hooks_.popup_frame_cell = popup_frame_cell;
-        hooks_.menu_cursor_draw = menu_cursor_draw;
+        hooks_.popup_control_cell = corner_recorded;
         hooks_.menu_back_button_draw = menu_back_button_draw;
         hooks_.menu_unit_icon = menu_unit_icon;
         hooks_.port_front_icon = icon_recorded;
         hooks_.port_ui_text = text_recorded;
         icon_calls().clear();
         text_calls().clear();
+        corner_calls().clear();
         // The corner art of the kit's working corner panel (solid pictures and plates, tools/fixture_kit/
         // corner_panel_art.h) and its unit icon art; both put back after the test.
         savedCorner_ = std::make_unique<CornerDataState>(corner_data_state);
@@ -170,7 +190,7 @@ protected:
         iconArt_.apply(kit::unit_icon_art_records());
         hooks_.port_front_draw_dialogue_frame = port_front_draw_dialogue_frame;
         hooks_.port_front_draw_dialogue_portrait = port_front_draw_dialogue_portrait;
-        hooks_.port_front_battle_background = port_front_battle_background;
+        hooks_.map_background = map_background;
         // The dialogue window takes its colours from the front end's interface palette, which its start-up loads
         // from the front end's art.
         static const bool frontArt = [] {
@@ -180,6 +200,8 @@ protected:
         }();
         ASSERT_TRUE(frontArt);
         ASSERT_EQ(load_raw("bmap/0a0", front_art.ui_palette, sizeof(front_art.ui_palette)), 0);
+        // The map-select wallpaper's skin, which the front end loads with its start-up.
+        ASSERT_EQ(map_skin_ready(), 0);
         design_install_hooks(&hooks_);
         if (native_ui::ui_data.strings == nullptr) {
             ASSERT_NE(port_native_ui_load(), 0) << "the kit's ui data (font and texts) did not load";
@@ -502,6 +524,111 @@ TEST_F(DesignDrawTest, TheOverviewShowsItemsWithoutACountAsShadows)
     }
 }
 
+// What is still allowed counts every property against the limit of 60, the pipe seams (kind 16) and silos (kind 17)
+// among them: two HQs and two seams leave 56, as two HQs and two neutral cities do, where two HQs and one seam leave
+// 57. The number's last digit stands at (102, 137).
+TEST_F(DesignDrawTest, ThePropertiesStillAllowedCountSeamsAndSilos)
+{
+    const auto digits = [&](const std::vector<std::string>& rows) {
+        attach(rows, kDesignKindRetail, 0, 0);
+        draw();
+        std::vector<uint32_t> area;
+        for (int32_t y = 137; y < 145; ++y)
+            area.insert(area.end(), upper_.begin() + y * 256 + 88, upper_.begin() + y * 256 + 110);
+        return area;
+    };
+    const std::vector<uint32_t> cities = digits({ "1.CC.2", "......" });
+    EXPECT_EQ(digits({ "1.ss.2", "......" }), cities) << "two seams count as two properties";
+    EXPECT_NE(digits({ "1.s..2", "......" }), cities) << "one seam leaves one more";
+}
+
+// The selection cursor's corners (control cells 8, 10, 12 and 14 at the upper left, upper right, lower left and lower
+// right) stand 4 pixels outside the selected entry's rectangle, whatever its height: a list row 16 high, the own
+// map's terrain entries 32 x 48 in rows of 6 from (2, 14), its unit palette's eraser 48 x 24 at (8, 164) and its
+// other entries 34 x 33 (rows at y 24 and 57, 35 apart from x 2; with flag 43 clear the first row holds entries 1 to
+// 7), and a draft's terrain entries 24 x 31 in rows of 6 from x 6, 32 apart, at y 28, 70 and 118.
+TEST_F(DesignDrawTest, CursorCornersStandOutsideTheSelectedEntry)
+{
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        uint32_t panel;
+        uint32_t selection;
+        int32_t x, y, width, height; // the entry's rectangle
+    };
+    const Case cases[] = {
+        { "room menu row 2", kDesignKindOwn, kDesignPanelMenu, 2, 24, 24 + 32, 32, 16 },
+        { "own terrain entry 7", kDesignKindOwn, kDesignPanelTerrain, 7, 2 + 32, 14 + 48, 32, 48 },
+        { "own eraser", kDesignKindOwn, kDesignPanelUnits, 0, 8, 164, 48, 24 },
+        { "own unit entry 9", kDesignKindOwn, kDesignPanelUnits, 9, 2 + 35, 57, 34, 33 },
+        { "draft terrain entry 12", kDesignKindRetail, kDesignPanelTerrain, 12, 6, 118, 24, 31 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == kDesignKindOwn) {
+            design_room.design_retail = kDesignKindOwn;
+            own_map();
+        } else {
+            attach({ "1.C2", "...." }, c.kind, 0, 0);
+            design_room.design_terrain_owner = 1;
+        }
+        design_set_panel(c.panel, c.selection);
+        draw(11);
+        corner_calls().clear();
+        draw();
+        const int32_t left = c.x - 4;
+        const int32_t right = c.x + c.width - 4;
+        const int32_t top = c.y - 4;
+        const int32_t bottom = c.y + c.height - 4;
+        const std::vector<CornerCall> want
+            = { { 8, left, top }, { 10, right, top }, { 12, left, bottom }, { 14, right, bottom } };
+        std::vector<CornerCall> corners;
+        for (const CornerCall& call : corner_calls())
+            if (call.n >= 8 && call.n <= 14)
+                corners.push_back(call);
+        EXPECT_EQ(corners, want);
+    }
+}
+
+// The name entry's key cursor is two corners, the upper left at (16 column + 6, 16 row + 36) and the lower right at
+// (16 column + 14, 16 row + 44): key 17 is column 2 of row 1.
+TEST_F(DesignDrawTest, TheKeyCursorIsTwoCorners)
+{
+    attach({ "..", ".." }, kDesignKindNew, 0, 0);
+    design_name_open();
+    design_guide.design_name_intro = 0;
+    design_guide.design_name_cursor = 17;
+    doubles().frame = design_guide.design_name_frame + 40;
+    corner_calls().clear();
+    draw();
+    const std::vector<CornerCall> want = { { 8, 38, 52 }, { 14, 46, 60 } };
+    EXPECT_EQ(corner_calls(), want);
+}
+
+// The name entry stands on the map-select wallpaper of the lower screen: its scroll follows the front end's frame
+// counter from the wallpaper's origin, 192 rows below the upper screen's. The rows below the entry's frame (152 on)
+// show it where no message is shown.
+TEST_F(DesignDrawTest, TheNameEntryStandsOnTheMapSelectWallpaper)
+{
+    attach({ "..", ".." }, kDesignKindNew, 0, 0);
+    design_name_open();
+    design_guide.design_name_intro = 0;
+    design_guide.design_name_message = nullptr;
+    doubles().frame = design_guide.design_name_frame + 40;
+    const uint32_t savedFrame = front_state.frame;
+    const uint32_t savedOrigin = front_skin.map_origin;
+    front_state.frame = 1000;
+    front_skin.map_origin = 700;
+    draw();
+    std::vector<uint32_t> wall(256 * 192);
+    const int drawn = map_background(wall.data(), 0);
+    front_state.frame = savedFrame;
+    front_skin.map_origin = savedOrigin;
+    ASSERT_EQ(drawn, 0);
+    EXPECT_EQ(std::vector<uint32_t>(lower_.begin() + 152 * 256, lower_.end()),
+        std::vector<uint32_t>(wall.begin() + 152 * 256, wall.end()));
+}
+
 // Each player's army icon (factory icon 74 + army) with the player's unit count beside it, below the miniature, 32
 // pixels apart from x 16 at y 112: a draft whose players have armies 3 and 5.
 TEST_F(DesignDrawTest, TheOverviewShowsEachPlayersArmyIcon)
@@ -666,22 +793,13 @@ TEST_F(DesignDrawTest, TextsWithinAWidthAreCutToTheirLongestBeginningThatFits)
     design_room.design_panel = kDesignPanelNone;
 }
 
-// The places at which the popup frame's top-left cell was drawn.
-std::vector<std::pair<int32_t, int32_t>>& window_corners()
-{
-    static std::vector<std::pair<int32_t, int32_t>> corners;
-    return corners;
-}
-
+// Every list shows the back button, 32 x 16 at (112, 0): the back tab of the common controls, control cells 56..63
+// four across and two down (cell 56 + k at (112 + 8 (k mod 4), 8 (k / 4))).
 TEST_F(DesignDrawTest, EveryListShowsTheBackButton)
 {
-    hooks_.popup_frame_cell = [](uint32_t* pixels, uint32_t number, int32_t x, int32_t y) {
-        if (number == 1)
-            window_corners().emplace_back(x, y);
-        popup_frame_cell(pixels, number, x, y);
-    };
-    design_install_hooks(&hooks_);
-    const auto backButton = std::make_pair(112, 0);
+    std::vector<CornerCall> backTab;
+    for (int32_t k = 0; k < 8; ++k)
+        backTab.push_back(CornerCall { static_cast<uint32_t>(56 + k), 112 + 8 * (k % 4), 8 * (k / 4) });
     for (const uint32_t kind : { kDesignKindOwn, kDesignKindRetail }) {
         SCOPED_TRACE(kind);
         if (kind == kDesignKindOwn)
@@ -690,12 +808,14 @@ TEST_F(DesignDrawTest, EveryListShowsTheBackButton)
             attach({ "..MM..~~", ".1..C.~~", "....2.~~", "..FF..~~" }, kDesignKindRetail, 2, 1);
         for (const uint32_t panel : { kDesignPanelMenu, kDesignPanelFile, kDesignPanelFill }) {
             SCOPED_TRACE(panel);
-            design_draw_reset();
-            window_corners().clear();
             design_set_panel(panel, 0);
+            corner_calls().clear();
             draw();
-            const auto& corners = window_corners();
-            EXPECT_NE(std::find(corners.begin(), corners.end(), backButton), corners.end());
+            std::vector<CornerCall> tab;
+            for (const CornerCall& call : corner_calls())
+                if (call.n >= 56 && call.n < 64)
+                    tab.push_back(call);
+            EXPECT_EQ(tab, backTab);
         }
     }
 }

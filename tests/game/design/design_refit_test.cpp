@@ -196,16 +196,29 @@ TEST_F(DesignRefitTest, RefittingTwiceChangesNothingMore)
     EXPECT_EQ(once[1 * 6 + 2], 483);
 }
 
+// (1, 1) has land only at its upper left (rule 0x0200) and no bare shoal to its right: it turns to sea, with the
+// sea's attribute, and its sea shape is 42 (no orthogonal land); (1, 0) keeps a shape (land left). The same holds on
+// maps wider than 30 or taller than 20, up to the battle's largest (40 cells a side, 1288 cells in all).
 TEST_F(DesignRefitTest, TheWholeMapRefitTurnsShapelessShoalsToSeaFirst)
 {
-    draw({ ".:~", "~:~" });
-    make_current();
-    port_design_refit_map();
-    // (1, 1) has land only at its upper left (rule 0x0200) and no bare shoal to its right: it turns to sea, with
-    // the sea's attribute, and its sea shape is 42 (no orthogonal land); (1, 0) keeps a shape (land left).
-    EXPECT_EQ(state().map_grid_ptr->tile_codes[4], 42);
-    EXPECT_EQ(state().map_grid_ptr->terrain[4], kKindSea);
-    EXPECT_EQ(state().map_grid_ptr->tile_codes[1], 484);
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+    };
+    const Case cases[] = { { "3 x 2", 3, 2 }, { "32 x 2", 32, 2 }, { "3 x 22", 3, 22 }, { "40 x 32", 40, 32 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows(c.height, std::string(c.width, '~'));
+        rows[0][0] = '.';
+        rows[0][1] = ':';
+        rows[1][1] = ':';
+        draw(rows);
+        make_current();
+        port_design_refit_map();
+        EXPECT_EQ(state().map_grid_ptr->tile_codes[c.width + 1], 42);
+        EXPECT_EQ(state().map_grid_ptr->terrain[c.width + 1], kKindSea);
+        EXPECT_EQ(state().map_grid_ptr->tile_codes[1], 484);
+    }
 }
 
 TEST(DesignPropertyKind, NamesTheHqAndTheOtherProperties)

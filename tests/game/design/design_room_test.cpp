@@ -388,6 +388,28 @@ TEST_F(DesignPanelTest, FillNeedsADraftAndFillsItWholeAtItsAction)
     EXPECT_EQ(design_room.design_dirty, 1u);
 }
 
+// The Random fill makes a new random draft (30 x 20) that keeps the old name, with owner 1 and army 0 chosen and the
+// status "Unsaved changes"; the map is marked changed with it (kept so that Back warns before the map is dropped).
+TEST_F(DesignPanelTest, TheRandomFillKeepsTheNameAndMarksTheMapChanged)
+{
+    attach({ "MMM", "..C" }, kDesignKindRetail, 0, 0);
+    std::memcpy(draft() + kDesignRecordName, "Ridge", 5);
+    design_room.design_terrain_owner = 2;
+    design_room.design_army = 1;
+    design_room.design_dirty = 0;
+    open(kDesignPanelFill, 4);
+    press(kKeyA);
+    answer_yes();
+    run(32);
+    EXPECT_EQ(draft()[kDesignRecordWidth], 30u);
+    EXPECT_EQ(draft()[kDesignRecordHeight], 20u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(draft() + kDesignRecordName)), "Ridge");
+    EXPECT_EQ(design_room.design_terrain_owner, 1u);
+    EXPECT_EQ(design_room.design_army, 0u);
+    EXPECT_STREQ(design_room.design_status, kDesignUnsaved);
+    EXPECT_EQ(design_room.design_dirty, 1u);
+}
+
 // The record kinds' unit palette moves up and down by its tables (positions = entry - 1).
 TEST_F(DesignPanelTest, TheRecordUnitPaletteMovesByItsTables)
 {
