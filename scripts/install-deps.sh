@@ -2,6 +2,9 @@
 # Installs the Debian packages that building and running Korvath need.
 #   bash scripts/install-deps.sh --play   what building the game and its tools in Release and running the game need
 #                                         (scripts/play.sh, scripts/play-fixture.sh);
+#   bash scripts/install-deps.sh --native-tests
+#                                         that and what the native test programs need (GoogleTest, Python for the
+#                                         source checks): one test without the whole test command;
 #   bash scripts/install-deps.sh          that and everything the tests need (scripts/test-all.sh): the clang and
 #                                         mingw-w64 compilers, Wine, Xvfb, the test and benchmark libraries, and
 #                                         Debian's SDL2 and minizip source packages, fetched into build/sdl2-source and
@@ -13,9 +16,10 @@ play_packages=(
     cmake ninja-build g++ ccache pkg-config libssl-dev nlohmann-json3-dev libcurl4-openssl-dev libminizip-dev
     zlib1g-dev libsdl2-2.0-0 libsdl2-dev
 )
+native_test_packages=(python3 openssl libgtest-dev libgmock-dev)
 test_packages=(
-    python3 dpkg-dev openssl libz-mingw-w64-dev
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    "${native_test_packages[@]}" dpkg-dev libz-mingw-w64-dev
+    googletest libbenchmark-dev
     clang libclang-rt-14-dev clang-format clang-tidy lld
     xvfb xauth xdotool x11-utils
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
@@ -23,8 +27,9 @@ test_packages=(
 )
 case "${1:-}" in
     --play) play_only=1 packages=("${play_packages[@]}") ;;
+    --native-tests) play_only=1 packages=("${play_packages[@]}" "${native_test_packages[@]}") ;;
     "") play_only=0 packages=("${play_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: bash scripts/install-deps.sh [--play]" >&2; exit 2 ;;
+    *) echo "usage: bash scripts/install-deps.sh [--play | --native-tests]" >&2; exit 2 ;;
 esac
 sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"

@@ -99,12 +99,18 @@ on_exit() {
     [ "$wine_started" = 0 ] || wineserver -k >/dev/null 2>&1 || true
 }
 trap on_exit EXIT
-# The progress of a build whose output goes to LOG: ninja's last "[done/total]" there, or that it is being configured.
+# The progress of a build whose output goes to LOG: ninja's last "[done/total]" there, or that it is being configured,
+# with what its configure builds first when it builds something (SDL2.dll and minizip for the Windows programs, from
+# their Debian sources, which takes minutes on a cold cache).
 build_progress() {
-    local step
+    local step building
     step=$(tail -c 65536 "$1" 2>/dev/null | grep -ao '^\[[0-9]*/[0-9]*\]' | tail -n 1 | tr -d '[]')
     if [ -z "$step" ]; then
-        echo "configuring"
+        building=$(tail -c 65536 "$1" 2>/dev/null | grep -a '^-- ' | tail -n 1)
+        case "$building" in
+            "-- Building "*) echo "configuring (${building#-- })" ;;
+            *) echo "configuring" ;;
+        esac
     else
         echo "$step steps ($((100 * ${step%/*} / ${step#*/})) %)"
     fi

@@ -33,6 +33,8 @@ struct CampaignEventsState {
     EventCommand commands[kEventCommandCount];
     uint8_t payload[kCampaignEventsPayloadSize];
     bool loaded = false;
+    // Whether the last load was refused because no layout table is pinned (the data check says what to do then).
+    bool refused_unpinned = false;
     LayoutCache layout;
 };
 CampaignEventsState events;
@@ -441,6 +443,7 @@ private:
 int campaign_events_relocate_payload()
 {
     const LayoutCache* table = current_layout();
+    events.refused_unpinned = table == nullptr && !events.layout.text.has_value();
     if (table == nullptr) {
         // Logged when the table was parsed, and again (with standard error) now that the loader needs the table.
         port_report_line(1, "%s", events.layout.problem);
@@ -460,6 +463,7 @@ int port_native_campaign_load()
 {
     if (events.loaded)
         return 1;
+    events.refused_unpinned = false;
     FixedPayloadReport report { 0, 0, 0 };
     FixedPayloadStatus status = port_native_fixed_read(kCampaignEventsFile, kCampaignEventsMagic, events.payload,
         sizeof(events.payload), kCampaignEventsFile, &report);
@@ -476,6 +480,7 @@ int port_native_campaign_relocate(const uint8_t* bytes, uint64_t size)
 {
     if (events.loaded)
         return 1;
+    events.refused_unpinned = false;
     if (size != kCampaignEventsPayloadSize) {
         port_report_line(1, "Campaign events: campaign_events.bin refused: payload of %llu bytes, expected %llu",
             static_cast<unsigned long long>(size), static_cast<unsigned long long>(kCampaignEventsPayloadSize));
@@ -498,8 +503,14 @@ void port_native_campaign_reset()
     // The records are written over by the next load, and the layout cache follows the pinned text (parsing it again
     // would log its problem again), so only the mark of a load is cleared.
     events.loaded = false;
+    events.refused_unpinned = false;
 }
 KEST_MODULE_RESET(Data, port_native_campaign_reset)
+
+bool port_native_campaign_refused_unpinned()
+{
+    return events.refused_unpinned;
+}
 
 const EventLayoutEntry* port_campaign_layout(uint32_t* count)
 {

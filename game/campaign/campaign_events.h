@@ -147,6 +147,9 @@ struct EventLayoutEntry {
 void* port_native_campaign_reference(uint32_t address, int record);
 // Forgets the loaded state, so the next load reads the file again (tests; the records stay as they are).
 void port_native_campaign_reset();
+// Whether the last port_native_campaign_load (or relocation) was refused because this build pins no campaign event
+// layout (the file itself was read).
+bool port_native_campaign_refused_unpinned();
 
 // The layout table in force (parsed from the settings table), or null with *count 0 when it is not pinned or
 // not valid.

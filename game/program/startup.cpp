@@ -59,6 +59,17 @@ using program_state::main_screen;
 using program_state::program;
 
 // The data folder and its parts.
+// What a start without usable prepared data, and the data check then, say to do next.
+constexpr const char* kPrepareDataFirst
+    = "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n";
+// What the data check says after the campaign event loader's line when the build pins no layout table.
+constexpr const char* kUnpinnedLayoutNextStep
+    = "This build cannot start campaign or Survival battles, as it pins no campaign event layout; the rest of the "
+      "game plays.\n"
+      "A build that passes this check is configured with -DKEST_PINNED_VALUES=FILE naming a pin file that holds "
+      "campaign_events.layout: the fixture kit's data folder carries its own, pinned-values.txt (scripts/"
+      "play-fixture.sh --check-data builds the game with it); for a folder prepared from a ROM image, kest_pins FOLDER "
+      "prints the digests to pin, and the layout line comes from the project's maintainer.\n";
 constexpr const char* kDataFolder = "kest-data-v15";
 constexpr const char* kExtractedTree = "extract/files";
 constexpr const char* kPayloadTree = "test-assets/payload/extract/files";
@@ -291,6 +302,11 @@ bool names_an_option(const std::string& arg)
     return is_self_check_option(arg);
 }
 
+bool load_shared_data()
+{
+    return port_native_ui_load() != 0 && port_native_startup_load() != 0 && port_native_presentation_load() != 0;
+}
+
 // The prepared data folder below the working folder, when it is there but not complete and KEST_DATA does not
 // name another: says which entry of the readiness list is missing and answers false. True otherwise.
 bool data_folder_complete()
@@ -310,8 +326,20 @@ int check_data()
     if (!data_folder_complete())
         return 1;
     const ProgramServices& s = svc();
-    if (port_native_ui_load() == 0 || port_native_startup_load() == 0 || port_native_presentation_load() == 0
-        || port_native_campaign_load() == 0 || s.port.port_sdl_check_sound_pack() == 0)
+    // Fixed: without a data folder the check ended with the opener's line alone, where a plain start says what to do
+    // next; it gives the same hint now.
+    if (!load_shared_data()) {
+        std::fputs(kPrepareDataFirst, stderr);
+        return 1;
+    }
+    if (port_native_campaign_load() == 0) {
+        // Fixed: a build without the campaign event layout (every build from the repository alone) failed the check
+        // with the loader's line alone, which told a player neither what it means nor how to get a build that passes.
+        if (port_native_campaign_refused_unpinned())
+            std::fputs(kUnpinnedLayoutNextStep, stderr);
+        return 1;
+    }
+    if (s.port.port_sdl_check_sound_pack() == 0)
         return 1;
     // Fixed: the check stopped there, so a folder whose map catalog, credits, Combat arena or intro data the game
     // refuses was reported as good. Every other prepared file the game reads is loaded as the game loads it (the
@@ -323,11 +351,6 @@ int check_data()
     s.front.port_front_check_texts();
     std::printf("Native UI, startup, presentation, event and sound data loaded successfully.\n");
     return 0;
-}
-
-bool load_shared_data()
-{
-    return port_native_ui_load() != 0 && port_native_startup_load() != 0 && port_native_presentation_load() != 0;
 }
 
 int check_retail_save(const CommandLine& line)
@@ -548,9 +571,7 @@ int normal_start(const CommandLine& line)
     const bool direct_battle
         = single_extra(line, "--battle") || (self_check_current() != nullptr && self_check_front_run() == 0);
     if (!load_shared_data()) {
-        std::fprintf(stderr,
-            "Could not load the local font, text, startup or presentation data. Prepare game data "
-            "from the ROM first.\n");
+        std::fputs(kPrepareDataFirst, stderr);
         return 1;
     }
     port_task_init(&main_screen.main_runtime);

@@ -159,6 +159,8 @@ int run_rom_command(int argc, char** argv)
         std::fprintf(stderr, "rom: cannot write below %s\n", dir.c_str());
         return 1;
     }
+    // What was written, as prepared-folder says it (success was silent).
+    std::printf("wrote %s/rom.nds, %s/worker-data and %s/pinned-values.txt\n", dir.c_str(), dir.c_str(), dir.c_str());
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -23,8 +24,21 @@ namespace {
 constexpr size_t kNativePathLimit = 1024;
 // The candidates searched when KEST_DATA is unset, relative to the working folder.
 constexpr const char* kNativeFolders[] = { "kest-data-v15/build/native", "build/native" };
-// How the message names the candidates when KEST_DATA is unset.
-constexpr const char* kNativeFoldersText = "kest-data-v15/build/native and build/native";
+
+// The folders searched when KEST_DATA is unset, as the message names them: below the working folder, as absolute paths
+// (a relative folder told a user who started the game from somewhere else nothing about where it had looked).
+std::string searched_folders_text()
+{
+    const std::string base = platform::current_dir();
+    const char separator = platform::path_separator();
+    std::string text;
+    for (const char* folder : kNativeFolders) {
+        std::string path = base + separator + folder;
+        std::replace(path.begin() + static_cast<std::ptrdiff_t>(base.size()), path.end(), '/', separator);
+        text += (text.empty() ? "" : " and ") + path;
+    }
+    return text;
+}
 
 // a + b, held at UINT64_MAX instead of wrapping.
 uint64_t saturating_add(uint64_t a, uint64_t b)
@@ -141,9 +155,9 @@ std::FILE* port_native_data_open_sized(const char* name, uint64_t* size)
             : std::strerror(input.error != 0 ? input.error : ENOENT);
     }
     const char* shown = dataDir ? dataDir->c_str() : "unset";
-    const char* tried = dataDir ? dataDir->c_str() : kNativeFoldersText;
+    const std::string tried = dataDir ? *dataDir : searched_folders_text();
     port_report_whole(
-        "Native data: could not open %s (KEST_DATA=%s; tried %s): %s", name, shown, tried, lastReason.c_str());
+        "Native data: could not open %s (KEST_DATA=%s; tried %s): %s", name, shown, tried.c_str(), lastReason.c_str());
     return nullptr;
 }
 

@@ -22,8 +22,8 @@ inline constexpr uint64_t kPreparedDataMagicSize = 4;
 
 // Opens a prepared file read-only ("rb"): only "$KEST_DATA/<name>" when KEST_DATA is set (even empty), else
 // "kest-data-v15/build/native/<name>" and then "build/native/<name>" relative to the working folder. When nothing
-// opens, reports one "Native data: could not open ..." line (standard error and the diagnostic log) and answers
-// nullptr. Only a regular
+// opens, reports one "Native data: could not open ..." line (standard error and the diagnostic log; without KEST_DATA
+// it names the two folders as absolute paths) and answers nullptr. Only a regular
 // file opens: a folder, a FIFO or a device under the name is refused at once (never waited on or read without end).
 [[nodiscard]] std::FILE* port_native_data_open(const char* name);
 // port_native_data_open that also stores the length of the opened file in *size (0 when nothing opens).

@@ -99,7 +99,8 @@ const ProcessCase kProcesses[] = {
     { "RecordWithoutImport", { "--record", "4" }, 2, "", false, "--record requires --import-save\n" },
     { "NoData", {}, 1, "", true,
         "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
-    { "CheckDataWithoutData", { "--check-data" }, 1, "", true, "" },
+    { "CheckDataWithoutData", { "--check-data" }, 1, "", true,
+        "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
     { "RetailSaveCheckOfAMissingFile", { "--check-retail-save", "save.sav" }, 1, "", false,
         "Could not open save.sav: no such file.\nCould not open retail save.\n" },
 };
@@ -117,6 +118,38 @@ TEST_P(ProgramOutput, PrintsExactlyItsTextAndExitsWithItsStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Process, ProgramOutput, ::testing::ValuesIn(kProcesses), shelltest::CaseName<ProcessCase>);
+
+// Without KEST_DATA and without a data folder, a plain start and the data check name the two folders they looked in
+// as absolute paths below the working folder, and both say what to do next.
+struct NoFolderCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+const NoFolderCase kNoFolders[] = {
+    { "PlainStart", {} },
+    { "CheckData", { "--check-data" } },
+};
+
+class NoDataFolder : public ProgramProcess, public ::testing::WithParamInterface<NoFolderCase> { };
+
+TEST_P(NoDataFolder, NamesTheFoldersItLookedInAndWhatToDo)
+{
+    kit::ScopedEnv data("KEST_DATA", nullptr);
+    const std::string cwd = platform::current_dir();
+    std::string tried = cwd + "/kest-data-v15/build/native and " + cwd + "/build/native";
+    if (platform::path_separator() != '/')
+        std::replace(tried.begin(), tried.end(), '/', platform::path_separator());
+    ProcessResult result = run_process(GetParam().args, run_.dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+        "Native data: could not open ui_data.bin (KEST_DATA=unset; tried " + tried + "): " + std::strerror(ENOENT)
+            + "\nCould not load the local font, text, startup or presentation data. Prepare game data from the ROM "
+              "first.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Process, NoDataFolder, ::testing::ValuesIn(kNoFolders), shelltest::CaseName<NoFolderCase>);
 
 // "--check-retail-save" on the kit's save images: the raw image, the emulator form, a truncated image and one
 // without a progress record. Nothing is written: the file is unchanged and no retail save appears.
@@ -229,7 +262,16 @@ TEST_F(ProgramProcess, CheckDataSaysWhyTheCampaignEventsAreRefused)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     const std::string reason = "Campaign events: layout table not pinned; no campaign event address can be bound";
-    EXPECT_EQ(result.err, reason + "\n");
+    // What it means and how to get a build that passes follow the loader's line.
+    EXPECT_EQ(result.err,
+        reason
+            + "\nThis build cannot start campaign or Survival battles, as it pins no campaign event layout; the rest "
+              "of "
+              "the game plays.\nA build that passes this check is configured with -DKEST_PINNED_VALUES=FILE naming a "
+              "pin file that holds campaign_events.layout: the fixture kit's data folder carries its own, "
+              "pinned-values.txt (scripts/play-fixture.sh --check-data builds the game with it); for a folder "
+              "prepared from a ROM image, kest_pins FOLDER prints the digests to pin, and the layout line comes from "
+              "the project's maintainer.\n");
     std::vector<std::string> lines = shelltest::log_lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), reason), lines.end());
 }

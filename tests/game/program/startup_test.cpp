@@ -503,7 +503,8 @@ const LineCase kLines[] = {
         "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
     { "DirectBattleWithoutData", { "--battle" }, 1, "", "ui_data.bin",
         "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
-    { "CheckDataWithoutData", { "--check-data" }, 1, "", "ui_data.bin", "" },
+    { "CheckDataWithoutData", { "--check-data" }, 1, "", "ui_data.bin",
+        "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
 };
 
 class CommandLine : public ProgramRun, public ::testing::WithParamInterface<LineCase> { };
@@ -660,8 +661,18 @@ const DamageCase kDamages[] = {
 
 class CheckDataDamage : public DataRun, public ::testing::WithParamInterface<DamageCase> {
 protected:
-    // The message of the loader that owns the damaged file.
+    // The message of the loader that owns the damaged file, and after a file of the data every start loads (the ui,
+    // startup and presentation chain, cpu.bin among it) what to do next, as a plain start says it.
     std::string message(const DamageCase& c, const kit::Bytes& original) const
+    {
+        const std::string name = c.file;
+        const std::string hint = name == "campaign_events.bin"
+            ? ""
+            : "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM "
+              "first.\n";
+        return loader_message(c, original) + hint;
+    }
+    std::string loader_message(const DamageCase& c, const kit::Bytes& original) const
     {
         std::string name = c.file;
         std::string missing = std::string("Native data: could not open ") + c.file + " (KEST_DATA=" + native_
@@ -712,7 +723,7 @@ protected:
     }
 };
 
-TEST_P(CheckDataDamage, ReportsThatLoadersMessageAndNothingAfter)
+TEST_P(CheckDataDamage, ReportsThatLoadersMessageAndWhatToDoNext)
 {
     const DamageCase& c = GetParam();
     kit::Bytes original;
@@ -733,7 +744,8 @@ TEST_P(CheckDataDamage, WithLogTheLoadersMessageAlsoReachesTheLog)
     port_diagnostic_close();
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.err, message(c, original));
-    EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n" + message(c, original));
+    // The hint is the check's answer to the user, on standard error alone.
+    EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n" + loader_message(c, original));
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, CheckDataDamage, ::testing::ValuesIn(kDamages), shelltest::CaseName<DamageCase>);

@@ -52,7 +52,10 @@ protected:
         ASSERT_TRUE(platform::make_dir(kit_) && platform::make_dir(install_));
         std::string folder = kit_;
         char* argv[] = { folder.data() };
-        ASSERT_EQ(kit::run_rom_command(1, argv), 0);
+        testing::internal::CaptureStdout();
+        const int written = kit::run_rom_command(1, argv);
+        rom_said_ = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(written, 0);
     }
     void TearDown() override
     {
@@ -73,6 +76,7 @@ protected:
         ASSERT_EQ(setup::worker_main(3, args, data, setup::prepare_writers()), 0) << worker_log();
     }
 
+    std::string rom_said_; // what "kest_fixture rom" printed
     kit::TempDir dir_ { "worker-chain" };
     std::string kit_ = dir_ / "kit";
     std::string install_ = dir_ / "install";
@@ -80,7 +84,20 @@ protected:
     kit::ScopedEnv files_ { "KEST_FILES", nullptr };
     kit::ScopedEnv pack_ { "KEST_AUDIO_DRIVER_PACK", nullptr };
     kit::ScopedEnv workdir_ { "KEST_LAUNCHER_WORKDIR", nullptr };
+    // The start names SDL's drivers, as every test that starts SDL does: without a display SDL's own probing of the
+    // others leaks inside SDL, which a sanitizer build reports.
+    kit::ScopedEnv video_ { "SDL_VIDEODRIVER", "dummy" };
+    kit::ScopedEnv audio_ { "SDL_AUDIODRIVER", "dummy" };
 };
+
+// "kest_fixture rom" names what it wrote (it said nothing on success).
+TEST_F(WorkerChain, TheRomCommandSaysWhatItWrote)
+{
+    EXPECT_EQ(rom_said_, "wrote " + kit_ + "/rom.nds, " + kit_ + "/worker-data and " + kit_ + "/pinned-values.txt\n");
+    EXPECT_TRUE(platform::file_exists(kit_ + "/rom.nds"));
+    EXPECT_TRUE(platform::dir_exists(kit_ + "/worker-data"));
+    EXPECT_TRUE(platform::file_exists(kit_ + "/pinned-values.txt"));
+}
 
 TEST_F(WorkerChain, TheKitsWorkerDataFolderIsCompleteAndHoldsTheRepositorysLists)
 {

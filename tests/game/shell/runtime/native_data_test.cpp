@@ -2,6 +2,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/native_data.h"
 #include "game/shell/runtime/pinned_values.h"
+#include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -106,13 +107,13 @@ struct OpenCase {
     const char* dataDir; // KEST_DATA: nullptr unset, else relative to the working folder ("" stays empty)
     const char* found; // the content expected, or nullptr when nothing may open
     const char* shown; // KEST_DATA text of the message
-    const char* tried; // the candidates named by the message
+    const char* tried; // the candidates named by the message; "{cwd}" stands for the working folder
 };
 
 const OpenCase kOpenCases[] = {
     { "UnsetPrefersTheVersionedFolder", kInVersioned | kInPlain, nullptr, "versioned", "", "" },
     { "UnsetFallsBackToBuildNative", kInPlain, nullptr, "plain", "", "" },
-    { "UnsetAndNowhere", 0, nullptr, nullptr, "unset", "kest-data-v15/build/native and build/native" },
+    { "UnsetAndNowhere", 0, nullptr, nullptr, "unset", "{cwd}/kest-data-v15/build/native and {cwd}/build/native" },
     { "SetIsTheOnlyPlaceSearched", kInVersioned | kInPlain | kInDataDir, "mine", "mine", "", "" },
     { "SetWithoutTheFileTriesNothingElse", kInVersioned | kInPlain, "mine", nullptr, "mine", "mine" },
     { "EmptyCountsAsSet", kInVersioned | kInPlain, "", nullptr, "", "" },
@@ -145,7 +146,13 @@ TEST_P(NativeOpenTest, SearchesTheFoldersInOrder)
         EXPECT_EQ(err, "");
     } else {
         EXPECT_EQ(file, nullptr);
-        EXPECT_EQ(err, missing_line("art.bin", c.shown, c.tried, ENOENT));
+        // Without KEST_DATA the folders searched are named as absolute paths below the working folder.
+        std::string tried = c.tried;
+        for (size_t at = tried.find("{cwd}"); at != std::string::npos; at = tried.find("{cwd}"))
+            tried.replace(at, 5, platform::current_dir());
+        if (platform::path_separator() != '/')
+            std::replace(tried.begin(), tried.end(), '/', platform::path_separator());
+        EXPECT_EQ(err, missing_line("art.bin", c.shown, tried, ENOENT));
     }
 }
 
