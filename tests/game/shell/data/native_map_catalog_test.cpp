@@ -39,7 +39,11 @@ protected:
         port_fault_set_current(&latch_);
         ASSERT_EQ(port_diagnostic_open((dir_ / "kest-debug.log").c_str()), 0);
     }
-    void TearDown() override { port_reset_modules(); }
+    void TearDown() override
+    {
+        port_native_maps_print_refusals(0);
+        port_reset_modules();
+    }
 
     // Writes the catalog (and the campaign events its rows name) and loads it.
     int load(const kit::MapCatalog& catalog)
@@ -578,6 +582,7 @@ TEST_P(MapRowTest, FailsTheWholeLoadWithItsReason)
 {
     kit::MapCatalog catalog(events_);
     GetParam().damage(catalog, events_);
+    port_native_maps_print_refusals(1); // as the data check does
     testing::internal::CaptureStderr();
     EXPECT_EQ(load(catalog), 0);
     EXPECT_EQ(port_battle_map_supported(1), 0);
@@ -652,6 +657,13 @@ TEST_F(MapCatalogTest, AMissingOrDamagedFileFailsEveryQuery)
     kit::Bytes file = catalog.file();
     file.push_back(0);
     ASSERT_TRUE(folder_.write_native("map_catalog.bin", file));
+    // In play the reason goes to the log alone; the data check prints it on standard error too.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_native_maps_load(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::string(port_diagnostic_last()),
+        "Map catalog: map_catalog.bin refused: payload of 188006 bytes, expected 188005");
+    port_native_maps_print_refusals(1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_maps_load(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
