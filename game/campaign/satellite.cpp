@@ -39,9 +39,9 @@ constexpr int32_t kSatelliteStrikeDamage = 80;
 constexpr uint32_t kSatelliteStrikePattern = 2;
 // The strike is scored for player 4, the satellite's army, as the strike kind whose hit is the satellite's damage
 // (80), over every cell whether seen or not.
-// Fixed: the search scored player 0 with the HP-damage kind of the strike powers (a hit of 30): player 0's team is
-// player 1's, so the satellite aimed at its own army's units and away from the player's, and reckoned with a third
-// of its damage.
+// Fixed: the search scored for player 0 with the HP-damage kind of the strike powers (a hit of 30): player 0's team
+// is 0, player 1's by default, so the satellite aimed at its own army's units and away from the player's, and
+// reckoned with less than half its damage.
 constexpr uint32_t kSatelliteStrikePlayer = 4;
 constexpr uint32_t kSatelliteStrikeKind = 2;
 constexpr uint32_t kSatelliteStrikeMode = 0;
