@@ -45,14 +45,10 @@ struct MapCatalogState {
     // Whether a refusal has been printed on standard error since the last reset: every query loads the catalog on
     // first use, so a refused catalog is refused again, with the same reason, on each of them.
     bool refusal_printed = false;
-};
-MapCatalogState map_catalog;
-
-// Whether refusals go to standard error too (the data check asks for it); kept across resets, set by its caller.
-struct MapCatalogConsole {
+    // Whether refusals go to standard error too (the data check asks for it).
     bool print_refusals = false;
 };
-MapCatalogConsole map_catalog_console;
+MapCatalogState map_catalog;
 
 // Writes why the catalog (or the Versus catalog built from it) is refused to the diagnostic log and, while the data
 // check asks for it, the first such reason since the last reset to standard error.
@@ -60,8 +56,8 @@ MapCatalogConsole map_catalog_console;
 // check prints the reason as well, since saying what is wrong with the folder is all that check is run for.
 #define KEST_CATALOG_REFUSE(...)                                                                                       \
     do {                                                                                                               \
-        port_report_line(map_catalog_console.print_refusals && !map_catalog.refusal_printed, __VA_ARGS__);           \
-        map_catalog.refusal_printed = map_catalog.refusal_printed || map_catalog_console.print_refusals;               \
+        port_report_line(map_catalog.print_refusals && !map_catalog.refusal_printed, __VA_ARGS__);           \
+        map_catalog.refusal_printed = map_catalog.refusal_printed || map_catalog.print_refusals;               \
     } while (false)
 
 // Handheld row offsets of the fields this module reads itself.
@@ -297,7 +293,7 @@ int port_native_maps_load()
 
 void port_native_maps_print_refusals(int on)
 {
-    map_catalog_console.print_refusals = on != 0;
+    map_catalog.print_refusals = on != 0;
 }
 
 void port_native_maps_reset()

@@ -139,7 +139,7 @@ extern MapCatalogTablesState map_tables;
 // layout of the settings table (campaign_events.h); while it is not pinned they stay null.
 [[nodiscard]] int port_native_maps_load();
 // With `on` non-zero the reason of a refused catalog is printed on standard error as well (once per reset): the
-// data check turns it on; off at start.
+// data check turns it on; off at start and after port_native_maps_reset.
 void port_native_maps_print_refusals(int on);
 // Forgets the loaded catalog and the built Versus catalog (tests), so that the next call loads again.
 void port_native_maps_reset();

@@ -39,11 +39,7 @@ protected:
         port_fault_set_current(&latch_);
         ASSERT_EQ(port_diagnostic_open((dir_ / "kest-debug.log").c_str()), 0);
     }
-    void TearDown() override
-    {
-        port_native_maps_print_refusals(0);
-        port_reset_modules();
-    }
+    void TearDown() override { port_reset_modules(); }
 
     // Writes the catalog (and the campaign events its rows name) and loads it.
     int load(const kit::MapCatalog& catalog)
@@ -668,7 +664,8 @@ TEST_F(MapCatalogTest, AMissingOrDamagedFileFailsEveryQuery)
     EXPECT_EQ(port_native_maps_load(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         "Map catalog: map_catalog.bin refused: payload of 188006 bytes, expected 188005\n");
-    port_native_maps_reset(); // prints the next reason again
+    port_native_maps_reset(); // prints the next reason again, once asked to
+    port_native_maps_print_refusals(1);
     ASSERT_TRUE(catalog.write(folder_));
     ASSERT_TRUE(port_pin_set(kMapCatalogFile, kit::digest_text(kit::fnv1a64(catalog.payload()) ^ 0x10)));
     testing::internal::CaptureStderr();
