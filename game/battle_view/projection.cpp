@@ -461,6 +461,9 @@ void port_camera_quad(double x, double y, double width, double height, int32_t r
     }
 }
 
+// Kept: the planes are taken in the order w + x, w - x, w + y, w - y, w + z, w - z (the near plane fifth). The
+// cutscene's account of this service clips the near plane first; the camera's own order is kept, as the map and
+// the cutscene must cut the same quads alike, and the order changes which vertices a 12-vertex quad keeps.
 int32_t port_camera_clip_quad(const ProjectedPoint in[4], ClippedQuad* out)
 {
     static constexpr double kCornerUv[4][2] = {

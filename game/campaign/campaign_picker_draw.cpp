@@ -474,6 +474,8 @@ bool pdraw_miniature_load(uint32_t map, uint32_t hard)
         || port_lz77(bytes.data(), bytes.size(), table, sizeof(table), &written, &consumed) != 0
         || written != kPdrawCodeCount)
         return false;
+    // Kept: the remainder never changes a code: port_campaign_recap_tiles refuses a map with a code above 1023, the
+    // table's last entry; it only keeps the index inside the table.
     for (uint32_t i = 0; i < width * height; ++i)
         pickerDraw.mini.terrain[i] = table[pickerDraw.mini.codes[i] % kPdrawCodeCount];
     pickerDraw.mini.width = width;

@@ -378,6 +378,8 @@ int recap_load_map()
     uint8_t table[1024];
     if (!recap_quillsen(mission == kRecapFinalMission ? "bmap/002" : "bmap/003", table, sizeof(table), true))
         return 0;
+    // Kept: the remainder never changes a code: port_campaign_recap_tiles refuses a map with a code above 1023, the
+    // table's last entry; it only keeps the index inside the table.
     for (uint32_t i = 0; i < width * height && i < kRecapCells; ++i)
         e.recap_terrain[i] = table[e.recap_codes[i] % sizeof(table)];
     e.recap_armies[0] = 0;

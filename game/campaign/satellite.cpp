@@ -37,8 +37,14 @@ constexpr uint32_t kSatelliteNearlyCharged = 32399;
 constexpr int32_t kSatelliteImpactFrames = 102;
 constexpr int32_t kSatelliteStrikeDamage = 80;
 constexpr uint32_t kSatelliteStrikePattern = 2;
-constexpr uint32_t kSatelliteStrikeKind = 4;
-constexpr uint32_t kSatelliteStrikeMode = 2;
+// The strike is scored for player 4, the satellite's army, as the strike kind whose hit is the satellite's damage
+// (80), over every cell whether seen or not.
+// Fixed: the search scored for player 0 with the HP-damage kind of the strike powers (a hit of 30): player 0's team
+// is 0, player 1's by default, so the satellite aimed at its own army's units and away from the player's, and
+// reckoned with less than half its damage.
+constexpr uint32_t kSatelliteStrikePlayer = 4;
+constexpr uint32_t kSatelliteStrikeKind = 2;
+constexpr uint32_t kSatelliteStrikeMode = 0;
 // Sounds: the fire, a failed silo missile, the charge hum, the shot's explosion, the destruction.
 constexpr uint32_t kSatelliteFireSound = 181;
 constexpr uint32_t kSatelliteSiloFailSound = 155;
@@ -271,7 +277,7 @@ bool satellite_view_start()
 void satellite_strike_lands()
 {
     int16_t site[2] = { 0, 0 };
-    if (Strike_FindBestSite(site, 0, kSatelliteStrikeMode, kSatelliteStrikeKind) == 0)
+    if (Strike_FindBestSite(site, kSatelliteStrikePlayer, kSatelliteStrikeMode, kSatelliteStrikeKind) == 0)
         return;
     Units_DamageAroundTile(site[0], site[1], kSatelliteStrikeDamage, kSatelliteStrikePattern);
     Map_RebuildUnitTiles();

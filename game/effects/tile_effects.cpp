@@ -549,6 +549,8 @@ int PortTile_ScreenFlash_UpdateHold(TaskRecord* task)
     FlashTaskData* data = PortTile_FlashData(task);
     if (data->hold > 0)
         ++data->hold_count;
+    // Kept: `>=` where the flash resumes when the count reaches the hold: the count starts at 0 and grows by one a
+    // frame, so both end on the same frame, and a hold of 0 (never counted) resumes at once as it should.
     if (data->hold_count >= data->hold)
         Task_ResumeScript(task);
     return 1;

@@ -343,7 +343,9 @@ int check_data()
         return 1;
     // Fixed: the check stopped there, so a folder whose map catalog, credits, Combat arena or intro data the game
     // refuses was reported as good. Every other prepared file the game reads is loaded as the game loads it (the
-    // battle art, computer-player, day and effect files already by the presentation chain above).
+    // battle art, computer-player, day and effect files already by the presentation chain above). The check names
+    // why the map catalog is refused, which play leaves to the log.
+    port_native_maps_print_refusals(1);
     if (port_native_maps_load() == 0 || s.campaign.port_campaign_credits_check() == 0
         || s.combat.port_combat_arena_check() == 0 || s.intro.port_intro_data_check() == 0)
         return 1;
@@ -909,12 +911,13 @@ int kest_battle_live_main(int argc, char** argv)
             && (line.extra[0] == "--intro-preview" || line.extra[0] == "--battle"
                 || is_self_check_option(line.extra[0])));
     if (!known_extra) {
-        // Fixed: an unknown option printed the usage alone, without saying which argument was not understood.
+        // Fixed: an unknown option printed the usage alone, without saying which argument was not understood. The
+        // line naming it is added; the status stays that of any other unusable extra argument (1).
         for (const std::string& extra : line.extra) {
             if (!names_an_option(extra)) {
                 std::fprintf(stderr, "Unknown option: %s\n", extra.c_str());
                 std::fputs(port_usage_text().c_str(), stderr);
-                return 2;
+                return 1;
             }
         }
         std::fputs(port_usage_text().c_str(), stderr);

@@ -22,6 +22,9 @@ constexpr uint32_t kNeutralTerrainKind = 1;
 constexpr int32_t kNeutralGoodLuck = 10;
 // Tag firepower percent that adds nothing.
 constexpr int32_t kTagFirepowerNeutral = 100;
+// The power-used field while a tag power runs: its first CO's half, then the partner's.
+constexpr uint8_t kTagPowerFirstHalf = 1;
+constexpr uint8_t kTagPowerSecondHalf = 2;
 // Good luck per tag star.
 constexpr int32_t kLuckPerTagStar = 5;
 
@@ -170,8 +173,7 @@ int32_t Player_GetFirepowerBonus(uint32_t player, uint32_t slot, uint32_t power_
     if (record == nullptr || slot > 1 || !co_effects_on() || category_of(type) == kCategoryNoModifiers)
         return 0;
     int32_t bonus = Player_GetCoFirepower(player, slot, power_state, type);
-    if (slot_co(*record, 1) != 0 && (record->power_used == 1 || record->power_used == 2))
-        bonus += Player_GetTagFirepower(player, 1);
+    bonus += Player_GetTagFirepower(player, Player_TagPowerRuns(player));
     return bonus + record->firepower_bonus;
 }
 
@@ -197,6 +199,14 @@ int32_t Player_GetTagFirepower(uint32_t player, uint32_t flag)
     if (record == nullptr || flag == 0)
         return 0;
     return Co_GetTagFirepower(slot_co(*record, 0), slot_co(*record, 1)) - kTagFirepowerNeutral;
+}
+
+uint32_t Player_TagPowerRuns(uint32_t player)
+{
+    const PlayerRecord* record = player_of(player);
+    if (record == nullptr || slot_co(*record, 1) == 0)
+        return 0;
+    return record->power_used == kTagPowerFirstHalf || record->power_used == kTagPowerSecondHalf ? 1 : 0;
 }
 
 int32_t Co_GetTagFirepower(uint32_t co, uint32_t partner)

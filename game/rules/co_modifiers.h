@@ -53,6 +53,9 @@ int32_t Player_GetSlotFirepower(uint32_t player, uint32_t slot, uint32_t power_s
 int32_t Player_GetCoFirepower(uint32_t player, uint32_t slot, uint32_t power_state, uint32_t type);
 // 0 for flag 0; else the commanding CO's tag firepower percent against the partner, less 100.
 int32_t Player_GetTagFirepower(uint32_t player, uint32_t flag);
+// 1 while a tag power runs for the player (a partner is set and the power-used field is 1 or 2), else 0: the tag
+// flag of the firepower above.
+uint32_t Player_TagPowerRuns(uint32_t player);
 // The tag firepower byte of a CO against a partner (100 = neutral; 100 for ids without a row).
 int32_t Co_GetTagFirepower(uint32_t co, uint32_t partner);
 // The skill steps of a slot: skills 8 and 9, by combat class skills 32..35, by the weather skills 6, 50, 51, 52.

@@ -326,7 +326,9 @@ int32_t UnitType_BestBaseDamage(uint32_t type, uint32_t column)
 int32_t Co_GetSlotChartDamage(uint32_t player, uint32_t slot, uint32_t power_state, uint32_t type, uint32_t target_type,
     uint32_t row, uint32_t hidden)
 {
-    int32_t percent = kPercent + Player_GetSlotFirepower(player, slot, power_state, type, 0);
+    // Fixed: the tag flag was 0, so the computer player's damage estimates left the tag firepower out during its own
+    // tag power, while every real attack of that turn adds it.
+    int32_t percent = kPercent + Player_GetSlotFirepower(player, slot, power_state, type, Player_TagPowerRuns(player));
     return ScaleChartDamage(percent, type, target_type, row, hidden);
 }
 

@@ -402,6 +402,10 @@ void MapRules_SetDefaults()
     with_context(screen_contexts.data_027c0288[0], clear_weather);
     with_context(&screen_contexts.secondary_screen, clear_weather);
     BattleRules& current = battle().rules;
+    // Fixed: the defaults left the map header's victory rules alone, so only the campaign's event commands ever set
+    // them and no Versus, War Room, Survival or Design Room battle routed a player or ended on a captured
+    // headquarters. Both rules hold by default; campaign scripts may change them afterwards.
+    battle().map_header_ptr->victory_rules = kVictoryRuleRout | kVictoryRuleHq;
     current.computer_level = kDefaultComputerLevel;
     current.no_luck = 0;
     current.transfer_rule = 0;

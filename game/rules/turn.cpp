@@ -807,6 +807,10 @@ int Unit_CaptureEndsNextTurn(const UnitRecord* unit)
     return progress > 0 && progress + Unit_GetCapturePoints(unit) >= static_cast<int32_t>(kCaptureComplete) ? 1 : 0;
 }
 
+// Kept: a unit of the current player counts even before it holds capture points, so a capture that one turn's
+// points complete counts on its first turn. The computer player's own account of this query would count only a unit
+// already holding points; the rules' reading is kept because the capture command and the turn change decide on it,
+// and the computer player asks this same query.
 int Unit_CaptureCompletes(const UnitRecord* unit)
 {
     int32_t progress = static_cast<int32_t>(Unit_GetCaptureProgress(unit));

@@ -289,6 +289,9 @@ int Map_IsTileOwnedByTeamOf(uint32_t player, int32_t x, int32_t y)
     return state.players_ptr[owner].team == state.players_ptr[player].team ? 1 : 0;
 }
 
+// Kept: the unit is looked up in the all-units layer, hidden units included. The computer player's account of
+// its fog test reads the viewer's unit layer here; the rules' reading is kept because the rules own this query and
+// every fog test, the computer player's among them, asks this one function.
 int Tile_HasTeammateUnit(uint32_t player, int32_t x, int32_t y)
 {
     const BattleState& state = battle();

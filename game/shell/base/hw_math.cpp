@@ -49,6 +49,9 @@ RngState hw_rng;
 
 uint32_t Rng_Next()
 {
+    // Kept: the product of (4s + 3) and (4s + 2) is taken modulo 2^32 before the shift, as the handheld's 32-bit
+    // multiply gives it, not the whole 64-bit product: the state then stays below 2^30 + 1, which Rng_Range's
+    // signed remainder relies on, and every recorded random sequence follows it.
     const uint32_t quad = hw_rng.gRngState * 4u;
     hw_rng.gRngState = ((quad + 3u) * (quad + 2u)) >> 2;
     return hw_rng.gRngState;

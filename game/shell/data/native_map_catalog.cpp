@@ -45,15 +45,19 @@ struct MapCatalogState {
     // Whether a refusal has been printed on standard error since the last reset: every query loads the catalog on
     // first use, so a refused catalog is refused again, with the same reason, on each of them.
     bool refusal_printed = false;
+    // Whether refusals go to standard error too (the data check asks for it).
+    bool print_refusals = false;
 };
 MapCatalogState map_catalog;
 
-// Writes why the catalog (or the Versus catalog built from it) is refused to the diagnostic log, and the first
-// such reason since the last reset to standard error.
+// Writes why the catalog (or the Versus catalog built from it) is refused to the diagnostic log and, while the data
+// check asks for it, the first such reason since the last reset to standard error.
+// Kept: in play a refused catalog prints nothing beyond the opener's message (the reason is in the log); the data
+// check prints the reason as well, since saying what is wrong with the folder is all that check is run for.
 #define KEST_CATALOG_REFUSE(...)                                                                                       \
     do {                                                                                                               \
-        port_report_line(!map_catalog.refusal_printed, __VA_ARGS__);                                                   \
-        map_catalog.refusal_printed = true;                                                                            \
+        port_report_line(map_catalog.print_refusals && !map_catalog.refusal_printed, __VA_ARGS__);           \
+        map_catalog.refusal_printed = map_catalog.refusal_printed || map_catalog.print_refusals;               \
     } while (false)
 
 // Handheld row offsets of the fields this module reads itself.
@@ -285,6 +289,11 @@ int port_native_maps_load()
             return 0;
     map_catalog.maps_loaded = true;
     return 1;
+}
+
+void port_native_maps_print_refusals(int on)
+{
+    map_catalog.print_refusals = on != 0;
 }
 
 void port_native_maps_reset()

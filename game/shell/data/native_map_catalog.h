@@ -133,11 +133,14 @@ struct MapCatalogTablesState {
 };
 extern MapCatalogTablesState map_tables;
 
-// Loads the catalog on first use: 1 when it is loaded, else 0 (nothing is printed beyond the opener's message;
-// the reason goes to the diagnostic log). A failed load is tried again by the next call. The rows' campaign
-// records are bound through the campaign event layout of the settings table (campaign_events.h); while it is not
-// pinned they stay null.
+// Loads the catalog on first use: 1 when it is loaded, else 0. Nothing is printed beyond the opener's message: the
+// reason goes to the diagnostic log, and to standard error only while port_native_maps_print_refusals is on. A
+// failed load is tried again by the next call. The rows' campaign records are bound through the campaign event
+// layout of the settings table (campaign_events.h); while it is not pinned they stay null.
 [[nodiscard]] int port_native_maps_load();
+// With `on` non-zero the reason of a refused catalog is printed on standard error as well (once per reset): the
+// data check turns it on; off at start and after port_native_maps_reset.
+void port_native_maps_print_refusals(int on);
 // Forgets the loaded catalog and the built Versus catalog (tests), so that the next call loads again.
 void port_native_maps_reset();
 // Registers the compressed map area as a read-only memory blob (after each port_memory_reset); answers the blob

@@ -342,8 +342,10 @@ int port_native_presentation_data_load()
     }
     if (!port_native_bind_unit_terrain()) {
         fail("unit and terrain pointer binding");
+        // Fixed: the record and address behind it were printed on standard error as a second line after the fixed
+        // one; the fixed line is the whole message, the detail goes to the diagnostic log.
         if (presentation_binding.binding_problem[0] != '\0')
-            port_report_whole("%s", presentation_binding.binding_problem); // the record and address behind it
+            port_diagnostic("%s", presentation_binding.binding_problem);
         return 0;
     }
     if (!load_survival())

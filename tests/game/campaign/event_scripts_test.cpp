@@ -706,6 +706,35 @@ TEST_F(EventScriptsTest, SatelliteChargesOnlyWithATimeLimitAndNineLaunchesDestro
     EXPECT_EQ(hookLog.sounds.front(), 181u);
 }
 
+// The strike lands 102 frames after the shot on the best target of the satellite's army, player 4: the player's
+// foot soldier (the centre of the only cells holding its enemies), not player 4's own tank, and hits it for 80.
+TEST_F(EventScriptsTest, SatelliteStrikeHitsThePlayersUnitsForEighty)
+{
+    // The kit's tile-offset patterns (pattern 2: the cell and its four neighbours), for this test only.
+    struct Patterns {
+        Patterns() { kit::ObjectData::bind(); }
+        ~Patterns() { kit::ObjectData::clear(); }
+    } patterns;
+    kit::BattleBuilder b({ "..........", "..........", ".........." });
+    b.player(1, kit::kHuman, 0).player(4, kit::kComputer, 3);
+    b.unit(1, kit::kFoot, 2, 1).unit(4, kit::kTank, 7, 1);
+    build(b);
+    state().rules.game_kind = kGameKindCampaign;
+    state().map_header_ptr->map_id = 242;
+    port_campaign_satellite_reset();
+    port_campaign_satellite_fire();
+    const UnitRecord& foot = unit(b.slot(0));
+    const UnitRecord& tank = unit(b.slot(1));
+    for (int frame = 1; frame < 102; ++frame)
+        port_campaign_satellite_tick();
+    ASSERT_EQ(foot.status & 0x7F, 100) << "not before the 102nd frame";
+    port_campaign_satellite_tick();
+    EXPECT_EQ(port_campaign_satellite_busy(), 0);
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(foot.status & 0x7F, 100 - 80);
+    EXPECT_EQ(tank.status & 0x7F, 100) << "the satellite spares its own army";
+}
+
 // The satellite's scene with the real sprite player and rasteriser, on the kit's scene art (satellite_art.h).
 class SatelliteViewTest : public EventScriptsTest {
 protected:

@@ -94,7 +94,7 @@ const std::string kUnknownBogus = "Unknown option: --bogus\n" + port_usage_text(
 const ProcessCase kProcesses[] = {
     { "BothScreenModes", { "-qv", "-s" }, 2, "", false, "Choose either -qv or -s, not both\n" },
     { "Usage", { "-s", "-s", "--help" }, 0, port_usage_text().c_str(), false, "" },
-    { "UnknownArgument", { "--bogus" }, 2, "", false, kUnknownBogus.c_str() },
+    { "UnknownArgument", { "--bogus" }, 1, "", false, kUnknownBogus.c_str() },
     { "BadRecord", { "--record", "9" }, 2, "", false, "Invalid retail profile or record number\n" },
     { "RecordWithoutImport", { "--record", "4" }, 2, "", false, "--record requires --import-save\n" },
     { "NoData", {}, 1, "", true,

@@ -1,5 +1,6 @@
 #include "combat_fixture.h"
 #include "game/rules/co_modifiers.h"
+#include "game/rules/combat.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -118,6 +119,29 @@ TEST_F(CoModifiersTest, TagFirepowerCountsOnlyDuringATagPower)
     player(1).power_used = 1;
     EXPECT_EQ(Player_GetFirepowerBonus(1, 0, 0, kTank), 0) << "no partner";
     EXPECT_EQ(Player_GetTagStars(1), 0);
+}
+
+// The computer player's chart damage of a CO slot takes the tag firepower while a tag power runs, as a real attack
+// does: 100 + 30 percent of the chart's 55 is 71 (71.5 truncated); 55 outside a tag power or without a partner.
+TEST_F(CoModifiersTest, ChartDamageOfASlotTakesTheTagFirepowerDuringATagPower)
+{
+    struct Case {
+        uint8_t power_used;
+        bool partner;
+        int32_t want;
+    };
+    const Case cases[] = { { 0, true, 55 }, { 1, true, 71 }, { 2, true, 71 }, { 1, false, 55 } };
+    for (const Case& c : cases) {
+        kit::CombatData data;
+        data.tag(kCo, kPartner, 2, 130).chart(kTank, 0, kTank, 55);
+        kit::BattleBuilder b = battle();
+        if (c.partner)
+            b.partner(1, kPartner);
+        build(data, b);
+        player(1).power_used = c.power_used;
+        EXPECT_EQ(Co_GetSlotChartDamage(1, 0, 0, kTank, kTank, 0, 0), c.want)
+            << "power used " << int(c.power_used) << (c.partner ? " with" : " without") << " a partner";
+    }
 }
 
 // --- Defence ------------------------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "game/rules/rules_hooks.h"
 #include "game/rules/tile_code_table.h"
 #include "game/rules/units.h"
+#include "game/rules/victory.h"
+#include "game/rules/attack.h"
 #include "game/rules/vision.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/module_resets.h"
@@ -494,6 +496,7 @@ TEST_F(MapLoadTest, RuleDefaults)
 {
     for (BattleState* s : { &data_02183b08, &data_02189cd8 }) {
         std::memset(&s->rules, 0x5A, sizeof(BattleRules));
+        s->map_header.victory_rules = 0;
         s->map_header.fog = s->map_header.land = s->map_header.weather = 3;
         s->map_header.base_weather = s->map_header.next_weather = s->map_header.random_weather = 3;
     }
@@ -526,6 +529,8 @@ TEST_F(MapLoadTest, RuleDefaults)
     EXPECT_EQ(r.battle_music, 1);
     EXPECT_EQ(r.co_select_phase, 0);
     EXPECT_EQ(r.unk_2C, 1);
+    EXPECT_EQ(s.map_header.victory_rules, kVictoryRuleRout | kVictoryRuleHq) << "both victory rules hold";
+    EXPECT_EQ(data_02183b08.map_header.victory_rules, 0) << "the other front keeps its victory rules";
     for (uint32_t word : r.unk_0C)
         EXPECT_EQ(word, 0u);
     for (int16_t word : r.unk_52)
@@ -544,6 +549,58 @@ TEST_F(MapLoadTest, RuleDefaults)
     EXPECT_EQ(r0.funds_per_property, 1000u);
     EXPECT_EQ(r0.day_limit, 0);
 }
+
+// A Versus battle prepared from the catalog alone, without any campaign script: both victory rules hold, so a
+// player who loses its last unit is routed and one whose headquarters falls is defeated, and the other one wins.
+struct DefeatCase {
+    const char* name;
+    bool capture; // player 2's headquarters is captured (else its last unit is lost)
+    uint8_t reason; // the defeat reason written for player 2
+};
+
+const DefeatCase kDefeatCases[] = {
+    { "LastUnitLost", false, kReasonRouted },
+    { "HeadquartersCaptured", true, kReasonHqCaptured },
+};
+
+class CatalogBattleDefeatTest : public MapLoadTest, public ::testing::WithParamInterface<DefeatCase> { };
+
+TEST_P(CatalogBattleDefeatTest, EndsTheBattle)
+{
+    const DefeatCase& c = GetParam();
+    kit::RulesDataFiles files;
+    files.catalog.set_u32(1, kit::map_row::kPredeployed,
+        files.catalog.add_list(kit::PredeployedRecords()
+                                   .player(1)
+                                   .unit(kit::PredeployedUnit { 1, 1, kit::kTank })
+                                   .player(2)
+                                   .unit(kit::PredeployedUnit { 8, 6, kit::kFoot })
+                                   .take()));
+    use_catalog(files);
+    ASSERT_EQ(standard().u16(1, kit::map_row::kPlayerCount), 2);
+    ASSERT_EQ(port_battle_prepare(1), 0) << fault();
+    // The Versus set-up after the preparation: players from the rules, the map's units, the tracking started.
+    port_battle_no_co_init();
+    Map_LoadPredeployedUnits();
+    state().day = 4;
+    ASSERT_EQ(port_match_start(), 1);
+    ASSERT_EQ(unit(65).type, kit::kFoot);
+    ASSERT_EQ(Player_IsInGame(2), 1);
+    if (c.capture) {
+        port_match_capture(2, 1, 8, 6);
+    } else {
+        Unit_Remove(65, 1);
+    }
+    port_match_check();
+
+    EXPECT_EQ(port_match_finished(), 1);
+    EXPECT_EQ(port_match_winner(), 1);
+    EXPECT_EQ(state().players_ptr[2].defeat_day, 4);
+    EXPECT_EQ(state().players_ptr[2].defeat_reason, c.reason);
+    EXPECT_EQ(state().players_ptr[1].defeat_day, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versus, CatalogBattleDefeatTest, ::testing::ValuesIn(kDefeatCases), CaseName());
 
 // The catalog's rules by game kind.
 struct KindCase {

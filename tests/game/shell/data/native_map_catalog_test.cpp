@@ -578,6 +578,7 @@ TEST_P(MapRowTest, FailsTheWholeLoadWithItsReason)
 {
     kit::MapCatalog catalog(events_);
     GetParam().damage(catalog, events_);
+    port_native_maps_print_refusals(1); // as the data check does
     testing::internal::CaptureStderr();
     EXPECT_EQ(load(catalog), 0);
     EXPECT_EQ(port_battle_map_supported(1), 0);
@@ -652,11 +653,19 @@ TEST_F(MapCatalogTest, AMissingOrDamagedFileFailsEveryQuery)
     kit::Bytes file = catalog.file();
     file.push_back(0);
     ASSERT_TRUE(folder_.write_native("map_catalog.bin", file));
+    // In play the reason goes to the log alone; the data check prints it on standard error too.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_native_maps_load(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::string(port_diagnostic_last()),
+        "Map catalog: map_catalog.bin refused: payload of 188006 bytes, expected 188005");
+    port_native_maps_print_refusals(1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_maps_load(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         "Map catalog: map_catalog.bin refused: payload of 188006 bytes, expected 188005\n");
-    port_native_maps_reset(); // prints the next reason again
+    port_native_maps_reset(); // prints the next reason again, once asked to
+    port_native_maps_print_refusals(1);
     ASSERT_TRUE(catalog.write(folder_));
     ASSERT_TRUE(port_pin_set(kMapCatalogFile, kit::digest_text(kit::fnv1a64(catalog.payload()) ^ 0x10)));
     testing::internal::CaptureStderr();

@@ -206,7 +206,7 @@ struct BindCase {
     bool binds;
     const uint8_t* const* field; // the pointer to check when it binds
     const uint8_t* want;
-    const char* reason = nullptr; // when it does not bind: the line after the fixed one
+    const char* reason = nullptr; // when it does not bind: the log's line after the fixed one
 };
 
 class BindingTest : public PresentationTest, public testing::WithParamInterface<BindCase> { };
@@ -222,7 +222,8 @@ TEST_P(BindingTest, BindsAddressesInsideTheirAreasOnly)
         EXPECT_EQ(*c.field, c.want);
     } else {
         EXPECT_EQ(load(), 0);
-        EXPECT_EQ(errors, std::string("Native data: failed unit and terrain pointer binding.\n") + c.reason + "\n");
+        EXPECT_EQ(errors, "Native data: failed unit and terrain pointer binding.\n");
+        EXPECT_EQ(std::string(port_diagnostic_last()), c.reason);
     }
 }
 
@@ -285,9 +286,8 @@ const BindCase kBindCases[] = {
 INSTANTIATE_TEST_SUITE_P(
     Presentation, BindingTest, testing::ValuesIn(kBindCases), [](const auto& c) { return std::string(c.param.name); });
 
-// The fixed line and the record's line reach the diagnostic log too, as on standard error; the record's line is the
-// last one kept.
-TEST_F(PresentationTest, ABindingFailureReachesTheLogAsOnStandardError)
+// Standard error gets the fixed line alone; the diagnostic log gets it and then the record's line, the last one kept.
+TEST_F(PresentationTest, ABindingFailureNamesTheRecordInTheLogOnly)
 {
     kit::TempDir logDir("presentation-log");
     const std::string log = logDir / "kest-debug.log";
@@ -299,8 +299,8 @@ TEST_F(PresentationTest, ABindingFailureReachesTheLogAsOnStandardError)
     port_diagnostic_close();
     const std::string reason
         = "Native data: presentation.bin unit type 3: cargo rule list address 0x022f5bc4 binds to nothing";
-    EXPECT_EQ(errors, "Native data: failed unit and terrain pointer binding.\n" + reason + "\n");
-    EXPECT_EQ(kit::read_text(log), errors);
+    EXPECT_EQ(errors, "Native data: failed unit and terrain pointer binding.\n");
+    EXPECT_EQ(kit::read_text(log), errors + reason + "\n");
     EXPECT_EQ(std::string(port_diagnostic_last()), reason);
 }
 
