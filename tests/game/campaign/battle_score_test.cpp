@@ -59,13 +59,11 @@ protected:
         *row_ = saved_row_;
         rules_test::Fixture<>::TearDown();
     }
-    // The target days of the map: the u16 at row offset 64 (normal) and 66 (hard).
+    // The target days of the map: the u16 at offset 64 (normal) and 66 (hard) of the catalog row.
     void target_days(uint16_t normal, uint16_t hard)
     {
-        row_->unk_40 = static_cast<uint8_t>(normal);
-        row_->cpu_profile_set = static_cast<uint8_t>(normal >> 8);
-        row_->map_type = static_cast<uint8_t>(hard);
-        row_->unk_43 = static_cast<uint8_t>(hard >> 8);
+        row_->target_days[0] = normal;
+        row_->target_days[1] = hard;
     }
 
     MapCatalogRow* row_ = nullptr;
