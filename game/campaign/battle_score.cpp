@@ -127,9 +127,8 @@ int32_t BattleScore_Speed(uint32_t player)
     const MapCatalogRow* row = MapHeader_Get(state.map_header_ptr->map_id);
     if (row == nullptr)
         return 0;
-    // The target days: the u16 at row offset 64 (normal) or 66 (hard campaign).
     const bool hard = save_records_state.data_02290118[kCampaignProfileHardByte] != 0;
-    const int32_t target = hard ? row->map_type | row->unk_43 << 8 : row->unk_40 | row->cpu_profile_set << 8;
+    const int32_t target = row->target_days[hard ? 1 : 0];
     const int32_t day = state.day;
     if (day <= target)
         return kScoreFull;

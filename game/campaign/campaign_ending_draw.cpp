@@ -192,7 +192,10 @@ void ending_draw_cursor(uint32_t* screen)
         }
     char line[kCampaignTextPageBytes] {};
     std::memcpy(line, page + last, length - last);
-    const int32_t width = campaign_hooks().Text_GetPrintWidth(line);
+    // The last line's width: each glyph's width + 1, less 1 when not 0.
+    int32_t width = campaign_text_width(line);
+    if (width != 0)
+        --width;
     const bool last_scene = campaign_ending().scene == kEndingDrawLastScene;
     const int32_t x = 8 * (width / 8) + (last_scene ? 16 : 64);
     if (x > (last_scene ? 200 : 248))

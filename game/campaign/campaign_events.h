@@ -134,9 +134,11 @@ struct EventLayoutEntry {
     void* destination; // the first native record of the group
 };
 
-// Loads and relocates campaign_events.bin once: 1 when loaded (also on every later call), 0 on any failure (a
-// missing file after the opener's message; anything else without a message of its own, the reason going to the
-// diagnostic log). Nothing is marked loaded after a failure, so the next call reads the whole file again.
+// Loads and relocates campaign_events.bin once: 1 when loaded (also on every later call), 0 on any failure: a
+// missing file after the opener's message; anything else with one line on standard error and in the diagnostic
+// log: a refused file ("Campaign events: campaign_events.bin refused: " and the reason), a layout table that is not
+// valid (its problem), a record that does not relocate (its layout entry, record and reason) or payload bytes left
+// over. Nothing is marked loaded after a failure, so the next call reads the whole file again.
 [[nodiscard]] int port_native_campaign_load();
 // Relocates a payload already in memory (the file's bytes after its magic) as port_native_campaign_load does after
 // its read: 1 when loaded (also when already loaded), 0 on a payload of another size (reported) or any relocation

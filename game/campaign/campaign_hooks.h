@@ -58,7 +58,7 @@ struct TaskRecord;
     X(front, void, port_front_show_campaign, ())                                                                       \
     X(front, void, port_front_control_icon, (uint32_t * pixels, uint32_t which, int32_t x, int32_t y))                 \
     X(front, int, read_file, (const char* path, uint8_t** data, uint64_t* size))                                       \
-    X(front, int, wallpaper, (uint32_t * buffer, int upper))                                                           \
+    X(front, int, map_background, (uint32_t * buffer, int upper))                                                      \
     X(front, void, mode_heading, (uint32_t * buffer, uint32_t text_id))                                                \
     X(front, void, campaign_cells,                                                                                     \
         (uint32_t * buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* palette, const uint8_t* cells,   \

@@ -459,8 +459,12 @@ void campaign_reset_choices()
             continue;
         uint32_t index = 0;
         if (picker.hard != 0) {
+            // A partner slot remembered as 0 comes back as no CO (the list's terminator). Fixed: a CO slot never
+            // takes no CO from the memory, since a profile that remembers nothing holds 0 there and no army would
+            // start with a CO.
             const uint32_t remembered = save_records_state.data_02290118[kPickerRemembered + slot] & kPickerIdMask;
-            const uint8_t at = remembered != 0 ? picker_offer_index(remembered) : kPickerNoChoice;
+            const bool partner = (slot & 1u) != 0;
+            const uint8_t at = remembered != 0 || partner ? picker_offer_index(remembered) : kPickerNoChoice;
             if (at != kPickerNoChoice && !picker_used(remembered, slot))
                 index = at;
         }

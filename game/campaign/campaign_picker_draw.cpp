@@ -522,8 +522,9 @@ void pdraw_miniature_origin(uint32_t map, uint32_t army, int32_t* ox, int32_t* o
 }
 
 // The window of the miniature: each cell's preview tile (an owned cell's in its owner's country), and while bit 5 of
-// the frame is set the marks of the units on it in their army's country's unit colours (a country without unit
-// colours, above 5, shows no mark).
+// the frame is set the marks of the units on it in their army's country's unit colours. Kept: the handheld game
+// marks units of countries 1..13, but the unit palettes hold colours for countries 1..5 only (then their acted-unit
+// shades, then nothing), so a country above 5 shows no mark rather than borrowed or out-of-table colours.
 void pdraw_miniature(uint32_t* screen, uint32_t army)
 {
     const CampaignPickerState& p = campaign_picker();

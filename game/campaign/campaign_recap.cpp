@@ -2,6 +2,7 @@
 // rank (phase 19) with the average score, the three COs that fought most often and the save of the ending awards.
 #include "game/campaign/campaign_ending.h"
 #include "game/campaign/campaign_hooks.h"
+#include "game/campaign/campaign_text.h"
 #include "game/campaign/campaign_sprites.h"
 #include "game/campaign/game_flags.h"
 #include "game/saves/save_records.h"
@@ -520,8 +521,7 @@ int ending_rank_draw(uint32_t* screen, int upper)
                     screen, 80 - x, y + 1, kRankNameWidth, name != nullptr ? name : "", kRankTextColour);
                 char count[12];
                 std::snprintf(count, sizeof(count), "%u", rank_counter(co));
-                const int32_t width = static_cast<int32_t>(campaign_hooks().Text_GetPrintWidth(count));
-                campaign_hooks().port_ui_text(screen, 144 - x - width, y, count, kRankTextColour);
+                campaign_hooks().port_ui_text(screen, 144 - x - campaign_text_width(count), y, count, kRankTextColour);
                 const char* unit = Text_Get(kRankCountText);
                 campaign_hooks().port_ui_text(screen, 144 - x, y, unit != nullptr ? unit : "", kRankTextColour);
             }

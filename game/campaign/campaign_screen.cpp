@@ -801,7 +801,9 @@ int32_t campaign_pointer(int32_t x, int32_t y)
 void campaign_frame()
 {
     const uint32_t phase = screen_picker().phase;
-    if (phase <= kCampaignPhasePrologueLast || phase == kCampaignPhaseBriefing || phase == kCampaignPhaseTerms)
+    // The text ages in every phase up to the launch, also while no page is shown: only the dialogue phases sound
+    // its typing.
+    if (phase <= kCampaignPhaseLaunch)
         campaign_text_age(port_campaign_text().age + 1);
     if (phase >= kCampaignPhaseWorld && phase <= kCampaignPhaseNotice)
         screen_world_frame();
@@ -926,8 +928,7 @@ int port_front_campaign_preview(uint32_t mission)
     screen_picker().hard = save_records_state.data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
     if (campaign_begin() != 0)
         return 0;
-    campaignScreen.unlocked = std::max(campaignScreen.unlocked,
-        std::min(campaign_hooks().port_campaign_story_after_lab(mission - 1), kScreenLastStory));
+    // The preview shows the mission; the furthest mission offered stays the profile's.
     screen_select(mission - 1);
     screen_picker().phase = kCampaignPhaseWorld;
     campaignScreen.map_age = kCampaignMarkerSettled;

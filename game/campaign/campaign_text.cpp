@@ -347,6 +347,14 @@ void campaign_draw_text(uint32_t* screen, int32_t y, uint32_t colour)
     }
 }
 
+int32_t campaign_text_width(const char* text)
+{
+    int32_t width = 0;
+    for (const char* c = text; c != nullptr && *c != 0; ++c)
+        width += static_cast<int32_t>(text_advance(static_cast<uint8_t>(*c)));
+    return width;
+}
+
 void campaign_dialogue_cursor(int32_t* x, int32_t* y, int32_t* end_x)
 {
     const uint8_t* page = campaignText.pages[campaignText.page];

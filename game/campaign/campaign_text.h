@@ -52,6 +52,9 @@ uint32_t campaign_text_revealed();
 void campaign_text_next_page();
 // Draws the revealed part of the current page from row y, 16 pixels a line.
 void campaign_draw_text(uint32_t* screen, int32_t y, uint32_t colour);
+// The width of a text as the campaign's screens measure it: each character's glyph width plus 1 (characters below
+// 32 count nothing), summed.
+int32_t campaign_text_width(const char* text);
 // Draws the window of the current row; 0, or -1 when the portrait cannot be drawn.
 int campaign_dialogue(uint32_t* screen);
 // The page cursor's position and the end of the last line.

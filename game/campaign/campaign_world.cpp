@@ -471,7 +471,7 @@ int world_panel(uint32_t* pixels)
 {
     CampaignHooks& hooks = campaign_hooks();
     const CampaignPickerState& pick = campaign_picker();
-    if (hooks.wallpaper(pixels, 1) != 0)
+    if (hooks.map_background(pixels, 1) != 0)
         return -1;
     hooks.mode_heading(pixels, kPanelHeading);
     std::vector<uint32_t> panel(kWorldScreenPixels);
@@ -534,7 +534,7 @@ int world_panel(uint32_t* pixels)
 int world_notice(uint32_t* pixels)
 {
     CampaignHooks& hooks = campaign_hooks();
-    if (hooks.wallpaper(pixels, 0) != 0)
+    if (hooks.map_background(pixels, 0) != 0)
         return -1;
     hooks.selector_window(pixels, 8, 48, 30, 10);
     world_text(pixels, 16, 64, kNoticeTwoMaps, kWorldText);
@@ -919,13 +919,13 @@ int campaign_draw(uint32_t* pixels, int upper)
     case kCampaignPhaseWorld:
     case kCampaignPhaseBriefing:
     case kCampaignPhaseTerms: return upper != 0 ? world_panel(pixels) : world_lower(pixels);
-    case kCampaignPhasePicker: return port_front_hard_picker_draw(pixels, upper);
+    case kCampaignPhasePicker: return campaign_picker_draw(pixels, upper);
     case kCampaignPhaseNotice: return upper != 0 ? world_panel(pixels) : world_notice(pixels);
     case kCampaignPhaseLaunch: return entry_draw(pixels, upper);
     case kCampaignPhaseSkills: return force_rank_draw(pixels, upper);
     default:
         if (phase >= kEndingPhaseScene && phase <= kEndingPhaseRank)
             return campaign_ending_draw(pixels, upper);
-        return campaign_hooks().wallpaper(pixels, upper);
+        return campaign_hooks().map_background(pixels, upper);
     }
 }

@@ -199,12 +199,6 @@ void mission_clear_waiting()
         slot.waiting_for_window = 0;
 }
 
-bool mission_fault_latched()
-{
-    const FaultLatch* latch = port_fault_current();
-    return latch != nullptr && latch->flag != 0;
-}
-
 int mission_hard_campaign()
 {
     const uint8_t* profile = save_records_state.data_02290118;
@@ -335,7 +329,7 @@ int mission_prepare_single(uint32_t map)
     } else {
         port_turn_start_battle();
     }
-    return mission_fault_latched() ? -1 : 0;
+    return 0;
 }
 
 int mission_prepare_two_front(uint32_t map, uint32_t linked)
@@ -382,7 +376,7 @@ int mission_prepare_two_front(uint32_t map, uint32_t linked)
     port_co_refresh();
     for (uint32_t flag = 0; flag < kGameFlagMidFirst; ++flag)
         GameFlag_Set(GameFlag_FromId(flag), 0);
-    return mission_fault_latched() ? -1 : 0;
+    return 0;
 }
 
 // The hard-campaign choices of one front's armies 1 .. count - 1.

@@ -267,10 +267,10 @@ int force_rank_pointer(int32_t x, int32_t y)
     if (x < kEditorGridRight && x % kEditorColumnPitch < kEditorCell && y >= kEditorGridTop && y < kEditorGridBottom) {
         const auto column = static_cast<uint32_t>(x / kEditorColumnPitch) + 1;
         const auto row = static_cast<uint32_t>((y - kEditorGridTop) / kEditorCell);
+        // A tap moves the cursor without touching the remembered row, which only Up and Down and "No skill" set.
         if (row < editor_count(column)) {
             s.column = column;
             s.row = row;
-            editor_remember_row();
             force_rank_toggle();
         }
         return 0;

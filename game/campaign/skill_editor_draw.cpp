@@ -57,6 +57,10 @@ constexpr int32_t kEditorDrawDescriptionX = 96;
 constexpr int32_t kEditorDrawLinePitch = 8;
 constexpr uint32_t kEditorDrawLines = 2;
 
+// The upper screen's mode heading. Kept: the editor names no heading text of its own; it shows the heading of the
+// CO choice (the campaign's and the War Room's CO pickers, which open it on a CO).
+constexpr uint32_t kEditorDrawHeading = 0x7D000004;
+
 const char* const kEditorDrawNoSkill = "No skill";
 const char* const kEditorDrawSaveFailed = "Could not save skills";
 
@@ -232,6 +236,7 @@ int editor_draw_upper(uint32_t* screen)
     if (editor_draw_background(screen, 1) != 0)
         return -1;
     CampaignHooks& hooks = campaign_hooks();
+    hooks.mode_heading(screen, kEditorDrawHeading);
     if (s.co != 0 && s.co <= kEditorDrawLastCo)
         hooks.extra_co_portrait_at_flip(
             screen, s.co, Co_GetSavedPictureVariant(s.co), Co_GetSavedPaletteVariant(s.co), 72, 0);

@@ -11,6 +11,7 @@
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/data/native_ui.h"
 
 #include <algorithm>
@@ -57,6 +58,10 @@ constexpr uint32_t kSlotTextClose = 0x8000002Du;
 constexpr uint32_t kSlotTextEnding = 0x8000002Eu;
 constexpr uint32_t kSlotFirstMissionMap = 224;
 constexpr uint32_t kSlotNoMission = 0xFFFFFFFFu;
+// The profile's next mission counts only while it is a story mission 0..24. Fixed: the progress service answers 25
+// once every story mission is cleared (and passes an imported mission above 24 through), where the line used to
+// look for -1 alone and showed "Mission 26"; such a profile shows the plain campaign text.
+constexpr uint32_t kSlotLastStory = 24;
 constexpr uint32_t kSlotCampaignSuspend = 1;
 // The difficulty window: a 24 x 9 cell window at (32, 56), the two rows, the cursor piece (tile 8 of the common
 // controls) beside the chosen one; taps on rows 64..119 choose, below row 92 Hard.
@@ -72,7 +77,9 @@ constexpr int32_t kDifficultyRowPitch = 28;
 constexpr uint32_t kDifficultyTextColour = 0xFF162221u;
 constexpr uint32_t kDifficultyHardText = 0xC0000192u;
 constexpr const char* kDifficultyNormalText = "Normal Campaign";
-constexpr uint32_t kDifficultyCursorAt = 8 * 32;
+// The cursor: the first 8 x 8 picture of the campaign's cursor art (its arrow), in the user-interface palette as
+// that art is drawn everywhere; the art's height is not given for this screen, so one tile is drawn.
+constexpr int32_t kDifficultyCursorSize = 8;
 constexpr int32_t kDifficultyTapTop = 64;
 constexpr int32_t kDifficultyTapBottom = 119;
 constexpr int32_t kDifficultyHardBelow = 91;
@@ -262,7 +269,7 @@ int campaign_slots_draw_top(uint32_t* pixels)
     uint32_t mission = kSlotNoMission;
     if (suspended >= kSlotFirstMissionMap)
         mission = suspended - kSlotFirstMissionMap + 1;
-    else if (slot == hooks.port_campaign_active_profile() && hooks.port_campaign_progress_mission() != kSlotNoMission)
+    else if (slot == hooks.port_campaign_active_profile() && hooks.port_campaign_progress_mission() <= kSlotLastStory)
         mission = hooks.port_campaign_progress_mission() + 1;
     if (mission != kSlotNoMission)
         std::snprintf(line, sizeof(line), "%s %s%s %u%s", slot_text(kSlotTextCampaign), slot_text(kSlotTextOpen),
@@ -317,8 +324,8 @@ int campaign_difficulty_draw(uint32_t* pixels)
     hooks.port_ui_text(
         pixels, kDifficultyTextX, kDifficultyHardY, slot_text(kDifficultyHardText), kDifficultyTextColour);
     sprite(pixels, kDifficultyCursorX,
-        kDifficultyNormalY + kDifficultyRowPitch * static_cast<int32_t>(campaign_slots.difficulty & 1u), 8, 8,
-        front_art.common_controls + kDifficultyCursorAt, art_data_02138c68_u8);
+        kDifficultyNormalY + kDifficultyRowPitch * static_cast<int32_t>(campaign_slots.difficulty & 1u),
+        kDifficultyCursorSize, kDifficultyCursorSize, campaign_cursor_tiles, front_art.ui_palette);
     slot_icon(pixels, kSlotBackRow, kSlotBackIconAt);
     return 0;
 }

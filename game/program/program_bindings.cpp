@@ -439,6 +439,7 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, read_file);
     KEST_BIND_REAL(b, wallpaper);
     KEST_BIND_REAL(b, wallpaper_at);
+    KEST_BIND_REAL(b, map_background);
     KEST_BIND_REAL(b, selector_window);
     KEST_BIND_REAL(b, selector_corners);
     KEST_BIND_REAL(b, front_back_button);

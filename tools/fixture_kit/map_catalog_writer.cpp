@@ -187,6 +187,8 @@ MapCatalog::MapCatalog(const CampaignEvents& events)
         set_u8(id, map_row::kLand, id % 4);
         set_u8(id, map_row::kWeather, id % 4);
         set_u8(id, map_row::kFog, id % 2);
+        set_u16(id, map_row::kTargetDays, 6 + id % 10);
+        set_u16(id, map_row::kTargetDays + 2, 4 + id % 10);
         set_u16(id, map_row::kDayLimit, 10 + id % 20);
         set_u16(id, map_row::kDayLimit + 2, 8 + id % 20);
         set_u16(id, map_row::kPropertyGoal, id % 30);

@@ -35,6 +35,7 @@ inline constexpr uint32_t kFog = 28;
 inline constexpr uint32_t kCoTable = 32;
 inline constexpr uint32_t kPlayerCount = 36; // u16
 inline constexpr uint32_t kCategory = 38; // u16
+inline constexpr uint32_t kTargetDays = 44; // u16 normal, u16 hard (offset 64 of the program's row)
 inline constexpr uint32_t kDayLimit = 48; // u16 normal, u16 hard
 inline constexpr uint32_t kPropertyGoal = 52; // u16 normal, u16 hard
 inline constexpr uint32_t kCpuProfileSet = 65;

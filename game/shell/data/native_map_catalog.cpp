@@ -111,6 +111,8 @@ bool convert_row(uint32_t id, bool bind_campaign)
     row.player_count = byte_cursor::load_u16le(raw + kRowPlayerCount);
     row.category = byte_cursor::load_u16le(raw + kRowCategory);
     std::memcpy(row.unk_28, raw + 40, sizeof(row.unk_28));
+    row.target_days[0] = byte_cursor::load_u16le(raw + 44);
+    row.target_days[1] = byte_cursor::load_u16le(raw + 46);
     row.day_limit[0] = byte_cursor::load_u16le(raw + 48);
     row.day_limit[1] = byte_cursor::load_u16le(raw + 50);
     row.property_goal[0] = byte_cursor::load_u16le(raw + 52);

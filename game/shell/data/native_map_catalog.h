@@ -75,7 +75,8 @@ struct MapCatalogRow {
     const uint8_t* co_table; // 32: into the 136-byte table
     uint16_t player_count; // 36 (the low byte is used)
     uint16_t category; // 38: 0 campaign, 2..8 Versus groups, 9 Survival
-    uint8_t unk_28[8]; // 40
+    uint8_t unk_28[4]; // 40
+    uint16_t target_days[2]; // 44: the campaign's target days of the speed score, normal and hard
     uint16_t day_limit[2]; // 48: normal, hard (the low byte is used)
     uint16_t property_goal[2]; // 52: normal, hard (the low byte is used)
     uint8_t unk_38[8]; // 56
@@ -106,6 +107,7 @@ struct MapCatalogRow {
 static_assert(sizeof(void*) != 8 || sizeof(MapCatalogRow) == 240);
 static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, alt_border) == 41);
 static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, land) == 42);
+static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, target_days) == 64);
 static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, cpu_profile_set) == 85);
 static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, map_type) == 86);
 static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, army_style) == 236);

@@ -59,13 +59,11 @@ protected:
         *row_ = saved_row_;
         rules_test::Fixture<>::TearDown();
     }
-    // The target days of the map: the u16 at row offset 64 (normal) and 66 (hard).
+    // The target days of the map: the u16 at offset 64 (normal) and 66 (hard) of the catalog row.
     void target_days(uint16_t normal, uint16_t hard)
     {
-        row_->unk_40 = static_cast<uint8_t>(normal);
-        row_->cpu_profile_set = static_cast<uint8_t>(normal >> 8);
-        row_->map_type = static_cast<uint8_t>(hard);
-        row_->unk_43 = static_cast<uint8_t>(hard >> 8);
+        row_->target_days[0] = normal;
+        row_->target_days[1] = hard;
     }
 
     MapCatalogRow* row_ = nullptr;
@@ -624,6 +622,25 @@ TEST_F(SkillEditorTest, TapsPickCellsTabsAndTheCloseButton)
     EXPECT_EQ(savedTo, (std::vector<std::string> { "campaign" }));
 }
 
+// A tap on a cell moves the cursor but leaves the remembered row (row 0 from the opening), which only Up, Down and
+// "No skill" set: the way back from column 2 to column 1 lands on row 0, not on the tapped row 1.
+TEST_F(SkillEditorTest, ATapLeavesTheRememberedRow)
+{
+    Co_SetExperience(5, 3000); // columns 1 {40, 42}, 2 {41}, 3 {43}
+    ASSERT_EQ(force_rank_open_for(5, 4), 1);
+    force_rank_pointer(4, 72); // column 1, row 1: 42
+    ASSERT_EQ(editor().row, 1u);
+    repeat(kKeyRight);
+    ASSERT_EQ(editor().column, 2u);
+    repeat(kKeyLeft);
+    EXPECT_EQ(editor().column, 1u);
+    EXPECT_EQ(editor().row, 0u) << "the remembered row, not the tapped one";
+    repeat(kKeyDown); // Down remembers row 1
+    repeat(kKeyRight);
+    repeat(kKeyLeft);
+    EXPECT_EQ(editor().row, 1u);
+}
+
 // The editor's two screens with the real icons, text and close button over stand-ins of the front end's wall layers
 // (two bands split at the clock they are handed), window and portrait, which the front end's own tests draw.
 class SkillEditorDrawTest : public SkillEditorTest {
@@ -687,6 +704,22 @@ TEST_F(SkillEditorDrawTest, BothScreensOfARankThreeCo)
     ASSERT_EQ(force_rank_draw(pixels_.data(), 1), 0);
     EXPECT_EQ(kit::golden_check("campaign", "skill_editor_upper", pixels_.data(), 256, 192), "");
     EXPECT_EQ(wallClocks, (std::vector<uint32_t> { 64, 64 })) << "the clock runs from the opening";
+}
+
+// The upper screen carries the mode heading (the CO choice's, text 0x7D000004); the lower screen none.
+TEST_F(SkillEditorDrawTest, TheUpperScreenCarriesTheModeHeading)
+{
+    static std::vector<uint32_t> headings;
+    headings.clear();
+    CampaignHooks hooks = campaign_hooks();
+    hooks.mode_heading = [](uint32_t*, uint32_t text_id) { headings.push_back(text_id); };
+    campaign_install_hooks(&hooks);
+    Co_SetExperience(5, 1000);
+    ASSERT_EQ(force_rank_open_for(5, 4), 1);
+    ASSERT_EQ(force_rank_draw(pixels_.data(), 0), 0);
+    EXPECT_TRUE(headings.empty());
+    ASSERT_EQ(force_rank_draw(pixels_.data(), 1), 0);
+    EXPECT_EQ(headings, (std::vector<uint32_t> { 0x7D000004u }));
 }
 
 TEST_F(SkillEditorDrawTest, AFailedSaveIsShownAndAWallThatFailsFailsTheDrawing)

@@ -622,6 +622,36 @@ TEST_F(EndingTest, TheAwardRowsShowTheirRankIconsAsTheySlideIn)
     EXPECT_TRUE(world.icons.empty()) << "nothing before the rows slide in";
 }
 
+// An award row's count ends at x 144 (less the slide), its width the sum of each glyph's width + 1: with glyph
+// widths 3 for "1" and 5 for "2", the count 12 starts at 144 - (4 + 6) = 134 once the rows stand (f 171, slide 0).
+TEST_F(EndingTest, TheAwardCountsEndAtTheirColumn)
+{
+    static std::vector<std::pair<int32_t, std::string>> texts;
+    texts.clear();
+    CampaignHooks hooks = campaign_hooks();
+    hooks.port_ui_text = [](uint32_t* pixels, int32_t x, int32_t y, const char* text, uint32_t colour) {
+        texts.emplace_back(x, text);
+        port_ui_text(pixels, x, y, text, colour);
+    };
+    campaign_install_hooks(&hooks);
+    const uint8_t widths[2] = { ui_glyphs.Ov000_gGlyphWidths['1'], ui_glyphs.Ov000_gGlyphWidths['2'] };
+    ui_glyphs.Ov000_gGlyphWidths['1'] = 3;
+    ui_glyphs.Ov000_gGlyphWidths['2'] = 5;
+    set_entries({ entry(0, 10, 250) });
+    art_data_021687c4_u8[0] = 9;
+    art_data_021687c4_u8[1] = 0;
+    save_records_state.data_02290118[kCampaignProfileCounters + 9] = 12;
+    ending_rank_setup();
+    ASSERT_EQ(ending_phase(), kEndingPhaseRank);
+    ending_state().frame = 171;
+    ASSERT_EQ(ending_rank_draw(screen_.data(), 1), 0);
+    ui_glyphs.Ov000_gGlyphWidths['1'] = widths[0];
+    ui_glyphs.Ov000_gGlyphWidths['2'] = widths[1];
+    const auto count = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.second == "12"; });
+    ASSERT_NE(count, texts.end());
+    EXPECT_EQ(count->first, 134);
+}
+
 // --- The whole ending
 // ---------------------------------------------------------------------------------------------------
 
@@ -707,6 +737,33 @@ TEST_F(EndingTest, MissingPicturesFaultAndTheEndingGoesOn)
     EXPECT_EQ(fault(), "campaign clear artwork unavailable");
     EXPECT_EQ(ending_phase(), kEndingPhaseClear);
     EXPECT_NE(log().find("Asset read failed: quillsen/02c"), std::string::npos);
+}
+
+// The epilogue's page cursor stands after the page's last line, measured as each glyph's width + 1, less 1: with
+// every glyph 0 wide a line of n characters is n - 1 wide, so the cursor goes to x = 8 ((n - 1) / 8) + 64.
+TEST_F(EndingTest, TheEpilogueCursorFollowsTheLastLinesWidth)
+{
+    static std::vector<int32_t> xs;
+    xs.clear();
+    CampaignHooks hooks = campaign_hooks();
+    hooks.port_front_draw_dialogue_cursor = [](uint32_t*, int32_t x, int32_t, uint32_t) { xs.push_back(x); };
+    campaign_install_hooks(&hooks);
+    ASSERT_EQ(ending_begin(), 0);
+    run_phase();
+    ASSERT_EQ(ending_phase(), kEndingPhaseScene);
+    ending_keys(kKeyA); // the first page all shown
+    const CampaignTextState& text = port_campaign_text();
+    const std::string page(reinterpret_cast<const char*>(text.pages[text.page]));
+    const std::string last = page.substr(page.rfind('\r') == std::string::npos ? 0 : page.rfind('\r') + 1);
+    ASSERT_GE(last.size(), 9u) << "a line long enough to pass one 8-pixel step";
+    uint8_t widths[256];
+    std::memcpy(widths, ui_glyphs.Ov000_gGlyphWidths, sizeof(widths));
+    std::memset(ui_glyphs.Ov000_gGlyphWidths, 0, sizeof(widths));
+    std::vector<uint32_t> upper;
+    draw_both(upper);
+    std::memcpy(ui_glyphs.Ov000_gGlyphWidths, widths, sizeof(widths));
+    ASSERT_FALSE(xs.empty());
+    EXPECT_EQ(xs.back(), 8 * static_cast<int32_t>((last.size() - 1) / 8) + 64);
 }
 
 // --- Goldens

@@ -132,6 +132,7 @@ TEST_F(PickerTest, PlayerOnesServicesReadAndRestoreItsTwoSlots)
     for (uint32_t co = 0; co < 28; ++co)
         save_records_state.gPlayRecords[59 + 28 * co] = co == 9 || co == 11 || co == 15 ? 0x80 : 0;
     std::memset(save_records_state.data_02290118 + 130, 0, 8);
+    save_records_state.data_02290118[131] = 7; // a partner remembered that the list does not offer: the first free
     load(1);
     ASSERT_EQ(port_front_campaign_co(), 9u);
     ASSERT_EQ(port_front_campaign_partner(), 11u);
@@ -248,6 +249,8 @@ TEST_F(PickerTest, TheHardListHoldsTheUnlockedCosAndTheProfileRemembersThePicks)
     for (uint32_t co : { 11u, 15u, 17u })
         save_records_state.gPlayRecords[59 + 28 * co] = 0x80;
     save_records_state.data_02290118[130 + 2] = 15 | 0x80; // army 1's CO remembered
+    save_records_state.data_02290118[130 + 1] = 7; // the partners remembered are not offered: each takes the first
+    save_records_state.data_02290118[130 + 3] = 7; // CO its army does not use
     load(1);
     // Walk: 7 locked, 9, 11, 13 locked, 30 no CO, 15; the 0 ends it before 17.
     EXPECT_EQ(std::vector<uint32_t>(campaign_picker().hard_picks, campaign_picker().hard_picks + 4),
@@ -263,6 +266,22 @@ TEST_F(PickerTest, TheHardListHoldsTheUnlockedCosAndTheProfileRemembersThePicks)
     EXPECT_EQ(save_records_state.data_02290118[133], 9);
 }
 
+// The hard campaign's memory (profile bytes 130 + slot): a remembered CO that the list offers and the army does not
+// use comes back; a partner remembered as 0 comes back as no CO (the list's end); a CO slot remembered as 0 (a
+// profile that remembers nothing) takes the first CO its army does not use.
+TEST_F(PickerTest, TheHardCampaignRestoresARememberedNoPartner)
+{
+    const uint8_t order[4] = { 9, 11, 15, 0 };
+    std::memcpy(art_data_0215abe4_u8, order, sizeof(order));
+    for (uint32_t co = 0; co < 28; ++co)
+        save_records_state.gPlayRecords[59 + 28 * co] = co == 9 || co == 11 || co == 15 ? 0x80 : 0;
+    const uint8_t remembered[4] = { 15, 0, 0, 11 | 0x80 };
+    std::memcpy(save_records_state.data_02290118 + 130, remembered, sizeof(remembered));
+    load(1);
+    EXPECT_EQ(slots(), (Slots { 15, 0, 9, 11 }));
+    EXPECT_EQ(campaign_picker().choices[1], 3u) << "the list's end";
+}
+
 TEST_F(PickerTest, TheBattlesPickerOpensOnlyInTheHardCampaignAndCancelRestores)
 {
     uint8_t order[32];
@@ -273,6 +292,8 @@ TEST_F(PickerTest, TheBattlesPickerOpensOnlyInTheHardCampaignAndCancelRestores)
     for (uint32_t co = 0; co < 28; ++co)
         save_records_state.gPlayRecords[59 + 28 * co] = 0;
     std::memset(save_records_state.data_02290118 + 130, 0, 8);
+    save_records_state.data_02290118[131] = 5; // partners remembered that the list does not offer: the first free CO
+    save_records_state.data_02290118[133] = 5;
     load(0);
     EXPECT_EQ(port_front_hard_picker_open(), 0) << "normal campaign";
     EXPECT_EQ(port_front_hard_picker_input(kKeyA), 0);

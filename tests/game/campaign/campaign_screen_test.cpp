@@ -274,6 +274,18 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The preview run opens any mission on the map and leaves the furthest mission offered at the profile's: the keys
+// still stop at it.
+TEST_F(ScreenTest, ThePreviewShowsAMissionWithoutOfferingTheMissionsBeforeIt)
+{
+    progress.mission = 2;
+    ASSERT_EQ(port_front_campaign_preview(11), 1);
+    EXPECT_EQ(port_front_campaign_mission(), 10u);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
+    EXPECT_EQ(campaign_screen().unlocked, 2u);
+    EXPECT_EQ(port_front_campaign_preview(29), 0) << "out of range";
+}
+
 TEST_F(ScreenTest, AContinuedBattleWonOpensTheNextMission)
 {
     enter(0, 0);
@@ -578,6 +590,28 @@ TEST_F(ScreenTest, EachPhasePlaysItsSong)
     EXPECT_EQ(campaign_music(), 24);
 }
 
+// The front end steps its frame once per lower-screen drawing: the picker of phase 7 draws on the campaign screen
+// without stepping it again (its blinks and wallpaper scroll keep their pace), while the laid-out text ages once a
+// frame in every phase up to the launch, the picker's included.
+TEST_F(ScreenTest, ThePickerPhaseLeavesTheFrontEndsFrameToTheFrontEnd)
+{
+    static uint32_t steps = 0;
+    steps = 0;
+    CampaignHooks hooks = campaign_hooks();
+    hooks.port_front_frame_step = [] { ++steps; };
+    campaign_install_hooks(&hooks);
+    std::vector<uint32_t> pixels(256 * 192);
+    for (const uint32_t phase : { kCampaignPhaseWorld, kCampaignPhasePicker, kCampaignPhaseNotice }) {
+        enter(3, 3);
+        campaign_picker_edit().phase = phase;
+        const uint32_t age = port_campaign_text().age;
+        campaign_draw(pixels.data(), 0);
+        campaign_draw(pixels.data(), 1);
+        EXPECT_EQ(steps, 0u) << "phase " << phase;
+        EXPECT_EQ(port_campaign_text().age, age + 1) << "phase " << phase;
+    }
+}
+
 TEST_F(ScreenTest, TheLaunchRunsItsLengthThenWipesAndRequestsTheBattle)
 {
     struct Case {
@@ -739,8 +773,9 @@ TEST_F(ScreenTest, TheDriftingSpritesWaitTheSameAfterEveryReset)
     EXPECT_EQ(campaign_world_fx_busy(), 0);
 }
 
-// The screens with the real cells, text and sprites over stand-ins of the front end's wallpaper, windows, dialogue
-// frame, portrait and control icons (the front end's own tests draw those).
+// The screens with the real cells, text and sprites over stand-ins of the front end's map-select wallpaper (dark red
+// below, dark blue above), windows, dialogue frame, portrait and control icons (the front end's own tests draw
+// those).
 class ScreenDrawTest : public ScreenTest {
 protected:
     void SetUp() override
@@ -749,7 +784,7 @@ protected:
         CampaignHooks hooks = campaign_hooks();
         hooks.campaign_cells = campaign_cells;
         hooks.port_ui_text = port_ui_text;
-        hooks.wallpaper = [](uint32_t* buffer, int upper) {
+        hooks.map_background = [](uint32_t* buffer, int upper) {
             std::fill(buffer, buffer + 256 * 192, upper != 0 ? 0xFF203040u : 0xFF302020u);
             return 0;
         };
@@ -829,6 +864,21 @@ protected:
     std::vector<uint32_t> lower_ = std::vector<uint32_t>(256 * 192, 0);
     std::vector<uint32_t> upper_ = std::vector<uint32_t>(256 * 192, 0);
 };
+
+// The top panel (upper screen of phases 4, 5, 6 and 8) and the notice of a mission that cannot be played (lower
+// screen of phase 8) lie on the map-select wallpaper: its stand-in shows where nothing covers it.
+TEST_F(ScreenDrawTest, ThePanelAndTheNoticeLieOnTheMapSelectWallpaper)
+{
+    enter(4, 4);
+    for (const uint32_t phase : { kCampaignPhaseWorld, kCampaignPhaseNotice }) {
+        campaign_picker_edit().phase = phase;
+        upper_.assign(upper_.size(), 0);
+        ASSERT_EQ(campaign_draw(upper_.data(), 1), 0);
+        EXPECT_GT(std::count(upper_.begin(), upper_.end(), 0xFF203040u), 0) << "phase " << phase;
+    }
+    ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
+    EXPECT_EQ(lower_[0], 0xFF302020u) << "the corner above the notice's window";
+}
 
 TEST_F(ScreenDrawTest, TheWorldMapWithItsMarkersPopUpAndPanel)
 {

@@ -11,6 +11,7 @@
 #include "game/campaign/game_flags.h"
 #include "game/campaign/mission_controller.h"
 #include "game/campaign/satellite.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_score.h"
 #include "game/rules/play_records.h"
@@ -255,6 +256,20 @@ INSTANTIATE_TEST_SUITE_P(Missions, PrepareRefusalTest,
         RefusalCase { "TwoFrontWhileDisabled", 232, 0, 1, "" },
         RefusalCase { "RejectedCo", kMission, 1, 28, "campaign CO pair initialization" }),
     CaseName {});
+
+// A fault raised by the last step of the preparation (here the day banner's start as the turns begin) does not turn
+// a prepared mission into a refusal: the preparation answers 0 and the fault latch decides what the fault means.
+TEST_F(MissionTest, AFaultRaisedAtTheEndLeavesThePreparationItsAnswer)
+{
+    const RulesHooks saved = rules_hooks();
+    RulesHooks hooks = saved;
+    hooks.port_day_banner_start = [] { port_task_fault("raised at the end"); };
+    rules_install_hooks(&hooks);
+    const int prepared = port_campaign_prepare(kMission);
+    rules_install_hooks(&saved);
+    EXPECT_EQ(prepared, 0);
+    EXPECT_EQ(fault(), "raised at the end");
+}
 
 TEST_F(MissionTest, TwoFrontMissionPreparesBothFronts)
 {

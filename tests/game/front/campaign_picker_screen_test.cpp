@@ -168,6 +168,8 @@ TEST_F(PickerScreenTest, HardCampaignPickerInABattle)
     for (uint32_t co : cos)
         save_records_state.gPlayRecords[59 + 28 * co] = 0x80;
     save_records_state.gPlayRecords[59 + 28 * 12] = 0; // 12 stays locked: a silhouette
+    save_records_state.data_02290118[131] = 12; // partners remembered that the list does not offer: the first free
+    save_records_state.data_02290118[133] = 12;
     load(1);
     ASSERT_EQ(port_front_hard_picker_open(), 1);
     port_front_hard_picker_input(kKeyRight); // army 1

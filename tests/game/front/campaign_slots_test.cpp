@@ -357,6 +357,34 @@ TEST_F(CampaignSlotsTest, TheSlotPageAndTheDifficultyWindowLookAsDrawn)
     EXPECT_EQ(kit::golden_check("front", "campaign_difficulty_lower", lower_.data(), 256, 192), "");
 }
 
+// The slot line names the active profile's next story mission; a profile with every story mission cleared (the
+// progress service's 25) or without progress (-1) shows the plain campaign text.
+TEST_F(CampaignSlotsTest, TheSlotLineNamesTheNextStoryMissionOnly)
+{
+    static std::vector<std::string> lines;
+    profiles.state[0] = 1;
+    profiles.active = 0;
+    open_campaign_page();
+    press(kKeyDown);
+    press(kKeyA); // Continue: slot 0 only
+    settle();
+    ASSERT_EQ(screen(), static_cast<uint32_t>(FRONT_CAMPAIGN_SLOTS));
+    front_hooks().port_ui_text = [](uint32_t*, int32_t, int32_t, const char* text, uint32_t) {
+        lines.emplace_back(text);
+    };
+    std::vector<std::string> shown;
+    for (const uint32_t mission : { 24u, 25u, 0xFFFFFFFFu }) {
+        profiles.mission = mission;
+        lines.clear();
+        ASSERT_EQ(campaign_slots_draw_top(upper_.data()), 0);
+        ASSERT_FALSE(lines.empty());
+        shown.push_back(lines.back()); // the slot line comes last
+    }
+    EXPECT_NE(shown[0].find(" 25"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[1], shown[2]) << "all cleared: the plain campaign text";
+    EXPECT_EQ(shown[1].find(" 26"), std::string::npos);
+}
+
 // --- The screens of other subsystems -------------------------------------------------------------------------------
 
 // Which entry each screen reached: "<screen>:<keys|click|draw|top>".

@@ -88,6 +88,8 @@ TEST_F(MapCatalogTest, StandardCatalogLoadsWithItsFieldsCopiedAndItsPointersBoun
     EXPECT_EQ(campaign.land, 232 % 4);
     EXPECT_EQ(campaign.weather, 232 % 4);
     EXPECT_EQ(campaign.fog, 0);
+    EXPECT_EQ(campaign.target_days[0], 8); // the kit's 6 + 232 % 10 at row byte 44
+    EXPECT_EQ(campaign.target_days[1], 6); // and 4 + 232 % 10 at byte 46
     EXPECT_EQ(campaign.day_limit[0], 10 + 232 % 20);
     EXPECT_EQ(campaign.day_limit[1], 8 + 232 % 20);
     EXPECT_EQ(campaign.property_goal[1], 5 + 232 % 30);
