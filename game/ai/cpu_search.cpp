@@ -401,7 +401,8 @@ int AiUnit_HasFuelForTile(int32_t x, int32_t y, int32_t move_per_turn)
     const uint8_t flags = stats_of(unit.type).kind_flags;
     if ((flags & (kDomainAir | kDomainSea)) == 0)
         return 1;
-    const int32_t v = RangeMap_Get(x, y);
+    // The range value as a signed byte: an unreached cell (255) reads -1.
+    const int32_t v = static_cast<int8_t>(RangeMap_Get(x, y));
     if (v == 0)
         return 1;
     // Quirk: a movement per turn of 0 takes the divider's division-by-zero result (-1 nights).

@@ -281,7 +281,9 @@ INSTANTIATE_TEST_SUITE_P(Fuel, FuelTest,
         FuelCase { "NavalOneNight", kit::kCruiser, 11, 10, 6, 1 }, // 11 - 10 = 1 >= 1 x 1
         FuelCase { "NavalOneNightShort", kit::kCruiser, 10, 10, 6, 0 }, // 0 < 1
         FuelCase { "StealthOneNight", kit::kStealth, 17, 10, 6, 0 }, // 7 < 1 x 8
-        FuelCase { "NoMovesDividesToMinusOne", kit::kFighter, 14, 10, 0, 1 }), // 9 / 0 -> -1 nights: 4 >= -5
+        FuelCase { "NoMovesDividesToMinusOne", kit::kFighter, 14, 10, 0, 1 }, // 9 / 0 -> -1 nights: 4 >= -5
+        // The range value is a signed byte: unreached (255) is -1, so -2 / 9 = 0 nights and 14 + 1 fuel left.
+        FuelCase { "UnreachedReadsMinusOne", kit::kFighter, 14, 255, 9, 1 }),
     CaseName());
 
 TEST_F(SearchTest, AttackRangeRingsTheReachOfADirectUnit)
