@@ -139,10 +139,10 @@ void dive_rule(const UnitRecord& unit, int32_t x, int32_t y, int32_t radius, uin
     }
 }
 
-// The base cost table's verdict: the type's movement type enters the terrain kind.
+// The base cost table's verdict: the type's movement type enters the terrain kind unless its cost there is -1.
 bool enters(uint32_t type, uint32_t kind)
 {
-    return UnitType_CanEnterTerrain(UnitType { type }, TerrainKind { kind }) == 1;
+    return UnitType_GetBaseMoveCost(UnitType { type }, TerrainKind { kind }) != -1;
 }
 
 bool suits_cargo(uint32_t cargo_type, int32_t x, int32_t y)

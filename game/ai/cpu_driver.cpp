@@ -2,10 +2,14 @@
 
 #include "game/ai/ai_hooks.h"
 #include "game/ai/cpu_build.h"
+#include "game/ai/cpu_build_sites.h"
+#include "game/ai/cpu_build_weights.h"
+#include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_queue.h"
 #include "game/ai/cpu_service.h"
+#include "game/ai/cpu_transport.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
@@ -55,6 +59,13 @@ constexpr uint32_t kMissingService = 0x01;
 constexpr uint32_t kMissingCargo = 0x04;
 constexpr uint32_t kMissingDive = 0x08;
 constexpr uint32_t kMissingCapture = 0x72;
+
+// Clears the failed marks of the driver and of the state machine.
+void clear_failed()
+{
+    cpu_driver_state.driver_failed = false;
+    cpu_turn_state.turn_failed = 0;
+}
 
 void release_camera()
 {
@@ -216,7 +227,7 @@ int PortRetailAi_Bind(const AiPlaybackOps* ops)
         return 0;
     cpu_turn_state.gAiReleaseCamera = release_camera;
     cpu_driver_state.playback_bound = true;
-    cpu_driver_state.driver_failed = false;
+    clear_failed();
     return 1;
 }
 
@@ -245,7 +256,7 @@ int PortRetailAi_BeginMap()
     release_camera();
     PortRetailAi_ResetPlayback();
     reset_planner();
-    cpu_driver_state.driver_failed = false;
+    clear_failed();
     cpu_driver_state.planner_owner = nullptr;
     if (port_current_battle() == nullptr)
         return 0;
@@ -265,6 +276,9 @@ int PortRetailAi_PrepareMap()
 
 void PortRetailAi_Tick()
 {
+    // A failed playback or end of turn of the state machine leaves the driver failed as well.
+    if (AiTurn_Failed() != 0)
+        cpu_driver_state.driver_failed = true;
     if (!cpu_driver_state.playback_bound || cpu_driver_state.planner_owner == nullptr
         || cpu_driver_state.driver_failed) {
         release_camera();
@@ -284,10 +298,7 @@ void PortRetailAi_Tick()
     if (cpu_driver_state.services.busy() != 0)
         return;
     PortRetailAi_Trace(kAiTraceBeforeStep, nullptr);
-    uint8_t before = AiTurn_GetState();
     AiTurn_UpdateResumable();
-    if (before == kAiStateEnd && AiTurn_GetState() == kAiStateSetup)
-        PortRetailAi_Trace(kAiTraceTurnEnd, nullptr);
     PortRetailAi_Trace(kAiTraceAfterStep, nullptr);
 }
 
@@ -304,6 +315,10 @@ void reset_planner()
     cpu_queue_state.gAiQueueCursor = cpu_queue_state.gAiQueue;
     cpu_queue_state.gAiQueueRoutine = nullptr;
     cpu_profile_state.gAiActiveUnitProfile = nullptr;
+    cpu_transport_state = CpuTransportState {};
+    cpu_build_weights_state = CpuBuildWeightsState {};
+    cpu_build_sites_state = CpuBuildSitesState {};
+    std::memset(cpu_finders_state.data_022a6dd8, 0, sizeof(cpu_finders_state.data_022a6dd8));
 }
 
 void PortRetailAi_Reset()
@@ -311,7 +326,7 @@ void PortRetailAi_Reset()
     release_camera();
     PortRetailAi_ResetPlayback();
     reset_planner();
-    cpu_driver_state.driver_failed = false;
+    clear_failed();
     cpu_driver_state.planner_owner = nullptr;
 }
 

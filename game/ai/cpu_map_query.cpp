@@ -232,8 +232,9 @@ int Ai_IsTransportStopTile(uint32_t type, int32_t x, int32_t y)
     if (!cell_index(battle(), x, y, &index))
         return 0;
     const TerrainKind kind = attribute_kind(battle().map_grid_ptr->terrain[index]);
-    const bool foot_enters = UnitType_CanEnterTerrain(kTypeFoot, kind) == 1;
-    const bool own_enters = UnitType_CanEnterTerrain(UnitType { type }, kind) == 1;
+    // A movement type enters the kind when its base cost there is not 255.
+    const bool foot_enters = UnitType_GetBaseMoveCost(kTypeFoot, kind) != -1;
+    const bool own_enters = UnitType_GetBaseMoveCost(UnitType { type }, kind) != -1;
     switch (type) {
     case 7:
     case 20: return foot_enters ? 1 : 0;

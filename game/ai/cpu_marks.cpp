@@ -189,7 +189,8 @@ int AiTile_IsFreeForUnitType(int32_t x, int32_t y, uint32_t type)
     uint32_t index = 0;
     if (!cell_index(s, x, y, &index) || s.map_grid_ptr->visible_units[index] != 0)
         return 0;
-    return UnitType_CanEnterTerrain(UnitType { type }, attribute_kind(s.map_grid_ptr->terrain[index]));
+    // Any cost of 0 or more lets the type in, 0 included.
+    return UnitType_GetBaseMoveCost(UnitType { type }, attribute_kind(s.map_grid_ptr->terrain[index])) >= 0 ? 1 : 0;
 }
 
 int32_t Ai_ScoreReachableEnemyProperties()

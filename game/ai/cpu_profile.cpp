@@ -111,12 +111,13 @@ void AiProfile_BuildForPlayer(uint32_t player)
     } else if (state->rules.game_kind != kGameKindCampaign) {
         chosen = template_of(set, 0);
     } else {
-        // The current player's record in the state that context f of the pair holds for front f.
+        // The record of the current state's current player, looked up in the state that context f of the pair
+        // holds for front f.
         uint32_t front = current_front();
         const ScreenContext* context = screen_contexts.data_027c0288[front];
         const BattleState* seen
             = context != nullptr && context->battle[front] != nullptr ? context->battle[front] : state;
-        uint32_t current = seen->current_player;
+        uint32_t current = state->current_player;
         bool human
             = current >= 1 && current <= kPlayerCount && seen->players_ptr[current].controller == kControllerHuman;
         chosen = human ? template_of(kDefaultProfileSet, co) : template_of(set, 0);

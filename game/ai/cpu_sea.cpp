@@ -442,7 +442,9 @@ void AiBlackBoat_RepairDamagedUnit()
     int16_t from[2] = { kNoCell, 0 };
     for_each_cell([&](int32_t x, int32_t y) {
         uint32_t slot = s.map_grid_ptr->visible_units[cell_of(x, y)];
-        if (range_at(x, y) < 0 || slot == 0 || slot == s.acting_slot || Unit_IsCurrentPlayers(slot) != 1)
+        // The unit is the viewer's; whether it is an own unit the all-units layer tells.
+        if (range_at(x, y) < 0 || slot == 0 || slot == s.acting_slot
+            || Unit_IsCurrentPlayers(s.map_grid_ptr->all_units[cell_of(x, y)]) != 1)
             return;
         const UnitRecord& unit = s.units_ptr[slot];
         if (unit.type == kTypeSpecial || hp_of(unit) > kRepairHp)
@@ -480,7 +482,8 @@ void AiBlackBoat_GoToUnitInNeed()
     for_each_cell([&](int32_t x, int32_t y) {
         int8_t v = range_at(x, y);
         uint32_t slot = s.map_grid_ptr->visible_units[cell_of(x, y)];
-        if (v < 0 || slot == 0 || Unit_IsCurrentPlayers(slot) != 1)
+        // The unit is the viewer's; whether it is an own unit the all-units layer tells.
+        if (v < 0 || slot == 0 || Unit_IsCurrentPlayers(s.map_grid_ptr->all_units[cell_of(x, y)]) != 1)
             return;
         const UnitRecord& unit = s.units_ptr[slot];
         if (unit.type == kTypeSpecial)

@@ -71,6 +71,15 @@ bool target_reached(const UnitRecord& unit)
     return x != kAiTargetNoX && cell_reached_above_zero(x, y);
 }
 
+// The transport's boarding cell (its AI target) within the cargo's reach, range value 0 included: a shore cell from
+// which the cargo walks back to where it boarded.
+bool boarding_cell_reached(const UnitRecord& transport_unit)
+{
+    int32_t x = transport_unit.computer_target & 0x3F;
+    int32_t y = (transport_unit.computer_target >> 6) & 0x3F;
+    return x != kAiTargetNoX && on_map(x, y) && range_at(x, y) >= 0;
+}
+
 bool own_hq_reached()
 {
     const BattleState& s = battle();
@@ -159,7 +168,7 @@ template <class Offer> void for_each_far_candidate(Offer offer)
 
 int AiUnit_HasReachableTarget()
 {
-    return target_reached(transport()) ? 1 : 0;
+    return boarding_cell_reached(transport()) ? 1 : 0;
 }
 
 int AiSeaTransport_CargoReachesTarget()

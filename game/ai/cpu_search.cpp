@@ -163,6 +163,10 @@ template <class Step> int run_generations(int32_t x, int32_t y, uint8_t start_co
                 uint32_t ny = static_cast<uint8_t>(source.y + t.dy);
                 if (nx >= search.width || ny >= search.height)
                     continue;
+                // A full write frontier drops the step before any step kind looks at the candidate: its tile test
+                // does not run either.
+                if (write.full())
+                    continue;
                 if (step(source, t.direction, nx, ny, write) != 0)
                     return 1;
             }
@@ -195,8 +199,6 @@ int MoveSearch_TryStepOverTurns(MapGrid& grid, int32_t per_turn, const SearchEnt
     uint8_t& mark = grid.range_marks[grid.row_starts[ny] + nx];
     const int32_t held = static_cast<int8_t>(mark);
     if (held >= 0 && held <= cost)
-        return 0;
-    if (out.full())
         return 0;
     mark = static_cast<uint8_t>(cost);
     grid.ai_maps[0][grid.row_starts[ny] + nx] = static_cast<uint8_t>(new_turn);
@@ -399,7 +401,8 @@ int AiUnit_HasFuelForTile(int32_t x, int32_t y, int32_t move_per_turn)
     const uint8_t flags = stats_of(unit.type).kind_flags;
     if ((flags & (kDomainAir | kDomainSea)) == 0)
         return 1;
-    const int32_t v = RangeMap_Get(x, y);
+    // The range value as a signed byte: an unreached cell (255) reads -1.
+    const int32_t v = static_cast<int8_t>(RangeMap_Get(x, y));
     if (v == 0)
         return 1;
     // Quirk: a movement per turn of 0 takes the divider's division-by-zero result (-1 nights).

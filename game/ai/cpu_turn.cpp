@@ -6,6 +6,7 @@
 #include "game/ai/cpu_build_choice.h"
 #include "game/ai/cpu_build_sites.h"
 #include "game/ai/cpu_build_tries.h"
+#include "game/ai/cpu_driver.h"
 #include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_power.h"
@@ -345,6 +346,8 @@ void AiTurn_RunPowerStep()
 
 void AiTurn_Restart()
 {
+    // The end of the turn is traced before the turn changes, whether the change then succeeds or not.
+    PortRetailAi_Trace(kAiTraceTurnEnd, nullptr);
     if (cpu_turn_state.playback_ops.end_turn == nullptr || cpu_turn_state.playback_ops.end_turn() == 0) {
         fail(kFaultEndTurn);
         return;

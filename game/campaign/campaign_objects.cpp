@@ -533,6 +533,9 @@ void port_campaign_objects_turn()
     }
 }
 
+// Kept: the handheld game writes the chosen target into the computer player's target list (or clears the list) and
+// the turn reads its first entry, saving the list and its count around the cannons; the target is handed back
+// directly here and the list is left alone, which nothing outside the cannons' turn can tell apart.
 int Cannon_AddBestTarget(const MapObject& cannon, CannonTarget* target)
 {
     BattleState& state = rules::battle();
@@ -557,8 +560,10 @@ int Cannon_AddBestTarget(const MapObject& cannon, CannonTarget* target)
                 || (unit.flags & kCannonSkipFlag) != 0 || Unit_IsVisibleToCurrentPlayer(slot) == 0)
                 continue;
             const int32_t hp = unit.status & rules::kStatusHpMask;
-            const int32_t cost
-                = unit.type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[unit.type].cost_div10 / 10 : 0;
+            // The handheld game reads one byte of the type's cost / 10 here, not the whole word.
+            const int32_t cost = unit.type < kUnitTypeCount
+                ? (presentation_tables.Ov000_gUnitStats[unit.type].cost_div10 & 0xFFu) / 10
+                : 0;
             const int32_t score = hp * cost;
             if (score >= best) {
                 best = score;

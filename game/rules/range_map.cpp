@@ -600,6 +600,15 @@ void MoveSearch_LoadMoveCosts(UnitType type)
     std::memcpy(search.cost, table + move_type * kTerrainKindCount, sizeof(search.cost));
 }
 
+int32_t UnitType_GetBaseMoveCost(UnitType type, TerrainKind kind)
+{
+    const int8_t* table = default_move_costs();
+    if (table == nullptr || type >= kUnitTypeCount
+        || presentation_tables.Ov000_gUnitStats[type].move_type >= kMoveTypeCount)
+        return -1;
+    return table[presentation_tables.Ov000_gUnitStats[type].move_type * kTerrainKindCount + attribute_kind(kind)];
+}
+
 int UnitType_CanEnterTerrain(UnitType type, TerrainKind kind)
 {
     const int8_t* table = default_move_costs();

@@ -118,6 +118,9 @@ int32_t Unit_GetUsableMovement(const UnitRecord* unit);
 void MoveSearch_LoadMoveCosts(UnitType type);
 // 1 when the default table's cost of the type's movement type for the kind (low 5 bits) is above 0.
 int UnitType_CanEnterTerrain(UnitType type, TerrainKind kind);
+// The default table's cost of the type's movement type for the kind (low 5 bits), as a signed byte: -1 (255) for
+// terrain the type cannot enter, and for a missing table or a type without a movement row.
+int32_t UnitType_GetBaseMoveCost(UnitType type, TerrainKind kind);
 
 // --- Paths ---------------------------------------------------------------------------------------------------
 

@@ -9,7 +9,10 @@
 #include "game/ai/cpu_support.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/range_map.h"
+#include "game/rules/rules_cells.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_presentation.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +280,36 @@ INSTANTIATE_TEST_SUITE_P(Adjust, WaitUpgradeTest,
         WaitCase { "IndirectInPlaceFires", kit::kArtillery, 0, kAiActionAttack, 65 },
         WaitCase { "IndirectThatMovedHoldsFire", kit::kArtillery, 2, kAiActionWait, 0 }),
     CaseName());
+
+// A ship of type 22 waiting on its own cell with an air unit of full fuel aboard launches it onto a neighbour whose
+// base cost for the cargo's movement type is anything but 255 (-1): 0 and 200 included.
+TEST_F(DecideTest, LaunchTakesAnyBaseCostButMinusOne)
+{
+    struct Case {
+        uint8_t cost;
+        bool launches;
+    };
+    for (const Case& c : { Case { 1, true }, Case { 0, true }, Case { 200, true }, Case { 255, false } }) {
+        kit::BattleBuilder b({ "~=.." });
+        b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, 22, 0, 0);
+        b.unit(1, kit::kFighter, 0, 0).flags(0x08).unit(2, kit::kTank, 3, 0);
+        build_ai(kit::TurnData(), b);
+        UnitRecord& ship = unit(b.slot(0));
+        ship.cargo[0] = static_cast<uint8_t>(b.slot(1));
+        ASSERT_EQ(rules::unit_fuel(unit(b.slot(1))),
+            static_cast<uint32_t>(presentation_tables.Ov000_gUnitStats[kit::kFighter].max_fuel & 0x7F));
+        uint8_t* cell = const_cast<uint8_t*>(co_tables.gCoTable[0].levels[0].tables[0])
+            + presentation_tables.Ov000_gUnitStats[kit::kFighter].move_type * 32u + kit::kRoad;
+        const uint8_t saved = *cell;
+        *cell = c.cost;
+        act(b, 0);
+        Decision d = decide([] { AiUnit_PerformAction(0, 0, kAiActionWait, 0, 0); });
+        *cell = saved;
+        EXPECT_EQ(d.recorded, c.launches) << int(c.cost);
+        EXPECT_EQ(d.kind, c.launches ? 8 : 0) << int(c.cost);
+        EXPECT_EQ(d.a1, c.launches ? 2 : 0) << int(c.cost) << ": the road lies right of the ship";
+    }
+}
 
 TEST_F(DecideTest, FootOnACapturableCellCaptures)
 {

@@ -2,10 +2,14 @@
 // first frame's setup and its failures, a busy map holding the step, a front change during a playing action, the
 // trace observer, and whole turns of two computer players stepped frame by frame as the main loop steps them, with
 // the daily service queue played between the turns.
+#include "game/ai/cpu_build_sites.h"
+#include "game/ai/cpu_build_weights.h"
 #include "game/ai/cpu_driver.h"
+#include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_link.h"
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_service.h"
+#include "game/ai/cpu_transport.h"
 #include "game/rules/map_load.h"
 #include "game/rules/turn.h"
 #include "game/rules/two_front.h"
@@ -248,6 +252,80 @@ TEST_F(DriverTest, TraceReportsStepsToTheObserver)
     EXPECT_EQ(records.size(), 2u);
 }
 
+// A playback that fails leaves the computer player failed: the following frames take no step (nothing is traced,
+// the state stays) and hand the view back, until a reset clears the failure.
+TEST_F(DriverTest, AFailedPlaybackStopsTheSteps)
+{
+    build_ai(kit::TurnData(), computers());
+    port_cpu_step();
+    ASSERT_EQ(AiTurn_GetState(), kAiStatePhase);
+    cpu_turn_state.gUnitAction = UnitAction {};
+    cpu_turn_state.gUnitAction.kind = 1; // a kind the playback refuses
+    cpu_turn_state.gUnitAction.unit = static_cast<uint8_t>(state().acting_slot);
+    cpu_turn_state.gUnitAction.valid = 1;
+    AiTurn_SetState(kAiStateShow);
+    port_cpu_step();
+    ASSERT_EQ(latched_fault(), "retail AI action playback failed");
+    static uint32_t traced = 0;
+    traced = 0;
+    PortRetailAi_SetTrace([](const AiTraceRecord*, void*) { ++traced; }, nullptr);
+    views.camera = 1;
+    port_cpu_step();
+    port_cpu_step();
+    EXPECT_EQ(traced, 0u) << "no step after the failure";
+    EXPECT_EQ(AiTurn_GetState(), kAiStateShow);
+    EXPECT_EQ(views.camera, 0) << "the view is handed back";
+    PortRetailAi_Reset();
+    cpu_turn_state.gUnitAction.valid = 0;
+    port_cpu_step();
+    EXPECT_GT(traced, 0u) << "the reset clears the failure";
+    PortRetailAi_SetTrace(nullptr, nullptr);
+}
+
+// The end of a turn is traced before the turn changes: the record still names the player whose turn ends.
+TEST_F(DriverTest, TheEndOfATurnIsTracedBeforeTheTurnChanges)
+{
+    build_ai(kit::TurnData(), computers());
+    start(1);
+    port_cpu_step();
+    static std::vector<AiTraceRecord> records;
+    records.clear();
+    PortRetailAi_SetTrace([](const AiTraceRecord* record, void*) { records.push_back(*record); }, nullptr);
+    AiTurn_SetState(kAiStateEnd);
+    port_cpu_step();
+    PortRetailAi_SetTrace(nullptr, nullptr);
+    ASSERT_EQ(latched_fault(), "");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].fields[1], kAiTraceTurnEnd);
+    EXPECT_EQ(records[1].fields[4], 1u) << "player 1's turn ends";
+    EXPECT_EQ(records[1].fields[6], kAiStateEnd);
+    EXPECT_EQ(records[2].fields[4], 2u) << "after the step player 2 has the turn";
+}
+
+// The planner reset clears every planner table: besides the turn state, profile, action and queue also the
+// transports sent per unit, the build scores and HP sums by type, the site and group tables and the target list.
+TEST_F(DriverTest, PlannerResetClearsEveryTable)
+{
+    build_ai(kit::TurnData(), computers());
+    cpu_transport_state.gAiTransportsSentToUnit[5] = 2;
+    cpu_build_weights_state.gAiBuildScores[3] = 77;
+    cpu_build_weights_state.gAiOwnHpByType[3] = 100;
+    cpu_build_weights_state.gAiEnemyHpByType[4] = 90;
+    cpu_build_sites_state.data_0229e5bc[0].x = 3;
+    cpu_build_sites_state.gAiSiteGroups[1].threat = 2;
+    AiTargetList_Clear();
+    AiTargetList_Add(2, 3, 65, 40);
+    PortRetailAi_Reset();
+    EXPECT_EQ(cpu_transport_state.gAiTransportsSentToUnit[5], 0);
+    EXPECT_EQ(cpu_build_weights_state.gAiBuildScores[3], 0u);
+    EXPECT_EQ(cpu_build_weights_state.gAiOwnHpByType[3], 0);
+    EXPECT_EQ(cpu_build_weights_state.gAiEnemyHpByType[4], 0);
+    EXPECT_EQ(cpu_build_sites_state.data_0229e5bc[0].x, 0);
+    EXPECT_EQ(cpu_build_sites_state.gAiSiteGroups[1].threat, 0);
+    EXPECT_EQ(cpu_finders_state.data_022a6dd8[0].slot, 0);
+    EXPECT_EQ(cpu_finders_state.data_022a6dd8[0].damage, 0);
+}
+
 // Two computer players play whole turns: each turn ends through the real turn change, the tank on its base is repaired
 // by the turn change and the repair popup is played by the daily queue before player 1's next turn; nothing faults.
 TEST_F(DriverTest, ComputerPlayersPlayWholeTurns)
@@ -282,8 +360,8 @@ TEST_F(DriverTest, ComputerPlayersPlayWholeTurns)
     }
     EXPECT_EQ(state().day, 3);
     EXPECT_EQ(players, (std::vector<uint32_t> { 1, 2, 1, 2 }));
-    // Trace of each end of turn, taken after the turn change: day x 10 + the player whose turn begins.
-    EXPECT_EQ(turn_ends, (std::vector<uint32_t> { 12, 21, 22, 31 }));
+    // Trace of each end of turn, taken before the turn change: day x 10 + the player whose turn ends.
+    EXPECT_EQ(turn_ends, (std::vector<uint32_t> { 11, 12, 21, 22 }));
     // Player 1's turns on days 2 and 3 each began with a repair of two steps: 45 + 20 shown as 70, + 20.
     EXPECT_EQ(nth(b, 1).status & 0x7F, 90);
     EXPECT_GT(daily_frames, 0u) << "the day-2 repair popup was played before player 1 stepped";

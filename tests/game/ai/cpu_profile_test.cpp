@@ -4,8 +4,10 @@
 #include "game/ai/cpu_profile.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/data/native_map_catalog.h"
+#include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/cpu_writer.h"
+#include "tools/fixture_kit/two_front_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,28 @@ TEST_P(ProfileRowTest, ChoosesModifierRowAndTemplate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profile, ProfileRowTest, ::testing::ValuesIn(kRowCases), CaseName());
+
+// A campaign on two fronts, front 1 current: the current player is the one of front 1's state (player 1, a computer
+// player), looked up in the state that the second context holds for front 1 (front 0's, where player 2 is current).
+// Player 1 is not human there: set 2's template for CO 0 (2), not set 1's for CO 5 (6).
+TEST_F(ProfileTest, TwoFrontCampaignTakesTheCurrentStatesPlayer)
+{
+    kit::BattleBuilder b({ "...." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).co(1, 5).co(2, 9);
+    kit::build_linked_fronts(b, b);
+    Screen_SetCurrentBoth(screen_contexts.data_027c0288[0]);
+    set_current_front(1);
+    ASSERT_EQ(&state(), &kit::linked_front(1));
+    ASSERT_EQ(screen_contexts.data_027c0288[1]->battle[1], &kit::linked_front(0));
+    kit::linked_front(1).current_player = 1;
+    kit::linked_front(0).current_player = 2;
+    state().map_header_ptr->map_id = 1; // set 2
+    state().rules.co_effects_on = 0;
+    state().rules.game_kind = kGameKindCampaign;
+    AiProfile_BuildForPlayer(1);
+    EXPECT_EQ(cpu_profile_state.gAiProfile->minNearFoot, 2);
+    EXPECT_EQ(cpu_profile_state.gAiProfile->coPowerMargin, 2);
+}
 
 // The whole profile of one build: power bytes, the twelve modifier bytes and a unit entry; AI mode 1 rolls the
 // limits at their upper end.

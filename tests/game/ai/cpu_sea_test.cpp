@@ -145,6 +145,33 @@ TEST_F(SeaTest, RepairNeedsFunds)
     }
 }
 
+// Black boat service takes the unit from the viewer's unit layer but asks the all-units layer whether it is an own
+// unit: a damaged tank that the viewer's layer shows where the all-units layer holds a unit of the other army is
+// neither repaired nor visited.
+TEST_F(SeaTest, BlackBoatServiceAsksTheAllUnitsLayerForOwnUnits)
+{
+    struct Case {
+        const char* name;
+        void (*step)();
+        uint8_t tank_x;
+    };
+    for (const Case& c : { Case { "repair", AiBlackBoat_RepairDamagedUnit, 2 },
+             Case { "visit", AiBlackBoat_GoToUnitInNeed, 5 } }) {
+        for (bool own_in_all_units : { true, false }) {
+            kit::BattleBuilder b = two_armies({ "~~~~~~", "~::...", "......" });
+            b.unit(1, 18, 1, 0).unit(1, kit::kTank, c.tank_x, 1).hp(60).unit(2, kit::kTank, 5, 2);
+            build_army(kit::TurnData(), b);
+            player(1).funds = 100000;
+            act(b, 0);
+            cpu_turn_state.gAiTurnState[kAiUsableMovement] = 6;
+            if (!own_in_all_units)
+                state().map_grid_ptr->all_units[state().map_grid_ptr->row_starts[1] + c.tank_x]
+                    = static_cast<uint8_t>(b.slot(2));
+            EXPECT_EQ(decides(c.step), own_in_all_units) << c.name;
+        }
+    }
+}
+
 // The armed-count score over the cargo's reach: 3 enemy ground units against 1 own armed unit give 3 with the flag
 // (3 - 3 < 1 < 3 + 3); 1 against 5 give 5 without it. The test passes both (3 + 4 >= 1, 1 + 4 >= 5).
 TEST_F(SeaTest, ArmedCountScore)
@@ -167,6 +194,29 @@ TEST_F(SeaTest, ArmedCountScore)
         RangeMap_Fill(0);
         EXPECT_EQ(AiSeaTransport_ScoreArmedCount(), c.want);
         EXPECT_EQ(AiSeaTransport_FewArmedUnitsNoTarget(), 1);
+    }
+}
+
+// The tests marked T give nothing while the cargo reaches the transport's boarding cell (its AI target), a range
+// value of 0 included: unloading there would put the cargo back where it boarded. An unreached boarding cell (255)
+// bars nothing.
+TEST_F(SeaTest, TheBoardingCellInReachBarsTheMarkedTests)
+{
+    struct Case {
+        uint8_t boarding_range;
+        int reached;
+    };
+    for (const Case& c : { Case { 255, 0 }, Case { 0, 1 }, Case { 2, 1 } }) {
+        kit::BattleBuilder b = two_armies({ "~~~~~~~~", "........", "........" });
+        b.unit(1, 23, 0, 0).unit(2, kit::kTank, 0, 1).unit(1, kit::kTank, 0, 2);
+        build_army(kit::TurnData(), b);
+        act(b, 0);
+        // The boarding cell (3, 2): x in bits 0-5 of the target word, y in bits 6-11.
+        nth(b, 0).computer_target = static_cast<uint16_t>(3 | (2 << 6));
+        RangeMap_Fill(0);
+        state().range_rows[2][3] = c.boarding_range;
+        EXPECT_EQ(AiUnit_HasReachableTarget(), c.reached) << int(c.boarding_range);
+        EXPECT_EQ(AiSeaTransport_FewArmedUnitsNoTarget(), 1 - c.reached) << int(c.boarding_range);
     }
 }
 

@@ -115,6 +115,25 @@ INSTANTIATE_TEST_SUITE_P(Searches, EnemyReachTest,
         ReachCase { "WithinBudgetAtThree", Ai_HasEnemyWithinMoves, 3, 1 }),
     CaseName());
 
+// A full write frontier drops every further step of its generation before the step's tile test. From the middle of
+// an open 13 x 13 plain a foot unit's sixth generation fills its 349 steps with the paths tried first (up, then down
+// and so on), so a cell six steps to the left is never tested at budget 6, while the cell six steps up is tested
+// before the frontier fills.
+TEST_F(SearchTest, AFullFrontierDropsStepsBeforeTheirTest)
+{
+    const std::vector<std::string> open(13, std::string(13, '.'));
+    struct Case {
+        int32_t enemy_x, enemy_y;
+        int want;
+    };
+    for (const Case& c : { Case { 6, 0, 1 }, Case { 0, 6, 0 } }) {
+        kit::BattleBuilder b(open);
+        players(b).unit(1, kit::kFoot, 6, 6).unit(2, kit::kTank, c.enemy_x, c.enemy_y);
+        build_ai(kit::TurnData(), b);
+        EXPECT_EQ(Ai_HasEnemyWithinMoves(6, 6, kit::kFoot, 6), c.want) << c.enemy_x << "," << c.enemy_y;
+    }
+}
+
 TEST_F(SearchTest, HeavyFootStepsFindAFreeSiteAndSkipClosedTerrain)
 {
     // The city at (4, 0) is three heavy-foot steps away around the seam; an own tank on it leaves it free.
@@ -262,7 +281,9 @@ INSTANTIATE_TEST_SUITE_P(Fuel, FuelTest,
         FuelCase { "NavalOneNight", kit::kCruiser, 11, 10, 6, 1 }, // 11 - 10 = 1 >= 1 x 1
         FuelCase { "NavalOneNightShort", kit::kCruiser, 10, 10, 6, 0 }, // 0 < 1
         FuelCase { "StealthOneNight", kit::kStealth, 17, 10, 6, 0 }, // 7 < 1 x 8
-        FuelCase { "NoMovesDividesToMinusOne", kit::kFighter, 14, 10, 0, 1 }), // 9 / 0 -> -1 nights: 4 >= -5
+        FuelCase { "NoMovesDividesToMinusOne", kit::kFighter, 14, 10, 0, 1 }, // 9 / 0 -> -1 nights: 4 >= -5
+        // The range value is a signed byte: unreached (255) is -1, so -2 / 9 = 0 nights and 14 + 1 fuel left.
+        FuelCase { "UnreachedReadsMinusOne", kit::kFighter, 14, 255, 9, 1 }),
     CaseName());
 
 TEST_F(SearchTest, AttackRangeRingsTheReachOfADirectUnit)

@@ -5,6 +5,8 @@
 #include "game/ai/cpu_tiles.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_hooks.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_presentation.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +287,56 @@ TEST_F(TilesTest, CountsAndTransportStops)
     EXPECT_EQ(Ai_HasEnemyWithin(0, 0, 2), 1);
     EXPECT_EQ(Ai_HasEnemyWithin(0, 0, 1), 0);
 }
+
+// One cost of the base movement-cost table (CO 0, power state 0, mode 0) set for a test, restored after it.
+class BaseCost {
+public:
+    BaseCost(uint32_t type, uint8_t kind, uint8_t cost)
+        : cell_(const_cast<uint8_t*>(co_tables.gCoTable[0].levels[0].tables[0])
+              + presentation_tables.Ov000_gUnitStats[type].move_type * 32u + kind)
+        , saved_(*cell_)
+    {
+        *cell_ = cost;
+    }
+    ~BaseCost() { *cell_ = saved_; }
+    BaseCost(const BaseCost&) = delete;
+    BaseCost& operator=(const BaseCost&) = delete;
+
+private:
+    uint8_t* cell_;
+    uint8_t saved_;
+};
+
+struct EntryCase {
+    const char* name;
+    uint8_t cost; // base cost of the road for the types asked
+    int free; // a cost of 0 or more, as a signed byte
+    int stop; // a cost other than 255
+};
+
+class TerrainEntryTest : public TilesTest, public ::testing::WithParamInterface<EntryCase> { };
+
+// The free-cell test takes a base cost of 0 or more; the transport stop takes any cost but 255 (for types 7 and 20
+// Infantry's movement type, for types 22 and 25 their own).
+TEST_P(TerrainEntryTest, ReadsTheBaseCost)
+{
+    const EntryCase& c = GetParam();
+    kit::BattleBuilder b({ "=..." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 2, 0).unit(2, kit::kTank, 3, 0);
+    build_ai(kit::TurnData(), b);
+    ASSERT_NE(co_tables.gCoTable[0].levels[0].tables[0], nullptr);
+    BaseCost tank(kit::kTank, kit::kRoad, c.cost);
+    BaseCost foot(kit::kFoot, kit::kRoad, c.cost);
+    BaseCost ship(22, kit::kRoad, c.cost);
+    EXPECT_EQ(AiTile_IsFreeForUnitType(0, 0, kit::kTank), c.free);
+    EXPECT_EQ(Ai_IsTransportStopTile(7, 0, 0), c.stop);
+    EXPECT_EQ(Ai_IsTransportStopTile(22, 0, 0), c.stop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, TerrainEntryTest,
+    ::testing::Values(EntryCase { "CostOne", 1, 1, 1 }, EntryCase { "CostZero", 0, 1, 1 },
+        EntryCase { "Cost200IsNegative", 200, 0, 1 }, EntryCase { "Cost255", 255, 0, 0 }),
+    CaseName());
 
 } // namespace
 } // namespace cpu_tiles_test

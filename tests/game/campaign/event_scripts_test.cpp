@@ -24,6 +24,7 @@
 #include "game/shell/base/front_screen_ids.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/screen_context.h"
@@ -961,6 +962,32 @@ TEST_F(EventScriptsTest, CannonTiesGoToTheCellScannedLater)
     EXPECT_EQ(target.x, 3) << "equal scores: the one further right in the lower row";
     EXPECT_EQ(target.y, 4);
     EXPECT_EQ(target.damage, 30);
+}
+
+// A cannon scores a target by HP x (the cost byte of its type / 10): a cost of 300 (its byte 44) scores 4 per HP, a
+// cost of 100 scores 10, so the cheaper unit scanned first is chosen over the dearer one below it.
+TEST_F(EventScriptsTest, CannonScoresTheCostByte)
+{
+    kit::BattleBuilder b({ "........", "........", "........", "........", "........", "........" });
+    b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    b.unit(1, kit::kFoot, 2, 3).unit(1, kit::kTank, 2, 4);
+    b.current(2);
+    build(b);
+    UnitTypeStats& foot = presentation_tables.Ov000_gUnitStats[kit::kFoot];
+    UnitTypeStats& tank = presentation_tables.Ov000_gUnitStats[kit::kTank];
+    const uint16_t saved[2] = { foot.cost_div10, tank.cost_div10 };
+    foot.cost_div10 = 100;
+    tank.cost_div10 = 300;
+    Map_AddMinicannonObject(2, 0, 0, 0, 0); // facing down
+    CannonTarget target {};
+    kit::ObjectData::bind();
+    const int found = Cannon_AddBestTarget(state().map_objects[0], &target);
+    kit::ObjectData::clear();
+    foot.cost_div10 = saved[0];
+    tank.cost_div10 = saved[1];
+    ASSERT_EQ(found, 1);
+    EXPECT_EQ(target.x, 2);
+    EXPECT_EQ(target.y, 3) << "100 x 10 beats 100 x 4";
 }
 
 // The crystals and the obelisk on an invader turn: with the presentation refused (animations off, no effect layer,

@@ -27,7 +27,8 @@ namespace {
 
 using shelltest::world;
 
-// What the trace saw: (day, player) at every end of a turn, taken after the turn change.
+// What the trace saw: (day, player) at every end of a turn, taken before the turn change (the player whose turn
+// ends).
 std::vector<std::pair<uint32_t, uint32_t>> turn_ends;
 // Frames in which the daily queue was pending.
 uint32_t daily_frames = 0;
@@ -111,7 +112,7 @@ TEST_F(CpuBattleLoop, TwoComputerPlayersPlayWholeTurns)
     // 900 polls: six whole turns (the walks and the purchases' camera scrolls take frames: the sixth ends near poll
     // 800), the seventh (player 1 on day 4) under way.
     using Turn = std::pair<uint32_t, uint32_t>;
-    EXPECT_EQ(turn_ends, (std::vector<Turn> { { 1, 2 }, { 2, 1 }, { 2, 2 }, { 3, 1 }, { 3, 2 }, { 4, 1 } }));
+    EXPECT_EQ(turn_ends, (std::vector<Turn> { { 1, 1 }, { 1, 2 }, { 2, 1 }, { 2, 2 }, { 3, 1 }, { 3, 2 } }));
     EXPECT_EQ(s.day, 4);
     EXPECT_GT(daily_frames, 0u) << "the daily repair popups were played";
     // The tank on its base: 45, then two steps at the start of player 1's turn on day 2 (70); in that turn the tank

@@ -146,7 +146,7 @@ TEST_F(CpuHumanBattle, ComputerTurnPlaysAndHandsTheTurnBack)
     // The computer's foot unit walks (and waits), its tank attacks the human's foot unit next to it.
     EXPECT_EQ(played, (std::vector<Played> { { 2, kAiActionWait, kit::kFoot }, { 2, kAiActionAttack, kit::kTank } }));
     ASSERT_EQ(turn_ends.size(), 1u);
-    EXPECT_EQ(turn_ends[0], (std::pair<uint32_t, uint32_t> { 2, 1 })) << "day 2, player 1 after the turn change";
+    EXPECT_EQ(turn_ends[0], (std::pair<uint32_t, uint32_t> { 1, 2 })) << "day 1, player 2 before the turn change";
     EXPECT_EQ(s.current_player, 1);
     EXPECT_EQ(s.day, 2);
     // After its actions the computer buys at its base with all of its 1,000 funds; the camera's scroll to the base

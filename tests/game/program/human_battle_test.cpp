@@ -131,7 +131,7 @@ struct UnitState {
     uint32_t hp;
     bool operator==(const UnitState&) const = default;
 };
-// The battle as the computer handed the turn back: every unit, the owner of the cell (4, 2), player 2's funds and
+// The battle as the computer ended its turn, before the turn change: every unit, the owner of the cell (4, 2), player 2's funds and
 // spending, the current player and the day.
 struct Handback {
     std::vector<UnitState> units;
@@ -387,14 +387,15 @@ TEST_F(HumanBattle, AgainstTheComputerToItsResult)
         .press(A, 60); // Capture: the headquarters falls
     play(battle, script);
 
-    // The computer's turn as its playback accepted it, and the battle when it handed the turn back.
+    // The computer's turn as its playback accepted it, and the battle when it ended its turn (traced before the turn
+    // change).
     // The human confirmed End Turn at poll 715; the computer's turn then ran frame by frame (its day banner, the
     // capture display, the walk, the attack and its cutscene, the camera's scroll to the base for the purchase)
     // until poll 1221.
     EXPECT_EQ(played,
         (std::vector<Played> { { 837, 2, kAiActionCapture, kit::kFoot }, { 855, 2, kAiActionWait, kit::kFoot },
             { 868, 2, kAiActionAttack, kit::kTank } }));
-    EXPECT_EQ(turn_ends, (std::vector<TurnEnd> { { 1221, 2, 1 } })) << "day 2, player 1";
+    EXPECT_EQ(turn_ends, (std::vector<TurnEnd> { { 1221, 1, 2 } })) << "day 1, player 2";
     EXPECT_EQ(handback.units,
         (std::vector<UnitState> {
             { kP1First, kit::kTank, 6, 0, 46 }, // fired at (7, 0) from its new cell; hit by the computer's tank
@@ -408,8 +409,8 @@ TEST_F(HumanBattle, AgainstTheComputerToItsResult)
     // The purchase: 1000 + 2000 of income for the headquarters and the base - 1000 for the foot unit.
     EXPECT_EQ(handback.funds, 2000u);
     EXPECT_EQ(handback.spent, 1000u);
-    EXPECT_EQ(handback.player, 1u);
-    EXPECT_EQ(handback.day, 2u);
+    EXPECT_EQ(handback.player, 2u);
+    EXPECT_EQ(handback.day, 1u);
     // Both attacks showed their cutscene: the human's tank's and, 246 frames long, the computer's tank's, which
     // moved the end of the computer's turn by as much.
     EXPECT_EQ(cutscenes, (std::vector<CutsceneSeen> { { 131, 233 }, { 903, 246 } }));
