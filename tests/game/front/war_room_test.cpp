@@ -24,6 +24,7 @@
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/play_records.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -332,9 +333,9 @@ protected:
         kit::BattleBuilder b({ "HC..CH", "B....." });
         b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co(1, 0).co(2, 2);
         b.build();
-        // COs 1..10 unlocked.
+        // COs 1..10 unlocked (bit 31 of each play record's first word).
         for (uint32_t co = 1; co <= 10; ++co)
-            save_records_state.gPlayRecords[56 + 28 * co + 27] = 0x80;
+            kit::play_co_set_bits(save_records_state.gPlayRecords, co, kit::kPlayCoUnlockedBit);
     }
     void TearDown() override
     {
