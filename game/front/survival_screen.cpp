@@ -409,9 +409,10 @@ void survival_enemies(uint32_t* buffer, uint32_t map)
                 static_cast<int32_t>(208 - 16 * p));
 }
 
+// The corner button: the back button of every front-end screen (common controls byte 512, controls palette).
 void survival_back_button(uint32_t* buffer)
 {
-    sprite(buffer, 224, 160, 32, 32, front_art.common_controls, front_art.ui_palette);
+    front_back_button(buffer);
 }
 
 // The white label panel with red top and blue bottom rows.
@@ -497,11 +498,9 @@ int survival_draw_list(uint32_t* buffer, int upper)
     if (survival_hard_unlocked(base))
         survival_course_panel(buffer, 0, 96, base + kSurvivalKinds);
     const auto y = static_cast<int32_t>(32 + 64 * survival_screen.row);
-    const int32_t corners[4][2] = { { 0, y }, { 216, y }, { 0, y + 56 }, { 216, y + 56 } };
-    for (uint32_t i = 0; i < 4; ++i)
-        sprite(
-            buffer, corners[i][0], corners[i][1], 8, 8, front_art.common_controls + 512 + 32 * i, front_art.ui_palette);
-    sprite(buffer, 224, 128, 32, 32, front_art.tp_icons, front_art.ui_palette);
+    selector_corners(buffer, 0, 216, y, y + 56);
+    // The records button: the first touch icon, in the controls palette like every touch icon of the front end.
+    sprite(buffer, 224, 128, 32, 32, front_art.tp_icons, art_data_02138c68_u8);
     survival_back_button(buffer);
     if (survival_screen.notice == kSurvivalNoticeStart) {
         selector_window(buffer, 24, 48, 26, 14);

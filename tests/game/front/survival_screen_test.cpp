@@ -3,6 +3,7 @@
 // every state on both screens.
 #include "game/battle_view/co_info.h"
 #include "game/battle_view/menu_buttons.h"
+#include "game/front/front_assets.h"
 #include "game/front/front_launch.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
@@ -11,6 +12,7 @@
 #include "game/front/versus.h"
 #include "game/modes/survival_run.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/game_records.h"
@@ -259,6 +261,55 @@ TEST_F(SurvivalScreenTest, ContinueOfARunBetweenMapsOpensOnTheContinuePrompt)
     ASSERT_NE(versus_chosen(), nullptr);
     ASSERT_NE(versus_chosen()->map_id, 196u);
     EXPECT_EQ(port_front_map_id(), versus_chosen()->map_id);
+}
+
+// The course list's shared control art: the selection corners are cells 8, 10, 12 and 14 of the common controls
+// (bytes 256, 320, 384, 448) at (0, y), (216, y), (0, y + 56), (216, y + 56) with y = 32 + 64 x row; the back button
+// is the 32 x 32 picture from byte 512 at (224, 160); the records button the first 32 x 32 touch icon at (224, 128);
+// all in the controls palette.
+TEST_F(SurvivalScreenTest, TheCourseListDrawsTheSharedControlsInTheControlsPalette)
+{
+    port_progress_flag_set(kFlagSurvivalHardFundsUnlocked);
+    ASSERT_EQ(survival_open(1), 0);
+    frame(kKeyDown);
+    ASSERT_EQ(survival_screen.row, 1u);
+    // Common controls: colour 5 up to byte 511 but the four corner cells (colours 1..4), colour 6 from byte 512; the
+    // touch icons colour 7. Controls palette colours 1..7 red, green, blue, white, yellow, magenta, cyan.
+    std::memset(front_art.common_controls, 0x55, 512);
+    const uint32_t corners[4] = { 256, 320, 384, 448 };
+    for (uint32_t i = 0; i < 4; ++i)
+        std::memset(front_art.common_controls + corners[i], 0x11 * (i + 1), 32);
+    std::memset(front_art.common_controls + 512, 0x66, 512);
+    std::memset(front_art.tp_icons, 0x77, 512);
+    uint8_t kept[32];
+    std::memcpy(kept, art_data_02138c68_u8, sizeof(kept));
+    const uint16_t colours[8] = { 0, 0x001F, 0x03E0, 0x7C00, 0x7FFF, 0x03FF, 0x7C1F, 0x7FE0 };
+    for (uint32_t c = 0; c < 8; ++c)
+        byte_cursor::store_u16le(art_data_02138c68_u8 + 2 * c, colours[c]);
+    frame();
+    std::memcpy(art_data_02138c68_u8, kept, sizeof(kept));
+    const auto at = [&](int32_t x, int32_t y) { return lower_[static_cast<size_t>(y) * 256 + x]; };
+    struct Probe {
+        const char* name;
+        int32_t x, y;
+        uint32_t want;
+    };
+    const Probe probes[] = {
+        { "top left corner", 0, 96, 0xFFFF0000u },
+        { "top left corner's last", 7, 103, 0xFFFF0000u },
+        { "top right corner", 216, 96, 0xFF00FF00u },
+        { "top right corner's last", 223, 103, 0xFF00FF00u },
+        { "bottom left corner", 0, 152, 0xFF0000FFu },
+        { "bottom left corner's last", 7, 159, 0xFF0000FFu },
+        { "bottom right corner", 216, 152, 0xFFFFFFFFu },
+        { "bottom right corner's last", 223, 159, 0xFFFFFFFFu },
+        { "back button", 224, 160, 0xFFFF00FFu },
+        { "back button's last", 255, 191, 0xFFFF00FFu },
+        { "records button", 224, 128, 0xFF00FFFFu },
+        { "records button's last", 255, 159, 0xFF00FFFFu },
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(at(p.x, p.y), p.want) << p.name;
 }
 
 TEST_F(SurvivalScreenTest, GoldensOfEveryState)
