@@ -337,6 +337,13 @@ TEST_F(VersusTest, TheTwoMapPickResetsTheListAndBackUndoesIt)
     press(kKeyA);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
     EXPECT_EQ(port_front_second_map(), first_map);
+    // It is the chosen entry's row on any screen (the front end's map query answers for the War Room, Survival and
+    // campaign screens with their own maps).
+    for (const FrontScreen screen : { FRONT_WAR_ROOM, FRONT_SURVIVAL, FRONT_CAMPAIGN }) {
+        front_state.screen = screen;
+        EXPECT_EQ(port_front_second_map(), first_map) << screen;
+    }
+    front_state.screen = FRONT_SETUP_COS;
     press(kKeyB);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
     press(kKeyB); // undoes the first pick
