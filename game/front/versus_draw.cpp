@@ -28,8 +28,9 @@ constexpr uint32_t kDrawTileBytes = 32;
 // Corner marks of the common control art (tiles 8 and 10: top left, top right).
 constexpr uint32_t kDrawCornerTiles[2] = { 8, 10 };
 constexpr uint32_t kDrawOpaque = 0xFF000000u;
-// The touch buttons: back (common controls byte 512), start / next page (front_art.tp_icons2 byte 1,024), previous and
-// next page (map_tp3 icons 1 and 2); the down arrow of the rules rows (16 x 16, front_art.tp_icons2 byte 1,664), turned
+// The touch buttons, all in the controls palette like every touch icon of the front end: back (common controls byte
+// 512), start / next page (front_art.tp_icons2 byte 1,024), previous and next page (map_tp3 icons 1 and 2); the down
+// arrow of the rules rows (16 x 16, front_art.tp_icons2 byte 1,664), turned
 // for the tabs.
 constexpr uint32_t kDrawBackAt = 512;
 constexpr uint32_t kDrawStartAt = 1024;
@@ -524,8 +525,8 @@ int map_selector_bottom(uint32_t* lower)
         selector_icon(lower, 200, 32, kSelectorIconPageSeparator);
         selector_number(lower, 208, 32, (tab.count + kVersusGridPage - 1) / kVersusGridPage, kSelectorIconPageDigit);
     }
-    sprite(lower, kDrawButtonX, 96, 32, 32, front_skin.map_tp3 + kDrawPreviousPageAt, front_art.ui_palette);
-    sprite(lower, kDrawButtonX, 128, 32, 32, front_skin.map_tp3 + kDrawNextPageAt, front_art.ui_palette);
+    draw_button(lower, 96, front_skin.map_tp3 + kDrawPreviousPageAt);
+    draw_button(lower, 128, front_skin.map_tp3 + kDrawNextPageAt);
     draw_button(lower, 160, front_art.common_controls + kDrawBackAt);
     return 0;
 }
@@ -779,8 +780,8 @@ int setup_draw_cos(uint32_t* screen, int upper)
             hooks.port_front_icon(screen, (chosen ? kIconSetChosen : kIconSetOther) + static_cast<int32_t>(s),
                 88 + 16 * static_cast<int32_t>(s), 144);
         }
-        sprite(screen, 56, 152, 32, 32, front_skin.map_tp3 + kDrawPreviousPageAt, front_art.ui_palette);
-        sprite(screen, 152, 152, 32, 32, front_skin.map_tp3 + kDrawNextPageAt, front_art.ui_palette);
+        sprite(screen, 56, 152, 32, 32, front_skin.map_tp3 + kDrawPreviousPageAt, art_data_02138c68_u8);
+        sprite(screen, 152, 152, 32, 32, front_skin.map_tp3 + kDrawNextPageAt, art_data_02138c68_u8);
         draw_button(screen, 96, front_art.tp_icons);
     }
     draw_button(screen, 128, front_art.tp_icons2 + kDrawStartAt);

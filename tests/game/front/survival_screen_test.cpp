@@ -274,42 +274,39 @@ TEST_F(SurvivalScreenTest, TheCourseListDrawsTheSharedControlsInTheControlsPalet
     frame(kKeyDown);
     ASSERT_EQ(survival_screen.row, 1u);
     // Common controls: colour 5 up to byte 511 but the four corner cells (colours 1..4), colour 6 from byte 512; the
-    // touch icons colour 7. Controls palette colours 1..7 red, green, blue, white, yellow, magenta, cyan.
+    // touch icons colour 7.
     std::memset(front_art.common_controls, 0x55, 512);
     const uint32_t corners[4] = { 256, 320, 384, 448 };
     for (uint32_t i = 0; i < 4; ++i)
         std::memset(front_art.common_controls + corners[i], 0x11 * (i + 1), 32);
     std::memset(front_art.common_controls + 512, 0x66, 512);
     std::memset(front_art.tp_icons, 0x77, 512);
-    uint8_t kept[32];
-    std::memcpy(kept, art_data_02138c68_u8, sizeof(kept));
-    const uint16_t colours[8] = { 0, 0x001F, 0x03E0, 0x7C00, 0x7FFF, 0x03FF, 0x7C1F, 0x7FE0 };
-    for (uint32_t c = 0; c < 8; ++c)
-        byte_cursor::store_u16le(art_data_02138c68_u8 + 2 * c, colours[c]);
-    frame();
-    std::memcpy(art_data_02138c68_u8, kept, sizeof(kept));
+    {
+        const front_test::ControlsPaletteScope palette;
+        frame();
+    }
     const auto at = [&](int32_t x, int32_t y) { return lower_[static_cast<size_t>(y) * 256 + x]; };
     struct Probe {
         const char* name;
         int32_t x, y;
-        uint32_t want;
+        uint32_t want; // the controls palette entry
     };
     const Probe probes[] = {
-        { "top left corner", 0, 96, 0xFFFF0000u },
-        { "top left corner's last", 7, 103, 0xFFFF0000u },
-        { "top right corner", 216, 96, 0xFF00FF00u },
-        { "top right corner's last", 223, 103, 0xFF00FF00u },
-        { "bottom left corner", 0, 152, 0xFF0000FFu },
-        { "bottom left corner's last", 7, 159, 0xFF0000FFu },
-        { "bottom right corner", 216, 152, 0xFFFFFFFFu },
-        { "bottom right corner's last", 223, 159, 0xFFFFFFFFu },
-        { "back button", 224, 160, 0xFFFF00FFu },
-        { "back button's last", 255, 191, 0xFFFF00FFu },
-        { "records button", 224, 128, 0xFF00FFFFu },
-        { "records button's last", 255, 159, 0xFF00FFFFu },
+        { "top left corner", 0, 96, 1 },
+        { "top left corner's last", 7, 103, 1 },
+        { "top right corner", 216, 96, 2 },
+        { "top right corner's last", 223, 103, 2 },
+        { "bottom left corner", 0, 152, 3 },
+        { "bottom left corner's last", 7, 159, 3 },
+        { "bottom right corner", 216, 152, 4 },
+        { "bottom right corner's last", 223, 159, 4 },
+        { "back button", 224, 160, 6 },
+        { "back button's last", 255, 191, 6 },
+        { "records button", 224, 128, 7 },
+        { "records button's last", 255, 159, 7 },
     };
     for (const Probe& p : probes)
-        EXPECT_EQ(at(p.x, p.y), p.want) << p.name;
+        EXPECT_EQ(at(p.x, p.y), front_test::kControlsColours[p.want]) << p.name;
 }
 
 TEST_F(SurvivalScreenTest, GoldensOfEveryState)

@@ -1057,6 +1057,26 @@ TEST_F(VersusTest, TheOneScreenListRowsShowTheListArtsRowPictureStretched)
             EXPECT_EQ(at(6 + p.d, 84 + 19 * k + p.e), p.want) << "row " << k << ", d " << p.d << ", e " << p.e;
 }
 
+// The grid's page buttons, icons 1 and 2 of the selector skin's touch icons (map_tp3, 512 bytes each) at (224, 96)
+// and (224, 128), and the back button at (224, 160), in the controls palette like every touch icon.
+TEST_F(VersusTest, TheGridsButtonsTakeTheControlsPalette)
+{
+    open_list(1);
+    std::memset(front_skin.map_tp3 + 512, 0x11, 512);
+    std::memset(front_skin.map_tp3 + 1024, 0x22, 512);
+    std::memset(front_art.common_controls + 512, 0x33, 512);
+    {
+        const front_test::ControlsPaletteScope palette;
+        ASSERT_EQ(map_selector_bottom(lower_.data()), 0);
+    }
+    const auto at = [&](int32_t x, int32_t y) { return lower_[static_cast<size_t>(y) * 256 + x]; };
+    EXPECT_EQ(at(224, 96), front_test::kControlsColours[1]);
+    EXPECT_EQ(at(255, 127), front_test::kControlsColours[1]);
+    EXPECT_EQ(at(224, 128), front_test::kControlsColours[2]);
+    EXPECT_EQ(at(255, 159), front_test::kControlsColours[2]);
+    EXPECT_EQ(at(224, 160), front_test::kControlsColours[3]);
+}
+
 TEST_F(VersusTest, TheVersusScreensLookAsDrawn)
 {
     open_list(0);
