@@ -15,11 +15,15 @@
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/game_records.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/play_records.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/temp_dir.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -307,6 +311,63 @@ TEST_F(SurvivalScreenTest, TheCourseListDrawsTheSharedControlsInTheControlsPalet
     };
     for (const Probe& p : probes)
         EXPECT_EQ(at(p.x, p.y), front_test::kControlsColours[p.want]) << p.name;
+}
+
+// The continue prompt's caption (text 0x7D00000F) in the large mode letters centred on x = 128 at y 48. With the
+// widths A 20, B 12, '-' 10 and C 16, and 16 for the space, "AB -C" is 74 - 2 x 4 = 66 wide, from 128 - 33 = 95: A at
+// 95, B at 113 (95 + 20 - 2), the space's gap from 123 (113 + 12 - 2), '-' at 137 (123 + 14), C at 145 (137 + 8).
+// Each letter is its 16 x 32 picture (256 bytes), here all of one colour: A 1, B 2, '-' 3, C 4.
+TEST_F(SurvivalScreenTest, TheCaptionStandsInTheModeLettersCentred)
+{
+    kit::TempDir dir { "survival-caption" };
+    kit::PreparedFolder folder { dir.path() };
+    kit::ScopedEnv data { "KEST_DATA", folder.native_dir().c_str() };
+    kit::UiDataBuilder ui;
+    uint32_t id = 0;
+    for (uint32_t n = 0; n < 16; ++n)
+        id = ui.add_text(22, n == 15 ? "AB -C" : "X");
+    ASSERT_EQ(id, 0x7D00000Fu);
+    port_native_ui_reset();
+    ASSERT_TRUE(ui.write(folder));
+    uint8_t widths[28];
+    std::memcpy(widths, art_data_02159814_u8, sizeof(widths));
+    art_data_02159814_u8[0] = 20;
+    art_data_02159814_u8[1] = 12;
+    art_data_02159814_u8[2] = 16;
+    art_data_02159814_u8[27] = 10;
+    std::memset(front_art.mode_letters + 256 * 0, 0x11, 256);
+    std::memset(front_art.mode_letters + 256 * 1, 0x22, 256);
+    std::memset(front_art.mode_letters + 256 * 27, 0x33, 256);
+    std::memset(front_art.mode_letters + 256 * 2, 0x44, 256);
+    const uint16_t colours[5] = { 0, 0x001F, 0x03E0, 0x7C00, 0x7FFF }; // red, green, blue, white
+    for (uint32_t n = 0; n < 5; ++n)
+        byte_cursor::store_u16le(front_art.mode_palettes + 2 * n, colours[n]);
+    stub.course = 4;
+    stub.index = 7;
+    stub.map = 195;
+    port_front_survival_next();
+    frame();
+    std::memcpy(art_data_02159814_u8, widths, sizeof(widths));
+    port_native_ui_reset();
+    const auto at = [&](int32_t x, int32_t y) { return upper_[static_cast<size_t>(y) * 256 + x]; };
+    struct Probe {
+        int32_t x, y;
+        uint32_t want;
+    };
+    const Probe probes[] = {
+        { 95, 48, 0xFFFF0000u }, { 110, 79, 0xFFFF0000u }, // A: 95..110
+        { 113, 48, 0xFF00FF00u }, { 128, 79, 0xFF00FF00u }, // B: 113..128
+        { 137, 48, 0xFF0000FFu }, { 144, 79, 0xFF0000FFu }, // '-': 137..152 under C from 145
+        { 145, 48, 0xFFFFFFFFu }, { 160, 79, 0xFFFFFFFFu }, // C: 145..160
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(at(p.x, p.y), p.want) << "(" << p.x << ", " << p.y << ")";
+    // The gaps between A and B and of the space, and the rows above and below, show no letter.
+    const uint32_t letters[4] = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu };
+    for (const Probe& p : { Probe { 111, 60, 0 }, Probe { 112, 60, 0 }, Probe { 129, 60, 0 }, Probe { 136, 60, 0 },
+             Probe { 161, 60, 0 }, Probe { 120, 47, 0 }, Probe { 120, 80, 0 } })
+        for (const uint32_t letter : letters)
+            EXPECT_NE(at(p.x, p.y), letter) << "(" << p.x << ", " << p.y << ")";
 }
 
 TEST_F(SurvivalScreenTest, GoldensOfEveryState)
