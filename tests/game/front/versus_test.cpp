@@ -23,6 +23,7 @@
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/native_ui_writer.h"
+#include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -551,8 +552,9 @@ TEST_F(VersusTest, TapsOnThePagesAndTheLaunchCodes)
 
 TEST_F(VersusTest, TheSkillSetsAreReadAndCommittedInThePlayRecords)
 {
-    // CO 5's word at 58 + 140 = 198: slot 2's field (bits 5-6) holds 3.
-    save_records_state.gPlayRecords[198] = 3 << 5;
+    // The Versus skill-set choices are bits 19..26 of a CO play record's first word, 2 bits per player slot 1..4, slot
+    // 1 lowest: CO 5's slot 2 (bits 21-22) holds 3; the bits around them are set and belong to other fields.
+    kit::play_co_set_bits(save_records_state.gPlayRecords, 5, 3u << 21 | 0x7FFFFu | 1u << 27 | 1u << 31);
     EXPECT_EQ(port_versus_skill_set(5, 2), 3u);
     EXPECT_EQ(port_versus_skill_set(5, 1), 0u);
     open_list(1);
@@ -562,7 +564,10 @@ TEST_F(VersusTest, TheSkillSetsAreReadAndCommittedInThePlayRecords)
     versus_setup.sets[1][0] = 1;
     versus_setup.sets[1][1] = 2;
     setup_commit_skill_sets();
-    EXPECT_EQ(save_records_state.gPlayRecords[198], 1 << 5);
+    // Player 2 (slot 2): CO 5's set 1 and CO 6's set 2; the other fields of the word stay.
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(5)),
+        1u << 21 | 0x7FFFFu | 1u << 27 | 1u << 31);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(6)) >> 21 & 3u, 2u);
     EXPECT_EQ(port_versus_skill_set(6, 2), 2u);
 }
 
