@@ -59,9 +59,13 @@ void port_match_draw_upper(uint32_t* screen)
 {
     if (port_match_finished() == 0)
         return;
-    if (victory_state.result_enabled != 0 && battle_view_hooks().port_front_result_scorecard() == 0) {
-        battle_view_hooks().port_front_result_draw(screen, 1);
-        return;
+    if (victory_state.result_enabled != 0) {
+        // The upper screen may be drawn first after the match is decided: it starts the result screen as well.
+        port_match_show_result_screen();
+        if (battle_view_hooks().port_front_result_scorecard() == 0) {
+            battle_view_hooks().port_front_result_draw(screen, 1);
+            return;
+        }
     }
     draw_panel(screen, 1);
 }

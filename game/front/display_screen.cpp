@@ -24,7 +24,6 @@ constexpr uint32_t kDisplayLast = kWallpaperCount - 1;
 constexpr uint32_t kDisplayRows = 11;
 constexpr uint32_t kDisplayColumns = 3;
 constexpr uint32_t kDisplayLastCo = 27;
-constexpr uint8_t kDisplayCoWallBit = 0x80;
 constexpr uint32_t kDisplayPan = 64;
 constexpr uint32_t kDisplayFreshPhase = 256;
 // Name boxes, the buttons and the failure line.
@@ -170,8 +169,7 @@ int display_available(uint32_t index)
     }
     if (index > kDisplayLastCo)
         return 0;
-    const uint32_t last = kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * index + kPlayRecordsCoRecordSize - 1;
-    return (save_records_state.gPlayRecords[last] & kDisplayCoWallBit) != 0 ? 1 : 0;
+    return port_co_unlocked(index) ? 1 : 0;
 }
 
 void display_select(uint32_t index)

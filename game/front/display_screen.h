@@ -21,8 +21,8 @@ struct DisplayState {
 
 extern DisplayState display_screen;
 
-// 1 when wallpaper `index` (0..30) may be chosen: 0, 20 and 21 always; 1..27 by the CO's wallpaper bit (bit 7 of the
-// last byte of its play record); 28, 29, 30 by game flags 64, 65 and 63.
+// 1 when wallpaper `index` (0..30) may be chosen: 0, 20 and 21 always; 1..27 by the CO's unlocked bit (bit 31 of its
+// play record's first word, which the ending's awards set); 28, 29, 30 by game flags 64, 65 and 63.
 int display_available(uint32_t index);
 // Chooses wallpaper `index`: the cursor goes there; a new choice is read and saved, then shown from the start of
 // the wallpaper's cycle. An index above 30 or not available changes nothing; a read or save that fails sets the

@@ -232,7 +232,9 @@ uint32_t result_digit_count(uint32_t value)
     return count;
 }
 
-// A count capped at 99 as icon digits: tens at x + 27, units at x + 35 (one pixel further right for 1 to 3).
+// A count capped at 99 as icon digits: tens at x + 27, units at x + 35 (one pixel further right for 1 to 3). Kept:
+// a count below 10 shows its units digit alone, without a leading zero at x + 27; the handheld game places the two
+// digits without saying that a zero tens digit is drawn, and every other count of the front end drops leading zeros.
 void result_icon_count(uint32_t* buffer, int32_t x, int32_t y, uint32_t count)
 {
     const FrontHooks& hooks = front_hooks();

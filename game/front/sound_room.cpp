@@ -80,7 +80,8 @@ constexpr uint8_t kSoundGroups[6][20] = {
 constexpr uint32_t kSoundSpeakerSide = 32;
 constexpr uint32_t kSoundSpeakerEighths = 8;
 constexpr uint32_t kSoundSpeakerConeAt = 512;
-// The last byte of a CO record: the portrait's variant in bit 6, its mood in bits 3-5.
+// A CO's setting byte (the top byte of its play record's first word): the portrait's variant in bit 6, its mood in
+// bits 3-5.
 constexpr uint32_t kSoundVariantShift = 6;
 constexpr uint32_t kSoundMoodShift = 3;
 constexpr uint32_t kSoundMoodMask = 7;
@@ -235,10 +236,9 @@ void sound_draw_portrait(uint32_t* pixels)
         d = static_cast<int32_t>(kSoundSlideFrames - kSoundSlideSwap) * kSoundSlideStep;
     else
         d = static_cast<int32_t>(sound_room.slide) * kSoundSlideStep;
-    const uint8_t last = save_records_state.gPlayRecords[kPlayRecordsCoRecords
-        + kPlayRecordsCoRecordSize * sound_room.display_co + kPlayRecordsCoRecordSize - 1];
-    extra_co_portrait_at_flip(pixels, sound_room.display_co, (last >> kSoundVariantShift) & 1u,
-        (last >> kSoundMoodShift) & kSoundMoodMask, kSoundPortraitX + d, 0);
+    const uint8_t setting = port_co_setting_byte(sound_room.display_co);
+    extra_co_portrait_at_flip(pixels, sound_room.display_co, (setting >> kSoundVariantShift) & 1u,
+        (setting >> kSoundMoodShift) & kSoundMoodMask, kSoundPortraitX + d, 0);
 }
 
 int sound_draw_lower(uint32_t* pixels)

@@ -409,9 +409,10 @@ void survival_enemies(uint32_t* buffer, uint32_t map)
                 static_cast<int32_t>(208 - 16 * p));
 }
 
+// The corner button: the back button of every front-end screen (common controls byte 512, controls palette).
 void survival_back_button(uint32_t* buffer)
 {
-    sprite(buffer, 224, 160, 32, 32, front_art.common_controls, front_art.ui_palette);
+    front_back_button(buffer);
 }
 
 // The white label panel with red top and blue bottom rows.
@@ -497,11 +498,9 @@ int survival_draw_list(uint32_t* buffer, int upper)
     if (survival_hard_unlocked(base))
         survival_course_panel(buffer, 0, 96, base + kSurvivalKinds);
     const auto y = static_cast<int32_t>(32 + 64 * survival_screen.row);
-    const int32_t corners[4][2] = { { 0, y }, { 216, y }, { 0, y + 56 }, { 216, y + 56 } };
-    for (uint32_t i = 0; i < 4; ++i)
-        sprite(
-            buffer, corners[i][0], corners[i][1], 8, 8, front_art.common_controls + 512 + 32 * i, front_art.ui_palette);
-    sprite(buffer, 224, 128, 32, 32, front_art.tp_icons, front_art.ui_palette);
+    selector_corners(buffer, 0, 216, y, y + 56);
+    // The records button: the first touch icon, in the controls palette like every touch icon of the front end.
+    sprite(buffer, 224, 128, 32, 32, front_art.tp_icons, art_data_02138c68_u8);
     survival_back_button(buffer);
     if (survival_screen.notice == kSurvivalNoticeStart) {
         selector_window(buffer, 24, 48, 26, 14);
@@ -514,23 +513,44 @@ int survival_draw_list(uint32_t* buffer, int upper)
     return 0;
 }
 
-// The large mode letters of a caption centred on x = 128 at row y.
+// The large mode letters of a caption centred on x = 128 at row y: a letter (either case), '*' or '-' is its 16 x 32
+// picture of the mode letters (256 bytes each), the pen then advancing by its width from the letter width table minus
+// 2; any other character leaves a 14-pixel gap. The width centred is the mode heading's: the characters' widths (16
+// for any other character) less 2 between each two.
 void survival_caption(uint32_t* buffer, int32_t y, const char* text)
 {
-    const size_t length = std::min<size_t>(std::strlen(text), 40);
-    const auto left = static_cast<int32_t>(128 - 7 * length);
-    for (size_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        int32_t letter = -1;
+    constexpr size_t kCaptionMaxChars = 40;
+    constexpr uint32_t kLetterBytes = 256;
+    constexpr int32_t kOtherWidth = 16;
+    constexpr int32_t kOverlap = 2;
+    constexpr int32_t kCentre = 128;
+    const auto picture = [](char c) -> int32_t {
         if (c >= 'A' && c <= 'Z')
-            letter = c - 'A';
-        else if (c == '*')
-            letter = 26;
-        else if (c == '-')
-            letter = 27;
-        if (letter >= 0)
-            sprite(buffer, left + 14 * static_cast<int32_t>(i), y, 16, 16, front_art.mode_letters + 128 * letter,
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a';
+        if (c == '*')
+            return 26;
+        if (c == '-')
+            return 27;
+        return -1;
+    };
+    const auto width_of = [&picture](char c) {
+        const int32_t k = picture(c);
+        return k < 0 ? kOtherWidth : static_cast<int32_t>(art_data_02159814_u8[k]);
+    };
+    const size_t length = std::min(std::strlen(text), kCaptionMaxChars);
+    int32_t total = 0;
+    for (size_t i = 0; i < length; ++i)
+        total += width_of(text[i]);
+    const int32_t width = length == 0 ? 0 : total - kOverlap * static_cast<int32_t>(length - 1);
+    int32_t pen = kCentre - width / 2;
+    for (size_t i = 0; i < length; ++i) {
+        const int32_t k = picture(text[i]);
+        if (k >= 0)
+            sprite(buffer, pen, y, 16, 32, front_art.mode_letters + kLetterBytes * static_cast<uint32_t>(k),
                 front_art.mode_palettes);
+        pen += width_of(text[i]) - kOverlap;
     }
 }
 

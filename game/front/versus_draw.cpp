@@ -28,8 +28,9 @@ constexpr uint32_t kDrawTileBytes = 32;
 // Corner marks of the common control art (tiles 8 and 10: top left, top right).
 constexpr uint32_t kDrawCornerTiles[2] = { 8, 10 };
 constexpr uint32_t kDrawOpaque = 0xFF000000u;
-// The touch buttons: back (common controls byte 512), start / next page (front_art.tp_icons2 byte 1,024), previous and
-// next page (map_tp3 icons 1 and 2); the down arrow of the rules rows (16 x 16, front_art.tp_icons2 byte 1,664), turned
+// The touch buttons, all in the controls palette like every touch icon of the front end: back (common controls byte
+// 512), start / next page (front_art.tp_icons2 byte 1,024), previous and next page (map_tp3 icons 1 and 2); the down
+// arrow of the rules rows (16 x 16, front_art.tp_icons2 byte 1,664), turned
 // for the tabs.
 constexpr uint32_t kDrawBackAt = 512;
 constexpr uint32_t kDrawStartAt = 1024;
@@ -96,8 +97,17 @@ constexpr uint32_t kSetupSkillIcons = 97;
 constexpr uint32_t kSetupSkillIconBytes = 128;
 // The weather icons by setting (clear, snow, rain, sand, random).
 constexpr int32_t kIconWeather[kSetupWeathers] = { 305, 307, 306, 308, 304 };
-// The one-screen list's rows: each row's background fills its whole 19-pixel pitch.
+// The one-screen list's rows: each row's background, the list art's 68 x 16 row picture, stretched over 84 x 19
+// pixels, fills its whole 19-pixel pitch.
 constexpr int32_t kVersusRowPitch = 19;
+constexpr int32_t kVersusRowLeft = 6;
+constexpr int32_t kVersusRowTop = 84;
+constexpr uint32_t kVersusRowWidth = 84;
+constexpr uint32_t kRowPictureWidth = 68;
+constexpr uint32_t kRowPictureHeight = 16;
+// The list art: a map of 32 screen map entries a row over the map-list bar tiles (288 cells).
+constexpr uint32_t kListMapColumns = 32;
+constexpr uint32_t kListMapCells = sizeof(FrontSkinState::map_bar_tiles) / kCell4Bytes;
 // Name colours of the list and the help line.
 constexpr uint32_t kDrawWhite = 0xFFFFFFFFu;
 constexpr uint32_t kNormalBattleColour = 0xFF152415u;
@@ -186,6 +196,34 @@ void draw_tab_small(uint32_t* lower, uint32_t tab)
             const uint32_t value = tiled_pixel4(picture, 128, x * 128 / 72, y * 16 / 9);
             if (value != 0)
                 draw_put(lower, 16 + static_cast<int32_t>(x), 52 + static_cast<int32_t>(y),
+                    colour(front_skin.map_bar_palette, value));
+        }
+}
+
+// Pixel (x, y) of the list art's row picture, 0 transparent. Kept: the handheld game names only the picture's size;
+// it is taken from the list map's top-left 68 x 16 pixels, its entries' cells from the map-list bar tiles (the
+// entries of the bars' own file, coloured by its palette), a cell beyond the bank left clear.
+uint32_t draw_row_pixel(uint32_t x, uint32_t y)
+{
+    const uint32_t entry
+        = byte_cursor::load_u16le(front_skin.map_list_map + 2 * (y / kCellSide * kListMapColumns + x / kCellSide));
+    const uint32_t cell = entry & kMapEntryTileMask;
+    if (cell >= kListMapCells)
+        return 0;
+    const uint32_t column = (entry & kMapEntryFlipX) != 0 ? kCellSide - 1 - x % kCellSide : x % kCellSide;
+    const uint32_t row = (entry & kMapEntryFlipY) != 0 ? kCellSide - 1 - y % kCellSide : y % kCellSide;
+    return nibble_pixel(front_skin.map_bar_tiles[cell * kCell4Bytes + row * kCell4RowBytes + column / 2], column);
+}
+
+// A one-screen list row's background at (6, top): the row picture stretched to 84 x 19 (nearest pixel).
+void draw_list_row(uint32_t* lower, int32_t top)
+{
+    for (uint32_t y = 0; y < static_cast<uint32_t>(kVersusRowPitch); ++y)
+        for (uint32_t x = 0; x < kVersusRowWidth; ++x) {
+            const uint32_t value = draw_row_pixel(
+                x * kRowPictureWidth / kVersusRowWidth, y * kRowPictureHeight / static_cast<uint32_t>(kVersusRowPitch));
+            if (value != 0)
+                draw_put(lower, kVersusRowLeft + static_cast<int32_t>(x), top + static_cast<int32_t>(y),
                     colour(front_skin.map_bar_palette, value));
         }
 }
@@ -431,8 +469,7 @@ int single_map_draw(uint32_t* lower)
         if (position >= tab.count)
             break;
         const int32_t y = 86 + kVersusRowPitch * static_cast<int32_t>(k);
-        draw_fill(lower, 6, 84 + kVersusRowPitch * static_cast<int32_t>(k), 84, kVersusRowPitch,
-            colour(front_art.ui_palette, 4));
+        draw_list_row(lower, kVersusRowTop + kVersusRowPitch * static_cast<int32_t>(k));
         const VersusCatalogEntry& entry = versus_list.maps[tab.first + position];
         const bool chosen = tab.first + position == versus_list.choice;
         const uint32_t variant = chosen || versus_map_flag(entry.map_id) != 0 ? 0 : 1;
@@ -488,8 +525,8 @@ int map_selector_bottom(uint32_t* lower)
         selector_icon(lower, 200, 32, kSelectorIconPageSeparator);
         selector_number(lower, 208, 32, (tab.count + kVersusGridPage - 1) / kVersusGridPage, kSelectorIconPageDigit);
     }
-    sprite(lower, kDrawButtonX, 96, 32, 32, front_skin.map_tp3 + kDrawPreviousPageAt, front_art.ui_palette);
-    sprite(lower, kDrawButtonX, 128, 32, 32, front_skin.map_tp3 + kDrawNextPageAt, front_art.ui_palette);
+    draw_button(lower, 96, front_skin.map_tp3 + kDrawPreviousPageAt);
+    draw_button(lower, 128, front_skin.map_tp3 + kDrawNextPageAt);
     draw_button(lower, 160, front_art.common_controls + kDrawBackAt);
     return 0;
 }
@@ -743,8 +780,8 @@ int setup_draw_cos(uint32_t* screen, int upper)
             hooks.port_front_icon(screen, (chosen ? kIconSetChosen : kIconSetOther) + static_cast<int32_t>(s),
                 88 + 16 * static_cast<int32_t>(s), 144);
         }
-        sprite(screen, 56, 152, 32, 32, front_skin.map_tp3 + kDrawPreviousPageAt, front_art.ui_palette);
-        sprite(screen, 152, 152, 32, 32, front_skin.map_tp3 + kDrawNextPageAt, front_art.ui_palette);
+        sprite(screen, 56, 152, 32, 32, front_skin.map_tp3 + kDrawPreviousPageAt, art_data_02138c68_u8);
+        sprite(screen, 152, 152, 32, 32, front_skin.map_tp3 + kDrawNextPageAt, art_data_02138c68_u8);
         draw_button(screen, 96, front_art.tp_icons);
     }
     draw_button(screen, 128, front_art.tp_icons2 + kDrawStartAt);

@@ -457,6 +457,15 @@ int32_t versus_list_click(int32_t x, int32_t y)
     return index >= 0 ? versus_tap_entry(index) : LAUNCH_NONE;
 }
 
+namespace {
+// The map id of the chosen Versus entry, 0 without one.
+uint32_t versus_chosen_map()
+{
+    const VersusCatalogEntry* entry = versus_chosen();
+    return entry != nullptr ? entry->map_id : 0;
+}
+} // namespace
+
 uint32_t port_front_map_id()
 {
     if (front_state.screen == FRONT_WAR_ROOM)
@@ -465,8 +474,7 @@ uint32_t port_front_map_id()
         return front_hooks().port_survival_current_map();
     if (front_state.screen == FRONT_CAMPAIGN)
         return kFrontCampaignFirstMap + front_hooks().port_front_campaign_mission();
-    const VersusCatalogEntry* entry = versus_chosen();
-    return entry != nullptr ? entry->map_id : 0;
+    return versus_chosen_map();
 }
 
 int port_front_two_maps()
@@ -481,7 +489,7 @@ uint32_t port_front_first_map()
 
 uint32_t port_front_second_map()
 {
-    return versus_list.qv != 0 && versus_list.qv_first_map != 0 ? port_front_map_id() : 0;
+    return versus_list.qv != 0 && versus_list.qv_first_map != 0 ? versus_chosen_map() : 0;
 }
 
 uint32_t port_front_map_count()
@@ -510,7 +518,8 @@ int port_front_prepare_two_maps()
     if (versus_list.qv == 0 || versus_list.qv_first_map == 0)
         return 0;
     const uint32_t first = versus_list.qv_first_map;
-    const uint32_t second = port_front_map_id();
+    // The chosen entry's row itself: the front end's map query answers for the screen shown.
+    const uint32_t second = versus_chosen_map();
     if (port_battle_versus_qv_map(first) == 0 || port_battle_versus_qv_map(second) == 0)
         return 0;
     if (port_battle_prepare_two_maps(first, second) != 0)

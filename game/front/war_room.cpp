@@ -269,8 +269,8 @@ int war_draw_lower(uint32_t* buffer)
     }
     sprite(buffer, 32, 0, 32, 32, front_art.tp_icons + 3 * kWarIconBytes, art_data_02138c68_u8);
     sprite(buffer, 192, 0, 32, 32, front_art.tp_icons + 4 * kWarIconBytes, art_data_02138c68_u8);
-    sprite(buffer, 32, 32, 32, 32, front_skin.map_tp3 + 5 * kWarIconBytes, front_art.ui_palette);
-    sprite(buffer, 192, 32, 32, 32, front_skin.map_tp3 + 6 * kWarIconBytes, front_art.ui_palette);
+    sprite(buffer, 32, 32, 32, 32, front_skin.map_tp3 + 5 * kWarIconBytes, art_data_02138c68_u8);
+    sprite(buffer, 192, 32, 32, 32, front_skin.map_tp3 + 6 * kWarIconBytes, art_data_02138c68_u8);
     selector_icon(buffer, 64, 72, kWarIconHeadings[0]);
     selector_icon(buffer, 96, 72, kWarIconHeadings[1]);
 
@@ -315,8 +315,8 @@ int war_draw_lower(uint32_t* buffer)
         selector_icon(buffer, 208, 64, kSelectorIconPageSeparator);
         selector_number(buffer, 216, 64, (count + kWarPageRows - 1) / kWarPageRows, kSelectorIconPageDigit);
     }
-    sprite(buffer, 224, 96, 32, 32, front_skin.map_tp3 + 1 * kWarIconBytes, front_art.ui_palette);
-    sprite(buffer, 224, 128, 32, 32, front_skin.map_tp3 + 2 * kWarIconBytes, front_art.ui_palette);
+    sprite(buffer, 224, 96, 32, 32, front_skin.map_tp3 + 1 * kWarIconBytes, art_data_02138c68_u8);
+    sprite(buffer, 224, 128, 32, 32, front_skin.map_tp3 + 2 * kWarIconBytes, art_data_02138c68_u8);
     war_back_button(buffer);
     if (war_screen.notice != 0) {
         selector_window(buffer, 24, 64, 26, 7);

@@ -993,8 +993,8 @@ void B_Ov004Task_RunSceneTimeline(IntroTask* task)
         s.vars[kVarA] = 230;
         s.vars[kVarB] = -32;
         opening_script(task, 0x022be078);
-        // This task takes no slot: it lives to the end of the scene.
-        B_Task_Create(intro_script(0x022be3f8), kIntroGroupFirst);
+        // Like every started script it takes the next slot, which its clean-up frees.
+        opening_script(task, 0x022be3f8);
         OpeningUpper upper;
         IntroGfx& g = upper.gfx();
         B_Gfx_ClearLayerMap(1);

@@ -26,9 +26,7 @@ constexpr uint32_t kWarSecondFrontCo = 21;
 constexpr uint32_t kWarLastCo = 27;
 constexpr uint32_t kWarEntryCoMask = 31;
 constexpr uint32_t kWarCoIdMask = 0x7F;
-// The play records' CO unlocked bit (bit 7 of the last byte of a CO's 28-byte record), the computer-player
-// setting and the battle-animation setting.
-constexpr uint8_t kWarUnlockedBit = 0x80;
+// The play records' computer-player setting and battle-animation setting.
 constexpr uint32_t kWarPlayRecordAi = 22;
 constexpr uint32_t kWarPlayRecordAnimations = 18;
 constexpr uint8_t kWarComputerMode = 2;
@@ -70,11 +68,7 @@ uint32_t war_co_of(const PlayerRecord& record, uint32_t slot)
 
 bool war_unlocked(uint32_t co)
 {
-    return co >= 1 && co <= kWarLastCo
-        && (save_records_state
-                   .gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co + kPlayRecordsCoRecordSize - 1]
-               & kWarUnlockedBit)
-        != 0;
+    return co >= 1 && co <= kWarLastCo && port_co_unlocked(co);
 }
 
 bool war_two_player_row(const MapCatalogRow* row)

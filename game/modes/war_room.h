@@ -55,7 +55,7 @@ inline constexpr uint32_t war_entry_score(uint32_t entry)
 // 1 while the current front is in its CO-select phase and is a War Room battle, or a Survival battle while a
 // Survival run is active.
 int port_war_setup_active();
-// CO 20 always; another CO 1..27 when its unlocked bit (bit 7 of the last byte of its play record) is set.
+// CO 20 always; another CO 1..27 when its unlocked bit (bit 31 of its play record's first word) is set.
 int port_war_co_available(uint32_t co);
 // The second map of a category-7 map with a valid linked pair (both supported, the second of category 8, both of
 // two players), else 0.

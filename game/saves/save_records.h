@@ -19,6 +19,13 @@ inline constexpr uint32_t kPlayRecordsPoints = 0;
 inline constexpr uint32_t kPlayRecordsWallpaper = 20;
 inline constexpr uint32_t kPlayRecordsCoRecords = 56;
 inline constexpr uint32_t kPlayRecordsCoRecordSize = 28;
+inline constexpr uint32_t kPlayRecordsCoCount = 28;
+// A CO play record's setting byte: byte 3 of the record, the top byte of its first u32 (bits 27..29 of the word,
+// bits 3..5 of the byte, the palette variant; bit 30, bit 6 of the byte, the picture variant; bit 31, bit 7 of the
+// byte, the CO unlocked: it may be taken in the War Room, in Survival and in the hard campaign's list, and its
+// wallpaper is offered on the display screen). The ending's awards set the bit there.
+inline constexpr uint32_t kPlayRecordsCoSettingByte = 3;
+inline constexpr uint8_t kPlayRecordsCoUnlockedBit = 0x80;
 inline constexpr uint32_t kPlayRecordsCounters = 892;
 inline constexpr uint32_t kPlayCounterCount = 104;
 inline constexpr uint32_t kPlayCounterMax = 999999;
@@ -81,6 +88,21 @@ struct SaveRecordsState {
     uint8_t gGameFlagsHigh[kGameFlagsHighSize] {};
 };
 extern SaveRecordsState save_records_state;
+
+// The setting byte of CO 0..27 (0 for a larger number).
+inline uint8_t port_co_setting_byte(uint32_t co)
+{
+    return co < kPlayRecordsCoCount
+        ? save_records_state
+              .gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co + kPlayRecordsCoSettingByte]
+        : 0;
+}
+
+// CO 0..27's unlocked bit (false for a larger number): every reader of "CO unlocked" asks here.
+inline bool port_co_unlocked(uint32_t co)
+{
+    return (port_co_setting_byte(co) & kPlayRecordsCoUnlockedBit) != 0;
+}
 
 // Sets, clears and tests game flag 0..158 (nothing, or 0, for a larger number).
 void port_progress_flag_set(GameFlag flag);

@@ -1,5 +1,7 @@
 // The result panel of a finished battle: its background rows, and its texts drawn in the game font.
+#include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/match_panel.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/victory.h"
 #include "game/shell/data/native_ui.h"
 #include "tests/game/rules/turn_fixture.h"
@@ -90,6 +92,54 @@ TEST_F(VictoryPanelTest, DrawnPanelBackground)
     port_match_draw_upper(upper.data());
     EXPECT_EQ(upper[2 * 256 + 7], kPanelBandOther);
     EXPECT_EQ(upper[100 * 256 + 7], kPanelBody);
+}
+
+// With the front end's result screen enabled, the upper panel may run first after the match is decided: it starts
+// the screen with the match's winner once (as the input and the lower panel do), then draws it on the upper screen.
+int resultStarts = 0;
+int32_t resultWinner = -1;
+int result_start_counted(int32_t winner)
+{
+    ++resultStarts;
+    resultWinner = winner;
+    return 0;
+}
+int upperDraws = 0;
+int result_draw_counted(uint32_t*, int upper)
+{
+    upperDraws += upper != 0 ? 1 : 0;
+    return 0;
+}
+
+TEST_F(VictoryPanelTest, TheUpperPanelStartsTheResultScreenWhenItRunsFirst)
+{
+    kit::BattleBuilder b({ "HC.CBH", "......" });
+    b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
+    b.owner(0, 0, 1).owner(1, 0, 1).owner(3, 0, 2).owner(4, 0, 2).owner(5, 0, 2);
+    build(kit::TurnData(), b);
+    start();
+    RulesHooks rules = rules_hooks();
+    rules.port_front_result_start = result_start_counted;
+    rules_install_hooks(&rules);
+    BattleViewHooks view = battle_view_hooks();
+    view.port_front_result_draw = result_draw_counted;
+    battle_view_install_hooks(&view);
+    resultStarts = 0;
+    resultWinner = -1;
+    upperDraws = 0;
+    port_match_result_enable(1);
+    match().finished = 1;
+    match().winner = 2;
+    std::vector<uint32_t> upper(256 * 192, 0);
+    port_match_draw_upper(upper.data());
+    EXPECT_EQ(resultStarts, 1);
+    EXPECT_EQ(resultWinner, 2);
+    EXPECT_EQ(victory_state.result_started, 1u);
+    EXPECT_EQ(upperDraws, 1);
+    port_match_draw_upper(upper.data());
+    port_match_draw(upper.data());
+    EXPECT_EQ(resultStarts, 1) << "started once per match";
+    battle_view_install_hooks(nullptr);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/fs.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstring>
@@ -35,10 +36,10 @@ constexpr uint32_t kTwoPlayerMap = 145; // category 7, 2 players
 constexpr uint32_t kThreePlayerMap = 159; // category 7, 3 players
 constexpr uint32_t kLinkedMap = 180; // category 7, linked to 181 (category 8); both 2 players
 constexpr uint32_t kSecondMap = 181;
-// The CO unlocked bit: bit 7 of byte 56 + 28 co + 27 of the play records.
-uint8_t& unlocked_byte(uint32_t co)
+// Unlocks a CO as the ending's awards do: bit 31 of its play record's first word.
+void unlock_co(uint32_t co)
 {
-    return save_records_state.gPlayRecords[56 + 28 * co + 27];
+    kit::play_co_set_bits(save_records_state.gPlayRecords, co, kit::kPlayCoUnlockedBit);
 }
 
 // What the driver asked of the other subsystems, and what the fakes answer.
@@ -99,8 +100,8 @@ protected:
     // Prepares, chooses CO 5 (with `partner`) and deploys; then sets the day the battle ended on.
     void play(uint32_t map, uint32_t table, uint32_t partner, uint32_t day)
     {
-        unlocked_byte(5) = 0x80;
-        unlocked_byte(6) = 0x80;
+        unlock_co(5);
+        unlock_co(6);
         ASSERT_EQ(port_war_prepare(map, table), 0) << fault();
         ASSERT_EQ(port_war_choose_cos(5, partner), 1);
         ASSERT_EQ(port_war_deploy(), 1) << fault();
@@ -156,7 +157,7 @@ TEST_F(WarRoomDriverTest, OneMapOpensInTheSetupPhaseWithTheRowsComputerCos)
 TEST_F(WarRoomDriverTest, TheLinkedPairIsFoughtOnTwoFrontsWithTheFirstRowsComputerCos)
 {
     EXPECT_EQ(port_war_second_map(kLinkedMap), kSecondMap);
-    unlocked_byte(21) = 0x80;
+    unlock_co(21);
     ASSERT_EQ(port_war_prepare(kLinkedMap, 2), 0) << fault();
     BattleState& front0 = data_02183b08;
     BattleState& front1 = data_02189cd8;
@@ -227,7 +228,7 @@ class WarRoomChoiceTest : public WarRoomDriverTest, public ::testing::WithParamI
 TEST_P(WarRoomChoiceTest, ChoosesAndDeploys)
 {
     const ChoiceCase& c = GetParam();
-    unlocked_byte(5) = 0x80; // CO 5 unlocked; 6 and 20 locked
+    unlock_co(5); // CO 5 unlocked; 6 and 20 locked
     ASSERT_EQ(port_war_prepare(kTwoPlayerMap, c.table), 0) << fault();
     EXPECT_EQ(port_war_choose_cos(c.co, c.partner), c.chosen);
     EXPECT_EQ(port_war_deploy(), c.deployed);
@@ -247,8 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, WarRoomChoiceTest,
 
 TEST_F(WarRoomDriverTest, OnTheLinkedPairTheCoAndPartnerCommandOneFrontEach)
 {
-    unlocked_byte(5) = 0x80;
-    unlocked_byte(7) = 0x80;
+    unlock_co(5);
+    unlock_co(7);
     ASSERT_EQ(port_war_prepare(kLinkedMap, 3), 0) << fault();
     EXPECT_EQ(port_war_deploy(), 0) << "CO 21 is locked: front 1 has no CO yet";
     ASSERT_EQ(port_war_choose_cos(5, 7), 1);

@@ -13,6 +13,7 @@
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstring>
@@ -33,12 +34,10 @@ int store_stub(uint32_t index)
     return store_answer != 0 ? port_front_wallpaper_store(index) : 0;
 }
 
-// Gives CO `co` its wallpaper bit (bit 7 of the last byte of its play record).
+// Unlocks CO `co` as the ending's awards do: bit 31 of its play record's first word.
 void unlock_co_wall(uint32_t co)
 {
-    save_records_state
-        .gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co + kPlayRecordsCoRecordSize - 1]
-        |= 0x80;
+    kit::play_co_set_bits(save_records_state.gPlayRecords, co, kit::kPlayCoUnlockedBit);
 }
 
 class DisplayScreen : public front_test::Fixture {
@@ -77,6 +76,10 @@ protected:
 TEST_F(DisplayScreen, AvailabilityFollowsTheCoBitsAndTheFlags)
 {
     unlock_co_wall(5);
+    // CO 6's last Versus skill set all ones (its record's last byte 0xFF) and every setting but the unlocked bit: no
+    // wallpaper.
+    kit::poke_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(6) + kit::kPlayCoVersusSetsAt + 12, ~0u);
+    kit::play_co_set_bits(save_records_state.gPlayRecords, 6, ~kit::kPlayCoUnlockedBit);
     GameFlag_Set(kFlagWallpaper29Unlocked, 1);
     struct Case {
         uint32_t index;

@@ -5,6 +5,7 @@
 #include "game/battle_view/ui_text.h"
 #include "game/front/front_shell.h"
 #include "game/program/load_chain.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
 #include "tools/fixture_kit/battle_builder.h"
@@ -151,6 +152,20 @@ int32_t Fixture::frame(uint16_t keys)
     EXPECT_EQ(port_front_draw(lower_.data()), 0);
     EXPECT_EQ(port_front_draw_top(upper_.data()), 0);
     return launch;
+}
+
+ControlsPaletteScope::ControlsPaletteScope()
+{
+    std::memcpy(kept_, art_data_02138c68_u8, sizeof(kept_));
+    // Red, green, blue, white, yellow, magenta, cyan as BGR555.
+    const uint16_t colours[8] = { 0, 0x001F, 0x03E0, 0x7C00, 0x7FFF, 0x03FF, 0x7C1F, 0x7FE0 };
+    for (uint32_t n = 0; n < 8; ++n)
+        byte_cursor::store_u16le(art_data_02138c68_u8 + 2 * n, colours[n]);
+}
+
+ControlsPaletteScope::~ControlsPaletteScope()
+{
+    std::memcpy(art_data_02138c68_u8, kept_, sizeof(kept_));
 }
 
 } // namespace front_test

@@ -34,6 +34,21 @@ extern std::vector<uint32_t> effects;
 // The ROM tree's root (KEST_FILES) with the front-end art, written on first use.
 const std::string& rom_root();
 
+// The controls palette (the common control tiles' and touch icons' palette) set for one scope to seven known colours:
+// entry n (1..7) draws as kControlsColours[n]; the loaded palette comes back at the end.
+inline constexpr uint32_t kControlsColours[8]
+    = { 0, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFFFFFF00u, 0xFFFF00FFu, 0xFF00FFFFu };
+class ControlsPaletteScope {
+public:
+    ControlsPaletteScope();
+    ~ControlsPaletteScope();
+    ControlsPaletteScope(const ControlsPaletteScope&) = delete;
+    ControlsPaletteScope& operator=(const ControlsPaletteScope&) = delete;
+
+private:
+    uint8_t kept_[32] {};
+};
+
 class Fixture : public ::testing::Test {
 protected:
     void SetUp() override;

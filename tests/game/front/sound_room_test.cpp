@@ -1,16 +1,22 @@
 // The Sound Room: the music it asks for and when (the request, the fade and the close countdowns), the pages and
 // the cursor, taps, the portrait's slide, the meters and loudspeakers from the channel levels, missing art, and
 // goldens.
+#include "game/front/front_assets.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
 #include "game/front/sound_room.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/data/native_presentation_tables.h"
+#include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/play_records.h"
+#include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <algorithm>
@@ -363,15 +369,87 @@ TEST_F(SoundRoom, MissingArtKeepsTheRoomClosed)
     EXPECT_THAT(kit::read_text(dir_ / "kest-debug.log"), HasSubstr("Sound Room resources unavailable\n"));
 }
 
+// The portrait of track 1 (CO 21) takes its picture variant from bit 30 and its palette variant (the mood) from bits
+// 27..29 of the CO's play record's first word; the other words of the record do not count. Its pictures: one 16 x 16
+// piece at (-8, -8) from the portrait's point (200 + slide, 128), whose top-left cell is all value 1 in picture 0 and
+// value 5 in picture 1; palette entry n of mood m is red 3m + n.
+struct PortraitCase {
+    const char* name;
+    uint32_t settings; // bits of the CO's first word
+    uint32_t versus_set; // its last Versus skill set
+    uint32_t red; // the red of the piece's top-left pixel
+};
+
+const PortraitCase kPortraits[] = {
+    { "MoodTwo", 2u << 27, 0, 7 }, // 3 x 2 + 1
+    { "AlternatePictureMoodFive", 5u << 27 | 1u << 30, 0, 20 }, // 3 x 5 + 5
+    { "OnlyTheFirstWordCounts", 0, 5u << 27 | 1u << 30 | 1u << 31, 1 },
+};
+
+class SoundRoomPortrait : public SoundRoom, public ::testing::WithParamInterface<PortraitCase> {
+protected:
+    void SetUp() override
+    {
+        SoundRoom::SetUp();
+        std::memcpy(saved_files_, co_info_body_files, sizeof(saved_files_));
+        std::memcpy(saved_cells_, co_info_body_oam, sizeof(saved_cells_));
+        std::memcpy(saved_palettes_, port_co_mood_palettes, sizeof(saved_palettes_));
+        std::memset(co_info_body_files + 2 * 21 * 48, 0, 2 * 48);
+        std::strcpy(reinterpret_cast<char*>(co_info_body_files + (2 * 21 + 0) * 48), "ksoundroom21a");
+        std::strcpy(reinterpret_cast<char*>(co_info_body_files + (2 * 21 + 1) * 48), "ksoundroom21b");
+        kit::ByteWriter cells;
+        cells.u16(1).u16(0xF8).u16(1u << 14 | 0x1F8).u16(0);
+        const kit::Bytes piece = cells.take();
+        std::memset(co_info_body_oam, 0, sizeof(co_info_body_oam));
+        std::memcpy(co_info_body_oam, piece.data(), piece.size());
+        for (uint32_t mood = 0; mood < 8; ++mood)
+            for (uint32_t n = 1; n < 16; ++n)
+                byte_cursor::store_u16le(
+                    port_co_mood_palettes + (21 * 8 + mood) * 32 + 2 * n, static_cast<uint16_t>(3 * mood + n));
+        kit::RomTree tree(front_test::rom_root());
+        tree.add_lz77("syogun/ksoundroom21a", kit::Bytes(128, 0x11));
+        tree.add_lz77("syogun/ksoundroom21b", kit::Bytes(128, 0x55));
+        co_body_cache.key = 0;
+    }
+    void TearDown() override
+    {
+        std::memcpy(co_info_body_files, saved_files_, sizeof(saved_files_));
+        std::memcpy(co_info_body_oam, saved_cells_, sizeof(saved_cells_));
+        std::memcpy(port_co_mood_palettes, saved_palettes_, sizeof(saved_palettes_));
+        co_body_cache.key = 0;
+        SoundRoom::TearDown();
+    }
+
+    uint8_t saved_files_[sizeof(co_info_body_files)] = {};
+    uint8_t saved_cells_[sizeof(co_info_body_oam)] = {};
+    uint8_t saved_palettes_[sizeof(port_co_mood_palettes)] = {};
+};
+
+TEST_P(SoundRoomPortrait, TheCosSettingsChooseThePictureAndItsColours)
+{
+    const PortraitCase& c = GetParam();
+    kit::play_co_set_bits(save_records_state.gPlayRecords, 21, c.settings);
+    kit::poke_u32le(
+        save_records_state.gPlayRecords, kit::play_co_word_at(21) + kit::kPlayCoVersusSetsAt + 12, c.versus_set);
+    run(1, kKeyDown); // track 1: CO 21's portrait
+    run(40, kKeyA);
+    ASSERT_EQ(sound_room.display_co, 21u);
+    ASSERT_EQ(sound_room.slide, 0u);
+    EXPECT_EQ(upper_[120 * 256 + 192], 0xFF000000u | (c.red * 255 / 31) << 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SoundRoomPortrait, ::testing::ValuesIn(kPortraits), kest_test::CaseName());
+
 TEST_F(SoundRoom, Goldens)
 {
-    save_records_state
-        .gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * 16 + kPlayRecordsCoRecordSize - 1]
-        = 2 << 3;
+    // The track's group draws CO 21, in palette variant 2 (bits 27..29 of its play record's first word; the portrait
+    // test above checks what the settings choose).
+    kit::play_co_set_bits(save_records_state.gPlayRecords, 21, 2u << kit::kPlayCoPaletteShift);
     sound_room.selected = 26;
     sound_room.page_row = 2;
     run(1, kKeyDown); // track 27 (its portrait drawn from a group), row 3 of page 3
     run(40, kKeyA);
+    ASSERT_EQ(sound_room.display_co, 21u);
     uint8_t levels[16] = {};
     for (uint32_t c = 0; c < 16; ++c)
         levels[c] = static_cast<uint8_t>(c * 8);

@@ -3,6 +3,7 @@
 // every state on both screens.
 #include "game/battle_view/co_info.h"
 #include "game/battle_view/menu_buttons.h"
+#include "game/front/front_assets.h"
 #include "game/front/front_launch.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
@@ -11,13 +12,18 @@
 #include "game/front/versus.h"
 #include "game/modes/survival_run.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/game_records.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/play_records.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/temp_dir.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -259,6 +265,109 @@ TEST_F(SurvivalScreenTest, ContinueOfARunBetweenMapsOpensOnTheContinuePrompt)
     ASSERT_NE(versus_chosen(), nullptr);
     ASSERT_NE(versus_chosen()->map_id, 196u);
     EXPECT_EQ(port_front_map_id(), versus_chosen()->map_id);
+}
+
+// The course list's shared control art: the selection corners are cells 8, 10, 12 and 14 of the common controls
+// (bytes 256, 320, 384, 448) at (0, y), (216, y), (0, y + 56), (216, y + 56) with y = 32 + 64 x row; the back button
+// is the 32 x 32 picture from byte 512 at (224, 160); the records button the first 32 x 32 touch icon at (224, 128);
+// all in the controls palette.
+TEST_F(SurvivalScreenTest, TheCourseListDrawsTheSharedControlsInTheControlsPalette)
+{
+    port_progress_flag_set(kFlagSurvivalHardFundsUnlocked);
+    ASSERT_EQ(survival_open(1), 0);
+    frame(kKeyDown);
+    ASSERT_EQ(survival_screen.row, 1u);
+    // Common controls: colour 5 up to byte 511 but the four corner cells (colours 1..4), colour 6 from byte 512; the
+    // touch icons colour 7.
+    std::memset(front_art.common_controls, 0x55, 512);
+    const uint32_t corners[4] = { 256, 320, 384, 448 };
+    for (uint32_t i = 0; i < 4; ++i)
+        std::memset(front_art.common_controls + corners[i], 0x11 * (i + 1), 32);
+    std::memset(front_art.common_controls + 512, 0x66, 512);
+    std::memset(front_art.tp_icons, 0x77, 512);
+    {
+        const front_test::ControlsPaletteScope palette;
+        frame();
+    }
+    const auto at = [&](int32_t x, int32_t y) { return lower_[static_cast<size_t>(y) * 256 + x]; };
+    struct Probe {
+        const char* name;
+        int32_t x, y;
+        uint32_t want; // the controls palette entry
+    };
+    const Probe probes[] = {
+        { "top left corner", 0, 96, 1 },
+        { "top left corner's last", 7, 103, 1 },
+        { "top right corner", 216, 96, 2 },
+        { "top right corner's last", 223, 103, 2 },
+        { "bottom left corner", 0, 152, 3 },
+        { "bottom left corner's last", 7, 159, 3 },
+        { "bottom right corner", 216, 152, 4 },
+        { "bottom right corner's last", 223, 159, 4 },
+        { "back button", 224, 160, 6 },
+        { "back button's last", 255, 191, 6 },
+        { "records button", 224, 128, 7 },
+        { "records button's last", 255, 159, 7 },
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(at(p.x, p.y), front_test::kControlsColours[p.want]) << p.name;
+}
+
+// The continue prompt's caption (text 0x7D00000F) in the large mode letters centred on x = 128 at y 48. With the
+// widths A 20, B 12, '-' 10 and C 16, and 16 for the space, "AB -C" is 74 - 2 x 4 = 66 wide, from 128 - 33 = 95: A at
+// 95, B at 113 (95 + 20 - 2), the space's gap from 123 (113 + 12 - 2), '-' at 137 (123 + 14), C at 145 (137 + 8).
+// Each letter is its 16 x 32 picture (256 bytes), here all of one colour: A 1, B 2, '-' 3, C 4.
+TEST_F(SurvivalScreenTest, TheCaptionStandsInTheModeLettersCentred)
+{
+    kit::TempDir dir { "survival-caption" };
+    kit::PreparedFolder folder { dir.path() };
+    kit::ScopedEnv data { "KEST_DATA", folder.native_dir().c_str() };
+    kit::UiDataBuilder ui;
+    uint32_t id = 0;
+    for (uint32_t n = 0; n < 16; ++n)
+        id = ui.add_text(22, n == 15 ? "AB -C" : "X");
+    ASSERT_EQ(id, 0x7D00000Fu);
+    port_native_ui_reset();
+    ASSERT_TRUE(ui.write(folder));
+    uint8_t widths[28];
+    std::memcpy(widths, art_data_02159814_u8, sizeof(widths));
+    art_data_02159814_u8[0] = 20;
+    art_data_02159814_u8[1] = 12;
+    art_data_02159814_u8[2] = 16;
+    art_data_02159814_u8[27] = 10;
+    std::memset(front_art.mode_letters + 256 * 0, 0x11, 256);
+    std::memset(front_art.mode_letters + 256 * 1, 0x22, 256);
+    std::memset(front_art.mode_letters + 256 * 27, 0x33, 256);
+    std::memset(front_art.mode_letters + 256 * 2, 0x44, 256);
+    const uint16_t colours[5] = { 0, 0x001F, 0x03E0, 0x7C00, 0x7FFF }; // red, green, blue, white
+    for (uint32_t n = 0; n < 5; ++n)
+        byte_cursor::store_u16le(front_art.mode_palettes + 2 * n, colours[n]);
+    stub.course = 4;
+    stub.index = 7;
+    stub.map = 195;
+    port_front_survival_next();
+    frame();
+    std::memcpy(art_data_02159814_u8, widths, sizeof(widths));
+    port_native_ui_reset();
+    const auto at = [&](int32_t x, int32_t y) { return upper_[static_cast<size_t>(y) * 256 + x]; };
+    struct Probe {
+        int32_t x, y;
+        uint32_t want;
+    };
+    const Probe probes[] = {
+        { 95, 48, 0xFFFF0000u }, { 110, 79, 0xFFFF0000u }, // A: 95..110
+        { 113, 48, 0xFF00FF00u }, { 128, 79, 0xFF00FF00u }, // B: 113..128
+        { 137, 48, 0xFF0000FFu }, { 144, 79, 0xFF0000FFu }, // '-': 137..152 under C from 145
+        { 145, 48, 0xFFFFFFFFu }, { 160, 79, 0xFFFFFFFFu }, // C: 145..160
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(at(p.x, p.y), p.want) << "(" << p.x << ", " << p.y << ")";
+    // The gaps between A and B and of the space, and the rows above and below, show no letter.
+    const uint32_t letters[4] = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu };
+    for (const Probe& p : { Probe { 111, 60, 0 }, Probe { 112, 60, 0 }, Probe { 129, 60, 0 }, Probe { 136, 60, 0 },
+             Probe { 161, 60, 0 }, Probe { 120, 47, 0 }, Probe { 120, 80, 0 } })
+        for (const uint32_t letter : letters)
+            EXPECT_NE(at(p.x, p.y), letter) << "(" << p.x << ", " << p.y << ")";
 }
 
 TEST_F(SurvivalScreenTest, GoldensOfEveryState)

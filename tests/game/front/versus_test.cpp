@@ -4,6 +4,7 @@
 #include "game/battle_view/menu_draw.h"
 #include "game/front/front_launch.h"
 #include "game/front/front_shell.h"
+#include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/versus.h"
 #include "game/program/load_chain.h"
@@ -11,6 +12,7 @@
 #include "game/rules/battle_state.h"
 #include "game/rules/powers.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/pointer_event.h"
 #include "game/shell/base/shared_ids.h"
@@ -21,6 +23,7 @@
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/native_ui_writer.h"
+#include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -335,6 +338,13 @@ TEST_F(VersusTest, TheTwoMapPickResetsTheListAndBackUndoesIt)
     press(kKeyA);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
     EXPECT_EQ(port_front_second_map(), first_map);
+    // It is the chosen entry's row on any screen (the front end's map query answers for the War Room, Survival and
+    // campaign screens with their own maps).
+    for (const FrontScreen screen : { FRONT_WAR_ROOM, FRONT_SURVIVAL, FRONT_CAMPAIGN }) {
+        front_state.screen = screen;
+        EXPECT_EQ(port_front_second_map(), first_map) << screen;
+    }
+    front_state.screen = FRONT_SETUP_COS;
     press(kKeyB);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
     press(kKeyB); // undoes the first pick
@@ -542,8 +552,9 @@ TEST_F(VersusTest, TapsOnThePagesAndTheLaunchCodes)
 
 TEST_F(VersusTest, TheSkillSetsAreReadAndCommittedInThePlayRecords)
 {
-    // CO 5's word at 58 + 140 = 198: slot 2's field (bits 5-6) holds 3.
-    save_records_state.gPlayRecords[198] = 3 << 5;
+    // The Versus skill-set choices are bits 19..26 of a CO play record's first word, 2 bits per player slot 1..4, slot
+    // 1 lowest: CO 5's slot 2 (bits 21-22) holds 3; the bits around them are set and belong to other fields.
+    kit::play_co_set_bits(save_records_state.gPlayRecords, 5, 3u << 21 | 0x7FFFFu | 1u << 27 | 1u << 31);
     EXPECT_EQ(port_versus_skill_set(5, 2), 3u);
     EXPECT_EQ(port_versus_skill_set(5, 1), 0u);
     open_list(1);
@@ -553,7 +564,10 @@ TEST_F(VersusTest, TheSkillSetsAreReadAndCommittedInThePlayRecords)
     versus_setup.sets[1][0] = 1;
     versus_setup.sets[1][1] = 2;
     setup_commit_skill_sets();
-    EXPECT_EQ(save_records_state.gPlayRecords[198], 1 << 5);
+    // Player 2 (slot 2): CO 5's set 1 and CO 6's set 2; the other fields of the word stay.
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(5)),
+        1u << 21 | 0x7FFFFu | 1u << 27 | 1u << 31);
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, kit::play_co_word_at(6)) >> 21 & 3u, 2u);
     EXPECT_EQ(port_versus_skill_set(6, 2), 2u);
 }
 
@@ -990,19 +1004,82 @@ TEST_F(VersusTest, TheOneScreenListShowsItsHeadingInBothKindsOfBattle)
     EXPECT_NE(top(two_map), top(wall));
 }
 
-TEST_F(VersusTest, TheOneScreenListRowsFillTheirNineteenPixels)
+TEST_F(VersusTest, TheOneScreenListRowsShowTheListArtsRowPictureStretched)
 {
     open_list(0);
     ASSERT_GE(versus_tab().count, 5u);
     versus_list.choice = versus_tab().first + 4; // the fifth row, whose corner marks stay clear of the others
+    // The list art: bar palette colours 1..4 red, green, blue, white; bar cell 1 all colour 1, cell 2 all colour 2,
+    // cell 3 colour 3 in its left half and colour 4 in its right half. The list map's top two rows of entries (screen
+    // map entries: cell in bits 0-9, mirrored left to right with bit 10): row 0 cell 1, then cell 2 for columns 1..7,
+    // then cell 3 mirrored; row 1 cell 3, then cell 2. Everything else is cell 1.
+    const uint16_t colours[5] = { 0, 0x001F, 0x03E0, 0x7C00, 0x7FFF };
+    for (uint32_t v = 0; v < 5; ++v)
+        byte_cursor::store_u16le(front_skin.map_bar_palette + 2 * v, colours[v]);
+    for (uint32_t row = 0; row < 8; ++row)
+        for (uint32_t b = 0; b < 4; ++b) {
+            front_skin.map_bar_tiles[32 * 1 + 4 * row + b] = 0x11;
+            front_skin.map_bar_tiles[32 * 2 + 4 * row + b] = 0x22;
+            front_skin.map_bar_tiles[32 * 3 + 4 * row + b] = b < 2 ? 0x33 : 0x44;
+        }
+    for (uint32_t entry = 0; entry < 768; ++entry)
+        byte_cursor::store_u16le(front_skin.map_list_map + 2 * entry, 1);
+    for (uint32_t column = 1; column < 8; ++column)
+        byte_cursor::store_u16le(front_skin.map_list_map + 2 * column, 2);
+    byte_cursor::store_u16le(front_skin.map_list_map + 2 * 8, 3 | 0x400);
+    byte_cursor::store_u16le(front_skin.map_list_map + 2 * 32, 3);
+    for (uint32_t column = 1; column < 9; ++column)
+        byte_cursor::store_u16le(front_skin.map_list_map + 2 * (32 + column), 2);
     ASSERT_EQ(single_map_draw(lower_.data()), 0);
     const auto at = [&](int32_t x, int32_t y) { return lower_[static_cast<size_t>(y) * 256 + x]; };
-    // Row k's background spans y 84 + 19k .. 102 + 19k at x 6..89; x 88 lies right of the clipped name. Below the
-    // fifth row (y 179 on) the list window shows.
-    ASSERT_NE(at(88, 90), at(88, 182));
+    constexpr uint32_t kRed = 0xFFFF0000u;
+    constexpr uint32_t kGreen = 0xFF00FF00u;
+    constexpr uint32_t kBlue = 0xFF0000FFu;
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    // The 68 x 16 picture stretched to 84 x 19 at (6, 84 + 19k): screen column d takes picture column d x 68 / 84,
+    // screen row e picture row e x 16 / 19. Probes on rows 0..3 away from the names (x 12..81 from y 86 + 19k):
+    // d 9 -> 7 (cell 0), d 10 -> 8 (cell 1); d 79 -> 63 (cell 7), d 80 -> 64 (cell 8's first column, mirrored: its
+    // last, colour 4), d 83 -> 67 (cell 8's column 3, mirrored: column 4, colour 4); e 9 -> 7 (entry row 0),
+    // e 10 -> 8 (entry row 1), e 18 -> 15; d 4 -> 3 (row 1's cell 3, column 3: colour 3).
+    struct Probe {
+        int32_t d, e;
+        uint32_t want;
+    };
+    const Probe probes[] = {
+        { 0, 0, kRed },
+        { 9, 0, kRed },
+        { 10, 0, kGreen },
+        { 79, 0, kGreen },
+        { 80, 0, kWhite },
+        { 83, 1, kWhite },
+        { 0, 9, kRed },
+        { 0, 10, kBlue },
+        { 4, 18, kBlue },
+        { 83, 18, kGreen },
+    };
     for (int32_t k = 0; k < 4; ++k)
-        for (const int32_t y : { 84 + 19 * k, 102 + 19 * k })
-            EXPECT_EQ(at(88, y), at(88, 90)) << "row " << k << ", y " << y;
+        for (const Probe& p : probes)
+            EXPECT_EQ(at(6 + p.d, 84 + 19 * k + p.e), p.want) << "row " << k << ", d " << p.d << ", e " << p.e;
+}
+
+// The grid's page buttons, icons 1 and 2 of the selector skin's touch icons (map_tp3, 512 bytes each) at (224, 96)
+// and (224, 128), and the back button at (224, 160), in the controls palette like every touch icon.
+TEST_F(VersusTest, TheGridsButtonsTakeTheControlsPalette)
+{
+    open_list(1);
+    std::memset(front_skin.map_tp3 + 512, 0x11, 512);
+    std::memset(front_skin.map_tp3 + 1024, 0x22, 512);
+    std::memset(front_art.common_controls + 512, 0x33, 512);
+    {
+        const front_test::ControlsPaletteScope palette;
+        ASSERT_EQ(map_selector_bottom(lower_.data()), 0);
+    }
+    const auto at = [&](int32_t x, int32_t y) { return lower_[static_cast<size_t>(y) * 256 + x]; };
+    EXPECT_EQ(at(224, 96), front_test::kControlsColours[1]);
+    EXPECT_EQ(at(255, 127), front_test::kControlsColours[1]);
+    EXPECT_EQ(at(224, 128), front_test::kControlsColours[2]);
+    EXPECT_EQ(at(255, 159), front_test::kControlsColours[2]);
+    EXPECT_EQ(at(224, 160), front_test::kControlsColours[3]);
 }
 
 TEST_F(VersusTest, TheVersusScreensLookAsDrawn)

@@ -6,6 +6,7 @@
 #include "game/battle_view/menu_draw.h"
 #include "game/front/front_launch.h"
 #include "game/front/front_shell.h"
+#include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
 #include "game/front/versus.h"
@@ -24,6 +25,7 @@
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/play_records.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -288,6 +290,30 @@ TEST_F(WarRoomTest, AfterABattleTheScreenComesBackAsItWas)
     EXPECT_EQ(port_front_war_map(), 166u);
 }
 
+// The lower screen's touch icons of the selector skin (map_tp3, 512 bytes each) in the controls palette like every
+// touch icon: icons 5 and 6 (the table arrows) at (32, 32) and (192, 32), icons 1 and 2 (previous and next page) at
+// (224, 96) and (224, 128).
+TEST_F(WarRoomTest, TheSkinsTouchIconsTakeTheControlsPalette)
+{
+    ASSERT_EQ(war_open(), 0);
+    for (uint32_t icon = 1; icon <= 6; ++icon)
+        std::memset(front_skin.map_tp3 + 512 * icon,
+            static_cast<int>(0x11 * (icon == 5 || icon == 6 ? icon - 4 : icon + 2)), 512);
+    {
+        const front_test::ControlsPaletteScope palette;
+        frame();
+    }
+    struct Probe {
+        int32_t x, y;
+        uint32_t want; // the controls palette entry: icon 5 entry 1, icon 6 entry 2, icon 1 entry 3, icon 2 entry 4
+    };
+    const Probe probes[] = { { 32, 32, 1 }, { 63, 63, 1 }, { 192, 32, 2 }, { 223, 63, 2 }, { 224, 96, 3 },
+        { 255, 127, 3 }, { 224, 128, 4 }, { 255, 159, 4 } };
+    for (const Probe& p : probes)
+        EXPECT_EQ(lower_[static_cast<size_t>(p.y) * 256 + p.x], front_test::kControlsColours[p.want])
+            << "(" << p.x << ", " << p.y << ")";
+}
+
 TEST_F(WarRoomTest, GoldenScreens)
 {
     ASSERT_EQ(war_open(), 0);
@@ -332,9 +358,9 @@ protected:
         kit::BattleBuilder b({ "HC..CH", "B....." });
         b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co(1, 0).co(2, 2);
         b.build();
-        // COs 1..10 unlocked.
+        // COs 1..10 unlocked (bit 31 of each play record's first word).
         for (uint32_t co = 1; co <= 10; ++co)
-            save_records_state.gPlayRecords[56 + 28 * co + 27] = 0x80;
+            kit::play_co_set_bits(save_records_state.gPlayRecords, co, kit::kPlayCoUnlockedBit);
     }
     void TearDown() override
     {

@@ -4,6 +4,8 @@
 #include "game/intro/intro_runtime.h"
 #include "game/intro/intro_scene_services.h"
 #include "game/intro/intro_state.h"
+#include "game/intro/intro_task_functions.h"
+#include "game/intro/intro_tasks.h"
 #include "game/intro/intro_video.h"
 #include "game/shell/base/shared_ids.h"
 #include "tests/game/intro/intro_test_support.h"
@@ -110,6 +112,26 @@ TEST_F(IntroScenesTest, BackgroundThreeTakesItsMatrixFromTheParameterBlockEachFr
     ASSERT_EQ(port_boot_original_tick(), 0);
     EXPECT_EQ(g.pb, 128);
     EXPECT_EQ(g.ref_y, 69632);
+}
+
+// Scene 10's first event starts scripts 0x022be078 and 0x022be3f8, each into the next slot (0, then 1); the second's
+// clean-up (B_func_ov004_022b0000) then clears its own slot's flag, not the first's.
+TEST_F(IntroScenesTest, TheEntrySceneStartsBothOfItsFirstScriptsIntoTheNextSlots)
+{
+    ASSERT_EQ(port_boot_original_begin(), 0) << port_boot_original_error();
+    start_scene(10);
+    ASSERT_EQ(port_boot_original_tick(), 0) << port_boot_original_error();
+    ASSERT_EQ(port_boot_original_scene(), 10u);
+    EXPECT_EQ(intro_state.slot_flags[0], 1u);
+    EXPECT_EQ(intro_state.slot_flags[1], 1u);
+    EXPECT_EQ(intro_state.slot_flags[2], 0u);
+    IntroTask* second = intro_state.slots[1];
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->slot, 1);
+    EXPECT_EQ(second->cleanup, &B_func_ov004_022b0000);
+    B_Task_Destroy(second);
+    EXPECT_EQ(intro_state.slot_flags[0], 1u);
+    EXPECT_EQ(intro_state.slot_flags[1], 0u);
 }
 
 TEST_F(IntroScenesTest, ANewStartDrawsInPerspectiveAfterAnOrthographicScene)

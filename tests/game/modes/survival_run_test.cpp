@@ -253,8 +253,8 @@ protected:
 TEST_P(SurvivalDeployTest, TheDeployKeepsThePairLoadsTheFundsAndStartsTheIntroduction)
 {
     const SurvivalDeployCase& c = GetParam();
-    // CO 7's unlocked bit: bit 7 of the last byte of its play record (56 + 28 * 7 + 27 = 279).
-    save_records_state.gPlayRecords[279] |= 0x80;
+    // CO 7 unlocked: bit 31 of its play record's first word.
+    kit::play_co_set_bits(save_records_state.gPlayRecords, 7, kit::kPlayCoUnlockedBit);
     survival_deploy_intro_answer = c.intro;
     ASSERT_EQ(port_survival_start(kFundsCourse), 1);
     ASSERT_EQ(port_survival_prepare(), 0) << fault();
