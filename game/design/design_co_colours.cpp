@@ -194,6 +194,10 @@ int dc_confirm()
             }
             co_sound(kCoAcceptSound);
         } else {
+            // Kept: "No" writes nothing, but the choices stay in the play records in memory (the handheld game
+            // does not undo them), so the next save of the play records, for another CO or at a battle's end,
+            // writes them too. Dropping them would need a copy of every CO's setting byte from the room's
+            // opening, which the room does not keep.
             co_sound(kCoBackSound);
         }
         design_co.dc_changed = 0;
