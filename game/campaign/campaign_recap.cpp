@@ -2,8 +2,8 @@
 // rank (phase 19) with the average score, the three COs that fought most often and the save of the ending awards.
 #include "game/campaign/campaign_ending.h"
 #include "game/campaign/campaign_hooks.h"
-#include "game/campaign/campaign_text.h"
 #include "game/campaign/campaign_sprites.h"
+#include "game/campaign/campaign_text.h"
 #include "game/campaign/game_flags.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"

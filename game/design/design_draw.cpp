@@ -1391,8 +1391,8 @@ void draw_list(uint32_t* pixels)
     // The back button shows on every list (only the record kinds restrict taps to it): the back tab of the common
     // controls, cells 56..63 four across and two down at (112, 0).
     for (uint32_t k = 0; k < kBackTabCells; ++k)
-        design_hooks().popup_control_cell(pixels, kBackTabFirst + k, kBackTabX + 8 * static_cast<int32_t>(k % 4),
-            8 * static_cast<int32_t>(k / 4));
+        design_hooks().popup_control_cell(
+            pixels, kBackTabFirst + k, kBackTabX + 8 * static_cast<int32_t>(k % 4), 8 * static_cast<int32_t>(k / 4));
 }
 
 // A palette entry on its dark card: a unit as its map icon in the chosen army's colours above its picture; a terrain

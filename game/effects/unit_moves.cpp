@@ -291,8 +291,7 @@ int moving_draw(uint32_t* pixels, uint32_t type, uint32_t style, uint32_t direct
                 if (index == 0 || px < 0 || px >= static_cast<int32_t>(kScreenWidth) || py < 0
                     || py >= static_cast<int32_t>(kScreenHeight))
                     continue;
-                pixels[py * static_cast<int32_t>(kScreenWidth) + px]
-                    = bgr555_scaled(bgr555_entry(army_palette, index));
+                pixels[py * static_cast<int32_t>(kScreenWidth) + px] = bgr555_scaled(bgr555_entry(army_palette, index));
             }
         }
     }

@@ -156,7 +156,8 @@ TEST(SettingsFile, AUtf16FileIsReadAndWrittenAsUtf16)
         SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
         kit::TempDir dir("launcher-ini");
         const std::string path = dir / "launcher.ini";
-        write_text(path, utf16_bytes(u"; caf\u00E9\r\n[Display]\r\nSingleScreen=1\r\n[Save]\r\nRetailFormat=0\r\n", big_endian));
+        write_text(path,
+            utf16_bytes(u"; caf\u00E9\r\n[Display]\r\nSingleScreen=1\r\n[Save]\r\nRetailFormat=0\r\n", big_endian));
         LauncherIni ini;
         ASSERT_TRUE(launcher_ini_load(path, &ini));
         const LauncherOptions read = launcher_options_read(ini);
@@ -167,7 +168,8 @@ TEST(SettingsFile, AUtf16FileIsReadAndWrittenAsUtf16)
         for (char c : BindingsText().text())
             bindings.push_back(static_cast<char16_t>(c));
         EXPECT_EQ(read_text(path),
-            utf16_bytes(u"; caf\u00E9\r\n[Display]\r\nSingleScreen=0\r\n[Save]\r\nRetailFormat=1\r\n[Input]\r\nBindings="
+            utf16_bytes(
+                u"; caf\u00E9\r\n[Display]\r\nSingleScreen=0\r\n[Save]\r\nRetailFormat=1\r\n[Input]\r\nBindings="
                     + bindings + u"\r\n[Gameplay]\r\nFreeTransport=0\r\n",
                 big_endian));
     }

@@ -56,8 +56,8 @@ MapCatalogState map_catalog;
 // check prints the reason as well, since saying what is wrong with the folder is all that check is run for.
 #define KEST_CATALOG_REFUSE(...)                                                                                       \
     do {                                                                                                               \
-        port_report_line(map_catalog.print_refusals && !map_catalog.refusal_printed, __VA_ARGS__);           \
-        map_catalog.refusal_printed = map_catalog.refusal_printed || map_catalog.print_refusals;               \
+        port_report_line(map_catalog.print_refusals && !map_catalog.refusal_printed, __VA_ARGS__);                     \
+        map_catalog.refusal_printed = map_catalog.refusal_printed || map_catalog.print_refusals;                       \
     } while (false)
 
 // Handheld row offsets of the fields this module reads itself.

@@ -155,8 +155,8 @@ TEST_F(SeaTest, BlackBoatServiceAsksTheAllUnitsLayerForOwnUnits)
         void (*step)();
         uint8_t tank_x;
     };
-    for (const Case& c : { Case { "repair", AiBlackBoat_RepairDamagedUnit, 2 },
-             Case { "visit", AiBlackBoat_GoToUnitInNeed, 5 } }) {
+    for (const Case& c :
+        { Case { "repair", AiBlackBoat_RepairDamagedUnit, 2 }, Case { "visit", AiBlackBoat_GoToUnitInNeed, 5 } }) {
         for (bool own_in_all_units : { true, false }) {
             kit::BattleBuilder b = two_armies({ "~~~~~~", "~::...", "......" });
             b.unit(1, 18, 1, 0).unit(1, kit::kTank, c.tank_x, 1).hp(60).unit(2, kit::kTank, 5, 2);

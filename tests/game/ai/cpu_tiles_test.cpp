@@ -293,7 +293,7 @@ class BaseCost {
 public:
     BaseCost(uint32_t type, uint8_t kind, uint8_t cost)
         : cell_(const_cast<uint8_t*>(co_tables.gCoTable[0].levels[0].tables[0])
-              + presentation_tables.Ov000_gUnitStats[type].move_type * 32u + kind)
+            + presentation_tables.Ov000_gUnitStats[type].move_type * 32u + kind)
         , saved_(*cell_)
     {
         *cell_ = cost;

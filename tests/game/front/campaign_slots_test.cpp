@@ -369,9 +369,8 @@ TEST_F(CampaignSlotsTest, TheSlotLineNamesTheNextStoryMissionOnly)
     press(kKeyA); // Continue: slot 0 only
     settle();
     ASSERT_EQ(screen(), static_cast<uint32_t>(FRONT_CAMPAIGN_SLOTS));
-    front_hooks().port_ui_text = [](uint32_t*, int32_t, int32_t, const char* text, uint32_t) {
-        lines.emplace_back(text);
-    };
+    front_hooks().port_ui_text
+        = [](uint32_t*, int32_t, int32_t, const char* text, uint32_t) { lines.emplace_back(text); };
     std::vector<std::string> shown;
     for (const uint32_t mission : { 24u, 25u, 0xFFFFFFFFu }) {
         profiles.mission = mission;

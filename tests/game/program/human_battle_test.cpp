@@ -131,8 +131,8 @@ struct UnitState {
     uint32_t hp;
     bool operator==(const UnitState&) const = default;
 };
-// The battle as the computer ended its turn, before the turn change: every unit, the owner of the cell (4, 2), player 2's funds and
-// spending, the current player and the day.
+// The battle as the computer ended its turn, before the turn change: every unit, the owner of the cell (4, 2), player
+// 2's funds and spending, the current player and the day.
 struct Handback {
     std::vector<UnitState> units;
     uint32_t city_owner;
