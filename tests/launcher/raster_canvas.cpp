@@ -74,14 +74,24 @@ void RasterCanvas::fill(const PaintBox& box, PaintColor color)
             put(x, y, color);
 }
 
+namespace {
+
+// The colour of row t of a vertical gradient from `top` to `bottom` over rows 0..span.
+PaintColor gradient_row(PaintColor top, PaintColor bottom, int32_t t, int32_t span)
+{
+    return { static_cast<uint8_t>(top.r + (bottom.r - top.r) * t / span),
+        static_cast<uint8_t>(top.g + (bottom.g - top.g) * t / span),
+        static_cast<uint8_t>(top.b + (bottom.b - top.b) * t / span) };
+}
+
+} // namespace
+
 void RasterCanvas::gradient(const PaintBox& box, PaintColor top, PaintColor bottom)
 {
     const int32_t span = std::max(1, box.bottom - box.top - 1);
     for (int32_t y = box.top; y < box.bottom; ++y) {
         const int32_t t = y - box.top;
-        PaintColor color { static_cast<uint8_t>(top.r + (bottom.r - top.r) * t / span),
-            static_cast<uint8_t>(top.g + (bottom.g - top.g) * t / span),
-            static_cast<uint8_t>(top.b + (bottom.b - top.b) * t / span) };
+        const PaintColor color = gradient_row(top, bottom, t, span);
         fill({ box.left, y, box.right, y + 1 }, color);
     }
 }
@@ -103,9 +113,7 @@ void RasterCanvas::round_gradient(const PaintBox& box, int32_t diameter, PaintCo
     const int32_t span = std::max(1, box.bottom - box.top - 1);
     for (int32_t y = box.top; y < box.bottom; ++y) {
         const int32_t t = y - box.top;
-        PaintColor color { static_cast<uint8_t>(top.r + (bottom.r - top.r) * t / span),
-            static_cast<uint8_t>(top.g + (bottom.g - top.g) * t / span),
-            static_cast<uint8_t>(top.b + (bottom.b - top.b) * t / span) };
+        const PaintColor color = gradient_row(top, bottom, t, span);
         for (int32_t x = box.left; x < box.right; ++x)
             if (rounded_inside(box, diameter, x, y))
                 put(x, y, color);
