@@ -21,7 +21,10 @@
 #include <string>
 #include <vector>
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #ifndef KEST_BATTLE_LIVE
@@ -213,6 +216,57 @@ TEST_F(ProgramProcess, LogOptionWritesTheStartLineInTheWorkingFolder)
     EXPECT_EQ(result.out, port_usage_text());
     EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n");
 }
+
+#if !defined(_WIN32)
+// What is at the log's name in place of a file: a link to a file, a link that leads nowhere, a FIFO.
+enum class LogOccupant { FileLink, DanglingLink, Fifo };
+struct LogCase {
+    const char* name;
+    LogOccupant occupant;
+    int error; // the reason the system gives for the refused open
+};
+const LogCase kLogCases[] = {
+    { "LinkToAFile", LogOccupant::FileLink, ELOOP },
+    { "DanglingLink", LogOccupant::DanglingLink, ELOOP },
+    { "Fifo", LogOccupant::Fifo, EINVAL },
+};
+class LogOccupied : public ProgramProcess, public ::testing::WithParamInterface<LogCase> { };
+
+// A log that is not a regular file cannot be opened: status 2 and the system's reason for "kest-debug.log", nothing
+// written through a link, no wait on a FIFO (a reader holds it open, so that a write through it would not wait
+// but go through).
+TEST_P(LogOccupied, IsALogThatCannotBeOpened)
+{
+    const LogCase& c = GetParam();
+    int reader = -1;
+    if (c.occupant == LogOccupant::Fifo) {
+        ASSERT_EQ(::mkfifo("kest-debug.log", 0600), 0);
+        reader = ::open("kest-debug.log", O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+    } else {
+        if (c.occupant == LogOccupant::FileLink) {
+            ASSERT_TRUE(kit::write_file("kept.txt", kit::Bytes { 'k', 'e', 'p', 't', '\n' }));
+        }
+        ASSERT_EQ(::symlink("kept.txt", "kest-debug.log"), 0);
+    }
+    const ProcessResult result = run_process({ "--log", "--help" }, run_.dir);
+    char drained[64];
+    const ssize_t through = reader >= 0 ? ::read(reader, drained, sizeof(drained)) : 0;
+    if (reader >= 0)
+        ::close(reader);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string("kest-debug.log: ") + std::strerror(c.error) + "\n");
+    EXPECT_LE(through, 0);
+    if (c.occupant == LogOccupant::FileLink) {
+        EXPECT_EQ(kit::read_text("kept.txt"), "kept\n");
+    }
+    if (c.occupant == LogOccupant::DanglingLink) {
+        EXPECT_FALSE(platform::path_exists("kept.txt"));
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Process, LogOccupied, ::testing::ValuesIn(kLogCases), shelltest::CaseName<LogCase>);
+#endif
 
 // A complete fixture folder whose campaign event layout this build does not pin: --check-data fails, and the
 // reason reaches standard error, not only kest-debug.log.
