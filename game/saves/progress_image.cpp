@@ -495,7 +495,7 @@ int port_retail_save_install(const char* path, uint32_t profile)
     // The user's file is read once: the copy below is of the bytes that were checked.
     std::vector<uint8_t> bytes;
     if (port_retail_save_load(path, &bytes, message, kRetailMessageSize) == 0
-        || port_retail_save_decode(bytes.data(), bytes.size(), image.get(), message, kRetailMessageSize) == 0)
+        || retail_save_decode_named(path, bytes.data(), bytes.size(), image.get(), message, kRetailMessageSize) == 0)
         return 0;
     const SaveMode mode = port_save_mode();
     if (mode != SaveMode::Default) {

@@ -348,21 +348,52 @@ int port_retail_design_record_valid(const uint8_t* record)
     return 1;
 }
 
-int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity)
+namespace {
+
+// Steps 2 to 7 of the reader on a file's bytes: nullptr on success, else the message.
+const char* retail_decode(const uint8_t* file, size_t length, uint8_t* image)
 {
     std::memset(image, 0, kRetailProgressImageSize);
     RetailSlots slots {};
-    if (!retail_extract_slots(file, length, slots)) {
-        retail_set_message(message, capacity, kRetailTruncated);
-        return 0;
-    }
+    if (!retail_extract_slots(file, length, slots))
+        return kRetailTruncated;
     RetailBookkeepingScope borrowed;
-    if (const char* failure = retail_decode_slots(slots, image); failure != nullptr) {
-        retail_set_message(message, capacity, failure);
-        return 0;
-    }
-    retail_set_message(message, capacity, "");
-    return 1;
+    return retail_decode_slots(slots, image);
+}
+
+// What a refused file lacks, in words that lead to it.
+std::string retail_refusal_reason(const char* failure, size_t length)
+{
+    if (failure == kRetailTruncated)
+        return std::to_string(length)
+            + " bytes, neither a save memory of 262144 bytes nor one in the emulator's form with its footer";
+    if (failure == kRetailNoProgress)
+        return "none of its slots holds a valid, complete copy of the version-29 progress record";
+    if (failure == kRetailBadParts)
+        return "the parts of its progress record leave gaps, overlap or have bad lengths";
+    return "its slot table does not match the records its slots hold";
+}
+
+} // namespace
+
+int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity)
+{
+    const char* failure = retail_decode(file, length, image);
+    retail_set_message(message, capacity, failure != nullptr ? failure : "");
+    return failure == nullptr ? 1 : 0;
+}
+
+int retail_save_decode_named(
+    const std::string& path, const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity)
+{
+    const char* failure = retail_decode(file, length, image);
+    // Fixed: a save whose content the reader refused was named by none of its texts; one line before the reader's
+    // own names the file and what it lacks.
+    if (failure != nullptr)
+        port_report_line(1, "Could not use the retail save %s: %s.", path.c_str(),
+            retail_refusal_reason(failure, length).c_str());
+    retail_set_message(message, capacity, failure != nullptr ? failure : "");
+    return failure == nullptr ? 1 : 0;
 }
 
 namespace {
@@ -403,7 +434,7 @@ int port_retail_save_read(const char* path, uint8_t* image, char* message, uint3
         std::memset(image, 0, kRetailProgressImageSize);
         return 0;
     }
-    return port_retail_save_decode(bytes.data(), bytes.size(), image, message, capacity);
+    return retail_save_decode_named(path, bytes.data(), bytes.size(), image, message, capacity);
 }
 
 int retail_save_read_own(uint8_t* image, char* message, uint32_t capacity, bool* missing)
@@ -434,7 +465,7 @@ int retail_save_read_own(uint8_t* image, char* message, uint32_t capacity, bool*
         retail_set_message(message, capacity, read == SaveRead::NotAFile ? kRetailNotAFile : kRetailOpenFailed);
         return 0;
     }
-    return port_retail_save_decode(bytes.data(), bytes.size(), image, message, capacity);
+    return retail_save_decode_named(name, bytes.data(), bytes.size(), image, message, capacity);
 }
 
 void port_retail_save_encode(const uint8_t* image, uint8_t* save)

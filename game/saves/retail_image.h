@@ -63,6 +63,10 @@ int port_retail_design_record_valid(const uint8_t* record);
 // complete progress record was found, else 0 with the reason in `message` (when `capacity` is non-zero; emptied on
 // success). The slot bookkeeping is left as it was.
 int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity);
+// port_retail_save_decode of the bytes read from `path`: a refused file is said first, on standard error and in the
+// log, with its name and what it lacks ("Could not use the retail save PATH: REASON."), then the reader's text.
+int retail_save_decode_named(
+    const std::string& path, const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity);
 // The most bytes of a save file that the reader looks at: a save memory with the emulator's 122-byte footer. A longer
 // file is read from offset 0 like a raw image, and so is a file of exactly this length: a file's first
 // kRetailReadSize bytes read as the whole file does.

@@ -128,14 +128,25 @@ struct RetailCheckCase {
     const char* form;
     int status;
     const char* out;
+    const char* reason; // what the line before the reader's text says of the file, or nullptr
     const char* err;
 };
 
+// The reasons of a refused save, after its path.
+constexpr const char* kShortSave
+    = "262143 bytes, neither a save memory of 262144 bytes nor one in the emulator's form with its footer";
+constexpr const char* kNoProgress = "none of its slots holds a valid, complete copy of the version-29 progress record";
+// The line naming a refused save's file and why, before the reader's own text.
+std::string refused_save_line(const std::string& path, const char* reason)
+{
+    return reason != nullptr ? "Could not use the retail save " + path + ": " + reason + ".\n" : "";
+}
+
 const RetailCheckCase kRetailChecks[] = {
-    { "Raw", "valid", 0, "Retail save is valid.\n", "" },
-    { "EmulatorFooter", "footer", 0, "Retail save is valid.\n", "" },
-    { "Truncated", "truncated", 1, "", "Retail save is truncated or has an unsupported backup format.\n" },
-    { "NoProgressRecord", "no-progress", 1, "", "No complete retail version-29 progress record found.\n" },
+    { "Raw", "valid", 0, "Retail save is valid.\n", nullptr, "" },
+    { "EmulatorFooter", "footer", 0, "Retail save is valid.\n", nullptr, "" },
+    { "Truncated", "truncated", 1, "", kShortSave, "Retail save is truncated or has an unsupported backup format.\n" },
+    { "NoProgressRecord", "no-progress", 1, "", kNoProgress, "No complete retail version-29 progress record found.\n" },
 };
 
 class RetailSaveCheck : public ProgramProcess, public ::testing::WithParamInterface<RetailCheckCase> { };
@@ -150,7 +161,7 @@ TEST_P(RetailSaveCheck, PrintsItsVerdictAndWritesNothing)
     ProcessResult result = run_process({ "--check-retail-save", path }, run_.dir);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.err, refused_save_line(path, c.reason) + c.err);
     EXPECT_EQ(kit::read_file(path), before);
     EXPECT_FALSE(platform::file_exists("kest-retail.sav"));
 }
@@ -178,6 +189,8 @@ const ImportCase kImports[] = {
     { "Retail", "retail", false, 0, "Retail progress and maps imported.\n", "", "kest-retail.sav" },
     { "Truncated", "", true, 1, "", "Retail save is truncated or has an unsupported backup format.\n", nullptr },
 };
+// The reason of the refused import's line, before the reader's text.
+constexpr const char* kImportRefusal = kShortSave;
 
 class RetailSaveImport : public ProgramProcess, public ::testing::WithParamInterface<ImportCase> { };
 
@@ -197,7 +210,7 @@ TEST_P(RetailSaveImport, InstallsTheSaveAndLeavesTheUsersFileAlone)
     ProcessResult result = run_process({ "--import-save", path, "--profile", "2" }, run_.dir);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.err, refused_save_line(path, c.truncated ? kImportRefusal : nullptr) + c.err);
     EXPECT_EQ(kit::read_file(path), user);
     for (const char* file : { "kest-retail.sav", "kest-imported.save" }) {
         EXPECT_EQ(platform::file_exists(file), c.installed != nullptr && std::string(file) == c.installed) << file;
