@@ -79,12 +79,15 @@ constexpr uint64_t kAssetMedalPalette0 = 692;
 constexpr uint64_t kAssetMedalPalette1 = 1108;
 
 // The last asset that could not be used.
-FrontAssetFailure front_asset_last_failure;
+struct FrontAssetFailureState {
+    FrontAssetFailure last;
+};
+FrontAssetFailureState front_asset_failure_state;
 
 void front_asset_failed(const std::string& path, std::string reason)
 {
-    front_asset_last_failure.path = path;
-    front_asset_last_failure.reason = std::move(reason);
+    front_asset_failure_state.last.path = path;
+    front_asset_failure_state.last.reason = std::move(reason);
 }
 
 // Four channels of a pixel and the alpha of an opaque one.
@@ -187,12 +190,12 @@ FrontFile::~FrontFile()
 
 const FrontAssetFailure& front_asset_failure()
 {
-    return front_asset_last_failure;
+    return front_asset_failure_state.last;
 }
 
 void front_asset_failure_forget()
 {
-    front_asset_last_failure = FrontAssetFailure {};
+    front_asset_failure_state = FrontAssetFailureState {};
 }
 
 bool FrontFile::read(const char* relative)
@@ -706,6 +709,7 @@ void port_front_assets_reset()
     for (HeldWallpaper& held : wallpaper_cache.held_wallpapers)
         held.held = false;
     reset_record(front_art);
+    front_asset_failure_forget();
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_assets_reset)

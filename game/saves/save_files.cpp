@@ -291,7 +291,7 @@ void save_file_damaged(const std::string& name, const std::string& reason)
 std::string save_size_reason(size_t found, size_t expected)
 {
     if (found > expected)
-        return "longer than " + std::to_string(expected) + " bytes";
+        return "longer than " + std::to_string(expected) + (expected == 1 ? " byte" : " bytes");
     return std::to_string(found) + " bytes where " + std::to_string(expected) + " are expected";
 }
 

@@ -407,7 +407,7 @@ const DamagedCase kDamaged[] = {
     { "PlayCountersOneByteShort", "", "kest-play-counters.save", counters_short, [] { port_play_counters_load(); },
         port_play_counters_save, false, false, "415 bytes where 416 are expected" },
     { "WallpaperOneByteLong", "", "kest-wallpaper.save", wallpaper_long, [] { port_front_wallpaper_load(); },
-        [] { return port_front_wallpaper_store(3); }, false, true, "longer than 1 bytes" },
+        [] { return port_front_wallpaper_store(3); }, false, true, "longer than 1 byte" },
     { "VersusSkillsOneByteShort", "native", "kest-versus-skills.save", versus_skills_short,
         [] { load_versus_skills(); }, [] { return port_versus_progress_save_skills(3, 0, 0x0102u); }, false, false,
         "468 bytes where 469 are expected" },
