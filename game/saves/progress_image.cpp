@@ -258,7 +258,7 @@ RetailImagePtr open_global_progress(bool* existed)
     if (read_native_seed(image.get()) != 0)
         return image;
     // Fixed: a damaged import file failed every game-wide save of the run with no more than a line in the log; it
-    // is kept as the Parts say, and standard error names it and why once.
+    // is still kept as it is (and treated as none), and standard error names it and why once.
     if (!import_damage_state.refused_name.empty() && !import_damage_state.block_said) {
         import_damage_state.block_said = true;
         port_report_line(1, "Game-wide progress is not saved in this run: %s is damaged (%s) and kept as it is.",
