@@ -189,12 +189,43 @@ void update_copy(const std::string& from, const std::string& to)
         throw UpdateError("Cannot copy " + from + " to " + to);
 }
 
+// True when the regular file at `path` is longer than any file of a package may be.
+bool update_too_large(const std::string& path)
+{
+    platform::FileStamp stamp;
+    return platform::file_stamp(path, &stamp) && stamp.size > kUpdateSizeLimit;
+}
+
+// The SHA-256 of a file; "" when nothing is there. A file longer than a package's files may be is not read: it
+// matches no digest of one, and "" (which matches none either) is answered.
 std::string update_digest(const std::string& path)
 {
     update_no_link(path);
-    if (!platform::file_exists(path))
+    if (!platform::file_exists(path) || update_too_large(path))
         return "";
     return platform::sha256_file_hex(path);
+}
+
+// Fixed: a folder (or anything but a file) where the update places a file failed the install at its last rename,
+// and the rollback then failed on it ("Cannot remove"): the manifest, journal, backups and payload stayed, the
+// launcher was not started, and every later start of the launcher ran the same failing apply. Every target and the
+// folders above it are checked before anything is backed up or replaced.
+void update_check_targets(const UpdatePaths& paths, const UpdateManifest& manifest)
+{
+    for (const auto& [path, digest] : manifest.files) {
+        const std::vector<std::string> parts = update_split(path);
+        std::string prefix;
+        for (size_t part = 0; part < parts.size(); ++part) {
+            prefix = prefix.empty() ? parts[part] : prefix + "/" + parts[part];
+            const std::string at = paths.join(paths.root, prefix);
+            if (!platform::path_exists(at))
+                break; // made by the install
+            const bool file = part + 1 == parts.size();
+            if (file ? !platform::file_exists(at) : !platform::dir_exists(at))
+                throw UpdateError("Cannot place " + paths.join(paths.root, path) + ": " + at
+                    + (file ? " is not a regular file" : " is not a folder"));
+        }
+    }
 }
 
 void update_make_parents(const std::string& path)
@@ -292,7 +323,9 @@ void update_rollback(const UpdatePaths& paths, const UpdateJournal& previous)
         update_no_link_below(paths, paths.root, path);
         const std::string target = paths.join(paths.root, path);
         if (!digest.has_value()) {
-            if (platform::path_exists(target)) {
+            // Fixed: what is there and not a file is not the install's (it makes files only): it is left, and the
+            // rollback does not fail on it.
+            if (platform::file_exists(target)) {
                 update_step("restore", path);
                 if (!platform::remove_file(target))
                     throw UpdateError("Cannot remove " + target);
@@ -489,9 +522,14 @@ int update_apply(const UpdatePaths& paths, uint32_t launcher, const UpdateLog& l
     const std::string lock_path = paths.join(paths.root, ".kest-launcher.lock");
     update_no_link(lock_path);
     platform::ExclusiveFile lock;
+    // Fixed: a folder (or anything but a file) at the lock's name was waited on for 30 seconds and then taken for a
+    // launcher still running. It can never be the lock: the apply fails at once, and each line names the lock file.
+    if (platform::other_than_file_exists(lock_path))
+        throw UpdateError(
+            "Close the launcher and retry the update: " + lock_path + " is not a regular file and cannot be the lock");
     for (int attempt = 1; !lock.open(lock_path); ++attempt) {
         if (attempt == kUpdateLockAttempts)
-            throw UpdateError("Close the launcher and retry the update");
+            throw UpdateError("Close the launcher and retry the update: " + lock_path + " is held by another program");
         update_around().sleep(kUpdateLockPause);
     }
     bool changed = false;
@@ -792,9 +830,23 @@ bool update_install(const std::string& root)
     update_no_link(journal_path);
     update_no_link(backup);
     UpdateJournal previous;
-    if (platform::file_exists(journal_path)) {
+    const bool resumed = platform::file_exists(journal_path);
+    if (resumed)
         previous = update_journal_parse(update_read_small(journal_path), manifest);
-    } else {
+    try {
+        update_check_targets(paths, manifest);
+    } catch (const UpdateError& error) {
+        // Refused as a damaged payload is: what an earlier, stopped install changed is rolled back (nothing, on a
+        // first try), the update and its work files go, and the launcher is started again.
+        if (resumed) {
+            update_rollback(paths, previous);
+        } else {
+            update_remove_manifest(paths);
+            update_clear_work(paths, true);
+        }
+        throw UpdateRolledBack(error.what());
+    }
+    if (!resumed) {
         platform::remove_tree(backup);
         Json journal = Json::object();
         for (const auto& [path, digest] : manifest.files) {
@@ -820,7 +872,12 @@ bool update_install(const std::string& root)
     try {
         for (const auto& [path, digest] : manifest.files) {
             update_no_link_below(paths, paths.join(paths.work, "payload"), path);
-            if (update_digest(paths.join(paths.join(paths.work, "payload"), path)) != digest)
+            const std::string staged = paths.join(paths.join(paths.work, "payload"), path);
+            // Fixed: a staged file of any length was hashed (a huge sparse one held the apply for most of an hour,
+            // with no line in the log and no launcher); one longer than a package may hold is refused at once.
+            if (update_too_large(staged))
+                throw UpdateError("Staged file too large: " + path);
+            if (update_digest(staged) != digest)
                 throw UpdateError("Staged file checksum mismatch: " + path);
         }
         std::vector<std::string> order;

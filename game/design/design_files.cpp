@@ -13,7 +13,6 @@
 #include "platform/env.h"
 #include "platform/fs.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -44,26 +43,27 @@ constexpr uint64_t kTileCodesFileLimit = 64 * 1024;
 // Reads of a record-kind file: one byte more than a record, to see that it ends there.
 constexpr size_t kRecordReadLimit = kDesignRecordSize;
 
-// How opening a slot's file went.
+// How reading a slot's file went.
 enum class SlotOpen : uint8_t { Opened, NotFound, Failed };
 
-// Opens the name for reading, or its ".bak" when the name is not found; `file` is set when opened.
-SlotOpen slot_open(const std::string& name, std::FILE** file)
+// Reads the name (at most `limit` + 1 bytes, to see that a file ends there), or its ".bak" when nothing has the
+// name. Fixed: a slot file that was there but could not be opened (no permission, an input error) was listed as an
+// empty slot and the next save replaced it without a word. Slots are read as every save is: such a file is kept (said
+// once, never saved over in this run) and the slot fails as one that cannot be opened, for the rest of the run.
+SlotOpen slot_read(const std::string& name, size_t limit, std::vector<uint8_t>* bytes)
 {
-    *file = nullptr;
-    if (name.empty())
+    bytes->clear();
+    // A slot kept earlier in the run stays one that cannot be opened, also where a second read would go through.
+    if (name.empty() || save_file_kept(name))
         return SlotOpen::Failed;
-    errno = 0;
-    *file = platform::open_file(name, "rb");
-    if (*file != nullptr)
-        return SlotOpen::Opened;
-    if (errno != ENOENT)
-        return SlotOpen::Failed;
-    errno = 0;
-    *file = platform::open_file(name + ".bak", "rb");
-    if (*file != nullptr)
-        return SlotOpen::Opened;
-    return errno == ENOENT ? SlotOpen::NotFound : SlotOpen::Failed;
+    for (const std::string& file : { name, name + ".bak" }) {
+        const SaveRead read = read_own_save(file, limit + 1, bytes);
+        if (read == SaveRead::Read)
+            return SlotOpen::Opened;
+        if (read != SaveRead::Missing)
+            return SlotOpen::Failed;
+    }
+    return SlotOpen::NotFound;
 }
 
 // Reads the whole rest of an open file (at most `limit` + 1 bytes) and closes it; false on a read error.
@@ -90,19 +90,16 @@ bool imported_map(uint32_t slot, uint8_t* record)
 // A valid record file of `kind`'s slot read into `record`; `found` tells whether a file was there at all.
 bool record_file(uint32_t kind, uint32_t slot, uint8_t* record, bool* found)
 {
-    std::FILE* file = nullptr;
-    const SlotOpen opened = slot_open(design_slot_path(kind, slot), &file);
-    *found = opened != SlotOpen::NotFound;
-    if (opened != SlotOpen::Opened)
-        return false;
     std::vector<uint8_t> bytes;
-    return slot_read_all(file, kRecordReadLimit, &bytes) && design_record_parse(bytes.data(), bytes.size(), record);
+    const SlotOpen opened = slot_read(design_slot_path(kind, slot), kRecordReadLimit, &bytes);
+    *found = opened != SlotOpen::NotFound;
+    return opened == SlotOpen::Opened && design_record_parse(bytes.data(), bytes.size(), record);
 }
 
 void load_own()
 {
-    std::FILE* file = nullptr;
-    const SlotOpen opened = slot_open(design_slot_path(kDesignKindOwn, design_room.design_slot), &file);
+    std::vector<uint8_t> bytes;
+    const SlotOpen opened = slot_read(design_slot_path(kDesignKindOwn, design_room.design_slot), kDesignOwnFileSize, &bytes);
     if (opened == SlotOpen::NotFound)
         return;
     if (opened == SlotOpen::Failed) {
@@ -111,8 +108,7 @@ void load_own()
         port_diagnostic("Design Room: slot %u could not be opened", design_room.design_slot + 1);
         return;
     }
-    std::vector<uint8_t> bytes;
-    if (!slot_read_all(file, kDesignOwnFileSize, &bytes) || !design_own_map_parse(bytes.data(), bytes.size())) {
+    if (!design_own_map_parse(bytes.data(), bytes.size())) {
         std::memset(design_room.design_tiles, 0, kDesignOwnCells);
         std::memset(design_room.design_roster, 0, kDesignOwnCells);
         design_room.design_invalid = 1;
@@ -162,8 +158,8 @@ void load_record()
         attach_draft(false);
         return;
     }
-    std::FILE* file = nullptr;
-    const SlotOpen opened = slot_open(design_slot_path(kind, slot), &file);
+    std::vector<uint8_t> bytes;
+    const SlotOpen opened = slot_read(design_slot_path(kind, slot), kRecordReadLimit, &bytes);
     if (opened == SlotOpen::Failed) {
         design_room.design_invalid = 1;
         design_room.design_status = kDesignCannotOpenRetailDraft;
@@ -171,8 +167,7 @@ void load_record()
         return;
     }
     if (opened == SlotOpen::Opened) {
-        std::vector<uint8_t> bytes;
-        if (!slot_read_all(file, kRecordReadLimit, &bytes) || !design_record_parse(bytes.data(), bytes.size(), draft)) {
+        if (!design_record_parse(bytes.data(), bytes.size(), draft)) {
             design_room.design_invalid = 1;
             design_room.design_status = kDesignInvalidRetailDraft;
             port_diagnostic("Design Room: draft slot %u holds an invalid draft", slot + 1);
@@ -195,11 +190,8 @@ void load_record()
 
 bool file_exists_for(uint32_t kind, uint32_t slot)
 {
-    std::FILE* file = nullptr;
-    if (slot_open(design_slot_path(kind, slot), &file) != SlotOpen::Opened)
-        return false;
-    std::fclose(file);
-    return true;
+    std::vector<uint8_t> first;
+    return slot_read(design_slot_path(kind, slot), 0, &first) == SlotOpen::Opened;
 }
 
 // Whether a valid retail-draft or new-draft file of the slot exists.

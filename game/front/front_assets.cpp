@@ -78,6 +78,18 @@ constexpr uint64_t kAssetMedalPanel = 788;
 constexpr uint64_t kAssetMedalPalette0 = 692;
 constexpr uint64_t kAssetMedalPalette1 = 1108;
 
+// The last asset that could not be used.
+struct FrontAssetFailureState {
+    FrontAssetFailure last;
+};
+FrontAssetFailureState front_asset_failure_state;
+
+void front_asset_failed(const std::string& path, std::string reason)
+{
+    front_asset_failure_state.last.path = path;
+    front_asset_failure_state.last.reason = std::move(reason);
+}
+
 // Four channels of a pixel and the alpha of an opaque one.
 constexpr uint32_t kAssetOpaque = 0xFF000000u;
 
@@ -106,7 +118,7 @@ int asset_title_layer(TiledBackground& layer, const char* tiles, const char* map
 int asset_wall_base()
 {
     FrontFile file;
-    if (!file.read(kAssetWallBase) || file.size < kAssetWallBaseMin)
+    if (!file.read(kAssetWallBase) || !file.holds(kAssetWallBaseMin))
         return -1;
     for (uint32_t layer = 0; layer < kWallBaseLayers; ++layer)
         asset_layout(
@@ -130,14 +142,17 @@ int asset_chosen_wallpaper()
     if (saved < kWallpaperCount && wallpaper_read(saved, front_art.wall_layers[kWallChosenLayer]) == 0)
         return 0;
     front_art.wallpaper_selection = 0;
-    return wallpaper_read(0, front_art.wall_layers[kWallChosenLayer]);
+    const int fallback = wallpaper_read(0, front_art.wall_layers[kWallChosenLayer]);
+    if (fallback == 0)
+        front_asset_failure_forget(); // the saved one's failure is not the start's
+    return fallback;
 }
 
 // "pelmar/res_modefont": the mode heading's letters, end pieces and palettes.
 int asset_mode_font()
 {
     FrontFile file;
-    if (!file.read(kAssetModeFont) || file.size < kAssetModeFontMin)
+    if (!file.read(kAssetModeFont) || !file.holds(kAssetModeFontMin))
         return -1;
     if (!file.decode(0, front_art.mode_letters, sizeof(front_art.mode_letters))
         || !file.decode(kAssetModeEnds, front_art.mode_ends, sizeof(front_art.mode_ends)))
@@ -150,7 +165,7 @@ int asset_mode_font()
 int asset_medals()
 {
     FrontFile file;
-    if (!file.read(kAssetMedals) || file.size < kAssetMedalsMin)
+    if (!file.read(kAssetMedals) || !file.holds(kAssetMedalsMin))
         return -1;
     if (!file.decode(0, front_art.medal_tiles, sizeof(front_art.medal_tiles))
         || !file.decode(kAssetMedalPanel, front_art.medal_panel, sizeof(front_art.medal_panel)))
@@ -173,19 +188,50 @@ FrontFile::~FrontFile()
     std::free(data);
 }
 
-bool FrontFile::read(const char* path)
+const FrontAssetFailure& front_asset_failure()
 {
-    return read_file(path, &data, &size) == 0;
+    return front_asset_failure_state.last;
+}
+
+void front_asset_failure_forget()
+{
+    front_asset_failure_state = FrontAssetFailureState {};
+}
+
+bool FrontFile::read(const char* relative)
+{
+    path = port_files_root() + "/" + relative;
+    return read_file(relative, &data, &size) == 0;
+}
+
+bool FrontFile::holds(uint64_t least, uint64_t most) const
+{
+    if (size >= least && size <= most)
+        return true;
+    front_asset_failed(path,
+        std::to_string(size) + " bytes, "
+            + (least == most ? std::to_string(least) + " expected"
+                             : size < least ? "fewer than " + std::to_string(least)
+                                            : "more than " + std::to_string(most)));
+    return false;
 }
 
 bool FrontFile::decode(uint64_t offset, uint8_t* destination, uint64_t bytes, uint64_t* consumed) const
 {
-    if (offset >= size)
+    // Fixed: a file of the tree whose data did not decode was named nowhere (only the start's fault was said); the
+    // failure is noted with the file for the start's line.
+    if (offset >= size) {
+        front_asset_failed(path, "offset " + std::to_string(offset) + " lies past its " + std::to_string(size) + " bytes");
         return false;
+    }
     uint64_t written = 0;
     uint64_t used = 0;
-    if (port_lz77(data + offset, size - offset, destination, bytes, &written, &used) != 0 || written != bytes)
+    if (port_lz77(data + offset, size - offset, destination, bytes, &written, &used) != 0 || written != bytes) {
+        front_asset_failed(path,
+            "its LZ77 data at offset " + std::to_string(offset) + " does not decode to " + std::to_string(bytes)
+                + " bytes");
         return false;
+    }
     if (consumed != nullptr)
         *consumed = used;
     return true;
@@ -201,27 +247,31 @@ int read_file(const char* path, uint8_t** data, uint64_t* size)
     *data = nullptr;
     *size = 0;
     const std::string full = port_files_root() + "/" + path;
-    if (full.size() >= kFrontPathLimit)
+    if (full.size() >= kFrontPathLimit) {
+        front_asset_failed(full, "a path of " + std::to_string(kFrontPathLimit) + " characters or more");
         return -1;
-    std::FILE* file = platform::open_file(full, "rb");
-    if (file == nullptr)
+    }
+    // Read as every outside file is: a regular file of a bounded size, whose failure is noted with its reason.
+    const platform::InputFile input = platform::open_input_file(full, kFrontFileMaxBytes);
+    if (input.file == nullptr) {
+        front_asset_failed(full, platform::input_open_reason(input, kFrontFileMaxBytes));
         return -1;
+    }
     int result = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long length = std::ftell(file);
-        if (length > 0 && static_cast<uint64_t>(length) <= kFrontFileMaxBytes && std::fseek(file, 0, SEEK_SET) == 0) {
-            const uint64_t bytes = static_cast<uint64_t>(length);
-            auto* block = static_cast<uint8_t*>(std::malloc(bytes));
-            if (block != nullptr && std::fread(block, 1, bytes, file) == bytes) {
-                *data = block;
-                *size = bytes;
-                result = 0;
-            } else {
-                std::free(block);
-            }
+    if (input.size == 0) {
+        front_asset_failed(full, "an empty file");
+    } else {
+        auto* block = static_cast<uint8_t*>(std::malloc(input.size));
+        if (block != nullptr && std::fread(block, 1, input.size, input.file) == input.size) {
+            *data = block;
+            *size = input.size;
+            result = 0;
+        } else {
+            std::free(block);
+            front_asset_failed(full, block == nullptr ? "no memory to hold it" : "a read failed");
         }
     }
-    std::fclose(file);
+    std::fclose(input.file);
     return result;
 }
 
@@ -232,7 +282,7 @@ int load_raw(const char* path, uint8_t* destination, uint64_t size)
         port_diagnostic("Asset read failed: %s", path);
         return -1;
     }
-    if (file.size != size) {
+    if (!file.holds(size, size)) {
         port_diagnostic("Asset data invalid: %s", path);
         return -1;
     }
@@ -445,7 +495,7 @@ int wallpaper_read(uint32_t index, TiledBackground& destination)
         return -1;
     const uint64_t palette_at
         = map_at + (consumed + kAssetWallpaperAlign - 1) / kAssetWallpaperAlign * kAssetWallpaperAlign;
-    if (file.size < palette_at + kAssetWallpaperPalette)
+    if (!file.holds(palette_at + kAssetWallpaperPalette))
         return -1;
     std::memcpy(destination.palette, file.data + palette_at, kAssetWallpaperPalette);
     return 0;
@@ -659,6 +709,7 @@ void port_front_assets_reset()
     for (HeldWallpaper& held : wallpaper_cache.held_wallpapers)
         held.held = false;
     reset_record(front_art);
+    front_asset_failure_forget();
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_assets_reset)

@@ -15,6 +15,7 @@
 #include "game/shell/base/shared_ids.h"
 
 #include <cstdint>
+#include <string>
 
 // The byte sizes of a TiledBackground's buffers.
 inline constexpr uint32_t kTiledBackgroundTileBytes = 61440;
@@ -80,10 +81,20 @@ uint32_t colour(const uint8_t* palette, uint32_t n);
 // its size, or -1 with nothing allocated (a path of 1024 characters or more, a missing file, a size of 0 or above
 // 2 MiB, a short read).
 int read_file(const char* path, uint8_t** data, uint64_t* size);
+// The last file of the extracted tree that a reader here could not use: its path and why, in a few words (an empty
+// path when none since front_asset_failure_forget). Every failure of read_file, of a FrontFile's checks and of
+// load_raw and load_lz77 is noted, so that a start that fails on its assets can name the file.
+struct FrontAssetFailure {
+    std::string path;
+    std::string reason;
+};
+const FrontAssetFailure& front_asset_failure();
+void front_asset_failure_forget();
 // A whole ROM file read with read_file, freed when the holder goes.
 struct FrontFile {
     uint8_t* data = nullptr;
     uint64_t size = 0;
+    std::string path; // the file's path under the extracted tree, once read
     FrontFile() = default;
     FrontFile(const FrontFile&) = delete;
     FrontFile& operator=(const FrontFile&) = delete;
@@ -94,6 +105,8 @@ struct FrontFile {
     // the offset lies outside the file or the stream is bad or of another size. `consumed` (may be null) gets the
     // bytes of the stream.
     bool decode(uint64_t offset, uint8_t* destination, uint64_t size, uint64_t* consumed = nullptr) const;
+    // True when the file holds at least `least` bytes and at most `most`; else the failure is noted.
+    bool holds(uint64_t least, uint64_t most = kFrontFileMaxBytes) const;
 };
 
 // The file copied into `destination` when it is exactly `size` bytes; 0, or -1 after "Asset read failed: %s" or

@@ -142,7 +142,7 @@ int shell_title_art()
 int shell_menu_art()
 {
     FrontFile label_file;
-    if (!label_file.read(kShellLabelFile) || label_file.size < kShellLabelFileMin
+    if (!label_file.read(kShellLabelFile) || !label_file.holds(kShellLabelFileMin)
         || !label_file.decode(0, title_art.labels, sizeof(title_art.labels)))
         return -1;
     std::memcpy(title_art.palettes + kShellLabelPalette * kFrontPaletteBytes, label_file.data + kShellLabelPaletteAt,
@@ -150,7 +150,7 @@ int shell_menu_art()
     FrontFile menu_file;
     if (!shell_read(kShellMenuFile, menu_file))
         return -1;
-    if (menu_file.size != sizeof(title_art.menu_resource)) {
+    if (!menu_file.holds(sizeof(title_art.menu_resource), sizeof(title_art.menu_resource))) {
         port_diagnostic("Asset data invalid: %s", kShellMenuFile);
         return -1;
     }
@@ -175,6 +175,7 @@ int shell_wall_picture()
 bool shell_load_art()
 {
     title_forget_layers();
+    front_asset_failure_forget();
     if (extra_resources() != 0 || shell_title_background() != 0 || shell_title_art() != 0 || shell_menu_art() != 0
         || shell_wall_picture() != 0)
         return false;
@@ -433,6 +434,11 @@ int port_front_init()
     versus_list_init();
     port_front_close();
     if (!shell_load_art()) {
+        // Fixed: a damaged or missing file of the tree gave only the fault's line, which names no file; the file and
+        // why come first.
+        if (const FrontAssetFailure& failure = front_asset_failure(); !failure.path.empty())
+            port_report_whole(
+                "Could not use the title/menu asset %s: %s.", failure.path.c_str(), failure.reason.c_str());
         port_task_fault("%s", kShellAssetFault);
         return -1;
     }

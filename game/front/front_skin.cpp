@@ -45,7 +45,7 @@ constexpr uint32_t kSkinBackAt = 512;
 int skin_map_select()
 {
     FrontFile file;
-    if (!file.read(kSkinMapSelect) || file.size < kSkinMapSelectMin)
+    if (!file.read(kSkinMapSelect) || !file.holds(kSkinMapSelectMin))
         return -1;
     std::memcpy(front_skin.map_bar_palette, file.data, kFrontPaletteBytes);
     return file.decode(kSkinListMapAt, front_skin.map_list_map, kSkinListMapBytes) ? 0 : -1;
@@ -54,7 +54,7 @@ int skin_map_select()
 int skin_wall_single()
 {
     FrontFile file;
-    if (!file.read(kSkinWallSingle) || file.size <= kSkinWallSingleAbove)
+    if (!file.read(kSkinWallSingle) || !file.holds(kSkinWallSingleAbove + 1))
         return -1;
     if (!file.decode(0, front_skin.map_wall.tiles, kSkinWallTiles)
         || !file.decode(kSkinWallMapAt, front_skin.map_wall.map, kSkinWallMap))

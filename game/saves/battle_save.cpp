@@ -150,6 +150,11 @@ bool bsave_read(const std::string& path, uint8_t* record)
         return false;
     }
     if (!battle_save_parse(bytes.data(), bytes.size(), record)) {
+        // Fixed: a suspend whose bytes are damaged (its size, magic or CRC) counted as no suspend and the next
+        // suspend of its kind replaced it; it is named as damaged, so that the write keeps it aside first. One whose
+        // bytes hold but whose battle the rules refuse is not damaged.
+        if (const std::string damage = battle_save_damage(bytes.data(), bytes.size()); !damage.empty())
+            save_file_damaged(name, damage);
         battle_save_state.battle_save_message = kBattleSaveInvalid;
         return false;
     }
@@ -248,6 +253,7 @@ int bsave_write_native(BattleState& state)
         case SaveReplaceFailure::Name: battle_save_state.battle_save_message = kBattleSavePathTooLong; break;
         case SaveReplaceFailure::Create: battle_save_state.battle_save_message = kBattleSaveOpenFailed; break;
         case SaveReplaceFailure::Backup:
+        case SaveReplaceFailure::Aside:
         case SaveReplaceFailure::Kept: battle_save_state.battle_save_message = kBattleSaveReplaceFailed; break;
         case SaveReplaceFailure::Finish: battle_save_state.battle_save_message = kBattleSaveFinishFailed; break;
         default: battle_save_state.battle_save_message = kBattleSaveWriteFailed; break;
@@ -356,20 +362,30 @@ bool battle_save_rules_valid(const uint8_t* record, const BattleSaveCheck& check
     return bsave_units_valid(record, width, height);
 }
 
+std::string battle_save_damage(const uint8_t* bytes, size_t length)
+{
+    if (length < bs::kFileSize + 4)
+        return std::to_string(length) + " bytes, too short for a suspended battle";
+    const uint32_t kind = byte_cursor::load_u32le(bytes + bs::kKind);
+    const uint32_t size = byte_cursor::load_u32le(bytes + bs::kFileSize);
+    if (bsave_size_of_kind(kind) == 0 || size != bsave_size_of_kind(kind))
+        return "its kind " + std::to_string(kind) + " and size field " + std::to_string(size) + " do not match";
+    if (length != size)
+        return save_size_reason(length, size);
+    if (std::memcmp(bytes + bs::kMagic, kBattleSaveMagic, sizeof(kBattleSaveMagic)) != 0)
+        return "its magic is not KESTNB";
+    if (byte_cursor::load_u32le(bytes + bs::kCrc) != bsave_record_crc(bytes, size))
+        return "its CRC-32 does not match its bytes";
+    return {};
+}
+
 bool battle_save_parse(const uint8_t* bytes, size_t length, uint8_t* record)
 {
     std::memset(record, 0, kBattleSaveSize);
-    if (length < bs::kFileSize + 4)
+    if (!battle_save_damage(bytes, length).empty())
         return false;
-    const uint32_t kind = byte_cursor::load_u32le(bytes + bs::kKind);
     const uint32_t size = byte_cursor::load_u32le(bytes + bs::kFileSize);
-    if (bsave_size_of_kind(kind) == 0 || size != bsave_size_of_kind(kind) || length != size)
-        return false;
     std::memcpy(record, bytes, size);
-    if (std::memcmp(record + bs::kMagic, kBattleSaveMagic, sizeof(kBattleSaveMagic)) != 0)
-        return false;
-    if (byte_cursor::load_u32le(record + bs::kCrc) != bsave_record_crc(record, size))
-        return false;
     const uint32_t map = byte_cursor::load_u16le(record + bs::kMapId);
     if (port_battle_campaign_second_map(map) != 0 || record[kBattleSaveLinked] != 0
         || record[kBattleSaveLinked + 1] != 0 || record[kBattleSaveLinked + 2] != 0)

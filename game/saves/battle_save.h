@@ -99,6 +99,9 @@ struct BattleSaveCheck {
 // The map, mode, player, cell and unit rules over a whole record (kBattleSaveSize bytes). Also used for the checks
 // of a handheld battlefield, copied into a scratch record.
 bool battle_save_rules_valid(const uint8_t* record, const BattleSaveCheck& check);
+// Why a file's bytes are not a suspend at all (its length, kind and size field, magic or CRC), in a few words; ""
+// when they hold (the rules may still refuse the battle).
+std::string battle_save_damage(const uint8_t* bytes, size_t length);
 // A file's bytes as a record: size and kind, magic, CRC, the linked-map bytes, then the rules above. `record`
 // (kBattleSaveSize bytes) receives the bytes, zero beyond the file's length.
 bool battle_save_parse(const uint8_t* bytes, size_t length, uint8_t* record);

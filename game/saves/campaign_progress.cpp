@@ -186,13 +186,23 @@ void progress_update_rank_total()
     progress_record_write(kPlayRecordsRankTotal, total);
 }
 
+// Parses a progress file that was read under `name`. Fixed: a file refused as damaged (a missing last line feed
+// among them) was taken for none and the next change of the profile wrote over it; it is named as damaged, so that
+// the save keeps it aside first.
+bool progress_parse_read(const std::string& name, const std::vector<uint8_t>& bytes, CampaignProgress* progress)
+{
+    if (campaign_progress_parse(bytes.data(), bytes.size(), progress))
+        return true;
+    save_file_damaged(name, "its lines do not follow the KEST-CAMPAIGN format");
+    return false;
+}
+
 // Reads and parses one file (the name, then its ".bak"); false when neither is accepted.
 bool progress_read_file(const std::string& path, CampaignProgress* progress)
 {
     std::vector<uint8_t> bytes;
     for (const std::string& name : { path, path + ".bak" })
-        if (read_save_file_only(name, kCampaignFileLimit, &bytes)
-            && campaign_progress_parse(bytes.data(), bytes.size(), progress))
+        if (read_save_file_only(name, kCampaignFileLimit, &bytes) && progress_parse_read(name, bytes, progress))
             return true;
     return false;
 }
@@ -200,10 +210,16 @@ bool progress_read_file(const std::string& path, CampaignProgress* progress)
 bool skills_read_file(const std::string& path, uint32_t* sets)
 {
     std::vector<uint8_t> bytes;
-    for (const std::string& name : { path, path + ".bak" })
-        if (read_save_file_only(name, kCampaignSkillsFileSize, &bytes)
-            && campaign_skills_parse(bytes.data(), bytes.size(), sets))
+    for (const std::string& name : { path, path + ".bak" }) {
+        if (!read_save_file_only(name, kCampaignSkillsFileSize, &bytes))
+            continue;
+        if (campaign_skills_parse(bytes.data(), bytes.size(), sets))
             return true;
+        // Fixed: kept aside before it is saved over, as a damaged progress file is.
+        save_file_damaged(name,
+            bytes.size() == kCampaignSkillsFileSize ? std::string("its marker is not ") + kSkillsMarker
+                                                    : save_size_reason(bytes.size(), kCampaignSkillsFileSize));
+    }
     return false;
 }
 
@@ -454,8 +470,8 @@ int port_campaign_profile_state(uint32_t profile)
     std::vector<uint8_t> bytes;
     for (const std::string& file : { name, name + ".bak" }) {
         CampaignProgress progress {};
-        if (read_save_file_only(file, kCampaignFileLimit, &bytes)
-            && campaign_progress_parse(bytes.data(), bytes.size(), &progress) && progress.flags != 0)
+        if (read_save_file_only(file, kCampaignFileLimit, &bytes) && progress_parse_read(file, bytes, &progress)
+            && progress.flags != 0)
             return 1;
     }
     return 0;

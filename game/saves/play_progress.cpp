@@ -53,6 +53,24 @@ template <typename Change> bool play_retail_update(Change change)
     return write_retail_image(image.get()) != 0;
 }
 
+// Reads one of the files of their own (or its ".bak" when the name cannot be read) and hands its bytes to `parse`;
+// false when none was read or `parse` refused it. Fixed: a file refused as damaged was taken for none and the next
+// save wrote over it; it is named as damaged, so that the save keeps it aside first.
+template <typename Parse>
+bool play_read_file(const char* variable, const char* fallback, size_t size, const char* marker, Parse parse)
+{
+    std::vector<uint8_t> bytes;
+    std::string name;
+    if (!read_save_file(port_save_path(variable, fallback), size, &bytes, &name))
+        return false;
+    if (parse(bytes.data(), bytes.size()))
+        return true;
+    const bool sized = bytes.size() == size;
+    save_file_damaged(name,
+        sized && marker != nullptr ? std::string("its marker is not ") + marker : save_size_reason(bytes.size(), size));
+    return false;
+}
+
 } // namespace
 
 bool play_counters_parse(const uint8_t* bytes, size_t length, uint32_t* counters)
@@ -84,10 +102,9 @@ void port_play_counters_load()
 {
     if (port_save_mode() == SaveMode::Retail)
         return;
-    std::vector<uint8_t> bytes;
     uint32_t counters[kPlayCounterCount];
-    if (!read_save_file(port_save_path(kSaveCountersVariable, kSaveCountersDefault), kPlayCountersFileSize, &bytes)
-        || !play_counters_parse(bytes.data(), bytes.size(), counters))
+    if (!play_read_file(kSaveCountersVariable, kSaveCountersDefault, kPlayCountersFileSize, nullptr,
+            [&counters](const uint8_t* bytes, size_t length) { return play_counters_parse(bytes, length, counters); }))
         return;
     for (uint32_t counter = 0; counter < kPlayCounterCount; ++counter) {
         uint8_t* at = save_records_state.gPlayRecords + kPlayRecordsCounters + 4 * counter;
@@ -115,10 +132,9 @@ int port_play_counters_save()
 uint32_t port_front_wallpaper_load()
 {
     if (port_save_mode() != SaveMode::Retail) {
-        std::vector<uint8_t> bytes;
         uint32_t index = 0;
-        if (read_save_file(port_save_path(kSaveWallpaperVariable, kSaveWallpaperDefault), 1, &bytes)
-            && wallpaper_parse(bytes.data(), bytes.size(), &index))
+        if (play_read_file(kSaveWallpaperVariable, kSaveWallpaperDefault, 1, nullptr,
+                [&index](const uint8_t* bytes, size_t length) { return wallpaper_parse(bytes, length, &index); }))
             return index;
     }
     return save_records_state.gPlayRecords[kPlayRecordsWallpaper];
@@ -143,11 +159,10 @@ void load_versus_skills()
     play_progress_state.versus_skills_loaded = true;
     if (port_save_mode() == SaveMode::Retail)
         return;
-    std::vector<uint8_t> bytes;
     uint8_t sets[kVersusSkillsBytes];
-    if (!read_save_file(
-            port_save_path(kSaveVersusSkillsVariable, kSaveVersusSkillsDefault), kVersusSkillsFileSize, &bytes)
-        || !versus_skills_parse(bytes.data(), bytes.size(), sets))
+    if (!play_read_file(kSaveVersusSkillsVariable, kSaveVersusSkillsDefault, kVersusSkillsFileSize,
+            kVersusSkillsMarker,
+            [&sets](const uint8_t* bytes, size_t length) { return versus_skills_parse(bytes, length, sets); }))
         return;
     std::memcpy(play_progress_state.versus_skill_overrides, sets, sizeof(sets));
     for (uint32_t co = 1; co < kVersusCoCount; ++co)

@@ -6,6 +6,7 @@
 #include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "platform/env.h"
 
@@ -47,6 +48,33 @@ struct ProgressImageState {
     uint8_t imported_design_maps[kImportDesignSlots][kRetailDesignRecordSize] {};
 };
 ProgressImageState progress_image_state;
+
+// What the last read of the native import file refused (its name and the reason; empty when it was accepted or not
+// read), and whether the saves it blocks were said to be blocked in this run.
+struct ImportDamageState {
+    std::string refused_name;
+    std::string refused_reason;
+    bool block_said = false;
+};
+ImportDamageState import_damage_state;
+
+// The reason a native import file that was read is refused, or "" when it is accepted.
+std::string native_import_refusal(const uint8_t* bytes, size_t length)
+{
+    if (length != kNativeImportFileSize)
+        return save_size_reason(length, kNativeImportFileSize);
+    if (std::memcmp(bytes, kNativeImportMarker, kNativeImportMarkerSize) != 0)
+        return std::string("its marker is not ") + kNativeImportMarker;
+    const uint8_t* body = bytes + kNativeImportMarkerSize;
+    const uint32_t designs = byte_cursor::load_u32le(body + kRetailImageDesignMask);
+    if (designs >= kImportDesignMaskLimit)
+        return "its Design Room map mask " + std::to_string(designs) + " is not below 8";
+    for (uint32_t slot = 0; slot < kImportDesignSlots; ++slot)
+        if ((designs >> slot & 1u) != 0
+            && port_retail_design_record_valid(body + kRetailImageDesignRecords + kRetailDesignRecordSize * slot) == 0)
+            return "its Design Room map " + std::to_string(slot + 1) + " is not valid";
+    return {};
+}
 
 void import_reset_state()
 {
@@ -180,27 +208,29 @@ void image_take_game(uint8_t* image)
 
 bool native_import_parse(const uint8_t* bytes, size_t length, uint8_t* image)
 {
-    if (length != kNativeImportFileSize || std::memcmp(bytes, kNativeImportMarker, kNativeImportMarkerSize) != 0)
+    if (!native_import_refusal(bytes, length).empty())
         return false;
-    const uint8_t* body = bytes + kNativeImportMarkerSize;
-    const uint32_t designs = byte_cursor::load_u32le(body + kRetailImageDesignMask);
-    if (designs >= kImportDesignMaskLimit)
-        return false;
-    for (uint32_t slot = 0; slot < kImportDesignSlots; ++slot)
-        if ((designs >> slot & 1u) != 0
-            && port_retail_design_record_valid(body + kRetailImageDesignRecords + kRetailDesignRecordSize * slot) == 0)
-            return false;
-    std::memcpy(image, body, kRetailProgressImageSize);
+    std::memcpy(image, bytes + kNativeImportMarkerSize, kRetailProgressImageSize);
     return true;
 }
 
 int read_native_seed(uint8_t* image)
 {
     std::vector<uint8_t> bytes;
-    return read_save_file(import_native_path(), kNativeImportFileSize, &bytes)
-            && native_import_parse(bytes.data(), bytes.size(), image)
-        ? 1
-        : 0;
+    std::string name;
+    import_damage_state.refused_name.clear();
+    if (!read_save_file(import_native_path(), kNativeImportFileSize, &bytes, &name))
+        return 0;
+    const std::string refusal = native_import_refusal(bytes.data(), bytes.size());
+    if (!refusal.empty()) {
+        // A damaged import file is kept aside before anything replaces it (an import of a save in native mode).
+        save_file_damaged(name, refusal);
+        import_damage_state.refused_name = name;
+        import_damage_state.refused_reason = refusal;
+        return 0;
+    }
+    std::memcpy(image, bytes.data() + kNativeImportMarkerSize, kRetailProgressImageSize);
+    return 1;
 }
 
 int write_native_import(const uint8_t* image)
@@ -225,7 +255,16 @@ RetailImagePtr open_global_progress(bool* existed)
         import_fresh_native(image.get());
         return image;
     }
-    return read_native_seed(image.get()) != 0 ? std::move(image) : nullptr;
+    if (read_native_seed(image.get()) != 0)
+        return image;
+    // Fixed: a damaged import file failed every game-wide save of the run with no more than a line in the log; it
+    // is still kept as it is (and treated as none), and standard error names it and why once.
+    if (!import_damage_state.refused_name.empty() && !import_damage_state.block_said) {
+        import_damage_state.block_said = true;
+        port_report_line(1, "Game-wide progress is not saved in this run: %s is damaged (%s) and kept as it is.",
+            import_damage_state.refused_name.c_str(), import_damage_state.refused_reason.c_str());
+    }
+    return nullptr;
 }
 
 RetailImagePtr open_global_image(bool* existed)
@@ -456,7 +495,7 @@ int port_retail_save_install(const char* path, uint32_t profile)
     // The user's file is read once: the copy below is of the bytes that were checked.
     std::vector<uint8_t> bytes;
     if (port_retail_save_load(path, &bytes, message, kRetailMessageSize) == 0
-        || port_retail_save_decode(bytes.data(), bytes.size(), image.get(), message, kRetailMessageSize) == 0)
+        || retail_save_decode_named(path, bytes.data(), bytes.size(), image.get(), message, kRetailMessageSize) == 0)
         return 0;
     const SaveMode mode = port_save_mode();
     if (mode != SaveMode::Default) {
@@ -489,6 +528,7 @@ int port_retail_save_install(const char* path, uint32_t profile)
 
 void port_progress_image_reset()
 {
+    import_damage_state = ImportDamageState {};
     progress_image_state = ProgressImageState {};
 }
 KEST_MODULE_RESET(Subsystem, port_progress_image_reset)

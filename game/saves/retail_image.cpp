@@ -41,7 +41,7 @@ constexpr char kRetailFooterText[]
 constexpr char kRetailFooterEnd[] = "|-TARNLIX SAVE-|";
 constexpr uint32_t kRetailFooterTextSize = sizeof(kRetailFooterText) - 1;
 constexpr uint32_t kRetailFooterEndSize = sizeof(kRetailFooterEnd) - 1;
-constexpr uint32_t kRetailFooterSize = 122;
+constexpr uint32_t kRetailFooterSize = kRetailFooterBytes;
 static_assert(kRetailFooterTextSize == 82 && kRetailFooterEndSize == 16);
 static_assert(kRetailFooterTextSize + 4 + 20 + kRetailFooterEndSize == kRetailFooterSize);
 // A footer file's body must be longer than the 20 slots after slot 0 and the unused end.
@@ -215,6 +215,21 @@ const char* retail_decode_slots(const RetailSlots& slots, uint8_t* image)
     return nullptr;
 }
 
+// True when the kRetailFooterSize bytes at `footer` are the emulator's footer.
+bool retail_footer_at(const uint8_t* footer)
+{
+    return std::memcmp(footer, kRetailFooterText, kRetailFooterTextSize) == 0
+        && byte_cursor::load_u32le(footer + kRetailFooterTextSize) == kRetailSaveSize
+        && std::memcmp(footer + kRetailFooterSize - kRetailFooterEndSize, kRetailFooterEnd, kRetailFooterEndSize) == 0;
+}
+
+// The footer that the retail save ended in when it was last read, written back after the image.
+struct RetailFooterState {
+    std::string path; // the save's name; empty when the last read found no footer
+    std::array<uint8_t, kRetailFooterSize> footer {};
+};
+RetailFooterState retail_footer_state;
+
 // The 21 slots of a file's bytes, where they lie in it: from offset 0 for a raw image; after a footer, slot 0 blank
 // and slots 1..20 ending 4,096 bytes before the end of the body. False when the file is neither.
 bool retail_extract_slots(const uint8_t* file, size_t length, RetailSlots& slots)
@@ -223,11 +238,7 @@ bool retail_extract_slots(const uint8_t* file, size_t length, RetailSlots& slots
     static const std::vector<uint8_t> blank(kRetailSlotSize, kRetailFree);
     if (length >= kRetailFooterSize && length - kRetailFooterSize < kRetailSaveSize) {
         const size_t body = length - kRetailFooterSize;
-        const uint8_t* footer = file + body;
-        const bool hasFooter = std::memcmp(footer, kRetailFooterText, kRetailFooterTextSize) == 0
-            && byte_cursor::load_u32le(footer + kRetailFooterTextSize) == kRetailSaveSize
-            && std::memcmp(file + length - kRetailFooterEndSize, kRetailFooterEnd, kRetailFooterEndSize) == 0;
-        if (hasFooter) {
+        if (retail_footer_at(file + body)) {
             if (body <= kRetailFooterBodyMin)
                 return false;
             slots[0] = blank.data();
@@ -337,21 +348,52 @@ int port_retail_design_record_valid(const uint8_t* record)
     return 1;
 }
 
-int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity)
+namespace {
+
+// Steps 2 to 7 of the reader on a file's bytes: nullptr on success, else the message.
+const char* retail_decode(const uint8_t* file, size_t length, uint8_t* image)
 {
     std::memset(image, 0, kRetailProgressImageSize);
     RetailSlots slots {};
-    if (!retail_extract_slots(file, length, slots)) {
-        retail_set_message(message, capacity, kRetailTruncated);
-        return 0;
-    }
+    if (!retail_extract_slots(file, length, slots))
+        return kRetailTruncated;
     RetailBookkeepingScope borrowed;
-    if (const char* failure = retail_decode_slots(slots, image); failure != nullptr) {
-        retail_set_message(message, capacity, failure);
-        return 0;
-    }
-    retail_set_message(message, capacity, "");
-    return 1;
+    return retail_decode_slots(slots, image);
+}
+
+// What a refused file lacks, in words that lead to it.
+std::string retail_refusal_reason(const char* failure, size_t length)
+{
+    if (failure == kRetailTruncated)
+        return std::to_string(length)
+            + " bytes, neither a save memory of 262144 bytes nor one in the emulator's form with its footer";
+    if (failure == kRetailNoProgress)
+        return "none of its slots holds a valid, complete copy of the version-29 progress record";
+    if (failure == kRetailBadParts)
+        return "the parts of its progress record leave gaps, overlap or have bad lengths";
+    return "its slot table does not match the records its slots hold";
+}
+
+} // namespace
+
+int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity)
+{
+    const char* failure = retail_decode(file, length, image);
+    retail_set_message(message, capacity, failure != nullptr ? failure : "");
+    return failure == nullptr ? 1 : 0;
+}
+
+int retail_save_decode_named(
+    const std::string& path, const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity)
+{
+    const char* failure = retail_decode(file, length, image);
+    // Fixed: a save whose content the reader refused was named by none of its texts; one line before the reader's
+    // own names the file and what it lacks.
+    if (failure != nullptr)
+        port_report_line(1, "Could not use the retail save %s: %s.", path.c_str(),
+            retail_refusal_reason(failure, length).c_str());
+    retail_set_message(message, capacity, failure != nullptr ? failure : "");
+    return failure == nullptr ? 1 : 0;
 }
 
 namespace {
@@ -392,7 +434,7 @@ int port_retail_save_read(const char* path, uint8_t* image, char* message, uint3
         std::memset(image, 0, kRetailProgressImageSize);
         return 0;
     }
-    return port_retail_save_decode(bytes.data(), bytes.size(), image, message, capacity);
+    return retail_save_decode_named(path, bytes.data(), bytes.size(), image, message, capacity);
 }
 
 int retail_save_read_own(uint8_t* image, char* message, uint32_t capacity, bool* missing)
@@ -404,8 +446,18 @@ int retail_save_read_own(uint8_t* image, char* message, uint32_t capacity, bool*
         std::memset(image, 0, kRetailProgressImageSize);
         return 0;
     }
-    const std::string name = save_read_name(port_save_path(kSaveRetailVariable, kSaveRetailDefault));
+    const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
+    const std::string name = save_read_name(path);
     const SaveRead read = read_own_save(name, kRetailReadSize, &bytes);
+    // Fixed: a save in the emulator's form was written back as a raw image without the footer that the emulator
+    // needs; the footer it ends in is kept for the writes of the image.
+    retail_footer_state = RetailFooterState {};
+    if (read == SaveRead::Read && bytes.size() >= kRetailFooterSize
+        && retail_footer_at(bytes.data() + bytes.size() - kRetailFooterSize)) {
+        retail_footer_state.path = path;
+        std::memcpy(retail_footer_state.footer.data(), bytes.data() + bytes.size() - kRetailFooterSize,
+            kRetailFooterSize);
+    }
     if (missing != nullptr)
         *missing = read == SaveRead::Missing;
     if (read != SaveRead::Read) {
@@ -413,7 +465,7 @@ int retail_save_read_own(uint8_t* image, char* message, uint32_t capacity, bool*
         retail_set_message(message, capacity, read == SaveRead::NotAFile ? kRetailNotAFile : kRetailOpenFailed);
         return 0;
     }
-    return port_retail_save_decode(bytes.data(), bytes.size(), image, message, capacity);
+    return retail_save_decode_named(name, bytes.data(), bytes.size(), image, message, capacity);
 }
 
 void port_retail_save_encode(const uint8_t* image, uint8_t* save)
@@ -453,8 +505,15 @@ void port_retail_save_encode(const uint8_t* image, uint8_t* save)
     }
 }
 
+const uint8_t* retail_save_footer(const std::string& path)
+{
+    return !retail_footer_state.path.empty() && retail_footer_state.path == path ? retail_footer_state.footer.data()
+                                                                                 : nullptr;
+}
+
 void port_retail_check_buffer_reset()
 {
     retail_image_state = RetailImageState {};
+    retail_footer_state = RetailFooterState {};
 }
 KEST_MODULE_RESET(Runtime, port_retail_check_buffer_reset)

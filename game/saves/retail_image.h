@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Size of a decoded progress image, and the places of its records and masks.
@@ -62,10 +63,15 @@ int port_retail_design_record_valid(const uint8_t* record);
 // complete progress record was found, else 0 with the reason in `message` (when `capacity` is non-zero; emptied on
 // success). The slot bookkeeping is left as it was.
 int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity);
+// port_retail_save_decode of the bytes read from `path`: a refused file is said first, on standard error and in the
+// log, with its name and what it lacks ("Could not use the retail save PATH: REASON."), then the reader's text.
+int retail_save_decode_named(
+    const std::string& path, const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity);
 // The most bytes of a save file that the reader looks at: a save memory with the emulator's 122-byte footer. A longer
 // file is read from offset 0 like a raw image, and so is a file of exactly this length: a file's first
 // kRetailReadSize bytes read as the whole file does.
-inline constexpr uint32_t kRetailReadSize = kRetailSaveSize + 122;
+inline constexpr uint32_t kRetailFooterBytes = 122;
+inline constexpr uint32_t kRetailReadSize = kRetailSaveSize + kRetailFooterBytes;
 // Reads the first kRetailReadSize bytes of a user's save file into `bytes`: 1, or 0 with "Could not open retail
 // save." (anything but a regular file: "Retail save is not a regular file.") in `message`, after one line naming
 // the path and the reason on standard error and in the log.
@@ -77,5 +83,8 @@ int port_retail_save_read(const char* path, uint8_t* image, char* message, uint3
 // `missing` (when not null) is set when neither is there. One that is there but cannot be read is kept as it is for
 // the rest of the run and said once (save_files.h); the message is then the reader's as above.
 int retail_save_read_own(uint8_t* image, char* message, uint32_t capacity, bool* missing);
+// The emulator's footer (kRetailFooterBytes) that the retail save at `path` ended in when the game's own reader last
+// read it, or nullptr when it ended in none (or another file was read since): its writes put it back after the image.
+const uint8_t* retail_save_footer(const std::string& path);
 // Encodes a progress image as a fresh save memory of kRetailSaveSize bytes.
 void port_retail_save_encode(const uint8_t* image, uint8_t* save);

@@ -75,12 +75,16 @@ RetailImagePtr open_retail_image(bool* existed)
 
 int write_retail_image(const uint8_t* image)
 {
-    std::unique_ptr<uint8_t[]> save(new (std::nothrow) uint8_t[kRetailSaveSize]);
+    std::unique_ptr<uint8_t[]> save(new (std::nothrow) uint8_t[kRetailSaveSize + kRetailFooterBytes]);
     if (!save)
         return 0;
     port_retail_save_encode(image, save.get());
     const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
-    return write_campaign_file(path.c_str(), save.get(), kRetailSaveSize);
+    // A save read in the emulator's form is written in it: the image, then the same footer.
+    const uint8_t* footer = retail_save_footer(path);
+    if (footer != nullptr)
+        std::memcpy(save.get() + kRetailSaveSize, footer, kRetailFooterBytes);
+    return write_campaign_file(path.c_str(), save.get(), kRetailSaveSize + (footer != nullptr ? kRetailFooterBytes : 0));
 }
 
 int port_retail_save_prepare()

@@ -39,6 +39,8 @@ struct SaveFilesState {
     // The names that were there but could not be read in this run, in the order they were met; none of them is
     // replaced or removed until the program starts again.
     std::vector<std::string> save_kept;
+    // The files that were read and refused as damaged in this run and are not kept aside yet: name and reason.
+    std::vector<std::pair<std::string, std::string>> save_damaged;
 };
 SaveFilesState save_files_state;
 
@@ -94,6 +96,53 @@ bool save_remove(const std::string& path)
     return true;
 }
 
+// Moves a file to a name that nothing has, as a step of a replacement: an injected fault or a stop makes it fail.
+bool save_rename_new(const std::string& from, const std::string& to)
+{
+    if (save_files_state.save_stopped || save_step_fails(SaveFileStep::Rename))
+        return false;
+    if (!platform::rename_new(from, to))
+        return false;
+    save_changed();
+    return true;
+}
+
+// The most names tried beside a damaged file (".damaged", ".damaged-2" ...) before its replacement is refused.
+constexpr uint32_t kSaveAsideNames = 99;
+
+// Keeps the damaged file `name` aside before it is replaced or removed (`removing`), and says so; true when it was
+// kept aside or is not a damaged file of this run (any more). `error` says why it could not be.
+bool save_keep_aside(const std::string& name, bool removing, int* error)
+{
+    auto& damaged = save_files_state.save_damaged;
+    const auto entry
+        = std::find_if(damaged.begin(), damaged.end(), [&name](const auto& known) { return known.first == name; });
+    if (entry == damaged.end())
+        return true;
+    if (!platform::file_exists(name)) {
+        damaged.erase(entry); // gone meanwhile: nothing of it to keep
+        return true;
+    }
+    for (uint32_t n = 1; n <= kSaveAsideNames; ++n) {
+        const std::string aside = name + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (platform::path_exists(aside) || platform::path_is_link(aside))
+            continue;
+        errno = 0;
+        if (!save_rename_new(name, aside)) {
+            *error = errno;
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        port_report_line(1, "Kept %s as %s before %s it: it is damaged (%s).", name.c_str(), aside.c_str(),
+            removing ? "removing" : "saving over", entry->second.c_str());
+        damaged.erase(entry);
+        return true;
+    }
+    *error = EEXIST;
+    return false;
+}
+
 // Writes a new file through `fill`, flushed to the disk and closed; on any failure the file is removed and
 // `error` holds errno of the step that failed. `created` tells whether the file could be created.
 bool save_write_new(const std::string& path, const SaveFileFill& fill, bool* created, int* error)
@@ -129,6 +178,7 @@ const char* save_failure_text(SaveReplaceFailure failure)
     case SaveReplaceFailure::Create: return "cannot create the .tmp file";
     case SaveReplaceFailure::Write: return "cannot write the .tmp file";
     case SaveReplaceFailure::Backup: return "cannot move the old file to .bak";
+    case SaveReplaceFailure::Aside: return "cannot keep the damaged file aside";
     default: return "cannot rename the .tmp file onto it";
     }
 }
@@ -159,6 +209,11 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
         const std::string backup = target + ".bak";
         if (!save_write_new(temporary, fill, created, &error)) {
             failure = *created ? SaveReplaceFailure::Write : SaveReplaceFailure::Create;
+        } else if (!save_keep_aside(target, false, &error) || !save_keep_aside(backup, false, &error)) {
+            // Fixed: a save that its reader refused as damaged (and took for none) was replaced by the next save,
+            // so a byte gone wrong lost all of it. It is kept aside first, once, and said.
+            failure = SaveReplaceFailure::Aside;
+            save_remove(temporary);
         } else if (!backup_first && save_rename(temporary, target)) {
             failure = SaveReplaceFailure::None;
         } else {
@@ -220,7 +275,24 @@ void save_keep(const std::string& name, const std::string& reason)
 
 bool remove_save_file(const std::string& path)
 {
-    return save_remove(path);
+    int error = 0;
+    if (!save_keep_aside(path, true, &error))
+        return false;
+    return !platform::path_exists(path) || save_remove(path);
+}
+
+void save_file_damaged(const std::string& name, const std::string& reason)
+{
+    auto& damaged = save_files_state.save_damaged;
+    if (std::none_of(damaged.begin(), damaged.end(), [&name](const auto& known) { return known.first == name; }))
+        damaged.emplace_back(name, reason);
+}
+
+std::string save_size_reason(size_t found, size_t expected)
+{
+    if (found > expected)
+        return "longer than " + std::to_string(expected) + (expected == 1 ? " byte" : " bytes");
+    return std::to_string(found) + " bytes where " + std::to_string(expected) + " are expected";
 }
 
 SaveMode port_save_mode()
@@ -333,9 +405,15 @@ bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint
     return read_own_save(path, limit + 1, bytes) == SaveRead::Read;
 }
 
-bool read_save_file(const std::string& path, size_t limit, std::vector<uint8_t>* bytes)
+bool read_save_file(const std::string& path, size_t limit, std::vector<uint8_t>* bytes, std::string* name_read)
 {
-    return read_save_file_only(path, limit, bytes) || read_save_file_only(path + ".bak", limit, bytes);
+    for (const std::string& name : { path, path + ".bak" })
+        if (read_save_file_only(name, limit, bytes)) {
+            if (name_read != nullptr)
+                *name_read = name;
+            return true;
+        }
+    return false;
 }
 
 std::string save_read_name(const std::string& path)

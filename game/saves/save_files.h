@@ -15,6 +15,12 @@
 // FIFO or a device under its name, a link that leads nowhere) is not taken for a missing one: its reader says so
 // once, on standard error and in the log, goes on as without it, and the file is kept as it is: no replacement of
 // it (or of the file whose ".bak" it is) goes through until the program starts again.
+//
+// A save that was read but refused as damaged (a size or a marker that is not its format's, a checksum that does not
+// hold, a line that does not parse) is treated as absent, as its reader's rules say; but before the first
+// replacement or removal in this run that would put something else in its place, it is kept aside beside it, under
+// its name followed by ".damaged" (".damaged-2", ".damaged-3" ... when that name is taken; an earlier one is never
+// replaced), and one line says so on standard error and in the log, with the reason its reader gave.
 #pragma once
 
 #include <cstddef>
@@ -68,7 +74,8 @@ using SaveFileFill = std::function<bool(std::FILE* file)>;
 // failure, which is reported as above. `failure` says which step failed.
 // Kept: the file could not be read in this run, or something other than a regular file (a folder, a FIFO, a device,
 // a link that leads nowhere) has its name; it is not replaced.
-enum class SaveReplaceFailure : uint8_t { None, Name, Create, Write, Backup, Finish, Kept };
+// Aside: a damaged file under the name (or its ".bak" name) could not be kept aside.
+enum class SaveReplaceFailure : uint8_t { None, Name, Create, Write, Backup, Finish, Kept, Aside };
 [[nodiscard]] int replace_save_file_backup_first(
     const char* path, const uint8_t* data, size_t length, SaveReplaceFailure* failure);
 
@@ -85,7 +92,9 @@ SaveRead read_own_save(const std::string& name, size_t count, std::vector<uint8_
 // Reads at most `limit` + 1 bytes of a save file into `bytes` (one more than any accepted file, so that a reader
 // can tell that a file goes on), falling back to the ".bak" file when the name cannot be read. False when
 // neither can be read. Both are read as read_own_save reads.
-bool read_save_file(const std::string& path, size_t limit, std::vector<uint8_t>* bytes);
+// `name_read` (when not null) is set to the name whose bytes were read.
+bool read_save_file(
+    const std::string& path, size_t limit, std::vector<uint8_t>* bytes, std::string* name_read = nullptr);
 // The same without the fallback.
 bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint8_t>* bytes);
 // The name a reader of a save file opens: `path` when anything has that name, else its ".bak" file when that is a
@@ -97,6 +106,13 @@ bool save_file_present(const std::string& path);
 // True when the save at `path` or its ".bak" file was there but could not be read in this run: it is not replaced
 // (nor removed) until the program starts again.
 bool save_file_kept(const std::string& path);
+
+// Says that the save file `name` was read and refused as damaged, for `reason` (a few words): it is kept aside before
+// it is replaced or removed (see above).
+void save_file_damaged(const std::string& name, const std::string& reason);
+// The reason for a file of `found` bytes where a format has exactly `expected` (a reader that asks for one byte more
+// than it accepts sees `expected` + 1 for any longer file).
+std::string save_size_reason(size_t found, size_t expected);
 
 // Removes a save file as a replacement removes its ".bak" file: an injected fault or a stop makes it fail. False
 // when the file could not be removed.
@@ -121,5 +137,5 @@ bool port_save_file_stopped();
 char* port_retail_save_message_buffer();
 const char* port_retail_save_message();
 
-// Forgets the injected faults, the stop, the kept files and the retail save text (start of each test).
+// Forgets the injected faults, the stop, the kept and the damaged files and the retail save text (start of each test).
 void port_save_files_reset();

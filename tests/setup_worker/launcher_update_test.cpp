@@ -4,12 +4,14 @@
 #include "platform/digest.h"
 #include "platform/fs.h"
 #include "setup_worker/launcher_update.h"
+#include "tests/case_name.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 #include "tools/fixture_kit/zip_writer.h"
 
 #include <algorithm>
 #include <functional>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
@@ -293,6 +295,22 @@ protected:
         setup::update_set_surroundings(around);
     }
 
+    // Runs the apply mode as the launcher starts it.
+    int apply() const
+    {
+        std::vector<std::string> arguments = { "worker", "--update-apply", dir_.path(), "4242" };
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        return setup::update_main(static_cast<int>(argv.size()), argv.data());
+    }
+    // The last line of the updater's log, with its line feed.
+    std::string last_line() const
+    {
+        const kit::Bytes bytes = kit::read_file(dir_.path() + "/kest-update.log");
+        const std::string text(bytes.begin(), bytes.end());
+        return text.empty() ? text : text.substr(text.rfind('\n', text.size() - 2) + 1);
+    }
     static void put(const std::string& path, const std::string& text)
     {
         ASSERT_TRUE(platform::make_dirs(platform::parent_dir(path)));
@@ -480,18 +498,6 @@ TEST_F(UpdateInstall, AnApplyStoppedAtAnyStepHasTheNextStartTheLauncher)
     struct Killed { };
     std::vector<std::string> started;
     record_surroundings(&started);
-    const auto apply = [&] {
-        std::vector<std::string> arguments = { "worker", "--update-apply", dir_.path(), "4242" };
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        return setup::update_main(static_cast<int>(argv.size()), argv.data());
-    };
-    const auto last_line = [&] {
-        const kit::Bytes bytes = kit::read_file(dir_.path() + "/kest-update.log");
-        const std::string text(bytes.begin(), bytes.end());
-        return text.empty() ? text : text.substr(text.rfind('\n', text.size() - 2) + 1);
-    };
     const std::string launcher = dir_.path() + "/kest_launcher.exe";
     const std::string work = dir_.path() + "/.kest-update";
     std::vector<std::string> stops;
@@ -600,6 +606,105 @@ TEST_F(UpdateInstall, ADamagedStagedFileOrJournalIsRefused)
         put(dir_.path() + "/.kest-update/pending.json", manifest);
         EXPECT_THROW(setup::update_install(dir_.path()), UpdateError) << manifest;
     }
+}
+
+// A staged file longer than a package may hold is refused at once, before it is read, as a damaged one is: the
+// update is rolled back, said, and the launcher started.
+TEST_F(UpdateInstall, AStagedFileTooLargeIsRefusedAtOnce)
+{
+    std::vector<std::string> started;
+    std::vector<std::string> messages;
+    record_surroundings(&started, &messages);
+    std::filesystem::resize_file(
+        std::filesystem::path(dir_.path() + "/.kest-update/payload/SDL2.dll"), setup::kUpdateSizeLimit + 1);
+    EXPECT_EQ(apply(), 0);
+    EXPECT_EQ(last_line(), "Update install failed: Staged file too large: SDL2.dll\n");
+    EXPECT_EQ(messages, std::vector<std::string> { "Update failed; previous files restored. See kest-update.log." });
+    EXPECT_EQ(started, std::vector<std::string> { dir_.path() + "/kest_launcher.exe" });
+    expect_installation(old_, "refused");
+    EXPECT_EQ(apply(), 0);
+    EXPECT_EQ(last_line(), "No pending update.\n");
+    EXPECT_EQ(started.size(), 1u);
+}
+
+// Something that cannot take a file where the update places one (a folder at a new file's name, a file where a
+// folder of it goes): the update is refused before anything is replaced, naming the path, and dropped; the launcher
+// starts, and starts again next time without the same failing apply.
+struct BlockedCase {
+    const char* name;
+    const char* blocked; // what is in the way, below the root
+    bool folder; // a folder there (else a file)
+    const char* why;
+};
+const BlockedCase kBlocked[] = {
+    { "FolderAtANewFile", "third-party-notices/SDL2/LICENSE.txt", true, "is not a regular file" },
+    { "FileAtAFolder", "third-party-notices", false, "is not a folder" },
+};
+class UpdateBlocked : public UpdateInstall, public ::testing::WithParamInterface<BlockedCase> { };
+
+TEST_P(UpdateBlocked, IsRefusedBeforeAnythingIsReplaced)
+{
+    const BlockedCase& c = GetParam();
+    std::vector<std::string> started;
+    std::vector<std::string> messages;
+    record_surroundings(&started, &messages);
+    const std::string in_the_way = dir_.path() + "/" + c.blocked;
+    const std::string kept = c.folder ? in_the_way + "/mine.txt" : in_the_way;
+    put(kept, "the player's own");
+    std::vector<std::string> replaced;
+    setup::update_set_step_hook([&](const char* step, const std::string& path) {
+        if (std::string(step) == "replace" || std::string(step) == "backup")
+            replaced.push_back(path);
+    });
+    EXPECT_EQ(apply(), 0);
+    // Paths as the updater joins them: the root, then the package path with the system's separator.
+    const auto native = [&](std::string path) {
+        std::replace(path.begin(), path.end(), '/', platform::path_separator());
+        return dir_.path() + platform::path_separator() + path;
+    };
+    EXPECT_EQ(last_line(),
+        "Update install failed: Cannot place " + native("third-party-notices/SDL2/LICENSE.txt") + ": "
+            + native(c.blocked) + " " + c.why + "\n");
+    EXPECT_TRUE(replaced.empty());
+    EXPECT_EQ(messages, std::vector<std::string> { "Update failed; previous files restored. See kest-update.log." });
+    EXPECT_EQ(started, std::vector<std::string> { dir_.path() + "/kest_launcher.exe" });
+    for (const auto& [path, text] : old_) {
+        const kit::Bytes bytes = kit::read_file(dir_.path() + "/" + path);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text) << path;
+    }
+    const kit::Bytes mine = kit::read_file(kept);
+    EXPECT_EQ(std::string(mine.begin(), mine.end()), "the player's own");
+    EXPECT_TRUE(platform::list_dir(dir_.path() + "/.kest-update").empty());
+    EXPECT_EQ(apply(), 0);
+    EXPECT_EQ(last_line(), "No pending update.\n");
+    EXPECT_EQ(started.size(), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(Update, UpdateBlocked, ::testing::ValuesIn(kBlocked), kest_test::CaseName());
+
+// A folder at the lock's name can never be the lock: the apply fails at once, naming it, without waiting.
+TEST_F(UpdateInstall, AFolderAtTheLockFailsAtOnceNamingIt)
+{
+    std::vector<std::string> started;
+    std::vector<std::string> messages;
+    setup::UpdateSurroundings around = setup::update_system_surroundings();
+    uint32_t pauses = 0;
+    around.sleep = [&pauses](uint32_t) { ++pauses; };
+    around.message = [&messages](const std::string&, const std::string& text) { messages.push_back(text); };
+    around.start = [&started](const std::string& program, const std::string&) {
+        started.push_back(program);
+        return true;
+    };
+    around.wait = [](uint32_t, uint32_t) { return platform::ProcessWait::NotFound; };
+    setup::update_set_surroundings(around);
+    const std::string lock = dir_.path() + platform::path_separator() + ".kest-launcher.lock";
+    ASSERT_TRUE(platform::make_dir(lock));
+    EXPECT_EQ(apply(), 1);
+    EXPECT_EQ(pauses, 0u);
+    EXPECT_EQ(last_line(),
+        "Update failed: Close the launcher and retry the update: " + lock
+            + " is not a regular file and cannot be the lock\n");
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(platform::dir_exists(lock));
 }
 
 // Addresses of the feed and its redirects: https, an accepted host exactly, then a printable path.

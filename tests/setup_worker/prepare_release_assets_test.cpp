@@ -564,12 +564,15 @@ TEST_F(WorkerTest, AnotherRomImageFailsAtVerifyingAndLeavesNoFolder)
     rom_ = dir_ / "rom.nds";
     ASSERT_TRUE(kit::write_file(rom_, image_));
     EXPECT_EQ(run_captured(), 1);
+    // The fixed text, then the file it is about.
+    const std::string failure
+        = "Setup failed: Input does not match the repository KEVO SHA-1: " + rom_ + " is not the supported ROM image\n";
     EXPECT_EQ(log(),
         "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
         "Verifying the ROM and extracting game files.\n"
-        "Setup failed: Input does not match the repository KEVO SHA-1\n");
+            + failure);
     // The failure on standard error too, for a run from a terminal; the progress stays in the log.
-    EXPECT_EQ(err_, "Setup failed: Input does not match the repository KEVO SHA-1\n");
+    EXPECT_EQ(err_, failure);
     EXPECT_EQ(out_, "");
     EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log", "rom.nds" }));
 }

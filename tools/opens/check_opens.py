@@ -33,6 +33,10 @@ ALLOWED = {
         "CreateFile",
         "holds a file open with a sharing mode, as another program would, to show what the launcher does then; "
         "fopen cannot ask for a sharing mode"),
+    "tests/game/program/program_test.cpp": (
+        "open",
+        "holds the reading end of a FIFO open without waiting (O_NONBLOCK), so that a program that wrote through it "
+        "would not wait but go through and be seen; fopen cannot open a FIFO without waiting"),
 }
 
 RAW_OPENS = [

@@ -201,7 +201,10 @@ int port_diagnostic_open(const char* path)
 {
     if (fault_latch.diagnostic_log != nullptr)
         return 0;
-    fault_latch.diagnostic_log = platform::open_file(path, "w");
+    // Fixed: the log was opened by a plain open for writing, which wrote through a link at its name (the file it
+    // points to emptied and filled with the log, a dangling link's target made) and waited for good on a FIFO
+    // there. It is opened as every log is: a link or anything but a regular file is a log that cannot be opened.
+    fault_latch.diagnostic_log = platform::open_output_file(path, false);
     if (fault_latch.diagnostic_log == nullptr)
         return -1;
     if (!fault_latch_exit.close_registered) {

@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace design_files_test {
 namespace {
@@ -236,6 +240,71 @@ TEST_F(DesignFilesTest, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(kit::read_file(file("kest-design-1.map")), old);
     EXPECT_EQ(temporaries(), 0);
 }
+
+// A slot file that is there but cannot be opened or read.
+enum class SlotUnreadable { NoPermission, OpenFails, ReadFails };
+struct UnreadableCase {
+    const char* name;
+    SlotUnreadable how;
+    uint32_t kind;
+    const char* reason; // the system's words for it
+};
+const UnreadableCase kUnreadable[] = {
+    { "OwnMapWithoutPermission", SlotUnreadable::NoPermission, kDesignKindOwn, "Permission denied" },
+    { "OwnMapWhoseOpenFails", SlotUnreadable::OpenFails, kDesignKindOwn, "Input/output error" },
+    { "DraftWhoseReadFails", SlotUnreadable::ReadFails, kDesignKindNew, "Input/output error" },
+};
+class DesignUnreadableTest : public DesignFilesTest, public ::testing::WithParamInterface<UnreadableCase> { };
+
+// The slot is listed as empty, as one that does not open; it is said once, it does not load, and no save of this run
+// replaces it: the player's map is still there when the game starts again.
+TEST_P(DesignUnreadableTest, IsKeptSaidOnceAndNeverSavedOver)
+{
+    const UnreadableCase& c = GetParam();
+    const std::string name = design_slot_path(c.kind, 1);
+    const kit::Bytes kept = c.kind == kDesignKindOwn
+        ? kit::design_own_map_file('4', 16, 12, kit::Bytes(192, 3), kit::Bytes(192, 0))
+        : kit::Bytes(record_from({ "..", ".." }));
+    ASSERT_TRUE(kit::write_file(name, kept));
+    if (c.how == SlotUnreadable::NoPermission) {
+#if defined(_WIN32)
+        GTEST_SKIP() << "no permission bits under Windows";
+#else
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "root opens a file without permission; the cases of a failing open and read run";
+        ASSERT_EQ(::chmod(name.c_str(), 0), 0);
+#endif
+    }
+    if (c.how == SlotUnreadable::OpenFails)
+        port_save_file_fault(SaveFileStep::Open, 1);
+    if (c.how == SlotUnreadable::ReadFails)
+        port_save_file_fault(SaveFileStep::Read, 1);
+    testing::internal::CaptureStderr();
+    design_room.design_retail = c.kind;
+    design_refresh_slots();
+    EXPECT_EQ(design_slots.present[1], 0u);
+    EXPECT_EQ(design_slot_exists(1), 0);
+    design_load_action(1);
+    EXPECT_STREQ(design_room.design_status, "No readable map in slot");
+    if (c.kind == kDesignKindOwn) {
+        design_room.design_tiles[0] = 4;
+    } else {
+        attach({ "..", "..", ".." }, c.kind, 0, 0);
+    }
+    design_room.design_invalid = 0;
+    design_save_action(1);
+    EXPECT_STREQ(design_room.design_status, "Could not write map");
+    design_refresh_slots();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Could not read " + name + " (" + c.reason
+            + "); it is kept as it is and not saved over until the game starts again.\n");
+#if !defined(_WIN32)
+    ::chmod(name.c_str(), 0600);
+#endif
+    EXPECT_EQ(kit::read_file(name), kept);
+    EXPECT_EQ(temporaries(), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Design, DesignUnreadableTest, ::testing::ValuesIn(kUnreadable), CaseName());
 
 TEST_F(DesignFilesTest, ABackupIsReadAndTheNextSaveRemovesIt)
 {

@@ -43,26 +43,38 @@ TEST_F(FrontShellTest, StartOpensTheTitleWithoutTheBootSequence)
     EXPECT_EQ(latch_.flag, 0u);
 }
 
-// One damaged asset: the file, what replaces it (an empty vector removes the file), and the asset line the
-// diagnostic log gets (nullptr: none; the wallpapers and the menu label file write none of their own).
+// One damaged asset: the file, what replaces it (an empty vector removes the file), the asset line the diagnostic
+// log gets (nullptr: none; the wallpapers and the menu label file write none of their own), and why the line on
+// standard error, before the start's fault, says the file cannot be used (the sizes are the files' layouts).
 struct DamageCase {
     const char* name;
     const char* path;
     int change; // 0 remove, 1 cut one byte, 2 add one byte, 3 break the LZ77 type byte
     const char* logged;
+    const char* why;
 };
 
+constexpr const char* kMissing = "no such file";
 const DamageCase kDamage[] = {
-    { "MenuResourceShort", "pelmar/res_modemenu", 1, "Asset data invalid: pelmar/res_modemenu\n" },
-    { "MenuResourceLong", "pelmar/res_modemenu", 2, "Asset data invalid: pelmar/res_modemenu\n" },
-    { "LogoMissing", "quillsen/0c6", 0, "Asset read failed: quillsen/0c6\n" },
-    { "PromptStreamBroken", "quillsen/0cd", 3, "Asset data invalid: quillsen/0cd\n" },
-    { "WallBaseShort", "pelmar/res_wall_base", 1, nullptr },
-    { "LabelsMissing", "pelmar/res_modemenu_lang_E", 0, nullptr },
-    { "LabelsStreamBroken", "pelmar/res_modemenu_lang_E", 3, nullptr },
-    { "TitleLayerPaletteLong", "quillsen/0bb", 2, "Asset data invalid: quillsen/0bb\n" },
-    { "SkinIconBankShort", "icon/res_icon4_cg_E", 1, "Asset data invalid: icon/res_icon4_cg_E\n" },
-    { "DefaultWallpaperMissing", "pelmar/res_wall_default", 0, nullptr },
+    { "MenuResourceShort", "pelmar/res_modemenu", 1, "Asset data invalid: pelmar/res_modemenu\n",
+        "1115 bytes, 1116 expected" },
+    { "MenuResourceLong", "pelmar/res_modemenu", 2, "Asset data invalid: pelmar/res_modemenu\n",
+        "1117 bytes, 1116 expected" },
+    { "LogoMissing", "quillsen/0c6", 0, "Asset read failed: quillsen/0c6\n", kMissing },
+    { "PromptStreamBroken", "quillsen/0cd", 3, "Asset data invalid: quillsen/0cd\n",
+        "its LZ77 data at offset 0 does not decode to 8192 bytes" },
+    { "WallBaseShort", "pelmar/res_wall_base", 1, nullptr, "6831 bytes, fewer than 6832" },
+    { "LabelsMissing", "pelmar/res_modemenu_lang_E", 0, nullptr, kMissing },
+    { "LabelsStreamBroken", "pelmar/res_modemenu_lang_E", 3, nullptr,
+        "its LZ77 data at offset 0 does not decode to 107264 bytes" },
+    { "TitleLayerPaletteLong", "quillsen/0bb", 2, "Asset data invalid: quillsen/0bb\n", "257 bytes, 256 expected" },
+    { "SkinIconBankShort", "icon/res_icon4_cg_E", 1, "Asset data invalid: icon/res_icon4_cg_E\n",
+        "21503 bytes, 21504 expected" },
+    { "DefaultWallpaperMissing", "pelmar/res_wall_default", 0, nullptr, kMissing },
+    { "ModeFontMissing", "pelmar/res_modefont", 0, nullptr, kMissing },
+    { "ModeFontShort", "pelmar/res_modefont", 1, nullptr, "4147 bytes, fewer than 4148" },
+    { "ModeFontStreamBroken", "pelmar/res_modefont", 3, nullptr,
+        "its LZ77 data at offset 0 does not decode to 7168 bytes" },
 };
 
 class FrontDamage : public FrontShellTest, public ::testing::WithParamInterface<DamageCase> { };
@@ -87,7 +99,9 @@ TEST_P(FrontDamage, ADamagedAssetFailsTheStartWithTheAssetFault)
     port_front_dual(1);
     const kit::TempDir dir { "front-damage" };
     ASSERT_EQ(port_diagnostic_open((dir / "kest-debug.log").c_str()), 0);
+    testing::internal::CaptureStderr();
     const int result = port_front_init();
+    const std::string said = testing::internal::GetCapturedStderr();
     port_diagnostic_close();
     ASSERT_TRUE(kit::write_file(path, good));
     EXPECT_EQ(result, -1);
@@ -96,6 +110,9 @@ TEST_P(FrontDamage, ADamagedAssetFailsTheStartWithTheAssetFault)
         EXPECT_THAT(log, ::testing::HasSubstr(c.logged));
     else
         EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("Asset ")));
+    const std::string line = "Could not use the title/menu asset " + path + ": " + c.why + ".";
+    EXPECT_EQ(said, line + "\n");
+    EXPECT_THAT(log, ::testing::HasSubstr(line + "\n"));
     ASSERT_EQ(latch_.flag, 1u);
     EXPECT_STREQ(latch_.text, "title/menu asset missing or invalid");
     EXPECT_EQ(front_state.loaded, 0u);

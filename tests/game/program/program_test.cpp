@@ -21,7 +21,10 @@
 #include <string>
 #include <vector>
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #ifndef KEST_BATTLE_LIVE
@@ -158,14 +161,25 @@ struct RetailCheckCase {
     const char* form;
     int status;
     const char* out;
+    const char* reason; // what the line before the reader's text says of the file, or nullptr
     const char* err;
 };
 
+// The reasons of a refused save, after its path.
+constexpr const char* kShortSave
+    = "262143 bytes, neither a save memory of 262144 bytes nor one in the emulator's form with its footer";
+constexpr const char* kNoProgress = "none of its slots holds a valid, complete copy of the version-29 progress record";
+// The line naming a refused save's file and why, before the reader's own text.
+std::string refused_save_line(const std::string& path, const char* reason)
+{
+    return reason != nullptr ? "Could not use the retail save " + path + ": " + reason + ".\n" : "";
+}
+
 const RetailCheckCase kRetailChecks[] = {
-    { "Raw", "valid", 0, "Retail save is valid.\n", "" },
-    { "EmulatorFooter", "footer", 0, "Retail save is valid.\n", "" },
-    { "Truncated", "truncated", 1, "", "Retail save is truncated or has an unsupported backup format.\n" },
-    { "NoProgressRecord", "no-progress", 1, "", "No complete retail version-29 progress record found.\n" },
+    { "Raw", "valid", 0, "Retail save is valid.\n", nullptr, "" },
+    { "EmulatorFooter", "footer", 0, "Retail save is valid.\n", nullptr, "" },
+    { "Truncated", "truncated", 1, "", kShortSave, "Retail save is truncated or has an unsupported backup format.\n" },
+    { "NoProgressRecord", "no-progress", 1, "", kNoProgress, "No complete retail version-29 progress record found.\n" },
 };
 
 class RetailSaveCheck : public ProgramProcess, public ::testing::WithParamInterface<RetailCheckCase> { };
@@ -180,7 +194,7 @@ TEST_P(RetailSaveCheck, PrintsItsVerdictAndWritesNothing)
     ProcessResult result = run_process({ "--check-retail-save", path }, run_.dir);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.err, refused_save_line(path, c.reason) + c.err);
     EXPECT_EQ(kit::read_file(path), before);
     EXPECT_FALSE(platform::file_exists("kest-retail.sav"));
 }
@@ -208,6 +222,8 @@ const ImportCase kImports[] = {
     { "Retail", "retail", false, 0, "Retail progress and maps imported.\n", "", "kest-retail.sav" },
     { "Truncated", "", true, 1, "", "Retail save is truncated or has an unsupported backup format.\n", nullptr },
 };
+// The reason of the refused import's line, before the reader's text.
+constexpr const char* kImportRefusal = kShortSave;
 
 class RetailSaveImport : public ProgramProcess, public ::testing::WithParamInterface<ImportCase> { };
 
@@ -227,7 +243,7 @@ TEST_P(RetailSaveImport, InstallsTheSaveAndLeavesTheUsersFileAlone)
     ProcessResult result = run_process({ "--import-save", path, "--profile", "2" }, run_.dir);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.err, refused_save_line(path, c.truncated ? kImportRefusal : nullptr) + c.err);
     EXPECT_EQ(kit::read_file(path), user);
     for (const char* file : { "kest-retail.sav", "kest-imported.save" }) {
         EXPECT_EQ(platform::file_exists(file), c.installed != nullptr && std::string(file) == c.installed) << file;
@@ -246,6 +262,57 @@ TEST_F(ProgramProcess, LogOptionWritesTheStartLineInTheWorkingFolder)
     EXPECT_EQ(result.out, port_usage_text());
     EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n");
 }
+
+#if !defined(_WIN32)
+// What is at the log's name in place of a file: a link to a file, a link that leads nowhere, a FIFO.
+enum class LogOccupant { FileLink, DanglingLink, Fifo };
+struct LogCase {
+    const char* name;
+    LogOccupant occupant;
+    int error; // the reason the system gives for the refused open
+};
+const LogCase kLogCases[] = {
+    { "LinkToAFile", LogOccupant::FileLink, ELOOP },
+    { "DanglingLink", LogOccupant::DanglingLink, ELOOP },
+    { "Fifo", LogOccupant::Fifo, EINVAL },
+};
+class LogOccupied : public ProgramProcess, public ::testing::WithParamInterface<LogCase> { };
+
+// A log that is not a regular file cannot be opened: status 2 and the system's reason for "kest-debug.log", nothing
+// written through a link, no wait on a FIFO (a reader holds it open, so that a write through it would not wait
+// but go through).
+TEST_P(LogOccupied, IsALogThatCannotBeOpened)
+{
+    const LogCase& c = GetParam();
+    int reader = -1;
+    if (c.occupant == LogOccupant::Fifo) {
+        ASSERT_EQ(::mkfifo("kest-debug.log", 0600), 0);
+        reader = ::open("kest-debug.log", O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+    } else {
+        if (c.occupant == LogOccupant::FileLink) {
+            ASSERT_TRUE(kit::write_file("kept.txt", kit::Bytes { 'k', 'e', 'p', 't', '\n' }));
+        }
+        ASSERT_EQ(::symlink("kept.txt", "kest-debug.log"), 0);
+    }
+    const ProcessResult result = run_process({ "--log", "--help" }, run_.dir);
+    char drained[64];
+    const ssize_t through = reader >= 0 ? ::read(reader, drained, sizeof(drained)) : 0;
+    if (reader >= 0)
+        ::close(reader);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string("kest-debug.log: ") + std::strerror(c.error) + "\n");
+    EXPECT_LE(through, 0);
+    if (c.occupant == LogOccupant::FileLink) {
+        EXPECT_EQ(kit::read_text("kept.txt"), "kept\n");
+    }
+    if (c.occupant == LogOccupant::DanglingLink) {
+        EXPECT_FALSE(platform::path_exists("kept.txt"));
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Process, LogOccupied, ::testing::ValuesIn(kLogCases), shelltest::CaseName<LogCase>);
+#endif
 
 // A complete fixture folder whose campaign event layout this build does not pin: --check-data fails, and the
 // reason reaches standard error, not only kest-debug.log.

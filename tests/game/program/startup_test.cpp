@@ -1476,6 +1476,8 @@ TEST_F(ScriptedRun, RetailSaveThatCannotBeReadEndsTheStart)
     Output output = run({});
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.err,
+        "Could not use the retail save kest-retail.sav: 100 bytes, neither a save memory of 262144 bytes nor one in "
+        "the emulator's form with its footer.\n"
         "Could not open or create the retail save. Retail save is truncated or has an unsupported backup "
         "format.\n");
     EXPECT_EQ(kit::read_file("kest-retail.sav"), kit::Bytes(100, 0x42));

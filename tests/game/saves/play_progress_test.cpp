@@ -146,5 +146,48 @@ const ModeCase kModes[] = { { "Default", "" }, { "Native", "native" }, { "Retail
 
 INSTANTIATE_TEST_SUITE_P(Modes, PlayRestartTest, ::testing::ValuesIn(kModes), kest_test::CaseName());
 
+// A retail save in the emulator's form (the image, or its last 249,857.. bytes, then the footer) is written back in
+// that form by a retail-mode run: the whole image, then the same footer byte for byte (its 20 bytes of the emulator's
+// own included).
+struct FooterCase {
+    const char* name;
+    uint32_t cut; // bytes of the image left out before the footer
+};
+const FooterCase kFooters[] = { { "WholeImage", 0 }, { "ImageCutAtItsFront", 4096 } };
+class RetailFooterTest : public PlayProgressTest, public ::testing::WithParamInterface<FooterCase> { };
+
+TEST_P(RetailFooterTest, IsWrittenBackAfterTheImage)
+{
+    const FooterCase& c = GetParam();
+    const kit::Bytes decoded = kit::save_decoded({});
+    kit::SaveSlot progress;
+    progress.payload.assign(decoded.begin(), decoded.begin() + kit::kSaveProgressSize);
+    progress.table = kit::save_table({ 0xFF, 0 });
+    kit::Bytes file = kit::SaveImage().slot(1, progress).with_footer(c.cut); // slot 0 is lost to a cut
+    for (uint32_t at = 0; at < 20; ++at) // the emulator's own bytes after the u32 size
+        file[file.size() - 16 - 20 + at] = static_cast<uint8_t>(0xA0 + at);
+    const kit::Bytes footer(file.end() - kit::kSaveFooterSize, file.end());
+    ASSERT_TRUE(kit::write_file("kest-retail.sav", file));
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
+
+    ASSERT_EQ(port_retail_save_prepare(), 1);
+    ASSERT_EQ(port_front_wallpaper_store(3), 1);
+    const kit::Bytes written = kit::read_file("kest-retail.sav");
+    ASSERT_EQ(written.size(), 262144u + kit::kSaveFooterSize);
+    EXPECT_EQ(kit::Bytes(written.end() - kit::kSaveFooterSize, written.end()), footer);
+    std::vector<uint8_t> image(kRetailProgressImageSize);
+    char message[kRetailMessageSize];
+    ASSERT_EQ(port_retail_save_read("kest-retail.sav", image.data(), message, sizeof(message)), 1) << message;
+    EXPECT_EQ(image[kRetailImagePlayRecords + kPlayRecordsWallpaper], 3);
+
+    // A raw image stays raw.
+    ASSERT_TRUE(kit::write_file("kest-retail.sav", kit::SaveImage::from_decoded(decoded).raw()));
+    port_reset_modules();
+    ASSERT_EQ(port_retail_save_prepare(), 1);
+    ASSERT_EQ(port_front_wallpaper_store(4), 1);
+    EXPECT_EQ(kit::read_file("kest-retail.sav").size(), 262144u);
+}
+INSTANTIATE_TEST_SUITE_P(Play, RetailFooterTest, ::testing::ValuesIn(kFooters), kest_test::CaseName());
+
 } // namespace
 } // namespace play_progress_test

@@ -19,6 +19,7 @@
 #include "tools/fixture_kit/save_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
@@ -77,10 +78,22 @@ kit::Bytes retail_file()
     return kit::SaveImage::from_decoded(kit::save_decoded({ 3 })).raw();
 }
 
-// A War Room suspend's bytes: the map query reads them; what they hold does not matter here.
+// A War Room suspend's bytes: the map query reads them. Its magic, kind, size and CRC hold (a suspend whose bytes are
+// damaged is kept aside before it is removed); the battle it holds does not matter here.
 kit::Bytes suspend_file()
 {
-    return kit::save_pattern(12132, 1);
+    kit::Bytes file = kit::save_pattern(kBattleSaveSize, 1);
+    const uint8_t magic[8] = { 'K', 'E', 'S', 'T', 'N', 'B', 0, 1 };
+    std::copy(std::begin(magic), std::end(magic), file.begin() + battle_save::kMagic);
+    const uint32_t fields[3][2] = { { battle_save::kKind, 3 }, { battle_save::kFileSize, kBattleSaveSize },
+        { battle_save::kCrc, 0 } };
+    for (const auto& [at, value] : fields)
+        for (uint32_t i = 0; i < 4; ++i)
+            file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    const uint32_t crc = battle_save_crc32(file.data(), file.size());
+    for (uint32_t i = 0; i < 4; ++i)
+        file[battle_save::kCrc + i] = static_cast<uint8_t>(crc >> (8 * i));
+    return file;
 }
 
 void retail_start()
@@ -331,6 +344,154 @@ TEST_P(TemporaryLinkTest, IsReplacedNotFollowed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, TemporaryLinkTest, ::testing::ValuesIn(kLinks), kest_test::CaseName());
+
+// A save that its reader refuses as damaged: treated as absent, then kept aside once before the first save that
+// replaces (or removes) it, beside it under a name that says so, never over an earlier one, and said once on standard
+// error and in the log with the reader's reason.
+struct DamagedCase {
+    const char* name;
+    const char* format; // KEST_SAVE_FORMAT
+    const char* file;
+    kit::Bytes (*content)(); // the damaged file
+    void (*load)();
+    int (*save)(); // replaces the file (or removes it)
+    bool removes;
+    bool earlier; // a ".damaged" file of an earlier run is there already
+    const char* reason;
+};
+
+kit::Bytes counters_short()
+{
+    std::vector<uint32_t> counters(104, 0);
+    for (uint32_t n = 0; n < counters.size(); ++n)
+        counters[n] = 1000 + 7 * n;
+    kit::Bytes file = kit::play_counters_file(counters);
+    file.pop_back();
+    return file;
+}
+
+kit::Bytes wallpaper_long()
+{
+    return kit::Bytes { 5, 6 };
+}
+
+kit::Bytes versus_skills_short()
+{
+    kit::Bytes file = versus_skills_file();
+    file.pop_back();
+    return file;
+}
+
+kit::Bytes campaign_without_last_line_feed()
+{
+    kit::Bytes file = campaign_file();
+    file.pop_back();
+    return file;
+}
+
+kit::Bytes campaign_skills_bad_marker()
+{
+    kit::Bytes file = campaign_skills_file();
+    file[0] = 'X';
+    return file;
+}
+
+kit::Bytes suspend_bad_crc()
+{
+    kit::Bytes file = suspend_file();
+    file[battle_save::kCrc] ^= 1;
+    return file;
+}
+
+const DamagedCase kDamaged[] = {
+    { "PlayCountersOneByteShort", "", "kest-play-counters.save", counters_short, [] { port_play_counters_load(); },
+        port_play_counters_save, false, false, "415 bytes where 416 are expected" },
+    { "WallpaperOneByteLong", "", "kest-wallpaper.save", wallpaper_long, [] { port_front_wallpaper_load(); },
+        [] { return port_front_wallpaper_store(3); }, false, true, "longer than 1 byte" },
+    { "VersusSkillsOneByteShort", "native", "kest-versus-skills.save", versus_skills_short,
+        [] { load_versus_skills(); }, [] { return port_versus_progress_save_skills(3, 0, 0x0102u); }, false, false,
+        "468 bytes where 469 are expected" },
+    { "CampaignProfileWithoutItsLastLineFeed", "native", "kest-campaign.save.1", campaign_without_last_line_feed,
+        [] { port_campaign_progress_open(0); }, port_campaign_progress_credits_seen, false, true,
+        "its lines do not follow the KEST-CAMPAIGN format" },
+    { "CampaignSkillsWithAnotherMarker", "native", "kest-campaign.save.1.skills", campaign_skills_bad_marker,
+        [] { port_campaign_progress_open(0); }, skills_save, false, false, "its marker is not KEST-FORCE-RANK-1" },
+    { "WarRoomSuspendWithABadCrc", "", "kest-versus.save.war", suspend_bad_crc,
+        [] { port_battle_save_map_for(2); }, port_battle_save_clear_war, true, false,
+        "its CRC-32 does not match its bytes" },
+};
+
+class SaveDamagedTest : public ::testing::TestWithParam<DamagedCase> {
+protected:
+    void SetUp() override
+    {
+        port_reset_modules();
+        ASSERT_EQ(port_diagnostic_open("kest-debug.log"), 0);
+    }
+    void TearDown() override { port_reset_modules(); }
+
+    kit::TempDir dir_ { "damaged" };
+    kit::ScopedCwd cwd_ { dir_.path() };
+};
+
+TEST_P(SaveDamagedTest, IsKeptAsideOnceBeforeItIsReplaced)
+{
+    const DamagedCase& c = GetParam();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    const kit::Bytes damaged = c.content();
+    ASSERT_TRUE(kit::write_file(c.file, damaged));
+    const kit::Bytes earlier { 'o', 'l', 'd' };
+    const std::string aside = std::string(c.file) + (c.earlier ? ".damaged-2" : ".damaged");
+    if (c.earlier) {
+        ASSERT_TRUE(kit::write_file(std::string(c.file) + ".damaged", earlier));
+    }
+
+    testing::internal::CaptureStderr();
+    c.load();
+    EXPECT_EQ(c.save(), 1);
+    c.load();
+    EXPECT_EQ(c.save(), 1);
+    const std::string line = std::string("Kept ") + c.file + " as " + aside + " before "
+        + (c.removes ? "removing" : "saving over") + " it: it is damaged (" + c.reason + ").";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
+    EXPECT_EQ(kit::read_file(aside), damaged);
+    if (c.earlier) {
+        EXPECT_EQ(kit::read_file(std::string(c.file) + ".damaged"), earlier);
+    }
+    EXPECT_EQ(platform::file_exists(c.file), !c.removes);
+    for (const char* left : { ".tmp", ".bak", ".damaged-3" })
+        EXPECT_FALSE(platform::path_exists(std::string(c.file) + left)) << left;
+    port_diagnostic_close();
+    EXPECT_NE(kit::read_text("kest-debug.log").find(line + "\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, SaveDamagedTest, ::testing::ValuesIn(kDamaged), kest_test::CaseName());
+
+// A damaged native import file is kept as it is and blocks every game-wide save of the run: standard error names it
+// and why, once.
+TEST(SaveImportDamaged, BlocksTheGameWideSavesAndSaysWhichFileOnce)
+{
+    port_reset_modules();
+    kit::TempDir dir("import-damaged");
+    kit::ScopedCwd cwd(dir.path());
+    ASSERT_EQ(port_diagnostic_open("kest-debug.log"), 0);
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "native");
+    kit::Bytes damaged = native_import_file();
+    damaged.pop_back();
+    ASSERT_TRUE(kit::write_file("kest-imported.save", damaged));
+
+    testing::internal::CaptureStderr();
+    port_retail_progress_load(0);
+    EXPECT_EQ(port_war_progress_save(), 0);
+    EXPECT_EQ(port_war_progress_save(), 0);
+    const std::string line = "Game-wide progress is not saved in this run: kest-imported.save is damaged (67489 bytes "
+                             "where 67490 are expected) and kept as it is.";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
+    EXPECT_EQ(kit::read_file("kest-imported.save"), damaged);
+    port_diagnostic_close();
+    EXPECT_NE(kit::read_text("kest-debug.log").find(line + "\n"), std::string::npos);
+    port_reset_modules();
+}
 
 } // namespace
 } // namespace save_kept_test
