@@ -110,7 +110,8 @@ std::vector<uint8_t> extract(const std::string& rom_path, const WorkerData& data
         throw SetupError("The system could not compute the ROM image's SHA-1");
     if (digest != extract_first_token(data.text(kRomDigestFile)))
         // The file is named after the fixed text, so that the line leads to it.
-        throw SetupError("Input does not match the repository KEVO SHA-1: " + rom_path + " is not the supported ROM image");
+        throw SetupError(
+            "Input does not match the repository KEVO SHA-1: " + rom_path + " is not the supported ROM image");
 
     const std::string root = stage + "/" + kExtractFolder;
     // Kept: the whole file table is walked and checked before the first file is written, where the handheld's

@@ -23,12 +23,12 @@ inline constexpr uint64_t kRomImageLimit = uint64_t { 128 * 1024 } << 12;
 std::vector<uint8_t> read_whole_file(const std::string& path, uint64_t max_size);
 
 // Verifies the image at `rom_path` and extracts its file system into `stage`/extract/files; prints "KEVO verified:
-// N game files extracted" and answers the image. Throws SetupError "Input does not match the repository KEVO SHA-1: PATH
-// is not the supported ROM image" for another image (before anything else is checked or written), native_rom::RomError for a damaged file system,
-// and SetupError with the system's error text for a file that cannot be read or written. An image that is not a
-// regular file ("The ROM image <path> is not a regular file; choose the ROM image file itself") or is longer than
-// kRomImageLimit ("The ROM image <path> has <n> bytes, more than a cartridge image holds (536870912)") is refused
-// before anything of it is read.
+// N game files extracted" and answers the image. Throws SetupError "Input does not match the repository KEVO SHA-1:
+// PATH is not the supported ROM image" for another image (before anything else is checked or written),
+// native_rom::RomError for a damaged file system, and SetupError with the system's error text for a file that cannot be
+// read or written. An image that is not a regular file ("The ROM image <path> is not a regular file; choose the ROM
+// image file itself") or is longer than kRomImageLimit ("The ROM image <path> has <n> bytes, more than a cartridge
+// image holds (536870912)") is refused before anything of it is read.
 std::vector<uint8_t> extract(const std::string& rom_path, const WorkerData& data, const std::string& stage);
 
 } // namespace setup

@@ -99,7 +99,8 @@ bool record_file(uint32_t kind, uint32_t slot, uint8_t* record, bool* found)
 void load_own()
 {
     std::vector<uint8_t> bytes;
-    const SlotOpen opened = slot_read(design_slot_path(kDesignKindOwn, design_room.design_slot), kDesignOwnFileSize, &bytes);
+    const SlotOpen opened
+        = slot_read(design_slot_path(kDesignKindOwn, design_room.design_slot), kDesignOwnFileSize, &bytes);
     if (opened == SlotOpen::NotFound)
         return;
     if (opened == SlotOpen::Failed) {

@@ -210,9 +210,9 @@ bool FrontFile::holds(uint64_t least, uint64_t most) const
         return true;
     front_asset_failed(path,
         std::to_string(size) + " bytes, "
-            + (least == most ? std::to_string(least) + " expected"
-                             : size < least ? "fewer than " + std::to_string(least)
-                                            : "more than " + std::to_string(most)));
+            + (least == most       ? std::to_string(least) + " expected"
+                    : size < least ? "fewer than " + std::to_string(least)
+                                   : "more than " + std::to_string(most)));
     return false;
 }
 
@@ -221,7 +221,8 @@ bool FrontFile::decode(uint64_t offset, uint8_t* destination, uint64_t bytes, ui
     // Fixed: a file of the tree whose data did not decode was named nowhere (only the start's fault was said); the
     // failure is noted with the file for the start's line.
     if (offset >= size) {
-        front_asset_failed(path, "offset " + std::to_string(offset) + " lies past its " + std::to_string(size) + " bytes");
+        front_asset_failed(
+            path, "offset " + std::to_string(offset) + " lies past its " + std::to_string(size) + " bytes");
         return false;
     }
     uint64_t written = 0;

@@ -453,7 +453,6 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, clipped_name);
     KEST_BIND_REAL(b, Ov005_CharToGlyphIndex);
     KEST_BIND_REAL(b, port_front_battle_background);
-    KEST_BIND_REAL(b, map_background);
     KEST_BIND_REAL(b, port_front_battle_rules);
     KEST_BIND_REAL(b, port_front_roster_arrow);
     KEST_BIND_REAL(b, port_front_apply_setup);

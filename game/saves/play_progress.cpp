@@ -160,8 +160,7 @@ void load_versus_skills()
     if (port_save_mode() == SaveMode::Retail)
         return;
     uint8_t sets[kVersusSkillsBytes];
-    if (!play_read_file(kSaveVersusSkillsVariable, kSaveVersusSkillsDefault, kVersusSkillsFileSize,
-            kVersusSkillsMarker,
+    if (!play_read_file(kSaveVersusSkillsVariable, kSaveVersusSkillsDefault, kVersusSkillsFileSize, kVersusSkillsMarker,
             [&sets](const uint8_t* bytes, size_t length) { return versus_skills_parse(bytes, length, sets); }))
         return;
     std::memcpy(play_progress_state.versus_skill_overrides, sets, sizeof(sets));

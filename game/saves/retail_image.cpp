@@ -390,8 +390,8 @@ int retail_save_decode_named(
     // Fixed: a save whose content the reader refused was named by none of its texts; one line before the reader's
     // own names the file and what it lacks.
     if (failure != nullptr)
-        port_report_line(1, "Could not use the retail save %s: %s.", path.c_str(),
-            retail_refusal_reason(failure, length).c_str());
+        port_report_line(
+            1, "Could not use the retail save %s: %s.", path.c_str(), retail_refusal_reason(failure, length).c_str());
     retail_set_message(message, capacity, failure != nullptr ? failure : "");
     return failure == nullptr ? 1 : 0;
 }
@@ -455,8 +455,8 @@ int retail_save_read_own(uint8_t* image, char* message, uint32_t capacity, bool*
     if (read == SaveRead::Read && bytes.size() >= kRetailFooterSize
         && retail_footer_at(bytes.data() + bytes.size() - kRetailFooterSize)) {
         retail_footer_state.path = path;
-        std::memcpy(retail_footer_state.footer.data(), bytes.data() + bytes.size() - kRetailFooterSize,
-            kRetailFooterSize);
+        std::memcpy(
+            retail_footer_state.footer.data(), bytes.data() + bytes.size() - kRetailFooterSize, kRetailFooterSize);
     }
     if (missing != nullptr)
         *missing = read == SaveRead::Missing;

@@ -84,7 +84,8 @@ int write_retail_image(const uint8_t* image)
     const uint8_t* footer = retail_save_footer(path);
     if (footer != nullptr)
         std::memcpy(save.get() + kRetailSaveSize, footer, kRetailFooterBytes);
-    return write_campaign_file(path.c_str(), save.get(), kRetailSaveSize + (footer != nullptr ? kRetailFooterBytes : 0));
+    return write_campaign_file(
+        path.c_str(), save.get(), kRetailSaveSize + (footer != nullptr ? kRetailFooterBytes : 0));
 }
 
 int port_retail_save_prepare()

@@ -101,7 +101,8 @@ TEST_F(ExtractTest, AnotherImageFailsBeforeAnythingIsRead)
     Bytes image = small_rom().file("f", kit::pattern_bytes(4, 5)).build();
     const setup::WorkerData data = data_for(image);
     image[0x30] ^= 0x01; // the ARM7 offset: one byte of the header
-    EXPECT_EQ(run(image, data), "Input does not match the repository KEVO SHA-1: " + rom_ + " is not the supported ROM image");
+    EXPECT_EQ(run(image, data),
+        "Input does not match the repository KEVO SHA-1: " + rom_ + " is not the supported ROM image");
     EXPECT_FALSE(platform::path_exists(stage_));
 }
 
@@ -116,7 +117,8 @@ TEST_F(ExtractTest, TheDigestFileIsComparedAsText)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     setup::WorkerData shouting;
     shouting.add("config/KEVO/rom.sha1", upper);
-    EXPECT_EQ(run(image, shouting), "Input does not match the repository KEVO SHA-1: " + rom_ + " is not the supported ROM image");
+    EXPECT_EQ(run(image, shouting),
+        "Input does not match the repository KEVO SHA-1: " + rom_ + " is not the supported ROM image");
 }
 
 struct DamageCase {

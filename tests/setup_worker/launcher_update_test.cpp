@@ -10,8 +10,8 @@
 #include "tools/fixture_kit/zip_writer.h"
 
 #include <algorithm>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>

@@ -85,8 +85,8 @@ kit::Bytes suspend_file()
     kit::Bytes file = kit::save_pattern(kBattleSaveSize, 1);
     const uint8_t magic[8] = { 'K', 'E', 'S', 'T', 'N', 'B', 0, 1 };
     std::copy(std::begin(magic), std::end(magic), file.begin() + battle_save::kMagic);
-    const uint32_t fields[3][2] = { { battle_save::kKind, 3 }, { battle_save::kFileSize, kBattleSaveSize },
-        { battle_save::kCrc, 0 } };
+    const uint32_t fields[3][2]
+        = { { battle_save::kKind, 3 }, { battle_save::kFileSize, kBattleSaveSize }, { battle_save::kCrc, 0 } };
     for (const auto& [at, value] : fields)
         for (uint32_t i = 0; i < 4; ++i)
             file[at + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -416,9 +416,8 @@ const DamagedCase kDamaged[] = {
         "its lines do not follow the KEST-CAMPAIGN format" },
     { "CampaignSkillsWithAnotherMarker", "native", "kest-campaign.save.1.skills", campaign_skills_bad_marker,
         [] { port_campaign_progress_open(0); }, skills_save, false, false, "its marker is not KEST-FORCE-RANK-1" },
-    { "WarRoomSuspendWithABadCrc", "", "kest-versus.save.war", suspend_bad_crc,
-        [] { port_battle_save_map_for(2); }, port_battle_save_clear_war, true, false,
-        "its CRC-32 does not match its bytes" },
+    { "WarRoomSuspendWithABadCrc", "", "kest-versus.save.war", suspend_bad_crc, [] { port_battle_save_map_for(2); },
+        port_battle_save_clear_war, true, false, "its CRC-32 does not match its bytes" },
 };
 
 class SaveDamagedTest : public ::testing::TestWithParam<DamagedCase> {
