@@ -634,9 +634,12 @@ TEST_F(EndingTest, TheAwardCountsEndAtTheirColumn)
         port_ui_text(pixels, x, y, text, colour);
     };
     campaign_install_hooks(&hooks);
-    const uint8_t widths[2] = { ui_glyphs.Ov000_gGlyphWidths['1'], ui_glyphs.Ov000_gGlyphWidths['2'] };
-    ui_glyphs.Ov000_gGlyphWidths['1'] = 3;
-    ui_glyphs.Ov000_gGlyphWidths['2'] = 5;
+    // The glyph widths of the digits 1 and 2 (a glyph's index is its character code).
+    constexpr size_t kOne = static_cast<unsigned char>('1');
+    constexpr size_t kTwo = static_cast<unsigned char>('2');
+    const uint8_t widths[2] = { ui_glyphs.Ov000_gGlyphWidths[kOne], ui_glyphs.Ov000_gGlyphWidths[kTwo] };
+    ui_glyphs.Ov000_gGlyphWidths[kOne] = 3;
+    ui_glyphs.Ov000_gGlyphWidths[kTwo] = 5;
     set_entries({ entry(0, 10, 250) });
     art_data_021687c4_u8[0] = 9;
     art_data_021687c4_u8[1] = 0;
@@ -645,8 +648,8 @@ TEST_F(EndingTest, TheAwardCountsEndAtTheirColumn)
     ASSERT_EQ(ending_phase(), kEndingPhaseRank);
     ending_state().frame = 171;
     ASSERT_EQ(ending_rank_draw(screen_.data(), 1), 0);
-    ui_glyphs.Ov000_gGlyphWidths['1'] = widths[0];
-    ui_glyphs.Ov000_gGlyphWidths['2'] = widths[1];
+    ui_glyphs.Ov000_gGlyphWidths[kOne] = widths[0];
+    ui_glyphs.Ov000_gGlyphWidths[kTwo] = widths[1];
     const auto count = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.second == "12"; });
     ASSERT_NE(count, texts.end());
     EXPECT_EQ(count->first, 134);
