@@ -376,6 +376,8 @@ int check_retail_save(const CommandLine& line)
 }
 
 // Installs the save as the imported progress; -1 to go on, else the exit status.
+// Installs the user's save; a failure is said on standard error. The install's own success text is printed only
+// for a progress import: with "--record" the battle import's lines say what came of it.
 int install_retail_save(const CommandLine& line)
 {
     port_task_init(&main_screen.main_runtime);
@@ -384,7 +386,8 @@ int install_retail_save(const CommandLine& line)
         std::fprintf(stderr, "%s\n", svc().saves.port_retail_save_message());
         return 1;
     }
-    std::printf("%s\n", svc().saves.port_retail_save_message());
+    if (line.record == 0)
+        std::printf("%s\n", svc().saves.port_retail_save_message());
     return -1;
 }
 

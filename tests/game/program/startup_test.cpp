@@ -1086,10 +1086,8 @@ TEST_P(BattleRecordImport, InstallsTheProgressThenChecksTheRecord)
 
     EXPECT_EQ(output.status, 1);
     const bool native = std::string(c.format) == "native";
-    EXPECT_EQ(output.out,
-        native ? "Retail progress and maps imported.\n"
-               : "Retail progress imported. Profile 2 has 1 Normal Campaign mission clears. Original save was not "
-                 "modified.\n");
+    // With "--record" the battle import's line alone says what came of it (it begins "Progress imported;").
+    EXPECT_EQ(output.out, "");
     switch (c.outcome) {
     case BattleRecordCase::kMissing:
         EXPECT_EQ(
@@ -1121,7 +1119,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct KitRecordCase {
     const char* name;
     const char* form; // kest_fixture retail-battle's form
-    const char* err; // after the install's line
+    const char* err; // the battle import's line (the install prints none with "--record")
 };
 
 const KitRecordCase kKitRecords[] = {
@@ -1145,8 +1143,7 @@ TEST_P(KitRecordImport, RefusesTheRecordWithItsText)
     const kit::Bytes before = kit::read_file(user);
     Output output = run({ "--import-save", user, "--record", "6" });
     EXPECT_EQ(output.status, 1);
-    EXPECT_EQ(output.out,
-        "Retail progress imported. Profile 1 has 0 Normal Campaign mission clears. Original save was not modified.\n");
+    EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, c.err);
     EXPECT_EQ(kit::read_file(user), before);
     EXPECT_EQ(kit::read_file("kest-retail.sav"), before);
