@@ -733,6 +733,8 @@ int port_front_war_picker_draw(uint32_t* buffer, int upper)
     const uint32_t cursor_co = war_grid_co(war_screen.pick);
     if (upper != 0) {
         mode_heading(buffer, kWarPickerHeading);
+        // Kept: the window is sized by its corners, (55, 72) to (214, 167): 20 x 12 cells, where the count given
+        // beside them (19 columns) would end it 8 pixels short of its right corner.
         selector_window(buffer, 55, 72, 20, 12);
         if (cursor_co >= 1 && cursor_co <= kWarLastCo) {
             setup_medium(buffer, cursor_co, 64, 88);
@@ -744,6 +746,8 @@ int port_front_war_picker_draw(uint32_t* buffer, int upper)
         }
         return 0;
     }
+    // Kept: the window is sized by its corners, (7, 64) to (238, 191): 29 x 16 cells, where the count given beside
+    // them (28 columns) would end it 8 pixels short of its right corner.
     selector_window(buffer, 7, 64, 29, 16);
     for (uint32_t index = 0; index < kWarGridCells; ++index)
         if (war_pick_selectable(index) != 0)
