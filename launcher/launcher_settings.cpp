@@ -177,6 +177,9 @@ LauncherIni::LauncherIni(const std::string& bytes)
         encoding_ = bytes[0] == '\xFE' ? Encoding::Utf16Be : Encoding::Utf16Le;
         text = settings_from_utf16(bytes, 2, encoding_ == Encoding::Utf16Be);
     } else if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        // The UTF-8 byte-order mark is kept for the rewrite: without it, a first line that begins with the bytes of a
+        // UTF-16 mark would read as a UTF-16 file the next time.
+        encoding_ = Encoding::Utf8Mark;
         start = 3;
     }
     while (start < text.size()) {
@@ -251,6 +254,8 @@ std::string LauncherIni::text() const
     const char* end = crlf_ ? "\r\n" : "\n";
     for (const std::string& line : lines_)
         text += line + end;
+    if (encoding_ == Encoding::Utf8Mark)
+        return "\xEF\xBB\xBF" + text;
     if (encoding_ != Encoding::Bytes)
         return settings_to_utf16(text, encoding_ == Encoding::Utf16Be);
     return text;

@@ -43,7 +43,7 @@ public:
     std::string text() const;
 
 private:
-    enum class Encoding { Bytes, Utf16Le, Utf16Be };
+    enum class Encoding { Bytes, Utf8Mark, Utf16Le, Utf16Be };
     std::vector<std::string> lines_;
     bool crlf_ = false;
     Encoding encoding_ = Encoding::Bytes;

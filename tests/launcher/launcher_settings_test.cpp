@@ -175,6 +175,24 @@ TEST(SettingsFile, AUtf16FileIsReadAndWrittenAsUtf16)
     }
 }
 
+// A settings file saved as UTF-8 with its byte-order mark keeps the mark when it is saved again: a first line that
+// begins with the bytes of a UTF-16 mark (here a comment) would otherwise make the saved file read as UTF-16.
+TEST(SettingsFile, AUtf8MarkIsKeptOnSaving)
+{
+    const std::string marked = "\xEF\xBB\xBF";
+    kit::TempDir dir("launcher-ini");
+    const std::string path = dir / "launcher.ini";
+    write_text(path, marked + "\xFE\xFF;\n[Display]\nSingleScreen=1\n");
+    LauncherIni ini;
+    ASSERT_TRUE(launcher_ini_load(path, &ini));
+    EXPECT_EQ(launcher_options_read(ini).single_screen, 1);
+    ini.set("Gameplay", "FreeTransport", "1");
+    EXPECT_EQ(ini.text(), marked + "\xFE\xFF;\n[Display]\nSingleScreen=1\n[Gameplay]\nFreeTransport=1\n");
+    const LauncherIni again(ini.text());
+    EXPECT_EQ(launcher_options_read(again).single_screen, 1);
+    EXPECT_EQ(launcher_options_read(again).free_transport, 1);
+}
+
 TEST(SettingsFile, NewFileIsCreatedAndAnEmptyPathFails)
 {
     kit::TempDir dir("launcher-ini");
