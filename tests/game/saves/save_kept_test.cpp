@@ -198,8 +198,9 @@ TEST_P(SaveKeptTest, TheFileIsSaidOnceAndLeftAsItWas)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// (GoogleTest's own generators, in parentheses, are what Combine takes: tests/param_tables.h.)
 INSTANTIATE_TEST_SUITE_P(Readers, SaveKeptTest,
-    ::testing::Combine(::testing::ValuesIn(kKept), ::testing::Values(SaveFileStep::Open, SaveFileStep::Read)),
+    ::testing::Combine((::testing::ValuesIn)(kKept), (::testing::Values)(SaveFileStep::Open, SaveFileStep::Read)),
     kept_case_name);
 
 // The retail save's variable names something that is not a save file: a FIFO (which must not be waited on), a

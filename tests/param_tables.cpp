@@ -1,0 +1,134 @@
+// Registers the cases of the test programs' tables (param_tables.h) with GoogleTest, in GoogleTest's own order: for
+// each suite, each TEST_P in the order written, each of its tables, each row.
+#include "tests/param_tables.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+namespace kest_test {
+
+namespace tables {
+namespace {
+
+// What the files of the program declared, filled while they are initialised.
+std::vector<Pattern>& patterns()
+{
+    static std::vector<Pattern> all;
+    return all;
+}
+
+std::vector<Table>& tables()
+{
+    static std::vector<Table> all;
+    return all;
+}
+
+bool valid_case_name(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    }
+    return true;
+}
+
+[[noreturn]] void stop(const char* what, const std::string& name, const Table& table)
+{
+    std::fprintf(stderr, "%s parameterized test name '%s', in %s line %d\n", what, name.c_str(), table.file,
+                 table.line);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// Every case of one table for one TEST_P.
+void register_cases(const Pattern& pattern, const Table& table)
+{
+    const std::size_t count = table.load();
+    const std::string suite = std::string(table.prefix) + "/" + pattern.suite;
+    std::set<std::string> names;
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::string name = table.name(index);
+        if (!valid_case_name(name))
+            stop("Invalid", name, table);
+        if (!names.insert(name).second)
+            stop("Duplicate", name, table);
+        const std::string test = std::string(pattern.test) + "/" + name;
+        ::testing::internal::MakeAndRegisterTestInfo(suite.c_str(), test.c_str(), nullptr, nullptr,
+                                                     ::testing::internal::CodeLocation(pattern.file, pattern.line),
+                                                     pattern.fixture, pattern.set_up, pattern.tear_down,
+                                                     pattern.make(table.row(index)));
+    }
+}
+
+} // namespace
+
+int add_pattern(const Pattern& pattern)
+{
+    patterns().push_back(pattern);
+    return 0;
+}
+
+int add_table(const Table& table)
+{
+    tables().push_back(table);
+    return 0;
+}
+
+} // namespace tables
+
+void register_table_tests()
+{
+    using tables::Pattern;
+    using tables::Table;
+    // The suites in the order their first TEST_P or table was declared.
+    std::vector<::testing::internal::TypeId> suites;
+    auto note = [&suites](::testing::internal::TypeId fixture) {
+        for (::testing::internal::TypeId known : suites) {
+            if (known == fixture)
+                return;
+        }
+        suites.push_back(fixture);
+    };
+    for (const Pattern& pattern : tables::patterns())
+        note(pattern.fixture);
+    for (const Table& table : tables::tables())
+        note(table.fixture);
+
+    for (::testing::internal::TypeId suite : suites) {
+        const Pattern* first_pattern = nullptr;
+        const Table* first_table = nullptr;
+        bool any_case = false;
+        for (const Pattern& pattern : tables::patterns()) {
+            if (pattern.fixture != suite)
+                continue;
+            first_pattern = first_pattern ? first_pattern : &pattern;
+            for (const Table& table : tables::tables()) {
+                if (table.fixture != suite)
+                    continue;
+                tables::register_cases(pattern, table);
+                any_case = any_case || table.load() > 0;
+            }
+        }
+        for (const Table& table : tables::tables()) {
+            if (table.fixture == suite) {
+                first_table = &table;
+                break;
+            }
+        }
+        if (!any_case) {
+            // A suite with no cases: GoogleTest's own failing test that says so.
+            const char* name = first_pattern ? first_pattern->suite : first_table->suite;
+            const char* file = first_pattern ? first_pattern->file : first_table->file;
+            const int line = first_pattern ? first_pattern->line : first_table->line;
+            ::testing::internal::InsertSyntheticTestCase(name, ::testing::internal::CodeLocation(file, line),
+                                                         first_pattern != nullptr);
+        }
+    }
+}
+
+} // namespace kest_test
