@@ -39,8 +39,8 @@ bool valid_case_name(const std::string& name)
 
 [[noreturn]] void stop(const char* what, const std::string& name, const Table& table)
 {
-    std::fprintf(stderr, "%s parameterized test name '%s', in %s line %d\n", what, name.c_str(), table.file,
-                 table.line);
+    std::fprintf(
+        stderr, "%s parameterized test name '%s', in %s line %d\n", what, name.c_str(), table.file, table.line);
     std::fflush(stderr);
     std::abort();
 }
@@ -59,9 +59,8 @@ void register_cases(const Pattern& pattern, const Table& table)
             stop("Duplicate", name, table);
         const std::string test = std::string(pattern.test) + "/" + name;
         ::testing::internal::MakeAndRegisterTestInfo(suite.c_str(), test.c_str(), nullptr, nullptr,
-                                                     ::testing::internal::CodeLocation(pattern.file, pattern.line),
-                                                     pattern.fixture, pattern.set_up, pattern.tear_down,
-                                                     pattern.make(table.row(index)));
+            ::testing::internal::CodeLocation(pattern.file, pattern.line), pattern.fixture, pattern.set_up,
+            pattern.tear_down, pattern.make(table.row(index)));
     }
 }
 
@@ -125,8 +124,8 @@ void register_table_tests()
             const char* name = first_pattern ? first_pattern->suite : first_table->suite;
             const char* file = first_pattern ? first_pattern->file : first_table->file;
             const int line = first_pattern ? first_pattern->line : first_table->line;
-            ::testing::internal::InsertSyntheticTestCase(name, ::testing::internal::CodeLocation(file, line),
-                                                         first_pattern != nullptr);
+            ::testing::internal::InsertSyntheticTestCase(
+                name, ::testing::internal::CodeLocation(file, line), first_pattern != nullptr);
         }
     }
 }

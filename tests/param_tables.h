@@ -20,9 +20,8 @@
 // a table, or a table without a TEST_P, is a failing test as in GoogleTest.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstddef>
+#include <gtest/gtest.h>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -61,7 +60,7 @@ struct Table {
 int add_pattern(const Pattern& pattern);
 int add_table(const Table& table);
 
-template <class TestClass> ::testing::internal::TestFactoryBase* make_factory(const void* row)
+template <class TestClass>::testing::internal::TestFactoryBase* make_factory(const void* row)
 {
     return new ::testing::internal::ParameterizedTestFactory<TestClass>(
         *static_cast<const typename TestClass::ParamType*>(row));
@@ -159,12 +158,12 @@ void register_table_tests();
 // The forms ::testing::ValuesIn and ::testing::Values take in a test file (the macros below).
 namespace testing {
 
-template <class T, std::size_t N> ::kest_test::tables::RowView<T> KestValuesIn(const T (&rows)[N])
+template <class T, std::size_t N>::kest_test::tables::RowView<T> KestValuesIn(const T (&rows)[N])
 {
     return { rows, N };
 }
 
-template <class T, class Allocator> ::kest_test::tables::RowView<T> KestValuesIn(const std::vector<T, Allocator>& rows)
+template <class T, class Allocator>::kest_test::tables::RowView<T> KestValuesIn(const std::vector<T, Allocator>& rows)
 {
     return { rows.data(), rows.size() };
 }
@@ -195,42 +194,41 @@ template <class... Items> auto KestValues(Items... values)
 #define Values(...) KestValues(__VA_ARGS__)
 
 #undef TEST_P
-#define TEST_P(test_suite_name, test_name)                                                                           \
-    class GTEST_TEST_CLASS_NAME_(test_suite_name, test_name) : public test_suite_name {                              \
-    public:                                                                                                          \
-        GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)() = default;                                              \
-        GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)(const GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)&) \
-            = delete;                                                                                                \
-        GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)& operator=(                                               \
-            const GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)&)                                               \
-            = delete;                                                                                                \
-        void TestBody() override;                                                                                    \
-                                                                                                                     \
-    private:                                                                                                         \
-        static const int kest_registered_;                                                                           \
-    };                                                                                                               \
-    const int GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)::kest_registered_                                   \
-        = ::kest_test::tables::add_pattern({ #test_suite_name, #test_name, __FILE__, __LINE__,                       \
-            ::testing::internal::GetTypeId<test_suite_name>(),                                                       \
-            &::kest_test::tables::make_factory<GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)>,                  \
-            ::testing::internal::SuiteApiResolver<test_suite_name>::GetSetUpCaseOrSuite(__FILE__, __LINE__),         \
-            ::testing::internal::SuiteApiResolver<test_suite_name>::GetTearDownCaseOrSuite(__FILE__, __LINE__) });   \
+#define TEST_P(test_suite_name, test_name)                                                                             \
+    class GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)                                                           \
+        : public test_suite_name {                                                                                     \
+    public:                                                                                                            \
+        GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)() = default;                                                \
+        GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)                                                             \
+        (const GTEST_TEST_CLASS_NAME_(test_suite_name, test_name) &) = delete;                                         \
+        GTEST_TEST_CLASS_NAME_(test_suite_name, test_name) & operator=(                                                \
+            const GTEST_TEST_CLASS_NAME_(test_suite_name, test_name) &)                                                \
+            = delete;                                                                                                  \
+        void TestBody() override;                                                                                      \
+                                                                                                                       \
+    private:                                                                                                           \
+        static const int kest_registered_;                                                                             \
+    };                                                                                                                 \
+    const int GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)::kest_registered_ = ::kest_test::tables::add_pattern( \
+        { #test_suite_name, #test_name, __FILE__, __LINE__, ::testing::internal::GetTypeId<test_suite_name>(),         \
+            &::kest_test::tables::make_factory<GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)>,                    \
+            ::testing::internal::SuiteApiResolver<test_suite_name>::GetSetUpCaseOrSuite(__FILE__, __LINE__),           \
+            ::testing::internal::SuiteApiResolver<test_suite_name>::GetTearDownCaseOrSuite(__FILE__, __LINE__) });     \
     void GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)::TestBody()
 
 #define KEST_TABLE_ROWS_(rows, ...) rows
 #define KEST_TABLE_NAMER_(rows, namer, ...) namer
 #undef INSTANTIATE_TEST_SUITE_P
-#define INSTANTIATE_TEST_SUITE_P(prefix, test_suite_name, ...)                                                       \
-    static ::kest_test::tables::Rows<test_suite_name::ParamType> kest_rows_##prefix##test_suite_name##_;             \
-    [[maybe_unused]] static const int kest_table_##prefix##test_suite_name##_ = ::kest_test::tables::add_table({ \
-        #prefix,                                                                                                     \
-        #test_suite_name, __FILE__, __LINE__, ::testing::internal::GetTypeId<test_suite_name>(),                     \
-        []() -> std::size_t {                                                                                        \
-            return kest_rows_##prefix##test_suite_name##_.read(KEST_TABLE_ROWS_(__VA_ARGS__, 0));                    \
-        },                                                                                                           \
-        [](std::size_t index) -> const void* { return &kest_rows_##prefix##test_suite_name##_[index]; },             \
-        [](std::size_t index) -> std::string {                                                                       \
-            return KEST_TABLE_NAMER_(__VA_ARGS__, ::kest_test::tables::IndexName(), 0)(                              \
-                ::testing::TestParamInfo<test_suite_name::ParamType>(                                                \
-                    kest_rows_##prefix##test_suite_name##_[index], index));                                          \
-        } })
+#define INSTANTIATE_TEST_SUITE_P(prefix, test_suite_name, ...)                                                         \
+    static ::kest_test::tables::Rows<test_suite_name::ParamType> kest_rows_##prefix##test_suite_name##_;               \
+    [[maybe_unused]] static const int kest_table_##prefix##test_suite_name##_ = ::kest_test::tables::add_table(        \
+        { #prefix, #test_suite_name, __FILE__, __LINE__, ::testing::internal::GetTypeId<test_suite_name>(),            \
+            []() -> std::size_t {                                                                                      \
+                return kest_rows_##prefix##test_suite_name##_.read(KEST_TABLE_ROWS_(__VA_ARGS__, 0));                  \
+            },                                                                                                         \
+            [](std::size_t index) -> const void* { return &kest_rows_##prefix##test_suite_name##_[index]; },           \
+            [](std::size_t index) -> std::string {                                                                     \
+                return KEST_TABLE_NAMER_(__VA_ARGS__, ::kest_test::tables::IndexName(), 0)(                            \
+                    ::testing::TestParamInfo<test_suite_name::ParamType>(                                              \
+                        kest_rows_##prefix##test_suite_name##_[index], index));                                        \
+            } })
