@@ -34,8 +34,8 @@ function(kest_apply_flags target)
     endif()
 endfunction()
 
-# kest_unity_build(target): compiles the target's C++ sources of the source tree KEST_UNITY_BATCH at a time, each batch
-# as one unit (a generated file that includes them), so the standard headers are parsed once a batch. File-local names
+# kest_unity_build(target [batch]): compiles the target's C++ sources of the source tree `batch` at a time
+# (KEST_UNITY_BATCH when not given), each batch as one unit (a generated file that includes them), so the standard headers are parsed once a batch. File-local names
 # (unnamed namespaces, statics) must therefore be distinct across a batch. It is run at the end of the folder that
 # defines the target (cmake_language DEFER), once its sources' properties are set.
 # CMake's own unity build names each source by its absolute path in the batch file, and a compiler cache finds a
@@ -44,6 +44,10 @@ endfunction()
 # same from any folder. A source's COMPILE_DEFINITIONS (a path the file alone needs, kest_source_paths) go to its batch
 # only.
 function(kest_unity_build target)
+    set(batch_size ${KEST_UNITY_BATCH})
+    if(ARGC GREATER 1)
+        set(batch_size ${ARGV1})
+    endif()
     get_target_property(sources ${target} SOURCES)
     set(batches "")
     set(batch_text "")
@@ -66,7 +70,7 @@ function(kest_unity_build target)
         endif()
         set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
         math(EXPR count "${count} + 1")
-        if(count EQUAL KEST_UNITY_BATCH)
+        if(count EQUAL batch_size)
             kest_unity_batch_end()
         endif()
     endforeach()
@@ -179,8 +183,10 @@ function(add_kest_test name)
     target_compile_options(${name} PRIVATE -include tests/param_tables.h)
     if(KEST_UNITY_TESTS)
         # A test program's sources are compiled a few at a time as one unit: the test framework's headers and
-        # templates are then compiled once a batch rather than once a file (about half the compile time).
-        cmake_language(EVAL CODE "cmake_language(DEFER CALL kest_unity_build [[${name}]])")
+        # templates are then compiled once a batch rather than once a file (about half the compile time). The
+        # batches are twice a library's (KEST_UNITY_TEST_BATCH): at -O0 a unit's time goes as its size, and the
+        # headers are read half as often (a tenth off the tests' compile time).
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL kest_unity_build [[${name}]] ${KEST_UNITY_TEST_BATCH})")
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             # GCC's warning about a type of an unnamed namespace used in a class of an included file fires on every
             # test fixture of a batch; it says nothing about these programs.

@@ -40,11 +40,12 @@ fi
 
 jobs=$(nproc)
 # Tests at once: the native tests compute nearly all the time (the self-check runs pace on a clock of their own and
-# never sleep), so one or two over the cores cover those waiting for the disk; under Wine more, since each test
-# program waits on the Wine server as it starts, and a test program that started one of Wine's own services (which
-# inherit its output) is seen as running by ctest until the services end with the run.
+# never sleep), so one or two over the cores cover those waiting for the disk. Under Wine the same: with six over the
+# cores the test programs and the Wine server took a fifth more processor time (its clients crowding one server)
+# and ended no sooner on two cores. Wine's own services are started before the tests (wine cmd below), so that no
+# test program that started them is seen as running by ctest until they end with the run.
 test_jobs=$((jobs + 2))
-wine_test_jobs=$((jobs + 6))
+wine_test_jobs=$((jobs + 2))
 # The compiler cache in its depend mode: a result is found by the source and the headers the compiler's own
 # dependency file lists, so a miss costs one compile instead of a preprocessing run and a compile (about 7 % of a
 # cold build's processor time); hits are found as before.
