@@ -41,9 +41,9 @@ fi
 jobs=$(nproc)
 # Tests at once: the native tests compute nearly all the time (the self-check runs pace on a clock of their own and
 # never sleep), so one or two over the cores cover those waiting for the disk. Under Wine the same: with six over the
-# cores the test programs and the Wine server took a fifth more processor time (its clients crowding one server)
-# and ended no sooner on two cores. Wine's own services are started before the tests (wine cmd below), so that no
-# test program that started them is seen as running by ctest until they end with the run.
+# cores the test programs and the Wine server took a fifth more processor time (its clients crowding one server),
+# for half a minute sooner at best on two cores. Wine's own services are started before the tests (wine cmd below),
+# so that no test program that started them is seen as running by ctest until they end with the run.
 test_jobs=$((jobs + 2))
 wine_test_jobs=$((jobs + 2))
 # The compiler cache in its depend mode: a result is found by the source and the headers the compiler's own
