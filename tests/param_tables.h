@@ -72,7 +72,7 @@ template <class T> struct RowView {
     std::size_t count;
 };
 
-// Rows given one by one (kest_test::Values): `fill` converts each to the suite's parameter type.
+// Rows given one by one (::testing::Values) or made for the table: `fill` converts each to the suite's parameter type.
 template <class Fill> struct RowList {
     Fill fill;
 };
