@@ -92,10 +92,24 @@ int cm_load_menu_art()
 
 int cm_load_manual_art()
 {
-    const CombatArtPart parts[] = {
-        { "combat_st/res_cmmanual", cm_art.manual.palettes, kCmPaletteBank, cm_art.manual.icons, kCmManualBytes },
-    };
-    return cm_art_load(parts, 1);
+    // Unlike the other art files, the manual's stream starts the file and its palette lies at a fixed byte after it.
+    static constexpr const char* kPath = "combat_st/res_cmmanual";
+    uint8_t* data = nullptr;
+    uint64_t size = 0;
+    if (!cm_read(kPath, &data, &size)) {
+        port_diagnostic("Asset read failed: %s", kPath);
+        return -1;
+    }
+    const bool good = size >= kCmManualFileBytes
+        && cm_unpack(data, size, 0, cm_art.manual.icons, kCmManualBytes, kCmManualBytes) == 0;
+    if (good)
+        std::memcpy(cm_art.manual.palette, data + kCmManualPaletteAt, kCmPaletteBytes);
+    std::free(data);
+    if (!good) {
+        port_diagnostic("Asset data invalid: %s", kPath);
+        return -1;
+    }
+    return 0;
 }
 
 int ca_load_art()

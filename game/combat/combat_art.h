@@ -10,7 +10,8 @@
 //       32 x 16;
 //   "icon/res_icon0_cg_E": one LZ77 stream of the 28 COs' face strips, three 16 x 16 pieces each (the first is the
 //       face); "icon/res_icon_cl": the 28 COs' palettes, 32 bytes each;
-//   "combat_st/res_cmmanual": a palette bank, then one LZ77 stream of the five 16 x 16 manual icons (palette 0);
+//   "combat_st/res_cmmanual": one LZ77 stream of the five 16 x 16 manual icons from byte 0, and their palette in
+//       bytes 484..515 (the file is longer than 515 bytes);
 //   "combat/res_combat_map": a palette bank and one palette number (0..15) for each map cell id 0..511;
 //   "combat/res_combat_mappnl_main": one LZ77 stream of the 512 map cells and a top piece for each terrain kind
 //       0..22, all 16 x 16;
@@ -60,9 +61,11 @@ inline constexpr uint32_t kCmFaceCos = 28;
 inline constexpr uint32_t kCmFaceStrip = 3 * kCmTile16;
 inline constexpr uint32_t kCmFaceBytes = kCmFaceCos * kCmFaceStrip;
 inline constexpr uint32_t kCmFacePaletteBytes = kCmFaceCos * kCmPaletteBytes;
-// res_cmmanual's stream.
+// res_cmmanual: the icons' stream from byte 0, their palette at byte 484; a shorter file than 516 bytes is refused.
 inline constexpr uint32_t kCmManualIcons = 5;
 inline constexpr uint32_t kCmManualBytes = kCmManualIcons * kCmTile16;
+inline constexpr uint32_t kCmManualPaletteAt = 484;
+inline constexpr uint32_t kCmManualFileBytes = kCmManualPaletteAt + kCmPaletteBytes;
 // The arena's cells and top pieces.
 inline constexpr uint32_t kCmCellArt = 512;
 inline constexpr uint32_t kCmTopPieces = 23;
@@ -91,10 +94,10 @@ struct CombatMenuArt {
     uint8_t face_palettes[kCmFacePaletteBytes];
 };
 
-// The manual's icons.
+// The manual's icons and their palette.
 struct CombatManualArt {
-    uint8_t palettes[kCmPaletteBank];
     uint8_t icons[kCmManualBytes];
+    uint8_t palette[kCmPaletteBytes];
 };
 
 // The arena art.

@@ -453,7 +453,7 @@ void cm_draw_manual(uint32_t* buffer)
     cm_lines(buffer, 8, 8, kCmManualPageLines, Text_Get(kCmManualPageText));
     for (uint32_t i = 0; i < kCmManualIcons; ++i) {
         const int32_t y = 104 + 16 * static_cast<int32_t>(i);
-        cm_blit(buffer, 8, y, kCmSide16, kCmSide16, cm_art.manual.icons + i * kCmTile16, cm_art.manual.palettes);
+        cm_blit(buffer, 8, y, kCmSide16, kCmSide16, cm_art.manual.icons + i * kCmTile16, cm_art.manual.palette);
         const char* text = Text_Get(kCmManualIconTexts + i);
         if (text != nullptr)
             cm_text(buffer, 24, y, text);

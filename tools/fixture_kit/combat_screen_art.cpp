@@ -261,6 +261,12 @@ Bytes cm_kit_banner()
     return art;
 }
 
+// The manual file: its icons' stream from byte 0 and, at byte 484, their palette (a ramp of hue 9 whose ink colour
+// is kCombatKitManualInk), 516 bytes in all.
+constexpr size_t kCmKitManualPaletteAt = 484;
+constexpr uint32_t kCmKitManualHue = 9;
+constexpr uint32_t kCmKitIconBytes = 128; // a 16 x 16 picture
+
 Bytes cm_kit_with_bank(const Bytes& bank, const Bytes& stream)
 {
     Bytes bytes = bank;
@@ -299,6 +305,27 @@ Bytes combat_terrain_table()
     return table;
 }
 
+Bytes combat_manual_file(uint32_t icon_bytes)
+{
+    Bytes icons(kCombatKitManualIconBytes, 0);
+    for (uint32_t i = 0; i < kCombatKitManualIcons; ++i)
+        cm_kit_picture(icons, i * kCmKitIconBytes, 16, 16, [i](int32_t x, int32_t y) {
+            return cm_kit_disc(x, y, 8, 8, 3 + static_cast<int32_t>(i)) ? kCombatKitManualInkIndex : 0u;
+        });
+    icons.resize(icon_bytes, 0);
+    Bytes file = lz77_compress(icons);
+    if (file.size() > kCmKitManualPaletteAt) {
+        std::fprintf(stderr, "combat manual: the icons' stream runs into the palette\n");
+        std::abort();
+    }
+    file.resize(kCmKitManualPaletteAt, 0);
+    Bytes palette = cm_kit_ramp(kCmKitManualHue);
+    put_u16(palette.data() + 2 * kCombatKitManualInkIndex,
+        pack_bgr555(kCombatKitManualInk[0], kCombatKitManualInk[1], kCombatKitManualInk[2]));
+    file.insert(file.end(), palette.begin(), palette.end());
+    return file;
+}
+
 void write_combat_art(RomTree& tree)
 {
     Bytes bank = cm_kit_bank(0);
@@ -312,11 +339,7 @@ void write_combat_art(RomTree& tree)
         face_palettes.insert(face_palettes.end(), palette.begin(), palette.end());
     }
     tree.add_raw("icon/res_icon_cl", face_palettes);
-    Bytes manual(kCmManualBytes, 0);
-    for (uint32_t i = 0; i < kCmManualIcons; ++i)
-        cm_kit_picture(manual, i * kCmTile16, 16, 16,
-            [i](int32_t x, int32_t y) { return cm_kit_disc(x, y, 8, 8, 3 + static_cast<int32_t>(i)) ? 9u : 0u; });
-    tree.add_raw("combat_st/res_cmmanual", cm_kit_with_bank(bank, manual));
+    tree.add_raw("combat_st/res_cmmanual", combat_manual_file());
     tree.add_lz77("combat/res_combat_mappnl_main", cm_kit_cells());
     tree.add_raw("combat/res_combat_map", cm_kit_cell_palettes());
     tree.add_lz77("combat/res_combat_unit", cm_kit_units());

@@ -1,5 +1,7 @@
-// The Combat screen's ROM-tree files (the layout of game/combat/combat_art.h): the menu art, the manual's icons,
-// the arena art, the stage maps "combat/000".."combat/005" and the terrain table "combat/res_combat_pnl". Every
+// The Combat screen's ROM-tree files: the menu art, the manual's icons, the arena art (all but the manual in the
+// layout of game/combat/combat_art.h), the stage maps "combat/000".."combat/005" and the terrain table
+// "combat/res_combat_pnl". The manual "combat_st/res_cmmanual" is one LZ77 stream of its five 16 x 16 icons
+// (640 bytes) from byte 0, then zeros up to byte 484, then the icons' palette: 516 bytes. Every
 // picture is a plain invented shape: backgrounds are checkers, icons and units discs and squares, buttons framed
 // boxes with an arrow, the faces discs with two eyes.
 //
@@ -28,6 +30,15 @@ inline constexpr uint32_t kCombatKitHqY = 8;
 inline constexpr uint16_t kCombatKitPlayerHq = 455;
 inline constexpr uint16_t kCombatKitEnemyHq = 460;
 
+// The manual's icons: five 16 x 16 discs of radius 3 + i in colour 9 of their palette, which is the BGR555
+// colour of these channels (red, green, blue).
+inline constexpr uint32_t kCombatKitManualIcons = 5;
+inline constexpr uint32_t kCombatKitManualIconBytes = 640;
+inline constexpr uint32_t kCombatKitManualInkIndex = 9;
+inline constexpr uint8_t kCombatKitManualInk[3] = { 30, 4, 26 };
+
+// The manual file, its icons' stream decoding to `icon_bytes` (the icons cut short or followed by zeros).
+Bytes combat_manual_file(uint32_t icon_bytes = kCombatKitManualIconBytes);
 // The decoded stage map (width, height, then u16 cells) and the 1,024-byte terrain table.
 Bytes combat_stage_map();
 Bytes combat_terrain_table();

@@ -20,6 +20,7 @@
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -357,6 +358,73 @@ TEST_P(CombatMenuFiles, NewWithAFileMissingNamesItOnceOnStandardError)
 INSTANTIATE_TEST_SUITE_P(Combat, CombatMenuFiles,
     ::testing::Values("combat_st/res_cmmenu", "combat_st/res_cmmenu_lang_E", "icon/res_icon0_cg_E", "icon/res_icon_cl"),
     [](const auto& file) { return "File" + std::to_string(file.index); });
+
+// The manual file that reads of the Combat screen find instead of the tree's.
+kit::Bytes manual_file;
+
+int read_manual(const char* path, uint8_t** data, uint64_t* size)
+{
+    if (std::strcmp(path, "combat_st/res_cmmanual") != 0)
+        return read_file(path, data, size);
+    *data = static_cast<uint8_t*>(std::malloc(manual_file.size()));
+    if (*data == nullptr)
+        return -1;
+    std::memcpy(*data, manual_file.data(), manual_file.size());
+    *size = manual_file.size();
+    return 0;
+}
+
+// The manual file: its icons' stream from byte 0 (exactly 640 bytes decoded) and their palette at byte 484, the file
+// longer than 515 bytes. A file that opens shows icon i, a disc of radius 3 + i in the palette's colour 9, at
+// (8, 104 + 16 i); one that does not keeps the menu, and the next opening tries the file again.
+struct ManualCase {
+    const char* name;
+    uint32_t icon_bytes; // decoded from the stream
+    size_t cut; // bytes cut from the end of the 516-byte file
+    bool opens;
+};
+
+class CombatManualFile : public CombatScreen, public ::testing::WithParamInterface<ManualCase> {
+protected:
+    void SetUp() override
+    {
+        CombatScreen::SetUp();
+        CombatHooks hooks = combat_hooks();
+        hooks.read_file = read_manual;
+        combat_install_hooks(&hooks);
+    }
+};
+
+TEST_P(CombatManualFile, OpensOnlyInItsLayout)
+{
+    const ManualCase& c = GetParam();
+    manual_file = kit::combat_manual_file(c.icon_bytes);
+    ASSERT_EQ(manual_file.size(), 516u);
+    manual_file.resize(manual_file.size() - c.cut);
+    if (!c.opens) {
+        EXPECT_EQ(open(kCmEntryManual), 0);
+        EXPECT_NE(front_state.screen, FRONT_COMBAT);
+        EXPECT_THAT(
+            log(), HasSubstr("Asset data invalid: combat_st/res_cmmanual\nCombat manual resources unavailable\n"));
+        manual_file = kit::combat_manual_file();
+    }
+    ASSERT_EQ(open(kCmEntryManual), 1) << log();
+    EXPECT_EQ(cm_state.page, kCmPageManual);
+    frame();
+    const uint32_t ink = 0xFF000000u | (kit::kCombatKitManualInk[0] * 255u / 31u) << 16
+        | (kit::kCombatKitManualInk[1] * 255u / 31u) << 8 | kit::kCombatKitManualInk[2] * 255u / 31u;
+    for (uint32_t i = 0; i < kit::kCombatKitManualIcons; ++i) {
+        const uint32_t centre = (104 + 16 * i + 8) * 256 + 16;
+        EXPECT_EQ(lower_[centre], ink) << "icon " << i;
+        EXPECT_EQ(lower_[centre + 3 + i], ink) << "icon " << i;
+        EXPECT_NE(lower_[centre + 4 + i], ink) << "icon " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Combat, CombatManualFile,
+    ::testing::Values(ManualCase { "Whole", 640, 0, true }, ManualCase { "OneByteShort", 640, 1, false },
+        ManualCase { "ShortStream", 512, 0, false }, ManualCase { "LongStream", 768, 0, false }),
+    [](const auto& c) { return std::string(c.param.name); });
 
 // A stage start that cannot load its map or its rules sets the map error, stays in the shop and shows the band; the
 // next B clears it.
