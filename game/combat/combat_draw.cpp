@@ -539,7 +539,9 @@ void ca_map_draw(uint32_t* buffer)
     const int32_t first_x = view_x / kArenaTilePixels;
     const int32_t first_y = view_y / kArenaTilePixels;
     for (int32_t pass = 0; pass < 2; ++pass) {
-        for (int32_t ty = first_y; ty <= first_y + kCmViewTilesHigh && ty < height; ++ty) {
+        // The top pieces take one row more: the piece of the cell below the last row shown is drawn over that row.
+        const int32_t last_y = first_y + kCmViewTilesHigh + pass;
+        for (int32_t ty = first_y; ty <= last_y && ty < height; ++ty) {
             for (int32_t tx = first_x; tx <= first_x + kCmViewTilesWide && tx < width; ++tx) {
                 const uint32_t id = arena.map.cells[ty * width + tx];
                 const int32_t px = tx * kArenaTilePixels - view_x;

@@ -426,6 +426,46 @@ INSTANTIATE_TEST_SUITE_P(Combat, CombatManualFile,
         ManualCase { "ShortStream", 512, 0, false }, ManualCase { "LongStream", 768, 0, false }),
     [](const auto& c) { return std::string(c.param.name); });
 
+// The arena's top pieces with the view at a y between rows (8): a city's piece in the row below the last row drawn
+// shows over that row at the screen's foot, as the same piece does higher up; without the city there it does not.
+TEST_F(CombatScreen, TopPiecesReachTheFootOfTheViewBetweenRows)
+{
+    start_stage({ 0 });
+    CombatArena& arena = cm_state.arena;
+    // The kit's 16 x 12 map grown to 16 x 14 (plain land below), cities (cell 6, terrain kind 6) at (5, 13) and
+    // (9, 2); no enemy; the unit alive at y 832: view y 832 / 8 - 96 = 8 (at most (14 - 12) x 16), view x 0.
+    constexpr uint32_t kWidth = kit::kCombatKitMapWidth;
+    arena.map.size = static_cast<uint16_t>(kWidth | 14u << 8);
+    for (uint32_t i = kWidth * 12; i < kWidth * 14; ++i)
+        arena.map.cells[i] = 1;
+    arena.map.cells[2 * kWidth + 9] = 6;
+    for (uint32_t i = 1; i < kArenaActors; ++i)
+        arena.actors[i].hp = 0;
+    arena.actors[0] = CombatArenaActor {};
+    arena.actors[0].hp = 100;
+    arena.actors[0].kind = 1;
+    arena.actors[0].side = 1;
+    arena.actors[0].x = 1344;
+    arena.actors[0].y = 832;
+    std::vector<uint32_t> plain(256 * 192);
+    ASSERT_EQ(cm_draw(plain.data(), 0), 0);
+    arena.map.cells[13 * kWidth + 5] = 6;
+    std::vector<uint32_t> city(256 * 192);
+    ASSERT_EQ(cm_draw(city.data(), 0), 0);
+    // A piece covers the cell above its own, from y 16 x (row - 1) - 8: the city of row 13 from y 184 over plain
+    // land, that of row 2 from y 8 over plain land. Their rows 6 and 7 (screen rows 190, 191 and 14, 15) match, and
+    // the lower one changed the foot of the screen.
+    bool changed = false;
+    for (uint32_t row = 6; row < 8; ++row)
+        for (uint32_t column = 0; column < 16; ++column) {
+            const uint32_t low = (184 + row) * 256 + 80 + column;
+            const uint32_t high = (8 + row) * 256 + 144 + column;
+            EXPECT_EQ(city[low], city[high]) << column << ", " << row;
+            changed = changed || city[low] != plain[low];
+        }
+    EXPECT_TRUE(changed);
+}
+
 // A stage start that cannot load its map or its rules sets the map error, stays in the shop and shows the band; the
 // next B clears it.
 TEST_F(CombatScreen, AStageThatCannotStartShowsTheMapError)
