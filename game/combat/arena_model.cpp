@@ -968,7 +968,8 @@ void cm_arena_step(CombatArena* arena, uint32_t input)
                 ++actor.hp;
                 actor.repair_count = kArenaRepairRestart;
             }
-        } else if (!own_property) {
+        } else {
+            // Off its own property, and at full hp on one, the count starts again.
             actor.repair_count = 0;
         }
     }

@@ -279,6 +279,40 @@ TEST(ArenaModelTest, ThePowerChargesStartsHealsAndRunsOut)
     EXPECT_EQ(a.sides[0].gauge, 50);
 }
 
+// On its own HQ a damaged unit gains a point after 36 frames and then one every 6 (the count restarts at 30); at
+// full hp the count goes back to 0, so a unit damaged later waits the whole 36 frames again.
+TEST(ArenaModelTest, RepairOnAnOwnPropertyAndItsCountAtFullHp)
+{
+    Field f;
+    make_field(&f, 0, { { 1, 10, 1, 1, 0, 0 } });
+    CombatArena& a = f.arena;
+    ASSERT_EQ(cm_arena_place(&a), 1); // on the player's HQ at (1, 4)
+    a.actors[0].hp = 98;
+    struct Row {
+        uint32_t frames;
+        uint8_t set_hp; // the unit's hp set before the frames (0: left as it is)
+        uint8_t hp;
+        uint8_t repair_count;
+    };
+    const Row rows[] = {
+        { 35, 0, 98, 35 },
+        { 1, 0, 99, 30 },
+        { 5, 0, 99, 35 },
+        { 1, 0, 100, 30 },
+        { 1, 0, 100, 0 }, // full: the count starts again
+        { 35, 70, 70, 35 }, // as a blast leaves it, without a hit's reset
+        { 1, 0, 71, 30 },
+    };
+    for (const Row& row : rows) {
+        if (row.set_hp != 0)
+            a.actors[0].hp = row.set_hp;
+        run(&a, row.frames, 0);
+        EXPECT_EQ(a.actors[0].hp, row.hp) << a.frames;
+        EXPECT_EQ(a.actors[0].repair_count, row.repair_count) << a.frames;
+    }
+    EXPECT_EQ(a.state, kArenaRunning);
+}
+
 TEST(ArenaModelTest, GaugeCellsFillAndBob)
 {
     // Cost 400: two cells; gauge 300: e = 300 x 7 / 400 = 5, cell 0 min(5, 3), cell 1 5 - 4.
