@@ -1009,6 +1009,7 @@ void tall_pass(uint32_t* pixels)
             const uint8_t kind = attribute_kind(map_renderer_draw.current_frame.grid->terrain[cell]);
             if (draw == kDrawTall || draw == kDrawTallRaised) {
                 ProjectedPoint corners[4];
+                // Draw kind 1 raises its quad one map pixel: the lift is all that tells the two tall kinds apart.
                 port_camera_quad(16.0 * cx + 8, 16.0 * cy + 16, 16, 32, draw == kDrawTallRaised ? 1 : 0, corners);
                 if (kind == kKindMinicannon) {
                     const uint8_t* image = map_renderer_draw.current_frame.tall + number * 256;
@@ -1289,6 +1290,7 @@ void camera_unit_marks(uint32_t* pixels, const UnitRecord& unit, uint32_t player
     if ((record.vision_mask & 2u) == 0 && CheckSkillsEquipped(record.skills[0], 1) != 0)
         mask |= 1u;
     uint32_t colours[16];
+    // The badges take the unit palette as the unit has it, colour 15 glowing too: both are drawn in that one palette.
     unit_colours(player, unit, colours);
     int32_t sx = 0;
     int32_t sy = 0;
