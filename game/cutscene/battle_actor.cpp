@@ -294,6 +294,7 @@ void BattleSpriteTask_Update(BattleActor* actor)
             continue;
         }
         actor->frame = PortBattleActor_Frame(*actor, high);
+        // At or past the duration: a duration-0 frame after a held one (hold 1) moves on rather than wait for a wrap.
         if (actor->hold >= (word & 0xFF)) {
             actor->scriptPos += 2;
             actor->hold = 1;

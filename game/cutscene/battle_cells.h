@@ -72,11 +72,16 @@ inline constexpr uint32_t kBlockImpactBase = 15;
 inline constexpr uint32_t kBlockImpactPairs = 17;
 inline constexpr uint32_t kBlockShadowWeapon = 27;
 inline constexpr uint32_t kBlockShadowStyle = 31;
+// Word 3, the first word the formation leaves free after the fighter's position (0..2), holds its x offset.
 inline constexpr uint32_t kBlockFighterOffsetX = 3;
+// Word 4, the next free word, holds its y offset, the offsets kept in x, y, z order like the position.
 inline constexpr uint32_t kBlockFighterOffsetY = 4;
+// Word 5, the last free word before the scale (word 6), holds its z offset.
 inline constexpr uint32_t kBlockFighterOffsetZ = 5;
+// Word 7, the one free word between the scale and the impact pairs, holds the fighter base.
 inline constexpr uint32_t kBlockFighterBase = 7;
 inline constexpr uint32_t kBlockFighterImpactPairs = 8;
+// The six shot pairs follow the impact pairs, words 18..29; a fighter side's block is copied through word 29.
 inline constexpr uint32_t kBlockFighterShotPairs = 18;
 
 // The clock of the bob and of the sea ground: the main loop's frame count at the start of the cutscene plus the

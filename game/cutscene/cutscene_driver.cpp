@@ -94,7 +94,8 @@ constexpr int32_t kHitEffectScale = 384;
 // The reaction holds the scene this many frames.
 constexpr uint32_t kReactionFrames = 75;
 // Words of the formation copied into the camera block of a fighter side; byte of the fighter scale.
-constexpr uint32_t kFighterBlockWords = 29;
+// Fixed: through word 29, the y word of the sixth shot pair that every mode-2 shot reads (not only words 0..28).
+constexpr uint32_t kFighterBlockWords = 30;
 constexpr uint32_t kFighterScaleByte = 12;
 // Formation entries are three s16 words.
 constexpr uint32_t kFormationEntryBytes = 6;

@@ -159,8 +159,9 @@ int port_power_activate(uint32_t kind)
     }
     if (port_power_can_activate(kind) == 0)
         return 0;
-    CountPowerUse(player);
+    // Spent before the use is counted, so a power costs the price of the uses before it (a first one 50 a star).
     SpendPowerCharge(player, kind);
+    CountPowerUse(player);
 
     PlayerRecord& record = state.players_ptr[player];
     uint32_t stateByte = (record.co_slot[0] >> kStateByteShift) & 0xFFu;

@@ -332,14 +332,15 @@ void port_power_draw_upper_hud(uint32_t* screen, uint32_t player, int32_t x, int
     if (main != 0 && main < kCoCount) {
         draw_face(screen, main, upper_face_oam, x + 32, y);
         const uint32_t active = power_state(record);
-        if (meters_shown(player) && active != 0) {
+        // The meters rule hides only the lower panel's stars and badge; the upper screen always shows them.
+        if (active != 0) {
             if (record.power_used != 0)
                 power_piece(screen, panel, upper_tag_oam, kTileTagBadge, x - 32, y);
             else if (active == 1)
                 power_piece(screen, panel, upper_power_oam, kTilePowerBadge, x - 8, y);
             else
                 power_piece(screen, panel, upper_super_power_oam, kTileSuperBadge, x - 24, y);
-        } else if (meters_shown(player) && co_tables.gCoTable[main].super_cost != 0) {
+        } else if (co_tables.gCoTable[main].super_cost != 0) {
             draw_stars(
                 screen, panel, player, 0, main, x + 24, y + kStarRow, true, upper_star_oam, upper_super_oam, true);
         }
@@ -347,7 +348,7 @@ void port_power_draw_upper_hud(uint32_t* screen, uint32_t player, int32_t x, int
     if (partner != 0 && partner < kCoCount) {
         const int32_t row = y + kRowStep;
         draw_face(screen, partner, upper_face_oam, x + 32, row);
-        if (meters_shown(player) && record.power_used != kTagHandedOver && co_tables.gCoTable[partner].super_cost != 0)
+        if (record.power_used != kTagHandedOver && co_tables.gCoTable[partner].super_cost != 0)
             draw_stars(
                 screen, panel, player, 1, partner, x + 24, row + kStarRow, true, upper_star_oam, upper_super_oam, true);
     }

@@ -1,3 +1,4 @@
+#include "game/cutscene/battle_effects.h"
 #include "game/cutscene/battle_reaction.h"
 #include "game/cutscene/battle_scene.h"
 #include "game/cutscene/battle_timeline.h"
@@ -136,6 +137,33 @@ TEST_F(CutsceneDriverTest, FighterSideIsOneCellWithTheFormationScale)
     EXPECT_EQ(s.fighterScale, CutsceneImageBuilder::kFighterScale);
     EXPECT_EQ(s.cells[0].y, 8);
     EXPECT_EQ(s.cells[0].twin, 0);
+}
+
+// A fighter firing its secondary weapon (mode 2) places every weapon sprite at cell 0 plus shot offset 5 times the
+// fighter scale / 256. The kit's fighter stands at (0, 8, 0) with scale 320; its formation gets shot pair 5 = (12,
+// -20) in the words after the fighter's position, offsets, scale, base, five impact pairs and shot pairs 0..4.
+TEST_F(CutsceneDriverTest, FighterModeTwoShotsUseTheSixthShotPair)
+{
+    constexpr uint32_t kPairFive = CutsceneImageBuilder::kFighterFormation + 2 * (3 + 3 + 1 + 1 + 10 + 10);
+    image_.u16(kPairFive, 12).u16(kPairFive + 2, static_cast<uint16_t>(-20));
+    ASSERT_TRUE(load_image(image_));
+    defender_->type = UnitType { 16 };
+    ASSERT_EQ(begin(), 0) << err_;
+    CutsceneSide& s = *cutscene_side_record(0);
+    ASSERT_EQ(s.fighter, 1u);
+    battle_scene_state.Ov002_gBattleScene->sceneSides[0].secondaryWeapon = 1;
+    port_battle_fighter_start(0);
+    ASSERT_EQ(battle_effects_state.port_battle_fighters[0].mode, 2u);
+    port_battle_fighter_tick(); // the set-up: the firing sprite
+    BattleActor* sprite = battle_effects_state.port_battle_fighters[0].sprite;
+    ASSERT_NE(sprite, nullptr);
+    sprite->signal = 5;
+    port_battle_fighter_tick();
+    const BattleActor& shot = s.scriptActors[0];
+    ASSERT_NE(shot.script, 0u);
+    EXPECT_EQ(shot.x, 0 + 12 * 320 / 256);
+    EXPECT_EQ(shot.y, 8 - 20 * 320 / 256);
+    EXPECT_EQ(port_cutscene_failed(), 0u);
 }
 
 TEST_F(CutsceneDriverTest, SettingsDecideWhetherACutscenePlays)

@@ -59,8 +59,9 @@ struct PowerCase {
     std::initializer_list<std::pair<Field, int32_t>> changes; // every other field keeps its value of kBefore
 };
 
-// Meters: a power costs stars x 60 once the use is counted (50 + 10 x 1 use); the kit gives CO c 2 + c % 3 CO
-// power stars (none when c % 4 is 0) and 5 + c % 4 super power stars. Firing sets the use counter to 1.
+// Meters: a first power costs stars x 50, the price at the use count before it is counted (50 + 10 x 0 uses); the
+// kit gives CO c 2 + c % 3 CO power stars (none when c % 4 is 0) and 5 + c % 4 super power stars. Firing sets the
+// use counter to 1.
 // Own units heal 10 / 20 (capped at 100), enemies lose 10 / 20 / 30 but keep 1 HP; Zadide units and the ally's
 // tank never change. GoldRush: 20000 + 10000. MoneyMultiplier: 10 + funds / 300. UrbanMultiplier: 10 + 3 x 3
 // urban cells. MarketCrash: 20000 / 500 = 40 percent: 300 - 40% of 350 = 160 (mark cleared), 100 - 40% of 400
@@ -69,109 +70,109 @@ const PowerCase kPowerCases[] = {
     { "Co0NoCoPower", 0, 1, {} },
     { "Co0NoSuperPower", 0, 2, {} },
     { "Co1GoldRush", 1, 1,
-        { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kFunds1, 30000 }, { kFire1, 10 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1897 }, { kUses1, 1 }, { kFunds1, 30000 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co1GoldRushMoney", 1, 2,
-        { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kFunds1, 30000 }, { kFire1, 110 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kFunds1, 30000 }, { kFire1, 110 }, { kDef1, 10 } } },
     { "Co2BlackWave", 2, 1,
-        { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 }, { kFoot1Hp, 65 }, { kTank1Hp, 100 }, { kArt1Hp, 50 },
+        { { kFired, 1 }, { kMeter1, 1847 }, { kUses1, 1 }, { kFoot1Hp, 65 }, { kTank1Hp, 100 }, { kArt1Hp, 50 },
             { kEnemyTankHp, 40 }, { kEnemyFootHp, 1 } } },
     { "Co2BlackStorm", 2, 2,
-        { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kFoot1Hp, 75 }, { kTank1Hp, 100 }, { kArt1Hp, 60 },
+        { { kFired, 1 }, { kMeter1, 1697 }, { kUses1, 1 }, { kFoot1Hp, 75 }, { kTank1Hp, 100 }, { kArt1Hp, 60 },
             { kEnemyTankHp, 30 }, { kEnemyFootHp, 1 } } },
     { "Co3Blizzard", 3, 1,
-        { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kWeather, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1947 }, { kUses1, 1 }, { kWeather, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co3WinterFury", 3, 2,
-        { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kWeather, 1 }, { kEnemyTankHp, 30 }, { kEnemyFootHp, 1 },
+        { { kFired, 1 }, { kMeter1, 1647 }, { kUses1, 1 }, { kWeather, 1 }, { kEnemyTankHp, 30 }, { kEnemyFootHp, 1 },
             { kFire1, 10 }, { kDef1, 10 } } },
     { "Co4WithoutCoPowerStars", 4, 1, {} },
     { "Co4MarketCrash", 4, 2,
-        { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kEnemy0Meter, 160 }, { kEnemy0Mark, 0 },
+        { { kFired, 1 }, { kMeter1, 1797 }, { kUses1, 1 }, { kEnemy0Meter, 160 }, { kEnemy0Mark, 0 },
             { kEnemy1Meter, 0 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co5Tsunami", 5, 1,
-        { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 }, { kEnemyTankHp, 40 }, { kEnemyTankFuel, 30 },
+        { { kFired, 1 }, { kMeter1, 1847 }, { kUses1, 1 }, { kEnemyTankHp, 40 }, { kEnemyTankFuel, 30 },
             { kEnemyFootHp, 1 }, { kEnemyFootFuel, 15 } } },
     { "Co5Typhoon", 5, 2,
-        { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kEnemyTankHp, 30 }, { kEnemyTankFuel, 30 },
+        { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kEnemyTankHp, 30 }, { kEnemyTankFuel, 30 },
             { kEnemyFootHp, 1 }, { kEnemyFootFuel, 15 }, { kWeather, 2 } } },
     { "Co6MarketCrash", 6, 1,
-        { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kEnemy0Meter, 160 }, { kEnemy0Mark, 0 },
+        { { kFired, 1 }, { kMeter1, 1947 }, { kUses1, 1 }, { kEnemy0Meter, 160 }, { kEnemy0Mark, 0 },
             { kEnemy1Meter, 0 } } },
     { "Co6MarketCrashMoney", 6, 2,
-        { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kEnemy0Meter, 160 }, { kEnemy0Mark, 0 },
+        { { kFired, 1 }, { kMeter1, 1697 }, { kUses1, 1 }, { kEnemy0Meter, 160 }, { kEnemy0Mark, 0 },
             { kEnemy1Meter, 0 }, { kFire1, 76 }, { kDef1, 10 } } },
-    { "Co7UrbanBlight", 7, 1, { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kEnemyTankHp, 20 } } },
+    { "Co7UrbanBlight", 7, 1, { { kFired, 1 }, { kMeter1, 1897 }, { kUses1, 1 }, { kEnemyTankHp, 20 } } },
     { "Co7UrbanBlightUrban", 7, 2,
-        { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kEnemyTankHp, 20 }, { kFire1, 19 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1647 }, { kUses1, 1 }, { kEnemyTankHp, 20 }, { kFire1, 19 }, { kDef1, 10 } } },
     { "Co8WithoutCoPowerStars", 8, 1, {} },
-    { "Co8CopterCommand", 8, 2, { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kUnits1, 7 } } },
-    { "Co9CopterCommand", 9, 1, { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kUnits1, 7 } } },
-    { "Co9AirborneAssault", 9, 2, { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kUnits1, 7 } } },
+    { "Co8CopterCommand", 8, 2, { { kFired, 1 }, { kMeter1, 1797 }, { kUses1, 1 }, { kUnits1, 7 } } },
+    { "Co9CopterCommand", 9, 1, { { kFired, 1 }, { kMeter1, 1947 }, { kUses1, 1 }, { kUnits1, 7 } } },
+    { "Co9AirborneAssault", 9, 2, { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kUnits1, 7 } } },
     // The strikes find the enemy foot alone worth a strike (StrikesTest shows where they land).
-    { "Co10CoveringFire", 10, 1, { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kEnemyFootHp, 1 } } },
-    { "Co10ExMachina", 10, 2, { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kEnemyFootHp, 1 } } },
-    { "Co11TobbeFlash", 11, 1, { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 } } },
-    { "Co11TobbeFlashMoveAgain", 11, 2, { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kTank1Flags, 0 } } },
+    { "Co10CoveringFire", 10, 1, { { kFired, 1 }, { kMeter1, 1897 }, { kUses1, 1 }, { kEnemyFootHp, 1 } } },
+    { "Co10ExMachina", 10, 2, { { kFired, 1 }, { kMeter1, 1697 }, { kUses1, 1 }, { kEnemyFootHp, 1 } } },
+    { "Co11TobbeFlash", 11, 1, { { kFired, 1 }, { kMeter1, 1847 }, { kUses1, 1 } } },
+    { "Co11TobbeFlashMoveAgain", 11, 2, { { kFired, 1 }, { kMeter1, 1647 }, { kUses1, 1 }, { kTank1Flags, 0 } } },
     { "Co12WithoutCoPowerStars", 12, 1, {} },
-    { "Co12ResupplyAir", 12, 2, { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kFighter1Fuel, 99 } } },
-    { "Co13WarBonds", 13, 1, { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
-    { "Co13WarBondsMoney", 13, 2, { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kFire1, 76 }, { kDef1, 10 } } },
-    { "Co14RepairFoot2", 14, 1, { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 }, { kFoot1Hp, 80 } } },
-    { "Co14RepairFoot5", 14, 2, { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kFoot1Hp, 100 } } },
+    { "Co12ResupplyAir", 12, 2, { { kFired, 1 }, { kMeter1, 1797 }, { kUses1, 1 }, { kFighter1Fuel, 99 } } },
+    { "Co13WarBonds", 13, 1, { { kFired, 1 }, { kMeter1, 1897 }, { kUses1, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
+    { "Co13WarBondsMoney", 13, 2, { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kFire1, 76 }, { kDef1, 10 } } },
+    { "Co14RepairFoot2", 14, 1, { { kFired, 1 }, { kMeter1, 1847 }, { kUses1, 1 }, { kFoot1Hp, 80 } } },
+    { "Co14RepairFoot5", 14, 2, { { kFired, 1 }, { kMeter1, 1697 }, { kUses1, 1 }, { kFoot1Hp, 100 } } },
     // Direct combat units: the foot, the tank, the fighter and the Zadide unit (a filter that does not leave it out).
     { "Co15RepairDirect2", 15, 1,
-        { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kFoot1Hp, 80 }, { kTank1Hp, 100 }, { kZadide1Hp, 70 },
+        { { kFired, 1 }, { kMeter1, 1947 }, { kUses1, 1 }, { kFoot1Hp, 80 }, { kTank1Hp, 100 }, { kZadide1Hp, 70 },
             { kFire1, 10 }, { kDef1, 10 } } },
     { "Co15RepairIndirect5", 15, 2,
-        { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kArt1Hp, 90 }, { kFire1, 10 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1647 }, { kUses1, 1 }, { kArt1Hp, 90 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co16WithoutCoPowerStars", 16, 1, {} },
     { "Co16BlackStorm", 16, 2,
-        { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kFoot1Hp, 75 }, { kTank1Hp, 100 }, { kArt1Hp, 60 },
+        { { kFired, 1 }, { kMeter1, 1797 }, { kUses1, 1 }, { kFoot1Hp, 75 }, { kTank1Hp, 100 }, { kArt1Hp, 60 },
             { kEnemyTankHp, 30 }, { kEnemyFootHp, 1 } } },
     { "Co17RepairAll2", 17, 1,
-        { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 }, { kFoot1Hp, 80 }, { kTank1Hp, 100 }, { kArt1Hp, 60 },
+        { { kFired, 1 }, { kMeter1, 1847 }, { kUses1, 1 }, { kFoot1Hp, 80 }, { kTank1Hp, 100 }, { kArt1Hp, 60 },
             { kFire1, 10 }, { kDef1, 10 } } },
     { "Co17RepairAll5", 17, 2,
-        { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kFoot1Hp, 100 }, { kTank1Hp, 100 }, { kArt1Hp, 90 },
+        { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kFoot1Hp, 100 }, { kTank1Hp, 100 }, { kArt1Hp, 90 },
             { kFire1, 10 }, { kDef1, 10 } } },
     { "Co18ResupplyAir", 18, 1,
-        { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kFighter1Fuel, 99 }, { kFire1, 10 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1947 }, { kUses1, 1 }, { kFighter1Fuel, 99 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co18ResupplyAll", 18, 2,
-        { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kArt1Ammo, 9 }, { kArt1Fuel, 50 }, { kFighter1Fuel, 99 },
+        { { kFired, 1 }, { kMeter1, 1697 }, { kUses1, 1 }, { kArt1Ammo, 9 }, { kArt1Fuel, 50 }, { kFighter1Fuel, 99 },
             { kFire1, 10 }, { kDef1, 10 } } },
     { "Co19MoveAgainNonFoot", 19, 1,
-        { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kTank1Flags, 0 }, { kFire1, 10 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1897 }, { kUses1, 1 }, { kTank1Flags, 0 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co19MoveAgainAll", 19, 2,
-        { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kTank1Flags, 0 }, { kFire1, 10 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1647 }, { kUses1, 1 }, { kTank1Flags, 0 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co20WithoutCoPowerStars", 20, 1, {} },
-    { "Co20ExMachina", 20, 2, { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kEnemyFootHp, 1 } } },
-    { "Co21Urban", 21, 1, { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kFire1, 19 }, { kDef1, 10 } } },
+    { "Co20ExMachina", 20, 2, { { kFired, 1 }, { kMeter1, 1797 }, { kUses1, 1 }, { kEnemyFootHp, 1 } } },
+    { "Co21Urban", 21, 1, { { kFired, 1 }, { kMeter1, 1947 }, { kUses1, 1 }, { kFire1, 19 }, { kDef1, 10 } } },
     { "Co21BlizzardUrban", 21, 2,
-        { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kWeather, 1 }, { kFire1, 19 }, { kDef1, 10 } } },
-    { "Co22Money", 22, 1, { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kFire1, 76 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kWeather, 1 }, { kFire1, 19 }, { kDef1, 10 } } },
+    { "Co22Money", 22, 1, { { kFired, 1 }, { kMeter1, 1897 }, { kUses1, 1 }, { kFire1, 76 }, { kDef1, 10 } } },
     { "Co22GoldRush", 22, 2,
-        { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kFunds1, 30000 }, { kFire1, 10 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1697 }, { kUses1, 1 }, { kFunds1, 30000 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co23BlackWave", 23, 1,
-        { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 }, { kFoot1Hp, 65 }, { kTank1Hp, 100 }, { kArt1Hp, 50 },
+        { { kFired, 1 }, { kMeter1, 1847 }, { kUses1, 1 }, { kFoot1Hp, 65 }, { kTank1Hp, 100 }, { kArt1Hp, 50 },
             { kEnemyTankHp, 40 }, { kEnemyFootHp, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co23Tsunami", 23, 2,
-        { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kEnemyTankHp, 40 }, { kEnemyTankFuel, 30 },
+        { { kFired, 1 }, { kMeter1, 1647 }, { kUses1, 1 }, { kEnemyTankHp, 40 }, { kEnemyTankFuel, 30 },
             { kEnemyFootHp, 1 }, { kEnemyFootFuel, 15 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co24WithoutCoPowerStars", 24, 1, {} },
     { "Co24WinterFury", 24, 2,
-        { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kWeather, 1 }, { kEnemyTankHp, 30 },
+        { { kFired, 1 }, { kMeter1, 1797 }, { kUses1, 1 }, { kWeather, 1 }, { kEnemyTankHp, 30 },
             { kEnemyFootHp, 1 } } },
     { "Co25CoveringFire", 25, 1,
-        { { kFired, 1 }, { kMeter1, 1867 }, { kUses1, 1 }, { kEnemyFootHp, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1897 }, { kUses1, 1 }, { kEnemyFootHp, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co25Typhoon", 25, 2,
-        { { kFired, 1 }, { kMeter1, 1687 }, { kUses1, 1 }, { kEnemyTankHp, 30 }, { kEnemyTankFuel, 30 },
+        { { kFired, 1 }, { kMeter1, 1747 }, { kUses1, 1 }, { kEnemyTankHp, 30 }, { kEnemyTankFuel, 30 },
             { kEnemyFootHp, 1 }, { kEnemyFootFuel, 15 }, { kWeather, 2 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co26CopterCommand", 26, 1,
-        { { kFired, 1 }, { kMeter1, 1807 }, { kUses1, 1 }, { kUnits1, 7 }, { kFire1, 10 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1847 }, { kUses1, 1 }, { kUnits1, 7 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co26UrbanBlight", 26, 2,
-        { { kFired, 1 }, { kMeter1, 1627 }, { kUses1, 1 }, { kEnemyTankHp, 20 }, { kFire1, 10 }, { kDef1, 10 } } },
-    { "Co27TobbeFlash", 27, 1, { { kFired, 1 }, { kMeter1, 1927 }, { kUses1, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1697 }, { kUses1, 1 }, { kEnemyTankHp, 20 }, { kFire1, 10 }, { kDef1, 10 } } },
+    { "Co27TobbeFlash", 27, 1, { { kFired, 1 }, { kMeter1, 1947 }, { kUses1, 1 }, { kFire1, 10 }, { kDef1, 10 } } },
     { "Co27AirborneAssault", 27, 2,
-        { { kFired, 1 }, { kMeter1, 1567 }, { kUses1, 1 }, { kUnits1, 7 }, { kFire1, 10 }, { kDef1, 10 } } },
+        { { kFired, 1 }, { kMeter1, 1647 }, { kUses1, 1 }, { kUnits1, 7 }, { kFire1, 10 }, { kDef1, 10 } } },
 };
 
 class EveryPowerTest : public PowerFixture, public ::testing::WithParamInterface<PowerCase> {
@@ -498,7 +499,7 @@ TEST_F(PowerTest, TagPowerNeedsBothSuperPowersCharged)
     EXPECT_EQ(port_power_can_tag(), 1);
     ASSERT_EQ(port_power_activate(3), 1);
     EXPECT_EQ(state().players_ptr[1].power_used, 1);
-    EXPECT_EQ(Player_GetPowerCharge(1, 0), 1687u) << "the main CO's super power was spent (6 stars x 60)";
+    EXPECT_EQ(Player_GetPowerCharge(1, 0), 1747u) << "the main CO's super power was spent (6 stars x 50)";
     EXPECT_EQ(Player_GetPowerCharge(1, 1), 300u) << "the partner keeps its meter";
 }
 
@@ -659,6 +660,21 @@ TEST_F(PowerTest, TurnStartEndsThePower)
     EXPECT_EQ(Player_GetPowerState(1), 0u);
     EXPECT_EQ(state().players_ptr[1].firepower_bonus, 0);
     EXPECT_EQ((state().players_ptr[1].co_slot[0] >> 12) & 3u, 1u) << "the last activated kind stays";
+}
+
+// CO 1 has 3 CO power stars and 6 super power stars: its first CO power costs 150 (50 a star at no use yet), and
+// after that use its super power costs 360 (60 a star at one use).
+TEST_F(PowerTest, EachPowerCostsThePriceOfTheUsesBeforeIt)
+{
+    build_standard(1);
+    ASSERT_EQ(Player_GetPowerCharge(1, 0), 2047u);
+    ASSERT_EQ(port_power_activate(1), 1);
+    EXPECT_EQ(Player_GetPowerCharge(1, 0), 2047u - 150u);
+    EXPECT_EQ(Player_GetPowerUses(1, 0), 1u);
+    port_power_start_turn();
+    ASSERT_EQ(port_power_activate(2), 1);
+    EXPECT_EQ(Player_GetPowerCharge(1, 0), 2047u - 150u - 360u);
+    EXPECT_EQ(Player_GetPowerUses(1, 0), 2u);
 }
 
 TEST_F(PowerTest, TagRecordIsTheLastEntryNamingThePartner)

@@ -172,6 +172,41 @@ TEST_F(PowerHudTest, HiddenFundsHandedOverPartnerAndNoSuperStars)
     kit::CombatData::bind_default();
 }
 
+// The upper screen's panel shows its stars, or the badge of an active power, whether the battle's power meters are
+// on or off: the meters rule hides them only in the lower panel.
+struct UpperMetersCase {
+    const char* name;
+    uint32_t power; // the active power: 0 none (the stars), 1 CO power, 2 super power
+    uint8_t tag; // the tag state
+};
+
+class UpperHudMetersTest : public PowerHudTest, public ::testing::WithParamInterface<UpperMetersCase> { };
+
+TEST_P(UpperHudMetersTest, MetersOffDrawsTheSameUpperPanel)
+{
+    const UpperMetersCase& c = GetParam();
+    build_panel();
+    set_charge(0, 130);
+    set_charge(1, 300);
+    state().players_ptr[1].co_slot[0] |= c.power << 10;
+    state().players_ptr[1].power_used = c.tag;
+    port_power_draw_upper_hud(screen.data(), 1, 100, 40, 0);
+    const std::vector<uint32_t> metersOn = screen;
+    clear_screen();
+    state().rules.power_meters_on = 0;
+    port_power_draw_upper_hud(screen.data(), 1, 100, 40, 0);
+    EXPECT_TRUE(screen == metersOn);
+}
+
+const UpperMetersCase kUpperMetersCases[] = {
+    { "Stars", 0, 0 },
+    { "CoPowerBadge", 1, 0 },
+    { "SuperPowerBadge", 2, 0 },
+    { "TagBadge", 2, 1 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Powers, UpperHudMetersTest, ::testing::ValuesIn(kUpperMetersCases), rules_test::CaseName());
+
 TEST_F(PowerHudTest, UpperNumberDrawsAtLeastOneDigitRightAligned)
 {
     build_panel();
