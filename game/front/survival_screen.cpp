@@ -410,6 +410,7 @@ void survival_enemies(uint32_t* buffer, uint32_t map)
 }
 
 // The corner button: the back button of every front-end screen (common controls byte 512, controls palette).
+// The continue prompt's "next" and the summary's "close" button draw it too: no picture of their own is loaded.
 void survival_back_button(uint32_t* buffer)
 {
     front_back_button(buffer);
