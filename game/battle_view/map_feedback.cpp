@@ -465,6 +465,7 @@ void port_feedback_editor_cursor(uint32_t* screen, uint32_t frame, int32_t x, in
 {
     int32_t sx = 0;
     int32_t sy = 0;
+    // Corner zone where the centre falls on screen, as for the factory cursor: its edges (224, 160) are the screen's.
     port_map_camera_point(static_cast<float>(x + kHalfCell), static_cast<float>(y + kHalfCell), &sx, &sy);
     const uint32_t kind = Screen_AddCornerIndex(sx, sy) + (remove != 0 ? kKindDelete : 0);
     uint32_t cell = 0;

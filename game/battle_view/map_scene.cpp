@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -31,6 +32,9 @@ constexpr uint8_t kUnitTypeMask = 0x3F;
 constexpr uint16_t kSceneFullHp = 100;
 // Armies: the neutral byte and players 1..4.
 constexpr uint32_t kArmyBytes = 5;
+// What a failed set-up remembers: a map id and an army byte no draw asks for.
+constexpr uint32_t kNoSceneMap = 0xFFFFFFFFu;
+constexpr uint8_t kNoSceneArmy = 0xFF;
 // The editor scroll keeps the cursor's cell 32 pixels from the view's left and top edges and 48 from its right
 // and bottom edges, moving 4 pixels a frame; the cursor glides 4 pixels a frame over at most one cell.
 constexpr int32_t kScrollNearMargin = 32;
@@ -264,6 +268,11 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
         const int result = port_map_view_init();
         port_diagnostic("Design Room: map renderer initialization returned %d", result);
         if (result != 0) {
+            // Fixed: the map and armies of the last good set-up are forgotten, so the next draw tries the set-up
+            // again instead of drawing with graphics the failed one left half replaced.
+            map_scene_state.editor_graphics_map = kNoSceneMap;
+            std::fill(std::begin(map_scene_state.editor_graphics_armies),
+                std::end(map_scene_state.editor_graphics_armies), kNoSceneArmy);
             restore_view(saved);
             return -1;
         }

@@ -566,6 +566,7 @@ void draw_situation(uint32_t* pixels)
             built += player.units_built[type];
             lost += player.units_lost[type];
         }
+        // Figures end at their x, as the day does: each x lies right of its title, and funds from 240 would run off.
         menu_number_right(pixels, built, 64, y);
         menu_number_right(pixels, lost, 96, y);
         if (defeated) {

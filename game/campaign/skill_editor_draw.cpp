@@ -237,6 +237,7 @@ int editor_draw_upper(uint32_t* screen)
         return -1;
     CampaignHooks& hooks = campaign_hooks();
     hooks.mode_heading(screen, kEditorDrawHeading);
+    // The portrait service fixes its row at 128 and takes only an x: the editor's 72 is that x.
     if (s.co != 0 && s.co <= kEditorDrawLastCo)
         hooks.extra_co_portrait_at_flip(
             screen, s.co, Co_GetSavedPictureVariant(s.co), Co_GetSavedPaletteVariant(s.co), 72, 0);

@@ -166,7 +166,7 @@ void dc_open()
             design_co.dc_grid_row = cell / kCoGridColumns;
             break;
         }
-    // With nothing bought no cell is chosen (cell 28, row 7) and no CO shows.
+    // Nothing bought: cell 28 (row 7) holds no CO, so none shows; the last cell's CO would show one not bought.
     design_co.dc_display_co = dc_cell_co(design_co.dc_cell);
 }
 

@@ -496,13 +496,14 @@ int32_t history_keys()
         history_leave();
         return LAUNCH_NONE;
     }
+    // Up then Down, Left then Right: each key held acts in turn, also together in one frame.
     if ((repeated & kKeyUp) != 0 && history_screen.row > 0)
         --history_screen.row;
-    else if ((repeated & kKeyDown) != 0 && history_screen.row + 1 < history_page_entries())
+    if ((repeated & kKeyDown) != 0 && history_screen.row + 1 < history_page_entries())
         ++history_screen.row;
     if ((repeated & kKeyLeft) != 0)
         history_screen.col = (history_screen.col + 3) % 4;
-    else if ((repeated & kKeyRight) != 0)
+    if ((repeated & kKeyRight) != 0)
         history_screen.col = (history_screen.col + 1) % 4;
     // L and R, then Y and X, each act when pressed, also together in one frame (each step clamps the row).
     if ((pressed & kKeyL) != 0) {

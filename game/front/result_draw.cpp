@@ -318,6 +318,7 @@ void result_survival_number(uint32_t* buffer, int32_t y, uint32_t mode, uint32_t
     // The time in seconds.
     constexpr uint32_t kMinutesPerHour = 60;
     constexpr uint32_t kSecondsPerHour = kSurvivalSecondsPerMinute * kMinutesPerHour;
+    // A value ending at x ends just left of x (its last digit at x - 8), as the War Room's columns read the same words.
     switch (mode % kSurvivalKinds) {
     case kSurvivalTimeCourse:
         result_stats_number(buffer, 184 - 8, y, value / kSecondsPerHour);

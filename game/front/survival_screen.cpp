@@ -410,6 +410,7 @@ void survival_enemies(uint32_t* buffer, uint32_t map)
 }
 
 // The corner button: the back button of every front-end screen (common controls byte 512, controls palette).
+// The continue prompt's "next" and the summary's "close" button draw it too: no picture of their own is loaded.
 void survival_back_button(uint32_t* buffer)
 {
     front_back_button(buffer);
@@ -777,7 +778,8 @@ int32_t survival_click(int32_t x, int32_t y)
 
 int survival_wall_at(uint32_t* pixels, int upper, uint32_t age)
 {
-    if (map_skin_load() != 0)
+    // The skin stays loaded once its wallpaper is: only a skin not (fully) loaded is read again.
+    if (front_skin.map_wall.tile_bytes == 0 && map_skin_load() != 0)
         return -1;
     const uint32_t scroll = (age / 2 + (upper != 0 ? 0 : 192)) % kSurvivalWallWrap;
     return map_wall_render(pixels, scroll);

@@ -260,6 +260,7 @@ void draw_property_icon(uint32_t* screen, uint32_t kind, int32_t x, int32_t y, b
 }
 
 // The one-screen list's scroll bar, in three colours of the interface palette.
+// Fixed entries of the palette the list window is drawn in: its pixels come from that palette, so none is read back.
 void draw_scroll_bar(uint32_t* lower)
 {
     int32_t top = 0;

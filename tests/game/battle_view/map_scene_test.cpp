@@ -306,5 +306,27 @@ TEST_F(MapSceneTest, ClosingAfterAFailedSetUpRestoresTheRealFrontsGraphics)
     EXPECT_EQ(restored, real_frame);
 }
 
+// A set-up that fails leaves no map and armies remembered: the next draw asking again for the map and armies of the
+// last good set-up sets the graphics up anew and draws as that set-up did.
+TEST_F(MapSceneTest, AFailedSetUpIsTriedAgainByTheNextDraw)
+{
+    ASSERT_EQ(prepare(real_battle()), 0) << fault();
+    std::vector<uint32_t> first;
+    ASSERT_EQ(editor_draw(sample_map(), kArmies, 1, 1, 1, first), 0) << fault();
+    std::vector<uint32_t> pixels;
+    {
+        // Other armies need a new set-up, which finds no map art.
+        kit::TempDir empty("map-scene-again");
+        kit::ScopedEnv no_files("KEST_FILES", empty.path().c_str());
+        const uint8_t others[5] = { 0, 2, 1, 3, 4 };
+        ASSERT_EQ(editor_draw(sample_map(), others, 1, 1, 2, pixels), -1);
+        port_fault_clear(port_fault_current());
+    }
+    // The same map, armies, cursor and tick as the first draw: the same picture.
+    ASSERT_EQ(editor_draw(sample_map(), kArmies, 1, 1, 1, pixels), 0) << fault();
+    EXPECT_TRUE(pixels == first) << "the draw used graphics the failed set-up left half replaced";
+    EXPECT_EQ(port_map_editor_graphics_ready(), 1);
+}
+
 } // namespace
 } // namespace map_scene_test

@@ -1,11 +1,14 @@
 // The History screen: medals and levels from the play counters, the keys and taps through tabs and pages, the
 // description strip, the medal total on the main menu, the missing art, and goldens.
+#include "game/front/front_launch.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
 #include "game/front/history_screen.h"
 #include "game/front/main_menu.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/keypad.h"
+#include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/golden.h"
@@ -142,6 +145,43 @@ TEST_F(HistoryScreen, ShoulderAndPageKeysTogetherEachAct)
     EXPECT_EQ(port_front_history_page(), 0u);
     EXPECT_EQ(history_screen.row, 6u);
 }
+
+// Up with Down, and Left with Right, repeated in one frame: Up acts, then Down; Left, then Right (tab 0, page 0: nine
+// entries, rows 0..8; columns wrap over 0..3). The key state never holds both keys of a pair, so the screen's key
+// step is given them directly.
+struct HeldKeysCase {
+    const char* name;
+    uint32_t row;
+    uint32_t col;
+    uint16_t keys;
+    uint32_t want_row;
+    uint32_t want_col;
+};
+
+class HistoryHeldKeys : public HistoryScreen, public ::testing::WithParamInterface<HeldKeysCase> { };
+
+TEST_P(HistoryHeldKeys, ActInTurn)
+{
+    const HeldKeysCase& c = GetParam();
+    open_history();
+    history_screen.row = c.row;
+    history_screen.col = c.col;
+    gKeypad->repeat = c.keys;
+    gKeypad->pressed = c.keys;
+    EXPECT_EQ(history_keys(), LAUNCH_NONE);
+    EXPECT_EQ(history_screen.row, c.want_row);
+    EXPECT_EQ(history_screen.col, c.want_col);
+}
+
+const HeldKeysCase kHeldKeys[] = {
+    { "UpDownMidPage", 3, 0, kKeyUp | kKeyDown, 3, 0 }, // 3 - 1, then + 1
+    { "UpDownLastRow", 8, 0, kKeyUp | kKeyDown, 8, 0 }, // 8 - 1, then + 1 (7 is below the last entry)
+    { "UpDownFirstRow", 0, 0, kKeyUp | kKeyDown, 1, 0 }, // Up stops at 0, Down moves on
+    { "LeftRightOnTheRecord", 2, 0, kKeyLeft | kKeyRight, 2, 0 }, // (0 + 3) mod 4 = 3, then (3 + 1) mod 4 = 0
+    { "LeftRightOnGold", 2, 3, kKeyLeft | kKeyRight, 2, 3 }, // 2, then 3
+    { "AllFour", 4, 1, kKeyUp | kKeyDown | kKeyLeft | kKeyRight, 4, 1 },
+};
+INSTANTIATE_TEST_SUITE_P(History, HistoryHeldKeys, ::testing::ValuesIn(kHeldKeys), kest_test::CaseName());
 
 TEST_F(HistoryScreen, TapsPickTabsCellsAndPages)
 {

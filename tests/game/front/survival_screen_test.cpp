@@ -6,6 +6,7 @@
 #include "game/front/front_assets.h"
 #include "game/front/front_launch.h"
 #include "game/front/front_shell.h"
+#include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
 #include "game/front/survival_screen.h"
@@ -265,6 +266,31 @@ TEST_F(SurvivalScreenTest, ContinueOfARunBetweenMapsOpensOnTheContinuePrompt)
     ASSERT_NE(versus_chosen(), nullptr);
     ASSERT_NE(versus_chosen()->map_id, 196u);
     EXPECT_EQ(port_front_map_id(), versus_chosen()->map_id);
+}
+
+// The continue prompt and the summary draw their wallpaper from the skin already loaded: with the skin's files gone
+// after the screen opened, both still draw, the prompt as before.
+TEST_F(SurvivalScreenTest, ThePromptsDrawFromTheLoadedSkin)
+{
+    stub.course = 1;
+    stub.index = 1;
+    stub.map = 195;
+    stub.remaining = 17001;
+    ASSERT_EQ(survival_open(1), 0);
+    port_front_survival_next();
+    std::vector<uint32_t> with_files(256 * 192, 0);
+    ASSERT_EQ(survival_draw(with_files.data(), 1), 0);
+
+    kit::TempDir empty { "survival-no-files" };
+    kit::ScopedEnv files { "KEST_FILES", empty.path().c_str() };
+    std::vector<uint32_t> without_files(256 * 192, 0);
+    EXPECT_EQ(survival_draw(without_files.data(), 1), 0);
+    EXPECT_TRUE(without_files == with_files) << "the continue prompt drew otherwise";
+    stub.summary = SurvivalSummary { 1, 3, 20001, 10000, 770, 50, 820, 3, 1, 5, 7, 9500, 10320, 400, 1220 };
+    port_front_survival_summary();
+    ASSERT_EQ(survival_screen.notice, 3u);
+    EXPECT_EQ(survival_draw(without_files.data(), 1), 0);
+    EXPECT_NE(front_skin.map_wall.tile_bytes, 0u);
 }
 
 // The course list's shared control art: the selection corners are cells 8, 10, 12 and 14 of the common controls
