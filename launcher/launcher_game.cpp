@@ -7,8 +7,8 @@
 namespace {
 
 // Longest command lines (characters, without the terminating NUL).
-constexpr size_t kPlayCommandLimit = 291;
-constexpr size_t kWorkerCommandLimit = 843;
+constexpr size_t kPlayCommandLimit = 292;
+constexpr size_t kWorkerCommandLimit = 844;
 // The launcher leaves this many characters of its path limit for the names it appends to its folder.
 constexpr size_t kFolderRoom = 32;
 // LOCALAPPDATA is used when it is shorter than this.

@@ -55,10 +55,10 @@ bool launcher_data_ready(const std::string& working, const LauncherFileTests& te
 std::string launcher_game_log_path(const std::string& working, const std::string& name);
 
 // The command line of a play start: the game's path in double quotes, then "-s" or "-qv", then "--log"; empty
-// when it would be longer than 291 characters.
+// when it would be longer than 292 characters.
 std::string launcher_play_command_line(const std::string& executable, int32_t single_screen);
 
-// The setup worker's command line: "\"<worker>\" \"<rom>\" ."; empty when longer than 843 characters.
+// The setup worker's command line: "\"<worker>\" \"<rom>\" ."; empty when longer than 844 characters.
 std::string launcher_worker_command_line(const std::string& worker, const std::string& rom);
 
 // The five variables set around the game's start, in the order they are set: the committed bindings, the layout

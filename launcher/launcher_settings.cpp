@@ -321,6 +321,7 @@ bool launcher_ini_write(const std::string& path, const std::vector<LauncherIniKe
     LauncherIni ini;
     if (!launcher_ini_load(path, &ini))
         return false;
+    // Rewritten whole (a fresh ".tmp" renamed over it), not key by key: a kill leaves old or new, never a mix.
     for (const LauncherIniKey& key : keys)
         ini.set(key.section, key.key, key.value);
     const std::string text = ini.text();

@@ -89,8 +89,8 @@ std::FILE* create_new_file(const std::string& path);
 // link itself, never what it points to; never a folder) and creates the file anew as create_new_file does.
 std::FILE* create_fresh_file(const std::string& path);
 // Opens a file that is written in place (a log): creates it when missing, empties it unless append. Refuses a link
-// at path (never written through; errno ELOOP) and anything but a regular file (a FIFO or a device is not waited on;
-// errno EINVAL). nullptr on failure.
+// at path (never written through; errno ELOOP), anything but a regular file (a FIFO or a device is not waited on;
+// errno EINVAL) and a file with more than one name (a hard link; errno EMLINK). nullptr on failure.
 std::FILE* open_output_file(const std::string& path, bool append);
 // Flushes a file opened for writing through the C library and the system's caches to the disk; true on success.
 bool flush_file_to_disk(std::FILE* file);

@@ -236,6 +236,8 @@ std::FILE* open_output_file(const std::string& path, bool append)
         failure = errno;
     else if (!S_ISREG(info.st_mode))
         failure = EINVAL;
+    else if (info.st_nlink > 1)
+        failure = EMLINK; // Fixed: a second name of another file was emptied and filled as if it were the log.
     else if (!append && ::ftruncate(fd, 0) != 0)
         failure = errno;
     std::FILE* file = nullptr;

@@ -286,6 +286,8 @@ std::FILE* open_output_file(const std::string& path, bool append)
         failure = EINVAL;
     else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         failure = ELOOP;
+    else if (info.nNumberOfLinks > 1)
+        failure = EMLINK; // Fixed: a second name of another file was emptied and filled as if it were the log.
     else if (append ? SetFilePointer(handle, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER
                     : SetEndOfFile(handle) == 0)
         failure = EIO;

@@ -206,11 +206,30 @@ std::string update_digest(const std::string& path)
     return platform::sha256_file_hex(path);
 }
 
+// Reads an installed file through to its end, as its backup will read it; throws naming the file when it cannot be
+// (no permission, longer than a package's files may be, an input error).
+void update_check_readable(const std::string& target, const std::string& package_path)
+{
+    update_step("read", package_path);
+    const platform::InputFile input = platform::open_input_file(target, kUpdateSizeLimit);
+    if (input.file == nullptr)
+        throw UpdateError("Cannot back up " + target + ": " + platform::input_open_reason(input, kUpdateSizeLimit));
+    static std::vector<char> block(kUpdateBlock);
+    while (std::fread(block.data(), 1, block.size(), input.file) == block.size()) { }
+    const bool failed = std::ferror(input.file) != 0;
+    std::fclose(input.file);
+    if (failed)
+        throw UpdateError("Cannot back up " + target + ": it cannot be read");
+}
+
 // Fixed: a folder (or anything but a file) where the update places a file failed the install at its last rename,
 // and the rollback then failed on it ("Cannot remove"): the manifest, journal, backups and payload stayed, the
 // launcher was not started, and every later start of the launcher ran the same failing apply. Every target and the
 // folders above it are checked before anything is backed up or replaced.
-void update_check_targets(const UpdatePaths& paths, const UpdateManifest& manifest)
+// Fixed: so are links there and, when the install backs the targets up (`backing_up`), that each installed file can
+// be read whole: one that could not (no permission, a huge sparse file, an input error, a link out of the folder)
+// failed the backup outside the rollback, with the same lock-out.
+void update_check_targets(const UpdatePaths& paths, const UpdateManifest& manifest, bool backing_up)
 {
     for (const auto& [path, digest] : manifest.files) {
         const std::vector<std::string> parts = update_split(path);
@@ -218,12 +237,15 @@ void update_check_targets(const UpdatePaths& paths, const UpdateManifest& manife
         for (size_t part = 0; part < parts.size(); ++part) {
             prefix = prefix.empty() ? parts[part] : prefix + "/" + parts[part];
             const std::string at = paths.join(paths.root, prefix);
+            update_no_link(at);
             if (!platform::path_exists(at))
                 break; // made by the install
             const bool file = part + 1 == parts.size();
             if (file ? !platform::file_exists(at) : !platform::dir_exists(at))
                 throw UpdateError("Cannot place " + paths.join(paths.root, path) + ": " + at
                     + (file ? " is not a regular file" : " is not a folder"));
+            if (file && backing_up)
+                update_check_readable(at, path);
         }
     }
 }
@@ -757,26 +779,33 @@ std::string update_manifest_text(const UpdateManifest& manifest)
     return Json { { "files", files }, { "tag", manifest.tag } }.dump();
 }
 
+std::string update_manifest_refusal(const std::string& text, const std::string& name, UpdateManifest* manifest)
+{
+    *manifest = UpdateManifest {};
+    const Json json = Json::parse(text, nullptr, false);
+    if (!json.is_object() || json.size() != 2 || !json.contains("files") || !json["files"].is_object()
+        || !json.contains("tag") || !json["tag"].is_string())
+        return name + " is not a JSON object of files and a tag";
+    manifest->tag = json["tag"].get<std::string>();
+    // The paths themselves are not repeated: they may hold anything.
+    for (const auto& [path, digest] : json["files"].items()) {
+        if (!update_path_allowed(path))
+            return name + " names a path outside the allowed files";
+        if (!digest.is_string() || !update_sha256_text(digest.get<std::string>()))
+            return name + " holds a digest that is not a SHA-256";
+        manifest->files[path] = digest.get<std::string>();
+    }
+    for (const char* const* names : { kUpdateRequired, kUpdateRootTexts })
+        for (int i = 0; i < 3; ++i)
+            if (manifest->files.count(names[i]) == 0)
+                return name + " lacks " + names[i];
+    return {};
+}
+
 UpdateManifest update_manifest_parse(const std::string& text)
 {
     UpdateManifest manifest;
-    const Json json = Json::parse(text, nullptr, false);
-    bool valid = json.is_object() && json.size() == 2 && json.contains("files") && json["files"].is_object()
-        && json.contains("tag") && json["tag"].is_string();
-    if (valid) {
-        manifest.tag = json["tag"].get<std::string>();
-        for (const auto& [path, digest] : json["files"].items()) {
-            if (!update_path_allowed(path) || !digest.is_string() || !update_sha256_text(digest.get<std::string>())) {
-                valid = false;
-                break;
-            }
-            manifest.files[path] = digest.get<std::string>();
-        }
-    }
-    for (const char* const* names : { kUpdateRequired, kUpdateRootTexts })
-        for (int i = 0; valid && i < 3; ++i)
-            valid = manifest.files.count(names[i]) != 0;
-    if (!valid)
+    if (!update_manifest_refusal(text, "the manifest", &manifest).empty())
         throw UpdateError("Invalid staged update");
     return manifest;
 }
@@ -825,16 +854,34 @@ bool update_install(const std::string& root)
         update_clear_work(paths, true);
         return true;
     }
-    const UpdateManifest manifest = update_manifest_parse(update_read_small(manifest_path));
-    const std::string backup = paths.join(paths.work, "backup");
     update_no_link(journal_path);
+    UpdateManifest manifest;
+    std::string refusal;
+    try {
+        refusal = update_manifest_refusal(update_read_small(manifest_path), manifest_path, &manifest);
+    } catch (const UpdateError& error) {
+        refusal = error.what(); // too large, or not readable
+    }
+    if (!refusal.empty()) {
+        // Fixed: a manifest that is not a staged update's (a path out of the folder, a truncated, garbage or huge
+        // file) failed every apply with "Invalid staged update" naming nothing, and stayed: the launcher was not
+        // started and stayed in recovery. With nothing installed yet it is removed with its work files, said, and
+        // the launcher started. Beside a journal (an install that was cut off) it stays: the journal's paths cannot
+        // be checked without it, so nothing can be rolled back safely.
+        if (platform::path_exists(journal_path))
+            throw UpdateError("Invalid staged update: " + refusal);
+        update_remove_manifest(paths);
+        update_clear_work(paths, true);
+        throw UpdateRolledBack("Invalid staged update removed: " + refusal);
+    }
+    const std::string backup = paths.join(paths.work, "backup");
     update_no_link(backup);
     UpdateJournal previous;
     const bool resumed = platform::file_exists(journal_path);
     if (resumed)
         previous = update_journal_parse(update_read_small(journal_path), manifest);
     try {
-        update_check_targets(paths, manifest);
+        update_check_targets(paths, manifest, !resumed);
     } catch (const UpdateError& error) {
         // Refused as a damaged payload is: what an earlier, stopped install changed is rolled back (nothing, on a
         // first try), the update and its work files go, and the launcher is started again.

@@ -93,6 +93,9 @@ struct UpdateManifest {
 std::string update_manifest_text(const UpdateManifest& manifest);
 // Reads a manifest; throws "Invalid staged update" unless it holds the required files and allow-listed paths only.
 UpdateManifest update_manifest_parse(const std::string& text);
+// Why the manifest text read from `name` is not a staged update's, beginning with `name`; "" when it is one, and
+// `manifest` then holds it.
+std::string update_manifest_refusal(const std::string& text, const std::string& name, UpdateManifest* manifest);
 
 // The recovery journal of an install (R/.kest-update/journal.json): each file of the manifest -> the SHA-256 of the
 // file it replaces, or nothing when the file is new. Reads one; throws "Invalid recovery journal" unless it names

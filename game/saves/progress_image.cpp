@@ -233,6 +233,22 @@ int read_native_seed(uint8_t* image)
     return 1;
 }
 
+// Fixed: an import in native mode replaced the native import file unread, so a damaged one (or a damaged ".bak" in
+// place of a missing one) was lost without a word. It is read first: a damaged file is named as damaged, so that
+// the replacement keeps it aside and says so, as every other damaged save is.
+namespace {
+void import_note_native_damage()
+{
+    std::vector<uint8_t> bytes;
+    std::string name;
+    if (!read_save_file(import_native_path(), kNativeImportFileSize, &bytes, &name))
+        return;
+    const std::string refusal = native_import_refusal(bytes.data(), bytes.size());
+    if (!refusal.empty())
+        save_file_damaged(name, refusal);
+}
+} // namespace
+
 int write_native_import(const uint8_t* image)
 {
     const std::string path = import_native_path();
@@ -498,6 +514,8 @@ int port_retail_save_install(const char* path, uint32_t profile)
         || retail_save_decode_named(path, bytes.data(), bytes.size(), image.get(), message, kRetailMessageSize) == 0)
         return 0;
     const SaveMode mode = port_save_mode();
+    if (mode == SaveMode::Native)
+        import_note_native_damage();
     if (mode != SaveMode::Default) {
         const int written
             = mode == SaveMode::Retail ? write_retail_image(image.get()) : write_native_import(image.get());

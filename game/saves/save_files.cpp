@@ -127,6 +127,13 @@ bool save_keep_aside(const std::string& name, bool removing, int* error)
         const std::string aside = name + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
         if (platform::path_exists(aside) || platform::path_is_link(aside))
             continue;
+        // Fixed: the line was said after the move, so a kill between the two left the file kept aside and never
+        // named. It is said first (a stopped writer, as a killed one, says nothing more); should the move then
+        // fail, the failed save says so next.
+        if (save_files_state.save_stopped)
+            return false;
+        port_report_line(1, "Kept %s as %s before %s it: it is damaged (%s).", name.c_str(), aside.c_str(),
+            removing ? "removing" : "saving over", entry->second.c_str());
         errno = 0;
         if (!save_rename_new(name, aside)) {
             *error = errno;
@@ -134,8 +141,6 @@ bool save_keep_aside(const std::string& name, bool removing, int* error)
                 continue;
             return false;
         }
-        port_report_line(1, "Kept %s as %s before %s it: it is damaged (%s).", name.c_str(), aside.c_str(),
-            removing ? "removing" : "saving over", entry->second.c_str());
         damaged.erase(entry);
         return true;
     }

@@ -22,18 +22,22 @@ TEST(GameStart, PlayCommandLineFollowsTheScreenSwitch)
         "\"C:\\Games\\kest_battle_live.exe\" -qv --log");
     EXPECT_EQ(launcher_play_command_line("C:\\Games\\kest_battle_live.exe", 1),
         "\"C:\\Games\\kest_battle_live.exe\" -s --log");
-    // 2 quotes + 282 + " -qv --log" (10) = 294 characters: too long; 279 gives 291, the longest taken.
-    EXPECT_EQ(launcher_play_command_line(std::string(282, 'a'), 0), "");
-    EXPECT_EQ(launcher_play_command_line(std::string(279, 'a'), 0).size(), 291u);
+    // At most 292 characters: 2 quotes + 280 + " -qv --log" (10) = 292 is taken, 281 (293) is too long; "-s" is one
+    // character shorter, so 281 fits there and 282 does not.
+    EXPECT_EQ(launcher_play_command_line(std::string(281, 'a'), 0), "");
+    EXPECT_EQ(launcher_play_command_line(std::string(280, 'a'), 0).size(), 292u);
+    EXPECT_EQ(launcher_play_command_line(std::string(282, 'a'), 1), "");
+    EXPECT_EQ(launcher_play_command_line(std::string(281, 'a'), 1).size(), 292u);
 }
 
 TEST(GameStart, WorkerCommandLineNamesTheRomAndTheLauncherFolder)
 {
     EXPECT_EQ(launcher_worker_command_line("C:\\Temp\\kst1A2B.tmp.exe", "D:\\roms\\my game.qvr"),
         "\"C:\\Temp\\kst1A2B.tmp.exe\" \"D:\\roms\\my game.qvr\" .");
-    // 4 quotes, 2 blanks and "." = 7 characters around the two paths: 837 path characters make 844, too long.
-    EXPECT_EQ(launcher_worker_command_line(std::string(437, 'w'), std::string(400, 'r')), "");
-    EXPECT_EQ(launcher_worker_command_line(std::string(436, 'w'), std::string(400, 'r')).size(), 843u);
+    // At most 844 characters: 4 quotes, 2 blanks and "." = 7 around the two paths, so 837 path characters make
+    // 844, the longest taken, and 838 make 845, too long.
+    EXPECT_EQ(launcher_worker_command_line(std::string(438, 'w'), std::string(400, 'r')), "");
+    EXPECT_EQ(launcher_worker_command_line(std::string(437, 'w'), std::string(400, 'r')).size(), 844u);
 }
 
 TEST(GameStart, EnvironmentCarriesTheCommittedBindingsAndThePassedLayout)

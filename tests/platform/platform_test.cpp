@@ -257,6 +257,23 @@ TEST(PlatformFs, OutputFilesAreRegularFilesNeverLinks)
 #endif
 }
 
+// A file written in place is refused when it has a second name (a hard link): the other name's file is left as it
+// was, never emptied and filled with the log.
+TEST(PlatformFs, OutputFilesWithASecondNameAreRefused)
+{
+    kit::TempDir dir("platform-output-links");
+    ASSERT_TRUE(kit::write_file(dir / "theirs", kit::Bytes { 'k', 'e', 'p', 't' }));
+    std::error_code error;
+    std::filesystem::create_hard_link(dir / "theirs", dir / "log", error);
+    ASSERT_FALSE(error) << error.message();
+    for (const bool append : { false, true }) {
+        errno = 0;
+        EXPECT_EQ(platform::open_output_file(dir / "log", append), nullptr) << append;
+        EXPECT_EQ(errno, EMLINK) << append;
+    }
+    EXPECT_EQ(kit::read_file(dir / "theirs"), (kit::Bytes { 'k', 'e', 'p', 't' }));
+}
+
 // The names Windows takes for devices in every folder, refused on every system by the ROM extraction and the
 // updater alike.
 TEST(PlatformFs, ReservedDeviceNames)

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #include <vector>
@@ -680,6 +681,182 @@ TEST_P(UpdateBlocked, IsRefusedBeforeAnythingIsReplaced)
     EXPECT_EQ(started.size(), 1u);
 }
 INSTANTIATE_TEST_SUITE_P(Update, UpdateBlocked, ::testing::ValuesIn(kBlocked), kest_test::CaseName());
+
+// What a refused apply leaves: the launcher started once, the refusal said once (its log line and the message box),
+// every installed file as it was but `changed` (checked by the case), the work folder empty; the next apply has
+// nothing to do and does not start the launcher again.
+class UpdateRefused : public UpdateInstall {
+protected:
+    void expect_refused(const std::string& line, const std::string& changed)
+    {
+        EXPECT_EQ(apply(), 0);
+        EXPECT_EQ(last_line(), "Update install failed: " + line + "\n");
+        EXPECT_EQ(
+            messages_, std::vector<std::string> { "Update failed; previous files restored. See kest-update.log." });
+        EXPECT_EQ(started_, std::vector<std::string> { dir_.path() + "/kest_launcher.exe" });
+        for (const auto& [path, text] : old_) {
+            if (path == changed)
+                continue;
+            const kit::Bytes bytes = kit::read_file(dir_.path() + "/" + path);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text) << path;
+        }
+        if (changed != "third-party-notices") { // else the link leads to a folder of the case's own
+            EXPECT_FALSE(platform::path_exists(dir_.path() + "/third-party-notices/SDL2/LICENSE.txt"));
+        }
+        EXPECT_TRUE(platform::list_dir(dir_.path() + "/.kest-update").empty());
+        EXPECT_EQ(apply(), 0);
+        EXPECT_EQ(last_line(), "No pending update.\n");
+        EXPECT_EQ(started_.size(), 1u);
+    }
+    // A path below the root as the updater joins it: the package path with the system's separator.
+    std::string native(std::string path) const
+    {
+        std::replace(path.begin(), path.end(), '/', platform::path_separator());
+        return dir_.path() + platform::path_separator() + path;
+    }
+
+    std::vector<std::string> started_;
+    std::vector<std::string> messages_;
+};
+
+// An installed file that its backup cannot read whole (a huge sparse file, no permission, an input error, a link to
+// a file or a folder out of the installation): the update is refused before anything is backed up or replaced,
+// naming the file.
+struct UnreadableCase {
+    const char* name;
+    const char* path; // the installed path in question, below the root
+    bool posix; // made with POSIX calls
+    const char* why; // after "Cannot back up PATH: "; nullptr: refused by the link rule
+};
+const UnreadableCase kUnreadable[] = {
+    { "HugeSparseFile", "SDL2.dll", false, "larger than 536870912 bytes" },
+    { "NoPermission", "SDL2.dll", true, "Permission denied" },
+    { "InputError", "SDL2.dll", false, "it cannot be read" },
+    { "LinkToAFileOutside", "SDL2.dll", true, nullptr },
+    { "LinkToAFolderOutside", "third-party-notices", true, nullptr },
+};
+class UpdateUnreadable : public UpdateRefused, public ::testing::WithParamInterface<UnreadableCase> { };
+// The huge sparse file: 1 TiB (the Windows build's C library refuses that length: one byte over the limit there).
+#ifdef _WIN32
+constexpr uint64_t kHugeFile = setup::kUpdateSizeLimit + 1;
+#else
+constexpr uint64_t kHugeFile = uint64_t { 1 } << 40;
+#endif
+
+TEST_P(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
+{
+    const UnreadableCase& c = GetParam();
+#ifdef _WIN32
+    if (c.posix)
+        GTEST_SKIP() << "made with POSIX calls";
+#else
+    if (std::string(c.name) == "NoPermission" && ::geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads a file of mode 000";
+#endif
+    record_surroundings(&started_, &messages_);
+    const std::string at = dir_.path() + "/" + c.path;
+    const std::string outside = dir_.path() + "-outside";
+    ASSERT_TRUE(platform::remove_tree(outside));
+    ASSERT_TRUE(platform::make_dir(outside));
+    put(outside + "/theirs.dll", "MZ theirs");
+    put(outside + "/SDL2/LICENSE.txt", "theirs");
+    const std::string name(c.name);
+    if (name == "HugeSparseFile") {
+        std::filesystem::resize_file(std::filesystem::path(at), kHugeFile);
+    } else if (name == "InputError") {
+        // The read of the installed file fails as a failing disk would make it fail.
+        setup::update_set_step_hook([&](const char* step, const std::string& path) {
+            if (std::string(step) == "read" && path == c.path)
+                throw UpdateError("Cannot back up " + native(c.path) + ": it cannot be read");
+        });
+    }
+#ifndef _WIN32
+    if (name == "NoPermission") {
+        ASSERT_EQ(::chmod(at.c_str(), 0), 0);
+    }
+    if (name == "LinkToAFileOutside") {
+        ASSERT_TRUE(platform::remove_file(at));
+        ASSERT_EQ(::symlink((outside + "/theirs.dll").c_str(), at.c_str()), 0);
+    }
+    if (name == "LinkToAFolderOutside") {
+        ASSERT_EQ(::symlink(outside.c_str(), at.c_str()), 0);
+    }
+#endif
+    std::vector<std::string> backed_up;
+    if (name != "InputError")
+        setup::update_set_step_hook([&](const char* step, const std::string& path) {
+            if (std::string(step) == "backup" || std::string(step) == "replace")
+                backed_up.push_back(path);
+        });
+    const std::string line = c.why == nullptr ? "Refusing symbolic link or reparse point: " + native(c.path)
+                                              : "Cannot back up " + native(c.path) + ": " + c.why;
+    expect_refused(line, c.path);
+    EXPECT_TRUE(backed_up.empty());
+#ifndef _WIN32
+    if (name == "NoPermission") {
+        ASSERT_EQ(::chmod(at.c_str(), 0644), 0);
+    }
+#endif
+    if (name == "HugeSparseFile") {
+        platform::FileStamp stamp;
+        ASSERT_TRUE(platform::file_stamp(at, &stamp));
+        EXPECT_EQ(stamp.size, kHugeFile);
+    } else if (name == "NoPermission" || name == "InputError") {
+        const kit::Bytes bytes = kit::read_file(at);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "MZ old sdl");
+    } else {
+        EXPECT_TRUE(platform::path_is_link(at));
+    }
+    const kit::Bytes theirs = kit::read_file(outside + "/theirs.dll");
+    EXPECT_EQ(std::string(theirs.begin(), theirs.end()), "MZ theirs");
+    EXPECT_FALSE(platform::path_exists(outside + "/SDL2/LICENSE.txt.tmp"));
+    const kit::Bytes notice = kit::read_file(outside + "/SDL2/LICENSE.txt");
+    EXPECT_EQ(std::string(notice.begin(), notice.end()), "theirs");
+    platform::remove_tree(outside);
+}
+INSTANTIATE_TEST_SUITE_P(Update, UpdateUnreadable, ::testing::ValuesIn(kUnreadable), kest_test::CaseName());
+
+// A manifest that is not a staged update's (a path out of the installation, an absolute one or one with a backslash;
+// a truncated, garbage or huge file): the update is removed with its work files, the manifest named with the reason,
+// nothing installed changes, and the launcher starts.
+struct InvalidManifestCase {
+    const char* name;
+    std::string (*text)(const std::string& valid); // from the valid manifest's text
+    const char* why; // after the manifest's path; "huge": the size refusal
+};
+std::string with_path(const std::string& valid, const char* path)
+{
+    nlohmann::json json = nlohmann::json::parse(valid);
+    json["files"][path] = std::string(64, 'a');
+    return json.dump();
+}
+const InvalidManifestCase kInvalidManifests[] = {
+    { "ParentFolder", [](const std::string& valid) { return with_path(valid, "../x.dll"); },
+        " names a path outside the allowed files" },
+    { "AbsolutePath", [](const std::string& valid) { return with_path(valid, "/x.dll"); },
+        " names a path outside the allowed files" },
+    { "Backslash", [](const std::string& valid) { return with_path(valid, "third-party-notices\\x.txt"); },
+        " names a path outside the allowed files" },
+    { "Truncated", [](const std::string& valid) { return valid.substr(0, valid.size() / 2); },
+        " is not a JSON object of files and a tag" },
+    { "Garbage", [](const std::string&) { return std::string("\x01\xfe garbage {[\"", 14); },
+        " is not a JSON object of files and a tag" },
+    { "Huge", [](const std::string& valid) { return valid + std::string(setup::kUpdateMetadataLimit, ' '); }, nullptr },
+};
+class UpdateInvalidManifest : public UpdateRefused, public ::testing::WithParamInterface<InvalidManifestCase> { };
+
+TEST_P(UpdateInvalidManifest, IsRemovedSaidAndTheLauncherStarts)
+{
+    const InvalidManifestCase& c = GetParam();
+    record_surroundings(&started_, &messages_);
+    const std::string manifest = dir_.path() + "/.kest-update/pending.json";
+    const kit::Bytes valid = kit::read_file(manifest);
+    put(manifest, c.text(std::string(valid.begin(), valid.end())));
+    const std::string named = native(".kest-update/pending.json");
+    expect_refused(
+        "Invalid staged update removed: " + (c.why == nullptr ? "File too large: " + named : named + c.why), "");
+}
+INSTANTIATE_TEST_SUITE_P(Update, UpdateInvalidManifest, ::testing::ValuesIn(kInvalidManifests), kest_test::CaseName());
 
 // A folder at the lock's name can never be the lock: the apply fails at once, naming it, without waiting.
 TEST_F(UpdateInstall, AFolderAtTheLockFailsAtOnceNamingIt)

@@ -264,8 +264,9 @@ TEST_F(ProgramProcess, LogOptionWritesTheStartLineInTheWorkingFolder)
 }
 
 #if !defined(_WIN32)
-// What is at the log's name in place of a file: a link to a file, a link that leads nowhere, a FIFO.
-enum class LogOccupant { FileLink, DanglingLink, Fifo };
+// What is at the log's name in place of a file: a link to a file, a link that leads nowhere, a FIFO, a second name
+// (a hard link) of another file.
+enum class LogOccupant { FileLink, DanglingLink, Fifo, HardLink };
 struct LogCase {
     const char* name;
     LogOccupant occupant;
@@ -275,6 +276,7 @@ const LogCase kLogCases[] = {
     { "LinkToAFile", LogOccupant::FileLink, ELOOP },
     { "DanglingLink", LogOccupant::DanglingLink, ELOOP },
     { "Fifo", LogOccupant::Fifo, EINVAL },
+    { "HardLinkToAFile", LogOccupant::HardLink, EMLINK },
 };
 class LogOccupied : public ProgramProcess, public ::testing::WithParamInterface<LogCase> { };
 
@@ -290,10 +292,14 @@ TEST_P(LogOccupied, IsALogThatCannotBeOpened)
         reader = ::open("kest-debug.log", O_RDONLY | O_NONBLOCK);
         ASSERT_GE(reader, 0);
     } else {
-        if (c.occupant == LogOccupant::FileLink) {
+        if (c.occupant == LogOccupant::FileLink || c.occupant == LogOccupant::HardLink) {
             ASSERT_TRUE(kit::write_file("kept.txt", kit::Bytes { 'k', 'e', 'p', 't', '\n' }));
         }
-        ASSERT_EQ(::symlink("kept.txt", "kest-debug.log"), 0);
+        if (c.occupant == LogOccupant::HardLink) {
+            ASSERT_EQ(::link("kept.txt", "kest-debug.log"), 0);
+        } else {
+            ASSERT_EQ(::symlink("kept.txt", "kest-debug.log"), 0);
+        }
     }
     const ProcessResult result = run_process({ "--log", "--help" }, run_.dir);
     char drained[64];
@@ -304,7 +310,7 @@ TEST_P(LogOccupied, IsALogThatCannotBeOpened)
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, std::string("kest-debug.log: ") + std::strerror(c.error) + "\n");
     EXPECT_LE(through, 0);
-    if (c.occupant == LogOccupant::FileLink) {
+    if (c.occupant == LogOccupant::FileLink || c.occupant == LogOccupant::HardLink) {
         EXPECT_EQ(kit::read_text("kept.txt"), "kept\n");
     }
     if (c.occupant == LogOccupant::DanglingLink) {

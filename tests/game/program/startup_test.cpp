@@ -1158,12 +1158,14 @@ struct FailedInstallCase {
     const char* format;
     const char* target;
     const char* err;
+    bool readable; // the previous save is one its reader accepts (the native import file is read before it is
+                   // replaced, and one refused as damaged is kept aside instead)
 };
 
 const FailedInstallCase kFailedInstalls[] = {
-    { "Default", "", "kest-retail.sav", "Could not save imported retail copy.\n" },
-    { "Native", "native", "kest-imported.save", "Could not write the imported save.\n" },
-    { "Retail", "retail", "kest-retail.sav", "Could not write the imported save.\n" },
+    { "Default", "", "kest-retail.sav", "Could not save imported retail copy.\n", false },
+    { "Native", "native", "kest-imported.save", "Could not write the imported save.\n", true },
+    { "Retail", "retail", "kest-retail.sav", "Could not write the imported save.\n", false },
 };
 
 class FailedInstall : public ProgramRun, public ::testing::WithParamInterface<FailedInstallCase> { };
@@ -1174,7 +1176,7 @@ TEST_P(FailedInstall, LeavesThePreviousSaveWhole)
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     const kit::Bytes user = kit::SaveImage::from_decoded(kit::save_decoded({ 2 })).raw();
     ASSERT_TRUE(kit::write_file("user.sav", user));
-    const kit::Bytes previous(300, 0x5C);
+    const kit::Bytes previous = c.readable ? kit::native_import_file(kit::save_decoded({ 3 })) : kit::Bytes(300, 0x5C);
     ASSERT_TRUE(kit::write_file(c.target, previous));
     // A file system whose rename does not replace: the new file's rename fails, the previous save moves to ".bak",
     // and the third rename (the new file onto the name) fails too, so the previous save has to come back.
@@ -1197,6 +1199,71 @@ TEST_P(FailedInstall, LeavesThePreviousSaveWhole)
 
 INSTANTIATE_TEST_SUITE_P(
     Start, FailedInstall, ::testing::ValuesIn(kFailedInstalls), shelltest::CaseName<FailedInstallCase>);
+
+// "--import-save" in native mode over a native import file that its reader refuses as damaged (or, with none, over
+// a damaged ".bak" of it): the import goes through, and the damaged bytes are kept aside beside it under ".damaged"
+// first, said once, never lost.
+struct DamagedImportCase {
+    const char* name;
+    const char* file; // where the damaged bytes lie: the native import file or its ".bak"
+    kit::Bytes (*damage)(kit::Bytes file);
+    const char* reason;
+};
+
+const DamagedImportCase kDamagedImports[] = {
+    { "MarkerFlipped", "kest-imported.save",
+        [](kit::Bytes file) {
+            file[0] ^= 0x20;
+            return file;
+        },
+        "its marker is not KEST-IMPORT-1" },
+    { "OneByteShort", "kest-imported.save",
+        [](kit::Bytes file) {
+            file.pop_back();
+            return file;
+        },
+        "67489 bytes where 67490 are expected" },
+    { "CutTo100Bytes", "kest-imported.save",
+        [](kit::Bytes file) {
+            file.resize(100);
+            return file;
+        },
+        "100 bytes where 67490 are expected" },
+    { "MissingWithAOneByteShortBak", "kest-imported.save.bak",
+        [](kit::Bytes file) {
+            file.pop_back();
+            return file;
+        },
+        "67489 bytes where 67490 are expected" },
+};
+
+class DamagedImport : public ProgramRun, public ::testing::WithParamInterface<DamagedImportCase> { };
+
+TEST_P(DamagedImport, KeepsTheDamagedFileAsideAndSaysSoOnce)
+{
+    const DamagedImportCase& c = GetParam();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "native");
+    const kit::Bytes decoded = kit::save_decoded({ 2 });
+    const kit::Bytes user = kit::SaveImage::from_decoded(decoded).raw();
+    ASSERT_TRUE(kit::write_file("user.sav", user));
+    // The earlier import's file, then damaged.
+    const kit::Bytes damaged = c.damage(kit::native_import_file(kit::save_decoded({ 3 })));
+    ASSERT_TRUE(kit::write_file(c.file, damaged));
+    Output output = run({ "--import-save", "user.sav" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.out, "Retail progress and maps imported.\n");
+    const std::string aside = std::string(c.file) + ".damaged";
+    EXPECT_EQ(output.err,
+        "Kept " + std::string(c.file) + " as " + aside + " before saving over it: it is damaged (" + c.reason + ").\n");
+    EXPECT_EQ(kit::read_file(aside), damaged);
+    EXPECT_EQ(kit::read_file("kest-imported.save"), kit::native_import_file(decoded));
+    for (const char* left : { ".tmp", ".bak", ".damaged-2", ".bak.damaged-2" })
+        EXPECT_FALSE(platform::path_exists(std::string("kest-imported.save") + left)) << left;
+    EXPECT_EQ(kit::read_file("user.sav"), user);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, DamagedImport, ::testing::ValuesIn(kDamagedImports), shelltest::CaseName<DamagedImportCase>);
 
 // --- Whole runs with a scripted window ---------------------------------------------------------------------------
 

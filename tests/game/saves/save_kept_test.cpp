@@ -467,6 +467,53 @@ TEST_P(SaveDamagedTest, IsKeptAsideOnceBeforeItIsReplaced)
 
 INSTANTIATE_TEST_SUITE_P(Readers, SaveDamagedTest, ::testing::ValuesIn(kDamaged), kest_test::CaseName());
 
+// A save stopped, as a kill would stop it, after each change it makes on disk while it keeps a damaged file aside:
+// whenever the damaged bytes have been moved aside, the line that says so was said in that run; the bytes are at
+// their name or beside it, never lost.
+class SaveDamagedStopTest : public ::testing::Test {
+protected:
+    void TearDown() override { port_reset_modules(); }
+
+    kit::TempDir dir_ { "damaged-stop" };
+    kit::ScopedCwd cwd_ { dir_.path() };
+};
+
+TEST_F(SaveDamagedStopTest, AStopAfterAnyStepNeverKeepsAsideUnsaid)
+{
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "");
+    const kit::Bytes damaged = counters_short();
+    const std::string file = "kest-play-counters.save";
+    const std::string aside = file + ".damaged";
+    const std::string line = "Kept " + file + " as " + aside
+        + " before saving over it: it is damaged (415 bytes where 416 are expected).\n";
+    bool moved_seen = false;
+    for (uint32_t change = 1;; ++change) {
+        SCOPED_TRACE("stopped after change " + std::to_string(change));
+        port_reset_modules();
+        for (const std::string& name : { file, file + ".tmp", file + ".bak", aside })
+            platform::remove_file(name);
+        ASSERT_TRUE(kit::write_file(file, damaged));
+        port_play_counters_load();
+        testing::internal::CaptureStderr();
+        port_save_file_stop_after(change);
+        (void)port_play_counters_save();
+        const bool stopped = port_save_file_stopped();
+        port_save_file_stop_after(0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const bool moved = platform::path_exists(aside);
+        moved_seen = moved_seen || moved;
+        if (moved) {
+            EXPECT_EQ(said, line);
+            EXPECT_EQ(kit::read_file(aside), damaged);
+        } else {
+            EXPECT_EQ(kit::read_file(file), damaged);
+        }
+        if (!stopped)
+            break;
+    }
+    EXPECT_TRUE(moved_seen);
+}
+
 // A damaged native import file is kept as it is and blocks every game-wide save of the run: standard error names it
 // and why, once.
 TEST(SaveImportDamaged, BlocksTheGameWideSavesAndSaysWhichFileOnce)
