@@ -493,8 +493,9 @@ void Ai_AddIndirectEnemyThreat(uint32_t player)
 {
     BattleState& s = battle();
     const uint16_t viewer = s.viewing_player;
-    if (Ai_UnitUsesThreatMaps(s.acting_unit->type) == 1)
-        add_enemy_player(Variant::IndirectOnly, player, 0);
+    // Unlike the other adders this one asks no Ai_UnitUsesThreatMaps: the launch check needs the shelled cells in
+    // every AI mode and tag state.
+    add_enemy_player(Variant::IndirectOnly, player, 0);
     s.viewing_player = viewer;
 }
 

@@ -57,8 +57,11 @@ struct FxSprite {
     int32_t y;
 };
 
+// A queued cell: the sprite's current cell list as it stood when queued, before that frame's advance.
 struct FxDraw {
-    uint32_t sprite;
+    const uint8_t* file; // the sprite's file (the presentation tables live for the whole run)
+    uint32_t file_size;
+    uint32_t cell_list; // offset of the cell list (0: no cell was current)
     uint32_t attr;
     int32_t x;
     int32_t y;
@@ -236,8 +239,11 @@ void fx_queue(uint32_t slot, int32_t x, int32_t y)
         port_task_fault("campaign sprite queue exhausted");
         return;
     }
+    // Fixed: the cell is taken here, before the advance; read at draw time it showed each animation's first cell
+    // one frame short and dropped its last one.
     const FxSprite& sprite = fx.sprites[slot];
-    fx.queue[fx.queued++] = FxDraw { slot, sprite.attr, x, y, sprite.layer };
+    const uint32_t cell_list = (sprite.flags & 1u) != 0 ? sprite.cell_list : 0;
+    fx.queue[fx.queued++] = FxDraw { sprite.file, sprite.file_size, cell_list, sprite.attr, x, y, sprite.layer };
 }
 
 // Spawns the two drifting sprites, both waiting.
@@ -381,17 +387,16 @@ void fx_draw_cell(uint32_t* pixels, const FxDraw& entry, uint32_t a0, uint32_t a
 
 void fx_draw_entry(uint32_t* pixels, const FxDraw& entry)
 {
-    const FxSprite& sprite = fx.sprites[entry.sprite];
-    if (sprite.file == nullptr || (sprite.flags & 1u) == 0 || sprite.cell_list == 0)
+    if (entry.file == nullptr || entry.cell_list == 0)
         return;
-    const uint32_t count = fx_u16(sprite.file, sprite.file_size, sprite.cell_list);
+    const uint32_t count = fx_u16(entry.file, entry.file_size, entry.cell_list);
     if (count == 0xFFFFu)
         return;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t at = sprite.cell_list + 2 + 6 * i;
-        const uint32_t a0 = fx_u16(sprite.file, sprite.file_size, at);
-        const uint32_t a1 = fx_u16(sprite.file, sprite.file_size, at + 2);
-        const uint32_t a2 = fx_u16(sprite.file, sprite.file_size, at + 4);
+        const uint32_t at = entry.cell_list + 2 + 6 * i;
+        const uint32_t a0 = fx_u16(entry.file, entry.file_size, at);
+        const uint32_t a1 = fx_u16(entry.file, entry.file_size, at + 2);
+        const uint32_t a2 = fx_u16(entry.file, entry.file_size, at + 4);
         if (a2 == 0xFFFFu)
             return;
         fx_draw_cell(pixels, entry, a0, a1, a2);

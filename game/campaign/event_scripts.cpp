@@ -203,6 +203,10 @@ int EventTriggers_Run(const EventTrigger* list, UnitRecord* unit, uint32_t value
                 if (run == 0) {
                     result = 1;
                 } else {
+                    // A record without a once-flag counts as started even with no script: the frame list's
+                    // result then holds the play-time counter and the satellite's charge for that frame.
+                    if (!once)
+                        result = 1;
                     if (record->script != nullptr) {
                         EventScript_StartOrQueue(record->script);
                         result = 1;

@@ -730,6 +730,7 @@ uint32_t present_read_picture(const char* name, uint8_t* destination, uint32_t c
     std::fclose(file);
     uint64_t written = 0;
     uint64_t consumed = 0;
+    // Always LZ77-decoded: the portraits are stored compressed, and the size the callers check is the decoded one.
     if (port_lz77(bytes.data(), bytes.size(), destination, capacity, &written, &consumed) != 0)
         return 0;
     return static_cast<uint32_t>(written);

@@ -63,8 +63,8 @@ constexpr uint32_t kSlotNoMission = 0xFFFFFFFFu;
 // look for -1 alone and showed "Mission 26"; such a profile shows the plain campaign text.
 constexpr uint32_t kSlotLastStory = 24;
 constexpr uint32_t kSlotCampaignSuspend = 1;
-// The difficulty window: a 24 x 9 cell window at (32, 56), the two rows, the cursor piece (tile 8 of the common
-// controls) beside the chosen one; taps on rows 64..119 choose, below row 92 Hard.
+// The difficulty window: a 24 x 9 cell window at (32, 56), the two rows, the campaign's cursor piece (below) beside
+// the chosen one; taps on rows 64..119 choose, below row 92 Hard.
 constexpr int32_t kDifficultyWindowX = 32;
 constexpr int32_t kDifficultyWindowY = 56;
 constexpr uint32_t kDifficultyWindowWidth = 24;

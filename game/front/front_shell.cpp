@@ -190,6 +190,7 @@ bool shell_load_art()
 
 // The boot sequence is optional: one that cannot start or fails on the way is reported in the log and closed, and
 // the title comes up without it.
+// Departs from handing the failure to the fault latch, which would end the program (docs/architecture.md says why).
 void shell_boot_failed()
 {
     port_report_line(1, "Boot sequence skipped: %s", front_hooks().port_boot_sequence_error());

@@ -98,7 +98,8 @@ inline uint8_t port_co_setting_byte(uint32_t co)
         : 0;
 }
 
-// CO 0..27's unlocked bit (false for a larger number): every reader of "CO unlocked" asks here.
+// CO 0..27's unlocked bit (false for a larger number). The campaign's CO picker and its recap test the same bit
+// themselves.
 inline bool port_co_unlocked(uint32_t co)
 {
     return (port_co_setting_byte(co) & kPlayRecordsCoUnlockedBit) != 0;

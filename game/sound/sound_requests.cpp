@@ -62,6 +62,7 @@ uint32_t map_step_sound(uint32_t terrain, uint32_t environment)
     uint32_t kind = attribute_kind(terrain);
     if (kind != 1)
         return kMapSteps[kind];
+    // The plains step goes by the map's environment byte, not the day's weather: the step tables are keyed by it.
     switch (environment & kEnvironmentMask) {
     case 1: return kStepPlainsSnow;
     case 2: return kStepPlainsWet;

@@ -76,6 +76,7 @@ struct MapCatalogRow {
     uint16_t player_count; // 36 (the low byte is used)
     uint16_t category; // 38: 0 campaign, 2..8 Versus groups, 9 Survival
     uint8_t unk_28[4]; // 40
+    // Read as the speed score's target days, not as day limits: a mission's day limit is the pair after them.
     uint16_t target_days[2]; // 44: the campaign's target days of the speed score, normal and hard
     uint16_t day_limit[2]; // 48: normal, hard (the low byte is used)
     uint16_t property_goal[2]; // 52: normal, hard (the low byte is used)

@@ -14,9 +14,11 @@
 #include "game/shell/runtime/task_pointer_use.h"
 #include "game/shell/runtime/video_hw.h"
 
+#include <array>
 #include <cinttypes>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 StartupRecordsState startup_records;
 
@@ -53,8 +55,6 @@ constexpr uint32_t kCharBaseBlockSize = 16u * 1024u;
 
 // Whether a loaded command can be run by the task system: an opcode that uses its pointer field must hold null
 // or something bound of the kind it uses (an integer there would be called or run as a script).
-// Fixed: a value that binds to nothing stayed an integer whatever its opcode, so a script that called it or ran it
-// as a script jumped to a made-up address; such a file is refused at load (format 2 in the fixed line).
 bool command_usable(const TaskCommand& command)
 {
     TaskPointerUse use = task_pointer_use(command.opcode);
@@ -68,6 +68,79 @@ bool command_usable(const TaskCommand& command)
             return true;
     }
     return false; // no arg-function is bound
+}
+
+// The records whose opcode uses a value that binds to nothing of its kind: written by each load, left by the reset
+// (like the tables). Fixed: such a value stayed an integer in the pointer field, so a script that called it or ran
+// it as a script jumped to a made-up address. The record loads; its pointer names a stand-in of its position that
+// faults with the handheld name of what is missing ("func_0202d6a9", "data_0000001e") when a script uses it.
+struct StartupUnboundState {
+    uint32_t value[kStartupRecordCount] = {}; // the record's value as the file holds it
+    bool unbound[kStartupRecordCount] = {};
+    char missing[kStartupRecordCount][16] = {}; // the fault text
+    TaskCommand script[kStartupRecordCount][2] = {}; // the stand-in script: a call of the stand-in function, the end
+};
+StartupUnboundState startup_unbound;
+
+template <uint32_t Position> int unbound_call(TaskRecord*)
+{
+    return port_missing_reached(startup_unbound.missing[Position]);
+}
+
+template <uint32_t Position> int unbound_arg_call(int32_t, TaskRecord*)
+{
+    return port_missing_reached(startup_unbound.missing[Position]);
+}
+
+template <uint32_t... Positions>
+constexpr std::array<TaskFunc, sizeof...(Positions)> unbound_calls(std::integer_sequence<uint32_t, Positions...>)
+{
+    return { &unbound_call<Positions>... };
+}
+
+template <uint32_t... Positions>
+constexpr std::array<TaskArgFunc, sizeof...(Positions)> unbound_arg_calls(std::integer_sequence<uint32_t, Positions...>)
+{
+    return { &unbound_arg_call<Positions>... };
+}
+
+// The stand-in functions, one per record position.
+constexpr std::array<TaskFunc, kStartupRecordCount> kUnboundCalls
+    = unbound_calls(std::make_integer_sequence<uint32_t, kStartupRecordCount> {});
+constexpr std::array<TaskArgFunc, kStartupRecordCount> kUnboundArgCalls
+    = unbound_arg_calls(std::make_integer_sequence<uint32_t, kStartupRecordCount> {});
+
+// Points an unusable command at the stand-in of its position, keeping its value and the name of what it misses.
+void bind_unbound(TaskCommand& command, uint32_t position)
+{
+    const uint32_t value = port_startup_value(command);
+    const TaskPointerUse use = task_pointer_use(command.opcode);
+    startup_unbound.value[position] = value;
+    startup_unbound.unbound[position] = true;
+    std::snprintf(startup_unbound.missing[position], sizeof(startup_unbound.missing[position]), "%s_%08x",
+        use == TaskPointerUse::Script ? "data" : "func", value);
+    switch (use) {
+    case TaskPointerUse::Script:
+        startup_unbound.script[position][0] = { kTaskOpCall, 0, TaskTarget(kUnboundCalls[position]) };
+        startup_unbound.script[position][1] = { kTaskOpEnd, 0, nullptr };
+        command.target = TaskTarget(startup_unbound.script[position]);
+        break;
+    case TaskPointerUse::ArgFunction: command.target = TaskTarget(kUnboundArgCalls[position]); break;
+    default: command.target = TaskTarget(kUnboundCalls[position]); break;
+    }
+}
+
+// The position of a command that stands in for an unbound value, or kStartupRecordCount.
+uint32_t unbound_position(const TaskCommand& command)
+{
+    for (uint32_t position = 0; position < kStartupRecordCount; ++position) {
+        if (!startup_unbound.unbound[position])
+            continue;
+        if (command.target.script == startup_unbound.script[position] || command.target.func == kUnboundCalls[position]
+            || command.target.arg_func == kUnboundArgCalls[position])
+            return position;
+    }
+    return kStartupRecordCount;
 }
 
 int fail(int format, uint64_t digest)
@@ -117,6 +190,8 @@ const StartupBinding* port_startup_binding(uint32_t address)
 
 uint32_t port_startup_value(const TaskCommand& command)
 {
+    if (const uint32_t position = unbound_position(command); position < kStartupRecordCount)
+        return startup_unbound.value[position];
     for (const StartupBinding& binding : kStartupBindings) {
         if ((binding.script != nullptr && binding.script == command.target.script)
             || (binding.function != nullptr && binding.function == command.target.func))
@@ -172,17 +247,12 @@ int port_native_startup_load()
         return fail(0, digest);
     if (!port_pin_check_digest(kStartupFile, digest))
         return fail(1, digest);
+    startup_unbound = StartupUnboundState {};
+    uint32_t position = 0;
     for (const StartupTable& table : kStartupTables)
-        for (uint32_t i = 0; i < table.count; ++i)
-            if (!command_usable(table.commands[i])) {
-                char reason[160];
-                std::snprintf(reason, sizeof(reason),
-                    "Native data: startup.bin %s record %u: opcode %u cannot use the value 0x%08x", table.name, i,
-                    table.commands[i].opcode, port_startup_value(table.commands[i]));
-                fail(2, digest);
-                port_report_whole("%s", reason); // the record behind the fixed line
-                return 0;
-            }
+        for (uint32_t i = 0; i < table.count; ++i, ++position)
+            if (!command_usable(table.commands[i]))
+                bind_unbound(table.commands[i], position);
     native_startup.startup_loaded = true;
     return 1;
 }

@@ -6,7 +6,9 @@
 // Every handheld address in a value is bound while loading: to a port function, to a "port_bind_" function that
 // calls the program's version of a handheld function, to another startup table, or to a "port_missing_"
 // placeholder that faults with the handheld function's name when a script reaches it. Any other value stays the
-// integer it is (counts, frame numbers, plain arguments), kept in the command's pointer field.
+// integer it is (counts, frame numbers, plain arguments), kept in the command's pointer field; where the record's
+// opcode uses that field (a call, a script start), it names instead a stand-in that faults with the handheld name of
+// what is missing ("func_0202d6a9", "data_0000001e") when a script reaches it.
 //
 // This module also holds the small handheld functions those scripts reach: the event-script and menu resets, the
 // child-task starts, the main-menu preparation with its save-slot queries, and the save-record placeholder.
@@ -60,13 +62,13 @@ inline constexpr uint32_t kStartupBindingCount = 35;
 extern const StartupBinding kStartupBindings[kStartupBindingCount];
 // The binding of a handheld address, or null (the value then stays an integer).
 const StartupBinding* port_startup_binding(uint32_t address);
-// The integer a command holds in its pointer field when its value was not bound.
+// The value a loaded command was read with: the handheld address of what it is bound to, else the integer.
 uint32_t port_startup_value(const TaskCommand& command);
 
 // Loads startup.bin once: 1 when the scripts are loaded (later calls answer 1 at once), else 0 after one line
 // "Native data: startup.bin invalid (format=F, checksum=D, expected E)." on standard error and in the log (format 0:
-// the file is short, long, or has another magic; 1: the digest differs; 2: a record's opcode uses its pointer and the
-// value names nothing of that kind). Tables filled before a failure keep their content.
+// the file is short, long, or has another magic; 1: the digest differs). Tables filled before a failure keep their
+// content.
 [[nodiscard]] int port_native_startup_load();
 // Forgets the loaded state (tests).
 void port_native_startup_reset();

@@ -311,6 +311,32 @@ TEST_F(DecideTest, LaunchTakesAnyBaseCostButMinusOne)
     }
 }
 
+// The launch check counts the enemy's indirect fire whatever the AI mode: an artillery (range 2..3, threat 90 against
+// the ship) shelling the one road cell beside the ship keeps the Fighter aboard, in AI mode 2 and in mode 0 alike;
+// 4 cells away it shells nothing there and the Fighter launches onto the road.
+TEST_F(DecideTest, LaunchAvoidsAShelledCellInEveryAiMode)
+{
+    struct Case {
+        uint8_t mode;
+        uint32_t artillery_x;
+        bool launches;
+    };
+    for (const Case& c : { Case { 2, 3, false }, Case { 0, 3, false }, Case { 0, 5, true } }) {
+        kit::TurnData data;
+        data.combat().chart(kit::kArtillery, 0, 22, 90);
+        kit::BattleBuilder b({ "~=...." });
+        b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, 22, 0, 0);
+        b.unit(1, kit::kFighter, 0, 0).flags(0x08).unit(2, kit::kArtillery, c.artillery_x, 0);
+        build_ai(data, b);
+        unit(b.slot(0)).cargo[0] = static_cast<uint8_t>(b.slot(1));
+        act(b, 0);
+        state().players_ptr[1].computer_mode = c.mode;
+        Decision d = decide([] { AiUnit_PerformAction(0, 0, kAiActionWait, 0, 0); });
+        EXPECT_EQ(d.kind, c.launches ? 8 : 0) << "mode " << int(c.mode) << ", artillery on x " << c.artillery_x;
+        EXPECT_EQ(d.a1, c.launches ? 2 : 0) << "mode " << int(c.mode) << ": the road lies right of the ship";
+    }
+}
+
 TEST_F(DecideTest, FootOnACapturableCellCaptures)
 {
     kit::BattleBuilder b({ "..C.." });

@@ -1,4 +1,5 @@
-// Goal tiles of the unit orders, the cannon target list and the fetch pick of land transports.
+// Goal tiles of the unit orders, the cannon target list, the indirect-only threat rebuild and the fetch pick of land
+// transports.
 #include "build_fixture.h"
 #include "game/ai/cpu_attack_score.h"
 #include "game/ai/cpu_build_pickers.h"
@@ -62,6 +63,63 @@ TEST_F(FindersTest, RepairModeEndsAbove60Hp)
     EXPECT_EQ(nth(b, 0).computer_target, 0xA123);
     EXPECT_EQ(nth(b, 1).computer_target, 0x8123);
 }
+
+// The indirect-only rebuild: both layers cleared, the coming map-object fire (only while the current player uses threat
+// maps), then every enemy's indirect fire, in AI mode 0 too.
+struct IndirectRebuildCase {
+    const char* name;
+    uint8_t ai_mode;
+    std::vector<std::vector<int>> rows; // the indirect layer, row by row
+};
+
+class IndirectRebuild : public FindersTest, public ::testing::WithParamInterface<IndirectRebuildCase> { };
+
+TEST_P(IndirectRebuild, ObjectFireThenEveryEnemysIndirectFire)
+{
+    const IndirectRebuildCase& c = GetParam();
+    // An enemy artillery (range 2..3, threat 50) on (0, 0), an enemy tank on (5, 0), the acting tank on (5, 2), and a
+    // gun on (4, 1) that fires its row and column at the next turn start.
+    kit::TurnData data;
+    data.combat().chart(kit::kArtillery, 0, kit::kTank, 50).chart(kit::kTank, 0, kit::kTank, 50);
+    kit::BattleBuilder b = two_armies({ "......", "......", "......" });
+    b.unit(1, kit::kTank, 5, 2).unit(2, kit::kArtillery, 0, 0).unit(2, kit::kTank, 5, 0);
+    build_army(data, b);
+    act(b, 0);
+    player(1).computer_mode = c.ai_mode;
+    MapObject& gun = state().map_objects[0];
+    gun = MapObject {};
+    gun.x = 4;
+    gun.y = 1;
+    gun.shape = static_cast<uint16_t>(1u << kObjectKindShift | 1u | 1u << kObjectHeightShift);
+    gun.hp = 50;
+    gun.countdown = 1;
+    cpu_turn_state.gAiTurnState[kAiTurnFlags] = kAiTurnObjectTargets;
+    uint8_t* direct = state().map_grid_ptr->ai_maps[kDirectThreatLayer];
+    uint8_t* indirect = state().map_grid_ptr->ai_maps[kIndirectThreatLayer];
+    std::fill(direct, direct + kMapMaxCells, uint8_t { 9 });
+    std::fill(indirect, indirect + kMapMaxCells, uint8_t { 9 });
+    state().viewing_player = 1;
+    func_0209c1f8();
+    for (uint32_t y = 0; y < 3; ++y) {
+        std::vector<int> indirect_row;
+        std::vector<int> direct_row;
+        for (uint32_t x = 0; x < 6; ++x) {
+            indirect_row.push_back(cell(indirect, x, y));
+            direct_row.push_back(cell(direct, x, y));
+        }
+        EXPECT_EQ(indirect_row, c.rows[y]) << "row " << y;
+        EXPECT_EQ(direct_row, std::vector<int>(6, 0)) << "row " << y << ": the enemy tank adds nothing";
+    }
+    EXPECT_EQ(state().viewing_player, 1);
+}
+
+// Mode 2: the gun's row 1 and column 4 (not its own cell) at 255, the artillery's cells 2..3 from (0, 0) at 50,
+// saturating where they meet. Mode 0: the artillery alone.
+INSTANTIATE_TEST_SUITE_P(Finders, IndirectRebuild,
+    ::testing::Values(IndirectRebuildCase { "Mode2", 2,
+                          { { 0, 0, 50, 50, 255, 0 }, { 255, 255, 255, 255, 0, 255 }, { 50, 50, 0, 0, 255, 0 } } },
+        IndirectRebuildCase { "Mode0", 0, { { 0, 0, 50, 50, 0, 0 }, { 0, 50, 50, 0, 0, 0 }, { 50, 50, 0, 0, 0, 0 } } }),
+    rules_test::CaseName());
 
 // An enemy army that has lost its HQ no longer counts, whatever units it keeps.
 TEST_F(FindersTest, EnemyHqLeft)

@@ -1,5 +1,5 @@
 // The computer player's threat maps: rated damage, the threat value of one enemy, the indirect sum, fog, the
-// counter-first rule, the once-per-unit builder and coming map-object fire.
+// counter-first rule, the once-per-unit builder, coming map-object fire and the indirect-only adder.
 #include "ai_fixture.h"
 #include "game/ai/cpu_threat.h"
 #include "game/rules/map_objects.h"
@@ -226,6 +226,61 @@ TEST_F(ThreatTest, CautiousModeUsesNoThreats)
     Ai_BuildThreatMaps();
     EXPECT_EQ(row(kDirectThreatLayer, 0), (std::vector<int> { 0, 0, 0, 0 }));
 }
+
+// The indirect-only adder marks the enemy's indirect fire whether or not the current player uses threat maps now:
+// the same fire ring in AI mode 2, in AI mode 0, in tag state 1 and for CO 9 with its super power ready before the
+// late phases. Direct enemies add nothing to it.
+enum class ThreatUse { Used, CautiousMode, TagStateOne, CoNineWaiting };
+
+struct IndirectOnlyCase {
+    const char* name;
+    ThreatUse use;
+    int uses; // what Ai_UnitUsesThreatMaps answers for the acting tank
+};
+
+class IndirectOnlyTest : public ThreatTest, public ::testing::WithParamInterface<IndirectOnlyCase> { };
+
+TEST_P(IndirectOnlyTest, AddsTheFireRingInEveryMode)
+{
+    const IndirectOnlyCase& c = GetParam();
+    // An artillery (range 2..3) of threat 200 on (0, 0) and an enemy tank on (6, 2); the acting tank on (3, 2).
+    kit::TurnData data;
+    data.combat().chart(kit::kArtillery, 0, kit::kTank, 200).chart(kit::kTank, 0, kit::kTank, 50).co_stars(9, 1, 2);
+    kit::BattleBuilder b({ ".......", ".......", "......." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
+    if (c.use == ThreatUse::CoNineWaiting)
+        b.co(1, 9);
+    b.unit(1, kit::kTank, 3, 2).unit(2, kit::kArtillery, 0, 0).unit(2, kit::kTank, 6, 2);
+    build_threat(data, b);
+    act(b, 0);
+    switch (c.use) {
+    case ThreatUse::Used: break;
+    case ThreatUse::CautiousMode: state().players_ptr[1].computer_mode = 0; break;
+    case ThreatUse::TagStateOne: state().players_ptr[1].power_used = 1; break;
+    case ThreatUse::CoNineWaiting:
+        state().rules.power_meters_on = 1;
+        state().players_ptr[1].co_slot[0] = 9 | 100u << 21; // 2 stars at 50 points: the super power is ready
+        cpu_turn_state.gAiTurnState[kAiPhaseIndex] = 0;
+        break;
+    }
+    ASSERT_EQ(Ai_UnitUsesThreatMaps(kit::kTank), c.uses);
+    Ai_ClearThreatMaps();
+    state().viewing_player = 1;
+    Ai_AddIndirectEnemyThreat(2);
+    // The cells 2..3 from (0, 0).
+    EXPECT_EQ(row(kIndirectThreatLayer, 0), (std::vector<int> { 0, 0, 200, 200, 0, 0, 0 }));
+    EXPECT_EQ(row(kIndirectThreatLayer, 1), (std::vector<int> { 0, 200, 200, 0, 0, 0, 0 }));
+    EXPECT_EQ(row(kIndirectThreatLayer, 2), (std::vector<int> { 200, 200, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(row(kDirectThreatLayer, 2), (std::vector<int>(7, 0))) << "the enemy tank adds nothing";
+    EXPECT_EQ(state().viewing_player, 1) << "the viewing player is restored";
+}
+
+INSTANTIATE_TEST_SUITE_P(Threat, IndirectOnlyTest,
+    ::testing::Values(IndirectOnlyCase { "Used", ThreatUse::Used, 1 },
+        IndirectOnlyCase { "CautiousMode", ThreatUse::CautiousMode, 0 },
+        IndirectOnlyCase { "TagStateOne", ThreatUse::TagStateOne, 0 },
+        IndirectOnlyCase { "CoNineWaiting", ThreatUse::CoNineWaiting, 0 }),
+    CaseName());
 
 TEST_F(ThreatTest, FighterThreatsSumAndTheBombBuildLeavesNoMarks)
 {

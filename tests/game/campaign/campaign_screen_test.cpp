@@ -773,6 +773,62 @@ TEST_F(ScreenTest, TheDriftingSpritesWaitTheSameAfterEveryReset)
     EXPECT_EQ(campaign_world_fx_busy(), 0);
 }
 
+// A sprite's cells as drawn frame by frame: each frame queues the cell current before that frame's advance, so the
+// first cell shows for its whole duration and the last cell's final frame is drawn too. The kit's files give
+// animation 0 cell 0 for 8 frames then cell 1 for 8, animation 1 cell 1 for 6 then cell 0 for 6, both then ending;
+// cell c is a 16 x 16 block of colour 3 + c, and bank b of the kit's palette holds colour 3 = (31, 31, 10b) and
+// colour 4 = (31, 10b, 31), widened c x 255 / 31 (20 -> 164).
+struct FxCellsCase {
+    const char* name;
+    uint32_t (*spawn)(uint32_t mission, int32_t view_x, int32_t view_y);
+    int32_t dx; // from the mission's marker
+    int32_t dy;
+    int above; // the pass that draws the sprite's attribute
+    uint32_t first; // colour of the first cell
+    uint32_t first_frames;
+    uint32_t second;
+    uint32_t second_frames;
+};
+
+const FxCellsCase kFxCellsCases[] = {
+    // Right burst: animation 1, attribute 0x218A (bank 2, priority 0: the pass above the clouds), at (x + 20, y).
+    { "RightBurst", CampaignFx_BurstRight, 20, 0, 1, 0xFFFFA4FFu, 6, 0xFFFFFFA4u, 6 },
+    // Left burst: animation 1 at (x - 4, y).
+    { "LeftBurst", CampaignFx_BurstLeft, -4, 0, 1, 0xFFFFA4FFu, 6, 0xFFFFFFA4u, 6 },
+    // Up burst: animation 0 at (x + 8, y - 8).
+    { "UpBurst", CampaignFx_BurstUp, 8, -8, 1, 0xFFFFFFA4u, 8, 0xFFFFA4FFu, 8 },
+    // Arrival: animation 0, attribute 0x904 (bank 0, priority 2: the pass below the clouds), at (x + 8, y + 16).
+    { "Arrival", campaign_world_fx_arrival, 8, 16, 0, 0xFFFFFF00u, 8, 0xFFFF00FFu, 8 },
+};
+
+class FxCells : public ScreenTest, public ::testing::WithParamInterface<FxCellsCase> { };
+
+TEST_P(FxCells, EveryCellShowsForItsWholeDuration)
+{
+    const FxCellsCase& c = GetParam();
+    constexpr uint32_t kBackground = 0xFF000000u;
+    campaign_world_fx_reset(0, 0, 0x1A2B3C);
+    ASSERT_EQ(c.spawn(0, 0, 0), 1u);
+    const int32_t x = kit::CampaignScreenArt::marker_x(0) + c.dx + 8; // the middle of the 16 x 16 cell
+    const int32_t y = kit::CampaignScreenArt::marker_y(0) + c.dy + 8;
+    std::vector<uint32_t> want(c.first_frames, c.first);
+    want.insert(want.end(), c.second_frames, c.second);
+    want.insert(want.end(), 2, kBackground); // ended: nothing more
+    std::vector<uint32_t> seen;
+    std::vector<uint32_t> pixels(256 * 192);
+    for (size_t frame = 0; frame < want.size(); ++frame) {
+        campaign_world_fx_frame(0, 0);
+        std::fill(pixels.begin(), pixels.end(), kBackground);
+        campaign_world_fx_draw(pixels.data(), c.above);
+        seen.push_back(pixels[static_cast<size_t>(y) * 256 + static_cast<size_t>(x)]);
+    }
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(campaign_world_fx_busy(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FxCells, ::testing::ValuesIn(kFxCellsCases),
+    [](const ::testing::TestParamInfo<FxCellsCase>& info) { return std::string(info.param.name); });
+
 // The screens with the real cells, text and sprites over stand-ins of the front end's map-select wallpaper (dark red
 // below, dark blue above), windows, dialogue frame, portrait and control icons (the front end's own tests draw
 // those).

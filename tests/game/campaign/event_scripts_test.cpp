@@ -256,6 +256,39 @@ TEST_F(EventScriptsTest, OnceFlagStartsOnceAndIsSetEvenWithoutAScript)
     EXPECT_EQ(EventTriggers_Run(list, nullptr, 0, 0), 0);
 }
 
+// A run's result from one start record: without a once-flag (255) it is 1 with or without a script; with a once-flag
+// only a script makes it 1, and the flag is set either way.
+struct StartResultCase {
+    const char* name;
+    uint8_t argument;
+    bool script;
+    int want;
+    uint32_t slots; // scripts started
+};
+
+class StartResultTest : public EventScriptsTest, public ::testing::WithParamInterface<StartResultCase> { };
+
+TEST_P(StartResultTest, OfARun)
+{
+    const StartResultCase& c = GetParam();
+    two_players();
+    const EventCommand script[] = { op(0x04) };
+    const EventTrigger list[] = { trigger(25, c.argument, 0, c.script ? script : nullptr), trigger(26) };
+    EXPECT_EQ(EventTriggers_Run(list, nullptr, 0, 1), c.want);
+    EXPECT_EQ(slots_in_use(), c.slots);
+    if (c.argument != 255) {
+        EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(c.argument)), 1);
+    }
+}
+
+const StartResultCase kStartResultCases[] = {
+    { "NoFlagNoScript", 255, false, 1, 0 },
+    { "NoFlagScript", 255, true, 1, 1 },
+    { "FlagNoScript", 120, false, 0, 0 },
+    { "FlagScript", 120, true, 1, 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Triggers, StartResultTest, ::testing::ValuesIn(kStartResultCases), CaseName {});
+
 TEST_F(EventScriptsTest, AFailingConditionSkipsOnlyItsOwnBlock)
 {
     two_players();

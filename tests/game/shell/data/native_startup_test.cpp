@@ -232,50 +232,59 @@ TEST_F(StartupLoadTest, AMissingFileFailsWithTheOpenersMessageOnly)
     EXPECT_EQ(stderr_.find("invalid"), std::string::npos);
 }
 
-struct UnusableCase {
+// A record whose opcode uses its value, where the value binds to nothing of that kind, loads like any other; a
+// script that reaches it faults with the handheld name of the function ("func_" and the address) or table ("data_"
+// and the address) it misses.
+struct UnboundCase {
     const char* name;
     kit::StartupRecord record;
-    const char* reason; // the second line, after "Native data: startup.bin "
+    const char* missing; // the fault text
 };
 
-const UnusableCase kUnusableCases[] = {
-    { "CallOfAnUnboundAddress", { 2, 0, 0x0202D6A9 },
-        "data_02159b44 record 3: opcode 2 cannot use the value 0x0202d6a9" },
-    { "CallOfATable", { 22, 0, 0x0216D724 }, "data_02159b44 record 3: opcode 22 cannot use the value 0x0216d724" },
-    { "ScriptOfAFunction", { 6, 0, 0x0202D6A8 }, "data_02159b44 record 3: opcode 6 cannot use the value 0x0202d6a8" },
-    { "ScriptOfANumber", { 13, 0, 30 }, "data_02159b44 record 3: opcode 13 cannot use the value 0x0000001e" },
-    { "ArgumentCallOfAFunction", { 24, 5, 0x02005784 },
-        "data_02159b44 record 3: opcode 24 cannot use the value 0x02005784" },
+const UnboundCase kUnboundCases[] = {
+    { "CallOfAnUnboundAddress", { 2, 0, 0x0202D6A9 }, "func_0202d6a9" },
+    { "CallOfATable", { 22, 0, 0x0216D724 }, "func_0216d724" },
+    { "ScriptOfAFunction", { 6, 0, 0x0202D6A8 }, "data_0202d6a8" },
+    { "ScriptOfANumber", { 13, 0, 30 }, "data_0000001e" },
+    { "ArgumentCallOfAFunction", { 24, 5, 0x02005784 }, "func_02005784" },
 };
 
-class StartupUnusableTest : public StartupLoadTest, public ::testing::WithParamInterface<UnusableCase> { };
+class StartupUnboundTest : public StartupLoadTest, public ::testing::WithParamInterface<UnboundCase> {
+protected:
+    void SetUp() override
+    {
+        StartupLoadTest::SetUp();
+        port_task_init(&runtime_);
+    }
+    void TearDown() override
+    {
+        port_task_destroy_all(&runtime_);
+        port_fault_set_current(nullptr);
+        StartupLoadTest::TearDown();
+    }
+    static inline TaskRuntime runtime_;
+    static inline TaskCommand script_[2];
+};
 
-TEST_P(StartupUnusableTest, FailsWithFormatTwo)
+TEST_P(StartupUnboundTest, LoadsAndFaultsWhereAScriptUsesIt)
 {
-    scripts_.record(4, 3) = GetParam().record;
-    EXPECT_EQ(load(scripts_), 0);
-    EXPECT_EQ(stderr_.find("Native data: startup.bin invalid (format=2, "), 0u) << stderr_;
-    // A second line names the record the fixed line cannot.
-    const std::string reason = std::string("Native data: startup.bin ") + GetParam().reason + "\n";
-    ASSERT_GE(stderr_.size(), reason.size());
-    EXPECT_EQ(stderr_.substr(stderr_.size() - reason.size()), reason) << stderr_;
+    const UnboundCase& c = GetParam();
+    scripts_.record(4, 3) = c.record;
+    ASSERT_EQ(load(scripts_), 1) << stderr_;
+    EXPECT_EQ(stderr_, "");
+    const TaskCommand& command = loaded(kit::StartupScripts::position(4, 3));
+    EXPECT_EQ(command.opcode, c.record.opcode);
+    EXPECT_EQ(static_cast<uint16_t>(command.argument), c.record.argument);
+    EXPECT_EQ(port_startup_value(command), c.record.value);
+    EXPECT_EQ(runtime_.latch.flag, 0u) << "nothing faults before a script reaches the record";
+    script_[0] = command;
+    script_[1] = { kTaskOpEnd, 0, nullptr };
+    EXPECT_EQ(port_task_start(&runtime_, [] { Task_Create(script_, 0); }), -1);
+    ASSERT_NE(runtime_.latch.text, nullptr);
+    EXPECT_STREQ(runtime_.latch.text, c.missing);
 }
 
-// Both lines reach the diagnostic log too, in the order of standard error; the record's line is the last one kept.
-TEST_P(StartupUnusableTest, BothLinesReachTheLogAsOnStandardError)
-{
-    const std::string log = dir_ / "kest-debug.log";
-    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
-    scripts_.record(4, 3) = GetParam().record;
-    EXPECT_EQ(load(scripts_), 0);
-    port_diagnostic_close();
-    const std::string reason = std::string("Native data: startup.bin ") + GetParam().reason;
-    EXPECT_EQ(stderr_.find("Native data: startup.bin invalid (format=2, "), 0u) << stderr_;
-    EXPECT_EQ(kit::read_text(log), stderr_);
-    EXPECT_EQ(std::string(port_diagnostic_last()), reason);
-}
-
-INSTANTIATE_TEST_SUITE_P(Records, StartupUnusableTest, ::testing::ValuesIn(kUnusableCases), CaseName<UnusableCase>);
+INSTANTIATE_TEST_SUITE_P(Records, StartupUnboundTest, ::testing::ValuesIn(kUnboundCases), CaseName<UnboundCase>);
 
 TEST_F(StartupLoadTest, NullPointersAndPlainValuesOfOtherOpcodesLoad)
 {
