@@ -330,8 +330,8 @@ bool data_folder_complete()
 }
 
 // Fixed: the line after a failed data load only said to prepare data from the ROM, which a build from the repository
-// cannot do, and named neither KEST_DATA nor the folders the working-folder search had looked in. The Part's line
-// stays; these follow it: where the prepared files were looked for, in the order tried, and what can be done.
+// cannot do, and named neither KEST_DATA nor the folders the working-folder search had looked in. That line stays as
+// it was; these follow it: where the prepared files were looked for, in the order tried, and what can be done.
 void print_data_guidance(const CommandLine& line)
 {
     std::string where;
@@ -346,8 +346,10 @@ void print_data_guidance(const CommandLine& line)
             where += ", below the working folder chosen after looking for a data folder in ";
             for (size_t i = 0; i < line.searched.size(); ++i)
                 where += (i == 0 ? "" : i + 1 == line.searched.size() ? " and " : ", ") + line.searched[i];
-        } else {
+        } else if (!env_unset("KEST_LAUNCHER_WORKDIR")) {
             where += ", below the working folder (KEST_LAUNCHER_WORKDIR is set, so no other folder was searched)";
+        } else {
+            where += ", below the working folder";
         }
     }
     std::fprintf(stderr, "%s.\n%s", where.c_str(), kDataNextStep);
