@@ -16,6 +16,8 @@ source scripts/release-build.sh
 # its title (without the boot sequence: the image names no body picture for the opening scenes' commanders yet).
 from_rom() {
     local kit build=build/from-rom
+    echo "Building the setup worker and the game in Release into $build: the first build takes some minutes," \
+        "later ones seconds."
     kit=$(realpath -m "${KEST_FIXTURE_ROM:-build/fixture-rom}")
     release_configure "$build" -DKEST_WORKER_DATA="$PWD/setup_worker/data" -DKEST_PINNED_VALUES=
     cmake --build "$build" -j "$(nproc)" --target kest_fixture
@@ -33,6 +35,8 @@ if [ "${1:-}" = "--from-rom" ]; then
     shift
     from_rom "$@"
 fi
+echo "Building the fixture tool and the game in Release into build/fixture-release: the first build takes some" \
+    "minutes, later ones seconds."
 build=build/fixture-release
 folder=$(realpath -m "${KEST_FIXTURE_FOLDER:-build/fixture-folder}")
 release_configure "$build"

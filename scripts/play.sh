@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --play
 source scripts/release-build.sh
+echo "Building the game in Release into build/release: the first build takes some minutes, later ones seconds."
 # An empty pin file clears pins an older checkout's play-fixture.sh left in this folder.
 release_configure build/release -DKEST_PINNED_VALUES=
 cmake --build build/release -j "$(nproc)"

@@ -169,10 +169,15 @@ with_huge_pages cmake --build build/linux -j "$jobs"
 # CMake's -O3 takes about 1.6 times -O1's processor time on the largest library units (some 200 processor-seconds
 # more on a cold build; the tests' own sources stay at -O0).
 # (-U drops the -O1 Release flags that an older run of this script left in the folder's cache.)
+# The toolchain file is read on the folder's first configure only and kept in its cache; passed again, CMake warns
+# that it was not used, so a warm run passes it only when the cache does not hold it yet.
 windows_build() {
+    local toolchain=()
+    grep -qs '^CMAKE_TOOLCHAIN_FILE:' build/win64/CMakeCache.txt \
+        || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
     cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -UCMAKE_CXX_FLAGS_RELEASE -UCMAKE_C_FLAGS_RELEASE \
         -DCMAKE_CXX_FLAGS="$gcc_memory" \
-        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
+        "${toolchain[@]}" "${launcher[@]}" \
         -DKEST_SDL2_CACHE="${KEST_SDL2_CACHE:-$HOME/.cache/kest}"
     cmake --build build/win64 -j "$jobs"
 }

@@ -108,10 +108,13 @@ std::vector<uint8_t> extract(const std::string& rom_path, const WorkerData& data
     const std::string digest = platform::sha1_hex(image.data(), image.size());
     if (digest.empty())
         throw SetupError("The system could not compute the ROM image's SHA-1");
-    if (digest != extract_first_token(data.text(kRomDigestFile)))
-        // The file is named after the fixed text, so that the line leads to it.
-        throw SetupError(
-            "Input does not match the repository KEVO SHA-1: " + rom_path + " is not the supported ROM image");
+    const std::string expected = extract_first_token(data.text(kRomDigestFile));
+    if (digest != expected)
+        // The file is named after the fixed text, so that the line leads to it. Fixed: the line named neither what
+        // was found nor what the worker takes; it gives both digests now, and the size found.
+        throw SetupError("Input does not match the repository KEVO SHA-1: " + rom_path
+            + " is not the supported ROM image (this file: " + std::to_string(image.size()) + " bytes, SHA-1 " + digest
+            + "; the setup takes only the image whose SHA-1 is " + expected + ")");
 
     const std::string root = stage + "/" + kExtractFolder;
     // Kept: the whole file table is walked and checked before the first file is written, where the handheld's

@@ -197,9 +197,12 @@ std::string install_problem(const std::string& install)
 {
     if (platform::dir_exists(install))
         return "";
+    // Fixed: these two lines lacked the "Setup failed: " of every other failure and named no next step.
     if (platform::path_exists(install))
-        return "The install folder " + install + " is not a folder";
-    return "The install folder " + install + " does not exist";
+        return "Setup failed: The install folder " + install
+            + " is not a folder. Name an existing folder as the second argument and run the setup again.";
+    return "Setup failed: The install folder " + install
+        + " does not exist. Create it, or name an existing folder as the second argument, and run the setup again.";
 }
 
 bool updater_argument(const char* argument)

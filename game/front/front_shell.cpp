@@ -25,6 +25,8 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/native_data.h"
+#include "platform/env.h"
 
 #include <cstring>
 
@@ -427,6 +429,35 @@ void front_leave_title()
     bind_buttons();
 }
 
+namespace {
+
+// Names the title/menu asset that could not be used, with its absolute path and the variable that names its tree.
+// Fixed: the path was the tree's relative one ("extract/files/bmap/09f") and the line did not say which variable
+// chooses the tree, so a player with KEST_DATA alone set could not tell where the file was looked for.
+void report_asset_failure()
+{
+    const FrontAssetFailure& failure = front_asset_failure();
+    if (failure.path.empty())
+        return;
+    const std::optional<std::string> files = platform::env_get("KEST_FILES");
+    const std::string named
+        = files ? "KEST_FILES=" + *files : "KEST_FILES is unset: extract/files below the working folder";
+    port_report_whole(
+        "Could not use the title/menu asset %s: %s. The extracted ROM tree is the folder KEST_FILES names (%s).",
+        port_native_absolute(failure.path).c_str(), failure.reason.c_str(), named.c_str());
+}
+
+} // namespace
+
+int port_front_check_art()
+{
+    const bool loaded = shell_load_art();
+    if (!loaded)
+        report_asset_failure();
+    title_forget_layers();
+    return loaded ? 1 : 0;
+}
+
 int port_front_init()
 {
     if (port_native_ui_load() == 0 || front_hooks().port_native_presentation_load() == 0
@@ -437,9 +468,7 @@ int port_front_init()
     if (!shell_load_art()) {
         // Fixed: a damaged or missing file of the tree gave only the fault's line, which names no file; the file and
         // why come first.
-        if (const FrontAssetFailure& failure = front_asset_failure(); !failure.path.empty())
-            port_report_whole(
-                "Could not use the title/menu asset %s: %s.", failure.path.c_str(), failure.reason.c_str());
+        report_asset_failure();
         port_task_fault("%s", kShellAssetFault);
         return -1;
     }

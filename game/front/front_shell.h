@@ -14,6 +14,9 @@
 // Loads the shared prepared data and the front end's art and opens the title; 0, or -1 (the fault "title/menu
 // asset missing or invalid" is latched for a bad asset).
 int port_front_init();
+// Loads the title and menu art the front end opens first, as port_front_init does, and lets it go again: 1 when it
+// loads; else 0 after the line that names the file that could not be used.
+int port_front_check_art();
 // Checks the texts of the front end that a partial or damaged ui_data.bin would leave blank (the main menu's help
 // lines, the shopkeeper's lines) and names each one on standard error and in the log; the number of lines.
 uint32_t port_front_check_texts();

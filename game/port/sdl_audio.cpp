@@ -15,6 +15,9 @@ namespace {
 constexpr const char* kDefaultPack = "build/native-audio-driver/kest.bin";
 // SDL's audio driver that plays nothing (tests, benchmarks, headless runs).
 constexpr const char* kSilentAudioDriver = "dummy";
+// What follows the line of a sound device that cannot be opened.
+constexpr const char* kNoDeviceNextStep
+    = "The game goes on without sound. SDL_AUDIODRIVER=dummy skips the search for a sound device.\n";
 // Bytes of one stereo frame.
 constexpr int kFrameBytes = 4;
 // Bytes the channel buffer holds.
@@ -103,7 +106,8 @@ void sdl_audio_open()
     if (sdl_library.sdl_api.InitSubSystem(SDL_INIT_AUDIO) == 0)
         sdl_audio.audio_device = sdl_library.sdl_api.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (sdl_audio.audio_device == 0) {
-        std::fprintf(stderr, "Audio device unavailable: %s\n", sdl_library.sdl_api.GetError());
+        // Fixed: the line left open whether the game could go on; it says so now, and how to skip the search.
+        std::fprintf(stderr, "Audio device unavailable: %s\n%s", sdl_library.sdl_api.GetError(), kNoDeviceNextStep);
         return;
     }
     sdl_audio.driver->set_sink(audio_play);

@@ -3,6 +3,7 @@
 #include "game/port/sdl_api.h"
 #include "game/port/sdl_controller.h"
 #include "game/port/sdl_input.h"
+#include "game/shell/base/input_texts.h"
 #include "game/shell/base/shared_ids.h"
 #include "platform/dynlib.h"
 #include "platform/env.h"
@@ -171,8 +172,11 @@ void port_sdl_apply_settings()
     ScreenLayout layout = port_layout_defaults();
     if (sdl_window.dual_screen != 0) {
         std::optional<std::string> text = platform::env_get("KEST_SCREEN_LAYOUT");
-        if (text.has_value())
-            port_layout_parse(text->c_str(), &layout);
+        // Fixed: a text that could not be used was dropped without a word, so a mistyped layout looked ignored for
+        // no reason; one line names the variable and why (an empty value is taken as unset).
+        if (text.has_value() && !text->empty() && port_layout_parse(text->c_str(), &layout) == 0)
+            std::fprintf(stderr, "KEST_SCREEN_LAYOUT ignored: \"%s\" %s; the default layout is used.\n", text->c_str(),
+                port_layout_refusal(text->c_str()).c_str());
     }
     sdl_window.geometry = port_layout_geometry(layout, sdl_window.dual_screen);
 }

@@ -416,6 +416,7 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_frame);
     KEST_BIND_REAL(b, port_front_init);
     KEST_BIND_REAL(b, port_front_check_texts);
+    KEST_BIND_REAL(b, port_front_check_art);
     KEST_BIND_REAL(b, port_front_close);
     KEST_BIND_REAL(b, port_front_screen);
     KEST_BIND_REAL(b, port_front_selection);

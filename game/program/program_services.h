@@ -124,6 +124,7 @@ struct FrontServices {
     int (*port_front_init)();
     // Names the front end's texts that the prepared ui data leaves blank (--check-data); the number of lines.
     uint32_t (*port_front_check_texts)();
+    int (*port_front_check_art)();
     void (*port_front_close)();
     // The current screen, the main-menu cursor and the map id for a launch.
     int32_t (*port_front_screen)();

@@ -16,10 +16,12 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/native_data.h"
 #include "game/shell/runtime/screen_context.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +64,10 @@ using program_state::program;
 // What a start without usable prepared data, and the data check then, say to do next.
 constexpr const char* kPrepareDataFirst
     = "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n";
+// What follows the lines of a start or a data check without usable prepared data: what can be done in this build.
+constexpr const char* kDataNextStep
+    = "To start, set KEST_DATA to a prepared kest-data-v15 folder's build/native and KEST_FILES to its "
+      "extract/files, or try the game on the fixture kit's synthetic folder: bash scripts/play-fixture.sh\n";
 // What the data check says after the campaign event loader's line when the build pins no layout table.
 constexpr const char* kUnpinnedLayoutNextStep
     = "This build cannot start campaign or Survival battles, as it pins no campaign event layout; the rest of the "
@@ -173,9 +179,10 @@ bool env_unset(const char* name)
     return !platform::env_get(name).has_value();
 }
 
+// An empty value counts as unset, as the data opener takes it.
 void set_default(const char* name, const char* value)
 {
-    if (env_unset(name))
+    if (platform::env_get(name).value_or("").empty())
         platform::env_set(name, value);
 }
 
@@ -209,6 +216,7 @@ struct CommandLine {
     uint32_t profile = 0; // 0..2
     uint32_t record = 0; // 0 = none, 1..6
     std::vector<std::string> extra;
+    std::vector<std::string> searched; // the folders the working-folder search tried, in order
 };
 
 // Scans the arguments; -1 to go on, else the exit status of a bad command line.
@@ -321,7 +329,33 @@ bool data_folder_complete()
     return false;
 }
 
-int check_data()
+// Fixed: the line after a failed data load only said to prepare data from the ROM, which a build from the repository
+// cannot do, and named neither KEST_DATA nor the folders the working-folder search had looked in. That line stays as
+// it was; these follow it: where the prepared files were looked for, in the order tried, and what can be done.
+void print_data_guidance(const CommandLine& line)
+{
+    std::string where;
+    if (const std::optional<std::string> folder = port_native_data_folder()) {
+        where = "The prepared files were looked for only in KEST_DATA's folder, " + port_native_absolute(*folder);
+    } else {
+        const std::string working = platform::current_dir();
+        const char separator = platform::path_separator();
+        where = "The prepared files were looked for in " + working + separator + "kest-data-v15" + separator + "build"
+            + separator + "native and then " + working + separator + "build" + separator + "native";
+        if (!line.searched.empty()) {
+            where += ", below the working folder chosen after looking for a data folder in ";
+            for (size_t i = 0; i < line.searched.size(); ++i)
+                where += (i == 0 ? "" : i + 1 == line.searched.size() ? " and " : ", ") + line.searched[i];
+        } else if (!env_unset("KEST_LAUNCHER_WORKDIR")) {
+            where += ", below the working folder (KEST_LAUNCHER_WORKDIR is set, so no other folder was searched)";
+        } else {
+            where += ", below the working folder";
+        }
+    }
+    std::fprintf(stderr, "%s.\n%s", where.c_str(), kDataNextStep);
+}
+
+int check_data(const CommandLine& line)
 {
     if (!data_folder_complete())
         return 1;
@@ -330,6 +364,7 @@ int check_data()
     // next; it gives the same hint now.
     if (!load_shared_data()) {
         std::fputs(kPrepareDataFirst, stderr);
+        print_data_guidance(line);
         return 1;
     }
     if (port_native_campaign_load() == 0) {
@@ -348,6 +383,10 @@ int check_data()
     port_native_maps_print_refusals(1);
     if (port_native_maps_load() == 0 || s.campaign.port_campaign_credits_check() == 0
         || s.combat.port_combat_arena_check() == 0 || s.intro.port_intro_data_check() == 0)
+        return 1;
+    // Fixed: a data folder named by KEST_DATA without the extracted ROM tree passed the check, and the start then
+    // failed on the title's first file; the art the front end opens first is loaded here as the start loads it.
+    if (s.front.port_front_check_art() == 0)
         return 1;
     // Texts that the data leaves blank are named; the data itself is valid, so the check still succeeds.
     s.front.port_front_check_texts();
@@ -424,6 +463,7 @@ int import_retail_save(const CommandLine& line)
         return 1;
     if (!load_shared_data()) {
         std::fprintf(stderr, "Prepare game data from the ROM before importing a suspended battle.\n");
+        print_data_guidance(line);
         return 1;
     }
     if (svc().saves.port_retail_save_enabled() != 0) {
@@ -577,6 +617,7 @@ int normal_start(const CommandLine& line)
         = single_extra(line, "--battle") || (self_check_current() != nullptr && self_check_front_run() == 0);
     if (!load_shared_data()) {
         std::fputs(kPrepareDataFirst, stderr);
+        print_data_guidance(line);
         return 1;
     }
     port_task_init(&main_screen.main_runtime);
@@ -742,26 +783,37 @@ std::string port_executable_folder(const std::string& executable, const char* se
     return folder;
 }
 
-void port_find_working_folder(const std::string& executable)
+std::vector<std::string> port_find_working_folder(const std::string& executable)
 {
+    std::vector<std::string> tried;
+    // Each folder once, in the order first tried; "." as the absolute folder it is.
+    const auto note = [&tried](const std::string& folder) {
+        const std::string shown = folder == "." ? platform::current_dir() : folder;
+        if (std::find(tried.begin(), tried.end(), shown) == tried.end())
+            tried.push_back(shown);
+    };
     if (!env_unset("KEST_LAUNCHER_WORKDIR"))
-        return;
+        return tried;
     const char* separators = system_separators();
     std::string folder = port_executable_folder(executable, separators);
     if (folder.empty())
-        return;
+        return tried;
+    note(folder);
     if (port_windows_has_prepared_assets(folder.c_str()) != 0) {
         platform::set_current_dir(folder);
-        return;
+        return tried;
     }
+    note(".");
     if (holds_game_files("."))
-        return;
+        return tried;
     for (const std::string& candidate : port_upward_walk(folder, separators)) {
+        note(candidate);
         if (holds_game_files(candidate)) {
             platform::set_current_dir(candidate);
-            return;
+            return tried;
         }
     }
+    return tried;
 }
 
 void port_apply_data_defaults()
@@ -788,7 +840,7 @@ void port_apply_data_defaults()
 
 std::optional<std::string> port_pack_beside_data()
 {
-    std::optional<std::string> data = platform::env_get("KEST_DATA");
+    std::optional<std::string> data = port_native_data_folder();
     if (!data)
         return std::nullopt;
     std::string folder = *data;
@@ -804,7 +856,7 @@ std::optional<std::string> port_pack_beside_data()
 
 std::string port_data_folder_gap()
 {
-    if (!env_unset("KEST_DATA") || port_windows_has_directory(".", kDataFolder) == 0)
+    if (port_native_data_folder() || port_windows_has_directory(".", kDataFolder) == 0)
         return "";
     const std::vector<const char*>& list = port_readiness_list();
     const size_t prefix = std::strlen(kDataFolder) + 1;
@@ -878,10 +930,10 @@ const std::vector<const char*>& port_self_check_options()
 int kest_battle_live_main(int argc, char** argv)
 {
     port_bind_hooks();
-    port_find_working_folder(platform::executable_path());
+    CommandLine line;
+    line.searched = port_find_working_folder(platform::executable_path());
     port_apply_data_defaults();
 
-    CommandLine line;
     int status = parse_command_line(argc, argv, &line);
     if (status >= 0)
         return status;
@@ -892,7 +944,7 @@ int kest_battle_live_main(int argc, char** argv)
         return 0;
     }
     if (single_extra(line, "--check-data"))
-        return check_data();
+        return check_data(line);
     if (line.operation == RetailOperation::Check)
         return check_retail_save(line);
     if (line.operation == RetailOperation::Import)

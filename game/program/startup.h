@@ -36,8 +36,9 @@ std::vector<std::string> port_upward_walk(const std::string& folder, const char*
 std::string port_executable_folder(const std::string& executable, const char* separators);
 // Step 1 of start-up: unless KEST_LAUNCHER_WORKDIR is set, makes the folder that holds the prepared data (or an
 // extracted ROM tree) the current folder: the executable's folder, else the current folder, else the nearest
-// folder on the upward walk from the executable's folder.
-void port_find_working_folder(const std::string& executable);
+// folder on the upward walk from the executable's folder. Answers the folders it tried, each once, in the order first
+// tried (the current folder as its absolute path); none when KEST_LAUNCHER_WORKDIR is set.
+std::vector<std::string> port_find_working_folder(const std::string& executable);
 // Step 2 of start-up: KEST_DATA, KEST_FILES and KEST_AUDIO_DRIVER_PACK default to the complete data folder below
 // the current folder, and KEST_FILES and KEST_AUDIO_DRIVER_PACK to the test-assets payload, each only when unset.
 // KEST_AUDIO_DRIVER_PACK also defaults to the sound pack beside the folder KEST_DATA names (its

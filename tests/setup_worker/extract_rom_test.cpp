@@ -100,9 +100,13 @@ TEST_F(ExtractTest, AnotherImageFailsBeforeAnythingIsRead)
 {
     Bytes image = small_rom().file("f", kit::pattern_bytes(4, 5)).build();
     const setup::WorkerData data = data_for(image);
+    const std::string wanted = platform::sha1_hex(image.data(), image.size());
     image[0x30] ^= 0x01; // the ARM7 offset: one byte of the header
+    // The fixed text, then in plain words what the file is and which image the worker takes.
     EXPECT_EQ(run(image, data),
-        "Input does not match the repository KEVO SHA-1: " + rom_ + " is not the supported ROM image");
+        "Input does not match the repository KEVO SHA-1: " + rom_ + " is not the supported ROM image (this file: "
+            + std::to_string(image.size()) + " bytes, SHA-1 " + platform::sha1_hex(image.data(), image.size())
+            + "; the setup takes only the image whose SHA-1 is " + wanted + ")");
     EXPECT_FALSE(platform::path_exists(stage_));
 }
 
@@ -118,7 +122,9 @@ TEST_F(ExtractTest, TheDigestFileIsComparedAsText)
     setup::WorkerData shouting;
     shouting.add("config/KEVO/rom.sha1", upper);
     EXPECT_EQ(run(image, shouting),
-        "Input does not match the repository KEVO SHA-1: " + rom_ + " is not the supported ROM image");
+        "Input does not match the repository KEVO SHA-1: " + rom_ + " is not the supported ROM image (this file: "
+            + std::to_string(image.size()) + " bytes, SHA-1 " + platform::sha1_hex(image.data(), image.size())
+            + "; the setup takes only the image whose SHA-1 is " + upper + ")");
 }
 
 struct DamageCase {

@@ -476,14 +476,21 @@ std::string log_path_of(const std::string& install)
 
 const LogCase kLogCases[] = {
     { "InstallFolderMissing", [](const std::string& dir, const std::string&) { return dir + "/missing"; },
-        [](const std::string& install) { return "The install folder " + install + " does not exist"; },
+        [](const std::string& install) {
+            return "Setup failed: The install folder " + install
+                + " does not exist. Create it, or name an existing folder as the second argument, and run the setup "
+                  "again.";
+        },
         [](const std::string& install, const std::string&) { EXPECT_FALSE(platform::path_exists(install)); } },
     { "InstallFolderIsAFile",
         [](const std::string& dir, const std::string&) {
             EXPECT_TRUE(kit::write_file(dir + "/file", Bytes { 'f' }));
             return dir + "/file";
         },
-        [](const std::string& install) { return "The install folder " + install + " is not a folder"; },
+        [](const std::string& install) {
+            return "Setup failed: The install folder " + install
+                + " is not a folder. Name an existing folder as the second argument and run the setup again.";
+        },
         [](const std::string& install, const std::string&) { EXPECT_EQ(kit::read_file(install), Bytes { 'f' }); } },
     { "LogIsAFolder",
         [](const std::string& dir, const std::string&) {
@@ -560,13 +567,16 @@ TEST(WorkerData, AFolderAtADataFileIsRefused)
 
 TEST_F(WorkerTest, AnotherRomImageFailsAtVerifyingAndLeavesNoFolder)
 {
+    const std::string wanted = platform::sha1_hex(image_.data(), image_.size());
     image_[0x1000] ^= 0x20;
     rom_ = dir_ / "rom.nds";
     ASSERT_TRUE(kit::write_file(rom_, image_));
     EXPECT_EQ(run_captured(), 1);
-    // The fixed text, then the file it is about.
-    const std::string failure
-        = "Setup failed: Input does not match the repository KEVO SHA-1: " + rom_ + " is not the supported ROM image\n";
+    // The fixed text, then the file it is about and, in plain words, which image the worker takes.
+    const std::string failure = "Setup failed: Input does not match the repository KEVO SHA-1: " + rom_
+        + " is not the supported ROM image (this file: " + std::to_string(image_.size()) + " bytes, SHA-1 "
+        + platform::sha1_hex(image_.data(), image_.size()) + "; the setup takes only the image whose SHA-1 is " + wanted
+        + ")\n";
     EXPECT_EQ(log(),
         "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
         "Verifying the ROM and extracting game files.\n"

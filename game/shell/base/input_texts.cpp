@@ -133,6 +133,25 @@ int port_layout_parse(const char* text, ScreenLayout* out)
     return 1;
 }
 
+std::string port_layout_refusal(const char* text)
+{
+    ScreenLayout layout {};
+    if (port_layout_parse(text, &layout) != 0)
+        return "";
+    int values[8] = {};
+    char extra = 0;
+    const int count = text == nullptr
+        ? 0
+        : std::sscanf(text, "%4d %4d %4d %4d %4d %4d %4d %4d %c", &values[0], &values[1], &values[2], &values[3],
+            &values[4], &values[5], &values[6], &values[7], &extra);
+    if (count != 8)
+        return "is not eight numbers (x, y, width and height of the upper screen, then of the lower)";
+    const ScreenRect upper { values[0], values[1], values[2], values[3] };
+    return std::string("places the ") + (port_layout_rect_valid(upper) == 0 ? "upper" : "lower")
+        + " screen against the rules (x and y from 0, a width of 64 to 768 that is a multiple of 4, a height of three "
+          "quarters of the width, the whole screen within 768 x 576)";
+}
+
 std::string port_layout_format(const ScreenLayout& layout)
 {
     const ScreenRect* rects[2] = { &layout.upper, &layout.lower };

@@ -97,6 +97,8 @@ int port_layout_rect_valid(const ScreenRect& rect);
 // x, y, width and height of the upper and then the lower screen. Answers 1 and fills `out` only when both
 // rectangles are valid; otherwise 0 and `out` is untouched. nullptr answers 0.
 int port_layout_parse(const char* text, ScreenLayout* out);
+// Why port_layout_parse refuses a layout text, as words that follow the text in a sentence; "" when it takes it.
+std::string port_layout_refusal(const char* text);
 
 // The layout text of `layout`: the eight numbers separated by single blanks.
 std::string port_layout_format(const ScreenLayout& layout);

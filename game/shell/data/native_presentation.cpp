@@ -246,6 +246,15 @@ bool read_presentation(uint8_t* staging)
     port_report_whole("Native data: presentation.bin invalid (format=%d, payload=%zu, checksum=%016" PRIx64
                       ", expected %s).",
         report.format, static_cast<size_t>(kPresentationPayloadSize), report.digest, expected);
+    // Fixed: the line named neither the file's folder nor what was wrong with its form; for a file of the wrong form
+    // the next says both (a file cut short with the size found and the size its magic and payload take).
+    const std::string path = port_native_absolute(report.path);
+    if (report.problem == FixedPayloadProblem::ShortPayload)
+        port_report_whole("Native data: %s is cut short: it holds %llu bytes, where its magic and payload take %llu.",
+            path.c_str(), static_cast<unsigned long long>(kPreparedDataMagicSize + report.found),
+            static_cast<unsigned long long>(kPreparedDataMagicSize + kPresentationPayloadSize));
+    else if (report.problem != FixedPayloadProblem::OtherDigest && report.why[0] != '\0') // the digests are above
+        port_report_whole("Native data: %s: %s.", path.c_str(), report.why);
     return false;
 }
 

@@ -110,21 +110,17 @@ bool read_container(std::FILE* file, const char* magic, uint64_t minimum, uint64
     return port_native_container_parse(storage.data(), storage.size(), magic, minimum, maximum, payload);
 }
 
-} // namespace
-
-std::FILE* port_native_data_open(const char* name)
-{
-    return port_native_data_open_sized(name, nullptr);
-}
-
-std::FILE* port_native_data_open_sized(const char* name, uint64_t* size)
+// Opens a prepared file as port_native_data_open_sized does; *opened (when given) receives the path that opened.
+std::FILE* open_prepared(const char* name, uint64_t* size, std::string* opened)
 {
     if (size != nullptr)
         *size = 0;
     if (name == nullptr)
         name = "";
     std::vector<std::string> candidates;
-    std::optional<std::string> dataDir = platform::env_get("KEST_DATA");
+    // Fixed: an empty KEST_DATA was searched as a folder, so "/name" at the system's root was tried and the line said
+    // "tried )"; an empty value counts as unset, as the save variables' do.
+    std::optional<std::string> dataDir = port_native_data_folder();
     if (dataDir)
         candidates.push_back(*dataDir + "/" + name);
     else
@@ -148,6 +144,8 @@ std::FILE* port_native_data_open_sized(const char* name, uint64_t* size)
         if (input.status == platform::InputOpen::Opened) {
             if (size != nullptr)
                 *size = input.size;
+            if (opened != nullptr)
+                *opened = path;
             return input.file;
         }
         lastReason = input.status == platform::InputOpen::NotRegular
@@ -159,6 +157,39 @@ std::FILE* port_native_data_open_sized(const char* name, uint64_t* size)
     port_report_whole(
         "Native data: could not open %s (KEST_DATA=%s; tried %s): %s", name, shown, tried.c_str(), lastReason.c_str());
     return nullptr;
+}
+
+} // namespace
+
+std::optional<std::string> port_native_data_folder()
+{
+    std::optional<std::string> folder = platform::env_get("KEST_DATA");
+    if (folder && folder->empty())
+        return std::nullopt;
+    return folder;
+}
+
+std::string port_native_absolute(const std::string& path)
+{
+    const bool absolute
+        = (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() >= 2 && path[1] == ':');
+    if (absolute)
+        return path;
+    std::string whole = platform::current_dir();
+    whole += platform::path_separator();
+    for (char c : path)
+        whole += c == '/' ? platform::path_separator() : c;
+    return whole;
+}
+
+std::FILE* port_native_data_open(const char* name)
+{
+    return open_prepared(name, nullptr, nullptr);
+}
+
+std::FILE* port_native_data_open_sized(const char* name, uint64_t* size)
+{
+    return open_prepared(name, size, nullptr);
 }
 
 uint64_t port_native_checksum_update(uint64_t digest, const void* bytes, uint64_t length)
@@ -295,7 +326,7 @@ FixedPayloadStatus port_native_fixed_read(
     FixedPayloadReport& out = report != nullptr ? *report : local;
     out = FixedPayloadReport { 0, 0, 0 };
     uint64_t fileSize = 0;
-    std::FILE* file = port_native_data_open_sized(name, &fileSize);
+    std::FILE* file = open_prepared(name, &fileSize, &out.path);
     if (file == nullptr) {
         out.digest = port_native_checksum(buffer, length);
         return FixedPayloadStatus::Missing;

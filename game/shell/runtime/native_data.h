@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 // The FNV-1a-64 offset basis: the digest of no bytes.
@@ -20,7 +22,7 @@ inline constexpr uint64_t kPreparedDataHeaderSize = 16;
 // Size of the magic that begins every prepared file.
 inline constexpr uint64_t kPreparedDataMagicSize = 4;
 
-// Opens a prepared file read-only ("rb"): only "$KEST_DATA/<name>" when KEST_DATA is set (even empty), else
+// Opens a prepared file read-only ("rb"): only "$KEST_DATA/<name>" when KEST_DATA is set and not empty, else
 // "kest-data-v15/build/native/<name>" and then "build/native/<name>" relative to the working folder. When nothing
 // opens, reports one "Native data: could not open ..." line (standard error and the diagnostic log; without KEST_DATA
 // it names the two folders as absolute paths) and answers nullptr. Only a regular
@@ -28,6 +30,12 @@ inline constexpr uint64_t kPreparedDataMagicSize = 4;
 [[nodiscard]] std::FILE* port_native_data_open(const char* name);
 // port_native_data_open that also stores the length of the opened file in *size (0 when nothing opens).
 [[nodiscard]] std::FILE* port_native_data_open_sized(const char* name, uint64_t* size);
+
+// The folder KEST_DATA names, or nothing when it is unset or empty (then the two default folders are searched).
+[[nodiscard]] std::optional<std::string> port_native_data_folder();
+
+// A path as an absolute one: a relative path is joined to the working folder (with the system's separator).
+[[nodiscard]] std::string port_native_absolute(const std::string& path);
 
 // FNV-1a-64 of `length` bytes; no bytes give kNativeChecksumBasis.
 uint64_t port_native_checksum(const void* bytes, uint64_t length);
@@ -111,6 +119,7 @@ struct FixedPayloadReport {
     FixedPayloadProblem problem = FixedPayloadProblem::None; // the first check that failed
     uint64_t found = 0; // payload bytes the file holds after its magic (from its length)
     char why[kFixedPayloadWhySize] = {}; // that check with the values found and expected, "" for None
+    std::string path = {}; // the path the file was opened at, "" when it did not open
 };
 
 // Reads a fixed-payload file: opens it with port_native_data_open, checks the magic, reads exactly `length`

@@ -110,7 +110,9 @@ TEST_P(FrontDamage, ADamagedAssetFailsTheStartWithTheAssetFault)
         EXPECT_THAT(log, ::testing::HasSubstr(c.logged));
     else
         EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("Asset ")));
-    const std::string line = "Could not use the title/menu asset " + path + ": " + c.why + ".";
+    // The absolute path, why, and the variable that names the tree.
+    const std::string line = "Could not use the title/menu asset " + path + ": " + c.why
+        + ". The extracted ROM tree is the folder KEST_FILES names (KEST_FILES=" + front_test::rom_root() + ").";
     EXPECT_EQ(said, line + "\n");
     EXPECT_THAT(log, ::testing::HasSubstr(line + "\n"));
     ASSERT_EQ(latch_.flag, 1u);

@@ -283,7 +283,13 @@ TEST_F(AudioTest, WithAPackButNoDeviceRequestsAreDropped)
     ASSERT_EQ(port_sdl_open("Korvath test"), 0) << port_sdl_error();
     std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("SDAT audio enabled (4096 owned bytes)\n"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Audio device unavailable: "), std::string::npos) << printed;
+    // The device's line, then that the game goes on silent and how to skip the device search.
+    const size_t device_line = printed.find("Audio device unavailable: ");
+    ASSERT_NE(device_line, std::string::npos) << printed;
+    const size_t next_line = printed.find('\n', device_line);
+    ASSERT_NE(next_line, std::string::npos) << printed;
+    EXPECT_EQ(printed.substr(next_line + 1),
+        "The game goes on without sound. SDL_AUDIODRIVER=dummy skips the search for a sound device.\n");
     EXPECT_EQ(port_sdl_using_driver(), 1);
     EXPECT_EQ(installed_sink, nullptr);
     port_sdl_effect(0x10002);

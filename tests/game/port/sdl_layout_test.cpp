@@ -78,9 +78,11 @@ TEST_P(LayoutAccepted, ParsesAndPlacesBothScreens)
 INSTANTIATE_TEST_SUITE_P(Layout, LayoutAccepted, ::testing::ValuesIn(kAccepted), sdltest::CaseName<AcceptedCase>);
 
 // Layout texts that are ignored as a whole.
+// The line said about each names the variable and why: not eight numbers, or which screen breaks the rules.
 struct RejectedCase {
     const char* name;
     std::string text;
+    enum Said { kNothing, kNotEightNumbers, kUpperScreen, kLowerScreen } said;
 };
 
 std::string with_lower(const LayoutRect& lower)
@@ -96,24 +98,40 @@ std::string with_upper(const LayoutRect& upper)
 const std::string kDefaultText = kit::layout_text(kit::default_upper_rect(), kit::default_lower_rect());
 
 const RejectedCase kRejected[] = {
-    { "Empty", "" },
-    { "SevenNumbers", kDefaultText.substr(0, kDefaultText.rfind(' ')) },
-    { "NinthValue", kDefaultText + " 7" },
-    { "NinthCharacter", kDefaultText + "x" },
-    { "Commas", "256,80,256,192,256,272,256,192" },
-    { "LowerHeightNotThreeQuarters", with_lower({ 256, 272, 256, 193 }) },
-    { "UpperHeightNotThreeQuarters", with_upper({ 256, 80, 256, 191 }) },
-    { "WidthNotMultipleOf4", with_lower({ 0, 0, 258, 192 }) },
-    { "WidthTooSmall", with_lower({ 0, 0, 60, 45 }) },
-    { "WidthTooLarge", with_upper({ 0, 0, 772, 579 }) },
-    { "NegativeX", with_lower({ -4, 272, 256, 192 }) },
-    { "NegativeY", with_upper({ 256, -1, 256, 192 }) },
-    { "RightEdgeOutside", with_lower({ 516, 272, 256, 192 }) },
-    { "BottomEdgeOutside", with_lower({ 256, 385, 256, 192 }) },
-    { "ZeroSize", with_lower({ 0, 0, 0, 0 }) },
+    { "Empty", "", RejectedCase::kNothing },
+    { "SevenNumbers", kDefaultText.substr(0, kDefaultText.rfind(' ')), RejectedCase::kNotEightNumbers },
+    { "NinthValue", kDefaultText + " 7", RejectedCase::kNotEightNumbers },
+    { "NinthCharacter", kDefaultText + "x", RejectedCase::kNotEightNumbers },
+    { "Commas", "256,80,256,192,256,272,256,192", RejectedCase::kNotEightNumbers },
+    { "LowerHeightNotThreeQuarters", with_lower({ 256, 272, 256, 193 }), RejectedCase::kLowerScreen },
+    { "UpperHeightNotThreeQuarters", with_upper({ 256, 80, 256, 191 }), RejectedCase::kUpperScreen },
+    { "WidthNotMultipleOf4", with_lower({ 0, 0, 258, 192 }), RejectedCase::kLowerScreen },
+    { "WidthTooSmall", with_lower({ 0, 0, 60, 45 }), RejectedCase::kLowerScreen },
+    { "WidthTooLarge", with_upper({ 0, 0, 772, 579 }), RejectedCase::kUpperScreen },
+    { "NegativeX", with_lower({ -4, 272, 256, 192 }), RejectedCase::kLowerScreen },
+    { "NegativeY", with_upper({ 256, -1, 256, 192 }), RejectedCase::kUpperScreen },
+    { "RightEdgeOutside", with_lower({ 516, 272, 256, 192 }), RejectedCase::kLowerScreen },
+    { "BottomEdgeOutside", with_lower({ 256, 385, 256, 192 }), RejectedCase::kLowerScreen },
+    { "ZeroSize", with_lower({ 0, 0, 0, 0 }), RejectedCase::kLowerScreen },
 };
 
 using LayoutRejected = sdltest::LayerCaseTest<RejectedCase>;
+
+std::string said(const RejectedCase& c)
+{
+    const std::string rules = " screen against the rules (x and y from 0, a width of 64 to 768 that is a multiple of "
+                              "4, a height of three quarters of the width, the whole screen within 768 x 576)";
+    std::string why;
+    switch (c.said) {
+    case RejectedCase::kNothing: return "";
+    case RejectedCase::kNotEightNumbers:
+        why = "is not eight numbers (x, y, width and height of the upper screen, then of the lower)";
+        break;
+    case RejectedCase::kUpperScreen: why = "places the upper" + rules; break;
+    case RejectedCase::kLowerScreen: why = "places the lower" + rules; break;
+    }
+    return "KEST_SCREEN_LAYOUT ignored: \"" + c.text + "\" " + why + "; the default layout is used.\n";
+}
 
 TEST_P(LayoutRejected, IsIgnoredWholeAndTheDefaultsApply)
 {
@@ -131,7 +149,9 @@ TEST_P(LayoutRejected, IsIgnoredWholeAndTheDefaultsApply)
         ASSERT_EQ(port_sdl_geometry().window_w, 640);
     }
     kit::ScopedEnv env("KEST_SCREEN_LAYOUT", c.text.c_str());
+    ::testing::internal::CaptureStderr();
     port_sdl_apply_settings();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), said(c));
     const ScreenGeometry& geometry = port_sdl_geometry();
     expect_rect(geometry.bounds, 256, 80, 256, 384);
     expect_rect(geometry.layout.upper, 0, 0, 256, 192);

@@ -117,39 +117,77 @@ TEST_P(ProgramOutput, PrintsExactlyItsTextAndExitsWithItsStatus)
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
     std::string err = c.missing_ui_data ? run_.missing("ui_data.bin") : "";
-    EXPECT_EQ(result.err, err + c.err);
+    const std::string guidance = c.missing_ui_data ? shelltest::data_guidance(run_.data) : "";
+    EXPECT_EQ(result.err, err + c.err + guidance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Process, ProgramOutput, ::testing::ValuesIn(kProcesses), shelltest::CaseName<ProcessCase>);
 
 // Without KEST_DATA and without a data folder, a plain start and the data check name the two folders they looked in
-// as absolute paths below the working folder, and both say what to do next.
+// as absolute paths below the working folder, and both say what to do next. Without KEST_LAUNCHER_WORKDIR they also
+// name the folders the working-folder search tried, in its order: the program's folder, the current folder, then the
+// program's folder and each folder above it up to the root.
 struct NoFolderCase {
     const char* name;
     std::vector<std::string> args;
+    bool search; // KEST_LAUNCHER_WORKDIR unset
 };
 
 const NoFolderCase kNoFolders[] = {
-    { "PlainStart", {} },
-    { "CheckData", { "--check-data" } },
+    { "PlainStart", {}, false },
+    { "CheckData", { "--check-data" }, false },
+    { "PlainStartAfterTheSearch", {}, true },
+    { "CheckDataAfterTheSearch", { "--check-data" }, true },
 };
+
+// The folders of the search, each once, in the order first tried.
+std::string searched_folders(const std::string& cwd)
+{
+    std::vector<std::string> folders;
+    const auto add = [&folders](const std::string& folder) {
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    };
+    std::string folder = program_path();
+    folder.resize(folder.find_last_of(platform::path_separator()));
+    add(folder);
+    add(cwd);
+    for (std::string up = folder;;) {
+        add(up);
+        const size_t cut = up.find_last_of(platform::path_separator());
+        if (up == "/" || (up.size() == 3 && up[1] == ':') || cut == std::string::npos)
+            break;
+        up.resize(cut == 0 ? 1 : cut == 2 && up[1] == ':' ? 3 : cut);
+    }
+    std::string text;
+    for (size_t i = 0; i < folders.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == folders.size() ? " and " : ", ") + folders[i];
+    return text;
+}
 
 class NoDataFolder : public ProgramProcess, public ::testing::WithParamInterface<NoFolderCase> { };
 
 TEST_P(NoDataFolder, NamesTheFoldersItLookedInAndWhatToDo)
 {
     kit::ScopedEnv data("KEST_DATA", nullptr);
+    kit::ScopedEnv workdir("KEST_LAUNCHER_WORKDIR", GetParam().search ? nullptr : "1");
     const std::string cwd = platform::current_dir();
-    std::string tried = cwd + "/kest-data-v15/build/native and " + cwd + "/build/native";
-    if (platform::path_separator() != '/')
-        std::replace(tried.begin(), tried.end(), '/', platform::path_separator());
+    const char sep = platform::path_separator();
+    const std::string first = cwd + sep + "kest-data-v15" + sep + "build" + sep + "native";
+    const std::string second = cwd + sep + "build" + sep + "native";
     ProcessResult result = run_process(GetParam().args, run_.dir);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
+    const std::string searched = GetParam().search
+        ? ", below the working folder chosen after looking for a data folder in " + searched_folders(cwd)
+        : ", below the working folder (KEST_LAUNCHER_WORKDIR is set, so no other folder was searched)";
     EXPECT_EQ(result.err,
-        "Native data: could not open ui_data.bin (KEST_DATA=unset; tried " + tried + "): " + std::strerror(ENOENT)
+        "Native data: could not open ui_data.bin (KEST_DATA=unset; tried " + first + " and " + second
+            + "): " + std::strerror(ENOENT)
             + "\nCould not load the local font, text, startup or presentation data. Prepare game data from the ROM "
-              "first.\n");
+              "first.\n"
+            + "The prepared files were looked for in " + first + " and then " + second + searched + ".\n"
+            + shelltest::kDataNextStep);
 }
 
 INSTANTIATE_TEST_SUITE_P(Process, NoDataFolder, ::testing::ValuesIn(kNoFolders), shelltest::CaseName<NoFolderCase>);

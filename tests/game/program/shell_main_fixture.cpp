@@ -185,6 +185,11 @@ int run_program(const std::vector<std::string>& args)
     return kest_battle_live_main(static_cast<int>(storage.size()), argv.data());
 }
 
+std::string data_guidance(const std::string& data)
+{
+    return "The prepared files were looked for only in KEST_DATA's folder, " + data + ".\n" + kDataNextStep;
+}
+
 std::string RunFolder::missing(const char* name) const
 {
     return std::string("Native data: could not open ") + name + " (KEST_DATA=" + data + "; tried " + data

@@ -344,8 +344,9 @@ const DefaultsCase kDefaults[] = {
     { "ReadyIsAFolder", kAll, true, false, false, nullptr, nullptr, nullptr, nullptr, nullptr },
     { "SetVariablesStay", kAll, false, false, false, "mine", nullptr, "mine", "kest-data-v15/extract/files",
         "kest-data-v15/build/native-audio-driver/kest.bin" },
-    { "EmptyVariableCountsAsSet", kAll, false, false, false, "", nullptr, "", "kest-data-v15/extract/files",
-        "kest-data-v15/build/native-audio-driver/kest.bin" },
+    // An empty KEST_DATA counts as unset, as the opener takes it: the complete folder's value replaces it.
+    { "EmptyVariableCountsAsUnset", kAll, false, false, false, "", nullptr, "kest-data-v15/build/native",
+        "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin" },
     { "Payload", 0, false, true, false, nullptr, nullptr, nullptr, "test-assets/payload/extract/files",
         "test-assets/payload/build/native-audio-driver/kest.bin" },
     { "OwnTreesBeforePayload", 0, false, true, true, nullptr, nullptr, nullptr, nullptr, nullptr },
@@ -515,8 +516,10 @@ TEST_P(CommandLine, PrintsExactlyItsTextAndExitsWithItsStatus)
     Output output = run(c.args);
     EXPECT_EQ(output.status, c.status);
     EXPECT_EQ(output.out, c.out);
+    // Each run that finds no prepared file says after its line where it looked and what can be done.
     std::string err = c.missing != nullptr ? run_.missing(c.missing) : "";
-    EXPECT_EQ(output.err, err + c.err);
+    const std::string guidance = c.missing != nullptr ? shelltest::data_guidance(run_.data) : "";
+    EXPECT_EQ(output.err, err + c.err + guidance);
     // Without --log no log is written.
     EXPECT_FALSE(platform::file_exists("kest-debug.log"));
 }
@@ -669,7 +672,8 @@ protected:
         const std::string hint = name == "campaign_events.bin"
             ? ""
             : "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM "
-              "first.\n";
+              "first.\n"
+                + shelltest::data_guidance(native_);
         return loader_message(c, original) + hint;
     }
     std::string loader_message(const DamageCase& c, const kit::Bytes& original) const
@@ -693,7 +697,9 @@ protected:
             partial.resize(payload, 0);
             return "Native data: presentation.bin invalid (format=0, payload=" + std::to_string(payload)
                 + ", checksum=" + hex(kit::fnv1a64(partial)) + ", expected "
-                + hex(kit::fnv1a64(kit::Bytes(original.begin() + 4, original.end()))) + ").\n";
+                + hex(kit::fnv1a64(kit::Bytes(original.begin() + 4, original.end()))) + ").\n" + "Native data: "
+                + native_ + "/presentation.bin is cut short: it holds " + std::to_string(original.size() - 1)
+                + " bytes, where its magic and payload take " + std::to_string(original.size()) + ".\n";
         }
         if (name == "cpu.bin")
             return missing + "Native data: failed cpu.bin.\n";
@@ -816,6 +822,21 @@ TEST_F(KitFolderRun, CheckDataPassesOnTheWholeFolder)
     EXPECT_EQ(output.out, kCheckPassed);
     // The kit's texts and font are whole: no help line is blank and the shop's texts can be shown.
     EXPECT_EQ(output.err, "");
+}
+
+// A data folder named by KEST_DATA whose extracted ROM tree is missing fails the check, which names the title's
+// first file by its absolute path and the variable that names the tree (the check passed, and the start then failed).
+TEST_F(KitFolderRun, CheckDataRefusesAFolderWithoutTheExtractedFiles)
+{
+    ASSERT_TRUE(platform::remove_tree(folder_.files_dir()));
+    kit::ScopedEnv data("KEST_DATA", folder_.native_dir().c_str());
+    Output output = run({ "--check-data" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err,
+        "Could not use the title/menu asset " + platform::current_dir() + "/extract/files/bmap/09f: no such file. The "
+            + "extracted ROM tree is the folder KEST_FILES names (KEST_FILES is unset: extract/files below the working "
+              "folder).\n");
 }
 
 // Every prepared file the game reads, cut to half its length: the check fails with the message of the file's loader,

@@ -328,9 +328,19 @@ struct FileCase {
     std::function<kit::Bytes(const kit::Bytes& payload)> file; // the whole file from the right payload
     int format;
     std::function<kit::Bytes(const kit::Bytes& payload)> staged; // what the digest is taken over
+    // The line after the fixed one, naming the file with its folder and what is wrong; "@path" stands for the path.
+    std::function<std::string(const kit::Bytes& payload)> named;
 };
 
 class PresentationFileTest : public PresentationTest, public testing::WithParamInterface<FileCase> { };
+
+std::string expand_path(std::string text, const std::string& path)
+{
+    const size_t at = text.find("@path");
+    if (at != std::string::npos)
+        text.replace(at, 5, path);
+    return text;
+}
 
 TEST_P(PresentationFileTest, RefusesADamagedFileAndTouchesNoTable)
 {
@@ -340,7 +350,8 @@ TEST_P(PresentationFileTest, RefusesADamagedFileAndTouchesNoTable)
     EXPECT_EQ(load(), 0);
     EXPECT_EQ(errors,
         "Native data: presentation.bin invalid (format=" + std::to_string(c.format) + ", payload=682597, checksum="
-            + hex16(kit::fnv1a64(c.staged(payload))) + ", expected " + hex16(pinned_presentation()) + ").\n");
+            + hex16(kit::fnv1a64(c.staged(payload))) + ", expected " + hex16(pinned_presentation()) + ").\n"
+            + expand_path(c.named(payload), folder.native_path("presentation.bin")));
     EXPECT_EQ(table_bytes(campaign_rank_palette, 32), kit::Bytes(32, 0));
     EXPECT_EQ(table_bytes(port_co_faces, sizeof(port_co_faces)), kit::Bytes(sizeof(port_co_faces), 0));
     EXPECT_EQ(presentation_tables.Ov000_gUnitStats[3].name_text_id, 0u);
@@ -357,6 +368,11 @@ const FileCase kFileCases[] = {
             kit::Bytes staged = p;
             staged.back() = 0;
             return staged;
+        },
+        // The magic and 682,597 payload bytes make 682,601; one byte less is held.
+        [](const kit::Bytes&) {
+            return std::string(
+                "Native data: @path is cut short: it holds 682600 bytes, where its magic and payload take 682601.\n");
         } },
     { "OneByteLong",
         [](const kit::Bytes& p) {
@@ -364,9 +380,13 @@ const FileCase kFileCases[] = {
             longer.push_back(7);
             return with_magic("KEP2", longer);
         },
-        0, [](const kit::Bytes& p) { return p; } },
+        0, [](const kit::Bytes& p) { return p; },
+        [](const kit::Bytes&) {
+            return std::string("Native data: @path: payload of 682598 bytes, expected 682597.\n");
+        } },
     { "OtherMagic", [](const kit::Bytes& p) { return with_magic("KEP1", p); }, 0,
-        [](const kit::Bytes& p) { return kit::Bytes(p.size(), 0); } },
+        [](const kit::Bytes& p) { return kit::Bytes(p.size(), 0); },
+        [](const kit::Bytes&) { return std::string("Native data: @path: magic \"KEP1\", expected \"KEP2\".\n"); } },
     { "DigestDiffers",
         [](const kit::Bytes& p) {
             kit::Bytes changed = p;
@@ -378,7 +398,9 @@ const FileCase kFileCases[] = {
             kit::Bytes changed = p;
             changed[400000] ^= 0x20;
             return changed;
-        } },
+        },
+        // The line above gives both digests: nothing follows it.
+        [](const kit::Bytes&) { return std::string(); } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Presentation, PresentationFileTest, testing::ValuesIn(kFileCases),
@@ -434,7 +456,8 @@ TEST_F(PresentationTest, WithoutAPinnedDigestTheMessageSaysSo)
     EXPECT_EQ(load(), 0);
     EXPECT_EQ(errors,
         "Native data: presentation.bin invalid (format=0, payload=682597, checksum="
-            + hex16(kit::fnv1a64(kit::Bytes(kPresentationPayloadSize, 0))) + ", expected not pinned).\n");
+            + hex16(kit::fnv1a64(kit::Bytes(kPresentationPayloadSize, 0))) + ", expected not pinned).\n"
+            + "Native data: " + folder.native_path("presentation.bin") + ": magic \"KEP3\", expected \"KEP2\".\n");
 }
 
 TEST_F(PresentationTest, LoadsTheSurvivalBudgetsAndMapLists)

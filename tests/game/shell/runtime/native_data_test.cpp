@@ -116,7 +116,9 @@ const OpenCase kOpenCases[] = {
     { "UnsetAndNowhere", 0, nullptr, nullptr, "unset", "{cwd}/kest-data-v15/build/native and {cwd}/build/native" },
     { "SetIsTheOnlyPlaceSearched", kInVersioned | kInPlain | kInDataDir, "mine", "mine", "", "" },
     { "SetWithoutTheFileTriesNothingElse", kInVersioned | kInPlain, "mine", nullptr, "mine", "mine" },
-    { "EmptyCountsAsSet", kInVersioned | kInPlain, "", nullptr, "", "" },
+    // An empty KEST_DATA counts as unset: the two folders are searched, not "/art.bin" at the root.
+    { "EmptyCountsAsUnset", kInVersioned | kInPlain, "", "versioned", "", "" },
+    { "EmptyAndNowhere", 0, "", nullptr, "unset", "{cwd}/kest-data-v15/build/native and {cwd}/build/native" },
 };
 
 class NativeOpenTest : public ::testing::TestWithParam<OpenCase> { };
