@@ -239,6 +239,27 @@ TEST_F(EffectLayerTest, AFifthSpriteFaultsAndIsNull)
         PortCapture_Sprite(2));
 }
 
+// A frame whose cell count runs past the animation data (24 bytes, the one frame's count at byte 8: two cells end at
+// 22, three would end at 28) leaves the sprite free: neither queue takes it, so no walk reads past the data.
+TEST_F(EffectLayerTest, AFrameCountingPastItsDataQueuesNothing)
+{
+    for (const uint16_t count : { 3, 0x7FFF }) {
+        kit::Bytes data = kit::sprite_animation({ kit::raw_cells({ { 0, 0, 0 } }) }, { { { 100, 0 }, { 0, 255 } } });
+        ASSERT_EQ(data.size(), 24u);
+        data[8] = static_cast<uint8_t>(count);
+        data[9] = static_cast<uint8_t>(count >> 8);
+        PortRetailAiSprite* sprite
+            = PortCapture_CreateSprite(data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets);
+        ASSERT_NE(sprite, nullptr) << count;
+        EXPECT_EQ(sprite->data, nullptr) << count;
+        EXPECT_EQ(PortCapture_DrawSprite(sprite, 10, 20), 0) << count;
+        EXPECT_EQ(PortCapture_DrawEffect(sprite, 10, 20), 0) << count;
+        EXPECT_EQ(PortCapture_DrawCount(), 0u) << count;
+        EXPECT_EQ(PortCapture_ProjectedCount(), 0u) << count;
+        EXPECT_EQ(fault(), "") << count;
+    }
+}
+
 TEST_F(EffectLayerTest, MapSpritesAreQueuedInsideTheirWindowOnly)
 {
     kit::Bytes data = kit::sprite_animation({ kit::raw_cells({ { 0, 0, 0 } }) }, { { { 100, 0 }, { 0, 255 } } });
