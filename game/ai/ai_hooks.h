@@ -50,7 +50,7 @@ using AiRecordedMoveDone = void (*)(int cut, int32_t x, int32_t y, void* context
     X(sound, void, port_audio_sub, (int32_t id))                                                                       \
     /* The service popups' sprites and their place on the screen (game/effects, game/battle_view). */                  \
     X(effects, PortRetailAiSprite*, PortRetailAiSprite_Init,                                                           \
-        (PortRetailAiSprite * sprite, const void* data, uint16_t tag, uint8_t flags))                                  \
+        (PortRetailAiSprite * sprite, const void* data, uint32_t size, uint16_t tag, uint8_t flags))                   \
     X(effects, PortRetailAiSprite*, PortRetailAiSprite_SetAnimation,                                                   \
         (PortRetailAiSprite * sprite, uint32_t animation))                                                             \
     X(effects, int, PortRetailAiSprite_Advance, (PortRetailAiSprite * sprite))                                         \

@@ -152,11 +152,19 @@ int enemy_hq_fire_tile(int16_t* out)
     return AiUnit_FindFiringTile(out);
 }
 
+// Whether the unit has a target that lies on the map (map records and saves carry 6-bit cells unchecked).
+bool target_on_map(const UnitRecord& unit)
+{
+    const MapHeader& header = *battle().map_header_ptr;
+    return has_target(unit) && target_x(unit) < header.width && target_y(unit) < header.height;
+}
+
 int target_fire_tile(int16_t* out)
 {
     AiActingUnit_MarkAttackRange(AiActingUnit_GetSearchMovement());
     const UnitRecord& unit = acting();
-    if (!has_target(unit) || range_at(target_x(unit), target_y(unit)) < 0)
+    // Fixed: a target outside the map read the range map beyond its rows; it answers 0 like an unreached cell.
+    if (!target_on_map(unit) || range_at(target_x(unit), target_y(unit)) < 0)
         return 0;
     write(out, target_x(unit), target_y(unit));
     return AiUnit_FindFiringTile(out);
@@ -266,8 +274,7 @@ int Ai_FindReachableAiTarget(int16_t* out)
 {
     fill_own_reach();
     const UnitRecord& unit = acting();
-    if (!has_target(unit) || target_y(unit) >= battle().map_header_ptr->height
-        || target_x(unit) >= battle().map_header_ptr->width || range_at(target_x(unit), target_y(unit)) < 0)
+    if (!target_on_map(unit) || range_at(target_x(unit), target_y(unit)) < 0)
         return 0;
     write(out, target_x(unit), target_y(unit));
     return 1;

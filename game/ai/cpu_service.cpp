@@ -180,7 +180,8 @@ int view_begin(const ServicePopup* p)
     cpu_service_state.view_tile_y = p->y;
     cpu_service_state.view_animation = (p->look == kLookRepair ? 4u : 2u) + (right_half(p->x) ? 1u : 0u);
     cpu_service_state.view_sprite = PortRetailAiSprite {};
-    ai_hooks().PortRetailAiSprite_Init(&cpu_service_state.view_sprite, port_direct_data_0214a69c, 1, kSpriteFlags);
+    ai_hooks().PortRetailAiSprite_Init(
+        &cpu_service_state.view_sprite, port_direct_data_0214a69c, sizeof(port_direct_data_0214a69c), 1, kSpriteFlags);
     ai_hooks().PortRetailAiSprite_SetAnimation(&cpu_service_state.view_sprite, cpu_service_state.view_animation);
     cpu_service_state.view_scale = kScaleStart;
     cpu_service_state.view_active = p->closes != 0;
@@ -625,7 +626,8 @@ int PortRetailAi_HeldDraw(uint32_t* screen)
         case 2:
             if (rules_hooks().port_camera_busy() != 0)
                 break;
-            ai_hooks().PortRetailAiSprite_Init(&slot.sprite, port_direct_data_0214a69c, 1, kSpriteFlags);
+            ai_hooks().PortRetailAiSprite_Init(
+                &slot.sprite, port_direct_data_0214a69c, sizeof(port_direct_data_0214a69c), 1, kSpriteFlags);
             ai_hooks().PortRetailAiSprite_SetAnimation(&slot.sprite, right_half(slot.x) ? 1u : 0u);
             rules_hooks().port_unit_audio_effect(kSoundHeld);
             slot.state = 3;

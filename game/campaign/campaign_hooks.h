@@ -41,7 +41,7 @@ struct TaskRecord;
     X(effects, int, port_campaign_heal_view_start, ())                                                                 \
     X(effects, int, port_campaign_heal_view_pending, ())                                                               \
     X(effects, PortRetailAiSprite*, PortRetailAiSprite_Init,                                                           \
-        (PortRetailAiSprite * sprite, const void* data, uint16_t tag, uint8_t flags))                                  \
+        (PortRetailAiSprite * sprite, const void* data, uint32_t size, uint16_t tag, uint8_t flags))                   \
     X(effects, PortRetailAiSprite*, PortRetailAiSprite_SetAnimation,                                                   \
         (PortRetailAiSprite * sprite, uint32_t animation))                                                             \
     X(effects, int, PortRetailAiSprite_Advance, (PortRetailAiSprite * sprite))                                         \

@@ -194,15 +194,18 @@ bool satellite_art_load()
     return true;
 }
 
-void satellite_sprite_start(PortRetailAiSprite& sprite, const uint8_t* data, uint32_t animation)
+// Starts a sprite on animation n of an animation table (its size bounds the player's reads).
+template <size_t Size>
+void satellite_sprite_start(PortRetailAiSprite& sprite, const uint8_t (&data)[Size], uint32_t animation)
 {
-    campaign_hooks().PortRetailAiSprite_Init(&sprite, data, 0, kSpriteFlagOffsets);
+    campaign_hooks().PortRetailAiSprite_Init(&sprite, data, Size, 0, kSpriteFlagOffsets);
     if (animation != 0 && sprite.data != nullptr)
         campaign_hooks().PortRetailAiSprite_SetAnimation(&sprite, animation);
 }
 
 // Switches a sprite to another animation, starting it again when it had ended.
-void satellite_sprite_animation(PortRetailAiSprite& sprite, const uint8_t* data, uint32_t animation)
+template <size_t Size>
+void satellite_sprite_animation(PortRetailAiSprite& sprite, const uint8_t (&data)[Size], uint32_t animation)
 {
     if (sprite.data == nullptr)
         satellite_sprite_start(sprite, data, animation);

@@ -263,9 +263,12 @@ int PortCapture_CapturePicture_Init(TaskRecord* task)
     PortCapture_Unpack(PortCapture_Obj() + kCaptionTile * 32, kCaptionFile);
     PortCapture_ChangeDir(name(PortCapture_data_02169180));
     PortCapture_LoadPalette(name(PortCapture_data_021691bc), 0, palette_offset(kCaptionPalette), kCapturePaletteBytes);
-    data->caption = PortCapture_CreateSprite(PortCapture_data_0214a670, kCaptureTag, kOffsetForm);
-    data->figure = PortCapture_CreateSprite(PortCapture_data_0214a568, kCaptureTag, kOffsetForm);
-    data->property = PortCapture_CreateSprite(PortCapture_data_0214a618, kCaptureTag, kOffsetForm);
+    data->caption = PortCapture_CreateSprite(
+        PortCapture_data_0214a670, sizeof(PortCapture_data_0214a670), kCaptureTag, kOffsetForm);
+    data->figure = PortCapture_CreateSprite(
+        PortCapture_data_0214a568, sizeof(PortCapture_data_0214a568), kCaptureTag, kOffsetForm);
+    data->property = PortCapture_CreateSprite(
+        PortCapture_data_0214a618, sizeof(PortCapture_data_0214a618), kCaptureTag, kOffsetForm);
     if (data->caption != nullptr)
         data->caption->base = base_of(kCaptionTile, kCaptionPalette);
     if (data->figure != nullptr)
@@ -418,7 +421,8 @@ int PortCapture_CaptureCountDown_Update(TaskRecord* task)
 int PortCapture_CaptureDone_Init(TaskRecord* task)
 {
     CaptureMarkData* data = PortCapture_MarkData(task);
-    data->sprite = PortCapture_CreateSprite(PortCapture_data_0214a670, kCaptureTag, kOffsetForm);
+    data->sprite = PortCapture_CreateSprite(
+        PortCapture_data_0214a670, sizeof(PortCapture_data_0214a670), kCaptureTag, kOffsetForm);
     if (data->sprite != nullptr) {
         PortCapture_SetAnimation(data->sprite, 1);
         data->sprite->base = base_of(kCaptionTile, kCaptionPalette);

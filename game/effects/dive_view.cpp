@@ -138,7 +138,7 @@ int PortRetailAi_DiveViewStart(uint32_t type, uint32_t surfacing)
     // The submarine has the diving set; every other type uses the stealth set.
     dive.set = type == kTypeSub ? 0 : 1;
     dive.animation = (type == kTypeSub && surfacing != 0) ? 1 : 0;
-    PortRetailAiSprite_Init(&dive.sprite, animation_data(dive.set), 0, kSpriteOffsetForm);
+    PortRetailAiSprite_Init(&dive.sprite, animation_data(dive.set), animation_size(dive.set), 0, kSpriteOffsetForm);
     PortRetailAiSprite_SetAnimation(&dive.sprite, dive.animation);
     dive.active = 1;
     return 1;

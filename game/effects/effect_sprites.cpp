@@ -223,11 +223,11 @@ PortRetailAiSprite* PortCapture_Sprite(uint32_t index)
     return index < kEffectSpriteSlots ? &effect_sprites.sprite_slots[index] : nullptr;
 }
 
-PortRetailAiSprite* PortCapture_CreateSprite(const void* data, uint16_t tag, uint8_t flags)
+PortRetailAiSprite* PortCapture_CreateSprite(const void* data, uint32_t size, uint16_t tag, uint8_t flags)
 {
     for (PortRetailAiSprite& sprite : effect_sprites.sprite_slots)
         if (sprite.data == nullptr)
-            return PortRetailAiSprite_Init(&sprite, data, tag, flags);
+            return PortRetailAiSprite_Init(&sprite, data, size, tag, flags);
     port_task_fault("capture sprite slots exhausted");
     return nullptr;
 }

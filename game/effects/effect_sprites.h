@@ -66,7 +66,7 @@ const ProjectedEffect* PortCapture_Projected();
 PortRetailAiSprite* PortCapture_Sprite(uint32_t index);
 
 // The first free slot initialised on the animation data, or null after "capture sprite slots exhausted".
-PortRetailAiSprite* PortCapture_CreateSprite(const void* data, uint16_t tag, uint8_t flags);
+PortRetailAiSprite* PortCapture_CreateSprite(const void* data, uint32_t size, uint16_t tag, uint8_t flags);
 void PortCapture_SetAnimation(PortRetailAiSprite* sprite, uint32_t animation);
 void PortCapture_FreeSprite(PortRetailAiSprite* sprite);
 // Queues the sprite's current frame on the OBJ queue and advances it; the advance's answer, or 0.

@@ -44,6 +44,7 @@ struct HealViewTask {
 struct HealViewState {
     // The animation data of the crystal's (0) and the obelisk's (1) heal sprite (none unless set).
     const uint8_t* heal_animation[2] = {};
+    uint32_t heal_animation_size[2] = {}; // their bytes
 };
 HealViewState heal_view;
 
@@ -115,7 +116,8 @@ bool heal_begin(HealViewTask& data)
         kHealObjPalettes + static_cast<int32_t>(kHealPalette * kPaletteBytes), static_cast<int32_t>(kPaletteBytes));
     data.sprite = nullptr;
     if (const uint8_t* animation = heal_view.heal_animation[obelisk(data.kind) ? 1 : 0]) {
-        data.sprite = PortCapture_CreateSprite(animation, 0, kSpriteOffsetForm);
+        data.sprite = PortCapture_CreateSprite(
+            animation, heal_view.heal_animation_size[obelisk(data.kind) ? 1 : 0], 0, kSpriteOffsetForm);
         if (data.sprite != nullptr)
             data.sprite->base = kHealBase;
     }
@@ -216,8 +218,10 @@ int port_campaign_heal_view_pending()
     return Task_FindByScript(healing_script) != nullptr ? 1 : 0;
 }
 
-void port_heal_view_set_animation(uint32_t kind, const uint8_t* animation)
+void port_heal_view_set_animation(uint32_t kind, const uint8_t* animation, uint32_t size)
 {
-    if (kind == kObjectBlackCrystal || kind == kObjectBlackObelisk)
+    if (kind == kObjectBlackCrystal || kind == kObjectBlackObelisk) {
         heal_view.heal_animation[obelisk(kind) ? 1 : 0] = animation;
+        heal_view.heal_animation_size[obelisk(kind) ? 1 : 0] = size;
+    }
 }

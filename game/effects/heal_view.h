@@ -37,5 +37,5 @@ int port_campaign_heal_view_pending();
 
 // The sprite animations of the crystal's and the obelisk's heal (offset form). No prepared file names them (the
 // presentation's art is only its tiles and palette), so the program sets none and the presentation runs its camera,
-// sound and heal without a sprite; a caller with an animation sets it here. Null clears it.
-void port_heal_view_set_animation(uint32_t kind, const uint8_t* animation);
+// sound and heal without a sprite; a caller with an animation sets it here with its byte count. Null clears it.
+void port_heal_view_set_animation(uint32_t kind, const uint8_t* animation, uint32_t size);

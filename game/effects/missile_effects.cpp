@@ -85,9 +85,9 @@ void load_gfx(const uint8_t* texture, const uint8_t* palette_name, uint32_t tile
 }
 
 // An effect sprite on an animation of the data, drawn with the base's tiles and palette.
-PortRetailAiSprite* create_sprite(const uint8_t* animation, uint32_t number, uint16_t base)
+PortRetailAiSprite* create_sprite(const uint8_t* animation, uint32_t size, uint32_t number, uint16_t base)
 {
-    PortRetailAiSprite* sprite = PortCapture_CreateSprite(animation, 0, kSpriteOffsetForm);
+    PortRetailAiSprite* sprite = PortCapture_CreateSprite(animation, size, 0, kSpriteOffsetForm);
     if (sprite == nullptr)
         return nullptr;
     PortCapture_SetAnimation(sprite, number);
@@ -97,9 +97,9 @@ PortRetailAiSprite* create_sprite(const uint8_t* animation, uint32_t number, uin
 
 // A free-standing sprite animation at a screen position.
 TaskRecord* start_free_sprite(
-    const uint8_t* animation, uint32_t number, int32_t x, int32_t y, uint16_t base, TaskRecord* parent)
+    const uint8_t* animation, uint32_t size, uint32_t number, int32_t x, int32_t y, uint16_t base, TaskRecord* parent)
 {
-    PortRetailAiSprite* sprite = create_sprite(animation, number, base);
+    PortRetailAiSprite* sprite = create_sprite(animation, size, number, base);
     if (sprite == nullptr)
         return nullptr;
     TaskRecord* task = Task_Create(PortBlast_data_02158838, parent != nullptr ? parent : PortCapture_Root());
@@ -255,9 +255,9 @@ uint16_t PortBlast_SpriteBase(uint32_t tile, uint32_t obj_palette)
 }
 
 TaskRecord* PortBlast_SpriteAnimTask_Start(
-    const uint8_t* animation, int32_t x, int32_t y, uint16_t base, uint32_t number, TaskRecord* parent)
+    const uint8_t* animation, uint32_t size, int32_t x, int32_t y, uint16_t base, uint32_t number, TaskRecord* parent)
 {
-    return start_free_sprite(animation, number, x, y, base, parent);
+    return start_free_sprite(animation, size, number, x, y, base, parent);
 }
 
 // --- Script callbacks ------------------------------------------------------------------------------------------------
@@ -352,9 +352,9 @@ int PortBlast_SiloMissileLaunch_Init(TaskRecord* task)
     MissileLaunchTask data = PortBlast_Data<MissileLaunchTask>(task);
     data.world_x = 16 * data.world_x + 8;
     data.world_y = 16 * (data.world_y + 1);
-    start_free_sprite(PortBlast_data_0213dd38, kAnimSmoke, data.world_x - scroll_x(), data.world_y - scroll_y(),
-        data.base, PortCapture_Root());
-    data.missile = create_sprite(PortBlast_data_0213dd38, kAnimRising, data.base);
+    start_free_sprite(PortBlast_data_0213dd38, sizeof(PortBlast_data_0213dd38), kAnimSmoke, data.world_x - scroll_x(),
+        data.world_y - scroll_y(), data.base, PortCapture_Root());
+    data.missile = create_sprite(PortBlast_data_0213dd38, sizeof(PortBlast_data_0213dd38), kAnimRising, data.base);
     store(task, data);
     effects_hooks().port_unit_audio_effect(kSoundLaunch);
     return 1;
@@ -382,7 +382,7 @@ int PortBlast_SiloMissileFall_Init(TaskRecord* task)
     data.world_x = 16 * data.x + 8;
     data.world_y = 16 * (data.y + 1);
     data.height = static_cast<int16_t>(scroll_y());
-    data.missile = create_sprite(PortBlast_data_0213dd38, kAnimFalling, data.base);
+    data.missile = create_sprite(PortBlast_data_0213dd38, sizeof(PortBlast_data_0213dd38), kAnimFalling, data.base);
     store(task, data);
     return 1;
 }
@@ -440,14 +440,15 @@ int PortBlast_SiloMissile_Explode(TaskRecord* task)
     const MissileFallTask data = PortBlast_Data<MissileFallTask>(task);
     if (data.damage > 0) {
         PortBlast_DamageAround(data.x, data.y, data.damage, data.spare_army5);
-        start_free_sprite(PortBlast_data_0213dd38, kAnimExplosion, data.world_x - scroll_x(), data.world_y - scroll_y(),
-            data.base, PortCapture_Root());
+        start_free_sprite(PortBlast_data_0213dd38, sizeof(PortBlast_data_0213dd38), kAnimExplosion,
+            data.world_x - scroll_x(), data.world_y - scroll_y(), data.base, PortCapture_Root());
     } else {
         int32_t sx = 0;
         int32_t sy = 0;
         effects_hooks().port_map_camera_point(
             static_cast<float>(16 * data.x + 8), static_cast<float>(16 * data.y + 8), &sx, &sy);
-        start_free_sprite(PortBlast_data_0213dd38, kAnimExplosion, sx, sy, data.base, PortCapture_Root());
+        start_free_sprite(PortBlast_data_0213dd38, sizeof(PortBlast_data_0213dd38), kAnimExplosion, sx, sy, data.base,
+            PortCapture_Root());
     }
     effects_hooks().port_unit_audio_effect(kSoundExplosion);
     return 1;
@@ -475,8 +476,8 @@ int PortBlast_BlackBombBlast_Hit(TaskRecord* task)
 {
     const BlackBombBlastTask data = PortBlast_Data<BlackBombBlastTask>(task);
     Units_DamageAroundTile(data.x, data.y, data.damage, kBombArea);
-    start_free_sprite(PortBlast_data_0213d11c, kAnimBombExplosion, data.world_x - scroll_x(), data.world_y - scroll_y(),
-        data.base, PortCapture_Root());
+    start_free_sprite(PortBlast_data_0213d11c, sizeof(PortBlast_data_0213d11c), kAnimBombExplosion,
+        data.world_x - scroll_x(), data.world_y - scroll_y(), data.base, PortCapture_Root());
     effects_hooks().port_unit_audio_effect(kSoundExplosion);
     return 1;
 }

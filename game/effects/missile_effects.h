@@ -101,9 +101,9 @@ TaskRecord* PortBlast_BlackBombBlast_Start(
     int32_t x, int32_t y, uint32_t tile, uint32_t obj_palette, int32_t damage, TaskRecord* parent);
 // The sprite base of a tile and an OBJ palette: palette in bits 12-15, tile in bits 0-9.
 uint16_t PortBlast_SpriteBase(uint32_t tile, uint32_t obj_palette);
-// A free-standing sprite animation of the given data at a screen position.
+// A free-standing sprite animation of the given data (`size` bytes) at a screen position.
 TaskRecord* PortBlast_SpriteAnimTask_Start(
-    const uint8_t* animation, int32_t x, int32_t y, uint16_t base, uint32_t number, TaskRecord* parent);
+    const uint8_t* animation, uint32_t size, int32_t x, int32_t y, uint16_t base, uint32_t number, TaskRecord* parent);
 
 // Script callbacks.
 int PortBlast_ScrollSilo(TaskRecord* task);

@@ -19,58 +19,111 @@ constexpr uint16_t kAffineHeaderFlag = 0x8000;
 constexpr uint16_t kAffineCountMask = 0x7FFF;
 // u16 values of one affine header entry {angle, x scale, y scale}.
 constexpr uint32_t kAffineEntryWords = 3;
+// Bytes of a cell list's count and of each of its sprites.
+constexpr uint64_t kCellListCountBytes = 2;
+constexpr uint64_t kCellBytes = 6;
 // Commands or skipped pairs read in one load before the sequence is taken as stopped.
 constexpr uint32_t kLoadStepLimit = 4096;
 
 // What loading a frame from the cursor met.
 enum class Load { Frame, Stop, End };
 
-// An offset of the offset form; bit 0 is ignored.
-uint32_t even_offset(const uint8_t* at)
+bool offset_form(const PortRetailAiSprite& sprite)
 {
-    return read_u16(at) & ~1u;
+    return (sprite.flags & kSpriteFlagOffsets) != 0;
 }
 
+// Whether `bytes` bytes at byte `offset` of offset-form data lie inside it. Pointer-form data points into the
+// program's own tables and is taken as it is.
+bool fits(const PortRetailAiSprite& sprite, uint64_t offset, uint64_t bytes)
+{
+    return !offset_form(sprite) || offset + bytes <= sprite.size;
+}
+
+// The byte offset of a pointer into the sprite's data.
+uint64_t offset_of(const PortRetailAiSprite& sprite, const uint8_t* at)
+{
+    return static_cast<uint64_t>(at - sprite.data);
+}
+
+// An offset of the offset form at byte `at` of the data (bit 0 ignored), or false when it lies past the data.
+bool even_offset(const PortRetailAiSprite& sprite, uint64_t at, uint64_t* out)
+{
+    if (!fits(sprite, at, 2))
+        return false;
+    *out = read_u16(sprite.data + at) & ~1u;
+    return true;
+}
+
+// The frame table, or null when it lies past the data.
 const uint8_t* frame_table(const PortRetailAiSprite& sprite)
 {
-    if ((sprite.flags & kSpriteFlagOffsets) != 0)
-        return sprite.data + even_offset(sprite.data);
+    if (offset_form(sprite)) {
+        uint64_t table = 0;
+        return even_offset(sprite, 0, &table) && fits(sprite, table, 0) ? sprite.data + table : nullptr;
+    }
     const void* entry;
     std::memcpy(&entry, sprite.data, sizeof(entry));
     return static_cast<const uint8_t*>(entry);
 }
 
+// The first pair of animation n, or null when the animation table, its entry or the sequence lies past the data.
 const uint8_t* animation_sequence(const PortRetailAiSprite& sprite, uint32_t animation)
 {
-    if ((sprite.flags & kSpriteFlagOffsets) != 0) {
-        const uint8_t* table = sprite.data + even_offset(sprite.data + 2);
-        return table + even_offset(table + 2 * animation);
+    if (offset_form(sprite)) {
+        uint64_t table = 0;
+        uint64_t sequence = 0;
+        if (!even_offset(sprite, 2, &table) || !even_offset(sprite, table + 2ull * animation, &sequence)
+            || !fits(sprite, table + sequence, 0))
+            return nullptr;
+        return sprite.data + table + sequence;
     }
     const void* entry;
     std::memcpy(&entry, sprite.data + (1 + animation) * sizeof(void*), sizeof(entry));
     return static_cast<const uint8_t*>(entry);
 }
 
-// Makes frame `index` of the frame table current: its cell list and affine header.
-void take_frame(PortRetailAiSprite& sprite, uint32_t index)
+// Makes frame `index` of the frame table current: its cell list and affine header. False when the frame's entry,
+// affine header or cell list (its count and every sprite it counts) lies past the data.
+bool take_frame(PortRetailAiSprite& sprite, uint32_t index)
 {
     const uint8_t* frame;
-    if ((sprite.flags & kSpriteFlagOffsets) != 0) {
-        frame = sprite.frames + even_offset(sprite.frames + 2 * index);
+    if (offset_form(sprite)) {
+        const uint64_t table = offset_of(sprite, sprite.frames);
+        uint64_t at = 0;
+        if (!even_offset(sprite, table + 2ull * index, &at) || !fits(sprite, table + at, 2))
+            return false;
+        frame = sprite.frames + at;
     } else {
         const void* entry;
         std::memcpy(&entry, sprite.frames + index * sizeof(void*), sizeof(entry));
         frame = static_cast<const uint8_t*>(entry);
     }
+    const uint8_t* cells = frame;
+    const uint8_t* affine = nullptr;
     uint16_t first = read_u16(frame);
     if ((first & kAffineHeaderFlag) != 0) {
         uint32_t count = first & kAffineCountMask;
-        sprite.affine = frame + 2;
-        sprite.cells = frame + 2 * (kAffineEntryWords * count + 1);
-    } else {
-        sprite.affine = nullptr;
-        sprite.cells = frame;
+        affine = frame + 2;
+        // Fixed: the affine header and the cell list after it are held to the data.
+        if (!fits(sprite, offset_of(sprite, frame), 2 * (kAffineEntryWords * count + 1) + kCellListCountBytes))
+            return false;
+        cells = frame + 2 * (kAffineEntryWords * count + 1);
     }
+    if (!fits(sprite, offset_of(sprite, cells), kCellListCountBytes + kCellBytes * uint64_t { read_u16(cells) }))
+        return false;
+    sprite.affine = affine;
+    sprite.cells = cells;
+    return true;
+}
+
+// Frees a sprite whose data ends before what it needs.
+Load end_sprite(PortRetailAiSprite& sprite)
+{
+    sprite.data = nullptr;
+    sprite.cells = nullptr;
+    sprite.affine = nullptr;
+    return Load::End;
 }
 
 // Reads pairs from the cursor until a frame long enough to show at `scale` is loaded, or a stop or an end.
@@ -79,6 +132,9 @@ Load load_frame(PortRetailAiSprite& sprite, uint16_t scale)
     // Fixed: a sequence that only loops through commands or pairs too short to show would spin for ever; after
     // kLoadStepLimit steps it is taken as stopped.
     for (uint32_t step = 0; step < kLoadStepLimit; ++step) {
+        // Fixed: a sequence or frame that runs past its data ends the sprite instead of being read beyond it.
+        if (!fits(sprite, offset_of(sprite, sprite.cursor), kPairSize))
+            return end_sprite(sprite);
         uint16_t duration = read_u16(sprite.cursor);
         uint16_t value = read_u16(sprite.cursor + 2);
         if (duration == 0) {
@@ -100,7 +156,8 @@ Load load_frame(PortRetailAiSprite& sprite, uint16_t scale)
         if (total >= kSpriteScaleOne) {
             sprite.fraction = total & 0xFF;
             sprite.frames_left = static_cast<uint16_t>(total >> 8);
-            take_frame(sprite, value);
+            if (!take_frame(sprite, value))
+                return end_sprite(sprite);
             sprite.flags |= kSpriteFlagLoaded;
             return Load::Frame;
         }
@@ -114,22 +171,37 @@ Load load_frame(PortRetailAiSprite& sprite, uint16_t scale)
 
 bool on_stop(const PortRetailAiSprite& sprite)
 {
-    return read_u16(sprite.cursor) == 0 && read_u16(sprite.cursor + 2) == kCommandStop;
+    return fits(sprite, offset_of(sprite, sprite.cursor), kPairSize) && read_u16(sprite.cursor) == 0
+        && read_u16(sprite.cursor + 2) == kCommandStop;
+}
+
+// Points the sprite at its data's frame table and animation n; false (the sprite freed) when either lies past
+// the data.
+bool start_animation(PortRetailAiSprite& sprite, uint32_t animation)
+{
+    sprite.frames = frame_table(sprite);
+    const uint8_t* sequence = sprite.frames != nullptr ? animation_sequence(sprite, animation) : nullptr;
+    if (sequence == nullptr) {
+        end_sprite(sprite);
+        return false;
+    }
+    sprite.sequence_start = sprite.cursor = sequence;
+    return true;
 }
 
 } // namespace
 
-PortRetailAiSprite* PortRetailAiSprite_Init(PortRetailAiSprite* sprite, const void* data, uint16_t tag, uint8_t flags)
+PortRetailAiSprite* PortRetailAiSprite_Init(
+    PortRetailAiSprite* sprite, const void* data, uint32_t size, uint16_t tag, uint8_t flags)
 {
     *sprite = PortRetailAiSprite {};
     sprite->flags = flags;
     sprite->data = static_cast<const uint8_t*>(data);
+    sprite->size = size;
     sprite->tag = tag;
     sprite->time_scale = kSpriteScaleOne;
-    if (sprite->data == nullptr)
+    if (sprite->data == nullptr || !start_animation(*sprite, 0))
         return sprite;
-    sprite->frames = frame_table(*sprite);
-    sprite->sequence_start = sprite->cursor = animation_sequence(*sprite, 0);
     load_frame(*sprite, kSpriteScaleOne);
     return sprite;
 }
@@ -138,7 +210,13 @@ PortRetailAiSprite* PortRetailAiSprite_SetAnimation(PortRetailAiSprite* sprite, 
 {
     if (sprite == nullptr || sprite->data == nullptr)
         return sprite;
-    sprite->sequence_start = sprite->cursor = animation_sequence(*sprite, animation);
+    // Fixed: an animation number whose table entry or sequence lies past the data frees the sprite.
+    const uint8_t* sequence = animation_sequence(*sprite, animation);
+    if (sequence == nullptr) {
+        end_sprite(*sprite);
+        return sprite;
+    }
+    sprite->sequence_start = sprite->cursor = sequence;
     sprite->frames_left = 0;
     load_frame(*sprite, kSpriteScaleOne);
     return sprite;
@@ -177,11 +255,11 @@ void PortRetailAiSprite_Retime(PortRetailAiSprite* sprite)
     load_frame(*sprite, sprite->time_scale);
 }
 
-void PortRetailAiSprite_SetFile(PortRetailAiSprite* sprite, const void* data)
+void PortRetailAiSprite_SetFile(PortRetailAiSprite* sprite, const void* data, uint32_t size)
 {
     sprite->data = static_cast<const uint8_t*>(data);
+    sprite->size = size;
     if (sprite->data == nullptr)
         return;
-    sprite->frames = frame_table(*sprite);
-    sprite->sequence_start = sprite->cursor = animation_sequence(*sprite, 0);
+    start_animation(*sprite, 0);
 }

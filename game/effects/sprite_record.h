@@ -21,6 +21,7 @@ struct PortRetailAiSprite {
     uint8_t affine_slot; // first affine matrix slot of this sprite
     uint16_t event; // value of the last event command passed
     uint32_t base; // tile number and palette added to every cell
+    uint32_t size; // bytes of offset-form animation data; a table, frame or pair that lies past them ends the sprite
     uint64_t user[2]; // the holder's state
 };
 

@@ -58,6 +58,7 @@ constexpr int32_t kTilePaletteBytes = 32;
 // The graphics of a kind.
 struct KindGraphics {
     const uint8_t* animation;
+    uint32_t animation_size;
     const uint8_t* texture_3d;
     const uint8_t* texture_flat;
     const uint8_t* palette;
@@ -99,28 +100,38 @@ uint8_t game_kind()
 KindGraphics graphics_of(TileEffectKind kind)
 {
     if (kind == 8 || kind == 11 || kind == kKindPipeSeam)
-        return { PortTile_data_0213c220, PortTile_data_021691d4, PortTile_data_021691d8, PortTile_data_021691d0, 0 };
+        return { PortTile_data_0213c220, sizeof(PortTile_data_0213c220), PortTile_data_021691d4, PortTile_data_021691d8,
+            PortTile_data_021691d0, 0 };
     if (kind >= 12 && kind <= 17)
-        return { PortTile_data_0213d8b8, PortTile_data_021691dc, PortTile_data_021691e0, PortTile_data_021691e4, 0 };
+        return { PortTile_data_0213d8b8, sizeof(PortTile_data_0213d8b8), PortTile_data_021691dc, PortTile_data_021691e0,
+            PortTile_data_021691e4, 0 };
     if (kind >= 18 && kind <= 23)
-        return { PortTile_data_0213d948, PortTile_data_021691e8, PortTile_data_021691ec, PortTile_data_021691f0, 0 };
+        return { PortTile_data_0213d948, sizeof(PortTile_data_0213d948), PortTile_data_021691e8, PortTile_data_021691ec,
+            PortTile_data_021691f0, 0 };
     if (kind == kKindArmyBlast)
-        return { PortTile_data_0213d6ac, PortTile_data_02169218, PortTile_data_0216921c, PortTile_data_02169220, 0 };
+        return { PortTile_data_0213d6ac, sizeof(PortTile_data_0213d6ac), PortTile_data_02169218, PortTile_data_0216921c,
+            PortTile_data_02169220, 0 };
     if (kind == kKindBigBlastA || kind == kKindBigBlastB)
-        return { PortTile_data_0213d9c0, PortTile_data_021691f4, PortTile_data_021691f8, PortTile_data_021691fc, 0 };
+        return { PortTile_data_0213d9c0, sizeof(PortTile_data_0213d9c0), PortTile_data_021691f4, PortTile_data_021691f8,
+            PortTile_data_021691fc, 0 };
     if (kind == kKindCrystal)
-        return { PortTile_data_0213c42c, PortTile_data_0216920c, PortTile_data_02169210, PortTile_data_02169214, 179 };
+        return { PortTile_data_0213c42c, sizeof(PortTile_data_0213c42c), PortTile_data_0216920c, PortTile_data_02169210,
+            PortTile_data_02169214, 179 };
     if (kind == kKindObjectDestroyed)
-        return { PortTile_data_0213c734, PortTile_data_02169200, PortTile_data_02169204, PortTile_data_02169208, 177 };
+        return { PortTile_data_0213c734, sizeof(PortTile_data_0213c734), PortTile_data_02169200, PortTile_data_02169204,
+            PortTile_data_02169208, 177 };
     if (kind >= kKindArmyFirst && kind <= kKindArmyLast) {
         const uint8_t* palettes[5] = { PortTile_data_02169220, PortTile_data_02169224, PortTile_data_02169228,
             PortTile_data_0216922c, PortTile_data_02169230 };
         const uint8_t* palette = palettes[kind - kKindArmyFirst];
         if (game_kind() == kGameKindNoFlash)
-            return { PortTile_data_0213d54c, PortTile_data_02169234, PortTile_data_02169238, palette, 0 };
-        return { PortTile_data_0213d6ac, PortTile_data_02169218, PortTile_data_0216921c, palette, 132 };
+            return { PortTile_data_0213d54c, sizeof(PortTile_data_0213d54c), PortTile_data_02169234,
+                PortTile_data_02169238, palette, 0 };
+        return { PortTile_data_0213d6ac, sizeof(PortTile_data_0213d6ac), PortTile_data_02169218, PortTile_data_0216921c,
+            palette, 132 };
     }
-    return { PortTile_data_0213d81c, PortTile_data_021691c8, PortTile_data_021691cc, PortTile_data_021691d0, 0 };
+    return { PortTile_data_0213d81c, sizeof(PortTile_data_0213d81c), PortTile_data_021691c8, PortTile_data_021691cc,
+        PortTile_data_021691d0, 0 };
 }
 
 KindEvent event_of(TileEffectKind kind)
@@ -433,7 +444,7 @@ int PortTile_MapSpriteTask_LoadKindGraphics(TaskRecord* task)
 {
     TileEffectTaskData* data = PortTile_TaskData(task);
     KindGraphics kind = graphics_of(data->kind);
-    data->sprite = PortCapture_CreateSprite(kind.animation, kTileSpriteTag, kOffsetForm);
+    data->sprite = PortCapture_CreateSprite(kind.animation, kind.animation_size, kTileSpriteTag, kOffsetForm);
     if (data->sprite == nullptr)
         return 1;
     PortCapture_ChangeDir(name(PortTile_data_02169180));

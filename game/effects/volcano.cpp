@@ -146,8 +146,12 @@ void step_front(uint32_t front)
         if (current && effects_hooks().port_camera_busy() != 0)
             return;
         v.state = kVolcanoRunning;
-        PortRetailAiSprite_Init(&v.eruption, v.other_front != 0 ? port_direct_data_021480e0 : port_direct_data_021488c4,
-            0, kSpriteOffsetForm);
+        if (v.other_front != 0)
+            PortRetailAiSprite_Init(
+                &v.eruption, port_direct_data_021480e0, sizeof(port_direct_data_021480e0), 0, kSpriteOffsetForm);
+        else
+            PortRetailAiSprite_Init(
+                &v.eruption, port_direct_data_021488c4, sizeof(port_direct_data_021488c4), 0, kSpriteOffsetForm);
         effects_hooks().port_unit_audio_effect(kSoundEruption);
         return;
     }
@@ -196,7 +200,8 @@ void step_front(uint32_t front)
         rock.height = kVolcanoRockHeight;
         rock.x = 16 * tx + 8;
         rock.y = 16 * ty + 8;
-        PortRetailAiSprite_Init(&rock.sprite, port_direct_data_02148eec, 0, kSpriteOffsetForm);
+        PortRetailAiSprite_Init(
+            &rock.sprite, port_direct_data_02148eec, sizeof(port_direct_data_02148eec), 0, kSpriteOffsetForm);
         v.shots += 2;
         v.launch_timer = kVolcanoShotFrames;
         return;

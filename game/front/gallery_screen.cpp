@@ -311,12 +311,12 @@ void gallery_digit(uint32_t* buffer, uint32_t list, int32_t x)
         return;
     const uint8_t* cells = gallery.digit_cells + kGalleryListsAt + offset;
     uint32_t count = byte_cursor::load_u16le(cells);
-    if (list == 0 && count == kGalleryMostPieces) {
+    if (list == 0 && count == kGalleryMostPieces)
         count = 1;
-    } else if (count > kGalleryMostPieces
-        || kGalleryListsAt + offset + kGalleryListCountBytes + kGalleryPieceBytes * count > kCellsBytes) {
+    // Fixed: the zero's list was drawn without its bound, reading up to one piece past the table.
+    if (count > kGalleryMostPieces
+        || kGalleryListsAt + offset + kGalleryListCountBytes + kGalleryPieceBytes * count > kCellsBytes)
         return;
-    }
     // The list with its count as drawn: the zero's second piece is left out.
     uint8_t drawn[kGalleryListCountBytes + kGalleryPieceBytes * kGalleryMostPieces] = {};
     drawn[0] = static_cast<uint8_t>(count);

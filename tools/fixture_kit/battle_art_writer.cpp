@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/battle_art_writer.h"
 
+#include "game/shell/data/native_battle_art.h"
 #include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/cutscene_scene_writer.h"
 #include "tools/fixture_kit/draw_art.h"
@@ -403,6 +404,13 @@ FieldBuilder::FieldBuilder()
     for (uint32_t record = 0; record < kRecords; ++record)
         w.bytes(pattern_bytes(kFieldSizes[record], 2000 + record));
     payload_ = w.take();
+    // The sprite lists, which the loader holds to their sizes: one 8 x 8 sprite of tile 0 at the list's origin each
+    // (a u16 count and three u16 attributes per sprite; the rest of a record stays zero).
+    for (const char* name : native_battle_art::kFieldSpriteLists) {
+        Bytes list(record_size(record_index(name)), 0);
+        list[0] = 1;
+        put(payload_, name, list);
+    }
 }
 
 uint32_t FieldBuilder::record_offset(uint32_t record)

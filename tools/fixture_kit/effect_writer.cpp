@@ -2,7 +2,9 @@
 
 #include "game/shell/base/shared_ids.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/effect_anim_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -161,6 +163,33 @@ Bytes invented_name(size_t size, uint32_t seed)
 }
 
 // A shake pattern of small offsets filling `size` bytes, its last pair the end mark.
+// A valid animation block of `size` bytes (offset form): one frame, a single 8 x 8 sprite of tile 0, and as many
+// animations as the block holds up to 16, all one sequence that shows the frame 4 frames and then stops on it (the
+// effect stays until its holder ends it); zeros after.
+Bytes invented_animation(size_t size)
+{
+    constexpr uint32_t kFrameTable = 4;
+    constexpr uint32_t kAnimationTable = 6;
+    const Bytes frame = raw_cells({ { 0, 0, 0 } });
+    constexpr uint32_t kSequenceBytes = 8;
+    const auto animations
+        = static_cast<uint32_t>(std::min<size_t>(16, (size - kAnimationTable - frame.size() - kSequenceBytes) / 2));
+    const uint32_t frameAt = kAnimationTable + 2 * animations;
+    const uint32_t sequenceAt = frameAt + static_cast<uint32_t>(frame.size());
+    ByteWriter writer;
+    writer.u16(kFrameTable).u16(kAnimationTable).u16(frameAt - kFrameTable);
+    for (uint32_t animation = 0; animation < animations; ++animation)
+        writer.u16(sequenceAt - kAnimationTable);
+    writer.bytes(frame).u16(4).u16(0).u16(0).u16(0);
+    return padded(writer.take(), size);
+}
+
+// A valid cell list block of `size` bytes: a single 8 x 8 sprite of tile 0; zeros after it.
+Bytes invented_cells(size_t size)
+{
+    return padded(raw_cells({ { 0, 0, 0 } }), size);
+}
+
 Bytes invented_shake(size_t size, uint32_t seed)
 {
     ByteWriter writer;
@@ -204,8 +233,8 @@ EffectFileWriter::EffectFileWriter(const std::string& file)
     for (const EffectBlockLayout& block : layout.blocks) {
         ++seed;
         switch (block.form) {
-        case EffectBlockForm::Animation:
-        case EffectBlockForm::Cells: data_.push_back(pattern_bytes(block.size, seed)); break;
+        case EffectBlockForm::Animation: data_.push_back(invented_animation(block.size)); break;
+        case EffectBlockForm::Cells: data_.push_back(invented_cells(block.size)); break;
         case EffectBlockForm::Name: data_.push_back(invented_name(block.size, seed)); break;
         case EffectBlockForm::Shake: data_.push_back(invented_shake(block.size, seed)); break;
         case EffectBlockForm::Script: data_.emplace_back(); break;

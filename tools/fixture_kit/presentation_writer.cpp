@@ -338,9 +338,10 @@ PresentationWriter::PresentationWriter(DefaultBuild /*unused*/)
     uint32_t seed = 100;
     for (const PresentationRecordLayout& layout : kLayout)
         records_.push_back(pattern_bytes(layout.size, ++seed));
-    // The upper-screen CO panel's sprite lists, which the loader holds to their sizes: one 8 x 8 sprite of tile 0 at
-    // the list's origin each (a u16 count and three u16 attributes per sprite; the rest of a record stays zero).
-    for (const char* name : kUpperHudSpriteLists) {
+    // The CO power panels' and transitions' sprite lists, which the loader holds to their sizes: one 8 x 8 sprite of
+    // tile 0 at the list's origin each (a u16 count and three u16 attributes per sprite; the rest of a record stays
+    // zero).
+    for (const char* name : kPresentationSpriteLists) {
         Bytes& list = record(name);
         std::fill(list.begin(), list.end(), uint8_t { 0 });
         list[0] = 1;

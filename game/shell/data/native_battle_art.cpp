@@ -6,6 +6,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/native_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,36 @@ constexpr uint64_t kFieldBytes[] = {
 #include "game/shell/data/native_field_tables.inc"
 #undef KEST_FIELD_TABLE
 };
+
+// Bytes of a sprite list's count and of each of its sprites.
+constexpr uint32_t kFieldListCountBytes = 2;
+constexpr uint32_t kFieldListSpriteBytes = 6;
+
+// Checks the counts of the field_v3.bin sprite lists in the payload against their records' sizes; false after the
+// message of the first list that counts more sprites than it holds.
+// Fixed: the CO power's cell effect and the capture digits drew as many sprites as their list's count said, reading
+// past the record when the count was larger than it holds; such a field_v3.bin is refused before any table is touched.
+bool field_sprite_lists_fit(const uint8_t* payload)
+{
+    uint64_t offset = 0;
+    for (const native_battle_art::FieldRecord& record : native_battle_art::kFieldRecords) {
+        const bool listed = std::any_of(std::begin(native_battle_art::kFieldSpriteLists),
+            std::end(native_battle_art::kFieldSpriteLists),
+            [&](const char* name) { return std::strcmp(record.name, name) == 0; });
+        if (listed) {
+            const uint32_t count = byte_cursor::load_u16le(payload + offset);
+            const uint32_t room = (record.bytes - kFieldListCountBytes) / kFieldListSpriteBytes;
+            if (count > room) {
+                port_report_whole("Native data: field_v3.bin sprite list %s counts %u sprites, its %u bytes hold %u.",
+                    record.name, static_cast<unsigned>(count), static_cast<unsigned>(record.bytes),
+                    static_cast<unsigned>(room));
+                return false;
+            }
+        }
+        offset += record.bytes;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -261,7 +292,8 @@ int port_native_battle_art_load()
         return 0;
     }
     std::vector<uint8_t> field(kFieldPayloadSize);
-    if (port_battle_art_read("field_v3.bin", kFieldMagic, field.data(), field.size()) == 0) {
+    if (port_battle_art_read("field_v3.bin", kFieldMagic, field.data(), field.size()) == 0
+        || !field_sprite_lists_fit(field.data())) {
         port_report_whole("Native data: field_v3.bin rejected.");
         return 0;
     }

@@ -140,6 +140,12 @@ struct FieldRecord {
 // The 132 records in file order.
 extern const FieldRecord kFieldRecords[kFieldTableCount];
 
+// The sprite lists of field_v3.bin ({u16 count, then three u16 attributes per sprite}): the CO power's cell effect and
+// the capture digits. The loader refuses a field_v3.bin in which one of them counts more sprites than its bytes hold
+// ("Native data: field_v3.bin sprite list NAME counts N sprites, its B bytes hold M.", then the file's rejection), so
+// that their drawing can take every count as it is.
+inline constexpr const char* kFieldSpriteLists[] = { "port_direct_data_02166310", "port_direct_data_02166eb4" };
+
 // The factory payload after a successful parse.
 struct FactoryParsed {
     FactoryIcon icons[kFactoryIconCount];

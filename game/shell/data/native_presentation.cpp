@@ -262,16 +262,16 @@ bool read_presentation(uint8_t* staging)
 constexpr uint32_t kSpriteListCountBytes = 2;
 constexpr uint32_t kSpriteListSpriteBytes = 6;
 
-// Checks the counts of the upper-screen sprite lists in the payload against their records' sizes; false after the
-// message of the first list that counts more sprites than it holds.
-// Fixed: the upper-screen HUD drew as many sprites as a list's count said, reading past its record when the count
-// was larger than the record holds; such a presentation.bin is refused before any table is touched.
-bool upper_hud_lists_fit(const uint8_t* staging)
+// Checks the counts of the drawn sprite lists in the payload against their records' sizes; false after the message of
+// the first list that counts more sprites than it holds.
+// Fixed: the CO panels, cut-ins and transitions drew as many sprites as a list's count said, reading past its record
+// when the count was larger than the record holds; such a presentation.bin is refused before any table is touched.
+bool sprite_lists_fit(const uint8_t* staging)
 {
     uint32_t offset = 0;
     const PresentationRecord* records = port_presentation_records();
     for (uint32_t i = 0; i < kPresentationRecordCount; offset += records[i].size, ++i) {
-        const bool listed = std::any_of(std::begin(kUpperHudSpriteLists), std::end(kUpperHudSpriteLists),
+        const bool listed = std::any_of(std::begin(kPresentationSpriteLists), std::end(kPresentationSpriteLists),
             [&](const char* name) { return std::strcmp(records[i].name, name) == 0; });
         if (!listed)
             continue;
@@ -345,7 +345,7 @@ int port_native_presentation_data_load()
     {
         // The payload as read, before it is copied into the tables: held only while it loads.
         std::vector<uint8_t> staging(kPresentationPayloadSize);
-        if (!read_presentation(staging.data()) || !upper_hud_lists_fit(staging.data()))
+        if (!read_presentation(staging.data()) || !sprite_lists_fit(staging.data()))
             return 0;
         copy_presentation(staging.data());
     }

@@ -113,16 +113,18 @@ const PresentationRecord* port_presentation_records();
 // The record of a table name, or null.
 const PresentationRecord* port_presentation_record(const char* name);
 
-// The sprite lists of the upper-screen CO panel ({u16 count, then three u16 attributes per sprite}). The loader
-// refuses a presentation.bin in which one of them counts more sprites than its bytes hold, so that the panel's
-// drawing can take every count as it is.
-inline constexpr const char* kUpperHudSpriteLists[]
-    = { "upper_face_oam", "upper_single_oam", "upper_pair_oam", "upper_money_oam", "upper_star_oam", "upper_super_oam",
-          "upper_power_oam", "upper_tag_oam", "upper_super_power_oam" };
+// The sprite lists ({u16 count, then three u16 attributes per sprite}) that the CO power panels, cut-ins, swap view
+// and tag transition draw, lower and upper screen. The loader refuses a presentation.bin in which one of them counts
+// more sprites than its bytes hold, so that their drawing can take every count as it is.
+inline constexpr const char* kPresentationSpriteLists[] = { "power_frame", "power_frame_right", "power_face_right_oam",
+    "power_money_oam", "power_face_oam", "power_star_oam", "power_super_oam", "power_active_oam",
+    "power_super_active_oam", "power_portrait_oam", "power_tag_oam", "tag_lower_oam", "tag_cap_oam", "tag_bar_oam",
+    "tag_digit_oam", "upper_face_oam", "upper_single_oam", "upper_pair_oam", "upper_money_oam", "upper_star_oam",
+    "upper_super_oam", "upper_power_oam", "upper_tag_oam", "upper_super_power_oam" };
 
 // Loads presentation.bin, binds the unit and terrain records and loads survival.bin; 1 on success, else 0 after one
-// or more "Native data: " lines on standard error and in the log. A damaged presentation.bin (one whose upper-screen
-// sprite lists count more sprites than they hold among them: "Native data: presentation.bin sprite list NAME counts N
+// or more "Native data: " lines on standard error and in the log. A damaged presentation.bin (one whose sprite lists
+// above count more sprites than they hold among them: "Native data: presentation.bin sprite list NAME counts N
 // sprites, its B bytes hold M.") touches no table; a later failure leaves the tables filled. Every call reads the files
 // again (the load chain keeps the loaded state).
 [[nodiscard]] int port_native_presentation_data_load();

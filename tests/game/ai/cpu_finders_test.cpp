@@ -194,6 +194,25 @@ TEST_F(FindersTest, SeaUnitsGetNoPropertyOrHqGoal)
 }
 
 // A capture-threat limit of 0 makes every capture site too threatened.
+// A target cell below the map's last row (a 6 x 2 map, target row 20) is out of reach for the firing orders 8 and
+// 10 and the go-to order 9 alike: no goal; a target on the map's last row is still one (order 9 goes to it).
+TEST_F(FindersTest, TargetOutsideTheMapGivesNoGoal)
+{
+    kit::BattleBuilder b = two_armies({ "......", "......" });
+    b.unit(1, kit::kTank, 2, 0).unit(2, kit::kTank, 5, 1);
+    build_army(kit::TurnData(), b);
+    for (uint8_t order : { 8, 9, 10 }) {
+        act(b, 0, order);
+        unit(b.slot(0)).computer_target = static_cast<uint16_t>(20 << 6 | 3);
+        EXPECT_EQ(AiUnit_PickOrderSite(out_), 0) << "order " << int(order);
+    }
+    act(b, 0, 9);
+    unit(b.slot(0)).computer_target = static_cast<uint16_t>(1 << 6 | 3);
+    ASSERT_EQ(AiUnit_PickOrderSite(out_), 1);
+    EXPECT_EQ(out_[0], 3);
+    EXPECT_EQ(out_[1], 1);
+}
+
 TEST_F(FindersTest, CaptureSiteNeedsALimitAboveZero)
 {
     kit::BattleBuilder b = two_armies({ "C.....", "......" });

@@ -392,7 +392,7 @@ TEST_F(ServiceTest, SpriteDrawingRefusesWhatItCannotDraw)
         { "CellPastData", [](PortRetailAiSprite&, uint32_t*&, int32_t&, uint32_t& length) { length = 83; } },
     };
     PortRetailAiSprite plain {};
-    PortRetailAiSprite_Init(&plain, data, 1, 30);
+    PortRetailAiSprite_Init(&plain, data, static_cast<uint32_t>(art.animation.size()), 1, 30);
     ASSERT_EQ(plain.cells, data + 76);
     uint32_t* to = screen.data();
     int32_t scale = 256;
@@ -414,7 +414,7 @@ TEST_F(ServiceTest, SpriteDrawingRefusesWhatItCannotDraw)
         << "no palette";
     // Without the sprite player the view's sprite never starts: its drawing fails and the scale stays.
     ai_hooks().PortRetailAiSprite_Init
-        = [](PortRetailAiSprite* sprite, const void*, uint16_t, uint8_t) { return sprite; };
+        = [](PortRetailAiSprite* sprite, const void*, uint32_t, uint16_t, uint8_t) { return sprite; };
     PortRetailAi_ServicePopupStart(2, 1, 40, 0, 1);
     ASSERT_EQ(popup_tick(), 1);
     EXPECT_EQ(PortRetailAi_ServiceViewDraw(screen.data()), -1);

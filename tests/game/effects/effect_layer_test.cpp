@@ -212,7 +212,8 @@ protected:
 TEST_F(EffectLayerTest, The33rdQueuedSpriteFaultsWithoutAdvancing)
 {
     kit::Bytes data = kit::sprite_animation({ kit::raw_cells({ { 0, 0, 0 } }) }, { { { 100, 0 }, { 0, 255 } } });
-    PortRetailAiSprite* sprite = PortCapture_CreateSprite(data.data(), 0, kSpriteFlagOffsets);
+    PortRetailAiSprite* sprite
+        = PortCapture_CreateSprite(data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets);
     ASSERT_NE(sprite, nullptr);
     for (int i = 0; i < 32; ++i)
         ASSERT_EQ(PortCapture_DrawSprite(sprite, 10, 20), 1);
@@ -227,18 +228,43 @@ TEST_F(EffectLayerTest, AFifthSpriteFaultsAndIsNull)
 {
     kit::Bytes data = kit::sprite_animation({ kit::raw_cells({ { 0, 0, 0 } }) }, { { { 1, 0 }, { 0, 0 } } });
     for (int i = 0; i < 4; ++i)
-        ASSERT_EQ(PortCapture_CreateSprite(data.data(), 0, kSpriteFlagOffsets), PortCapture_Sprite(i));
-    EXPECT_EQ(PortCapture_CreateSprite(data.data(), 0, kSpriteFlagOffsets), nullptr);
+        ASSERT_EQ(PortCapture_CreateSprite(data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets),
+            PortCapture_Sprite(i));
+    EXPECT_EQ(
+        PortCapture_CreateSprite(data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets), nullptr);
     EXPECT_EQ(fault(), "capture sprite slots exhausted");
     // A freed slot is taken again.
     PortCapture_FreeSprite(PortCapture_Sprite(2));
-    EXPECT_EQ(PortCapture_CreateSprite(data.data(), 0, kSpriteFlagOffsets), PortCapture_Sprite(2));
+    EXPECT_EQ(PortCapture_CreateSprite(data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets),
+        PortCapture_Sprite(2));
+}
+
+// A frame whose cell count runs past the animation data (24 bytes, the one frame's count at byte 8: two cells end at
+// 22, three would end at 28) leaves the sprite free: neither queue takes it, so no walk reads past the data.
+TEST_F(EffectLayerTest, AFrameCountingPastItsDataQueuesNothing)
+{
+    for (const uint16_t count : { 3, 0x7FFF }) {
+        kit::Bytes data = kit::sprite_animation({ kit::raw_cells({ { 0, 0, 0 } }) }, { { { 100, 0 }, { 0, 255 } } });
+        ASSERT_EQ(data.size(), 24u);
+        data[8] = static_cast<uint8_t>(count);
+        data[9] = static_cast<uint8_t>(count >> 8);
+        PortRetailAiSprite* sprite
+            = PortCapture_CreateSprite(data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets);
+        ASSERT_NE(sprite, nullptr) << count;
+        EXPECT_EQ(sprite->data, nullptr) << count;
+        EXPECT_EQ(PortCapture_DrawSprite(sprite, 10, 20), 0) << count;
+        EXPECT_EQ(PortCapture_DrawEffect(sprite, 10, 20), 0) << count;
+        EXPECT_EQ(PortCapture_DrawCount(), 0u) << count;
+        EXPECT_EQ(PortCapture_ProjectedCount(), 0u) << count;
+        EXPECT_EQ(fault(), "") << count;
+    }
 }
 
 TEST_F(EffectLayerTest, MapSpritesAreQueuedInsideTheirWindowOnly)
 {
     kit::Bytes data = kit::sprite_animation({ kit::raw_cells({ { 0, 0, 0 } }) }, { { { 100, 0 }, { 0, 255 } } });
-    PortRetailAiSprite* sprite = PortCapture_CreateSprite(data.data(), 0, kSpriteFlagOffsets);
+    PortRetailAiSprite* sprite
+        = PortCapture_CreateSprite(data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets);
     EXPECT_EQ(PortCapture_DrawMapSprite(sprite, -129, 0), 1);
     EXPECT_EQ(PortCapture_DrawMapSprite(sprite, 384, 0), 1);
     EXPECT_EQ(PortCapture_DrawMapSprite(sprite, 0, 320), 1);
@@ -359,7 +385,7 @@ const TaskCommand kQueueScript[] = { { kTaskOpSetUpdate, 0, TaskTarget(queue_spr
 TEST_F(EffectLayerTest, TheDriverFaultsOnACellPastTheTileArea)
 {
     kit::Bytes data = kit::sprite_animation({ kit::raw_cells({ { 0, 0xC000, 1000 } }) }, { { { 9, 0 }, { 0, 255 } } });
-    queuedSprite = PortCapture_CreateSprite(data.data(), 0, kSpriteFlagOffsets);
+    queuedSprite = PortCapture_CreateSprite(data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets);
     ASSERT_NE(Task_Create(kQueueScript, PortCapture_Root()), nullptr);
     EXPECT_EQ(PortRetailAi_CaptureViewPending(), 1);
     EXPECT_EQ(draw(), -1);
@@ -380,7 +406,7 @@ const TaskCommand kQueueBothScript[] = { { kTaskOpSetUpdate, 0, TaskTarget(queue
 TEST_F(EffectLayerTest, ASpriteWithoutAFrameYetIsLeftOutOfBothQueues)
 {
     kit::Bytes data = kit::sprite_animation({ kit::raw_cells({ { 0, 0, 0 } }) }, { { { 0, 0 } } });
-    queuedSprite = PortCapture_CreateSprite(data.data(), 0, kSpriteFlagOffsets);
+    queuedSprite = PortCapture_CreateSprite(data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets);
     ASSERT_NE(queuedSprite, nullptr);
     ASSERT_EQ(queuedSprite->cells, nullptr);
     ASSERT_NE(Task_Create(kQueueBothScript, PortCapture_Root()), nullptr);
@@ -824,7 +850,8 @@ TEST_F(EffectLayerTest, AnAffineFrameLoadsItsMatricesWhenQueued)
     gSineTable[64] = 4096;
     kit::Bytes frameData = kit::affine_frame({ { 0, 512, 256 } }, kit::raw_cells({ { 0, 0, 0 } }));
     kit::Bytes data = kit::sprite_animation({ frameData }, { { { 5, 0 }, { 0, 0 } } });
-    PortRetailAiSprite* sprite = PortCapture_CreateSprite(data.data(), 0, kSpriteFlagOffsets);
+    PortRetailAiSprite* sprite
+        = PortCapture_CreateSprite(data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets);
     ASSERT_NE(sprite, nullptr);
     sprite->affine_slot = 5;
     EXPECT_EQ(PortCapture_DrawSprite(sprite, 40, 30 | kObjAffine), 1);

@@ -87,8 +87,8 @@ protected:
     void TearDown() override
     {
         PortRetailAi_CaptureViewReset();
-        port_heal_view_set_animation(kObjectBlackCrystal, nullptr);
-        port_heal_view_set_animation(kObjectBlackObelisk, nullptr);
+        port_heal_view_set_animation(kObjectBlackCrystal, nullptr, 0);
+        port_heal_view_set_animation(kObjectBlackObelisk, nullptr, 0);
         kit::ObjectData::clear();
         port_fault_set_current(nullptr);
         combat_test::Fixture<>::TearDown();
@@ -115,7 +115,7 @@ TEST_F(HealViewTest, ACrystalSoundsAfterTheCameraStopsHealsOnTheFortiethFrameAnd
     kit::RomTree tree(romDir.path());
     kit::HealArt::write_rom(tree);
     const kit::Bytes animation = kit::HealArt::animation(10);
-    port_heal_view_set_animation(kObjectBlackCrystal, animation.data());
+    port_heal_view_set_animation(kObjectBlackCrystal, animation.data(), static_cast<uint32_t>(animation.size()));
     Map_AddBlackCrystalObject(3, 4);
 
     healLog.camera_busy = 1;
@@ -152,7 +152,8 @@ TEST_F(HealViewTest, ObjectsHealInListOrderAndALongAnimationHoldsTheNext)
     kit::RomTree tree(romDir.path());
     kit::HealArt::write_rom(tree);
     const kit::Bytes animation = kit::HealArt::animation(60);
-    port_heal_view_set_animation(kObjectBlackObelisk, animation.data()); // the crystal has none: no sprite
+    port_heal_view_set_animation(kObjectBlackObelisk, animation.data(),
+        static_cast<uint32_t>(animation.size())); // the crystal has none: no sprite
     Map_AddBlackObeliskObject(10, 6);
     Map_AddBlackCrystalObject(3, 4);
 
@@ -185,7 +186,7 @@ TEST_F(HealViewTest, OffScreenTheSpriteOnlyAdvances)
     kit::RomTree tree(romDir.path());
     kit::HealArt::write_rom(tree);
     const kit::Bytes animation = kit::HealArt::animation(10);
-    port_heal_view_set_animation(kObjectBlackCrystal, animation.data());
+    port_heal_view_set_animation(kObjectBlackCrystal, animation.data(), static_cast<uint32_t>(animation.size()));
     Map_AddBlackCrystalObject(3, 4);
     healLog.shift_x = 320 - (16 * 3 + 8); // one pixel right of the window
 

@@ -66,7 +66,8 @@ TEST_P(SpriteAnimTest, FramesShownAndAnswers)
     const AnimCase& c = GetParam();
     kit::Bytes data = kit::sprite_animation(four_frames(), { c.sequence });
     PortRetailAiSprite sprite;
-    ASSERT_EQ(PortRetailAiSprite_Init(&sprite, data.data(), 5, kSpriteFlagOffsets), &sprite);
+    ASSERT_EQ(PortRetailAiSprite_Init(&sprite, data.data(), static_cast<uint32_t>(data.size()), 5, kSpriteFlagOffsets),
+        &sprite);
     sprite.time_scale = c.scale;
     if (c.retime)
         PortRetailAiSprite_Retime(&sprite);
@@ -88,7 +89,7 @@ TEST(SpriteAnimBigBlast, ElevenFramesAndCarry)
 {
     kit::Bytes data = kit::sprite_animation(four_frames(), { { { 10, 0 }, { 1, 1 }, { 0, 0 } } });
     PortRetailAiSprite sprite;
-    PortRetailAiSprite_Init(&sprite, data.data(), 0, kSpriteFlagOffsets);
+    PortRetailAiSprite_Init(&sprite, data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets);
     sprite.time_scale = 307;
     PortRetailAiSprite_Retime(&sprite);
     EXPECT_EQ(sprite.frames_left, 11); // 10 x 307 = 3070 = 11 x 256 + 254
@@ -109,7 +110,7 @@ TEST(SpriteAnimSetAnimation, SwitchesALiveSpriteOnly)
     kit::Bytes data
         = kit::sprite_animation(four_frames(), { { { 5, 0 }, { 0, 0 } }, { { 0, 4 }, { 3, 3 }, { 0, 0 } } });
     PortRetailAiSprite sprite;
-    PortRetailAiSprite_Init(&sprite, data.data(), 0, kSpriteFlagOffsets);
+    PortRetailAiSprite_Init(&sprite, data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets);
     PortRetailAiSprite_SetAnimation(&sprite, 1);
     EXPECT_EQ(shown(sprite), 3);
     EXPECT_EQ(sprite.frames_left, 3);
@@ -127,11 +128,72 @@ TEST(SpriteAnimAffine, HeaderIsSplitFromTheCells)
     kit::Bytes frame = kit::affine_frame({ { 0, 256, 256 }, { 64, 512, 128 } }, kit::raw_cells({ { 0x100, 0, 2 } }));
     kit::Bytes data = kit::sprite_animation({ frame }, { { { 1, 0 }, { 0, 0 } } });
     PortRetailAiSprite sprite;
-    PortRetailAiSprite_Init(&sprite, data.data(), 0, kSpriteFlagOffsets);
+    PortRetailAiSprite_Init(&sprite, data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets);
     ASSERT_NE(sprite.affine, nullptr);
     EXPECT_EQ(sprite.cells - sprite.affine, 12); // two entries of three u16
     EXPECT_EQ(shown(sprite), 2);
 }
+
+// Damaged offset-form data: one frame of one cell (tile 7) and two animations of {5 frames of frame 0, stop}. Bytes:
+// header 0..3, frame table 4..5, animation table 6..9, the frame 10..17 (count at 10), sequence 0 at 18..25, sequence 1
+// at 26..33; 34 in all. A table entry, frame, affine header, cell list or pair that lies past the data frees the
+// sprite, so that nothing is drawn from beyond it.
+struct DamageCase {
+    const char* name;
+    uint32_t at; // the u16 changed (4 at byte 0, the frame table's own offset, leaves the data as built)
+    uint16_t value;
+    uint32_t size; // the data's byte count as given to the player
+    uint32_t animation; // made current after Init when not 0
+    bool live; // the sprite keeps its frame 0 (cells at byte 10)
+};
+
+const DamageCase kDamageCases[] = {
+    // (34 - 10 - 2) / 6 = 3 sprites fit from the frame to the end of the data.
+    { "CellCountToTheDataEnd", 10, 3, 34, 0, true },
+    { "CellCountOnePastTheData", 10, 4, 34, 0, false },
+    { "CellCountHighest", 10, 0x7FFF, 34, 0, false },
+    // Bit 15 marks an affine header of K entries (6 bytes each): K = 3 ends at 30, where a count 0 fits; K = 4 would
+    // leave no room for the count.
+    { "AffineHeaderOnePastTheData", 10, 0x8004, 34, 0, false },
+    { "AffineHeaderAllOnes", 10, 0xFFFF, 34, 0, false },
+    // Frame 15's table entry would be at 4 + 30 = 34.
+    { "FrameNumberPastTheTable", 20, 15, 34, 0, false },
+    { "FrameOffsetPastTheData", 4, 0x7FFE, 34, 0, false },
+    { "AnimationTablePastTheData", 2, 0xFFFE, 34, 0, false },
+    // Animation 256's table entry would be at 6 + 512.
+    { "AnimationNumberPastTheTable", 0, 4, 34, 256, false },
+    // Given 22 bytes, the stop at 22 lies past the data: the sequence runs off it after frame 0's five frames.
+    { "SequenceRunsOffTheData", 0, 4, 22, 0, false },
+};
+
+class SpriteAnimDamageTest : public testing::TestWithParam<DamageCase> { };
+
+TEST_P(SpriteAnimDamageTest, ReadsStayInsideTheData)
+{
+    const DamageCase& c = GetParam();
+    kit::Bytes data = kit::sprite_animation(
+        { kit::raw_cells({ { 0, 0, 7 } }) }, { { { 5, 0 }, { 0, 0 } }, { { 5, 0 }, { 0, 0 } } });
+    ASSERT_EQ(data.size(), 34u);
+    data[c.at] = static_cast<uint8_t>(c.value);
+    data[c.at + 1] = static_cast<uint8_t>(c.value >> 8);
+    // The player sees only the bytes it is given: a copy of exactly that many.
+    kit::Bytes given(data.begin(), data.begin() + c.size);
+    PortRetailAiSprite sprite;
+    PortRetailAiSprite_Init(&sprite, given.data(), c.size, 0, kSpriteFlagOffsets);
+    if (c.animation != 0)
+        PortRetailAiSprite_SetAnimation(&sprite, c.animation);
+    for (int i = 0; i < 8; ++i)
+        PortRetailAiSprite_Advance(&sprite);
+    if (c.live) {
+        EXPECT_EQ(sprite.data, given.data());
+        EXPECT_EQ(sprite.cells, given.data() + 10);
+    } else {
+        EXPECT_EQ(sprite.data, nullptr);
+        EXPECT_EQ(sprite.cells, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damaged, SpriteAnimDamageTest, testing::ValuesIn(kDamageCases), kest_test::CaseName());
 
 } // namespace
 } // namespace sprite_anim_test

@@ -210,10 +210,18 @@ TEST_F(GalleryScreen, DigitListsNeverReachPastTheirTable)
                 EXPECT_LT(x, 108u);
             }
     EXPECT_GT(glyph, 0u);
-    // A table whose list 3 starts too late, whose list 4 counts three pieces and whose list 7 runs past its end.
+    // A table whose list 3 starts too late, whose list 4 counts three pieces and whose lists 7 and 0 run past its
+    // end (the zero's two pieces are drawn as one, and even that one would end 6 bytes past the table). The palette
+    // that follows the table in memory starts with three zero colours: read as a piece, an 8 x 8 square of tile 0.
     GalleryTree damaged([](const std::string& path, kit::Bytes& bytes) {
+        if (path == "quillsen/051")
+            std::fill(bytes.begin(), bytes.begin() + 6, uint8_t { 0 });
         if (path != "quillsen/050")
             return;
+        bytes[4] = 230; // list at 234: its count ends at 236, its first piece at 242
+        bytes[5] = 0;
+        bytes[234] = 2;
+        bytes[235] = 0;
         bytes[4 + 2 * 3] = 231; // 231 + 6 > 236
         bytes[4 + 2 * 3 + 1] = 0;
         const uint32_t four = bytes[4 + 2 * 4];
@@ -226,7 +234,7 @@ TEST_F(GalleryScreen, DigitListsNeverReachPastTheirTable)
     front_state.screen = FRONT_MAIN_MENU;
     ASSERT_EQ(gallery_open(), 0);
     std::fill(pixels.begin(), pixels.end(), 0u);
-    for (uint32_t list : { 3u, 4u, 7u }) {
+    for (uint32_t list : { 3u, 4u, 7u, 0u }) {
         gallery_digit(pixels.data(), list, 100);
         for (uint32_t pixel : pixels)
             ASSERT_EQ(pixel, 0u) << list;

@@ -420,6 +420,21 @@ const FailureCase kFailureCases[] = {
             return std::string("Native data: field_v3.bin has incorrect format, size (expected 65385 payload bytes) "
                                "or checksum.\nNative data: field_v3.bin rejected.\n");
         } },
+    // The two 8-byte sprite lists hold a u16 count and one sprite of 6 bytes.
+    { "FieldEffectCellsOnePastTheList",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.field.table("port_direct_data_02166eb4", kit::Bytes { 2, 0 });
+            write_with(f, folder, "field_v3.bin", f.field.bytes());
+            return std::string("Native data: field_v3.bin sprite list port_direct_data_02166eb4 counts 2 sprites, its "
+                               "8 bytes hold 1.\nNative data: field_v3.bin rejected.\n");
+        } },
+    { "FieldDigitCellsCountAllOnes",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.field.table("port_direct_data_02166310", kit::Bytes { 0xFF, 0xFF });
+            write_with(f, folder, "field_v3.bin", f.field.bytes());
+            return std::string("Native data: field_v3.bin sprite list port_direct_data_02166310 counts 65535 sprites, "
+                               "its 8 bytes hold 1.\nNative data: field_v3.bin rejected.\n");
+        } },
 };
 
 class BattleArtFailureTest : public BattleArtTest, public ::testing::WithParamInterface<FailureCase> { };

@@ -406,8 +406,8 @@ const FileCase kFileCases[] = {
 INSTANTIATE_TEST_SUITE_P(Presentation, PresentationFileTest, testing::ValuesIn(kFileCases),
     [](const auto& c) { return std::string(c.param.name); });
 
-// An upper-screen sprite list that counts more sprites than its bytes hold is refused at load with its name, and no
-// table is touched; a list filled to its last byte loads.
+// A drawn sprite list (CO panels, cut-in, swap view, tag transition) that counts more sprites than its bytes hold is
+// refused at load with its name, and no table is touched; a list filled to its last byte loads.
 struct SpriteListCase {
     const char* name;
     const char* list;
@@ -415,9 +415,9 @@ struct SpriteListCase {
     const char* message; // "" when the file loads
 };
 
-class UpperHudListTest : public PresentationTest, public testing::WithParamInterface<SpriteListCase> { };
+class SpriteListTest : public PresentationTest, public testing::WithParamInterface<SpriteListCase> { };
 
-TEST_P(UpperHudListTest, CountsAreHeldToTheListsBytes)
+TEST_P(SpriteListTest, CountsAreHeldToTheListsBytes)
 {
     const SpriteListCase& c = GetParam();
     kit::PresentationWriter writer;
@@ -444,9 +444,49 @@ const SpriteListCase kSpriteListCases[] = {
     { "SuperPowerListOfThree", "upper_super_power_oam", 3, "" },
     { "SuperPowerListOfFour", "upper_super_power_oam", 4,
         "Native data: presentation.bin sprite list upper_super_power_oam counts 4 sprites, its 20 bytes hold 3.\n" },
+    // The lower-screen panel's frames, 28 bytes: the count and four sprites (24 bytes), two bytes spare.
+    { "PanelFrameOfFour", "power_frame", 4, "" },
+    { "PanelFrameOfFive", "power_frame", 5,
+        "Native data: presentation.bin sprite list power_frame counts 5 sprites, its 28 bytes hold 4.\n" },
+    { "PanelFrameRightAllOnes", "power_frame_right", 0xFFFF,
+        "Native data: presentation.bin sprite list power_frame_right counts 65535 sprites, its 28 bytes hold 4.\n" },
+    // 8 bytes each: one sprite.
+    { "PanelFaceOfTwo", "power_face_oam", 2,
+        "Native data: presentation.bin sprite list power_face_oam counts 2 sprites, its 8 bytes hold 1.\n" },
+    { "PanelFaceRightAllOnes", "power_face_right_oam", 0xFFFF,
+        "Native data: presentation.bin sprite list power_face_right_oam counts 65535 sprites, its 8 bytes hold 1.\n" },
+    { "PanelMoneyOfTwo", "power_money_oam", 2,
+        "Native data: presentation.bin sprite list power_money_oam counts 2 sprites, its 8 bytes hold 1.\n" },
+    { "PanelStarOfTwo", "power_star_oam", 2,
+        "Native data: presentation.bin sprite list power_star_oam counts 2 sprites, its 8 bytes hold 1.\n" },
+    { "PanelSuperStarAllOnes", "power_super_oam", 0xFFFF,
+        "Native data: presentation.bin sprite list power_super_oam counts 65535 sprites, its 8 bytes hold 1.\n" },
+    // 16 bytes: two sprites; 20 bytes: three.
+    { "PanelPowerBadgeOfThree", "power_active_oam", 3,
+        "Native data: presentation.bin sprite list power_active_oam counts 3 sprites, its 16 bytes hold 2.\n" },
+    { "PanelSuperBadgeOfFour", "power_super_active_oam", 4,
+        "Native data: presentation.bin sprite list power_super_active_oam counts 4 sprites, its 20 bytes hold 3.\n" },
+    { "PanelTagBadgeAllOnes", "power_tag_oam", 0xFFFF,
+        "Native data: presentation.bin sprite list power_tag_oam counts 65535 sprites, its 16 bytes hold 2.\n" },
+    // The portrait, 76 bytes: twelve sprites (72 bytes), two bytes spare.
+    { "PortraitOfTwelve", "power_portrait_oam", 12, "" },
+    { "PortraitOfThirteen", "power_portrait_oam", 13,
+        "Native data: presentation.bin sprite list power_portrait_oam counts 13 sprites, its 76 bytes hold 12.\n" },
+    { "PortraitAllOnes", "power_portrait_oam", 0xFFFF,
+        "Native data: presentation.bin sprite list power_portrait_oam counts 65535 sprites, its 76 bytes hold 12.\n" },
+    // The tag transition: lower body 52 bytes (eight sprites), caps 16 (two), bar and digit 8 (one each).
+    { "TagLowerOfEight", "tag_lower_oam", 8, "" },
+    { "TagLowerOfNine", "tag_lower_oam", 9,
+        "Native data: presentation.bin sprite list tag_lower_oam counts 9 sprites, its 52 bytes hold 8.\n" },
+    { "TagCapOfThree", "tag_cap_oam", 3,
+        "Native data: presentation.bin sprite list tag_cap_oam counts 3 sprites, its 16 bytes hold 2.\n" },
+    { "TagBarAllOnes", "tag_bar_oam", 0xFFFF,
+        "Native data: presentation.bin sprite list tag_bar_oam counts 65535 sprites, its 8 bytes hold 1.\n" },
+    { "TagDigitOfTwo", "tag_digit_oam", 2,
+        "Native data: presentation.bin sprite list tag_digit_oam counts 2 sprites, its 8 bytes hold 1.\n" },
 };
 
-INSTANTIATE_TEST_SUITE_P(Presentation, UpperHudListTest, testing::ValuesIn(kSpriteListCases),
+INSTANTIATE_TEST_SUITE_P(Presentation, SpriteListTest, testing::ValuesIn(kSpriteListCases),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(PresentationTest, WithoutAPinnedDigestTheMessageSaysSo)
