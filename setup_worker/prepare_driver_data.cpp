@@ -242,7 +242,9 @@ std::vector<uint8_t> sound_pack_bytes(native_rom::ByteView archive_bytes, native
     std::vector<uint8_t> pack;
     pack.reserve(
         16 + segment->size() + kDriverVolumeTableBytes + records.size() * kDriverRecordBytes + image.bytes().size());
-    pack.insert(pack.end(), { 'K', 'R', 'X', '4' });
+    // Byte by byte: GCC 12's -O3 takes an initializer-list insert into the reserved vector for an overflow.
+    for (const uint8_t byte : { 'K', 'R', 'X', '4' })
+        pack.push_back(byte);
     append_u32(pack, static_cast<uint32_t>(segment->size()));
     append_u32(pack, static_cast<uint32_t>(records.size()));
     append_u32(pack, static_cast<uint32_t>(image.bytes().size()));
@@ -251,7 +253,8 @@ std::vector<uint8_t> sound_pack_bytes(native_rom::ByteView archive_bytes, native
     for (const DriverRecord& record : records) {
         for (uint32_t word : { record.id, record.address, record.offset, record.bank, record.channel_mask })
             append_u32(pack, word);
-        pack.insert(pack.end(), { record.volume, record.channel_priority, record.player_priority, record.player });
+        for (const uint8_t byte : { record.volume, record.channel_priority, record.player_priority, record.player })
+            pack.push_back(byte);
     }
     pack.insert(pack.end(), image.bytes().begin(), image.bytes().end());
     summary = std::to_string(records.size()) + " entries (including staff stream), "

@@ -91,6 +91,16 @@ protected:
         open_front();
     }
     void tap(int32_t x, int32_t y) { port_front_pointer(PointerEvent { kPointerPress, x, y }); }
+    // The screen opened on course 1 after its first map, at the continue prompt for map 195.
+    void continue_prompt()
+    {
+        stub.course = 1;
+        stub.index = 1;
+        stub.map = 195;
+        stub.remaining = 17001;
+        ASSERT_EQ(survival_open(1), 0);
+        port_front_survival_next();
+    }
     // A course record of `course` (CO, partner, best value).
     static void course_record(uint32_t course, uint8_t co, uint8_t partner, uint32_t best)
     {
@@ -211,12 +221,7 @@ TEST_F(SurvivalScreenTest, TapsChooseARowOpenThePromptsAndTheRecords)
 
 TEST_F(SurvivalScreenTest, TheContinuePromptTakesBAndTheSummaryGoesBackToTheList)
 {
-    stub.course = 1;
-    stub.index = 1;
-    stub.map = 195;
-    stub.remaining = 17001;
-    ASSERT_EQ(survival_open(1), 0);
-    port_front_survival_next();
+    ASSERT_NO_FATAL_FAILURE(continue_prompt());
     EXPECT_EQ(survival_screen.notice, 2u);
     EXPECT_EQ(frame(kKeyB), LAUNCH_NONE); // held since the battle: ignored until released
     frame();
@@ -272,12 +277,7 @@ TEST_F(SurvivalScreenTest, ContinueOfARunBetweenMapsOpensOnTheContinuePrompt)
 // after the screen opened, both still draw, the prompt as before.
 TEST_F(SurvivalScreenTest, ThePromptsDrawFromTheLoadedSkin)
 {
-    stub.course = 1;
-    stub.index = 1;
-    stub.map = 195;
-    stub.remaining = 17001;
-    ASSERT_EQ(survival_open(1), 0);
-    port_front_survival_next();
+    ASSERT_NO_FATAL_FAILURE(continue_prompt());
     std::vector<uint32_t> with_files(256 * 192, 0);
     ASSERT_EQ(survival_draw(with_files.data(), 1), 0);
 
