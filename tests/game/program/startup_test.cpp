@@ -833,10 +833,13 @@ TEST_F(KitFolderRun, CheckDataRefusesAFolderWithoutTheExtractedFiles)
     Output output = run({ "--check-data" });
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.out, "");
+    // The path in the system's own form (backslashes on Windows).
+    std::string asset = platform::current_dir();
+    for (const char* part : { "extract", "files", "bmap", "09f" })
+        asset += platform::path_separator() + std::string(part);
     EXPECT_EQ(output.err,
-        "Could not use the title/menu asset " + platform::current_dir() + "/extract/files/bmap/09f: no such file. The "
-            + "extracted ROM tree is the folder KEST_FILES names (KEST_FILES is unset: extract/files below the working "
-              "folder).\n");
+        "Could not use the title/menu asset " + asset + ": no such file. The extracted ROM tree is the folder "
+            + "KEST_FILES names (KEST_FILES is unset: extract/files below the working folder).\n");
 }
 
 // Every prepared file the game reads, cut to half its length: the check fails with the message of the file's loader,
