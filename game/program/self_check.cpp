@@ -4,6 +4,7 @@
 #include "game/cutscene/cutscene_driver.h"
 #include "game/design/design_battle.h"
 #include "game/design/design_model.h"
+#include "game/effects/effect_sprites.h"
 #include "game/front/front_state.h"
 #include "game/front/versus.h"
 #include "game/port/sdl_audio.h"
@@ -116,15 +117,13 @@ struct Press {
 // The state a run expects at its end point, as far as its script decides it. The rest is derived from the data
 // at hand as the run goes: the test unit's cell from its start and the steps the script takes, its HP and its
 // target's from the fights the combat data allows, its fuel from the unit's fuel rules, the owner under it from
-// the map.
+// the map, and the match's end from the victory rules over the units left.
 struct Expected {
     int8_t dx, dy; // test_unit's steps from its start cell (the route run: in the picked direction)
     uint8_t acted; // test_unit's acted flag
     uint8_t attacks; // the attacks of test_unit on its target
     uint16_t day;
     uint16_t player; // the current player
-    uint8_t finished; // 1 when the match is decided
-    uint8_t winner; // the winning player (0: none)
 };
 
 // How a run prepares its battle.
@@ -222,6 +221,7 @@ struct SmokeUnitWatch {
     int32_t move_cost = -1; // the range map's cost of test_unit's destination while shown (-1: not seen)
     uint32_t fuel = 0; // test_unit's fuel as its fuel rules make it
     uint16_t day = 0, player = 0; // the day and the current player at the last poll
+    SmokeMatch match; // the players as placed, and the match's end the victory rules give (self_check_match_check)
     const char* wrong = nullptr; // what went against the data (nullptr: nothing)
 };
 
@@ -322,29 +322,30 @@ const std::vector<SelfCheckRun>& runs()
 {
     static const std::vector<SelfCheckRun> table = {
         // The smoke battle: a fight over two days between the two test units (the second attack destroys the
-        // target where the data lets it). The match goes on: test units count as no units built, so no rout.
+        // target where the data lets it). The test units count as built, so once the target's destruction has
+        // played, a map with the rout rule ends player 2 and the match, won by player 1.
         { "--smoke", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
-            { 1, 0, 1, 2, 2, 1, 0, 0 }, { { "build/native/unit-menu.ppm", 1 }, { "build/native/live-map.ppm", 0 } }, 0,
-            false, {}, nullptr },
+            { 1, 0, 1, 2, 2, 1 }, { { "build/native/unit-menu.ppm", 1 }, { "build/native/live-map.ppm", 0 } }, 0, false,
+            {}, nullptr },
         // Each player's unit on its home cell; both players end their turns.
         { "--smoke-hq", "HQ deployment", Setup::Deployment, join({ { { 0, 20 } }, kEndTurn, kEndTurn }),
-            { 0, 0, 0, 0, 2, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {}, nullptr },
+            { 0, 0, 0, 0, 2, 1 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {}, nullptr },
         // The map animation ticks for 30 frames without keys.
-        { "--animation-smoke", "map animation integration", Setup::Smoke, { { 0, 29 } }, { 0, 0, 0, 0, 1, 1, 0, 0 }, {},
-            3, false, {}, nullptr },
+        { "--animation-smoke", "map animation integration", Setup::Smoke, { { 0, 29 } }, { 0, 0, 0, 0, 1, 1 }, {}, 3,
+            false, {}, nullptr },
         // The unit is selected, a destination two cells away picked, and the walk followed.
         { "--route-smoke", "route preview and deferred movement", Setup::Smoke,
-            { { 0, 20 }, { A, 12 }, { 0, 8 }, { 0, 8 }, { A, 3 }, { 0, 40 }, { A, 20 } }, { 2, 0, 1, 0, 1, 1, 0, 0 },
+            { { 0, 20 }, { A, 12 }, { 0, 8 }, { 0, 8 }, { A, 3 }, { 0, 40 }, { A, 20 } }, { 2, 0, 1, 0, 1, 1 },
             { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true, {},
             nullptr },
         // The smoke battle with COs 20 and 4 for players 1 and 2.
         { "--smoke-co", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
-            { 1, 0, 1, 2, 2, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {}, nullptr },
+            { 1, 0, 1, 2, 2, 1 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {}, nullptr },
         // The smoke battle with the battle cutscene on: each attack plays its cutscene to its end before the
         // script goes on.
         { "--battle-smoke", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke,
-            smoke_battle(kCutsceneWait), { 1, 0, 1, 2, 2, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false,
-            {}, "build/native/live-battle.ppm" },
+            smoke_battle(kCutsceneWait), { 1, 0, 1, 2, 2, 1 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {},
+            "build/native/live-battle.ppm" },
         // Both players end day 1 on front 0 and play moves to front 1; there player 1 ends the day and player 2
         // yields, which decides front 1 and merges it into front 0; back on front 0 player 1 ends day 2 and player 2
         // yields there too, which ends the battle with player 1 the winner.
@@ -688,6 +689,25 @@ void smoke_remember_units(const BattleState& state)
     watch.target = state.units_ptr[watch.target_slot];
     watch.day = state.day;
     watch.player = state.current_player;
+}
+
+// The match's end as the victory check leaves it in this frame, which the battle plays after this poll: when no map
+// effect (a unit's destruction among them) and no cutscene holds the check, it runs on the units the players hold
+// now. `played` is false at the end point, after which no frame is played.
+void smoke_observe_match(const BattleState& state, bool played)
+{
+    SmokeMatch& match = progress.watch.match;
+    if (!progress.watch.placed || !played || PortRetailAi_CaptureViewPending() != 0
+        || program_services().cutscene.port_cutscene_active() != 0)
+        return;
+    for (uint32_t player = 1; player <= kPlayerCount; ++player) {
+        const uint32_t first = (player - 1) * kUnitSlotsPerPlayer;
+        match.sides[player].has_units = false;
+        for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot)
+            if (state.units_ptr[slot].type != 0)
+                match.sides[player].has_units = true;
+    }
+    self_check_match_check(match);
 }
 
 // The boot run's poll: follows the sequence and then the title entry; 0 ends the run.
@@ -1314,6 +1334,7 @@ int run_poll(uint16_t* keys)
         observe_fight(*state);
         smoke_observe_fuel(run, *state);
         smoke_remember_units(*state);
+        smoke_observe_match(*state, progress.frame <= script_length(run));
     }
     if (progress.frame > script_length(run))
         return 0;
@@ -1404,8 +1425,8 @@ bool state_matches(const SelfCheckRun& run)
         && test_units.test_unit->type == kTypeFoot && test_units.test_unit->x == x && test_units.test_unit->y == y
         && acted == e.acted && (test_units.test_unit->fuel & kFuelMask) == watch.fuel && state->day == e.day
         && state->current_player == e.player && index < watch.owners.size()
-        && owner_under(*state, *test_units.test_unit) == watch.owners[index] && port_match_finished() == e.finished
-        && port_match_winner() == e.winner;
+        && owner_under(*state, *test_units.test_unit) == watch.owners[index]
+        && port_match_finished() == watch.match.finished && port_match_winner() == watch.match.winner;
 }
 
 // The frames the run played: a run that reached its end point stopped at the poll after its last frame.
@@ -1451,7 +1472,9 @@ void print_failure(const char* reason)
     if (progress.watch.wrong != nullptr)
         port_diagnostic("Smoke state: %s", progress.watch.wrong);
     if (test_units.test_unit != nullptr)
-        port_diagnostic("Smoke state: expected fuel %u", static_cast<unsigned>(progress.watch.fuel));
+        port_diagnostic("Smoke state: expected fuel %u, finished %u, winner %u",
+            static_cast<unsigned>(progress.watch.fuel), static_cast<unsigned>(progress.watch.match.finished),
+            static_cast<unsigned>(progress.watch.match.winner));
     if (test_units.test_unit != nullptr)
         port_diagnostic(
             "Smoke state: unit (%u, %u) flags %u HP %u fuel %u status %u, target HP %u, player %u, owner %u, "
@@ -1507,6 +1530,14 @@ int place_units()
     watch.fuel = test_units.test_unit->fuel & kFuelMask;
     watch.day = state->day;
     watch.player = state->current_player;
+    // The players as the units leave them: the match's end follows from them by the victory rules.
+    watch.match = SmokeMatch {};
+    watch.match.player_count = state->map_header_ptr->player_count;
+    watch.match.victory_rules = state->map_header_ptr->victory_rules;
+    watch.match.campaign = state->rules.game_kind == kGameKindCampaign;
+    for (uint32_t player = 1; player <= kPlayerCount; ++player)
+        watch.match.sides[player] = { Player_IsInGame(player) != 0, state->players_ptr[player].team,
+            Player_CountUnitsBuilt(player) > 0, false };
     // A unit placed on its home cell stands on its own headquarters when the player has one.
     for (uint32_t player = 1; test_units.deployment_mode != 0 && player <= 2; ++player) {
         const UnitRecord& unit = *placed[player - 1];
@@ -1704,6 +1735,31 @@ bool self_check_finish(bool loop_failed)
     program_services_install(&progress.before);
     progress.current = nullptr;
     return passed;
+}
+
+void self_check_match_check(SmokeMatch& match)
+{
+    // Victory tracking runs on a map of 2..4 players.
+    constexpr uint32_t kTrackedPlayers[2] = { 2, kPlayerCount };
+    if (match.finished != 0 || match.player_count < kTrackedPlayers[0] || match.player_count > kTrackedPlayers[1])
+        return;
+    for (uint32_t player = 1; player <= match.player_count; ++player) {
+        SmokeMatchSide& side = match.sides[player];
+        if (side.in_game && (match.victory_rules & kVictoryRuleRout) != 0 && side.built && !side.has_units)
+            side.in_game = false;
+    }
+    uint32_t candidate = 0;
+    for (uint32_t player = 1; player <= match.player_count; ++player) {
+        if (!match.sides[player].in_game)
+            continue;
+        if (candidate == 0)
+            candidate = player;
+        else if (match.sides[player].team != match.sides[candidate].team)
+            return;
+    }
+    match.finished = 1;
+    match.winner = static_cast<uint8_t>(
+        candidate != 0 && match.campaign && match.sides[candidate].team == match.sides[1].team ? 1 : candidate);
 }
 
 void port_self_check_reset()

@@ -7,6 +7,7 @@
 // as it always does.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // A run, known by its option.
@@ -35,6 +36,30 @@ int self_check_intro_on();
 // compares the state, prints the success line or the failure line, restores the services in force before the run;
 // true when the run passed.
 bool self_check_finish(bool loop_failed);
+
+// What a battle run knows of its battle's players for the match's end: the map's player count (victory tracking
+// runs for 2..4) and victory rules (bit 0: rout ends a player), whether it is a campaign battle, and per player 1..4
+// whether it is in play, its team, whether it has built a unit and whether it still holds one; then the match's end
+// as the victory check leaves it.
+struct SmokeMatchSide {
+    bool in_game = false;
+    uint8_t team = 0;
+    bool built = false;
+    bool has_units = false;
+};
+struct SmokeMatch {
+    uint32_t player_count = 0;
+    uint8_t victory_rules = 0;
+    bool campaign = false;
+    SmokeMatchSide sides[5]; // index 0 unused
+    uint8_t finished = 0; // 1 once the match is decided
+    uint8_t winner = 0; // the winning player (0: none)
+};
+// One victory check over what the run knows, for a frame in which no map effect and no cutscene holds it: a player
+// in play with the rout rule on, a unit built and none left is routed (out of play); then one team left (or none)
+// decides the match, won by the first player still in play (in the campaign player 1 when on its team). Does
+// nothing once decided or while tracking is off; several teams leave the match going on (a run takes no property).
+void self_check_match_check(SmokeMatch& match);
 
 // The run's reset (program start, tests).
 void port_self_check_reset();

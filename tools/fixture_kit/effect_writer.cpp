@@ -162,11 +162,11 @@ Bytes invented_name(size_t size, uint32_t seed)
     return bytes;
 }
 
-// A shake pattern of small offsets filling `size` bytes, its last pair the end mark.
 // A valid animation block of `size` bytes (offset form): one frame, a single 8 x 8 sprite of tile 0, and as many
-// animations as the block holds up to 16, all one sequence that shows the frame 4 frames and then stops on it (the
-// effect stays until its holder ends it); zeros after.
-Bytes invented_animation(size_t size)
+// animations as the block holds up to 16, all one sequence that shows the frame 4 frames and then ends (the sprite is
+// freed and its effect finishes, as a real folder's explosions do) or, with `close` Stop, stops on it (the effect
+// stays until its holder ends it); zeros after.
+Bytes invented_animation(size_t size, AnimationClose close)
 {
     constexpr uint32_t kFrameTable = 4;
     constexpr uint32_t kAnimationTable = 6;
@@ -180,7 +180,9 @@ Bytes invented_animation(size_t size)
     writer.u16(kFrameTable).u16(kAnimationTable).u16(frameAt - kFrameTable);
     for (uint32_t animation = 0; animation < animations; ++animation)
         writer.u16(sequenceAt - kAnimationTable);
-    writer.bytes(frame).u16(4).u16(0).u16(0).u16(0);
+    constexpr uint16_t kStop = 0;
+    constexpr uint16_t kEnd = 1;
+    writer.bytes(frame).u16(4).u16(0).u16(0).u16(close == AnimationClose::End ? kEnd : kStop);
     return padded(writer.take(), size);
 }
 
@@ -190,6 +192,7 @@ Bytes invented_cells(size_t size)
     return padded(raw_cells({ { 0, 0, 0 } }), size);
 }
 
+// A shake pattern of small offsets filling `size` bytes, its last pair the end mark.
 Bytes invented_shake(size_t size, uint32_t seed)
 {
     ByteWriter writer;
@@ -225,7 +228,7 @@ std::vector<EffectScriptRecordData> invented_script(const EffectBlockLayout& blo
 
 } // namespace
 
-EffectFileWriter::EffectFileWriter(const std::string& file)
+EffectFileWriter::EffectFileWriter(const std::string& file, AnimationClose close)
     : name_(file)
 {
     const EffectFileLayout& layout = layout_of(file);
@@ -233,7 +236,7 @@ EffectFileWriter::EffectFileWriter(const std::string& file)
     for (const EffectBlockLayout& block : layout.blocks) {
         ++seed;
         switch (block.form) {
-        case EffectBlockForm::Animation: data_.push_back(invented_animation(block.size)); break;
+        case EffectBlockForm::Animation: data_.push_back(invented_animation(block.size, close)); break;
         case EffectBlockForm::Cells: data_.push_back(invented_cells(block.size)); break;
         case EffectBlockForm::Name: data_.push_back(invented_name(block.size, seed)); break;
         case EffectBlockForm::Shake: data_.push_back(invented_shake(block.size, seed)); break;
@@ -319,10 +322,10 @@ bool CargoWriter::write(const PreparedFolder& folder) const
     return folder.write_container("cargo.bin", kCargoFileMagic, payload());
 }
 
-bool write_effect_files(const PreparedFolder& folder)
+bool write_effect_files(const PreparedFolder& folder, AnimationClose close)
 {
     for (const char* name : kEffectFileNames)
-        if (!EffectFileWriter(name).write(folder))
+        if (!EffectFileWriter(name, close).write(folder))
             return false;
     return CargoWriter().write(folder);
 }

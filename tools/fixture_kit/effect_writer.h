@@ -1,5 +1,5 @@
 // Writers of the prepared effect files (tilefx.bin, capture.bin, objectfx.bin, blastfx.bin, cargo.bin), each with
-// plausible invented contents: animation data and cell lists of filler bytes, short ROM names, shake patterns
+// plausible invented contents: one-frame animations and one-sprite cell lists, short ROM names, shake patterns
 // ended by x = 0x7FFF, and scripts whose bound records hold their expected handheld addresses with a fitting
 // opcode and whose other records use opcodes without an address.
 #pragma once
@@ -40,11 +40,16 @@ struct EffectBlockLayout {
     std::vector<EffectBoundRecord> bound;
 };
 
+// How the sequences of the kit's animation blocks close after their one frame: End frees the sprite so that its
+// effect finishes (as a real folder's explosions do), Stop holds it on its frame until its holder ends it.
+enum class AnimationClose { End, Stop };
+
 // One of the four script-carrying effect files.
 class EffectFileWriter {
 public:
-    // `file` is "tilefx.bin", "capture.bin", "objectfx.bin" or "blastfx.bin"; the defaults load.
-    explicit EffectFileWriter(const std::string& file);
+    // `file` is "tilefx.bin", "capture.bin", "objectfx.bin" or "blastfx.bin"; the defaults load. `close` says how
+    // the animation blocks' sequences close.
+    explicit EffectFileWriter(const std::string& file, AnimationClose close = AnimationClose::End);
 
     const std::string& name() const { return name_; }
     const char* magic() const;
@@ -81,7 +86,8 @@ inline constexpr char kCargoFileMagic[5] = "KEG1";
 // The four script-carrying effect files, in the order the loader chain reads them.
 inline constexpr const char* kEffectFileNames[4] = { "tilefx.bin", "capture.bin", "objectfx.bin", "blastfx.bin" };
 
-// Writes the default tilefx.bin, capture.bin, objectfx.bin, blastfx.bin and cargo.bin.
-bool write_effect_files(const PreparedFolder& folder);
+// Writes the default tilefx.bin, capture.bin, objectfx.bin, blastfx.bin and cargo.bin, their animations closed by
+// `close`.
+bool write_effect_files(const PreparedFolder& folder, AnimationClose close = AnimationClose::End);
 
 } // namespace kit

@@ -10,6 +10,7 @@
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/cutscene_scene_writer.h"
+#include "tools/fixture_kit/effect_writer.h"
 #include "tools/fixture_kit/ending_art.h"
 #include "tools/fixture_kit/folder_rom_art.h"
 #include "tools/fixture_kit/intro_data_writer.h"
@@ -51,16 +52,21 @@ int run_prepared_folder_command(int argc, char** argv)
 {
     SmokeBattleForm form = SmokeBattleForm::Standard;
     bool other_front = false;
+    bool holding_effects = false;
     for (; argc > 1; ++argv, --argc) {
         if (std::strcmp(argv[0], "--other-battle-data") == 0)
             form = SmokeBattleForm::Other;
         else if (std::strcmp(argv[0], "--other-front-data") == 0)
             other_front = true;
+        else if (std::strcmp(argv[0], "--holding-effects") == 0)
+            holding_effects = true;
         else
             break;
     }
     if (argc != 1) {
-        std::fprintf(stderr, "usage: kest_fixture prepared-folder [--other-battle-data] [--other-front-data] DIR\n");
+        std::fprintf(stderr,
+            "usage: kest_fixture prepared-folder [--other-battle-data] [--other-front-data] [--holding-effects] "
+            "DIR\n");
         return 2;
     }
     PreparedFolder folder(argv[0]);
@@ -109,6 +115,9 @@ int run_prepared_folder_command(int argc, char** argv)
         && folder.write_native("intro_data_v2.bin", intro_runtime_data().bytes())
         && folder.write_native("combat_arena.bin", combat_arena().bytes())
         && folder.write_native("campaign_credits.bin", credits_file(ending_credit_pages()));
+    // The effect files again, their animations stopping on their frame (the rules data wrote them ending).
+    if (written && holding_effects)
+        written = write_effect_files(folder, AnimationClose::Stop);
     if (written) {
         RomTree tree(folder.files_dir());
         write_prepared_folder_art(tree);

@@ -85,6 +85,47 @@ TEST_P(SpriteAnimTest, FramesShownAndAnswers)
 
 INSTANTIATE_TEST_SUITE_P(Sequences, SpriteAnimTest, testing::ValuesIn(kAnimCases), kest_test::CaseName());
 
+// The fixture kit's effect animations: one frame shown 4 frames, then by default the end, which frees the sprite so
+// that its effect finishes, or with the holding form the stop, which keeps the frame.
+struct KitAnimationCase {
+    const char* name;
+    kit::AnimationClose close;
+    std::string drawn; // the frame shown before each of 8 advances ('-' = free)
+};
+
+const KitAnimationCase kKitAnimations[] = {
+    { "EndsByDefault", kit::AnimationClose::End, "0000----" },
+    { "HoldsItsFrame", kit::AnimationClose::Stop, "00000000" },
+};
+
+class KitAnimationTest : public testing::TestWithParam<KitAnimationCase> { };
+
+TEST_P(KitAnimationTest, ClosesAsWritten)
+{
+    const KitAnimationCase& c = GetParam();
+    // The ending form is the writer's default.
+    kit::EffectFileWriter tilefx = c.close == kit::AnimationClose::End ? kit::EffectFileWriter("tilefx.bin")
+                                                                       : kit::EffectFileWriter("tilefx.bin", c.close);
+    for (const kit::EffectBlockLayout& block : tilefx.layout()) {
+        if (block.form != kit::EffectBlockForm::Animation)
+            continue;
+        kit::Bytes& data = tilefx.block(block.name);
+        PortRetailAiSprite sprite;
+        ASSERT_EQ(
+            PortRetailAiSprite_Init(&sprite, data.data(), static_cast<uint32_t>(data.size()), 0, kSpriteFlagOffsets),
+            &sprite)
+            << block.name;
+        std::string drawn;
+        for (int i = 0; i < 8; ++i) {
+            drawn += sprite.data == nullptr ? '-' : '0';
+            PortRetailAiSprite_Advance(&sprite);
+        }
+        EXPECT_EQ(drawn, c.drawn) << block.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, KitAnimationTest, ::testing::ValuesIn(kKitAnimations), kest_test::CaseName());
+
 TEST(SpriteAnimBigBlast, ElevenFramesAndCarry)
 {
     kit::Bytes data = kit::sprite_animation(four_frames(), { { { 10, 0 }, { 1, 1 }, { 0, 0 } } });

@@ -434,5 +434,71 @@ TEST_P(RunSwitches, AreSetAsTheRunWants)
 
 INSTANTIATE_TEST_SUITE_P(Start, RunSwitches, ::testing::ValuesIn(kSwitches), kest_test::CaseName());
 
+// The match's end a battle run expects, by the victory rules: victory tracking runs on a map of 2..4 players; with
+// the rout rule (rule bit 0) a player in play that has built a unit and holds none is defeated; then one team left
+// (or none) decides the match, won by the first player still in play (in the campaign player 1 when that player is
+// on its team, no winner when no one is left); several teams let the match go on.
+constexpr SmokeMatchSide kStanding { true, 1, true, true }; // in play, team 1, built, holds a unit
+constexpr SmokeMatchSide kRouted { true, 2, true, false }; // in play, team 2, built, holds none
+
+SmokeMatchSide on_team(SmokeMatchSide side, uint8_t team)
+{
+    side.team = team;
+    return side;
+}
+
+struct MatchEndCase {
+    const char* name;
+    uint32_t player_count;
+    uint8_t victory_rules;
+    bool campaign;
+    std::vector<SmokeMatchSide> sides; // players 1..
+    uint8_t finished, winner;
+};
+
+const MatchEndCase kMatchEnds[] = {
+    { "TargetDestroyedRoutsPlayerTwo", 2, 1, false, { kStanding, kRouted }, 1, 1 },
+    { "WithoutTheRoutRuleTheMatchGoesOn", 2, 0, false, { kStanding, kRouted }, 0, 0 },
+    { "OnlyTheRoutRuleBitCounts", 2, 2, false, { kStanding, kRouted }, 0, 0 },
+    { "NothingBuiltIsNoRout", 2, 1, false, { kStanding, { true, 2, false, false } }, 0, 0 },
+    { "BothStandingTheMatchGoesOn", 2, 1, false, { kStanding, on_team(kStanding, 2) }, 0, 0 },
+    { "PlayerOneRoutedPlayerTwoWins", 2, 1, false, { on_team(kRouted, 1), on_team(kStanding, 2) }, 1, 2 },
+    { "BothRoutedIsADraw", 2, 1, false, { on_team(kRouted, 1), kRouted }, 1, 0 },
+    { "OneTeamLeftWithoutARout", 2, 0, false, { kStanding, kStanding }, 1, 1 },
+    { "OutOfPlayAlreadyIsNotATeam", 2, 0, false, { kStanding, { false, 2, true, true } }, 1, 1 },
+    { "ThreePlayersTwoTeamsLeft", 3, 1, false, { kStanding, kRouted, on_team(kStanding, 3) }, 0, 0 },
+    { "CampaignAllyWinIsPlayerOnes", 3, 1, true, { on_team(kRouted, 1), kStanding, kRouted }, 1, 1 },
+    { "CampaignEnemyWinIsItsOwn", 2, 1, true, { on_team(kRouted, 1), on_team(kStanding, 2) }, 1, 2 },
+    { "NoTrackingOnAOnePlayerMap", 1, 1, false, { kRouted }, 0, 0 },
+    { "NoTrackingPastFourPlayers", 5, 1, false, { kStanding, kRouted }, 0, 0 },
+};
+
+class MatchEnd : public ::testing::TestWithParam<MatchEndCase> { };
+
+TEST_P(MatchEnd, FollowsTheVictoryRules)
+{
+    const MatchEndCase& c = GetParam();
+    SmokeMatch match;
+    match.player_count = c.player_count;
+    match.victory_rules = c.victory_rules;
+    match.campaign = c.campaign;
+    for (size_t i = 0; i < c.sides.size(); ++i)
+        match.sides[i + 1] = c.sides[i];
+    self_check_match_check(match);
+    EXPECT_EQ(match.finished, c.finished);
+    EXPECT_EQ(match.winner, c.winner);
+    if (c.finished == 0)
+        return;
+    // A decided match stays as it was decided, whatever the players hold later.
+    const SmokeMatch decided = match;
+    for (SmokeMatchSide& side : match.sides)
+        side = SmokeMatchSide {};
+    self_check_match_check(match);
+    EXPECT_EQ(match.finished, decided.finished);
+    EXPECT_EQ(match.winner, decided.winner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, MatchEnd, ::testing::ValuesIn(kMatchEnds), kest_test::CaseName());
+
 } // namespace
 } // namespace self_check_run_test
