@@ -178,9 +178,6 @@ function(add_kest_test name)
     add_executable(${name} ${T_SOURCES})
     kest_apply_flags(${name})
     target_link_libraries(${name} PRIVATE ${T_LIBS} fixture_kit GTest::gtest GTest::gmock kest_test_main)
-    # Every test source sees GoogleTest's table macros in their lighter form first (tests/param_tables.h: the same
-    # cases and names at about a third less compile time); the program's main registers the tables' cases.
-    target_compile_options(${name} PRIVATE -include tests/param_tables.h)
     if(KEST_UNITY_TESTS)
         # A test program's sources are compiled a few at a time as one unit: the test framework's headers and
         # templates are then compiled once a batch rather than once a file (about half the compile time). The

@@ -1,11 +1,12 @@
-// Registers the cases of the test programs' tables (param_tables.h) with GoogleTest, in GoogleTest's own order: for
-// each suite, each TEST_P in the order written, each of its tables, each row.
+// Registers the cases of the test programs' tables (param_tables.h) with GoogleTest: for each suite, each
+// KEST_TABLE_TEST in the order written, each of its tables, each row.
 #include "tests/param_tables.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace kest_test {
@@ -39,13 +40,13 @@ bool valid_case_name(const std::string& name)
 
 [[noreturn]] void stop(const char* what, const std::string& name, const Table& table)
 {
-    std::fprintf(
-        stderr, "%s parameterized test name '%s', in %s line %d\n", what, name.c_str(), table.file, table.line);
+    std::fprintf(stderr, "%s case name '%s' in the table %s/%s, in %s line %d\n", what, name.c_str(), table.prefix,
+        table.suite, table.file, table.line);
     std::fflush(stderr);
     std::abort();
 }
 
-// Every case of one table for one TEST_P.
+// Every case of one table for one KEST_TABLE_TEST.
 void register_cases(const Pattern& pattern, const Table& table)
 {
     const std::size_t count = table.load();
@@ -58,10 +59,36 @@ void register_cases(const Pattern& pattern, const Table& table)
         if (!names.insert(name).second)
             stop("Duplicate", name, table);
         const std::string test = std::string(pattern.test) + "/" + name;
-        ::testing::internal::MakeAndRegisterTestInfo(suite.c_str(), test.c_str(), nullptr, nullptr,
-            ::testing::internal::CodeLocation(pattern.file, pattern.line), pattern.fixture, pattern.set_up,
-            pattern.tear_down, pattern.make(table.row(index)));
+        pattern.add(suite.c_str(), test.c_str(), pattern.file, pattern.line, table.row(index));
     }
+}
+
+// The failing case of a suite that has no case to run.
+class NoCases : public ::testing::Test {
+public:
+    NoCases(std::string file, int line, std::string message)
+        : file_(std::move(file))
+        , line_(line)
+        , message_(std::move(message))
+    {
+    }
+    void TestBody() override { ADD_FAILURE_AT(file_.c_str(), line_) << message_; }
+
+private:
+    std::string file_;
+    int line_;
+    std::string message_;
+};
+
+void register_no_cases(const char* suite, const char* file, int line, bool has_test)
+{
+    const std::string message = std::string("The table suite ") + suite
+        + (has_test ? " has a KEST_TABLE_TEST but no KEST_TABLE with rows: none of its tests runs."
+                    : " has a KEST_TABLE but no KEST_TABLE_TEST: its rows run no test.");
+    const std::string name = std::string(suite) + "HasNoCases";
+    std::string where = file;
+    ::testing::RegisterTest("KestTables", name.c_str(), nullptr, nullptr, file, line,
+        [where, line, message]() -> ::testing::Test* { return new NoCases(where, line, message); });
 }
 
 } // namespace
@@ -84,10 +111,10 @@ void register_table_tests()
 {
     using tables::Pattern;
     using tables::Table;
-    // The suites in the order their first TEST_P or table was declared.
-    std::vector<::testing::internal::TypeId> suites;
-    auto note = [&suites](::testing::internal::TypeId fixture) {
-        for (::testing::internal::TypeId known : suites) {
+    // The suites in the order their first KEST_TABLE_TEST or KEST_TABLE was declared.
+    std::vector<const void*> suites;
+    auto note = [&suites](const void* fixture) {
+        for (const void* known : suites) {
             if (known == fixture)
                 return;
         }
@@ -98,7 +125,7 @@ void register_table_tests()
     for (const Table& table : tables::tables())
         note(table.fixture);
 
-    for (::testing::internal::TypeId suite : suites) {
+    for (const void* suite : suites) {
         const Pattern* first_pattern = nullptr;
         const Table* first_table = nullptr;
         bool any_case = false;
@@ -120,12 +147,10 @@ void register_table_tests()
             }
         }
         if (!any_case) {
-            // A suite with no cases: GoogleTest's own failing test that says so.
             const char* name = first_pattern ? first_pattern->suite : first_table->suite;
             const char* file = first_pattern ? first_pattern->file : first_table->file;
             const int line = first_pattern ? first_pattern->line : first_table->line;
-            ::testing::internal::InsertSyntheticTestCase(
-                name, ::testing::internal::CodeLocation(file, line), first_pattern != nullptr);
+            tables::register_no_cases(name, file, line, first_pattern != nullptr);
         }
     }
 }

@@ -1,26 +1,26 @@
-// Table-driven tests at a fraction of the compile time: TEST_P, INSTANTIATE_TEST_SUITE_P, ::testing::ValuesIn and
-// ::testing::Values as GoogleTest writes them, registered without GoogleTest's value-parameterised machinery.
+// Table-driven tests: a fixture run once for each row of a table, every case registered with GoogleTest through its
+// public interface (::testing::RegisterTest) by the test programs' main.
 //
-// GoogleTest instantiates its generators, iterators, factories and suite registry (some 300 functions) once for each
-// parameter type and test suite; over the test programs' 480 tables that was more than half of their object code
-// and about a third of their compile time. Every test source is compiled with this header included first
-// (add_kest_test), so the test files read as GoogleTest's own: a fixture derives from ::testing::TestWithParam<Case>
-// and reads GetParam(), a TEST_P names its suite and test, and INSTANTIATE_TEST_SUITE_P(Prefix, Suite, rows[, namer])
-// names each case Prefix/Suite.Test/<name> as GoogleTest does. Here a table's rows stay where the test file keeps them
-// (::testing::ValuesIn of an array or vector reads it in place; of a vector made for the table, keeps it), and what is
-// instantiated per suite is one small factory per TEST_P. ::testing::ValuesIn and ::testing::Values are macros to the
-// table's own forms (testing::KestValuesIn, testing::KestValues), defined after GoogleTest's headers; GoogleTest's
-// own generators are still there for what combines them: write the name in parentheses,
-// (::testing::ValuesIn)(rows), inside ::testing::Combine. ::testing::Range and ::testing::Bool work as they are
-// (read through GoogleTest's machinery, at its cost).
+//     class DamageTest : public kest_test::TableTest<Case> { }; // or: public Base, public kest_test::TableRow<Case>
+//     KEST_TABLE_TEST(DamageTest, HitsForItsDamage) { EXPECT_EQ(damage(table_row()), table_row().want); }
+//     KEST_TABLE(Rules, DamageTest, kest_test::table_rows(kCases), kest_test::CaseName());
 //
-// The cases are registered by the test programs' main (tests/test_main.cpp) after GoogleTest has read its flags and
-// before it runs or lists the tests, once every file's tables are initialised. A case name that is not letters,
-// digits and underscores, or that repeats within its table, stops the program as GoogleTest does; a TEST_P without
-// a table, or a table without a TEST_P, is a failing test as in GoogleTest.
+// A case is named Prefix/Suite.Test/<name>, <name> given by the namer (called with a ::testing::TestParamInfo of the
+// row and its index) or, without one, the row's index. For each suite, in the order its first KEST_TABLE_TEST or
+// KEST_TABLE was declared, the cases are registered test by test in the order written, table by table, row by row.
+// A table's rows stay where the test file keeps them (kest_test::table_rows of an array or vector reads it in place;
+// of a vector made for the table, keeps it); kest_test::table_values lists rows one by one and
+// kest_test::table_range(first, last) gives first .. last - 1; each is converted to the fixture's row type.
+//
+// Only one small factory is compiled for each KEST_TABLE_TEST, and none per row type: the test programs' sources
+// compile in a fifth to a half less processor time than with GoogleTest's value-parameterised tests, as measured.
+// A case name that is not letters, digits and underscores, or that repeats within its table, stops the program; a
+// KEST_TABLE_TEST without a table that has rows, or a table without a KEST_TABLE_TEST, is a failing case that says so.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <type_traits>
@@ -30,28 +30,60 @@
 namespace kest_test {
 
 namespace tables {
+template <class Fixture, class Test> void register_case(const char*, const char*, const char*, int, const void*);
+} // namespace tables
 
-using FactoryMaker = ::testing::internal::TestFactoryBase* (*)(const void* row);
+// What a fixture of a table derives from to read the row of its case (alongside its own base).
+template <class Case> class TableRow {
+public:
+    using RowType = Case;
 
-// One TEST_P: the test it adds to every case of its suite's tables.
+    // The row of the case that runs, from the fixture's construction on.
+    static const Case& table_row()
+    {
+        if (current_ == nullptr) {
+            std::fputs("table_row() was read outside a case of a table (KEST_TABLE_TEST)\n", stderr);
+            std::abort();
+        }
+        return *current_;
+    }
+
+private:
+    template <class Fixture, class Test>
+    friend void tables::register_case(const char*, const char*, const char*, int, const void*);
+
+    static inline const Case* current_ = nullptr;
+};
+
+// A fixture of a table with no base of its own.
+template <class Case> class TableTest : public ::testing::Test, public TableRow<Case> {
+};
+
+namespace tables {
+
+// Registers one case of a KEST_TABLE_TEST for one row.
+using CaseAdder = void (*)(const char* suite, const char* test, const char* file, int line, const void* row);
+
+// Tells one fixture from another (the address of its own variable).
+template <class Fixture> inline const char kFixtureKey = 0;
+
+// One KEST_TABLE_TEST: the test it adds to every row of its suite's tables.
 struct Pattern {
     const char* suite;
     const char* test;
     const char* file;
     int line;
-    ::testing::internal::TypeId fixture;
-    FactoryMaker make;
-    ::testing::internal::SetUpTestSuiteFunc set_up;
-    ::testing::internal::TearDownTestSuiteFunc tear_down;
+    const void* fixture;
+    CaseAdder add;
 };
 
-// One INSTANTIATE_TEST_SUITE_P: its rows, read when the tests are registered.
+// One KEST_TABLE: its rows, read when the cases are registered.
 struct Table {
     const char* prefix;
     const char* suite;
     const char* file;
     int line;
-    ::testing::internal::TypeId fixture;
+    const void* fixture;
     std::size_t (*load)();
     const void* (*row)(std::size_t index);
     std::string (*name)(std::size_t index);
@@ -60,10 +92,15 @@ struct Table {
 int add_pattern(const Pattern& pattern);
 int add_table(const Table& table);
 
-template <class TestClass>::testing::internal::TestFactoryBase* make_factory(const void* row)
+template <class Fixture, class Test>
+void register_case(const char* suite, const char* test, const char* file, int line, const void* row)
 {
-    return new ::testing::internal::ParameterizedTestFactory<TestClass>(
-        *static_cast<const typename TestClass::ParamType*>(row));
+    using Case = typename Fixture::RowType;
+    const Case* const at = static_cast<const Case*>(row);
+    ::testing::RegisterTest(suite, test, nullptr, nullptr, file, line, [at]() -> Fixture* {
+        TableRow<Case>::current_ = at;
+        return new Test();
+    });
 }
 
 // The rows of an array or vector, read in place.
@@ -72,7 +109,7 @@ template <class T> struct RowView {
     std::size_t count;
 };
 
-// Rows given one by one (::testing::Values) or made for the table: `fill` converts each to the suite's parameter type.
+// Rows listed one by one or made for the table: `fill` converts each to the fixture's row type.
 template <class Fill> struct RowList {
     Fill fill;
 };
@@ -120,12 +157,6 @@ private:
         list.fill(rows);
         adopt(rows);
     }
-    // GoogleTest's own generators (::testing::Combine, ::testing::Range, ::testing::Bool).
-    void load(const ::testing::internal::ParamGenerator<T>& generator)
-    {
-        std::vector<T> rows(generator.begin(), generator.end());
-        adopt(rows);
-    }
     void adopt(const std::vector<T>& rows)
     {
         made_ = new std::vector<Made>();
@@ -140,7 +171,7 @@ private:
     bool read_ = false;
 };
 
-// A table without a namer names its cases by their index, as GoogleTest does.
+// A table without a namer names its cases by their index.
 struct IndexName {
     template <class T> std::string operator()(const ::testing::TestParamInfo<T>& info) const
     {
@@ -153,82 +184,79 @@ struct IndexName {
 // Registers every table's cases with GoogleTest; called by the test programs' main.
 void register_table_tests();
 
-} // namespace kest_test
-
-// The forms ::testing::ValuesIn and ::testing::Values take in a test file (the macros below).
-namespace testing {
-
-template <class T, std::size_t N>::kest_test::tables::RowView<T> KestValuesIn(const T (&rows)[N])
+// The rows of an array or vector, read where the test file keeps them.
+template <class T, std::size_t N> tables::RowView<T> table_rows(const T (&rows)[N])
 {
     return { rows, N };
 }
 
-template <class T, class Allocator>::kest_test::tables::RowView<T> KestValuesIn(const std::vector<T, Allocator>& rows)
+template <class T, class Allocator> tables::RowView<T> table_rows(const std::vector<T, Allocator>& rows)
 {
     return { rows.data(), rows.size() };
 }
 
 // A vector made for the table (a function's result) is kept by the table.
-template <class T, class Allocator> auto KestValuesIn(std::vector<T, Allocator>&& rows)
+template <class T, class Allocator> auto table_rows(std::vector<T, Allocator>&& rows)
 {
     auto fill = [kept = std::move(rows)]<class P>(std::vector<P>& out) {
         for (const T& row : kept)
             out.push_back(P(row));
     };
-    return ::kest_test::tables::RowList<decltype(fill)> { std::move(fill) };
+    return tables::RowList<decltype(fill)> { std::move(fill) };
 }
-template <class T, class Allocator> void KestValuesIn(const std::vector<T, Allocator>&& rows) = delete;
+template <class T, class Allocator> void table_rows(const std::vector<T, Allocator>&& rows) = delete;
 
-template <class... Items> auto KestValues(Items... values)
+// Rows listed one by one.
+template <class... Items> auto table_values(Items... values)
 {
     auto fill = [values...]<class T>(std::vector<T>& rows) {
         rows.reserve(sizeof...(Items));
         (rows.push_back(T(values)), ...);
     };
-    return ::kest_test::tables::RowList<decltype(fill)> { fill };
+    return tables::RowList<decltype(fill)> { fill };
 }
 
-} // namespace testing
+// The rows first, first + 1, .. last - 1.
+template <class Number> auto table_range(Number first, Number last)
+{
+    auto fill = [first, last]<class T>(std::vector<T>& rows) {
+        for (Number value = first; value < last; ++value)
+            rows.push_back(T(value));
+    };
+    return tables::RowList<decltype(fill)> { fill };
+}
 
-#define ValuesIn(...) KestValuesIn(__VA_ARGS__)
-#define Values(...) KestValues(__VA_ARGS__)
+} // namespace kest_test
 
-#undef TEST_P
-#define TEST_P(test_suite_name, test_name)                                                                             \
-    class GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)                                                           \
-        : public test_suite_name {                                                                                     \
+// KEST_TABLE_TEST(Suite, Test) { body }: a test run once for each row of Suite's tables; Suite is the fixture, which
+// derives from kest_test::TableTest<Case> or kest_test::TableRow<Case>.
+#define KEST_TABLE_TEST(suite, test)                                                                                   \
+    class suite##_##test##_TableTest : public suite {                                                                  \
     public:                                                                                                            \
-        GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)() = default;                                                \
-        GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)                                                             \
-        (const GTEST_TEST_CLASS_NAME_(test_suite_name, test_name) &) = delete;                                         \
-        GTEST_TEST_CLASS_NAME_(test_suite_name, test_name) & operator=(                                                \
-            const GTEST_TEST_CLASS_NAME_(test_suite_name, test_name) &)                                                \
-            = delete;                                                                                                  \
+        suite##_##test##_TableTest() = default;                                                                        \
+        suite##_##test##_TableTest(const suite##_##test##_TableTest&) = delete;                                        \
+        suite##_##test##_TableTest& operator=(const suite##_##test##_TableTest&) = delete;                             \
         void TestBody() override;                                                                                      \
                                                                                                                        \
     private:                                                                                                           \
         static const int kest_registered_;                                                                             \
     };                                                                                                                 \
-    const int GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)::kest_registered_ = ::kest_test::tables::add_pattern( \
-        { #test_suite_name, #test_name, __FILE__, __LINE__, ::testing::internal::GetTypeId<test_suite_name>(),         \
-            &::kest_test::tables::make_factory<GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)>,                    \
-            ::testing::internal::SuiteApiResolver<test_suite_name>::GetSetUpCaseOrSuite(__FILE__, __LINE__),           \
-            ::testing::internal::SuiteApiResolver<test_suite_name>::GetTearDownCaseOrSuite(__FILE__, __LINE__) });     \
-    void GTEST_TEST_CLASS_NAME_(test_suite_name, test_name)::TestBody()
+    const int suite##_##test##_TableTest::kest_registered_ = ::kest_test::tables::add_pattern(                         \
+        { #suite, #test, __FILE__, __LINE__, &::kest_test::tables::kFixtureKey<suite>,                                 \
+            &::kest_test::tables::register_case<suite, suite##_##test##_TableTest> });                                 \
+    void suite##_##test##_TableTest::TestBody()
 
+// KEST_TABLE(Prefix, Suite, rows[, namer]): the rows (kest_test::table_rows, table_values or table_range) that every
+// KEST_TABLE_TEST of Suite runs on, its cases named Prefix/Suite.Test/<namer's name, or the row's index>.
 #define KEST_TABLE_ROWS_(rows, ...) rows
 #define KEST_TABLE_NAMER_(rows, namer, ...) namer
-#undef INSTANTIATE_TEST_SUITE_P
-#define INSTANTIATE_TEST_SUITE_P(prefix, test_suite_name, ...)                                                         \
-    static ::kest_test::tables::Rows<test_suite_name::ParamType> kest_rows_##prefix##test_suite_name##_;               \
-    [[maybe_unused]] static const int kest_table_##prefix##test_suite_name##_ = ::kest_test::tables::add_table(        \
-        { #prefix, #test_suite_name, __FILE__, __LINE__, ::testing::internal::GetTypeId<test_suite_name>(),            \
-            []() -> std::size_t {                                                                                      \
-                return kest_rows_##prefix##test_suite_name##_.read(KEST_TABLE_ROWS_(__VA_ARGS__, 0));                  \
-            },                                                                                                         \
-            [](std::size_t index) -> const void* { return &kest_rows_##prefix##test_suite_name##_[index]; },           \
+#define KEST_TABLE(prefix, suite, ...)                                                                                 \
+    static ::kest_test::tables::Rows<suite::RowType> kest_rows_##prefix##_##suite##_;                                  \
+    [[maybe_unused]] static const int kest_table_##prefix##_##suite##_ = ::kest_test::tables::add_table(               \
+        { #prefix, #suite, __FILE__, __LINE__, &::kest_test::tables::kFixtureKey<suite>,                               \
+            []() -> std::size_t { return kest_rows_##prefix##_##suite##_.read(KEST_TABLE_ROWS_(__VA_ARGS__, 0)); },    \
+            [](std::size_t index) -> const void* { return &kest_rows_##prefix##_##suite##_[index]; },                  \
             [](std::size_t index) -> std::string {                                                                     \
                 return KEST_TABLE_NAMER_(__VA_ARGS__, ::kest_test::tables::IndexName(), 0)(                            \
-                    ::testing::TestParamInfo<test_suite_name::ParamType>(                                              \
-                        kest_rows_##prefix##test_suite_name##_[index], index));                                        \
+                    ::testing::TestParamInfo<suite::RowType>(kest_rows_##prefix##_##suite##_[index], index));          \
             } })

@@ -1,5 +1,5 @@
-// The test programs' main: GoogleTest's, with the tables' cases registered (param_tables.h) once GoogleTest has
-// read its flags and every file's tables are initialised.
+// The test programs' main: GoogleTest's, with the tables' cases registered (param_tables.h, through GoogleTest's
+// public interface) once GoogleTest has read its flags and every file's tables are initialised.
 #include "tests/param_tables.h"
 
 #include <gtest/gtest.h>

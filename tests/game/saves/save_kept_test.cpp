@@ -198,10 +198,18 @@ TEST_P(SaveKeptTest, TheFileIsSaidOnceAndLeftAsItWas)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// (GoogleTest's own generators, in parentheses, are what Combine takes: tests/param_tables.h.)
-INSTANTIATE_TEST_SUITE_P(Readers, SaveKeptTest,
-    ::testing::Combine((::testing::ValuesIn)(kKept), (::testing::Values)(SaveFileStep::Open, SaveFileStep::Read)),
-    kept_case_name);
+// Each reader with each step that fails.
+std::vector<std::tuple<KeptCase, SaveFileStep>> kept_cases()
+{
+    std::vector<std::tuple<KeptCase, SaveFileStep>> cases;
+    for (const KeptCase& kept : kKept) {
+        for (SaveFileStep step : { SaveFileStep::Open, SaveFileStep::Read })
+            cases.emplace_back(kept, step);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, SaveKeptTest, ::testing::ValuesIn(kept_cases()), kept_case_name);
 
 // The retail save's variable names something that is not a save file: a FIFO (which must not be waited on), a
 // folder, a device, a link that leads nowhere. Retail mode refuses to start with the reader's text, the default
