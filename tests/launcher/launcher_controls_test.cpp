@@ -1,5 +1,6 @@
 #include "launcher/launcher_controls.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -81,15 +82,15 @@ const LookCase kLooks[] = {
     { "SidebarPlayDuringSetup", kSetup, 116, false, "" },
     { "SidebarHomeAlways", kSetup, 115, true, "" },
 };
-class ControlLooks : public ::testing::TestWithParam<LookCase> { };
-TEST_P(ControlLooks, FollowTheLaunchersState)
+class ControlLooks : public kest_test::TableTest<LookCase> { };
+KEST_TABLE_TEST(ControlLooks, FollowTheLaunchersState)
 {
-    const LookCase& c = GetParam();
+    const LookCase& c = table_row();
     ControlLook look = launcher_control_look(c.state, launcher_options_defaults(), c.id);
     EXPECT_EQ(look.enabled, c.enabled);
     EXPECT_EQ(look.caption, c.caption);
 }
-INSTANTIATE_TEST_SUITE_P(Launcher, ControlLooks, ::testing::ValuesIn(kLooks), kest_test::CaseName());
+KEST_TABLE(Launcher, ControlLooks, kest_test::table_rows(kLooks), kest_test::CaseName());
 
 TEST(ControlCaptions, OptionCaptionsComeFromTheEditedCopies)
 {

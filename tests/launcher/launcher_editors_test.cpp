@@ -1,5 +1,6 @@
 #include "launcher/launcher_editors.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -40,10 +41,10 @@ const KeyCase kKeys[] = {
     // (576 - 400) / 3 = 58 quarters.
     { "ShiftDownIsHeldByTheBottom", { 0, 400, 232, 174 }, true, 0, 1, { 0, 400, 232, 174 } },
 };
-class LayoutKeys : public ::testing::TestWithParam<KeyCase> { };
-TEST_P(LayoutKeys, MoveOrResizeTheSelectedScreen)
+class LayoutKeys : public kest_test::TableTest<KeyCase> { };
+KEST_TABLE_TEST(LayoutKeys, MoveOrResizeTheSelectedScreen)
 {
-    const KeyCase& c = GetParam();
+    const KeyCase& c = table_row();
     ScreenRect rect = c.start;
     if (c.shift)
         launcher_layout_resize(&rect, c.dx, c.dy);
@@ -51,7 +52,7 @@ TEST_P(LayoutKeys, MoveOrResizeTheSelectedScreen)
         launcher_layout_move(&rect, c.dx, c.dy);
     EXPECT_EQ(rect_text(rect), rect_text(c.want));
 }
-INSTANTIATE_TEST_SUITE_P(Launcher, LayoutKeys, ::testing::ValuesIn(kKeys), kest_test::CaseName());
+KEST_TABLE(Launcher, LayoutKeys, kest_test::table_rows(kKeys), kest_test::CaseName());
 
 TEST(LayoutMouse, PreviewAndHandleFollowTheThreeQuarterScale)
 {

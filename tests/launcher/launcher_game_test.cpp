@@ -2,6 +2,7 @@
 #include "launcher/launcher_import.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/input_texts.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -114,12 +115,12 @@ const FolderCase kFolders[] = {
     { "Empty", "", "" },
     { "TooLong", "C:\\" + std::string(256, 'a') + "\\k.exe", "" },
 };
-class ModuleFolder : public ::testing::TestWithParam<FolderCase> { };
-TEST_P(ModuleFolder, IsTheLaunchersFolder)
+class ModuleFolder : public kest_test::TableTest<FolderCase> { };
+KEST_TABLE_TEST(ModuleFolder, IsTheLaunchersFolder)
 {
-    EXPECT_EQ(launcher_module_folder(GetParam().own_path), GetParam().folder);
+    EXPECT_EQ(launcher_module_folder(table_row().own_path), table_row().folder);
 }
-INSTANTIATE_TEST_SUITE_P(Launcher, ModuleFolder, ::testing::ValuesIn(kFolders), kest_test::CaseName());
+KEST_TABLE(Launcher, ModuleFolder, kest_test::table_rows(kFolders), kest_test::CaseName());
 
 TEST(GamePaths, SettingsFolderAndRoomForNames)
 {

@@ -3,6 +3,7 @@
 #include "launcher/launcher_update_schedule.h"
 #include "raster_canvas.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/golden.h"
 
 #include <gtest/gtest.h>
@@ -43,30 +44,30 @@ const PageCase kPages[] = {
     { "mods", kPageMods, 124 },
     { "bindings", kPageBindings, 126 },
 };
-class LauncherPages : public ::testing::TestWithParam<PageCase> { };
+class LauncherPages : public kest_test::TableTest<PageCase> { };
 // Each page with its controls on the 1200 x 760 canvas, kept at half size (2 x 2 means).
-TEST_P(LauncherPages, MatchTheirGoldenFrames)
+KEST_TABLE_TEST(LauncherPages, MatchTheirGoldenFrames)
 {
     RasterCanvas canvas(kCanvasWidth, kCanvasHeight);
-    launcher_test::paint_window_frame(canvas, page_model(GetParam().page), GetParam().focused);
+    launcher_test::paint_window_frame(canvas, page_model(table_row().page), table_row().focused);
     const std::vector<uint32_t> half = canvas.half();
-    EXPECT_EQ(kit::golden_check("launcher", std::string("page_") + GetParam().name, half.data(), 600, 380), "");
+    EXPECT_EQ(kit::golden_check("launcher", std::string("page_") + table_row().name, half.data(), 600, 380), "");
 }
-INSTANTIATE_TEST_SUITE_P(Launcher, LauncherPages, ::testing::ValuesIn(kPages), kest_test::CaseName());
+KEST_TABLE(Launcher, LauncherPages, kest_test::table_rows(kPages), kest_test::CaseName());
 
-class LauncherPagesScaled : public ::testing::TestWithParam<PageCase> { };
+class LauncherPagesScaled : public kest_test::TableTest<PageCase> { };
 // Each page as a window at scale 75 shows it: the canvas stretched to the 900 x 570 client, the controls at their
 // scaled pixel rectangles in fonts of that scale; kept at half size.
-TEST_P(LauncherPagesScaled, MatchTheirGoldenFrames)
+KEST_TABLE_TEST(LauncherPagesScaled, MatchTheirGoldenFrames)
 {
     RasterCanvas client(launcher_scaled(75, kCanvasWidth), launcher_scaled(75, kCanvasHeight), 75);
     ASSERT_EQ(client.width(), 900);
     ASSERT_EQ(client.height(), 570);
-    launcher_test::paint_window_frame_scaled(client, page_model(GetParam().page), GetParam().focused, 75);
+    launcher_test::paint_window_frame_scaled(client, page_model(table_row().page), table_row().focused, 75);
     const std::vector<uint32_t> half = client.half();
-    EXPECT_EQ(kit::golden_check("launcher", std::string("page75_") + GetParam().name, half.data(), 450, 285), "");
+    EXPECT_EQ(kit::golden_check("launcher", std::string("page75_") + table_row().name, half.data(), 450, 285), "");
 }
-INSTANTIATE_TEST_SUITE_P(Launcher, LauncherPagesScaled, ::testing::ValuesIn(kPages), kest_test::CaseName());
+KEST_TABLE(Launcher, LauncherPagesScaled, kest_test::table_rows(kPages), kest_test::CaseName());
 
 TEST(LauncherArtwork, OnlyAPngOfABoundedSizeIsKept)
 {

@@ -1,6 +1,7 @@
 #include "launcher/launcher_settings.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/input_texts.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -62,16 +63,16 @@ const KeyCase kKeys[] = {
     { "KeysOfAnotherSectionAreNotRead", "[Other]\nSingleScreen=1\nRetailFormat=0\n", 0, 1, 0 },
     { "BinaryGarbageAroundIsIgnored", "\x01\x02garbage\n[Display]\r\nSingleScreen=1\r\n\xff\xfe=\n", 1, 1, 0 },
 };
-class SettingsKeys : public ::testing::TestWithParam<KeyCase> { };
-TEST_P(SettingsKeys, ReadAsTheLauncherReadsThem)
+class SettingsKeys : public kest_test::TableTest<KeyCase> { };
+KEST_TABLE_TEST(SettingsKeys, ReadAsTheLauncherReadsThem)
 {
-    const KeyCase& c = GetParam();
+    const KeyCase& c = table_row();
     LauncherOptions options = launcher_options_read(LauncherIni(c.ini));
     EXPECT_EQ(options.single_screen, c.single_screen);
     EXPECT_EQ(options.retail_format, c.retail_format);
     EXPECT_EQ(options.free_transport, c.free_transport);
 }
-INSTANTIATE_TEST_SUITE_P(Launcher, SettingsKeys, ::testing::ValuesIn(kKeys), kest_test::CaseName());
+KEST_TABLE(Launcher, SettingsKeys, kest_test::table_rows(kKeys), kest_test::CaseName());
 
 struct TextCase {
     const char* name;
@@ -94,10 +95,10 @@ const TextCase kTexts[] = {
     { "Width66RefusesTheLayout", "[Display]\nLayout=0 0 66 48 256 272 256 192\n", false, false },
     { "Height193RefusesTheLayout", "[Display]\nLayout=0 0 256 193 256 272 256 192\n", false, false },
 };
-class SettingsTexts : public ::testing::TestWithParam<TextCase> { };
-TEST_P(SettingsTexts, AreTakenWholeOrNotAtAll)
+class SettingsTexts : public kest_test::TableTest<TextCase> { };
+KEST_TABLE_TEST(SettingsTexts, AreTakenWholeOrNotAtAll)
 {
-    const TextCase& c = GetParam();
+    const TextCase& c = table_row();
     LauncherOptions options = launcher_options_read(LauncherIni(c.ini));
     const LauncherOptions defaults = launcher_options_defaults();
     if (c.bindings_taken)
@@ -109,7 +110,7 @@ TEST_P(SettingsTexts, AreTakenWholeOrNotAtAll)
     else
         EXPECT_EQ(port_layout_format(options.layout), "256 80 256 192 256 272 256 192");
 }
-INSTANTIATE_TEST_SUITE_P(Launcher, SettingsTexts, ::testing::ValuesIn(kTexts), kest_test::CaseName());
+KEST_TABLE(Launcher, SettingsTexts, kest_test::table_rows(kTexts), kest_test::CaseName());
 
 TEST(SettingsFile, SaveKeepsEveryOtherLineAndRoundTrips)
 {

@@ -6,6 +6,7 @@
 #include "launcher/launcher_update_schedule.h"
 #include "launcher/platform/launcher_window.h"
 #include "platform/fs.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -765,15 +766,15 @@ TEST_F(LauncherUpdates, AStagedUpdateIsAppliedAtOnceAndTheLauncherExits)
 
 // What an interrupted update leaves: the manifest (killed while installing), or the journal alone (killed after the
 // manifest was removed, before the work files were).
-class InterruptedUpdate : public LauncherUpdates, public ::testing::WithParamInterface<const char*> { };
+class InterruptedUpdate : public LauncherUpdates, public kest_test::TableRow<const char*> { };
 
-TEST_P(InterruptedUpdate, IsRecoveredAtTheNextStart)
+KEST_TABLE_TEST(InterruptedUpdate, IsRecoveredAtTheNextStart)
 {
     // Recovery needs no pinned repository: the updater installs what is staged.
     port_pin_clear("update.repository");
     ASSERT_TRUE(platform::make_dirs(at(".kest-update")));
     const std::string left = "{}";
-    kit::write_file(at(std::string(".kest-update/") + GetParam()), kit::Bytes(left.begin(), left.end()));
+    kit::write_file(at(std::string(".kest-update/") + table_row()), kit::Bytes(left.begin(), left.end()));
     open();
     EXPECT_EQ(launcher_update_status(), "Interrupted update \xE2\x80\x94 recovery required");
     wchar_t caption[64] = {};
@@ -786,7 +787,7 @@ TEST_P(InterruptedUpdate, IsRecoveredAtTheNextStart)
     EXPECT_TRUE(shown_messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(LauncherUpdates, InterruptedUpdate, ::testing::Values("pending.json", "journal.json"),
+KEST_TABLE(LauncherUpdates, InterruptedUpdate, kest_test::table_values("pending.json", "journal.json"),
     [](const ::testing::TestParamInfo<const char*>& file) { return std::string(file.param).substr(0, 7); });
 
 TEST_F(LauncherUpdates, TheLockKeepsASecondLauncherOut)

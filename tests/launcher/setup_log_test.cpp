@@ -1,6 +1,7 @@
 #include "launcher/setup_log.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstdio>
@@ -45,10 +46,10 @@ const LineCase kLines[] = {
     { "OtherText", "Reading the ROM image", false, 20, "Reading" },
     { "CarriageReturnIsRemoved", kMark + "70 Windows line\r", true, 70, "Windows line" },
 };
-class ProgressLines : public ::testing::TestWithParam<LineCase> { };
-TEST_P(ProgressLines, AreAcceptedOnlyWhenTheyMoveTheProgressOn)
+class ProgressLines : public kest_test::TableTest<LineCase> { };
+KEST_TABLE_TEST(ProgressLines, AreAcceptedOnlyWhenTheyMoveTheProgressOn)
 {
-    const LineCase& c = GetParam();
+    const LineCase& c = table_row();
     SetupTracker tracker;
     setup_tracker_reset(&tracker);
     ASSERT_TRUE(feed(&tracker, kMark + "20 Reading\n"));
@@ -56,7 +57,7 @@ TEST_P(ProgressLines, AreAcceptedOnlyWhenTheyMoveTheProgressOn)
     EXPECT_EQ(tracker.percent, c.percent);
     EXPECT_EQ(std::string(tracker.message), c.message != nullptr ? c.message : std::string(119, 'm'));
 }
-INSTANTIATE_TEST_SUITE_P(SetupLog, ProgressLines, ::testing::ValuesIn(kLines), kest_test::CaseName());
+KEST_TABLE(SetupLog, ProgressLines, kest_test::table_rows(kLines), kest_test::CaseName());
 
 TEST(SetupLogLines, SplitLinesAreReadWholeAndLongLinesDroppedWhole)
 {

@@ -11,6 +11,7 @@
 #include "setup_worker/prepare_writers.h"
 #include "setup_worker/setup_error.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/sound_archive_writer.h"
 #include "tools/fixture_kit/sound_hw_writer.h"
@@ -247,13 +248,13 @@ const CheckCase kChecks[] = {
         "Generated sound pack does not match verified KEVO layout" },
 };
 
-class DriverDataCheckTest : public DriverDataTest, public ::testing::WithParamInterface<CheckCase> { };
+class DriverDataCheckTest : public DriverDataTest, public kest_test::TableRow<CheckCase> { };
 
-TEST_P(DriverDataCheckTest, FailsWithItsMessageAndLeavesNoPack)
+KEST_TABLE_TEST(DriverDataCheckTest, FailsWithItsMessageAndLeavesNoPack)
 {
     pin_kit_values();
     Inputs inputs;
-    GetParam().damage(inputs);
+    table_row().damage(inputs);
     const std::string output = dir_ / "kest.bin";
     std::string message;
     try {
@@ -261,12 +262,12 @@ TEST_P(DriverDataCheckTest, FailsWithItsMessageAndLeavesNoPack)
     } catch (const setup::SetupError& error) {
         message = error.what();
     }
-    EXPECT_EQ(message, GetParam().message);
+    EXPECT_EQ(message, table_row().message);
     EXPECT_FALSE(platform::file_exists(output));
     EXPECT_FALSE(platform::file_exists(dir_ / "kest.tmp"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Checks, DriverDataCheckTest, ::testing::ValuesIn(kChecks), kest_test::CaseName());
+KEST_TABLE(Checks, DriverDataCheckTest, kest_test::table_rows(kChecks), kest_test::CaseName());
 
 void poke(Bytes& bytes, size_t at, uint32_t value)
 {
@@ -309,17 +310,17 @@ const DamageCase kDamage[] = {
     { "autoload_size_outside_program", nullptr, [](Bytes&, Bytes& arm7) { poke(arm7, arm7.size() - 20, 0x7FFFFFFF); } },
 };
 
-class DriverDataDamageTest : public ::testing::TestWithParam<DamageCase> { };
+class DriverDataDamageTest : public kest_test::TableTest<DamageCase> { };
 
-TEST_P(DriverDataDamageTest, FailsWithoutATextOfItsOwn)
+KEST_TABLE_TEST(DriverDataDamageTest, FailsWithoutATextOfItsOwn)
 {
     kit::SoundArchiveWriter writer = kit::SoundArchiveWriter::sample();
-    if (GetParam().archive)
-        GetParam().archive(writer);
+    if (table_row().archive)
+        table_row().archive(writer);
     Inputs inputs;
     inputs.archive = writer.bytes();
-    if (GetParam().bytes)
-        GetParam().bytes(inputs.archive, inputs.arm7);
+    if (table_row().bytes)
+        table_row().bytes(inputs.archive, inputs.arm7);
     std::string message = "none";
     try {
         inputs.pack();
@@ -329,7 +330,7 @@ TEST_P(DriverDataDamageTest, FailsWithoutATextOfItsOwn)
     EXPECT_EQ(message, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, DriverDataDamageTest, ::testing::ValuesIn(kDamage), kest_test::CaseName());
+KEST_TABLE(Damage, DriverDataDamageTest, kest_test::table_rows(kDamage), kest_test::CaseName());
 
 TEST(DriverDataArm7, TheRegionsAreTheStaticPartThenEachAutoloadEntry)
 {

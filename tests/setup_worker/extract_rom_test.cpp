@@ -3,6 +3,7 @@
 #include "setup_worker/extract_rom.h"
 #include "setup_worker/worker_data.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/rom_image_writer.h"
@@ -226,7 +227,7 @@ const DamageCase kDamageCases[] = {
         "ROM region outside file: file \"f\" (id 0) ends at 0x4000 before its start 0x5000" },
 };
 
-class ExtractDamageTest : public ExtractTest, public ::testing::WithParamInterface<DamageCase> { };
+class ExtractDamageTest : public ExtractTest, public kest_test::TableRow<DamageCase> { };
 
 // The expected text with "{root}" standing for kUnsafeRootEntry and "{image size}" for the image's size in bytes.
 std::string expected_text(std::string want, size_t image_size)
@@ -238,16 +239,16 @@ std::string expected_text(std::string want, size_t image_size)
     return want;
 }
 
-TEST_P(ExtractDamageTest, FailsAndWritesNothing)
+KEST_TABLE_TEST(ExtractDamageTest, FailsAndWritesNothing)
 {
-    const Bytes image = GetParam().make().build();
-    EXPECT_EQ(run(image), expected_text(GetParam().want, image.size()));
+    const Bytes image = table_row().make().build();
+    EXPECT_EQ(run(image), expected_text(table_row().want, image.size()));
     // The file system is read whole before the first file is written.
     EXPECT_FALSE(platform::path_exists(stage_ + "/extract"));
     EXPECT_EQ(platform::list_dir(dir_.path()), (std::vector<std::string> { "rom.nds" }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Extract, ExtractDamageTest, ::testing::ValuesIn(kDamageCases), kest_test::CaseName());
+KEST_TABLE(Extract, ExtractDamageTest, kest_test::table_rows(kDamageCases), kest_test::CaseName());
 
 TEST_F(ExtractTest, ATableOutsideTheImageIsNamedWithItsPlace)
 {

@@ -5,6 +5,7 @@
 #include "platform/fs.h"
 #include "setup_worker/launcher_update.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 #include "tools/fixture_kit/zip_writer.h"
@@ -641,11 +642,11 @@ const BlockedCase kBlocked[] = {
     { "FolderAtANewFile", "third-party-notices/SDL2/LICENSE.txt", true, "is not a regular file" },
     { "FileAtAFolder", "third-party-notices", false, "is not a folder" },
 };
-class UpdateBlocked : public UpdateInstall, public ::testing::WithParamInterface<BlockedCase> { };
+class UpdateBlocked : public UpdateInstall, public kest_test::TableRow<BlockedCase> { };
 
-TEST_P(UpdateBlocked, IsRefusedBeforeAnythingIsReplaced)
+KEST_TABLE_TEST(UpdateBlocked, IsRefusedBeforeAnythingIsReplaced)
 {
-    const BlockedCase& c = GetParam();
+    const BlockedCase& c = table_row();
     std::vector<std::string> started;
     std::vector<std::string> messages;
     record_surroundings(&started, &messages);
@@ -680,7 +681,7 @@ TEST_P(UpdateBlocked, IsRefusedBeforeAnythingIsReplaced)
     EXPECT_EQ(last_line(), "No pending update.\n");
     EXPECT_EQ(started.size(), 1u);
 }
-INSTANTIATE_TEST_SUITE_P(Update, UpdateBlocked, ::testing::ValuesIn(kBlocked), kest_test::CaseName());
+KEST_TABLE(Update, UpdateBlocked, kest_test::table_rows(kBlocked), kest_test::CaseName());
 
 // What a refused apply leaves: the launcher started once, the refusal said once (its log line and the message box),
 // every installed file as it was but `changed` (checked by the case), the work folder empty; the next apply has
@@ -735,7 +736,7 @@ const UnreadableCase kUnreadable[] = {
     { "LinkToAFileOutside", "SDL2.dll", true, nullptr },
     { "LinkToAFolderOutside", "third-party-notices", true, nullptr },
 };
-class UpdateUnreadable : public UpdateRefused, public ::testing::WithParamInterface<UnreadableCase> { };
+class UpdateUnreadable : public UpdateRefused, public kest_test::TableRow<UnreadableCase> { };
 // The huge sparse file: 1 TiB (the Windows build's C library refuses that length: one byte over the limit there).
 #ifdef _WIN32
 constexpr uint64_t kHugeFile = setup::kUpdateSizeLimit + 1;
@@ -743,9 +744,9 @@ constexpr uint64_t kHugeFile = setup::kUpdateSizeLimit + 1;
 constexpr uint64_t kHugeFile = uint64_t { 1 } << 40;
 #endif
 
-TEST_P(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
+KEST_TABLE_TEST(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
 {
-    const UnreadableCase& c = GetParam();
+    const UnreadableCase& c = table_row();
 #ifdef _WIN32
     if (c.posix)
         GTEST_SKIP() << "made with POSIX calls";
@@ -814,7 +815,7 @@ TEST_P(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
     EXPECT_EQ(std::string(notice.begin(), notice.end()), "theirs");
     platform::remove_tree(outside);
 }
-INSTANTIATE_TEST_SUITE_P(Update, UpdateUnreadable, ::testing::ValuesIn(kUnreadable), kest_test::CaseName());
+KEST_TABLE(Update, UpdateUnreadable, kest_test::table_rows(kUnreadable), kest_test::CaseName());
 
 // A manifest that is not a staged update's (a path out of the installation, an absolute one or one with a backslash;
 // a truncated, garbage or huge file): the update is removed with its work files, the manifest named with the reason,
@@ -843,11 +844,11 @@ const InvalidManifestCase kInvalidManifests[] = {
         " is not a JSON object of files and a tag" },
     { "Huge", [](const std::string& valid) { return valid + std::string(setup::kUpdateMetadataLimit, ' '); }, nullptr },
 };
-class UpdateInvalidManifest : public UpdateRefused, public ::testing::WithParamInterface<InvalidManifestCase> { };
+class UpdateInvalidManifest : public UpdateRefused, public kest_test::TableRow<InvalidManifestCase> { };
 
-TEST_P(UpdateInvalidManifest, IsRemovedSaidAndTheLauncherStarts)
+KEST_TABLE_TEST(UpdateInvalidManifest, IsRemovedSaidAndTheLauncherStarts)
 {
-    const InvalidManifestCase& c = GetParam();
+    const InvalidManifestCase& c = table_row();
     record_surroundings(&started_, &messages_);
     const std::string manifest = dir_.path() + "/.kest-update/pending.json";
     const kit::Bytes valid = kit::read_file(manifest);
@@ -856,7 +857,7 @@ TEST_P(UpdateInvalidManifest, IsRemovedSaidAndTheLauncherStarts)
     expect_refused(
         "Invalid staged update removed: " + (c.why == nullptr ? "File too large: " + named : named + c.why), "");
 }
-INSTANTIATE_TEST_SUITE_P(Update, UpdateInvalidManifest, ::testing::ValuesIn(kInvalidManifests), kest_test::CaseName());
+KEST_TABLE(Update, UpdateInvalidManifest, kest_test::table_rows(kInvalidManifests), kest_test::CaseName());
 
 // A folder at the lock's name can never be the lock: the apply fails at once, naming it, without waiting.
 TEST_F(UpdateInstall, AFolderAtTheLockFailsAtOnceNamingIt)

@@ -11,6 +11,7 @@
 #include "setup_worker/setup_error.h"
 #include "setup_worker/worker_data.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/commanders_writer.h"
@@ -264,15 +265,15 @@ const UiFault kUiFaults[] = {
         "String at 0x23503fc has no terminating NUL" },
 };
 
-class UiFaultTest : public WriterTest, public ::testing::WithParamInterface<UiFault> { };
+class UiFaultTest : public WriterTest, public kest_test::TableRow<UiFault> { };
 
-TEST_P(UiFaultTest, FailsWithItsMessage)
+KEST_TABLE_TEST(UiFaultTest, FailsWithItsMessage)
 {
-    GetParam().damage(rom_, symbols_);
-    EXPECT_EQ(write_ui(), GetParam().message);
+    table_row().damage(rom_, symbols_);
+    EXPECT_EQ(write_ui(), table_row().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UiFaultTest, ::testing::ValuesIn(kUiFaults), kest_test::CaseName());
+KEST_TABLE(Cases, UiFaultTest, kest_test::table_rows(kUiFaults), kest_test::CaseName());
 
 TEST_F(WriterTest, TheMapCatalogueIsTheKitsCatalogue)
 {
@@ -368,15 +369,15 @@ const CreditFault kCreditFaults[] = {
         "ARM9 data at 0x2000000 is outside the supported regions" },
 };
 
-class CreditFaultTest : public WriterTest, public ::testing::WithParamInterface<CreditFault> { };
+class CreditFaultTest : public WriterTest, public kest_test::TableRow<CreditFault> { };
 
-TEST_P(CreditFaultTest, FailsWithItsMessage)
+KEST_TABLE_TEST(CreditFaultTest, FailsWithItsMessage)
 {
-    GetParam().damage(rom_);
-    EXPECT_EQ(write_credits(), GetParam().message);
+    table_row().damage(rom_);
+    EXPECT_EQ(write_credits(), table_row().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CreditFaultTest, ::testing::ValuesIn(kCreditFaults), kest_test::CaseName());
+KEST_TABLE(Cases, CreditFaultTest, kest_test::table_rows(kCreditFaults), kest_test::CaseName());
 
 TEST(LayoutLists, StartupScriptsSkipTheBindings)
 {
@@ -829,16 +830,16 @@ const CombatFault kCombatFaults[] = {
         "Combat table outside overlay 3" },
 };
 
-class CombatFaultTest : public WriterTest, public ::testing::WithParamInterface<CombatFault> { };
+class CombatFaultTest : public WriterTest, public kest_test::TableRow<CombatFault> { };
 
-TEST_P(CombatFaultTest, FailsWithItsMessageAndWritesNothing)
+KEST_TABLE_TEST(CombatFaultTest, FailsWithItsMessageAndWritesNothing)
 {
-    GetParam().damage(rom_);
-    EXPECT_EQ(error_of([&] { setup::write_combat(path_, overlay(3)); }), GetParam().message);
+    table_row().damage(rom_);
+    EXPECT_EQ(error_of([&] { setup::write_combat(path_, overlay(3)); }), table_row().message);
     EXPECT_TRUE(written().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CombatFaultTest, ::testing::ValuesIn(kCombatFaults), kest_test::CaseName());
+KEST_TABLE(Cases, CombatFaultTest, kest_test::table_rows(kCombatFaults), kest_test::CaseName());
 
 TEST_F(WriterTest, IntroChunksAreSortedByAddress)
 {

@@ -9,6 +9,7 @@
 #include "setup_worker/setup_error.h"
 #include "setup_worker/worker_data.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tests/setup_worker/kit_rom_pins.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/bytes.h"
@@ -288,11 +289,11 @@ TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
 // A run killed at any step leaves its staging folder; the next run removes it and prepares the data folder. One case
 // per step, so that the test's shards share the runs out; after the first, the install folder holds the log of an
 // earlier run (the worker writes its log anew), as a run killed after an earlier one finds it.
-class KilledRunTest : public WorkerTest, public ::testing::WithParamInterface<int> { };
+class KilledRunTest : public WorkerTest, public kest_test::TableRow<int> { };
 
-TEST_P(KilledRunTest, TheNextRunRemovesAKilledRunsStagingFolder)
+KEST_TABLE_TEST(KilledRunTest, TheNextRunRemovesAKilledRunsStagingFolder)
 {
-    const int step = GetParam();
+    const int step = table_row();
     if (step > 1) {
         const std::string earlier = "Setup completed.\n";
         ASSERT_TRUE(kit::write_file(install_ + "/kest-setup.log", Bytes(earlier.begin(), earlier.end())));
@@ -307,7 +308,7 @@ TEST_P(KilledRunTest, TheNextRunRemovesAKilledRunsStagingFolder)
     ASSERT_TRUE(platform::remove_tree(data_folder_));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, KilledRunTest, ::testing::Range(1, 7),
+KEST_TABLE(Steps, KilledRunTest, kest_test::table_range(1, 7),
     [](const ::testing::TestParamInfo<int>& step) { return "KilledAtStep" + std::to_string(step.param); });
 
 // Only the run's own names are cleaned, only real folders and files, and never one whose lock a live run holds.
@@ -437,13 +438,13 @@ const RomInputCase kRomInputCases[] = {
 #endif
 };
 
-class RomInputTest : public WorkerTest, public ::testing::WithParamInterface<RomInputCase> { };
+class RomInputTest : public WorkerTest, public kest_test::TableRow<RomInputCase> { };
 
-TEST_P(RomInputTest, IsRefusedBeforeItIsRead)
+KEST_TABLE_TEST(RomInputTest, IsRefusedBeforeItIsRead)
 {
     kit::TempDir inputs("worker-inputs");
-    rom_ = GetParam().make(inputs.path());
-    const std::string failure = "Setup failed: The ROM image " + rom_ + GetParam().why + "\n";
+    rom_ = table_row().make(inputs.path());
+    const std::string failure = "Setup failed: The ROM image " + rom_ + table_row().why + "\n";
     EXPECT_EQ(run_captured(), 1);
     EXPECT_EQ(log(),
         "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
@@ -452,10 +453,10 @@ TEST_P(RomInputTest, IsRefusedBeforeItIsRead)
     EXPECT_EQ(err_, failure);
     EXPECT_EQ(out_, "");
     EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log" }));
-    GetParam().unchanged(rom_);
+    table_row().unchanged(rom_);
 }
 
-INSTANTIATE_TEST_SUITE_P(Worker, RomInputTest, ::testing::ValuesIn(kRomInputCases), kest_test::CaseName());
+KEST_TABLE(Worker, RomInputTest, kest_test::table_rows(kRomInputCases), kest_test::CaseName());
 
 // A run that cannot open its log (no install folder, a link, a folder or a FIFO at the log's name) says why on
 // standard error, never waits, writes nothing and changes nothing: a link's target keeps its bytes, a folder its
@@ -529,21 +530,21 @@ const LogCase kLogCases[] = {
 #endif
 };
 
-class LogTest : public WorkerTest, public ::testing::WithParamInterface<LogCase> { };
+class LogTest : public WorkerTest, public kest_test::TableRow<LogCase> { };
 
-TEST_P(LogTest, ARunThatCannotOpenItsLogSaysWhyAndChangesNothing)
+KEST_TABLE_TEST(LogTest, ARunThatCannotOpenItsLogSaysWhyAndChangesNothing)
 {
     kit::TempDir outside("worker-outside");
-    install_ = GetParam().make(dir_.path(), outside.path());
+    install_ = table_row().make(dir_.path(), outside.path());
     const std::vector<std::string> before = platform::list_dir(dir_.path());
     EXPECT_EQ(run_captured(), 1);
-    EXPECT_EQ(err_, GetParam().said(install_) + "\n");
+    EXPECT_EQ(err_, table_row().said(install_) + "\n");
     EXPECT_EQ(out_, "");
     EXPECT_EQ(platform::list_dir(dir_.path()), before);
-    GetParam().unchanged(install_, outside.path());
+    table_row().unchanged(install_, outside.path());
 }
 
-INSTANTIATE_TEST_SUITE_P(Worker, LogTest, ::testing::ValuesIn(kLogCases), kest_test::CaseName());
+KEST_TABLE(Worker, LogTest, kest_test::table_rows(kLogCases), kest_test::CaseName());
 
 // The worker's data files read from a folder are regular files: anything else there is refused, naming it.
 TEST(WorkerData, AFolderAtADataFileIsRefused)
@@ -685,12 +686,12 @@ const IncompleteCase kIncompleteCases[] = {
         [](const std::string& folder) { ASSERT_TRUE(platform::remove_file(folder + "/build/native/cargo.bin")); } },
 };
 
-class IncompleteFolderTest : public WorkerTest, public ::testing::WithParamInterface<IncompleteCase> { };
+class IncompleteFolderTest : public WorkerTest, public kest_test::TableRow<IncompleteCase> { };
 
-TEST_P(IncompleteFolderTest, IsRefusedAndLeftAsItIs)
+KEST_TABLE_TEST(IncompleteFolderTest, IsRefusedAndLeftAsItIs)
 {
     ASSERT_EQ(run(), 0) << log();
-    GetParam().damage(data_folder_);
+    table_row().damage(data_folder_);
     const std::vector<std::string> before = platform::list_dir(data_folder_ + "/build/native");
     EXPECT_EQ(run_captured(), 1);
     EXPECT_EQ(log(), kRefused);
@@ -699,7 +700,7 @@ TEST_P(IncompleteFolderTest, IsRefusedAndLeftAsItIs)
     EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log" }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Worker, IncompleteFolderTest, ::testing::ValuesIn(kIncompleteCases), kest_test::CaseName());
+KEST_TABLE(Worker, IncompleteFolderTest, kest_test::table_rows(kIncompleteCases), kest_test::CaseName());
 
 TEST_F(WorkerTest, APlainFileNamedLikeTheDataFolderIsRefused)
 {
@@ -753,21 +754,21 @@ const CommandLineCase kCommandLineCases[] = {
     { "ThreeArguments", { "rom.nds", ".", "extra" }, 2, false },
 };
 
-class CommandLineTest : public WorkerTest, public ::testing::WithParamInterface<CommandLineCase> { };
+class CommandLineTest : public WorkerTest, public kest_test::TableRow<CommandLineCase> { };
 
-TEST_P(CommandLineTest, PrintsTheUsageBeforeAnyLog)
+KEST_TABLE_TEST(CommandLineTest, PrintsTheUsageBeforeAnyLog)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_args(GetParam().args), GetParam().status);
+    EXPECT_EQ(run_args(table_row().args), table_row().status);
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ((GetParam().usage_on_stdout ? out : err).rfind("usage: prepare_release_assets ROM INSTALL\n", 0), 0u);
-    EXPECT_EQ(GetParam().usage_on_stdout ? err : out, "");
+    EXPECT_EQ((table_row().usage_on_stdout ? out : err).rfind("usage: prepare_release_assets ROM INSTALL\n", 0), 0u);
+    EXPECT_EQ(table_row().usage_on_stdout ? err : out, "");
     EXPECT_FALSE(platform::path_exists(install_ + "/kest-setup.log"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Worker, CommandLineTest, ::testing::ValuesIn(kCommandLineCases), kest_test::CaseName());
+KEST_TABLE(Worker, CommandLineTest, kest_test::table_rows(kCommandLineCases), kest_test::CaseName());
 
 } // namespace
 } // namespace prepare_release_assets_test

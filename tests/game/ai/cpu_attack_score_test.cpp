@@ -3,6 +3,7 @@
 #include "ai_fixture.h"
 #include "game/ai/cpu_attack_score.h"
 #include "game/shell/base/shared_ids.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,13 @@ struct ScoreCase {
     int32_t want;
 };
 
-class AttackScoreTest : public ScoreTest, public ::testing::WithParamInterface<ScoreCase> { };
+class AttackScoreTest : public ScoreTest, public kest_test::TableRow<ScoreCase> { };
 
 // Attacker 8 on (0, 0) against target 9 on (1, 0), both at 100 HP. The target can hit the attacker back, so both
 // count the other as threatened: n = 2 (the target's reach holds the attacker, plus the acting unit itself).
-TEST_P(AttackScoreTest, ScoresTheExchange)
+KEST_TABLE_TEST(AttackScoreTest, ScoresTheExchange)
 {
-    const ScoreCase& c = GetParam();
+    const ScoreCase& c = table_row();
     kit::BattleBuilder b({ "...." });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kAttacker, 0, 0).unit(2, kTarget, 1, 0);
     build_ai(data(c.attack, c.counter), b);
@@ -66,8 +67,8 @@ TEST_P(AttackScoreTest, ScoresTheExchange)
 
 // gain = lost HP x 80 / 100, loss = lost HP x 100 / 100, mult 2 (direct target), E = 2 x loss; gain + (2 x gain >>
 // 5) + 80 (safe tile, the target's cost); score = (gain x 2 - E) >> 3.
-INSTANTIATE_TEST_SUITE_P(Score, AttackScoreTest,
-    ::testing::Values(ScoreCase { "NoWeapon", 0, 50, 0, 0 },
+KEST_TABLE(Score, AttackScoreTest,
+    kest_test::table_values(ScoreCase { "NoWeapon", 0, 50, 0, 0 },
         ScoreCase { "NoWeaponWhateverTheOptions", 0, 50, 0x1F0000, 0 },
         // 50 dealt, counter 18 x 5 / 10 = 9: gain 40 + 2 + 80 = 122, E 18: (244 - 18) >> 3 = 28.
         ScoreCase { "Takes9Passes", 50, 18, 0x20000, 28 },
@@ -122,12 +123,12 @@ struct ZadideCase {
     int32_t want;
 };
 
-class ZadideScoreTest : public ScoreTest, public ::testing::WithParamInterface<ZadideCase> { };
+class ZadideScoreTest : public ScoreTest, public kest_test::TableRow<ZadideCase> { };
 
 // The attacker on (0, 0), the Zadide two cells away on (2, 0) for the artillery and on (1, 0) for the others.
-TEST_P(ZadideScoreTest, ScoresTheSpecialTarget)
+KEST_TABLE_TEST(ZadideScoreTest, ScoresTheSpecialTarget)
 {
-    const ZadideCase& c = GetParam();
+    const ZadideCase& c = table_row();
     kit::TurnData d;
     // Both weapon rows: the foot unit fires its second weapon (it has no ammunition).
     d.combat()
@@ -143,8 +144,8 @@ TEST_P(ZadideScoreTest, ScoresTheSpecialTarget)
     EXPECT_EQ(score_at(b, 0, 0, 0), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Score, ZadideScoreTest,
-    ::testing::Values(ZadideCase { "Destroyed", kAttacker, 100, 2, 65535 },
+KEST_TABLE(Score, ZadideScoreTest,
+    kest_test::table_values(ZadideCase { "Destroyed", kAttacker, 100, 2, 65535 },
         ZadideCase { "SurvivesFoot", kit::kFoot, 50, 2, 1 },
         ZadideCase { "SurvivesIndirect", kit::kArtillery, 50, 2, 1 },
         ZadideCase { "SurvivesModeZero", kAttacker, 50, 0, 1 },
@@ -157,13 +158,13 @@ struct CaptureCase {
     int32_t want;
 };
 
-class CaptureScoreTest : public ScoreTest, public ::testing::WithParamInterface<CaptureCase> { };
+class CaptureScoreTest : public ScoreTest, public kest_test::TableRow<CaptureCase> { };
 
 // A foot unit (cost 10, no weapon against the attacker) on a neutral HQ on (1, 0) takes 50: gain 5, x 2 for a foot
 // unit = 10, + 10 (safe tile, its cost) = 20; mult 2 for a direct target times the capture multiplier.
-TEST_P(CaptureScoreTest, MultipliesForACaptureOfTheHq)
+KEST_TABLE_TEST(CaptureScoreTest, MultipliesForACaptureOfTheHq)
 {
-    const CaptureCase& c = GetParam();
+    const CaptureCase& c = table_row();
     kit::TurnData d = data(50, 0, kit::kFoot);
     d.combat().cost(kit::kFoot, 10);
     kit::BattleBuilder b({ ".H.." });
@@ -175,8 +176,8 @@ TEST_P(CaptureScoreTest, MultipliesForACaptureOfTheHq)
     EXPECT_EQ(score_at(b, 0, 0, 0), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Score, CaptureScoreTest,
-    ::testing::Values(CaptureCase { "NotCapturing", 0, 5 }, // 20 x 2 >> 3
+KEST_TABLE(Score, CaptureScoreTest,
+    kest_test::table_values(CaptureCase { "NotCapturing", 0, 5 }, // 20 x 2 >> 3
         CaptureCase { "Capturing", 5, 40 }, // 5 + 10 < 20: x 8; 20 x 16 >> 3
         CaptureCase { "FinishesNextTurn", 15, 160 }), // 15 + 10 >= 20: x 8 x 4; 20 x 64 >> 3
     CaseName());
@@ -200,13 +201,13 @@ struct TeammateCase {
     int want;
 };
 
-class TeammateTest : public ScoreTest, public ::testing::WithParamInterface<TeammateCase> { };
+class TeammateTest : public ScoreTest, public kest_test::TableRow<TeammateCase> { };
 
 // The acting unit (8, 50 HP, best damage 30) hits the target for 15; a full-HP teammate of damage 60 on (3, 0)
 // outdamages it by far: 50 x 30 + 2000 = 3500 < 100 x 60 = 6000.
-TEST_P(TeammateTest, LeavesTheAttackToAStrongerTeammate)
+KEST_TABLE_TEST(TeammateTest, LeavesTheAttackToAStrongerTeammate)
 {
-    const TeammateCase& c = GetParam();
+    const TeammateCase& c = table_row();
     kit::TurnData d = data(30, 0);
     d.combat().chart(c.type, 0, kTarget, 60);
     kit::BattleBuilder b({ "....." });
@@ -220,10 +221,10 @@ TEST_P(TeammateTest, LeavesTheAttackToAStrongerTeammate)
     EXPECT_EQ(AiUnit_TeammateOutdamages(&unit(b.slot(1))), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Score, TeammateTest,
-    ::testing::Values(TeammateCase { "Ready", kit::kTank, 0, 0, 1 }, TeammateCase { "Acted", kit::kTank, 1, 0, 0 },
-        TeammateCase { "Capturing", kit::kTank, 0, 3, 0 }, TeammateCase { "Air", kit::kCopter + 1, 0, 0, 0 },
-        TeammateCase { "Indirect", kit::kArtillery, 0, 0, 0 }),
+KEST_TABLE(Score, TeammateTest,
+    kest_test::table_values(TeammateCase { "Ready", kit::kTank, 0, 0, 1 },
+        TeammateCase { "Acted", kit::kTank, 1, 0, 0 }, TeammateCase { "Capturing", kit::kTank, 0, 3, 0 },
+        TeammateCase { "Air", kit::kCopter + 1, 0, 0, 0 }, TeammateCase { "Indirect", kit::kArtillery, 0, 0, 0 }),
     CaseName());
 
 } // namespace

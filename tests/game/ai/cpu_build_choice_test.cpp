@@ -5,6 +5,7 @@
 #include "game/ai/cpu_build_tries.h"
 #include "game/ai/cpu_build_weights.h"
 #include "game/shell/base/hw_math.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -226,14 +227,14 @@ struct BoatCase {
     int want;
 };
 
-class BlackBoatTest : public build_test::Fixture, public ::testing::WithParamInterface<BoatCase> { };
+class BlackBoatTest : public build_test::Fixture, public kest_test::TableRow<BoatCase> { };
 
 // A port whose area holds three waiting foot units, no capturable tile and no vehicles: with two empty landers the
 // supply is 3 x (2 + 0 + 1) = 9 against a demand of 3, so no black boat; with none it is 3 and one is queued. An
 // enemy tank on the port's land passes the port over.
-TEST_P(BlackBoatTest, NearSite)
+KEST_TABLE_TEST(BlackBoatTest, NearSite)
 {
-    const BoatCase& c = GetParam();
+    const BoatCase& c = table_row();
     // The port at x 4, the foot units at x 1..3; the tank stands at x 0 (on the port's land) or out at sea's edge.
     kit::BattleBuilder b = two_armies({ "....P~~~", "~~~~~~~." });
     b.owner(4, 0, 1).unit(1, kit::kFoot, 1, 0).unit(1, kit::kFoot, 2, 0).unit(1, kit::kFoot, 3, 0);
@@ -249,8 +250,8 @@ TEST_P(BlackBoatTest, NearSite)
     EXPECT_EQ(cpu_turn_state.gUnitAction.argument1, c.want == 1 ? 18 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tries, BlackBoatTest,
-    ::testing::Values(BoatCase { "TwoLanders", 2, false, 0 }, BoatCase { "NoTransport", 0, false, 1 },
+KEST_TABLE(Tries, BlackBoatTest,
+    kest_test::table_values(BoatCase { "TwoLanders", 2, false, 0 }, BoatCase { "NoTransport", 0, false, 1 },
         BoatCase { "EnemyTank", 0, true, 0 }),
     CaseName());
 

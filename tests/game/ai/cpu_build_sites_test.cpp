@@ -6,6 +6,7 @@
 #include "game/ai/cpu_build_sites.h"
 #include "game/ai/cpu_data.h"
 #include "game/shell/data/native_battle_art.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -227,13 +228,13 @@ struct ZadideCase {
     int want;
 };
 
-class ZadideGuardTest : public SitesTest, public ::testing::WithParamInterface<ZadideCase> { };
+class ZadideGuardTest : public SitesTest, public kest_test::TableRow<ZadideCase> { };
 
 // An enemy Zadide next to the site makes the site unusable unless an own unit stands next to the Zadide or a tag
 // power was fired this turn.
-TEST_P(ZadideGuardTest, SiteNextToAZadide)
+KEST_TABLE_TEST(ZadideGuardTest, SiteNextToAZadide)
 {
-    const ZadideCase& c = GetParam();
+    const ZadideCase& c = table_row();
     kit::BattleBuilder b = two_armies({ "B...", "...." });
     b.owner(0, 0, 1).unit(2, kit::kSpecial, 1, 0);
     if (c.guard)
@@ -245,8 +246,8 @@ TEST_P(ZadideGuardTest, SiteNextToAZadide)
     EXPECT_EQ(AiSite_PickFirst(4), c.want == 1 ? -1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sites, ZadideGuardTest,
-    ::testing::Values(ZadideCase { "Unguarded", false, 0, 1 }, ZadideCase { "Guarded", true, 0, 0 },
+KEST_TABLE(Sites, ZadideGuardTest,
+    kest_test::table_values(ZadideCase { "Unguarded", false, 0, 1 }, ZadideCase { "Guarded", true, 0, 0 },
         ZadideCase { "TagTurn", false, 1, 0 }),
     CaseName());
 

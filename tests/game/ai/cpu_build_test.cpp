@@ -5,6 +5,7 @@
 #include "game/ai/cpu_build_danger.h"
 #include "game/ai/cpu_build_sites.h"
 #include "game/ai/cpu_data.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -87,13 +88,13 @@ struct OrderCase {
     int want;
 };
 
-class OrderRollTest : public BuildTest, public ::testing::WithParamInterface<OrderCase> { };
+class OrderRollTest : public BuildTest, public kest_test::TableRow<OrderCase> { };
 
 // The build order of a queued unit. With an own base within 4 of the HQ and no enemy within 6 of it, order 6 is left
 // out; a negative first weight and every sea unit give order 0; with every included weight 0 the order is 0.
-TEST_P(OrderRollTest, RollsTheOrder)
+KEST_TABLE_TEST(OrderRollTest, RollsTheOrder)
 {
-    const OrderCase& c = GetParam();
+    const OrderCase& c = table_row();
     kit::BattleBuilder b = two_armies({ "H.B.....", "........" });
     b.owner(0, 0, 1).owner(2, 0, 1).unit(2, kit::kTank, c.enemy_near_hq ? 5 : 7, 1);
     build_army(kit::TurnData(), b);
@@ -111,8 +112,8 @@ TEST_P(OrderRollTest, RollsTheOrder)
     EXPECT_EQ(gAiEndActions.unitCount, 1) << "no unit at start, one queued";
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, OrderRollTest,
-    ::testing::Values(OrderCase { "GuardLeftOut", 4, { 0, 5, 0, 0, 0, 0, 10 }, false, 1 },
+KEST_TABLE(Orders, OrderRollTest,
+    kest_test::table_values(OrderCase { "GuardLeftOut", 4, { 0, 5, 0, 0, 0, 0, 10 }, false, 1 },
         OrderCase { "GuardWithEnemyNear", 4, { 0, 0, 0, 0, 0, 0, 10 }, true, 6 },
         OrderCase { "OnlyGuardWeightLeftOut", 4, { 0, 0, 0, 0, 0, 0, 10 }, false, 0 },
         OrderCase { "NegativeFirstWeight", 4, { 0x80, 0, 0, 9, 0, 0, 0 }, true, 0 },

@@ -1,5 +1,6 @@
 #include "game/ai/cpu_data.h"
 #include "game/shell/base/module_resets.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -106,14 +107,14 @@ struct RowCase {
     const char* message;
 };
 
-class CpuRowTest : public CpuDataTest, public testing::WithParamInterface<RowCase> { };
+class CpuRowTest : public CpuDataTest, public kest_test::TableRow<RowCase> { };
 
-TEST_P(CpuRowTest, NamesTheFirstBadRow)
+KEST_TABLE_TEST(CpuRowTest, NamesTheFirstBadRow)
 {
     kit::CpuWriter writer;
-    GetParam().damage(writer);
+    table_row().damage(writer);
     EXPECT_EQ(load(writer), 0);
-    EXPECT_EQ(errors, GetParam().message);
+    EXPECT_EQ(errors, table_row().message);
 
     // The loaded flag stayed clear: the repaired file loads.
     EXPECT_EQ(load(kit::CpuWriter()), 1) << errors;
@@ -150,8 +151,7 @@ const RowCase kRowCases[] = {
         "Native data: CPU template 33 has unrecognized callback 0xffffffff.\n" },
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Cpu, CpuRowTest, testing::ValuesIn(kRowCases), [](const auto& c) { return std::string(c.param.name); });
+KEST_TABLE(Cpu, CpuRowTest, kest_test::table_rows(kRowCases), [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(CpuDataTest, AcceptsTheHighestIndicesAndEveryKnownRoutine)
 {
@@ -175,11 +175,11 @@ struct ContainerCase {
     const char* magic;
 };
 
-class CpuContainerTest : public CpuDataTest, public testing::WithParamInterface<ContainerCase> { };
+class CpuContainerTest : public CpuDataTest, public kest_test::TableRow<ContainerCase> { };
 
-TEST_P(CpuContainerTest, RefusesADamagedContainer)
+KEST_TABLE_TEST(CpuContainerTest, RefusesADamagedContainer)
 {
-    const ContainerCase& c = GetParam();
+    const ContainerCase& c = table_row();
     kit::Bytes payload = kit::CpuWriter().payload();
     payload.resize(static_cast<size_t>(static_cast<int64_t>(payload.size()) + c.payload_delta), 0);
     folder.write_native("cpu.bin", kit::container(c.magic, payload, c.damage));
@@ -197,8 +197,8 @@ const ContainerCase kContainerCases[] = {
     { "OtherMagic", 0, {}, "KEI2" },
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Cpu, CpuContainerTest, testing::ValuesIn(kContainerCases), [](const auto& c) { return std::string(c.param.name); });
+KEST_TABLE(Cpu, CpuContainerTest, kest_test::table_rows(kContainerCases),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(CpuDataTest, AMissingFileIsReportedByTheOpener)
 {

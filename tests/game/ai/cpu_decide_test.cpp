@@ -13,6 +13,7 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -112,12 +113,12 @@ struct GoalCase {
     int x;
 };
 
-class GoalMoveTest : public DecideTest, public ::testing::WithParamInterface<GoalCase> { };
+class GoalMoveTest : public DecideTest, public kest_test::TableRow<GoalCase> { };
 
 // A tank on (3, 0) of a road row, the goal on (0, 0); cells 0..2 are threatened beyond the limit.
-TEST_P(GoalMoveTest, NeverMovesFartherFromASafeStop)
+KEST_TABLE_TEST(GoalMoveTest, NeverMovesFartherFromASafeStop)
 {
-    const GoalCase& c = GetParam();
+    const GoalCase& c = table_row();
     kit::BattleBuilder b({ "==========" });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 3, 0).unit(2, kit::kTank, 9, 0);
     build_ai(kit::TurnData(), b);
@@ -135,8 +136,8 @@ TEST_P(GoalMoveTest, NeverMovesFartherFromASafeStop)
         EXPECT_NE(unit(b.slot(0)).fuel & 0x80, 0) << "it waits where it stands";
 }
 
-INSTANTIATE_TEST_SUITE_P(Move, GoalMoveTest,
-    ::testing::Values(
+KEST_TABLE(Move, GoalMoveTest,
+    kest_test::table_values(
         GoalCase { "SafeStopStays", false, false, 3 }, GoalCase { "UnsafeMovesToTheNearestSafeStop", true, true, 4 }),
     CaseName());
 
@@ -193,13 +194,13 @@ struct JoinCase {
     uint8_t want_kind; // 0: no decision
 };
 
-class JoinTest : public DecideTest, public ::testing::WithParamInterface<JoinCase> { };
+class JoinTest : public DecideTest, public kest_test::TableRow<JoinCase> { };
 
 // Foot units: the acting one on (0, 0), a damaged one on (2, 0), a silo on (1, 1) when given, an enemy tank on
 // (4, 1) for the silo's strike.
-TEST_P(JoinTest, JoinsADamagedUnitUnlessASiloIsInReach)
+KEST_TABLE_TEST(JoinTest, JoinsADamagedUnitUnlessASiloIsInReach)
 {
-    const JoinCase& c = GetParam();
+    const JoinCase& c = table_row();
     kit::BattleBuilder b({ ".....", c.silo ? ".X..." : "....." });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
     b.unit(1, kit::kFoot, 0, 0).hp(c.hp).unit(1, kit::kFoot, 2, 0).hp(c.other_hp).unit(2, kit::kTank, 4, 1);
@@ -214,8 +215,8 @@ TEST_P(JoinTest, JoinsADamagedUnitUnlessASiloIsInReach)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Support, JoinTest,
-    ::testing::Values(JoinCase { "At50Joins", 50, 40, false, kAiActionJoin },
+KEST_TABLE(Support, JoinTest,
+    kest_test::table_values(JoinCase { "At50Joins", 50, 40, false, kAiActionJoin },
         JoinCase { "At51Never", 51, 40, false, 0 }, JoinCase { "Above100Never", 50, 51, false, 0 },
         JoinCase { "SiloBeatsJoin", 50, 40, true, kAiActionSilo }),
     CaseName());
@@ -248,13 +249,13 @@ struct WaitCase {
     uint8_t want_a1;
 };
 
-class WaitUpgradeTest : public DecideTest, public ::testing::WithParamInterface<WaitCase> { };
+class WaitUpgradeTest : public DecideTest, public kest_test::TableRow<WaitCase> { };
 
 // The unit on (1, 0) of "..C.."; the neutral city on (2, 0); an enemy of type 9 (which cannot strike back) on (2, 1)
 // below it. Tanks, foot units and artillery (range 2..3) hit it for 40.
-TEST_P(WaitUpgradeTest, TurnsAWaitIntoTheBestActionThere)
+KEST_TABLE_TEST(WaitUpgradeTest, TurnsAWaitIntoTheBestActionThere)
 {
-    const WaitCase& c = GetParam();
+    const WaitCase& c = table_row();
     constexpr uint8_t kEnemyType = kTypeRareraderu;
     kit::TurnData data;
     data.combat().chart(kit::kTank, 0, kEnemyType, 40).chart(kit::kFoot, 1, kEnemyType, 40);
@@ -272,8 +273,8 @@ TEST_P(WaitUpgradeTest, TurnsAWaitIntoTheBestActionThere)
 }
 
 // Slot 65 is the enemy's.
-INSTANTIATE_TEST_SUITE_P(Adjust, WaitUpgradeTest,
-    ::testing::Values(WaitCase { "DirectNextToEnemyFires", kit::kTank, 1, kAiActionAttack, 65 },
+KEST_TABLE(Adjust, WaitUpgradeTest,
+    kest_test::table_values(WaitCase { "DirectNextToEnemyFires", kit::kTank, 1, kAiActionAttack, 65 },
         WaitCase { "DirectAwayWaits", kit::kTank, 3, kAiActionWait, 0 },
         WaitCase { "DirectOwnCellNotNextToIt", kit::kTank, 0, 0, 0 },
         WaitCase { "FootOnCityFiresBeforeCapturing", kit::kFoot, 1, kAiActionAttack, 65 },
@@ -396,11 +397,11 @@ struct BlastCase {
     bool explodes;
 };
 
-class BlastTest : public BombTest, public ::testing::WithParamInterface<BlastCase> { };
+class BlastTest : public BombTest, public kest_test::TableRow<BlastCase> { };
 
-TEST_P(BlastTest, ExplodesWhereWorthIt)
+KEST_TABLE_TEST(BlastTest, ExplodesWhereWorthIt)
 {
-    const BlastCase& c = GetParam();
+    const BlastCase& c = table_row();
     kit::BattleBuilder b(field());
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, 13, 3, 3).fuel(c.fuel);
     b.unit(c.own_only ? 1 : 2, kit::kTank, 3, 1).unit(2, kit::kTank, 6, 6).hp(5);
@@ -416,8 +417,8 @@ TEST_P(BlastTest, ExplodesWhereWorthIt)
 }
 
 // 3500 is below the threshold 5000 with fuel; with 9 fuel any gain of 1 will do.
-INSTANTIATE_TEST_SUITE_P(Bomb, BlastTest,
-    ::testing::Values(BlastCase { "BelowThreshold", 50, false, false }, BlastCase { "LowFuel", 9, false, true },
+KEST_TABLE(Bomb, BlastTest,
+    kest_test::table_values(BlastCase { "BelowThreshold", 50, false, false }, BlastCase { "LowFuel", 9, false, true },
         BlastCase { "OwnUnitsOnlyNever", 9, true, false }),
     CaseName());
 
@@ -443,11 +444,11 @@ struct ZadideCase {
     uint8_t want_kind; // 0: no decision
 };
 
-class ZadideMoveTest : public DecideTest, public ::testing::WithParamInterface<ZadideCase> { };
+class ZadideMoveTest : public DecideTest, public kest_test::TableRow<ZadideCase> { };
 
-TEST_P(ZadideMoveTest, StepsTowardTheBestEnemy)
+KEST_TABLE_TEST(ZadideMoveTest, StepsTowardTheBestEnemy)
 {
-    const ZadideCase& c = GetParam();
+    const ZadideCase& c = table_row();
     kit::BattleBuilder b({ "......" });
     b.player(1, kit::kComputer, 0)
         .player(2, kit::kHuman, 1)
@@ -469,8 +470,8 @@ TEST_P(ZadideMoveTest, StepsTowardTheBestEnemy)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zadide, ZadideMoveTest,
-    ::testing::Values(ZadideCase { "StepsOntoAFreeSafeCell", 3, 0, false, kAiActionWait },
+KEST_TABLE(Zadide, ZadideMoveTest,
+    kest_test::table_values(ZadideCase { "StepsOntoAFreeSafeCell", 3, 0, false, kAiActionWait },
         ZadideCase { "NeverOntoAThreatenedEmptyCell", 3, 5, false, 0 },
         ZadideCase { "ConsumesAnEnemyUnderThreat", 1, 5, false, kAiActionConsume },
         ZadideCase { "NoEnemyDoesNothing", 3, 0, true, 0 }),
@@ -485,12 +486,12 @@ struct OrderCase {
     uint8_t kind; // of a recorded decision, 0 when nothing is recorded
 };
 
-class OrderChainTest : public DecideTest, public ::testing::WithParamInterface<OrderCase> { };
+class OrderChainTest : public DecideTest, public kest_test::TableRow<OrderCase> { };
 
 // A tank with the order given; an enemy of type 9 (which cannot strike back) that the tank hits for 40.
-TEST_P(OrderChainTest, RunsTheChainOfTheOrder)
+KEST_TABLE_TEST(OrderChainTest, RunsTheChainOfTheOrder)
 {
-    const OrderCase& c = GetParam();
+    const OrderCase& c = table_row();
     constexpr uint8_t kEnemyType = kTypeRareraderu;
     kit::TurnData data;
     data.combat().chart(kit::kTank, 0, kEnemyType, 40);
@@ -508,8 +509,9 @@ TEST_P(OrderChainTest, RunsTheChainOfTheOrder)
     EXPECT_EQ(unit(b.slot(0)).x, 1) << "the decision is only recorded";
 }
 
-INSTANTIATE_TEST_SUITE_P(Routines, OrderChainTest,
-    ::testing::Values(OrderCase { "HoldNextToEnemyUpgradesToAttack", AiUnit_ActByOrder, 7, 2, true, kAiActionAttack },
+KEST_TABLE(Routines, OrderChainTest,
+    kest_test::table_values(
+        OrderCase { "HoldNextToEnemyUpgradesToAttack", AiUnit_ActByOrder, 7, 2, true, kAiActionAttack },
         OrderCase { "HoldAloneStays", AiUnit_ActByOrder, 7, 5, true, 0 },
         OrderCase { "Order11DoesNothing", AiUnit_ActByOrder, 11, 2, false, 0 },
         OrderCase { "FogHoldAttacksItsNeighbour", AiUnit_ActByOrderFog, 7, 2, true, kAiActionAttack },

@@ -15,6 +15,7 @@
 #include "game/rules/two_front.h"
 #include "game/saves/battle_save.h"
 #include "playback_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/ai_classes.h"
 #include "tools/fixture_kit/temp_dir.h"
 #include "tools/fixture_kit/two_front_builder.h"
@@ -119,10 +120,10 @@ const SetupCase kSetupCases[] = {
     { "CargoPresentation", 1, 1, 0, 1, "retail AI: cargo presentation/completion is missing" },
     { "DiveEffects", 1, 1, 1, 0, "retail AI: dive/emerge effects are missing" },
 };
-class SetupTest : public ai_test::PlaybackFixture<::testing::TestWithParam<SetupCase>> { };
-TEST_P(SetupTest, ReportsTheFirstFailureOnce)
+class SetupTest : public ai_test::PlaybackFixture<kest_test::TableTest<SetupCase>> { };
+KEST_TABLE_TEST(SetupTest, ReportsTheFirstFailureOnce)
 {
-    const SetupCase& c = GetParam();
+    const SetupCase& c = table_row();
     kit::BattleBuilder b({ "......", "......", "......" });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kFoot, 1, 1).unit(2, kit::kTank, 5, 2);
     build_ai(kit::TurnData(), b);
@@ -146,7 +147,7 @@ TEST_P(SetupTest, ReportsTheFirstFailureOnce)
     EXPECT_EQ(latched_fault(), "") << "a new battle runs the setup again";
     EXPECT_EQ(AiTurn_GetState(), kAiStatePhase) << "and steps";
 }
-INSTANTIATE_TEST_SUITE_P(Driver, SetupTest, ::testing::ValuesIn(kSetupCases), CaseName());
+KEST_TABLE(Driver, SetupTest, kest_test::table_rows(kSetupCases), CaseName());
 
 // An open menu, a walk or a camera move holds the step; the state is unchanged until the map is quiet.
 TEST_F(DriverTest, BusyMapHoldsTheStep)

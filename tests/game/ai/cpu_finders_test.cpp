@@ -15,6 +15,7 @@
 #include "game/ai/cpu_transport.h"
 #include "game/rules/transport.h"
 #include "game/shell/data/native_map_catalog.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -72,11 +73,11 @@ struct IndirectRebuildCase {
     std::vector<std::vector<int>> rows; // the indirect layer, row by row
 };
 
-class IndirectRebuild : public FindersTest, public ::testing::WithParamInterface<IndirectRebuildCase> { };
+class IndirectRebuild : public FindersTest, public kest_test::TableRow<IndirectRebuildCase> { };
 
-TEST_P(IndirectRebuild, ObjectFireThenEveryEnemysIndirectFire)
+KEST_TABLE_TEST(IndirectRebuild, ObjectFireThenEveryEnemysIndirectFire)
 {
-    const IndirectRebuildCase& c = GetParam();
+    const IndirectRebuildCase& c = table_row();
     // An enemy artillery (range 2..3, threat 50) on (0, 0), an enemy tank on (5, 0), the acting tank on (5, 2), and a
     // gun on (4, 1) that fires its row and column at the next turn start.
     kit::TurnData data;
@@ -115,9 +116,10 @@ TEST_P(IndirectRebuild, ObjectFireThenEveryEnemysIndirectFire)
 
 // Mode 2: the gun's row 1 and column 4 (not its own cell) at 255, the artillery's cells 2..3 from (0, 0) at 50,
 // saturating where they meet. Mode 0: the artillery alone.
-INSTANTIATE_TEST_SUITE_P(Finders, IndirectRebuild,
-    ::testing::Values(IndirectRebuildCase { "Mode2", 2,
-                          { { 0, 0, 50, 50, 255, 0 }, { 255, 255, 255, 255, 0, 255 }, { 50, 50, 0, 0, 255, 0 } } },
+KEST_TABLE(Finders, IndirectRebuild,
+    kest_test::table_values(
+        IndirectRebuildCase {
+            "Mode2", 2, { { 0, 0, 50, 50, 255, 0 }, { 255, 255, 255, 255, 0, 255 }, { 50, 50, 0, 0, 255, 0 } } },
         IndirectRebuildCase { "Mode0", 0, { { 0, 0, 50, 50, 0, 0 }, { 0, 50, 50, 0, 0, 0 }, { 50, 50, 0, 0, 0, 0 } } }),
     rules_test::CaseName());
 

@@ -2,6 +2,7 @@
 #include "build_fixture.h"
 #include "game/ai/cpu_foot.h"
 #include "game/ai/cpu_move.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -68,13 +69,13 @@ struct JoinCase {
     bool loose;
 };
 
-class FootJoinTest : public FootTest, public ::testing::WithParamInterface<JoinCase> { };
+class FootJoinTest : public FootTest, public kest_test::TableRow<JoinCase> { };
 
 // Joining a capturing unit of the same type on plain ground: a full unit (shown 10) is never joined; two units of
 // shown HP 7 join in neither form (7 + 7 = 14 is above 10 and both are above 6); shown 3 and 7 join in both.
-TEST_P(FootJoinTest, JoinsACapturingUnit)
+KEST_TABLE_TEST(FootJoinTest, JoinsACapturingUnit)
 {
-    const JoinCase& c = GetParam();
+    const JoinCase& c = table_row();
     kit::BattleBuilder b = two_armies({ "......", "......" });
     b.unit(1, kit::kFoot, 0, 0).hp(c.mine_hp).unit(1, kit::kFoot, 1, 0).hp(c.their_hp).unit(2, kit::kTank, 5, 1);
     build_army(kit::TurnData(), b);
@@ -88,9 +89,9 @@ TEST_P(FootJoinTest, JoinsACapturingUnit)
     EXPECT_EQ(cpu_turn_state.gUnitAction.kind, c.loose ? 10 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Foot, FootJoinTest,
-    ::testing::Values(JoinCase { "FullUnit", 30, 100, false, false }, JoinCase { "TwoSevens", 70, 70, false, false },
-        JoinCase { "ThreeAndSeven", 30, 70, true, true }),
+KEST_TABLE(Foot, FootJoinTest,
+    kest_test::table_values(JoinCase { "FullUnit", 30, 100, false, false },
+        JoinCase { "TwoSevens", 70, 70, false, false }, JoinCase { "ThreeAndSeven", 30, 70, true, true }),
     rules_test::CaseName());
 
 // Boarding: in near mode (a site 4 turns off, or the far-search flag) the black boat next to the unit is never boarded;

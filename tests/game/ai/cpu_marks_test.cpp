@@ -2,6 +2,7 @@
 #include "ai_fixture.h"
 #include "game/ai/cpu_marks.h"
 #include "game/rules/range_map.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,12 @@ struct ModeCase {
     uint16_t want;
 };
 
-class ServiceModeTest : public MarksTest, public ::testing::WithParamInterface<ModeCase> { };
+class ServiceModeTest : public MarksTest, public kest_test::TableRow<ModeCase> { };
 
 // A tank (9 ammunition, 70 fuel) under an HP limit of 50 and a fuel limit of 30 %.
-TEST_P(ServiceModeTest, ChoosesRepairBeforeSupply)
+KEST_TABLE_TEST(ServiceModeTest, ChoosesRepairBeforeSupply)
 {
-    const ModeCase& c = GetParam();
+    const ModeCase& c = table_row();
     kit::BattleBuilder b({ "..." });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
     b.unit(1, kit::kTank, 0, 0).hp(c.hp).ammo(c.ammo).fuel(c.fuel).unit(2, kit::kTank, 2, 0);
@@ -58,9 +59,9 @@ TEST_P(ServiceModeTest, ChoosesRepairBeforeSupply)
     EXPECT_EQ(mode(b, 0), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Marks, ServiceModeTest,
-    ::testing::Values(ModeCase { "HpBelowLimitEvenWithoutAmmo", 49, 0, 70, 2 }, ModeCase { "NoAmmo", 50, 0, 70, 1 },
-        ModeCase { "Fuel30PercentEnough", 100, 9, 21, 0 }, // 2100 / 70 = 30
+KEST_TABLE(Marks, ServiceModeTest,
+    kest_test::table_values(ModeCase { "HpBelowLimitEvenWithoutAmmo", 49, 0, 70, 2 },
+        ModeCase { "NoAmmo", 50, 0, 70, 1 }, ModeCase { "Fuel30PercentEnough", 100, 9, 21, 0 }, // 2100 / 70 = 30
         ModeCase { "Fuel28Percent", 100, 9, 20, 1 }, // 2000 / 70 = 28
         ModeCase { "Fine", 100, 9, 70, 0 }),
     CaseName());

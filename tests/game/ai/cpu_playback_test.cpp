@@ -7,6 +7,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 #include "playback_fixture.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -125,10 +126,10 @@ const CaptureCase kCaptureCases[] = {
     { "FullHpHalfway", 100, 1, 10, 0 }, // displayed HP 10
     { "FullHpCompletesInTwoTurns", 100, 2, 0, 1 }, // 10 + 10 = 20: owner changes, points cleared
 };
-class CaptureTest : public ai_test::PlaybackFixture<::testing::TestWithParam<CaptureCase>> { };
-TEST_P(CaptureTest, AddsDisplayedHpAndCompletesAtTwenty)
+class CaptureTest : public ai_test::PlaybackFixture<kest_test::TableTest<CaptureCase>> { };
+KEST_TABLE_TEST(CaptureTest, AddsDisplayedHpAndCompletesAtTwenty)
 {
-    const CaptureCase& c = GetParam();
+    const CaptureCase& c = table_row();
     kit::BattleBuilder b({ "......", ".C....", "......" });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kFoot, 1, 1).hp(c.hp);
     b.unit(2, kit::kTank, 5, 2);
@@ -158,7 +159,7 @@ TEST_P(CaptureTest, AddsDisplayedHpAndCompletesAtTwenty)
     // The display counts from the stored points to the new ones (capped at 20).
     EXPECT_EQ(ai_test::views.capture_displays.back().second, c.turns == 1 ? c.want_points : 20u);
 }
-INSTANTIATE_TEST_SUITE_P(Playback, CaptureTest, ::testing::ValuesIn(kCaptureCases), CaseName());
+KEST_TABLE(Playback, CaptureTest, kest_test::table_rows(kCaptureCases), CaseName());
 
 // A capture that completes on the other player's headquarters sets its HQ-lost flag and ends the match.
 TEST_F(PlaybackTest, HeadquartersCaptureEndsTheMatch)
@@ -275,10 +276,10 @@ int start_effect()
     ++effect_starts;
     return 1;
 }
-class EffectWaitTest : public ai_test::PlaybackFixture<::testing::TestWithParam<EffectWaitCase>> { };
-TEST_P(EffectWaitTest, WaitsForARunningEffect)
+class EffectWaitTest : public ai_test::PlaybackFixture<kest_test::TableTest<EffectWaitCase>> { };
+KEST_TABLE_TEST(EffectWaitTest, WaitsForARunningEffect)
 {
-    const EffectWaitCase& c = GetParam();
+    const EffectWaitCase& c = table_row();
     kit::BattleBuilder b({ "......", "......", "......" });
     b.player(1, kit::kComputer, 0).player(2, kit::kComputer, 1).unit(1, c.type, 1, 1).unit(2, kit::kTank, 1, 2);
     build_ai(kit::TurnData(), b);
@@ -314,7 +315,7 @@ TEST_P(EffectWaitTest, WaitsForARunningEffect)
     EXPECT_EQ(effect_starts, 1);
     PortRetailAi_ResetPlayback();
 }
-INSTANTIATE_TEST_SUITE_P(Playback, EffectWaitTest, ::testing::ValuesIn(kEffectWaitCases), CaseName());
+KEST_TABLE(Playback, EffectWaitTest, kest_test::table_rows(kEffectWaitCases), CaseName());
 
 // Refusals at acceptance: a kind that cannot be played, a presentation that is not ready, an AI-mode change with a
 // player outside 1..4.
@@ -333,10 +334,10 @@ const RefusalCase kRefusalCases[] = {
     { "ModeForPlayerFive", 27, 5, 0, 1 },
     { "ModeFour", 27, 1, 4, 1 },
 };
-class RefusalTest : public ai_test::PlaybackFixture<::testing::TestWithParam<RefusalCase>> { };
-TEST_P(RefusalTest, AcceptanceRefuses)
+class RefusalTest : public ai_test::PlaybackFixture<kest_test::TableTest<RefusalCase>> { };
+KEST_TABLE_TEST(RefusalTest, AcceptanceRefuses)
 {
-    const RefusalCase& c = GetParam();
+    const RefusalCase& c = table_row();
     kit::BattleBuilder b({ "......", "......", "......" });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 1, 1).unit(2, kit::kTank, 5, 2);
     build_ai(kit::TurnData(), b);
@@ -351,7 +352,7 @@ TEST_P(RefusalTest, AcceptanceRefuses)
     EXPECT_EQ(PortRetailAi_PlayAction(&action, &next), -1);
     EXPECT_EQ(PortRetailAi_PlaybackState(), kPlaybackIdle);
 }
-INSTANTIATE_TEST_SUITE_P(Playback, RefusalTest, ::testing::ValuesIn(kRefusalCases), CaseName());
+KEST_TABLE(Playback, RefusalTest, kest_test::table_rows(kRefusalCases), CaseName());
 
 // The CO swap resumes the computer player at state 0 when the partner takes over a tag power's turn, else at 6.
 TEST_F(PlaybackTest, CoSwapResumeState)
@@ -395,10 +396,10 @@ const PathCase kPathCases[] = {
     { "LeavesTheMapEast", { 1, 1, 1, 1, 4 }, 6, 1, 0 }, // x 6 on a 6-wide map
     { "EndsOffTheDestination", { 1, 4 }, 4, 1, 0 },
 };
-class PathTest : public ai_test::PlaybackFixture<::testing::TestWithParam<PathCase>> { };
-TEST_P(PathTest, Decodes)
+class PathTest : public ai_test::PlaybackFixture<kest_test::TableTest<PathCase>> { };
+KEST_TABLE_TEST(PathTest, Decodes)
 {
-    const PathCase& c = GetParam();
+    const PathCase& c = table_row();
     kit::BattleBuilder b({ "......", "......", "......" });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 2, 1).unit(2, kit::kTank, 5, 2);
     build_ai(kit::TurnData(), b);
@@ -422,7 +423,7 @@ TEST_P(PathTest, Decodes)
         EXPECT_EQ(ys[count - 1], c.destination_y);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Playback, PathTest, ::testing::ValuesIn(kPathCases), CaseName());
+KEST_TABLE(Playback, PathTest, kest_test::table_rows(kPathCases), CaseName());
 
 } // namespace
 } // namespace cpu_playback_test

@@ -4,6 +4,7 @@
 #include "game/ai/cpu_power.h"
 #include "game/rules/powers.h"
 #include "playback_fixture.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ const PowerCase kPowerCases[] = {
     // No routine: no power.
     { "NoRoutine", 3, 0, true, false, 10, 0, 3, 0 },
 };
-class PowerTest : public ai_test::PlaybackFixture<::testing::TestWithParam<PowerCase>> {
+class PowerTest : public ai_test::PlaybackFixture<kest_test::TableTest<PowerCase>> {
 protected:
     void charge(uint32_t slot, uint32_t co, bool super_full)
     {
@@ -57,9 +58,9 @@ protected:
         player(1).co_slot[slot] = co | static_cast<uint32_t>(cost) << 21;
     }
 };
-TEST_P(PowerTest, ChoosesThePower)
+KEST_TABLE_TEST(PowerTest, ChoosesThePower)
 {
-    const PowerCase& c = GetParam();
+    const PowerCase& c = table_row();
     kit::BattleBuilder b({ "......", "......", "......" });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).co(1, c.co).co(2, 4);
     if (c.partner != 0)
@@ -84,7 +85,7 @@ TEST_P(PowerTest, ChoosesThePower)
     }
     EXPECT_EQ(cpu_turn_state.gUnitAction.valid != 0 ? cpu_turn_state.gUnitAction.kind : 0, c.want_kind);
 }
-INSTANTIATE_TEST_SUITE_P(Power, PowerTest, ::testing::ValuesIn(kPowerCases), CaseName());
+KEST_TABLE(Power, PowerTest, kest_test::table_rows(kPowerCases), CaseName());
 
 class PowerRulesTest : public ai_test::PlaybackFixture<> {
 protected:

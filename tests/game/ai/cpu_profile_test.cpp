@@ -6,6 +6,7 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/two_front_builder.h"
 
@@ -102,11 +103,11 @@ const RowCase kRowCases[] = {
     { "CoBeyondTheSet", 1, 1, kGameKindFreeBattle, kit::kComputer, 40, 2, 2 },
 };
 
-class ProfileRowTest : public ProfileTest, public ::testing::WithParamInterface<RowCase> { };
+class ProfileRowTest : public ProfileTest, public kest_test::TableRow<RowCase> { };
 
-TEST_P(ProfileRowTest, ChoosesModifierRowAndTemplate)
+KEST_TABLE_TEST(ProfileRowTest, ChoosesModifierRowAndTemplate)
 {
-    const RowCase& c = GetParam();
+    const RowCase& c = table_row();
     start(c.map_id, c.controller, c.co);
     state().rules.co_effects_on = c.co_rule;
     state().rules.game_kind = c.game_kind;
@@ -117,7 +118,7 @@ TEST_P(ProfileRowTest, ChoosesModifierRowAndTemplate)
         c.template_index % 2 == 0 ? 0u : kit::kKitPowerCheckIds[c.template_index % 11]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profile, ProfileRowTest, ::testing::ValuesIn(kRowCases), CaseName());
+KEST_TABLE(Profile, ProfileRowTest, kest_test::table_rows(kRowCases), CaseName());
 
 // A campaign on two fronts, front 1 current: the current player is the one of front 1's state (player 1, a computer
 // player), looked up in the state that the second context holds for front 1 (front 0's, where player 2 is current).
@@ -185,12 +186,12 @@ const FactorCase kFactorCases[] = {
     { "TagPartnerTakesTheTagPowerPair", 0, 0, 11, 11, 251, 50, 60 },
 };
 
-class ProfileFactorTest : public ProfileTest, public ::testing::WithParamInterface<FactorCase> { };
+class ProfileFactorTest : public ProfileTest, public kest_test::TableRow<FactorCase> { };
 
 // One draw on every build; the factor it gives is replaced by the AI mode and the tag state.
-TEST_P(ProfileFactorTest, RollsEveryLimitWithOneFactor)
+KEST_TABLE_TEST(ProfileFactorTest, RollsEveryLimitWithOneFactor)
 {
-    const FactorCase& c = GetParam();
+    const FactorCase& c = table_row();
     start(27);
     player(1).computer_mode = c.ai_mode;
     player(1).power_used = c.tag_state;
@@ -204,7 +205,7 @@ TEST_P(ProfileFactorTest, RollsEveryLimitWithOneFactor)
     EXPECT_EQ(cpu_profile_state.gAiProfile->coPowerChance, c.chance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profile, ProfileFactorTest, ::testing::ValuesIn(kFactorCases), CaseName());
+KEST_TABLE(Profile, ProfileFactorTest, kest_test::table_rows(kFactorCases), CaseName());
 
 struct RandomiseCase {
     const char* name;
@@ -213,16 +214,16 @@ struct RandomiseCase {
     uint8_t want;
 };
 
-class RandomiseTest : public ::testing::TestWithParam<RandomiseCase> { };
+class RandomiseTest : public kest_test::TableTest<RandomiseCase> { };
 
-TEST_P(RandomiseTest, ClampsToOneAndTwoFiftyFive)
+KEST_TABLE_TEST(RandomiseTest, ClampsToOneAndTwoFiftyFive)
 {
-    const RandomiseCase& c = GetParam();
+    const RandomiseCase& c = table_row();
     EXPECT_EQ(AiProfile_Randomise(c.base, c.spread, c.factor), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profile, RandomiseTest,
-    ::testing::Values(RandomiseCase { "FactorZeroBelowOne", 10, 30, 0, 1 }, // 10 + 0 - 15
+KEST_TABLE(Profile, RandomiseTest,
+    kest_test::table_values(RandomiseCase { "FactorZeroBelowOne", 10, 30, 0, 1 }, // 10 + 0 - 15
         RandomiseCase { "FactorHundred", 10, 30, 100, 25 }, RandomiseCase { "FactorHalf", 10, 30, 50, 10 },
         RandomiseCase { "AboveByte", 250, 20, 100, 255 }, // 260
         RandomiseCase { "OddSpreadTruncates", 10, 5, 50, 10 }), // 10 + 2 - 2

@@ -3,6 +3,7 @@
 #include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_power.h"
 #include "game/ai/cpu_routines.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -88,11 +89,11 @@ const DirectCase kDirectCases[] = {
     { "FogOrderFour", true, 15, { 2 }, AiUnit_ActByOrder },
 };
 
-class DirectQueueTest : public QueueTest, public ::testing::WithParamInterface<DirectCase> { };
+class DirectQueueTest : public QueueTest, public kest_test::TableRow<DirectCase> { };
 
-TEST_P(DirectQueueTest, SortsByTheMapsView)
+KEST_TABLE_TEST(DirectQueueTest, SortsByTheMapsView)
 {
-    const DirectCase& c = GetParam();
+    const DirectCase& c = table_row();
     kit::BattleBuilder b = army();
     b.fog(c.fog);
     b.unit(1, kit::kTank, 0, 3).unit(1, kit::kScout, 1, 3).unit(1, 8, 2, 3).unit(1, 9, 3, 3);
@@ -106,7 +107,7 @@ TEST_P(DirectQueueTest, SortsByTheMapsView)
     EXPECT_EQ(cpu_queue_state.gAiQueueRoutine, c.routine);
 }
 
-INSTANTIATE_TEST_SUITE_P(Queue, DirectQueueTest, ::testing::ValuesIn(kDirectCases), CaseName());
+KEST_TABLE(Queue, DirectQueueTest, kest_test::table_rows(kDirectCases), CaseName());
 
 // Rain counts as fog for the table and the sort.
 TEST_F(QueueTest, RainTakesTheFogTable)

@@ -3,6 +3,7 @@
 #include "ai_fixture.h"
 #include "game/ai/cpu_search.h"
 #include "game/rules/range_map.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -96,20 +97,20 @@ int plain_enemy_search(int32_t x, int32_t y, uint32_t type, int32_t budget)
     return MoveSearch_FindTile(x, y, type, budget);
 }
 
-class EnemyReachTest : public SearchTest, public ::testing::WithParamInterface<ReachCase> { };
+class EnemyReachTest : public SearchTest, public kest_test::TableRow<ReachCase> { };
 
 // A foot unit on (0, 0) of a plain row, an enemy tank on (3, 0): three plain steps away.
-TEST_P(EnemyReachTest, FindsTheEnemy)
+KEST_TABLE_TEST(EnemyReachTest, FindsTheEnemy)
 {
-    const ReachCase& c = GetParam();
+    const ReachCase& c = table_row();
     kit::BattleBuilder b({ "....." });
     players(b).unit(1, kit::kFoot, 0, 0).unit(2, kit::kTank, 3, 0);
     build_ai(kit::TurnData(), b);
     EXPECT_EQ(c.search(0, 0, kit::kFoot, c.budget), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Searches, EnemyReachTest,
-    ::testing::Values(ReachCase { "PlainSeesOneStepBeyond", plain_enemy_search, 2, 1 },
+KEST_TABLE(Searches, EnemyReachTest,
+    kest_test::table_values(ReachCase { "PlainSeesOneStepBeyond", plain_enemy_search, 2, 1 },
         ReachCase { "PlainStopsTwoStepsShort", plain_enemy_search, 1, 0 },
         ReachCase { "WithinBudgetDoesNot", Ai_HasEnemyWithinMoves, 2, 0 },
         ReachCase { "WithinBudgetAtThree", Ai_HasEnemyWithinMoves, 3, 1 }),
@@ -208,12 +209,12 @@ struct BudgetCase {
     int32_t search, unload;
 };
 
-class BudgetTest : public SearchTest, public ::testing::WithParamInterface<BudgetCase> { };
+class BudgetTest : public SearchTest, public kest_test::TableRow<BudgetCase> { };
 
 // The turn state's usable movement is 6; a tank's own usable movement is 6 as well.
-TEST_P(BudgetTest, LimitsTheSearchOfGroundUnitsBesideTheSea)
+KEST_TABLE_TEST(BudgetTest, LimitsTheSearchOfGroundUnitsBesideTheSea)
 {
-    const BudgetCase& c = GetParam();
+    const BudgetCase& c = table_row();
     kit::BattleBuilder b({ "......" });
     players(b).unit(1, c.type, 0, 0).unit(2, kit::kTank, 5, 0);
     build_ai(kit::TurnData(), b);
@@ -229,8 +230,8 @@ TEST_P(BudgetTest, LimitsTheSearchOfGroundUnitsBesideTheSea)
     EXPECT_EQ(state().acting_unit, &unit(b.slot(0))) << "the acting unit is restored";
 }
 
-INSTANTIATE_TEST_SUITE_P(Budgets, BudgetTest,
-    ::testing::Values(BudgetCase { "NoSeaNoLimit", kit::kTank, 0, false, 3, 5, 110, 82 },
+KEST_TABLE(Budgets, BudgetTest,
+    kest_test::table_values(BudgetCase { "NoSeaNoLimit", kit::kTank, 0, false, 3, 5, 110, 82 },
         BudgetCase { "TankNear", kit::kTank, 0, true, 3, 5, 18, 13 }, // 6 x 3; 18 x 3 >> 2
         BudgetCase { "TankFar", kit::kTank, 0x10, true, 3, 5, 30, 22 }, // 6 x 5; 90 >> 2
         BudgetCase { "FootCountsFour", kit::kFoot, 0, true, 3, 5, 12, 9 }, // 4 x 3; 36 >> 2
@@ -256,11 +257,11 @@ struct FuelCase {
     int want;
 };
 
-class FuelTest : public SearchTest, public ::testing::WithParamInterface<FuelCase> { };
+class FuelTest : public SearchTest, public kest_test::TableRow<FuelCase> { };
 
-TEST_P(FuelTest, CountsTheDaysOfTheTrip)
+KEST_TABLE_TEST(FuelTest, CountsTheDaysOfTheTrip)
 {
-    const FuelCase& c = GetParam();
+    const FuelCase& c = table_row();
     kit::BattleBuilder b({ ".....~" });
     players(b).unit(1, c.type, 0, 0).fuel(c.fuel).unit(2, kit::kTank, 4, 0);
     build_ai(kit::TurnData(), b);
@@ -272,8 +273,8 @@ TEST_P(FuelTest, CountsTheDaysOfTheTrip)
 }
 
 // Fighter (air): one fuel a cell, 5 a day. Cruiser (naval): 1 a day. Stealth: 8 a day.
-INSTANTIATE_TEST_SUITE_P(Fuel, FuelTest,
-    ::testing::Values(FuelCase { "GroundAlways", kit::kTank, 1, 20, 6, 1 },
+KEST_TABLE(Fuel, FuelTest,
+    kest_test::table_values(FuelCase { "GroundAlways", kit::kTank, 1, 20, 6, 1 },
         FuelCase { "AtTheUnitItself", kit::kFighter, 0, 0, 9, 1 },
         FuelCase { "AirOneNightEnough", kit::kFighter, 15, 10, 9, 1 }, // 15 - 10 = 5 >= 1 x 5
         FuelCase { "AirOneNightShort", kit::kFighter, 14, 10, 9, 0 }, // 4 < 5

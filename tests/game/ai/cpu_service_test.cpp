@@ -9,6 +9,7 @@
 #include "game/effects/sprite_anim.h"
 #include "game/rules/turn.h"
 #include "playback_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/service_popup_art.h"
@@ -49,10 +50,10 @@ const PopupCase kPopupCases[] = {
     { "OneSixty", 160, 10, 1, 16 }, // 160 / 16 = 10 a frame
     { "TwoThousand", 2000, 50, 1, 40 }, // above 999: 50 a frame
 };
-class PopupTest : public ai_test::PlaybackFixture<::testing::TestWithParam<PopupCase>> { };
-TEST_P(PopupTest, HoldsAndCountsByAmount)
+class PopupTest : public ai_test::PlaybackFixture<kest_test::TableTest<PopupCase>> { };
+KEST_TABLE_TEST(PopupTest, HoldsAndCountsByAmount)
 {
-    const PopupCase& c = GetParam();
+    const PopupCase& c = table_row();
     kit::BattleBuilder b({ "......", "......", "......" });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(2, kit::kTank, 5, 2);
     build_ai(kit::TurnData(), b);
@@ -76,7 +77,7 @@ TEST_P(PopupTest, HoldsAndCountsByAmount)
     EXPECT_EQ(ai_test::views.sub_sounds, (std::vector<int32_t> { 65541, -1 })) << "counting sound on, then off";
     EXPECT_EQ(ai_test::views.scrolls, (std::vector<std::pair<int32_t, int32_t>> { { 2, 1 } }));
 }
-INSTANTIATE_TEST_SUITE_P(Service, PopupTest, ::testing::ValuesIn(kPopupCases), CaseName());
+KEST_TABLE(Service, PopupTest, kest_test::table_rows(kPopupCases), CaseName());
 
 // The service view's popup sprite shrinks from twice its size: 512, 384, 320, 288, 272, 264, then 256.
 TEST_F(ServiceTest, ViewScaleShrinksToFullSize)
@@ -236,10 +237,10 @@ const RepairSideCase kRepairSides[] = {
     { "Below", 2, 2 },
     { "Left", 1, 1 },
 };
-class RepairSideTest : public ai_test::PlaybackFixture<::testing::TestWithParam<RepairSideCase>> { };
-TEST_P(RepairSideTest, RepairsTheNeighbourItsDirectionNames)
+class RepairSideTest : public ai_test::PlaybackFixture<kest_test::TableTest<RepairSideCase>> { };
+KEST_TABLE_TEST(RepairSideTest, RepairsTheNeighbourItsDirectionNames)
 {
-    const RepairSideCase& c = GetParam();
+    const RepairSideCase& c = table_row();
     kit::BattleBuilder b({ "......", "......", "......" });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(2, kit::kTank, 5, 2);
     b.unit(1, kit::kTank, 2, 1).unit(1, kit::kTank, c.x, c.y).hp(50);
@@ -257,7 +258,7 @@ TEST_P(RepairSideTest, RepairsTheNeighbourItsDirectionNames)
     EXPECT_EQ(nth(b, 2).status & 0x7F, 60) << "one repair step of 10 on the named neighbour";
     EXPECT_EQ(latched_fault(), "");
 }
-INSTANTIATE_TEST_SUITE_P(Service, RepairSideTest, ::testing::ValuesIn(kRepairSides), CaseName());
+KEST_TABLE(Service, RepairSideTest, kest_test::table_rows(kRepairSides), CaseName());
 
 // Two held-unit popups at most; each holds the presentation count until it has shown 60 frames at full size.
 TEST_F(ServiceTest, HeldPopupsUseTwoSlots)
@@ -434,10 +435,10 @@ const AssetCase kAssetCases[] = {
     { "NoFiles", 1, "asset file could not be opened" },
     { "NoPalette", 2, "retail AI service graphics initialization failed" },
 };
-class AssetTest : public ai_test::PlaybackFixture<::testing::TestWithParam<AssetCase>> { };
-TEST_P(AssetTest, MissingAssetsRefuseTheView)
+class AssetTest : public ai_test::PlaybackFixture<kest_test::TableTest<AssetCase>> { };
+KEST_TABLE_TEST(AssetTest, MissingAssetsRefuseTheView)
 {
-    const AssetCase& c = GetParam();
+    const AssetCase& c = table_row();
     kit::BattleBuilder b({ "......", "......", "......" });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kFoot, 1, 1).unit(2, kit::kTank, 5, 2);
     build_ai(kit::TurnData(), b);
@@ -454,7 +455,7 @@ TEST_P(AssetTest, MissingAssetsRefuseTheView)
     EXPECT_EQ(PortRetailAi_HeldReady(), 0);
     EXPECT_EQ(PortRetailAi_HeldStart(1, 1), 0);
 }
-INSTANTIATE_TEST_SUITE_P(Service, AssetTest, ::testing::ValuesIn(kAssetCases), CaseName());
+KEST_TABLE(Service, AssetTest, kest_test::table_rows(kAssetCases), CaseName());
 
 } // namespace
 } // namespace cpu_service_test

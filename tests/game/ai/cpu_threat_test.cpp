@@ -4,6 +4,7 @@
 #include "game/ai/cpu_threat.h"
 #include "game/rules/map_objects.h"
 #include "game/shell/base/shared_ids.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/turn_data.h"
 
 #include <gtest/gtest.h>
@@ -59,11 +60,11 @@ struct ValueCase {
     int32_t want; // -1: adds nothing
 };
 
-class ThreatValueTest : public ThreatTest, public ::testing::WithParamInterface<ValueCase> { };
+class ThreatValueTest : public ThreatTest, public kest_test::TableRow<ValueCase> { };
 
-TEST_P(ThreatValueTest, OfOneEnemy)
+KEST_TABLE_TEST(ThreatValueTest, OfOneEnemy)
 {
-    const ValueCase& c = GetParam();
+    const ValueCase& c = table_row();
     kit::TurnData data;
     data.combat().chart(kit::kTank, 0, kit::kTank, c.chart);
     data.repairs_on(kit::kTank, { kit::kCity });
@@ -74,8 +75,8 @@ TEST_P(ThreatValueTest, OfOneEnemy)
     EXPECT_EQ(Ai_UnitThreatValue(&unit(b.slot(1)), kit::kTank), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threat, ThreatValueTest,
-    ::testing::Values(ValueCase { "Rated24AddsNothing", 24, 100, false, -1 },
+KEST_TABLE(Threat, ThreatValueTest,
+    kest_test::table_values(ValueCase { "Rated24AddsNothing", 24, 100, false, -1 },
         ValueCase { "Rated25Adds", 25, 100, false, 25 }, // 25 x 100 / 100
         ValueCase { "RepairCapsAt100", 50, 100, true, 50 }, // 100 + 20 -> 100
         ValueCase { "RepairAddsTwenty", 50, 50, true, 35 }, // (50 + 20) x 50 / 100
@@ -128,13 +129,13 @@ struct FogCase {
     std::vector<int> want;
 };
 
-class FogThreatTest : public ThreatTest, public ::testing::WithParamInterface<FogCase> { };
+class FogThreatTest : public ThreatTest, public kest_test::TableRow<FogCase> { };
 
 // Under fog the enemy tank's own player sees the forests only next to its own unit: the forest on (2, 0) is not
 // marked for a ground unit, the one on (6, 0) next to the tank is; an air unit counts every cell.
-TEST_P(FogThreatTest, MarksOnlyTheCellsTheEnemySees)
+KEST_TABLE_TEST(FogThreatTest, MarksOnlyTheCellsTheEnemySees)
 {
-    const FogCase& c = GetParam();
+    const FogCase& c = table_row();
     kit::TurnData data;
     data.combat().chart(kit::kTank, 0, c.acting_type, 50);
     kit::BattleBuilder b({ "..F...F." });
@@ -147,8 +148,8 @@ TEST_P(FogThreatTest, MarksOnlyTheCellsTheEnemySees)
 }
 
 // Tank: 6 moves, forests cost 2: (6) 2, (5) 3, (4) 4, (3) 5, (2) 7 too far -> ring 111 from (3).
-INSTANTIATE_TEST_SUITE_P(Threat, FogThreatTest,
-    ::testing::Values(FogCase { "Ground", kit::kTank, { 0, 0, 0, 50, 50, 50, 50, 50 } },
+KEST_TABLE(Threat, FogThreatTest,
+    kest_test::table_values(FogCase { "Ground", kit::kTank, { 0, 0, 0, 50, 50, 50, 50, 50 } },
         FogCase { "Air", kit::kCopter, { 0, 0, 50, 50, 50, 50, 50, 50 } }),
     CaseName());
 
@@ -158,12 +159,12 @@ struct CounterCase {
     int want;
 };
 
-class CounterFirstTest : public ThreatTest, public ::testing::WithParamInterface<CounterCase> { };
+class CounterFirstTest : public ThreatTest, public kest_test::TableRow<CounterCase> { };
 
 // With counter-first the acting tank ignores an enemy tank when its own base damage (45) times its HP reaches 4500.
-TEST_P(CounterFirstTest, SkipsEnemiesTheUnitOutguns)
+KEST_TABLE_TEST(CounterFirstTest, SkipsEnemiesTheUnitOutguns)
 {
-    const CounterCase& c = GetParam();
+    const CounterCase& c = table_row();
     kit::TurnData data;
     data.combat().chart(kit::kTank, 0, kit::kTank, 45);
     kit::BattleBuilder b({ "...." });
@@ -175,8 +176,8 @@ TEST_P(CounterFirstTest, SkipsEnemiesTheUnitOutguns)
     EXPECT_EQ(cell(state().map_grid_ptr->ai_maps[kDirectThreatLayer], 1, 0), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threat, CounterFirstTest,
-    ::testing::Values(CounterCase { "At4500", 100, 0 }, // 45 x 100
+KEST_TABLE(Threat, CounterFirstTest,
+    kest_test::table_values(CounterCase { "At4500", 100, 0 }, // 45 x 100
         CounterCase { "At4455", 99, 45 }), // 45 x 99; the enemy's threat 45 x 100 / 100
     CaseName());
 
@@ -186,11 +187,11 @@ struct ObjectCase {
     std::vector<int> row1;
 };
 
-class ObjectThreatTest : public ThreatTest, public ::testing::WithParamInterface<ObjectCase> { };
+class ObjectThreatTest : public ThreatTest, public kest_test::TableRow<ObjectCase> { };
 
-TEST_P(ObjectThreatTest, MarksTheRowAndColumnThatFireNextTurn)
+KEST_TABLE_TEST(ObjectThreatTest, MarksTheRowAndColumnThatFireNextTurn)
 {
-    const ObjectCase& c = GetParam();
+    const ObjectCase& c = table_row();
     kit::BattleBuilder b({ ".....", ".....", "....." });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 4, 2);
     build_threat(kit::TurnData(), b);
@@ -207,8 +208,8 @@ TEST_P(ObjectThreatTest, MarksTheRowAndColumnThatFireNextTurn)
     EXPECT_EQ(row(kIndirectThreatLayer, 1), c.row1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threat, ObjectThreatTest,
-    ::testing::Values(
+KEST_TABLE(Threat, ObjectThreatTest,
+    kest_test::table_values(
         ObjectCase { "Countdown2", 2, { 0, 0, 0, 0, 0 } }, ObjectCase { "Countdown1", 1, { 255, 255, 0, 255, 255 } }),
     CaseName());
 
@@ -238,11 +239,11 @@ struct IndirectOnlyCase {
     int uses; // what Ai_UnitUsesThreatMaps answers for the acting tank
 };
 
-class IndirectOnlyTest : public ThreatTest, public ::testing::WithParamInterface<IndirectOnlyCase> { };
+class IndirectOnlyTest : public ThreatTest, public kest_test::TableRow<IndirectOnlyCase> { };
 
-TEST_P(IndirectOnlyTest, AddsTheFireRingInEveryMode)
+KEST_TABLE_TEST(IndirectOnlyTest, AddsTheFireRingInEveryMode)
 {
-    const IndirectOnlyCase& c = GetParam();
+    const IndirectOnlyCase& c = table_row();
     // An artillery (range 2..3) of threat 200 on (0, 0) and an enemy tank on (6, 2); the acting tank on (3, 2).
     kit::TurnData data;
     data.combat().chart(kit::kArtillery, 0, kit::kTank, 200).chart(kit::kTank, 0, kit::kTank, 50).co_stars(9, 1, 2);
@@ -275,8 +276,8 @@ TEST_P(IndirectOnlyTest, AddsTheFireRingInEveryMode)
     EXPECT_EQ(state().viewing_player, 1) << "the viewing player is restored";
 }
 
-INSTANTIATE_TEST_SUITE_P(Threat, IndirectOnlyTest,
-    ::testing::Values(IndirectOnlyCase { "Used", ThreatUse::Used, 1 },
+KEST_TABLE(Threat, IndirectOnlyTest,
+    kest_test::table_values(IndirectOnlyCase { "Used", ThreatUse::Used, 1 },
         IndirectOnlyCase { "CautiousMode", ThreatUse::CautiousMode, 0 },
         IndirectOnlyCase { "TagStateOne", ThreatUse::TagStateOne, 0 },
         IndirectOnlyCase { "CoNineWaiting", ThreatUse::CoNineWaiting, 0 }),

@@ -7,6 +7,7 @@
 #include "game/rules/rules_hooks.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -72,13 +73,13 @@ struct TieCase {
     int16_t want_x, want_y;
 };
 
-class AttackTileTieTest : public TilesTest, public ::testing::WithParamInterface<TieCase> { };
+class AttackTileTieTest : public TilesTest, public kest_test::TableRow<TieCase> { };
 
 // The target on (1, 1) of a 3 x 3 field; the tank on (1, 0) above it. Left (0, 1) and right (2, 1) both cost 2 and
 // score alike; below (1, 2) costs 3. Up is the tank's own cell.
-TEST_P(AttackTileTieTest, BreaksTiesByFrameParity)
+KEST_TABLE_TEST(AttackTileTieTest, BreaksTiesByFrameParity)
 {
-    const TieCase& c = GetParam();
+    const TieCase& c = table_row();
     kit::BattleBuilder b({ "...", "...", "..." });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 1, 0).unit(2, kit::kTank, 1, 1);
     build_ai(kit::TurnData(), b);
@@ -92,8 +93,8 @@ TEST_P(AttackTileTieTest, BreaksTiesByFrameParity)
     EXPECT_EQ(out[1], c.want_y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tiles, AttackTileTieTest,
-    ::testing::Values(TieCase { "EvenFrameLaterWins", 4, 2, 1 }, TieCase { "OddFrameEarlierWins", 5, 0, 1 }),
+KEST_TABLE(Tiles, AttackTileTieTest,
+    kest_test::table_values(TieCase { "EvenFrameLaterWins", 4, 2, 1 }, TieCase { "OddFrameEarlierWins", 5, 0, 1 }),
     CaseName());
 
 TEST_F(TilesTest, CornerTargetHasTwoNeighbours)
@@ -161,12 +162,12 @@ struct PortCase {
     int want;
 };
 
-class PortStopTest : public TilesTest, public ::testing::WithParamInterface<PortCase> { };
+class PortStopTest : public TilesTest, public kest_test::TableRow<PortCase> { };
 
 // An own port on (0, 0); the acting unit of type 23 on (4, 0). Units of type 21 cost 50 per HP: 500 buys one.
-TEST_P(PortStopTest, KeepsAPortFreeWhileAUnitCanBeBoughtThere)
+KEST_TABLE_TEST(PortStopTest, KeepsAPortFreeWhileAUnitCanBeBoughtThere)
 {
-    const PortCase& c = GetParam();
+    const PortCase& c = table_row();
     kit::TurnData data;
     data.combat().cost(21, 50);
     kit::BattleBuilder b({ c.base_near ? "P.B.." : "P...." });
@@ -181,8 +182,8 @@ TEST_P(PortStopTest, KeepsAPortFreeWhileAUnitCanBeBoughtThere)
     EXPECT_EQ(Ai_CanEndMoveAt(0, 0), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tiles, PortStopTest,
-    ::testing::Values(PortCase { "FundsComeFirst", 500, true, 0 }, PortCase { "BaseWithinSix", 499, true, 1 },
+KEST_TABLE(Tiles, PortStopTest,
+    kest_test::table_values(PortCase { "FundsComeFirst", 500, true, 0 }, PortCase { "BaseWithinSix", 499, true, 1 },
         PortCase { "NoBase", 499, false, 0 }),
     CaseName());
 
@@ -212,16 +213,16 @@ struct DirectionCase {
     uint32_t want;
 };
 
-class DirectionTest : public ::testing::TestWithParam<DirectionCase> { };
+class DirectionTest : public kest_test::TableTest<DirectionCase> { };
 
-TEST_P(DirectionTest, ComparesXFirst)
+KEST_TABLE_TEST(DirectionTest, ComparesXFirst)
 {
-    const DirectionCase& c = GetParam();
+    const DirectionCase& c = table_row();
     EXPECT_EQ(Tile_GetDirection(3, 3, c.x1, c.y1), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Queries, DirectionTest,
-    ::testing::Values(DirectionCase { "UpRightIsRight", 5, 1, 2 }, DirectionCase { "DownLeftIsLeft", 1, 5, 4 },
+KEST_TABLE(Queries, DirectionTest,
+    kest_test::table_values(DirectionCase { "UpRightIsRight", 5, 1, 2 }, DirectionCase { "DownLeftIsLeft", 1, 5, 4 },
         DirectionCase { "Down", 3, 5, 3 }, DirectionCase { "Up", 3, 1, 1 }, DirectionCase { "Same", 3, 3, 0 }),
     CaseName());
 
@@ -249,11 +250,11 @@ struct TakenCase {
     int want;
 };
 
-class CaptureTakenTest : public TilesTest, public ::testing::WithParamInterface<TakenCase> { };
+class CaptureTakenTest : public TilesTest, public kest_test::TableRow<TakenCase> { };
 
-TEST_P(CaptureTakenTest, ByAFootUnitTargetingIt)
+KEST_TABLE_TEST(CaptureTakenTest, ByAFootUnitTargetingIt)
 {
-    const TakenCase& c = GetParam();
+    const TakenCase& c = table_row();
     kit::BattleBuilder b({ "C....", "....." });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, c.type, c.x, 0).unit(2, kit::kTank, 4, 1);
     build_ai(kit::TurnData(), b);
@@ -267,9 +268,10 @@ TEST_P(CaptureTakenTest, ByAFootUnitTargetingIt)
     EXPECT_EQ(Ai_FindCaptureSiteNear(0, 0, 0, out), c.want == 1 ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Queries, CaptureTakenTest,
-    ::testing::Values(TakenCase { "MechAt3", kit::kHeavyFoot, 3, 0 }, TakenCase { "MechAt2", kit::kHeavyFoot, 2, 1 },
-        TakenCase { "FootAt3", kit::kFoot, 3, 1 }, TakenCase { "TankAt1", kit::kTank, 1, 0 }),
+KEST_TABLE(Queries, CaptureTakenTest,
+    kest_test::table_values(TakenCase { "MechAt3", kit::kHeavyFoot, 3, 0 },
+        TakenCase { "MechAt2", kit::kHeavyFoot, 2, 1 }, TakenCase { "FootAt3", kit::kFoot, 3, 1 },
+        TakenCase { "TankAt1", kit::kTank, 1, 0 }),
     CaseName());
 
 TEST_F(TilesTest, CountsAndTransportStops)
@@ -314,13 +316,13 @@ struct EntryCase {
     int stop; // a cost other than 255
 };
 
-class TerrainEntryTest : public TilesTest, public ::testing::WithParamInterface<EntryCase> { };
+class TerrainEntryTest : public TilesTest, public kest_test::TableRow<EntryCase> { };
 
 // The free-cell test takes a base cost of 0 or more; the transport stop takes any cost but 255 (for types 7 and 20
 // Infantry's movement type, for types 22 and 25 their own).
-TEST_P(TerrainEntryTest, ReadsTheBaseCost)
+KEST_TABLE_TEST(TerrainEntryTest, ReadsTheBaseCost)
 {
-    const EntryCase& c = GetParam();
+    const EntryCase& c = table_row();
     kit::BattleBuilder b({ "=..." });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 2, 0).unit(2, kit::kTank, 3, 0);
     build_ai(kit::TurnData(), b);
@@ -333,8 +335,8 @@ TEST_P(TerrainEntryTest, ReadsTheBaseCost)
     EXPECT_EQ(Ai_IsTransportStopTile(22, 0, 0), c.stop);
 }
 
-INSTANTIATE_TEST_SUITE_P(Queries, TerrainEntryTest,
-    ::testing::Values(EntryCase { "CostOne", 1, 1, 1 }, EntryCase { "CostZero", 0, 1, 1 },
+KEST_TABLE(Queries, TerrainEntryTest,
+    kest_test::table_values(EntryCase { "CostOne", 1, 1, 1 }, EntryCase { "CostZero", 0, 1, 1 },
         EntryCase { "Cost200IsNegative", 200, 0, 1 }, EntryCase { "Cost255", 255, 0, 0 }),
     CaseName());
 

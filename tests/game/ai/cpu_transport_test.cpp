@@ -13,6 +13,7 @@
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -51,13 +52,13 @@ struct FetchCase {
     uint8_t want_x;
 };
 
-class FetchTest : public TransportTest, public ::testing::WithParamInterface<FetchCase> { };
+class FetchTest : public TransportTest, public kest_test::TableRow<FetchCase> { };
 
 // An APC fetches only a foot unit walking to a far site (mark 1), and meets it on the free cell it reaches soonest
 // within the foot unit's reach: x 1 (2 tire points), or x 2 when an own base stands on x 1.
-TEST_P(FetchTest, ApcGoesToAFootUnit)
+KEST_TABLE_TEST(FetchTest, ApcGoesToAFootUnit)
 {
-    const FetchCase& c = GetParam();
+    const FetchCase& c = table_row();
     kit::BattleBuilder b = two_armies({ c.own_base ? ".B......" : "........", "........", "~~~~~~~~", "~~~~~~.." });
     if (c.own_base)
         b.owner(1, 0, 1);
@@ -75,9 +76,10 @@ TEST_P(FetchTest, ApcGoesToAFootUnit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, FetchTest,
-    ::testing::Values(FetchCase { "FarSite", 0x4000, false, true, 1 }, FetchCase { "Waiting", 0x8000, false, false, 0 },
-        FetchCase { "NoMark", 0x0000, false, false, 0 }, FetchCase { "OwnBase", 0x4000, true, true, 2 }),
+KEST_TABLE(Transport, FetchTest,
+    kest_test::table_values(FetchCase { "FarSite", 0x4000, false, true, 1 },
+        FetchCase { "Waiting", 0x8000, false, false, 0 }, FetchCase { "NoMark", 0x0000, false, false, 0 },
+        FetchCase { "OwnBase", 0x4000, true, true, 2 }),
     rules_test::CaseName());
 
 // Unloading onto a site: the highest range value plus bonus wins, so a base on the ring around the reach (111 + 80)

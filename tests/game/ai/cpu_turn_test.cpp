@@ -4,6 +4,7 @@
 #include "game/ai/cpu_build.h"
 #include "game/ai/cpu_routines.h"
 #include "game/shell/base/hw_math.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -162,11 +163,11 @@ const ShowCase kShowCases[] = {
     { "PlaybackFailed", -1, 2, kAiStateShow, "retail AI action playback failed" },
 };
 
-class ShowActionTest : public TurnDriverTest, public ::testing::WithParamInterface<ShowCase> { };
+class ShowActionTest : public TurnDriverTest, public kest_test::TableRow<ShowCase> { };
 
-TEST_P(ShowActionTest, FollowsThePlaybacksAnswer)
+KEST_TABLE_TEST(ShowActionTest, FollowsThePlaybacksAnswer)
 {
-    const ShowCase& c = GetParam();
+    const ShowCase& c = table_row();
     build_ai(kit::TurnData(), army());
     cpu_turn_state.gUnitAction.valid = 1;
     AiTurn_SetState(kAiStateShow);
@@ -181,7 +182,7 @@ TEST_P(ShowActionTest, FollowsThePlaybacksAnswer)
     EXPECT_EQ(cpu_turn_state.gUnitAction.valid, c.result == 1 && fault.empty() ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, ShowActionTest, ::testing::ValuesIn(kShowCases), CaseName());
+KEST_TABLE(Driver, ShowActionTest, kest_test::table_rows(kShowCases), CaseName());
 
 // A tag power fired this turn makes the CO swap step hand over a swap; the playback resumes the turn at state 0 so
 // that the partner plays a whole new turn.

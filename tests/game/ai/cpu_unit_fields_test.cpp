@@ -3,6 +3,7 @@
 #include "ai_fixture.h"
 #include "game/ai/cpu_data.h"
 #include "game/shell/data/native_presentation.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/cpu_writer.h"
 
 #include <gtest/gtest.h>
@@ -56,13 +57,13 @@ struct FinishCase {
     bool requests;
 };
 
-class FinishingCaptureTest : public UnitFieldsTest, public ::testing::WithParamInterface<FinishCase> { };
+class FinishingCaptureTest : public UnitFieldsTest, public kest_test::TableRow<FinishCase> { };
 
 // A capture that completes now asks for a new site only above 60 HP: shown HP 7 (61 HP) or 6 (60 HP) at a capture
 // rate of 100 adds 7 or 6 points to 15 stored, both past 19.
-TEST_P(FinishingCaptureTest, AsksForANewSite)
+KEST_TABLE_TEST(FinishingCaptureTest, AsksForANewSite)
 {
-    const FinishCase& c = GetParam();
+    const FinishCase& c = table_row();
     kit::BattleBuilder b({ "C..." });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).owner(0, 0, 2);
     b.unit(1, kit::kFoot, 0, 0).hp(c.hp).unit(2, kit::kTank, 3, 0);
@@ -74,8 +75,8 @@ TEST_P(FinishingCaptureTest, AsksForANewSite)
     EXPECT_EQ((nth(b, 0).computer_order & 0x20) != 0, c.requests);
 }
 
-INSTANTIATE_TEST_SUITE_P(Claims, FinishingCaptureTest,
-    ::testing::Values(FinishCase { "At61Hp", 61, 15, 3, true }, FinishCase { "At60Hp", 60, 15, 3, false },
+KEST_TABLE(Claims, FinishingCaptureTest,
+    kest_test::table_values(FinishCase { "At61Hp", 61, 15, 3, true }, FinishCase { "At60Hp", 60, 15, 3, false },
         FinishCase { "NotCompleting", 100, 5, 3, false }, // 5 + 10
         FinishCase { "NotACapture", 100, 15, 2, false }),
     CaseName());
@@ -185,12 +186,12 @@ struct LandmassCase {
     int claims;
 };
 
-class LandmassTest : public UnitFieldsTest, public ::testing::WithParamInterface<LandmassCase> { };
+class LandmassTest : public UnitFieldsTest, public kest_test::TableRow<LandmassCase> { };
 
 // One own tank already claims the landmass; the acting unit claims it too unless the landmass is covered.
-TEST_P(LandmassTest, ClaimsAnUncoveredLandmass)
+KEST_TABLE_TEST(LandmassTest, ClaimsAnUncoveredLandmass)
 {
-    const LandmassCase& c = GetParam();
+    const LandmassCase& c = table_row();
     std::string row = "........";
     for (uint32_t i = 0; i < c.cities; ++i)
         row[i] = 'C';
@@ -209,8 +210,8 @@ TEST_P(LandmassTest, ClaimsAnUncoveredLandmass)
     EXPECT_EQ(nth(b, 1).computer_order & 0x80, c.claims != 0 ? 0x80 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Claims, LandmassTest,
-    ::testing::Values(LandmassCase { "FiveCoveredByOne", 5, kit::kTank, false, 0 },
+KEST_TABLE(Claims, LandmassTest,
+    kest_test::table_values(LandmassCase { "FiveCoveredByOne", 5, kit::kTank, false, 0 },
         LandmassCase { "SevenNeedTwo", 7, kit::kTank, false, 1 },
         LandmassCase { "ThreeCovered", 3, kit::kTank, false, 0 },
         // A foot unit counts only foot claims: none yet.
@@ -225,16 +226,16 @@ struct FactoryCase {
     int builds;
 };
 
-class FactoryTest : public ::testing::TestWithParam<FactoryCase> { };
+class FactoryTest : public kest_test::TableTest<FactoryCase> { };
 
-TEST_P(FactoryTest, ListsTheTypesOfEachFactory)
+KEST_TABLE_TEST(FactoryTest, ListsTheTypesOfEachFactory)
 {
-    const FactoryCase& c = GetParam();
+    const FactoryCase& c = table_row();
     EXPECT_EQ(func_020a3dfc(c.type, c.kind | 2u << 5), c.builds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Claims, FactoryTest,
-    ::testing::Values(FactoryCase { "BaseTank", 4, 14, 1 }, FactoryCase { "BaseFoot", 1, 14, 0 },
+KEST_TABLE(Claims, FactoryTest,
+    kest_test::table_values(FactoryCase { "BaseTank", 4, 14, 1 }, FactoryCase { "BaseFoot", 1, 14, 0 },
         FactoryCase { "BaseSeaType", 22, 14, 0 }, FactoryCase { "PortCruiser", 22, 11, 1 },
         FactoryCase { "AirportTakesPortTypes", 22, 10, 1 }, FactoryCase { "AirportFighter", 15, 10, 1 },
         FactoryCase { "AirportAboveTwentyFive", 26, 10, 0 }, FactoryCase { "CityBuildsNothing", 4, 6, 0 }),

@@ -4,6 +4,7 @@
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/projection.h"
 #include "tests/game/battle_view/command_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 
 #include <string>
@@ -37,11 +38,11 @@ const RouteCase kRouteCases[] = {
     { "RightBeforeDown", 2, 2, 0, 0, { "2.0,2.0", "2.0,1.0", "2.0,0.0", "1.0,0.0" }, { "3/0", "3/0", "0/-1", "0/-1" } },
 };
 
-class RouteTest : public command_test::Fixture<::testing::TestWithParam<RouteCase>> { };
+class RouteTest : public command_test::Fixture<kest_test::TableTest<RouteCase>> { };
 
-TEST_P(RouteTest, TiesResolvedLeftUpRightDown)
+KEST_TABLE_TEST(RouteTest, TiesResolvedLeftUpRightDown)
 {
-    const RouteCase& c = GetParam();
+    const RouteCase& c = table_row();
     kit::BattleBuilder b = battle({ "...", "...", "..." });
     b.unit(1, kTank, c.unit_x, c.unit_y);
     build(kit::CombatData(), b);
@@ -73,7 +74,7 @@ TEST_P(RouteTest, TiesResolvedLeftUpRightDown)
     EXPECT_EQ(drawn(slot), std::to_string(c.to_x) + ".0," + std::to_string(c.to_y) + ".0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Command, RouteTest, ::testing::ValuesIn(kRouteCases), rules_test::CaseName());
+KEST_TABLE(Command, RouteTest, kest_test::table_rows(kRouteCases), rules_test::CaseName());
 
 // --- Selection ---------------------------------------------------------------------------------------------------
 
@@ -142,11 +143,11 @@ const WalkCase kWalkCases[] = {
     { "DoubleStep", 0, 4, { "0: move", "3: step 1,0", "4: stop" } },
 };
 
-class WalkTest : public command_test::Fixture<::testing::TestWithParam<WalkCase>> { };
+class WalkTest : public command_test::Fixture<kest_test::TableTest<WalkCase>> { };
 
-TEST_P(WalkTest, ThreeCellWalkTiming)
+KEST_TABLE_TEST(WalkTest, ThreeCellWalkTiming)
 {
-    const WalkCase& c = GetParam();
+    const WalkCase& c = table_row();
     kit::BattleBuilder b = battle({ "....", "...." });
     b.unit(1, kFoot, 0, 0);
     build(kit::CombatData(), b);
@@ -174,7 +175,7 @@ TEST_P(WalkTest, ThreeCellWalkTiming)
     EXPECT_EQ(port_menu_active(), 1) << "the walk ends in the command menu";
 }
 
-INSTANTIATE_TEST_SUITE_P(Command, WalkTest, ::testing::ValuesIn(kWalkCases), rules_test::CaseName());
+KEST_TABLE(Command, WalkTest, kest_test::table_rows(kWalkCases), rules_test::CaseName());
 
 TEST_F(CommandTest, HiddenEnemyCutsTheWalkIntoAForcedWait)
 {
@@ -392,11 +393,11 @@ const RecordedCase kRecordedCases[] = {
     { "OffTheMap", { { 0, 0 }, { 0, -1 } }, 0 },
 };
 
-class RecordedTest : public command_test::Fixture<::testing::TestWithParam<RecordedCase>> { };
+class RecordedTest : public command_test::Fixture<kest_test::TableTest<RecordedCase>> { };
 
-TEST_P(RecordedTest, LongOrBrokenPathsAreRefused)
+KEST_TABLE_TEST(RecordedTest, LongOrBrokenPathsAreRefused)
 {
-    const RecordedCase& c = GetParam();
+    const RecordedCase& c = table_row();
     kit::BattleBuilder b = battle({ "..................", ".................." });
     b.unit(1, kit::kSpecial, 0, 0);
     build(kit::CombatData(), b);
@@ -429,7 +430,7 @@ TEST_P(RecordedTest, LongOrBrokenPathsAreRefused)
     EXPECT_EQ(unit(slot).x, 0) << "the playback writes the move itself";
 }
 
-INSTANTIATE_TEST_SUITE_P(Command, RecordedTest, ::testing::ValuesIn(kRecordedCases), rules_test::CaseName());
+KEST_TABLE(Command, RecordedTest, kest_test::table_rows(kRecordedCases), rules_test::CaseName());
 
 } // namespace
 } // namespace battle_command_test

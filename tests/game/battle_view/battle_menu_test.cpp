@@ -5,6 +5,7 @@
 #include "game/saves/save_records.h"
 #include "game/shell/runtime/game_records.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 
 #include <functional>
 
@@ -31,7 +32,7 @@ struct RowCase {
     Strings want;
 };
 
-class BattleMenuRowsTest : public menu_fixture::Fixture<::testing::TestWithParam<RowCase>> { };
+class BattleMenuRowsTest : public menu_fixture::Fixture<kest_test::TableTest<RowCase>> { };
 
 const RowCase kRowCases[] = {
     { "field_versus", MENU_FIELD, [](BattleState&, Script&) {},
@@ -158,17 +159,17 @@ const RowCase kRowCases[] = {
     { "deploy_confirm", MENU_DEPLOY_CONFIRM, [](BattleState&, Script&) {}, { "No", "Yes" } },
 };
 
-TEST_P(BattleMenuRowsTest, ListsTheRowsOfItsKind)
+KEST_TABLE_TEST(BattleMenuRowsTest, ListsTheRowsOfItsKind)
 {
     two_players();
-    GetParam().setup(state(), menu_fixture::script());
-    battle_menu_open(GetParam().kind);
-    EXPECT_EQ(rows(), GetParam().want);
+    table_row().setup(state(), menu_fixture::script());
+    battle_menu_open(table_row().kind);
+    EXPECT_EQ(rows(), table_row().want);
     EXPECT_EQ(menu().active, 1);
     EXPECT_EQ(row(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, BattleMenuRowsTest, ::testing::ValuesIn(kRowCases), kest_test::CaseName());
+KEST_TABLE(Kinds, BattleMenuRowsTest, kest_test::table_rows(kRowCases), kest_test::CaseName());
 
 TEST_F(BattleMenuTest, FactoryListFillsFlagsAndButtonsButNoLabels)
 {

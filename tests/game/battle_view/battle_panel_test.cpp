@@ -17,6 +17,7 @@
 #include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/rom_files.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_panel_art.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/lz77_writer.h"
@@ -304,11 +305,11 @@ const BlockCase kBlockCases[] = {
     { "StopsAfter4096Characters", std::string(4095, '\x01') + "AG", 240, 192, { "A" } },
 };
 
-class CoBlockTest : public PanelFixture<::testing::TestWithParam<BlockCase>> { };
+class CoBlockTest : public PanelFixture<kest_test::TableTest<BlockCase>> { };
 
-TEST_P(CoBlockTest, WrapsAndStops)
+KEST_TABLE_TEST(CoBlockTest, WrapsAndStops)
 {
-    const BlockCase& c = GetParam();
+    const BlockCase& c = table_row();
     std::vector<uint32_t> got = screen();
     co_block(got.data(), c.text.c_str(), 8, 40, c.width, c.limit);
     std::vector<uint32_t> want = screen();
@@ -321,7 +322,7 @@ TEST_P(CoBlockTest, WrapsAndStops)
     EXPECT_TRUE(got != screen()) << "something was drawn";
 }
 
-INSTANTIATE_TEST_SUITE_P(Text, CoBlockTest, ::testing::ValuesIn(kBlockCases), rules_test::CaseName());
+KEST_TABLE(Text, CoBlockTest, kest_test::table_rows(kBlockCases), rules_test::CaseName());
 
 TEST_F(BattlePanelTest, FourLineDescriptionShowsThree)
 {
@@ -350,19 +351,19 @@ const DayCase kDayCases[] = {
     { "Day65535", 65535, { { 5, 238 }, { 3, 223 }, { 5, 208 }, { 5, 193 }, { 6, 178 }, { 11, 156 }, { 12, 172 } } },
 };
 
-class DayGlyphTest : public ::testing::TestWithParam<DayCase> { };
+class DayGlyphTest : public kest_test::TableTest<DayCase> { };
 
-TEST_P(DayGlyphTest, GlyphsAndPositions)
+KEST_TABLE_TEST(DayGlyphTest, GlyphsAndPositions)
 {
     BattlePanelGlyph glyphs[kBattlePanelDayGlyphs] = {};
-    const uint32_t count = battle_panel_day_glyphs(GetParam().day, glyphs);
+    const uint32_t count = battle_panel_day_glyphs(table_row().day, glyphs);
     std::vector<std::array<int32_t, 2>> got;
     for (uint32_t index = 0; index < count; ++index)
         got.push_back({ static_cast<int32_t>(glyphs[index].glyph), glyphs[index].x });
-    EXPECT_EQ(got, GetParam().glyphs);
+    EXPECT_EQ(got, table_row().glyphs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, DayGlyphTest, ::testing::ValuesIn(kDayCases), rules_test::CaseName());
+KEST_TABLE(Days, DayGlyphTest, kest_test::table_rows(kDayCases), rules_test::CaseName());
 
 TEST_F(BattlePanelTest, DayCounterLoadsItsGlyphsAndRemembersAMissingFileUntilTheNextBattle)
 {
@@ -476,11 +477,11 @@ const CellCase kCellCases[] = {
     { "HiddenEnemyIsNotShown", true, 2, 0, kit::kPlain, 0, 0 },
 };
 
-class BattlePanelCellTest : public PanelFixture<::testing::TestWithParam<CellCase>> { };
+class BattlePanelCellTest : public PanelFixture<kest_test::TableTest<CellCase>> { };
 
-TEST_P(BattlePanelCellTest, ShowsWhatTheViewerMaySee)
+KEST_TABLE_TEST(BattlePanelCellTest, ShowsWhatTheViewerMaySee)
 {
-    const CellCase& c = GetParam();
+    const CellCase& c = table_row();
     build(map(c.fog));
     ASSERT_EQ(UnitSlot_IsVisible(65), 0) << "the stealth is hidden";
     ASSERT_NE(state().map_grid_ptr->vision[1][2], 0) << "its cell is seen";
@@ -492,7 +493,7 @@ TEST_P(BattlePanelCellTest, ShowsWhatTheViewerMaySee)
     EXPECT_EQ(cell.unit_slot, c.unit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, BattlePanelCellTest, ::testing::ValuesIn(kCellCases), rules_test::CaseName());
+KEST_TABLE(Cells, BattlePanelCellTest, kest_test::table_rows(kCellCases), rules_test::CaseName());
 
 TEST_F(BattlePanelTest, IncomeIsTheShownOwners)
 {
@@ -568,17 +569,17 @@ const StarCase kStarCases[] = {
     { "DoubledTwoGivesFour", 2, true, 4 },
 };
 
-class BattlePanelStarTest : public PanelFixture<::testing::TestWithParam<StarCase>> { };
+class BattlePanelStarTest : public PanelFixture<kest_test::TableTest<StarCase>> { };
 
-TEST_P(BattlePanelStarTest, AtMostFourStars)
+KEST_TABLE_TEST(BattlePanelStarTest, AtMostFourStars)
 {
-    presentation_tables.Ov000_gTerrainStats[kit::kPlain].defence_stars = GetParam().stars;
-    if (GetParam().doubled)
+    presentation_tables.Ov000_gTerrainStats[kit::kPlain].defence_stars = table_row().stars;
+    if (table_row().doubled)
         state().players_ptr[1].skills[0][0] |= 1u << 4;
-    EXPECT_EQ(battle_panel_stars(kit::kPlain), GetParam().want);
+    EXPECT_EQ(battle_panel_stars(kit::kPlain), table_row().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stars, BattlePanelStarTest, ::testing::ValuesIn(kStarCases), rules_test::CaseName());
+KEST_TABLE(Stars, BattlePanelStarTest, kest_test::table_rows(kStarCases), rules_test::CaseName());
 
 struct MoveCase {
     const char* name;
@@ -597,23 +598,23 @@ const MoveCase kMoveCases[] = {
     { "NoneAllowed", { -1, -1, -1, -1, -1, -1, -1, -1, -1 }, 1, {} },
 };
 
-class BattlePanelMoveTest : public PanelFixture<::testing::TestWithParam<MoveCase>> { };
+class BattlePanelMoveTest : public PanelFixture<kest_test::TableTest<MoveCase>> { };
 
-TEST_P(BattlePanelMoveTest, ListsTheAllowedTypes)
+KEST_TABLE_TEST(BattlePanelMoveTest, ListsTheAllowedTypes)
 {
     // Player 1's table: CO 0, power state 0, selector 0.
     uint8_t* table = const_cast<uint8_t*>(co_tables.gCoTable[0].levels[0].tables[0]);
     ASSERT_NE(table, nullptr);
     SavedTable saved(table, 9 * 32);
     for (uint32_t type = 0; type < 9; ++type)
-        table[type * 32 + kit::kRoad] = static_cast<uint8_t>(GetParam().costs[type]);
-    rec.flag_59 = GetParam().flag_59;
+        table[type * 32 + kit::kRoad] = static_cast<uint8_t>(table_row().costs[type]);
+    rec.flag_59 = table_row().flag_59;
     BattlePanelMove moves[kBattlePanelMoveSlots] = {};
     const uint32_t count = battle_panel_moves(kit::kRoad, moves);
     std::vector<std::array<int32_t, 2>> got;
     for (uint32_t index = 0; index < count; ++index)
         got.push_back({ static_cast<int32_t>(moves[index].icon), moves[index].cost });
-    EXPECT_EQ(got, GetParam().want);
+    EXPECT_EQ(got, table_row().want);
     if (count == 8) {
         // Slot 1 at (7, 9) x 8 with its cost 4 columns right; slot 6 at (1, 15) x 8, slot 7 at (7, 15) x 8.
         EXPECT_EQ((std::array { moves[1].icon_x, moves[1].icon_y, moves[1].cost_x, moves[1].cost_y }),
@@ -623,7 +624,7 @@ TEST_P(BattlePanelMoveTest, ListsTheAllowedTypes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, BattlePanelMoveTest, ::testing::ValuesIn(kMoveCases), rules_test::CaseName());
+KEST_TABLE(Moves, BattlePanelMoveTest, kest_test::table_rows(kMoveCases), rules_test::CaseName());
 
 // --- Army panels -----------------------------------------------------------------------------------------------
 
@@ -685,11 +686,11 @@ const BudgetCase kBudgetCases[] = {
     { "FundsOfMode4DrawNothing", 4, 500, "" },
 };
 
-class SurvivalBudgetTest : public PanelFixture<::testing::TestWithParam<BudgetCase>> { };
+class SurvivalBudgetTest : public PanelFixture<kest_test::TableTest<BudgetCase>> { };
 
-TEST_P(SurvivalBudgetTest, BoxAndText)
+KEST_TABLE_TEST(SurvivalBudgetTest, BoxAndText)
 {
-    const BudgetCase& c = GetParam();
+    const BudgetCase& c = table_row();
     state().rules.game_kind = GAME_SURVIVAL;
     rec.survival_active = 1;
     rec.course_mode = c.mode;
@@ -706,7 +707,7 @@ TEST_P(SurvivalBudgetTest, BoxAndText)
     EXPECT_TRUE(got == want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Budgets, SurvivalBudgetTest, ::testing::ValuesIn(kBudgetCases), rules_test::CaseName());
+KEST_TABLE(Budgets, SurvivalBudgetTest, kest_test::table_rows(kBudgetCases), rules_test::CaseName());
 
 TEST_F(BattlePanelTest, SurvivalBudgetOnlyInAnActiveSurvivalBattle)
 {
@@ -794,11 +795,11 @@ const HudCase kHudCases[] = {
     { "SelectedWithoutForecastFlag", true, 0, 0, 0, 1 },
 };
 
-class FieldHudTest : public PanelFixture<::testing::TestWithParam<HudCase>> { };
+class FieldHudTest : public PanelFixture<kest_test::TableTest<HudCase>> { };
 
-TEST_P(FieldHudTest, PowerMetersByMenuAndSelection)
+KEST_TABLE_TEST(FieldHudTest, PowerMetersByMenuAndSelection)
 {
-    const HudCase& c = GetParam();
+    const HudCase& c = table_row();
     if (c.selected) {
         ASSERT_EQ(port_battle_select(0, 0), 1);
     }
@@ -809,7 +810,7 @@ TEST_P(FieldHudTest, PowerMetersByMenuAndSelection)
     EXPECT_EQ(rec.meters, c.meters);
 }
 
-INSTANTIATE_TEST_SUITE_P(Menus, FieldHudTest, ::testing::ValuesIn(kHudCases), rules_test::CaseName());
+KEST_TABLE(Menus, FieldHudTest, kest_test::table_rows(kHudCases), rules_test::CaseName());
 
 TEST_F(BattlePanelTest, SelectedUnitShowsItsCardAndHitPoints)
 {

@@ -4,6 +4,7 @@
 #include "game/rules/play_records.h"
 #include "game/rules/rules_cells.h"
 #include "tests/game/battle_view/command_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <string>
@@ -93,11 +94,11 @@ const FreeDropCase kFreeDropCases[] = {
     { "OtherTextKeepsTheRuleOff", "yes", 1, 0, 1 },
 };
 
-class FreeDropTest : public command_test::Fixture<::testing::TestWithParam<FreeDropCase>> { };
+class FreeDropTest : public command_test::Fixture<kest_test::TableTest<FreeDropCase>> { };
 
-TEST_P(FreeDropTest, DropWithoutAMove)
+KEST_TABLE_TEST(FreeDropTest, DropWithoutAMove)
 {
-    const FreeDropCase& c = GetParam();
+    const FreeDropCase& c = table_row();
     kit::ScopedEnv env { "KEST_FREE_TRANSPORT", c.free_transport };
     kit::BattleBuilder b = battle({ "~~~", "~.~", "~=~" });
     b.unit(1, kCopter, 1, 1).flags(c.transport_acted).unit(1, kFoot, 1, 1);
@@ -132,7 +133,7 @@ TEST_P(FreeDropTest, DropWithoutAMove)
     EXPECT_EQ(port_battle_selection_active(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targeting, FreeDropTest, ::testing::ValuesIn(kFreeDropCases), rules_test::CaseName());
+KEST_TABLE(Targeting, FreeDropTest, kest_test::table_rows(kFreeDropCases), rules_test::CaseName());
 
 // --- Join ----------------------------------------------------------------------------------------------------------
 
@@ -246,11 +247,11 @@ const CaptureCase kCaptureCases[] = {
     { "OwnCityIsNotCapturable", 100, 0, 1, 1, 0, 0, 1, {} },
 };
 
-class CaptureTest : public command_test::Fixture<::testing::TestWithParam<CaptureCase>> { };
+class CaptureTest : public command_test::Fixture<kest_test::TableTest<CaptureCase>> { };
 
-TEST_P(CaptureTest, CaptureStep)
+KEST_TABLE_TEST(CaptureTest, CaptureStep)
 {
-    const CaptureCase& c = GetParam();
+    const CaptureCase& c = table_row();
     kit::BattleBuilder b = battle({ "C..", "..." });
     b.unit(1, kFoot, 0, 0).hp(c.hp);
     if (c.city_owner != 0)
@@ -272,7 +273,7 @@ TEST_P(CaptureTest, CaptureStep)
     EXPECT_EQ(unit(foot).flags & 1, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targeting, CaptureTest, ::testing::ValuesIn(kCaptureCases), rules_test::CaseName());
+KEST_TABLE(Targeting, CaptureTest, kest_test::table_rows(kCaptureCases), rules_test::CaseName());
 
 TEST_F(TargetingTest, AFailedCapturePresentationKeepsTheWrittenMove)
 {
@@ -315,11 +316,11 @@ const FireRowCase kFireRowCases[] = {
     { "MovedShowsNoFireRow", 2, true, 0, 0 },
 };
 
-class FireRowTest : public command_test::Fixture<::testing::TestWithParam<FireRowCase>> { };
+class FireRowTest : public command_test::Fixture<kest_test::TableTest<FireRowCase>> { };
 
-TEST_P(FireRowTest, IndirectUnitsFireRow)
+KEST_TABLE_TEST(FireRowTest, IndirectUnitsFireRow)
 {
-    const FireRowCase& c = GetParam();
+    const FireRowCase& c = table_row();
     kit::BattleBuilder b = battle({ "......", "......" });
     b.unit(1, kArtillery, 0, 0).unit(2, kFoot, c.enemy_x, 0);
     kit::CombatData data;
@@ -334,7 +335,7 @@ TEST_P(FireRowTest, IndirectUnitsFireRow)
     EXPECT_EQ(port_battle_destination_fire_blocked(), c.blocked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targeting, FireRowTest, ::testing::ValuesIn(kFireRowCases), rules_test::CaseName());
+KEST_TABLE(Targeting, FireRowTest, kest_test::table_rows(kFireRowCases), rules_test::CaseName());
 
 TEST_F(TargetingTest, AOnAnEnemyInMoveModePicksTheCheapestFiringCell)
 {

@@ -6,6 +6,7 @@
 #include "game/shell/base/keypad.h"
 #include "tests/case_name.h"
 #include "tests/game/battle_view/menu_test_support.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -52,16 +53,16 @@ const menu_test::KeyCase kBuildKeysCases[] = {
 template <class Base = ::testing::Test> class MenuKeysFixture : public menu_test::Fixture<Base> {
 };
 
-class BuildKeysTest : public MenuKeysFixture<::testing::TestWithParam<menu_test::KeyCase>> { };
+class BuildKeysTest : public MenuKeysFixture<kest_test::TableTest<menu_test::KeyCase>> { };
 
-TEST_P(BuildKeysTest, KeysMoveBetweenEntriesAndColumns)
+KEST_TABLE_TEST(BuildKeysTest, KeysMoveBetweenEntriesAndColumns)
 {
-    const menu_test::KeyCase& c = GetParam();
+    const menu_test::KeyCase& c = table_row();
     funds_state.gBuildMenuCount = c.rows;
     menu_test::check(c, BuildMenu_OnKeys);
 }
 
-INSTANTIATE_TEST_SUITE_P(Factory, BuildKeysTest, ::testing::ValuesIn(kBuildKeysCases), CaseName());
+KEST_TABLE(Factory, BuildKeysTest, kest_test::table_rows(kBuildKeysCases), CaseName());
 
 // Key sets the key state never produces (it drops Up and Down held together), set directly: Up is tested first,
 // and a held Up at the top of a column goes on to the Down rule.
@@ -82,11 +83,11 @@ const BuildHeldCase kBuildHeldCases[] = {
     { "HeldUpAloneAtTheTopStays", 14, 7, kKeyUp, 0, 7 },
 };
 
-class BuildHeldKeysTest : public MenuKeysFixture<::testing::TestWithParam<BuildHeldCase>> { };
+class BuildHeldKeysTest : public MenuKeysFixture<kest_test::TableTest<BuildHeldCase>> { };
 
-TEST_P(BuildHeldKeysTest, UpIsTestedBeforeDown)
+KEST_TABLE_TEST(BuildHeldKeysTest, UpIsTestedBeforeDown)
 {
-    const BuildHeldCase& c = GetParam();
+    const BuildHeldCase& c = table_row();
     funds_state.gBuildMenuCount = c.count;
     menu_test::fill_rows(c.count, c.start);
     menu_test::set_keys(c.repeated, c.pressed);
@@ -95,7 +96,7 @@ TEST_P(BuildHeldKeysTest, UpIsTestedBeforeDown)
     EXPECT_EQ(gMenuCursor->selected_button, &menu_buttons_state.gMenuButtons[c.want]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Factory, BuildHeldKeysTest, ::testing::ValuesIn(kBuildHeldCases), CaseName());
+KEST_TABLE(Factory, BuildHeldKeysTest, kest_test::table_rows(kBuildHeldCases), CaseName());
 
 using FactoryKeysTest = MenuKeysFixture<>;
 

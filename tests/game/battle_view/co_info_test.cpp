@@ -6,6 +6,7 @@
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/combat_data.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ struct SelectCase {
     int32_t want;
 };
 
-class CoInfoSelectTest : public menu_fixture::Fixture<::testing::TestWithParam<SelectCase>> { };
+class CoInfoSelectTest : public menu_fixture::Fixture<kest_test::TableTest<SelectCase>> { };
 
 const SelectCase kSelectCases[] = {
     { "forward_wraps_from_3_to_0", 3, 1, 0 },
@@ -44,19 +45,19 @@ const SelectCase kSelectCases[] = {
     { "any_other_direction_is_backward", 3, 5, 2 },
 };
 
-TEST_P(CoInfoSelectTest, StepsOverEmptySlots)
+KEST_TABLE_TEST(CoInfoSelectTest, StepsOverEmptySlots)
 {
     two_players();
     state().players_ptr[1].co_slot[0] = 3;
     state().players_ptr[2].co_slot[0] = 8;
     state().players_ptr[2].co_slot[1] = 9;
-    port_battle_menu().info_co_slot = GetParam().from;
-    co_info_select(GetParam().direction);
-    EXPECT_EQ(port_battle_menu().info_co_slot, GetParam().want);
+    port_battle_menu().info_co_slot = table_row().from;
+    co_info_select(table_row().direction);
+    EXPECT_EQ(port_battle_menu().info_co_slot, table_row().want);
     EXPECT_EQ(sounds(), (std::vector<uint32_t> { 0x10002 }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, CoInfoSelectTest, ::testing::ValuesIn(kSelectCases), kest_test::CaseName());
+KEST_TABLE(Slots, CoInfoSelectTest, kest_test::table_rows(kSelectCases), kest_test::CaseName());
 
 TEST_F(CoInfoTest, NoCoAnywhereLeavesTheSlotSilently)
 {
@@ -159,9 +160,9 @@ const PreviewModifierCase kPreviewModifierCases[] = {
     { "category_6_shows_nothing", 3, kit::kSpecial, { 8, 9, 0, 0 }, 0, 0, 0 },
 };
 
-class CoInfoPreviewModifierTest : public menu_fixture::Fixture<::testing::TestWithParam<PreviewModifierCase>> { };
+class CoInfoPreviewModifierTest : public menu_fixture::Fixture<kest_test::TableTest<PreviewModifierCase>> { };
 
-TEST_P(CoInfoPreviewModifierTest, RecordsAndSkills)
+KEST_TABLE_TEST(CoInfoPreviewModifierTest, RecordsAndSkills)
 {
     two_players();
     kit::CombatData data;
@@ -172,15 +173,14 @@ TEST_P(CoInfoPreviewModifierTest, RecordsAndSkills)
         .class_record(3, 0, 8, 10, 0, 0)
         .class_record(3, 1, 1, 50, 0, 3); // a power's records are not shown
     ASSERT_TRUE(data.bind());
-    const PreviewModifierCase& c = GetParam();
+    const PreviewModifierCase& c = table_row();
     const CoInfoModifiers got = co_info_preview_modifiers(c.co, c.skills, c.type);
     EXPECT_EQ(got.firepower, c.firepower);
     EXPECT_EQ(got.range, c.range);
     EXPECT_EQ(got.move, c.move);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Preview, CoInfoPreviewModifierTest, ::testing::ValuesIn(kPreviewModifierCases), kest_test::CaseName());
+KEST_TABLE(Preview, CoInfoPreviewModifierTest, kest_test::table_rows(kPreviewModifierCases), kest_test::CaseName());
 
 TEST_F(CoInfoTest, AtMostFourSkillsAreListed)
 {

@@ -2,6 +2,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
 #include "platform/fs.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/bytes.h"
@@ -116,27 +117,27 @@ const SizeCase kSizeCases[] = {
     { "ForecastTooLarge", 100, 21889, 0 },
 };
 
-class CornerSizeTest : public CornerDataTest, public ::testing::WithParamInterface<SizeCase> { };
+class CornerSizeTest : public CornerDataTest, public kest_test::TableRow<SizeCase> { };
 
-TEST_P(CornerSizeTest, ChecksBothSizesWithoutAMessage)
+KEST_TABLE_TEST(CornerSizeTest, ChecksBothSizesWithoutAMessage)
 {
-    corner.language_size(GetParam().language).damage_size(GetParam().damage);
+    corner.language_size(table_row().language).damage_size(table_row().damage);
     ASSERT_TRUE(corner.write(folder));
     std::memset(corner_data_state.corner_common, 0xE1, sizeof(corner_data_state.corner_common));
     corner_data_state.corner_language_size = 77;
 
-    EXPECT_EQ(load_capturing(), GetParam().result);
+    EXPECT_EQ(load_capturing(), table_row().result);
     EXPECT_EQ(err, "");
-    if (GetParam().result == 0) {
+    if (table_row().result == 0) {
         EXPECT_EQ(corner_data_state.corner_common[0], 0xE1) << "a refused file changes no table";
         EXPECT_EQ(corner_data_state.corner_language_size, 77u);
     } else {
-        EXPECT_EQ(corner_data_state.corner_language_size, GetParam().language);
-        EXPECT_EQ(corner_data_state.corner_damage_size, GetParam().damage);
+        EXPECT_EQ(corner_data_state.corner_language_size, table_row().language);
+        EXPECT_EQ(corner_data_state.corner_damage_size, table_row().damage);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corner, CornerSizeTest, ::testing::ValuesIn(kSizeCases), CaseName<SizeCase>);
+KEST_TABLE(Corner, CornerSizeTest, kest_test::table_rows(kSizeCases), CaseName<SizeCase>);
 
 TEST_F(CornerDataTest, DamagedContainerIsReportedByTheReader)
 {

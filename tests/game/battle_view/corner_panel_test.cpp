@@ -3,6 +3,7 @@
 #include "game/battle_view/corner_data.h"
 #include "game/battle_view/corner_panel.h"
 #include "game/shell/data/native_battle_art.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -148,12 +149,12 @@ const HpCase kHpCases[] = {
     { "Hp0", 0, { { 73, 170, 0xF370 } } },
 };
 
-class CornerHpTest : public CornerFixture<::testing::TestWithParam<HpCase>> { };
+class CornerHpTest : public CornerFixture<kest_test::TableTest<HpCase>> { };
 
-TEST_P(CornerHpTest, ShowsTheHpDigits)
+KEST_TABLE_TEST(CornerHpTest, ShowsTheHpDigits)
 {
     kit::BattleBuilder battle = map();
-    battle.unit(1, kit::kTank, 12, 8).hp(GetParam().hp);
+    battle.unit(1, kit::kTank, 12, 8).hp(table_row().hp);
     build(battle);
     cursor(12, 8);
     slide(1);
@@ -161,10 +162,10 @@ TEST_P(CornerHpTest, ShowsTheHpDigits)
     for (const Sprite& sprite : sprites(0xF360, 0xF3A0))
         if (std::get<1>(sprite) == 170 && std::get<0>(sprite) >= 60)
             hp.push_back(sprite);
-    EXPECT_EQ(hp, GetParam().want);
+    EXPECT_EQ(hp, table_row().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hp, CornerHpTest, ::testing::ValuesIn(kHpCases), rules_test::CaseName());
+KEST_TABLE(Hp, CornerHpTest, kest_test::table_rows(kHpCases), rules_test::CaseName());
 
 TEST_F(CornerPanelTest, FuelAndAmmunitionDigits)
 {
@@ -197,9 +198,9 @@ const AmmoCase kAmmoCases[] = {
     { "Zero", 0x00, false },
 };
 
-class CornerAmmoTest : public CornerFixture<::testing::TestWithParam<AmmoCase>> { };
+class CornerAmmoTest : public CornerFixture<kest_test::TableTest<AmmoCase>> { };
 
-TEST_P(CornerAmmoTest, AmmunitionByTheLowBitsOfTheMaximum)
+KEST_TABLE_TEST(CornerAmmoTest, AmmunitionByTheLowBitsOfTheMaximum)
 {
     kit::BattleBuilder battle = map();
     battle.unit(1, kit::kTank, 12, 8).ammo(3);
@@ -207,17 +208,17 @@ TEST_P(CornerAmmoTest, AmmunitionByTheLowBitsOfTheMaximum)
     cursor(12, 8);
     uint8_t& maximum = presentation_tables.Ov000_gUnitStats[kit::kTank].max_ammo;
     const uint8_t kept = maximum;
-    maximum = GetParam().maximum;
+    maximum = table_row().maximum;
     slide(1);
     maximum = kept; // the loaded data stays for the other tests
     std::vector<Sprite> ammo;
     for (const Sprite& sprite : sprites(0xF360, 0xF3A0))
         if (std::get<1>(sprite) == 184 && std::get<0>(sprite) >= 60)
             ammo.push_back(sprite);
-    EXPECT_EQ(ammo, GetParam().digits ? std::vector<Sprite>({ { 73, 184, 0xF373 } }) : std::vector<Sprite>());
+    EXPECT_EQ(ammo, table_row().digits ? std::vector<Sprite>({ { 73, 184, 0xF373 } }) : std::vector<Sprite>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ammo, CornerAmmoTest, ::testing::ValuesIn(kAmmoCases), rules_test::CaseName());
+KEST_TABLE(Ammo, CornerAmmoTest, kest_test::table_rows(kAmmoCases), rules_test::CaseName());
 
 TEST_F(CornerPanelTest, ForecastShowsAtMost999)
 {

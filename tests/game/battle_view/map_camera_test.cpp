@@ -1,6 +1,7 @@
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/projection.h"
 #include "tests/game/battle_view/camera_test_support.h"
+#include "tests/param_tables.h"
 
 #include <cstdint>
 #include <cstring>
@@ -113,11 +114,11 @@ const ClampCase kClampCases[] = {
     { "map_smaller_than_view", 10, 8, 16, 0, 0x3, 0, 0, 0x0 },
 };
 
-class ClampViewTest : public camera_test::Fixture<::testing::TestWithParam<ClampCase>> { };
+class ClampViewTest : public camera_test::Fixture<kest_test::TableTest<ClampCase>> { };
 
-TEST_P(ClampViewTest, ClampsIntoTheScrollBounds)
+KEST_TABLE_TEST(ClampViewTest, ClampsIntoTheScrollBounds)
 {
-    const ClampCase& c = GetParam();
+    const ClampCase& c = table_row();
     port_camera_reset();
     place(c.w, c.h, c.x, c.y, 0, 0);
     map().scroll_direction = c.bits;
@@ -127,7 +128,7 @@ TEST_P(ClampViewTest, ClampsIntoTheScrollBounds)
     EXPECT_EQ(map().scroll_direction, c.want_bits);
 }
 
-INSTANTIATE_TEST_SUITE_P(MapCamera, ClampViewTest, ::testing::ValuesIn(kClampCases), CaseName());
+KEST_TABLE(MapCamera, ClampViewTest, kest_test::table_rows(kClampCases), CaseName());
 
 // --- Finding the scroll for a cell -----------------------------------------------------------------------------------
 
@@ -154,11 +155,11 @@ const FindCase kFindCases[] = {
     { "edge_both_sides_small_view", 3, 10, 10, 32, 32, 3, 3, 0, 3, 2, 1 },
 };
 
-class FindScrollTest : public camera_test::Fixture<::testing::TestWithParam<FindCase>> { };
+class FindScrollTest : public camera_test::Fixture<kest_test::TableTest<FindCase>> { };
 
-TEST_P(FindScrollTest, MovesTheCursorAndFindsTheScroll)
+KEST_TABLE_TEST(FindScrollTest, MovesTheCursorAndFindsTheScroll)
 {
-    const FindCase& c = GetParam();
+    const FindCase& c = table_row();
     port_camera_reset();
     ASSERT_EQ(port_camera_preset(c.preset), 0);
     place(c.w, c.h, c.scroll_x, c.scroll_y, 0, 0);
@@ -174,7 +175,7 @@ TEST_P(FindScrollTest, MovesTheCursorAndFindsTheScroll)
     EXPECT_EQ(map().scroll_x, c.scroll_x); // only the cursor moves
 }
 
-INSTANTIATE_TEST_SUITE_P(MapCamera, FindScrollTest, ::testing::ValuesIn(kFindCases), CaseName());
+KEST_TABLE(MapCamera, FindScrollTest, kest_test::table_rows(kFindCases), CaseName());
 
 // --- Edge scroll -----------------------------------------------------------------------------------------------------
 
@@ -255,11 +256,11 @@ const SpeedCase kSpeedCases[] = {
     { "negative_hundred", -100, accelerate_then({ 8, 8, 8, 8, 8, 8, 8, 8, 0 }) },
 };
 
-class SpeedTableTest : public camera_test::Fixture<::testing::TestWithParam<SpeedCase>> { };
+class SpeedTableTest : public camera_test::Fixture<kest_test::TableTest<SpeedCase>> { };
 
-TEST_P(SpeedTableTest, AcceleratesCruisesAndEndsWithTheRemainder)
+KEST_TABLE_TEST(SpeedTableTest, AcceleratesCruisesAndEndsWithTheRemainder)
 {
-    const SpeedCase& c = GetParam();
+    const SpeedCase& c = table_row();
     place(40, 40, 200, 100, 0, 0);
     ScrollMotion motion {};
     motion.target_x = static_cast<int16_t>(200 + c.distance);
@@ -275,7 +276,7 @@ TEST_P(SpeedTableTest, AcceleratesCruisesAndEndsWithTheRemainder)
         c.speeds);
 }
 
-INSTANTIATE_TEST_SUITE_P(MapCamera, SpeedTableTest, ::testing::ValuesIn(kSpeedCases), CaseName());
+KEST_TABLE(MapCamera, SpeedTableTest, kest_test::table_rows(kSpeedCases), CaseName());
 
 // Runs a smooth scroll from `start` to `target` and returns the scroll after each frame.
 std::vector<std::pair<int32_t, int32_t>> run_scroll(MapHeader& map, int32_t sx, int32_t sy, int32_t tx, int32_t ty)
@@ -341,16 +342,16 @@ const DiagonalCase kDiagonalCases[] = {
             { 63, 11 }, { 63, 9 }, { 64, 8 } } },
 };
 
-class DiagonalScrollTest : public camera_test::Fixture<::testing::TestWithParam<DiagonalCase>> { };
+class DiagonalScrollTest : public camera_test::Fixture<kest_test::TableTest<DiagonalCase>> { };
 
-TEST_P(DiagonalScrollTest, MovesTheMinorAxisProportionally)
+KEST_TABLE_TEST(DiagonalScrollTest, MovesTheMinorAxisProportionally)
 {
-    const DiagonalCase& c = GetParam();
+    const DiagonalCase& c = table_row();
     place(40, 40, 0, 0, 0, 0);
     EXPECT_EQ(run_scroll(map(), c.sx, c.sy, c.tx, c.ty), c.frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(MapCamera, DiagonalScrollTest, ::testing::ValuesIn(kDiagonalCases), CaseName());
+KEST_TABLE(MapCamera, DiagonalScrollTest, kest_test::table_rows(kDiagonalCases), CaseName());
 
 TEST_F(MapCameraTest, AZeroDistanceScrollEndsInOneFrame)
 {

@@ -6,6 +6,7 @@
 #include "game/battle_view/projection.h"
 #include "platform/fs.h"
 #include "tests/game/battle_view/command_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/golden.h"
@@ -127,15 +128,15 @@ const TintCase kTintCases[] = {
     { "Dimmed", 0xFF102030, 7, 9, 3, 0, 0xFF0B1723 },
 };
 
-class TintTest : public command_test::Fixture<::testing::TestWithParam<TintCase>> { };
+class TintTest : public command_test::Fixture<kest_test::TableTest<TintCase>> { };
 
-TEST_P(TintTest, RangeColour)
+KEST_TABLE_TEST(TintTest, RangeColour)
 {
-    const TintCase& c = GetParam();
+    const TintCase& c = table_row();
     EXPECT_EQ(port_feedback_range_colour(c.colour, c.frame, c.u, c.v, c.lit), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Feedback, TintTest, ::testing::ValuesIn(kTintCases), rules_test::CaseName());
+KEST_TABLE(Feedback, TintTest, kest_test::table_rows(kTintCases), rules_test::CaseName());
 
 // --- Route arrows and tints on the ground ----------------------------------------------------------------------------
 
@@ -307,15 +308,15 @@ const CornerCase kCornerCases[] = {
     { "FarCorner", 255, 191, 2 },
 };
 
-class CornerTest : public ::testing::TestWithParam<CornerCase> { };
+class CornerTest : public kest_test::TableTest<CornerCase> { };
 
-TEST_P(CornerTest, CornerZoneOfAScreenPoint)
+KEST_TABLE_TEST(CornerTest, CornerZoneOfAScreenPoint)
 {
-    const CornerCase& c = GetParam();
+    const CornerCase& c = table_row();
     EXPECT_EQ(Screen_AddCornerIndex(c.x, c.y), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Feedback, CornerTest, ::testing::ValuesIn(kCornerCases), rules_test::CaseName());
+KEST_TABLE(Feedback, CornerTest, kest_test::table_rows(kCornerCases), rules_test::CaseName());
 
 TEST_F(FeedbackTest, NoCursorWhileAUnitWalks)
 {

@@ -4,6 +4,7 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "tests/game/battle_view/map_view_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/map_art_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/sample_random.h"
@@ -42,15 +43,15 @@ struct FrameCase {
     uint8_t weather;
 };
 
-class MapRendererFrames : public map_view_test::Fixture<::testing::TestWithParam<FrameCase>> { };
+class MapRendererFrames : public map_view_test::Fixture<kest_test::TableTest<FrameCase>> { };
 
 // Clear: flat and tall cells, the sea, the units of three armies (players 1 and 3 mirrored, the acted artillery
 // greyed), the digit 5 over the foot soldier with 45 HP, clouds, and the map border above the first row. Fog: the
 // cells player 1 does not see are halved, player 2's city far away shows the neutral roof colours while its
 // headquarters keeps player 2's. Rain: the same darkening without fog, and no clouds.
-TEST_P(MapRendererFrames, MatchesTheGolden)
+KEST_TABLE_TEST(MapRendererFrames, MatchesTheGolden)
 {
-    const FrameCase& c = GetParam();
+    const FrameCase& c = table_row();
     kit::BattleBuilder battle = generated_battle();
     battle.fog(c.fog).weather(c.weather);
     ASSERT_EQ(prepare(battle), 0) << fault();
@@ -64,7 +65,7 @@ const FrameCase kFrameCases[] = {
     { "fog", true, kWeatherClear },
     { "rain", false, kWeatherRain },
 };
-INSTANTIATE_TEST_SUITE_P(Renderer, MapRendererFrames, ::testing::ValuesIn(kFrameCases), kest_test::CaseName());
+KEST_TABLE(Renderer, MapRendererFrames, kest_test::table_rows(kFrameCases), kest_test::CaseName());
 
 // --- Ground ---------------------------------------------------------------------------------------------------------
 
@@ -128,11 +129,11 @@ struct CellCase {
     uint32_t want;
 };
 
-class CameraCellTest : public map_view_test::Fixture<::testing::TestWithParam<CellCase>> { };
+class CameraCellTest : public map_view_test::Fixture<kest_test::TableTest<CellCase>> { };
 
-TEST_P(CameraCellTest, ShowsTheCode)
+KEST_TABLE_TEST(CameraCellTest, ShowsTheCode)
 {
-    const CellCase& c = GetParam();
+    const CellCase& c = table_row();
     kit::BattleBuilder battle = generated_battle();
     ASSERT_EQ(prepare(battle.fog(c.fog).weather(c.weather)), 0);
     EXPECT_EQ(camera_cell(c.x, c.y), c.want);
@@ -151,7 +152,7 @@ const CellCase kCellCases[] = {
     { "MountainAtSixEight", false, kWeatherClear, 6, 8, 160 + 8 }, // (6 + 1 + 16 + 1) mod 16
     { "Plain", false, kWeatherClear, 0, 0, 1 },
 };
-INSTANTIATE_TEST_SUITE_P(Renderer, CameraCellTest, ::testing::ValuesIn(kCellCases), kest_test::CaseName());
+KEST_TABLE(Renderer, CameraCellTest, kest_test::table_rows(kCellCases), kest_test::CaseName());
 
 // A mountain variant code beyond the cell tile tables draws the cell without its tall picture.
 TEST_F(MapRendererTest, AVariantBeyondTheCellTablesDrawsNoTallPicture)
@@ -295,11 +296,11 @@ struct InitCase {
     const char* fault;
 };
 
-class CameraInitTest : public map_view_test::Fixture<::testing::TestWithParam<InitCase>> { };
+class CameraInitTest : public map_view_test::Fixture<kest_test::TableTest<InitCase>> { };
 
-TEST_P(CameraInitTest, Fails)
+KEST_TABLE_TEST(CameraInitTest, Fails)
 {
-    const InitCase& c = GetParam();
+    const InitCase& c = table_row();
     ASSERT_EQ(prepare(generated_battle()), 0);
     kit::TempDir dir("camera-init");
     kit::RomTree tree(dir.path());
@@ -319,7 +320,7 @@ const InitCase kInitCases[] = {
     { "ShortCloudPalette", "bmap/02c", true, "" },
     { "MissingCloudImage", "bmap/02b", false, "asset file could not be opened" },
 };
-INSTANTIATE_TEST_SUITE_P(Renderer, CameraInitTest, ::testing::ValuesIn(kInitCases), kest_test::CaseName());
+KEST_TABLE(Renderer, CameraInitTest, kest_test::table_rows(kInitCases), kest_test::CaseName());
 
 // --- Effect images -------------------------------------------------------------------------------------------------
 
@@ -480,11 +481,11 @@ struct TileAtCase {
     int32_t cell_x, cell_y;
 };
 
-class TileAtTest : public map_view_test::Fixture<::testing::TestWithParam<TileAtCase>> { };
+class TileAtTest : public map_view_test::Fixture<kest_test::TableTest<TileAtCase>> { };
 
-TEST_P(TileAtTest, FindsTheCell)
+KEST_TABLE_TEST(TileAtTest, FindsTheCell)
 {
-    const TileAtCase& c = GetParam();
+    const TileAtCase& c = table_row();
     ASSERT_EQ(prepare(generated_battle()), 0);
     std::vector<uint32_t> pixels;
     ASSERT_EQ(draw(pixels), 0); // prepares the camera
@@ -501,7 +502,7 @@ const TileAtCase kTileAtCases[] = {
     { "AboveTheMapClamped", 140, 0, 1, 9, 0 }, // ground (145.5, -13): y is clamped to row 0
     { "LeftOfTheMapClamped", 2, 100, 1, 0, 8 }, // ground x -17 is clamped to column 0
 };
-INSTANTIATE_TEST_SUITE_P(Renderer, TileAtTest, ::testing::ValuesIn(kTileAtCases), kest_test::CaseName());
+KEST_TABLE(Renderer, TileAtTest, kest_test::table_rows(kTileAtCases), kest_test::CaseName());
 
 } // namespace
 } // namespace map_renderer_test

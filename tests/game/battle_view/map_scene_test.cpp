@@ -2,6 +2,7 @@
 #include "game/battle_view/map_scene.h"
 #include "game/shell/base/fault_latch.h"
 #include "tests/game/battle_view/map_view_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/map_art_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
@@ -121,11 +122,11 @@ struct SizeCase {
     int result;
 };
 
-class EditorSizeTest : public map_view_test::Fixture<::testing::TestWithParam<SizeCase>> { };
+class EditorSizeTest : public map_view_test::Fixture<kest_test::TableTest<SizeCase>> { };
 
-TEST_P(EditorSizeTest, ChecksTheSize)
+KEST_TABLE_TEST(EditorSizeTest, ChecksTheSize)
 {
-    const SizeCase& c = GetParam();
+    const SizeCase& c = table_row();
     ASSERT_EQ(prepare(real_battle()), 0);
     EditorMap map(std::max(c.width, 1), std::max(c.height, 1));
     map.width = c.width;
@@ -142,7 +143,7 @@ const SizeCase kSizeCases[] = {
     { "FortyOneByOne", 41, 1, -1 },
     { "NoColumns", 0, 5, -1 },
 };
-INSTANTIATE_TEST_SUITE_P(MapScene, EditorSizeTest, ::testing::ValuesIn(kSizeCases), kest_test::CaseName());
+KEST_TABLE(MapScene, EditorSizeTest, kest_test::table_rows(kSizeCases), kest_test::CaseName());
 
 // Drawing twice with the same tick scrolls once. With preset 1's view of 14 x 10 cells and the cursor on column 13
 // (pixel 208): the first draw sets the view up at scroll 0 and, as 208 - 0 > 16 x 14 - 48, moves it 4 pixels.

@@ -1,5 +1,6 @@
 #include "game/shell/data/native_battle_art.h"
 #include "tests/game/battle_view/map_view_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/map_art_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
@@ -161,11 +162,11 @@ struct PaletteCase {
     bool faults;
 };
 
-class PaletteLoadTest : public map_view_test::Fixture<::testing::TestWithParam<PaletteCase>> { };
+class PaletteLoadTest : public map_view_test::Fixture<kest_test::TableTest<PaletteCase>> { };
 
-TEST_P(PaletteLoadTest, ChecksTheRange)
+KEST_TABLE_TEST(PaletteLoadTest, ChecksTheRange)
 {
-    const PaletteCase& c = GetParam();
+    const PaletteCase& c = table_row();
     port_map_view_bind();
     uint8_t* bg_palette = port_map_view_palette(0);
     std::memset(bg_palette, 0, 1024);
@@ -187,7 +188,7 @@ const PaletteCase kPaletteCases[] = {
     { "OffsetBeyond", 514, 0, true },
     { "HugeLengthWraps", 32, 0xFFFFFFF0u, true },
 };
-INSTANTIATE_TEST_SUITE_P(MapView, PaletteLoadTest, ::testing::ValuesIn(kPaletteCases), kest_test::CaseName());
+KEST_TABLE(MapView, PaletteLoadTest, kest_test::table_rows(kPaletteCases), kest_test::CaseName());
 
 // Mem_CopyAuto copies only into the current front's unit graphics area.
 TEST_F(MapViewTest, UnitGraphicsCopiesStayInTheArea)

@@ -4,6 +4,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 #include "tests/game/battle_view/menu_test_support.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -61,11 +62,11 @@ const SelectCase kSelectCases[] = {
     { "FromADisabledButtonIsSilent", 1, 0, 0, 2, "", true },
 };
 
-class MenuSelectTest : public menu_test::Fixture<::testing::TestWithParam<SelectCase>> { };
+class MenuSelectTest : public menu_test::Fixture<kest_test::TableTest<SelectCase>> { };
 
-TEST_P(MenuSelectTest, OnSelectRunsOnlyWhenAValidSelectionMoves)
+KEST_TABLE_TEST(MenuSelectTest, OnSelectRunsOnlyWhenAValidSelectionMoves)
 {
-    const SelectCase& c = GetParam();
+    const SelectCase& c = table_row();
     menu_test::fill_rows(3, 0);
     if (c.prior < 0) {
         menu_buttons_state.data_0229b38c = MenuCursor {};
@@ -87,7 +88,7 @@ TEST_P(MenuSelectTest, OnSelectRunsOnlyWhenAValidSelectionMoves)
     EXPECT_EQ(MenuCursor_HasSelection(), c.want_selected ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cursor, MenuSelectTest, ::testing::ValuesIn(kSelectCases), CaseName<SelectCase>);
+KEST_TABLE(Cursor, MenuSelectTest, kest_test::table_rows(kSelectCases), CaseName<SelectCase>);
 
 TEST_F(MenuButtonTest, ButtonsInState3Or4CannotHoldTheSelection)
 {
@@ -230,17 +231,17 @@ const menu_test::KeyCase kPopupCases[] = {
     { "LeftAndRightDoNothing", 3, 1, { { kKeyLeft }, { 0 }, { kKeyRight } }, 1, "" },
 };
 
-class PopupKeysTest : public menu_test::Fixture<::testing::TestWithParam<menu_test::KeyCase>> { };
+class PopupKeysTest : public menu_test::Fixture<kest_test::TableTest<menu_test::KeyCase>> { };
 
-TEST_P(PopupKeysTest, KeysMoveConfirmAndCancel)
+KEST_TABLE_TEST(PopupKeysTest, KeysMoveConfirmAndCancel)
 {
-    const menu_test::KeyCase& c = GetParam();
+    const menu_test::KeyCase& c = table_row();
     PopupMenu popup {};
     popup.count = static_cast<int8_t>(c.rows);
     menu_test::check(c, [&](MenuButton* button) { PopupMenu_HandleKeys(&popup, button); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Popup, PopupKeysTest, ::testing::ValuesIn(kPopupCases), CaseName<menu_test::KeyCase>);
+KEST_TABLE(Popup, PopupKeysTest, kest_test::table_rows(kPopupCases), CaseName<menu_test::KeyCase>);
 
 // Up and Down in one frame never come from the key state (it drops both); the rule tests Up first.
 TEST_F(MenuButtonTest, UpIsTestedBeforeDown)

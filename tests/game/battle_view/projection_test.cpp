@@ -1,6 +1,7 @@
 #include "game/battle_view/projection.h"
 #include "game/rules/map_load.h"
 #include "tests/game/battle_view/camera_test_support.h"
+#include "tests/param_tables.h"
 
 #include <cstdint>
 #include <cstring>
@@ -57,11 +58,11 @@ const DivCase kDivCases[] = {
     { "cotangent_over_aspect", 7094, 5461, 5579289140LL, 5321 },
 };
 
-class DividerModelTest : public camera_test::Fixture<::testing::TestWithParam<DivCase>> { };
+class DividerModelTest : public camera_test::Fixture<kest_test::TableTest<DivCase>> { };
 
-TEST_P(DividerModelTest, FxDivAndTheRegister)
+KEST_TABLE_TEST(DividerModelTest, FxDivAndTheRegister)
 {
-    const DivCase& c = GetParam();
+    const DivCase& c = table_row();
     EXPECT_EQ(FX_Div(c.numerator, c.denominator), c.result);
     EXPECT_EQ(Divider_WaitRawQuotient64(), c.quotient);
     PortNative_DividerStart(0, 1);
@@ -72,7 +73,7 @@ TEST_P(DividerModelTest, FxDivAndTheRegister)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Divider, DividerModelTest, ::testing::ValuesIn(kDivCases), CaseName());
+KEST_TABLE(Divider, DividerModelTest, kest_test::table_rows(kDivCases), CaseName());
 
 TEST_F(ProjectionTest, ReciprocalThroughTheDivider)
 {
@@ -467,11 +468,11 @@ const ClipCase kClipCases[] = {
         { { 0.5, -0.5, 0, 2 }, { 0.5, 0.5, 0, 2 }, { -0.5, 0.5, -4, -2 }, { -0.5, -0.5, -4, -2 } }, -1, {} },
 };
 
-class QuadClipTest : public camera_test::Fixture<::testing::TestWithParam<ClipCase>> { };
+class QuadClipTest : public camera_test::Fixture<kest_test::TableTest<ClipCase>> { };
 
-TEST_P(QuadClipTest, ClipsAgainstTheSixPlanes)
+KEST_TABLE_TEST(QuadClipTest, ClipsAgainstTheSixPlanes)
 {
-    const ClipCase& c = GetParam();
+    const ClipCase& c = table_row();
     ProjectedPoint in[4];
     for (int corner = 0; corner < 4; ++corner)
         in[corner] = clip_point(c.corners[corner][0], c.corners[corner][1], c.corners[corner][2], c.corners[corner][3]);
@@ -508,7 +509,7 @@ TEST_P(QuadClipTest, ClipsAgainstTheSixPlanes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clipping, QuadClipTest, ::testing::ValuesIn(kClipCases), CaseName());
+KEST_TABLE(Clipping, QuadClipTest, kest_test::table_rows(kClipCases), CaseName());
 
 TEST_F(ProjectionTest, ScreenBoxesScaleAndClampToTheScreen)
 {
@@ -578,11 +579,11 @@ const UvCase kUvCases[] = {
     { "perspective_corrected", 1, 128, 96, 2, 1, 1, 1.0 / 3, 1.0 / 3, 4.0 / 3 },
 };
 
-class QuadUvTest : public camera_test::Fixture<::testing::TestWithParam<UvCase>> { };
+class QuadUvTest : public camera_test::Fixture<kest_test::TableTest<UvCase>> { };
 
-TEST_P(QuadUvTest, InterpolatesThroughTheFan)
+KEST_TABLE_TEST(QuadUvTest, InterpolatesThroughTheFan)
 {
-    const UvCase& c = GetParam();
+    const UvCase& c = table_row();
     projection_state.camera_scale = c.scale;
     const ClippedQuad quad = square_quad(c.right_w, c.left_w);
     double u = -1;
@@ -593,7 +594,7 @@ TEST_P(QuadUvTest, InterpolatesThroughTheFan)
     EXPECT_NEAR(projection_state.sample_depth, c.depth, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextureLookup, QuadUvTest, ::testing::ValuesIn(kUvCases), CaseName());
+KEST_TABLE(TextureLookup, QuadUvTest, kest_test::table_rows(kUvCases), CaseName());
 
 TEST_F(ProjectionTest, TextureLookupOutsideAndDegenerateTriangles)
 {

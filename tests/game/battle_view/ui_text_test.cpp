@@ -4,6 +4,7 @@
 #include "game/battle_view/ui_text.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_ui.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -178,11 +179,11 @@ const GlyphCase kGlyphCases[] = {
     { "VariantFiveWithSpill", 5, 6, 5, 0x00, "0000001F2BF30000", 5 },
 };
 
-class GlyphTest : public FontFixture<::testing::TestWithParam<GlyphCase>> { };
+class GlyphTest : public FontFixture<kest_test::TableTest<GlyphCase>> { };
 
-TEST_P(GlyphTest, RendersIntoTwoCells)
+KEST_TABLE_TEST(GlyphTest, RendersIntoTwoCells)
 {
-    const GlyphCase& c = GetParam();
+    const GlyphCase& c = table_row();
     ASSERT_TRUE(load(test_font(c.width)));
     uint8_t cells[kGlyphCellsBytes];
     std::memset(cells, c.prefill, sizeof(cells));
@@ -190,7 +191,7 @@ TEST_P(GlyphTest, RendersIntoTwoCells)
     EXPECT_EQ(cell_picture(cells), std::vector<std::string>(kGlyphRows, c.want));
 }
 
-INSTANTIATE_TEST_SUITE_P(UiText, GlyphTest, ::testing::ValuesIn(kGlyphCases), CaseName<GlyphCase>);
+KEST_TABLE(UiText, GlyphTest, kest_test::table_rows(kGlyphCases), CaseName<GlyphCase>);
 
 TEST_F(UiTextTest, GlyphRowsKeepTheirOrderAndIgnoreBytesPastTheWidth)
 {
@@ -276,11 +277,11 @@ const ClipCase kClipCases[] = {
     { "FarPositive", "BB", INT32_MAX, INT32_MAX, 0, 0, 0, 0 },
 };
 
-class ClipTest : public FontFixture<::testing::TestWithParam<ClipCase>> { };
+class ClipTest : public FontFixture<kest_test::TableTest<ClipCase>> { };
 
-TEST_P(ClipTest, DrawsOnlyInsideTheScreen)
+KEST_TABLE_TEST(ClipTest, DrawsOnlyInsideTheScreen)
 {
-    const ClipCase& c = GetParam();
+    const ClipCase& c = table_row();
     ASSERT_TRUE(load(test_font()));
     Screen screen;
     port_ui_text(screen.data(), c.x, c.y, c.text, kColour);
@@ -292,7 +293,7 @@ TEST_P(ClipTest, DrawsOnlyInsideTheScreen)
     EXPECT_EQ(screen.changed(), (c.x1 - c.x0) * (c.y1 - c.y0)) << "the guard row below the screen is untouched";
 }
 
-INSTANTIATE_TEST_SUITE_P(UiText, ClipTest, ::testing::ValuesIn(kClipCases), CaseName<ClipCase>);
+KEST_TABLE(UiText, ClipTest, kest_test::table_rows(kClipCases), CaseName<ClipCase>);
 
 // --- Text_GetPrintWidth --------------------------------------------------------------------------------------
 
@@ -314,11 +315,11 @@ const WidthCase kWidthCases[] = {
     { "WrapsAtSixteenBits", "H", 12000, static_cast<uint16_t>(12000 * 6 - 1 - 65536) },
 };
 
-class WidthTest : public FontFixture<::testing::TestWithParam<WidthCase>> { };
+class WidthTest : public FontFixture<kest_test::TableTest<WidthCase>> { };
 
-TEST_P(WidthTest, SumsWidthsAndGaps)
+KEST_TABLE_TEST(WidthTest, SumsWidthsAndGaps)
 {
-    const WidthCase& c = GetParam();
+    const WidthCase& c = table_row();
     ASSERT_TRUE(load(test_font()));
     std::string text;
     for (uint32_t index = 0; index < c.repeat; ++index)
@@ -326,7 +327,7 @@ TEST_P(WidthTest, SumsWidthsAndGaps)
     EXPECT_EQ(Text_GetPrintWidth(text.c_str()), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(UiText, WidthTest, ::testing::ValuesIn(kWidthCases), CaseName<WidthCase>);
+KEST_TABLE(UiText, WidthTest, kest_test::table_rows(kWidthCases), CaseName<WidthCase>);
 
 // --- Without a font ---------------------------------------------------------------------------------------------
 

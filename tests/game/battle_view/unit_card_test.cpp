@@ -5,6 +5,7 @@
 #include "game/battle_view/unit_card.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 #include "tools/fixture_kit/unit_card_art.h"
@@ -127,21 +128,21 @@ const TargetCase kTargetCases[] = {
         { { 0, 0, 0 }, { 1, 1, 0 }, { 2, 2, 0 }, { 3, 3, 0 }, { 4, 4, 0 }, { 5, 5, 0 }, { 6, 0, 1 }, { 7, 1, 1 } } },
 };
 
-class UnitCardTargetTest : public CardFixture<::testing::TestWithParam<TargetCase>> { };
+class UnitCardTargetTest : public CardFixture<kest_test::TableTest<TargetCase>> { };
 
-TEST_P(UnitCardTargetTest, WalksTheTargetList)
+KEST_TABLE_TEST(UnitCardTargetTest, WalksTheTargetList)
 {
     std::memset(battle_art.factory_targets[kit::kTank], 0, sizeof(battle_art.factory_targets[kit::kTank]));
-    std::memcpy(battle_art.factory_targets[kit::kTank], GetParam().row.data(), GetParam().row.size());
+    std::memcpy(battle_art.factory_targets[kit::kTank], table_row().row.data(), table_row().row.size());
     UnitCardTarget targets[kUnitCardTargetSlots] = {};
     const uint32_t count = unit_card_targets(kit::kTank, targets);
     std::vector<std::vector<int>> got;
     for (uint32_t index = 0; index < count; ++index)
         got.push_back({ targets[index].slot, targets[index].target_class, targets[index].rating });
-    EXPECT_EQ(got, GetParam().want);
+    EXPECT_EQ(got, table_row().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, UnitCardTargetTest, ::testing::ValuesIn(kTargetCases), rules_test::CaseName());
+KEST_TABLE(Targets, UnitCardTargetTest, kest_test::table_rows(kTargetCases), rules_test::CaseName());
 
 TEST_F(UnitCardTest, TargetWalkStopsAtTheLastByte)
 {

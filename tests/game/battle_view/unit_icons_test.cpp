@@ -3,6 +3,7 @@
 // (type + 2 (colour slot - 1)) mod 34; digits for displayed HP 1..9).
 #include "game/battle_view/unit_icons.h"
 #include "game/rules/vision.h"
+#include "tests/param_tables.h"
 #include "unit_icon_fixture.h"
 
 #include <cstdint>
@@ -72,11 +73,11 @@ const IconCase kIconCases[] = {
     { "HumanTransportShowsCargo", 7, 0x00, 1, 0, 10, 0, 0, 0, 0, 0, { 0xC5FE, 0xC5FD, 0xC277, 0xC5FF } },
 };
 
-class UnitIconEntriesTest : public icon_test::Fixture<::testing::TestWithParam<IconCase>> { };
+class UnitIconEntriesTest : public icon_test::Fixture<kest_test::TableTest<IconCase>> { };
 
-TEST_P(UnitIconEntriesTest, WritesTheFourEntries)
+KEST_TABLE_TEST(UnitIconEntriesTest, WritesTheFourEntries)
 {
-    const IconCase& c = GetParam();
+    const IconCase& c = table_row();
     kit::BattleBuilder battle({ "....", "...." });
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kComputer, 1).fog(true);
     build(battle);
@@ -90,7 +91,7 @@ TEST_P(UnitIconEntriesTest, WritesTheFourEntries)
     EXPECT_EQ(block[64 - 1], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Icons, UnitIconEntriesTest, ::testing::ValuesIn(kIconCases), rules_test::CaseName());
+KEST_TABLE(Icons, UnitIconEntriesTest, kest_test::table_rows(kIconCases), rules_test::CaseName());
 
 // The low-supply badge bits: fuel at most half the type's maximum fuel (the low 7 bits of its byte), ammunition at
 // most half the type's maximum-ammunition byte (the whole byte); a maximum of 0 never.
@@ -109,11 +110,11 @@ const SupplyCase kSupplyCases[] = {
     { "BitsAboveTheMaxima", 0x80 | 40, 30, 0x96, 9, 0, 1 },
 };
 
-class UnitSupplyTest : public icon_test::Fixture<::testing::TestWithParam<SupplyCase>> { };
+class UnitSupplyTest : public icon_test::Fixture<kest_test::TableTest<SupplyCase>> { };
 
-TEST_P(UnitSupplyTest, LowByTheTypesMaxima)
+KEST_TABLE_TEST(UnitSupplyTest, LowByTheTypesMaxima)
 {
-    const SupplyCase& c = GetParam();
+    const SupplyCase& c = table_row();
     UnitTypeStats& stats = presentation_tables.Ov000_gUnitStats[kit::kTank];
     const UnitTypeStats kept = stats;
     stats.max_fuel = c.maxFuel;
@@ -125,7 +126,7 @@ TEST_P(UnitSupplyTest, LowByTheTypesMaxima)
     EXPECT_EQ(ammoLow, c.ammoLow);
 }
 
-INSTANTIATE_TEST_SUITE_P(Supply, UnitSupplyTest, ::testing::ValuesIn(kSupplyCases), rules_test::CaseName());
+KEST_TABLE(Supply, UnitSupplyTest, kest_test::table_rows(kSupplyCases), rules_test::CaseName());
 
 TEST_F(UnitIconsTest, HpAboveOneHundredShowsNoDigit)
 {
@@ -173,11 +174,11 @@ const CargoCase kCargoCases[] = {
     { "FogComputerTank", 4, true, kWeatherClear, 2, 0 },
 };
 
-class HidesCargoTest : public icon_test::Fixture<::testing::TestWithParam<CargoCase>> { };
+class HidesCargoTest : public icon_test::Fixture<kest_test::TableTest<CargoCase>> { };
 
-TEST_P(HidesCargoTest, FogVisionMaskAndCargoList)
+KEST_TABLE_TEST(HidesCargoTest, FogVisionMaskAndCargoList)
 {
-    const CargoCase& c = GetParam();
+    const CargoCase& c = table_row();
     kit::BattleBuilder battle({ "...." });
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).fog(c.fog).weather(c.weather);
     build(battle);
@@ -185,7 +186,7 @@ TEST_P(HidesCargoTest, FogVisionMaskAndCargoList)
     EXPECT_EQ(UnitType_HidesCargo(c.type, 2, c.owner), c.want) << "the viewer plays no part";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cargo, HidesCargoTest, ::testing::ValuesIn(kCargoCases), rules_test::CaseName());
+KEST_TABLE(Cargo, HidesCargoTest, kest_test::table_rows(kCargoCases), rules_test::CaseName());
 
 TEST_F(UnitIconsTest, UnitCellsOfBothArmiesInFog)
 {

@@ -9,6 +9,7 @@
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/play_records.h"
 
 #include <array>
@@ -95,15 +96,15 @@ const ScaleCase kScaleCases[] = {
     { "HalfAgainWrapsAround", std::numeric_limits<int32_t>::max(), kBonusHalf, -1073741826 },
 };
 
-class ExpBonusScaleTest : public ::testing::TestWithParam<ScaleCase> { };
+class ExpBonusScaleTest : public kest_test::TableTest<ScaleCase> { };
 
-TEST_P(ExpBonusScaleTest, ScalesByTheKind)
+KEST_TABLE_TEST(ExpBonusScaleTest, ScalesByTheKind)
 {
-    const ScaleCase& c = GetParam();
+    const ScaleCase& c = table_row();
     EXPECT_EQ(ExpBonus_Scale(c.value, c.kind), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(BattleResults, ExpBonusScaleTest, ::testing::ValuesIn(kScaleCases), CaseName());
+KEST_TABLE(BattleResults, ExpBonusScaleTest, kest_test::table_rows(kScaleCases), CaseName());
 
 // --- CO bytes ------------------------------------------------------------------------------------------------------
 
@@ -127,13 +128,13 @@ const FallbackCase kFallbackCases[] = {
     { "BothEmptyOnALinkedMap", true, 5, 0, 0, 1, 0 },
 };
 
-class CoByteFallbackTest : public ResultsFixture<::testing::TestWithParam<FallbackCase>> { };
+class CoByteFallbackTest : public ResultsFixture<kest_test::TableTest<FallbackCase>> { };
 
 // The CO byte (bits 0..7 of the slot word) comes from the main front even while the other front is current;
 // func_02001730 is the same without bit 7.
-TEST_P(CoByteFallbackTest, ReadsTheMainFrontAndTheLinkedFront)
+KEST_TABLE_TEST(CoByteFallbackTest, ReadsTheMainFrontAndTheLinkedFront)
 {
-    const FallbackCase& c = GetParam();
+    const FallbackCase& c = table_row();
     kit::BattleBuilder b({ "...." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).co(2, c.first, 2).partner(2, c.second | 700u << 21);
     build(b);
@@ -148,7 +149,7 @@ TEST_P(CoByteFallbackTest, ReadsTheMainFrontAndTheLinkedFront)
     EXPECT_EQ(Player_GetCoByteFallback(2, c.slot), c.want) << "with the other front current";
 }
 
-INSTANTIATE_TEST_SUITE_P(BattleResults, CoByteFallbackTest, ::testing::ValuesIn(kFallbackCases), CaseName());
+KEST_TABLE(BattleResults, CoByteFallbackTest, kest_test::table_rows(kFallbackCases), CaseName());
 
 TEST_F(BattleResultsTest, CoByteOfNoPlayerOrNoSlotIsZero)
 {
@@ -198,13 +199,13 @@ const KindCase kKindCases[] = {
     { "HardCampaignMap251", kGameKindCampaign, 3, 251, true, { { 0, 0 }, { kAlone, 0 }, { 0, 0 }, { kAlone, 0 } } },
 };
 
-class BonusKindTest : public ResultsFixture<::testing::TestWithParam<KindCase>> { };
+class BonusKindTest : public ResultsFixture<kest_test::TableTest<KindCase>> { };
 
 // Players 1 and 3 have a tag partner, 2 and 4 do not; 1 and 2 are human, 3 and 4 computer. The record holds stale
 // kinds from an earlier battle.
-TEST_P(BonusKindTest, FollowsTheGameKind)
+KEST_TABLE_TEST(BonusKindTest, FollowsTheGameKind)
 {
-    const KindCase& c = GetParam();
+    const KindCase& c = table_row();
     kit::BattleBuilder b({ "...." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).player(3, kit::kComputer, 2).player(4, kit::kComputer, 3);
     b.co(1, 1).partner(1, 2).co(2, 3).co(3, 4).partner(3, 5).co(4, 6);
@@ -223,7 +224,7 @@ TEST_P(BonusKindTest, FollowsTheGameKind)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BattleResults, BonusKindTest, ::testing::ValuesIn(kKindCases), CaseName());
+KEST_TABLE(BattleResults, BonusKindTest, kest_test::table_rows(kKindCases), CaseName());
 
 // --- Experience ------------------------------------------------------------------------------------------------------
 
@@ -256,12 +257,12 @@ const ExperienceCase kExperienceCases[] = {
     { "StoredAboveTheCapLeftAlone", 1, 0x7FFFF, 800, 300, 0x7FFFF, 0, 0, 0, 0 },
 };
 
-class ExperienceTest : public ResultsFixture<::testing::TestWithParam<ExperienceCase>> { };
+class ExperienceTest : public ResultsFixture<kest_test::TableTest<ExperienceCase>> { };
 
 // Human player 3 with CO 5 (slot word with power state and meter bits) and tag partner CO 9 in the War Room.
-TEST_P(ExperienceTest, WithdrawsThenCountsTheGain)
+KEST_TABLE_TEST(ExperienceTest, WithdrawsThenCountsTheGain)
 {
-    const ExperienceCase& c = GetParam();
+    const ExperienceCase& c = table_row();
     kit::BattleBuilder b({ "...." });
     b.player(1, kit::kComputer, 0).player(3, kit::kHuman, 1).co(3, 5, 2).partner(3, 9);
     build(b);
@@ -284,7 +285,7 @@ TEST_P(ExperienceTest, WithdrawsThenCountsTheGain)
         << "the other bits are kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(BattleResults, ExperienceTest, ::testing::ValuesIn(kExperienceCases), CaseName());
+KEST_TABLE(BattleResults, ExperienceTest, kest_test::table_rows(kExperienceCases), CaseName());
 
 // Only human players' COs change; a computer player, an absent player and an empty slot get zero fields. A CO byte
 // with bit 7 addresses no CO's experience: it counts as 0 and its CO keeps its own.

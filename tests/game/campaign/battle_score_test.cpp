@@ -24,6 +24,7 @@
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/play_records.h"
@@ -78,19 +79,19 @@ struct SpeedCase {
     int32_t speed;
 };
 
-class SpeedTest : public ScoreTest, public ::testing::WithParamInterface<SpeedCase> { };
+class SpeedTest : public ScoreTest, public kest_test::TableRow<SpeedCase> { };
 
-TEST_P(SpeedTest, FromTheTargetDays)
+KEST_TABLE_TEST(SpeedTest, FromTheTargetDays)
 {
-    const SpeedCase& c = GetParam();
+    const SpeedCase& c = table_row();
     target_days(c.hard ? 99 : c.target, c.hard ? c.target : 99);
     save_records_state.data_02290118[kCampaignProfileHardByte] = c.hard ? 1 : 0;
     state().day = c.day;
     EXPECT_EQ(BattleScore_Speed(1), c.speed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Score, SpeedTest,
-    ::testing::Values(SpeedCase { "OnTarget", 10, 10, false, 100 }, SpeedCase { "Early", 10, 3, false, 100 },
+KEST_TABLE(Score, SpeedTest,
+    kest_test::table_values(SpeedCase { "OnTarget", 10, 10, false, 100 }, SpeedCase { "Early", 10, 3, false, 100 },
         // 100 - (20 - 10) x 100 / 30 = 100 - 33 = 67.
         SpeedCase { "TwiceTheTarget", 10, 20, false, 67 },
         // 100 - 29 x 100 / 30 = 100 - 96 = 4.
@@ -116,11 +117,11 @@ struct PointsCase {
     bool doubled;
 };
 
-class PointsTest : public ScoreTest, public ::testing::WithParamInterface<PointsCase> { };
+class PointsTest : public ScoreTest, public kest_test::TableRow<PointsCase> { };
 
-TEST_P(PointsTest, BonusPointsAndPointsWonOfEachKind)
+KEST_TABLE_TEST(PointsTest, BonusPointsAndPointsWonOfEachKind)
 {
-    const PointsCase& c = GetParam();
+    const PointsCase& c = table_row();
     target_days(10, 10);
     state().rules.game_kind = c.kind;
     save_records_state.data_02290118[kCampaignProfileHardByte] = c.hard ? 1 : 0;
@@ -141,8 +142,8 @@ TEST_P(PointsTest, BonusPointsAndPointsWonOfEachKind)
     EXPECT_EQ(battle_score.data_022a7a88.points_won, score.points_won);
 }
 
-INSTANTIATE_TEST_SUITE_P(Score, PointsTest,
-    ::testing::Values(
+KEST_TABLE(Score, PointsTest,
+    kest_test::table_values(
         // 30 + 20 + 15 + 999 + 20 = 1084 bonus points.
         PointsCase { "Campaign", kGameKindCampaign, false, 1084, false },
         PointsCase { "HardCampaignDoubles", kGameKindCampaign, true, 1084, true },
@@ -213,19 +214,19 @@ struct BestCase {
     int32_t want; // best already recorded for 500 points won
 };
 
-class BestTest : public ResultTest, public ::testing::WithParamInterface<BestCase> { };
+class BestTest : public ResultTest, public kest_test::TableRow<BestCase> { };
 
-TEST_P(BestTest, RetailRecordOfTheSuspendedBattleCounts)
+KEST_TABLE_TEST(BestTest, RetailRecordOfTheSuspendedBattleCounts)
 {
-    const BestCase& c = GetParam();
+    const BestCase& c = table_row();
     retailFlag = c.retail;
     checkpointBest = c.checkpoint;
     suspended(c.suspended, c.map, 300); // the profile's best for its suspended battle
     EXPECT_EQ(ProfileHeaders_UpdateBest(0, 500), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Score, BestTest,
-    ::testing::Values(
+KEST_TABLE(Score, BestTest,
+    kest_test::table_values(
         // Every condition holds: max(100, 300) = 300.
         BestCase { "RetailRecordOfThisMap", 1, 1, kMission, 100, 300 },
         // The checkpoint's own best is larger: max(400, 300) = 400.
@@ -257,13 +258,13 @@ struct RankCase {
     std::array<uint32_t, 4> want; // play counters 5..8 (bytes 912, 916, 920, 924) after the commit
 };
 
-class RankCounterTest : public ResultTest, public ::testing::WithParamInterface<RankCase> { };
+class RankCounterTest : public ResultTest, public kest_test::TableRow<RankCase> { };
 
 // Counters 5..8 of the play counters (counter n at byte 892 + 4 n) count campaign battles finished with rank 5, 4, 3
 // and 2; their place is the play records' own layout, with nothing pinned.
-TEST_P(RankCounterTest, CountsTheResultsRankInThePlayCounters)
+KEST_TABLE_TEST(RankCounterTest, CountsTheResultsRankInThePlayCounters)
 {
-    const RankCase& c = GetParam();
+    const RankCase& c = table_row();
     EXPECT_FALSE(port_pin_set("play_records.rank_counters", "912")) << "the settings table has no such key";
     state().rules.game_kind = kGameKindCampaign;
     const std::array<size_t, 4> at { 912, 916, 920, 924 };
@@ -280,8 +281,8 @@ TEST_P(RankCounterTest, CountsTheResultsRankInThePlayCounters)
     EXPECT_EQ(got, c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Score, RankCounterTest,
-    ::testing::Values(
+KEST_TABLE(Score, RankCounterTest,
+    kest_test::table_values(
         // Before: counter 5 = 10, 6 = 20, 7 = 999999 (the cap), 8 = 40.
         RankCase { "RankFive", 5, 1, 1, { 11, 20, 999999, 40 } },
         RankCase { "RankFourNotCleared", 4, 0, 1, { 10, 21, 999999, 40 } },
@@ -530,11 +531,11 @@ struct ColumnCase {
     uint32_t row;
 };
 
-class SkillEditorColumnTest : public SkillEditorTest, public ::testing::WithParamInterface<ColumnCase> { };
+class SkillEditorColumnTest : public SkillEditorTest, public kest_test::TableRow<ColumnCase> { };
 
-TEST_P(SkillEditorColumnTest, CursorMoves)
+KEST_TABLE_TEST(SkillEditorColumnTest, CursorMoves)
 {
-    const ColumnCase& c = GetParam();
+    const ColumnCase& c = table_row();
     Co_SetExperience(5, 1000); // rank 1: columns 1, 10 and 11 hold entries
     ASSERT_EQ(force_rank_open_for(5, 4), 1);
     for (uint32_t keys : c.keys)
@@ -543,8 +544,8 @@ TEST_P(SkillEditorColumnTest, CursorMoves)
     EXPECT_EQ(editor().row, c.row);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editor, SkillEditorColumnTest,
-    ::testing::Values(ColumnCase { "LeftFromColumnOneIsNoSkill", { kKeyLeft }, 11, 0 },
+KEST_TABLE(Editor, SkillEditorColumnTest,
+    kest_test::table_values(ColumnCase { "LeftFromColumnOneIsNoSkill", { kKeyLeft }, 11, 0 },
         ColumnCase { "RightFromNoSkillIsTheFirstNonEmpty", { kKeyLeft, kKeyRight }, 1, 0 },
         ColumnCase { "RightSkipsEmptyColumns", { kKeyRight }, 10, 0 }, ColumnCase { "UpWraps", { kKeyUp }, 1, 1 },
         ColumnCase { "UpWithDownComesBack", { kKeyUp | kKeyDown }, 1, 0 },

@@ -15,6 +15,7 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/ending_art.h"
 #include "tools/fixture_kit/golden.h"
@@ -313,15 +314,15 @@ const CreditsCase kBadCredits[] = {
     { "Missing", nullptr },
 };
 
-class BadCreditsTest : public EndingTest, public ::testing::WithParamInterface<CreditsCase> { };
+class BadCreditsTest : public EndingTest, public kest_test::TableRow<CreditsCase> { };
 
-TEST_P(BadCreditsTest, GoBackToTheWorldMapWithNothingElseChanged)
+KEST_TABLE_TEST(BadCreditsTest, GoBackToTheWorldMapWithNothingElseChanged)
 {
-    if (GetParam().damage == nullptr) {
+    if (table_row().damage == nullptr) {
         std::filesystem::remove(folder_->native_path("campaign_credits.bin"));
     } else {
         kit::Bytes file = kit::credits_file(kit::ending_credit_pages());
-        GetParam().damage(file);
+        table_row().damage(file);
         write_credits(file);
     }
     ending_begin_credits();
@@ -331,7 +332,7 @@ TEST_P(BadCreditsTest, GoBackToTheWorldMapWithNothingElseChanged)
     EXPECT_EQ(world.fades, std::vector<int32_t> {}) << "the music is left alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadCreditsTest, ::testing::ValuesIn(kBadCredits),
+KEST_TABLE(Files, BadCreditsTest, kest_test::table_rows(kBadCredits),
     [](const ::testing::TestParamInfo<CreditsCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(EndingTest, TheLargestPageTimeAndEveryLineKindAreAccepted)
@@ -438,23 +439,23 @@ const RecapCase kRecapCases[] = {
     { "OutsideRetailMode", { entry(0, 10, 200) }, 0, 0, 0 },
 };
 
-class RecapTest : public EndingTest, public ::testing::WithParamInterface<RecapCase> { };
+class RecapTest : public EndingTest, public kest_test::TableRow<RecapCase> { };
 
-TEST_P(RecapTest, RecordsAndAverage)
+KEST_TABLE_TEST(RecapTest, RecordsAndAverage)
 {
-    set_entries(GetParam().entries);
-    world.retail = GetParam().retail;
+    set_entries(table_row().entries);
+    world.retail = table_row().retail;
     recap_setup();
-    EXPECT_EQ(campaign_ending().recap_count, GetParam().records);
-    EXPECT_EQ(ending_phase(), GetParam().records != 0 ? kEndingPhaseRecap : kEndingPhaseCredits);
-    if (GetParam().retail == 0)
+    EXPECT_EQ(campaign_ending().recap_count, table_row().records);
+    EXPECT_EQ(ending_phase(), table_row().records != 0 ? kEndingPhaseRecap : kEndingPhaseCredits);
+    if (table_row().retail == 0)
         return;
     ending_rank_setup();
     ASSERT_EQ(ending_phase(), kEndingPhaseRank);
-    EXPECT_EQ(campaign_ending().rank_average, GetParam().average);
+    EXPECT_EQ(campaign_ending().rank_average, table_row().average);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, RecapTest, ::testing::ValuesIn(kRecapCases),
+KEST_TABLE(Profiles, RecapTest, kest_test::table_rows(kRecapCases),
     [](const ::testing::TestParamInfo<RecapCase>& param_info) { return std::string(param_info.param.name); });
 
 struct AwardCase {
@@ -475,25 +476,25 @@ const AwardCase kAwardCases[] = {
     { "CountingOff", { 3, 4 }, { { 3, 1 }, { 4, 9 } }, {}, 1, { 0, 0, 0 } },
 };
 
-class AwardTest : public EndingTest, public ::testing::WithParamInterface<AwardCase> { };
+class AwardTest : public EndingTest, public kest_test::TableRow<AwardCase> { };
 
-TEST_P(AwardTest, ThreeCosThatFoughtMost)
+KEST_TABLE_TEST(AwardTest, ThreeCosThatFoughtMost)
 {
     set_entries({ entry(0, 10, 250) });
     std::memset(art_data_021687c4_u8, 0, sizeof(art_data_021687c4_u8));
-    std::memcpy(art_data_021687c4_u8, GetParam().order.data(), GetParam().order.size());
-    for (const auto& [co, count] : GetParam().counters)
+    std::memcpy(art_data_021687c4_u8, table_row().order.data(), table_row().order.size());
+    for (const auto& [co, count] : table_row().counters)
         save_records_state.data_02290118[kCampaignProfileCounters + co] = count;
-    for (uint32_t co : GetParam().unlocked)
+    for (uint32_t co : table_row().unlocked)
         save_records_state.gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co + 3] = 0x80;
-    std::memcpy(save_records_state.data_02290118 + 8, &GetParam().no_count, 2);
+    std::memcpy(save_records_state.data_02290118 + 8, &table_row().no_count, 2);
     ending_rank_setup();
     ASSERT_EQ(ending_phase(), kEndingPhaseRank);
     const CampaignEndingState& e = campaign_ending();
-    EXPECT_EQ((std::vector<uint32_t> { e.rank_cos[0], e.rank_cos[1], e.rank_cos[2] }), GetParam().expected);
+    EXPECT_EQ((std::vector<uint32_t> { e.rank_cos[0], e.rank_cos[1], e.rank_cos[2] }), table_row().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, AwardTest, ::testing::ValuesIn(kAwardCases),
+KEST_TABLE(Lists, AwardTest, kest_test::table_rows(kAwardCases),
     [](const ::testing::TestParamInfo<AwardCase>& param_info) { return std::string(param_info.param.name); });
 
 struct StampCase {
@@ -505,24 +506,24 @@ struct StampCase {
 const StampCase kStampCases[]
     = { { 280, 0, 77 }, { 279, 1, 78 }, { 250, 1, 78 }, { 249, 2, 79 }, { 200, 2, 79 }, { 199, 3, 80 } };
 
-class StampTest : public EndingTest, public ::testing::WithParamInterface<StampCase> { };
+class StampTest : public EndingTest, public kest_test::TableRow<StampCase> { };
 
-TEST_P(StampTest, StampAndSoundOfTheAverage)
+KEST_TABLE_TEST(StampTest, StampAndSoundOfTheAverage)
 {
-    set_entries({ entry(0, 10, GetParam().average) });
+    set_entries({ entry(0, 10, table_row().average) });
     ending_rank_setup();
     ASSERT_EQ(ending_phase(), kEndingPhaseRank);
-    EXPECT_EQ(ending_stamp_of(GetParam().average), GetParam().stamp);
+    EXPECT_EQ(ending_stamp_of(table_row().average), table_row().stamp);
     for (uint32_t frame = 0; frame < 159; ++frame)
         ASSERT_EQ(ending_draw(screen_.data(), 0), 0);
     EXPECT_EQ(world.sounds, std::vector<uint32_t> {});
     ASSERT_EQ(ending_draw(screen_.data(), 0), 0);
     EXPECT_EQ(campaign_ending().frame, 160u);
-    EXPECT_EQ(world.sounds, std::vector<uint32_t> { GetParam().sound });
+    EXPECT_EQ(world.sounds, std::vector<uint32_t> { table_row().sound });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, StampTest, ::testing::ValuesIn(kStampCases), [](const ::testing::TestParamInfo<StampCase>& param_info) {
+KEST_TABLE(
+    Bounds, StampTest, kest_test::table_rows(kStampCases), [](const ::testing::TestParamInfo<StampCase>& param_info) {
         return "Average" + std::to_string(param_info.param.average);
     });
 
@@ -542,26 +543,26 @@ const WallCase kWallCases[] = {
     { "Hard", 1, 1, 3, 0 },
 };
 
-class WallTest : public EndingTest, public ::testing::WithParamInterface<WallCase> { };
+class WallTest : public EndingTest, public kest_test::TableRow<WallCase> { };
 
-TEST_P(WallTest, WallFileAndAwardFlag)
+KEST_TABLE_TEST(WallTest, WallFileAndAwardFlag)
 {
     set_entries({ entry(0, 10, 250) });
-    world.hard = GetParam().hard;
-    GameFlag_Set(kFlagRankWall1Chosen, GetParam().flag60);
+    world.hard = table_row().hard;
+    GameFlag_Set(kFlagRankWall1Chosen, table_row().flag60);
     for (uint32_t wall = 1; wall <= 3; ++wall)
-        if (wall != GetParam().wall)
+        if (wall != table_row().wall)
             std::filesystem::remove(tree_->path("pelmar/res_totalrank_wall" + std::to_string(wall)));
     ending_rank_setup();
     ASSERT_EQ(ending_phase(), kEndingPhaseRank);
-    EXPECT_EQ(campaign_ending().rank_wall_flag, GetParam().award_flag);
-    std::filesystem::remove(tree_->path("pelmar/res_totalrank_wall" + std::to_string(GetParam().wall)));
+    EXPECT_EQ(campaign_ending().rank_wall_flag, table_row().award_flag);
+    std::filesystem::remove(tree_->path("pelmar/res_totalrank_wall" + std::to_string(table_row().wall)));
     ending_rank_setup();
     EXPECT_EQ(ending_phase(), kEndingPhaseWorld);
     EXPECT_NE(log().find("Campaign total-rank art unavailable"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Walls, WallTest, ::testing::ValuesIn(kWallCases),
+KEST_TABLE(Walls, WallTest, kest_test::table_rows(kWallCases),
     [](const ::testing::TestParamInfo<WallCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(EndingTest, AwardsSaveWaitsForTheSealAndRetriesAfterAFailure)

@@ -2,6 +2,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/pinned_values.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/container_writer.h"
@@ -196,25 +197,25 @@ const LayoutCase kLayoutCases[] = {
         "with 1144 records of kind 1, expected 207 with 1143" },
 };
 
-class CampaignLayoutTest : public CampaignEventsTest, public ::testing::WithParamInterface<LayoutCase> { };
+class CampaignLayoutTest : public CampaignEventsTest, public kest_test::TableRow<LayoutCase> { };
 
-TEST_P(CampaignLayoutTest, IsRefusedWithItsReasonAndResolvesNothing)
+KEST_TABLE_TEST(CampaignLayoutTest, IsRefusedWithItsReasonAndResolvesNothing)
 {
     ASSERT_TRUE(events_.write(folder_));
     std::string text = events_.layout_text();
-    GetParam().damage(text);
+    table_row().damage(text);
     ASSERT_NE(text, events_.layout_text());
     ASSERT_TRUE(port_pin_set(kCampaignEventsLayoutKey, text));
     EXPECT_EQ(port_native_campaign_reference(events_.map_event_address(188), 1), nullptr);
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_campaign_load(), 0);
     std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log().find(GetParam().reason), std::string::npos) << log();
-    EXPECT_NE(errors.find(GetParam().reason), std::string::npos) << errors;
+    EXPECT_NE(log().find(table_row().reason), std::string::npos) << log();
+    EXPECT_NE(errors.find(table_row().reason), std::string::npos) << errors;
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors; // one line
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, CampaignLayoutTest, ::testing::ValuesIn(kLayoutCases), CaseName<LayoutCase>);
+KEST_TABLE(Layout, CampaignLayoutTest, kest_test::table_rows(kLayoutCases), CaseName<LayoutCase>);
 
 // ---- Damaged files ---------------------------------------------------------------------------------------------
 
@@ -255,21 +256,21 @@ const FileCase kFileCases[] = {
         "payload of 0 bytes, expected 164296" },
 };
 
-class CampaignFileTest : public CampaignEventsTest, public ::testing::WithParamInterface<FileCase> { };
+class CampaignFileTest : public CampaignEventsTest, public kest_test::TableRow<FileCase> { };
 
-TEST_P(CampaignFileTest, IsRefusedAndLeftUnloaded)
+KEST_TABLE_TEST(CampaignFileTest, IsRefusedAndLeftUnloaded)
 {
     ASSERT_TRUE(events_.pin_layout());
-    ASSERT_TRUE(folder_.write_native("campaign_events.bin", GetParam().bytes(events_)));
+    ASSERT_TRUE(folder_.write_native("campaign_events.bin", table_row().bytes(events_)));
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_campaign_load(), 0);
     EXPECT_EQ(port_native_campaign_loaded(), 0);
-    const std::string line = std::string("Campaign events: campaign_events.bin refused: ") + GetParam().why;
+    const std::string line = std::string("Campaign events: campaign_events.bin refused: ") + table_row().why;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
     EXPECT_NE(log().find(line), std::string::npos) << log();
 }
 
-INSTANTIATE_TEST_SUITE_P(File, CampaignFileTest, ::testing::ValuesIn(kFileCases), CaseName<FileCase>);
+KEST_TABLE(File, CampaignFileTest, kest_test::table_rows(kFileCases), CaseName<FileCase>);
 
 TEST_F(CampaignEventsTest, ADigestOtherThanThePinnedOneIsRefusedAndAnUnpinnedOneSkipped)
 {
@@ -341,22 +342,21 @@ const ReferenceCase kReferenceCases[] = {
         "starts a script that no end or jump command ends" },
 };
 
-class CampaignReferenceTest : public CampaignEventsTest, public ::testing::WithParamInterface<ReferenceCase> { };
+class CampaignReferenceTest : public CampaignEventsTest, public kest_test::TableRow<ReferenceCase> { };
 
-TEST_P(CampaignReferenceTest, IsRefusedWithItsReason)
+KEST_TABLE_TEST(CampaignReferenceTest, IsRefusedWithItsReason)
 {
-    GetParam().damage(events_);
+    table_row().damage(events_);
     ASSERT_TRUE(events_.write(folder_));
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_campaign_load(), 0);
     EXPECT_EQ(port_native_campaign_loaded(), 0);
     std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log().find(GetParam().reason), std::string::npos) << log();
-    EXPECT_NE(errors.find(GetParam().reason), std::string::npos) << errors;
+    EXPECT_NE(log().find(table_row().reason), std::string::npos) << log();
+    EXPECT_NE(errors.find(table_row().reason), std::string::npos) << errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    References, CampaignReferenceTest, ::testing::ValuesIn(kReferenceCases), CaseName<ReferenceCase>);
+KEST_TABLE(References, CampaignReferenceTest, kest_test::table_rows(kReferenceCases), CaseName<ReferenceCase>);
 
 TEST_F(CampaignEventsTest, ARefusedFileIsReadAgainByTheNextLoad)
 {

@@ -23,6 +23,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/campaign_screen_art.h"
 #include "tools/fixture_kit/golden.h"
 
@@ -200,11 +201,11 @@ const NextCase kNextCases[] = {
     { "the last story mission stays and the ending follows", 24, 24, 1, 0, 0xFFFFFF, 24, 24, 0, 60, 16 },
 };
 
-class NextMission : public ScreenTest, public ::testing::WithParamInterface<NextCase> { };
+class NextMission : public ScreenTest, public kest_test::TableRow<NextCase> { };
 
-TEST_P(NextMission, AfterTheBattle)
+KEST_TABLE_TEST(NextMission, AfterTheBattle)
 {
-    const NextCase& c = GetParam();
+    const NextCase& c = table_row();
     progress.labs = c.labs;
     progress.done = c.done;
     enter(c.unlocked, c.finished);
@@ -226,14 +227,13 @@ TEST_P(NextMission, AfterTheBattle)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NextMission, ::testing::ValuesIn(kNextCases), [](const ::testing::TestParamInfo<NextCase>& tested) {
-        std::string name = tested.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+KEST_TABLE(Table, NextMission, kest_test::table_rows(kNextCases), [](const ::testing::TestParamInfo<NextCase>& tested) {
+    std::string name = tested.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
 
 // A battle prepared or continued on a campaign map (a continued battle never passes through the map): the furthest
 // story mission offered rises to the mission's story position (a lab's is the mission after its parent), never
@@ -251,11 +251,11 @@ const LoadedCase kLoadedCases[] = {
     { "a lab raises it to the mission after its parent", 2, 25, 10 },
 };
 
-class LoadedMission : public ScreenTest, public ::testing::WithParamInterface<LoadedCase> { };
+class LoadedMission : public ScreenTest, public kest_test::TableRow<LoadedCase> { };
 
-TEST_P(LoadedMission, RaisesTheFurthestMissionAndShowsTheScreen)
+KEST_TABLE_TEST(LoadedMission, RaisesTheFurthestMissionAndShowsTheScreen)
 {
-    const LoadedCase& c = GetParam();
+    const LoadedCase& c = table_row();
     enter(c.unlocked, 0);
     ASSERT_EQ(campaign_screen().unlocked, c.unlocked);
     progress.returns_to_screen = 0;
@@ -265,8 +265,8 @@ TEST_P(LoadedMission, RaisesTheFurthestMissionAndShowsTheScreen)
     EXPECT_EQ(progress.returns_to_screen, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LoadedMission, ::testing::ValuesIn(kLoadedCases), [](const ::testing::TestParamInfo<LoadedCase>& tested) {
+KEST_TABLE(
+    Table, LoadedMission, kest_test::table_rows(kLoadedCases), [](const ::testing::TestParamInfo<LoadedCase>& tested) {
         std::string name = tested.param.name;
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch)))
@@ -455,7 +455,7 @@ const TapCase kTapCases[] = {
     { "UnlockAllLeavesAnUnclearedClosedLab", 1, 0, 0, -1, 25, false },
 };
 
-class TapEligibility : public ScreenTest, public ::testing::WithParamInterface<TapCase> {
+class TapEligibility : public ScreenTest, public kest_test::TableRow<TapCase> {
 protected:
     void TearDown() override
     {
@@ -464,9 +464,9 @@ protected:
     }
 };
 
-TEST_P(TapEligibility, OnTheMarkersCentre)
+KEST_TABLE_TEST(TapEligibility, OnTheMarkersCentre)
 {
-    const TapCase& c = GetParam();
+    const TapCase& c = table_row();
     progress.done = c.done;
     progress.labs = c.labs;
     if (c.unplayable >= 0)
@@ -487,7 +487,7 @@ TEST_P(TapEligibility, OnTheMarkersCentre)
     EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TapEligibility, ::testing::ValuesIn(kTapCases),
+KEST_TABLE(Table, TapEligibility, kest_test::table_rows(kTapCases),
     [](const ::testing::TestParamInfo<TapCase>& tested) { return std::string(tested.param.name); });
 
 // On the terms page a tap in the skill box is A while the CO has no skill rank (skills are still locked here).
@@ -801,11 +801,11 @@ const FxCellsCase kFxCellsCases[] = {
     { "Arrival", campaign_world_fx_arrival, 8, 16, 0, 0xFFFFFF00u, 8, 0xFFFF00FFu, 8 },
 };
 
-class FxCells : public ScreenTest, public ::testing::WithParamInterface<FxCellsCase> { };
+class FxCells : public ScreenTest, public kest_test::TableRow<FxCellsCase> { };
 
-TEST_P(FxCells, EveryCellShowsForItsWholeDuration)
+KEST_TABLE_TEST(FxCells, EveryCellShowsForItsWholeDuration)
 {
-    const FxCellsCase& c = GetParam();
+    const FxCellsCase& c = table_row();
     constexpr uint32_t kBackground = 0xFF000000u;
     campaign_world_fx_reset(0, 0, 0x1A2B3C);
     ASSERT_EQ(c.spawn(0, 0, 0), 1u);
@@ -826,7 +826,7 @@ TEST_P(FxCells, EveryCellShowsForItsWholeDuration)
     EXPECT_EQ(campaign_world_fx_busy(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FxCells, ::testing::ValuesIn(kFxCellsCases),
+KEST_TABLE(Table, FxCells, kest_test::table_rows(kFxCellsCases),
     [](const ::testing::TestParamInfo<FxCellsCase>& info) { return std::string(info.param.name); });
 
 // The screens with the real cells, text and sprites over stand-ins of the front end's map-select wallpaper (dark red

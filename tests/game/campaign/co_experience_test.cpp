@@ -4,6 +4,7 @@
 #include "game/saves/save_records.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/game_records.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/play_records.h"
 
 #include <cstring>
@@ -74,12 +75,12 @@ const StoreCase kStoreCases[] = {
     { "LargestValue", 0xFFFFFFFFu, 100000 },
 };
 
-class CoExperienceStoreTest : public CoExperienceFixture<::testing::TestWithParam<StoreCase>> { };
+class CoExperienceStoreTest : public CoExperienceFixture<kest_test::TableTest<StoreCase>> { };
 
 // Storing caps the value at 100,000 and keeps the settings bits 19..31 and every other byte of the records.
-TEST_P(CoExperienceStoreTest, CapsTheValueAndKeepsTheOtherBits)
+KEST_TABLE_TEST(CoExperienceStoreTest, CapsTheValueAndKeepsTheOtherBits)
 {
-    const StoreCase& c = GetParam();
+    const StoreCase& c = table_row();
     constexpr uint32_t kSettings = 0x15A5; // palette, picture, unlocked and skill-set choice bits
     put_word(12, kit::play_co_word(77777, kSettings));
     std::vector<uint8_t> want = records();
@@ -91,7 +92,7 @@ TEST_P(CoExperienceStoreTest, CapsTheValueAndKeepsTheOtherBits)
     EXPECT_EQ(records(), want) << "only CO 12's experience bits change";
 }
 
-INSTANTIATE_TEST_SUITE_P(CoExperience, CoExperienceStoreTest, ::testing::ValuesIn(kStoreCases), CaseName<StoreCase>);
+KEST_TABLE(CoExperience, CoExperienceStoreTest, kest_test::table_rows(kStoreCases), CaseName<StoreCase>);
 
 // --- CO bytes that address no CO -------------------------------------------------------------------------------------
 
@@ -111,13 +112,13 @@ const NoCoCase kNoCoCases[] = {
     { "AboveAByte", 0x105 },
 };
 
-class CoExperienceNoCoTest : public CoExperienceFixture<::testing::TestWithParam<NoCoCase>> { };
+class CoExperienceNoCoTest : public CoExperienceFixture<kest_test::TableTest<NoCoCase>> { };
 
 // A byte with bit 7 set, and an id 28..127 past the last CO record, read 0 and store nothing, whatever the bytes
 // they would address hold.
-TEST_P(CoExperienceNoCoTest, ReadsZeroAndStoresNothing)
+KEST_TABLE_TEST(CoExperienceNoCoTest, ReadsZeroAndStoresNothing)
 {
-    const NoCoCase& c = GetParam();
+    const NoCoCase& c = table_row();
     for (uint32_t co = 0; co < kit::kPlayCoIds; ++co)
         put_word(co, kit::play_co_word(1000 + co, co));
     for (uint32_t at = kit::play_co_word_at(kit::kPlayCoIds); at + 4 <= kPlayRecordsSize; at += 4)
@@ -131,7 +132,7 @@ TEST_P(CoExperienceNoCoTest, ReadsZeroAndStoresNothing)
     EXPECT_EQ(records(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(CoExperience, CoExperienceNoCoTest, ::testing::ValuesIn(kNoCoCases), CaseName<NoCoCase>);
+KEST_TABLE(CoExperience, CoExperienceNoCoTest, kest_test::table_rows(kNoCoCases), CaseName<NoCoCase>);
 
 // --- Ranks ---------------------------------------------------------------------------------------------------------
 
@@ -151,16 +152,16 @@ const RankCase kRankCases[] = {
     { "StoredAboveTheCap", 0x7FFFF, 100 },
 };
 
-class CoRankTest : public CoExperienceFixture<::testing::TestWithParam<RankCase>> { };
+class CoRankTest : public CoExperienceFixture<kest_test::TableTest<RankCase>> { };
 
-TEST_P(CoRankTest, IsTheExperienceInThousandsUpTo100)
+KEST_TABLE_TEST(CoRankTest, IsTheExperienceInThousandsUpTo100)
 {
-    const RankCase& c = GetParam();
+    const RankCase& c = table_row();
     put_word(3, kit::play_co_word(c.experience, 0x1FFF));
     EXPECT_EQ(Co_GetRank(3), c.rank);
 }
 
-INSTANTIATE_TEST_SUITE_P(CoExperience, CoRankTest, ::testing::ValuesIn(kRankCases), CaseName<RankCase>);
+KEST_TABLE(CoExperience, CoRankTest, kest_test::table_rows(kRankCases), CaseName<RankCase>);
 
 // The rank total is the sum of the ranks of CO 1..27 (CO 0 left out), written over the old total and nothing else.
 TEST_F(CoExperienceTest, RankTotalSumsTheRanksOfCo1To27)

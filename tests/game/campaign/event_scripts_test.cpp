@@ -29,6 +29,7 @@
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/object_data.h"
@@ -190,11 +191,11 @@ struct FlagCase {
     uint8_t bit;
 };
 
-class GameFlagTest : public EventScriptsTest, public ::testing::WithParamInterface<FlagCase> { };
+class GameFlagTest : public EventScriptsTest, public kest_test::TableRow<FlagCase> { };
 
-TEST_P(GameFlagTest, EachFlagIsOneBitOfItsRange)
+KEST_TABLE_TEST(GameFlagTest, EachFlagIsOneBitOfItsRange)
 {
-    const FlagCase& c = GetParam();
+    const FlagCase& c = table_row();
     GameFlag_Set(GameFlag_FromId(c.id), 1);
     EXPECT_EQ(c.block[c.byte], c.bit);
     EXPECT_EQ(GameFlag_IsSet(GameFlag_FromId(c.id)), 1);
@@ -210,7 +211,7 @@ const FlagCase kFlagCases[] = {
     { "high_first_95", 95, save_records_state.gGameFlagsHigh, 0, 0x01 },
     { "high_last_158", 158, save_records_state.gGameFlagsHigh, 7, 0x80 }, // 158 - 95 = 63: byte 7, bit 7
 };
-INSTANTIATE_TEST_SUITE_P(Flags, GameFlagTest, ::testing::ValuesIn(kFlagCases), CaseName {});
+KEST_TABLE(Flags, GameFlagTest, kest_test::table_rows(kFlagCases), CaseName {});
 
 TEST_F(EventScriptsTest, FlagsPastTheLastAreIgnoredAndRangeSettersTakeTheirIndex)
 {
@@ -266,11 +267,11 @@ struct StartResultCase {
     uint32_t slots; // scripts started
 };
 
-class StartResultTest : public EventScriptsTest, public ::testing::WithParamInterface<StartResultCase> { };
+class StartResultTest : public EventScriptsTest, public kest_test::TableRow<StartResultCase> { };
 
-TEST_P(StartResultTest, OfARun)
+KEST_TABLE_TEST(StartResultTest, OfARun)
 {
-    const StartResultCase& c = GetParam();
+    const StartResultCase& c = table_row();
     two_players();
     const EventCommand script[] = { op(0x04) };
     const EventTrigger list[] = { trigger(25, c.argument, 0, c.script ? script : nullptr), trigger(26) };
@@ -287,7 +288,7 @@ const StartResultCase kStartResultCases[] = {
     { "FlagNoScript", 120, false, 0, 0 },
     { "FlagScript", 120, true, 1, 1 },
 };
-INSTANTIATE_TEST_SUITE_P(Triggers, StartResultTest, ::testing::ValuesIn(kStartResultCases), CaseName {});
+KEST_TABLE(Triggers, StartResultTest, kest_test::table_rows(kStartResultCases), CaseName {});
 
 TEST_F(EventScriptsTest, AFailingConditionSkipsOnlyItsOwnBlock)
 {
@@ -384,11 +385,11 @@ const RemainingCase kRemainingCases[] = {
     { "CampaignWithoutLimit", kGameKindCampaign, SURVIVAL_TIME, 0, 0, 0 },
 };
 
-class TimeRemaining : public EventScriptsTest, public ::testing::WithParamInterface<RemainingCase> { };
+class TimeRemaining : public EventScriptsTest, public kest_test::TableRow<RemainingCase> { };
 
-TEST_P(TimeRemaining, FromTheMainContext)
+KEST_TABLE_TEST(TimeRemaining, FromTheMainContext)
 {
-    const RemainingCase& c = GetParam();
+    const RemainingCase& c = table_row();
     two_players();
     CampaignHooks hooks = campaign_hooks();
     hooks.Survival_GetTimeLeft = [] { return int32_t { 1234 }; };
@@ -413,7 +414,7 @@ TEST_P(TimeRemaining, FromTheMainContext)
     Screen_SetCurrentBoth(screen_contexts.data_027c0288[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TimeRemaining, ::testing::ValuesIn(kRemainingCases), CaseName());
+KEST_TABLE(Table, TimeRemaining, kest_test::table_rows(kRemainingCases), CaseName());
 
 // ---- The interpreter ----------------------------------------------------------------------------------------------
 
@@ -450,11 +451,11 @@ struct CoCase {
     uint32_t want_next; // the command index the slot continues at
 };
 
-class CoTest : public EventScriptsTest, public ::testing::WithParamInterface<CoCase> { };
+class CoTest : public EventScriptsTest, public kest_test::TableRow<CoCase> { };
 
-TEST_P(CoTest, CoTestsChooseTheNextCommand)
+KEST_TABLE_TEST(CoTest, CoTestsChooseTheNextCommand)
 {
-    const CoCase& c = GetParam();
+    const CoCase& c = table_row();
     kit::BattleBuilder b({ "...." });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co(2, c.co).partner(2, c.partner);
     build(b);
@@ -476,7 +477,7 @@ const CoCase kCoCases[] = {
     { "jump_if_cos_either_order", 0x4E, 7, 3, 2, 3, 7, 6 },
     { "jump_if_cos_other", 0x4E, 7, 4, 2, 3, 7, 1 },
 };
-INSTANTIATE_TEST_SUITE_P(Cos, CoTest, ::testing::ValuesIn(kCoCases), CaseName {});
+KEST_TABLE(Cos, CoTest, kest_test::table_rows(kCoCases), CaseName {});
 
 TEST_F(EventScriptsTest, MarkersFaultOnTheEleventh)
 {
@@ -662,11 +663,11 @@ struct BuildCase {
     int want;
 };
 
-class BuildRuleTest : public EventScriptsTest, public ::testing::WithParamInterface<BuildCase> { };
+class BuildRuleTest : public EventScriptsTest, public kest_test::TableRow<BuildCase> { };
 
-TEST_P(BuildRuleTest, CampaignBuildRules)
+KEST_TABLE_TEST(BuildRuleTest, CampaignBuildRules)
 {
-    const BuildCase& c = GetParam();
+    const BuildCase& c = table_row();
     two_players();
     state().map_header_ptr->map_id = c.map;
     EXPECT_EQ(Campaign_CanPlayerBuildUnit(1, c.type), c.want);
@@ -684,7 +685,7 @@ const BuildCase kBuildCases[] = {
     { "lab_type_without_its_flag", 240, 9, 0 },
     { "tank_anywhere", 224, 5, 1 },
 };
-INSTANTIATE_TEST_SUITE_P(Build, BuildRuleTest, ::testing::ValuesIn(kBuildCases), CaseName {});
+KEST_TABLE(Build, BuildRuleTest, kest_test::table_rows(kBuildCases), CaseName {});
 
 TEST_F(EventScriptsTest, InvadersBuildAnythingAndLabFlagsOpenTheirTypes)
 {
@@ -1125,11 +1126,11 @@ struct LayoutCase {
     std::vector<std::string> pages;
 };
 
-class TextLayoutTest : public CampaignTextTest, public ::testing::WithParamInterface<LayoutCase> { };
+class TextLayoutTest : public CampaignTextTest, public kest_test::TableRow<LayoutCase> { };
 
-TEST_P(TextLayoutTest, PagesAndLines)
+KEST_TABLE_TEST(TextLayoutTest, PagesAndLines)
 {
-    const LayoutCase& c = GetParam();
+    const LayoutCase& c = table_row();
     const uint32_t id = texts({ c.text })[0];
     if (c.dialogue)
         open(id);
@@ -1157,7 +1158,7 @@ const LayoutCase kLayoutCases[] = {
         "c",
         false, { "abc" } },
 };
-INSTANTIATE_TEST_SUITE_P(Text, TextLayoutTest, ::testing::ValuesIn(kLayoutCases), CaseName {});
+KEST_TABLE(Text, TextLayoutTest, kest_test::table_rows(kLayoutCases), CaseName {});
 
 TEST_F(CampaignTextTest, SpeedSixteenRevealsAtOnceAndThenNoPauseIsAdded)
 {
@@ -1207,11 +1208,11 @@ struct ScreenPhaseCase {
     int32_t margin;
 };
 
-class ScreenPhaseTextTest : public CampaignTextTest, public ::testing::WithParamInterface<ScreenPhaseCase> { };
+class ScreenPhaseTextTest : public CampaignTextTest, public kest_test::TableRow<ScreenPhaseCase> { };
 
-TEST_P(ScreenPhaseTextTest, LayoutSoundAndMargin)
+KEST_TABLE_TEST(ScreenPhaseTextTest, LayoutSoundAndMargin)
 {
-    const ScreenPhaseCase& c = GetParam();
+    const ScreenPhaseCase& c = table_row();
     const uint32_t id = texts({ "one\rtwo\rthree" })[0];
     campaign_picker_edit().phase = c.phase;
     campaign_text_row(CampaignDialogue { 7, id, 1, c.army });
@@ -1230,7 +1231,7 @@ const ScreenPhaseCase kScreenPhaseCases[] = {
     { "briefing_invader_row", kCampaignPhaseBriefing, 5, 2, 1, 8 },
     { "terms", kCampaignPhaseTerms, 3, 2, 1, 56 },
 };
-INSTANTIATE_TEST_SUITE_P(Text, ScreenPhaseTextTest, ::testing::ValuesIn(kScreenPhaseCases), CaseName {});
+KEST_TABLE(Text, ScreenPhaseTextTest, kest_test::table_rows(kScreenPhaseCases), CaseName {});
 
 TEST_F(CampaignTextTest, CursorFollowsTheLastLine)
 {

@@ -21,6 +21,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/runtime/game_records.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 
@@ -239,19 +240,20 @@ struct RefusalCase {
     const char* fault;
 };
 
-class PrepareRefusalTest : public MissionTest, public ::testing::WithParamInterface<RefusalCase> { };
+class PrepareRefusalTest : public MissionTest, public kest_test::TableRow<RefusalCase> { };
 
-TEST_P(PrepareRefusalTest, Refused)
+KEST_TABLE_TEST(PrepareRefusalTest, Refused)
 {
-    const RefusalCase& c = GetParam();
+    const RefusalCase& c = table_row();
     port_campaign_enable_linked(c.linked_enabled);
     missionLog.cos[0][1][0] = c.co;
     EXPECT_EQ(port_campaign_prepare(c.map), -1);
     EXPECT_EQ(fault(), c.fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, PrepareRefusalTest,
-    ::testing::Values(RefusalCase { "NotAMission", 223, 1, 1, "" }, RefusalCase { "PastTheMissions", 252, 1, 1, "" },
+KEST_TABLE(Missions, PrepareRefusalTest,
+    kest_test::table_values(RefusalCase { "NotAMission", 223, 1, 1, "" },
+        RefusalCase { "PastTheMissions", 252, 1, 1, "" },
         // Map 232 is linked to 252: a two-front mission.
         RefusalCase { "TwoFrontWhileDisabled", 232, 0, 1, "" },
         RefusalCase { "RejectedCo", kMission, 1, 28, "campaign CO pair initialization" }),
@@ -532,11 +534,11 @@ struct TimerCase {
     const char* clock;
 };
 
-class TimerBoxTest : public MissionTest, public ::testing::WithParamInterface<TimerCase> { };
+class TimerBoxTest : public MissionTest, public kest_test::TableRow<TimerCase> { };
 
-TEST_P(TimerBoxTest, Drawn)
+KEST_TABLE_TEST(TimerBoxTest, Drawn)
 {
-    const TimerCase& c = GetParam();
+    const TimerCase& c = table_row();
     write_mission_events();
     ASSERT_EQ(port_campaign_prepare(kMission), 0) << fault();
     ASSERT_EQ(port_campaign_begin(), 1);
@@ -553,8 +555,8 @@ TEST_P(TimerBoxTest, Drawn)
     EXPECT_EQ(missionLog.texts, c.drawn ? std::vector<std::string> { expected } : std::vector<std::string> {});
 }
 
-INSTANTIATE_TEST_SUITE_P(Timer, TimerBoxTest,
-    ::testing::Values(
+KEST_TABLE(Timer, TimerBoxTest,
+    kest_test::table_values(
         // 600 s limit, 100 s used: 500 s = 8 min 20 s left.
         TimerCase { "Black", 1, 100 * 60, true, 0xFF101010u, "08:20" },
         // 541 s used: 59 s left, under one minute: red.

@@ -16,6 +16,7 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "platform/fs.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -188,11 +189,11 @@ struct RefusalCase {
     uint16_t linked; // map 145's linked id for the case (0 as in the kit)
 };
 
-class WarRoomRefusalTest : public WarRoomDriverTest, public ::testing::WithParamInterface<RefusalCase> { };
+class WarRoomRefusalTest : public WarRoomDriverTest, public kest_test::TableRow<RefusalCase> { };
 
-TEST_P(WarRoomRefusalTest, RefusedWithoutTouchingTheBattle)
+KEST_TABLE_TEST(WarRoomRefusalTest, RefusedWithoutTouchingTheBattle)
 {
-    const RefusalCase& c = GetParam();
+    const RefusalCase& c = table_row();
     MapCatalogRow& row = map_tables.Ov000_gMapHeaders[kTwoPlayerMap];
     const uint16_t saved = row.linked_map_id;
     row.linked_map_id = c.linked;
@@ -203,8 +204,8 @@ TEST_P(WarRoomRefusalTest, RefusedWithoutTouchingTheBattle)
     row.linked_map_id = saved;
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, WarRoomRefusalTest,
-    ::testing::Values(RefusalCase { "TableFour", kTwoPlayerMap, 4, 0 },
+KEST_TABLE(Maps, WarRoomRefusalTest,
+    kest_test::table_values(RefusalCase { "TableFour", kTwoPlayerMap, 4, 0 },
         RefusalCase { "NotCategorySeven", 144, 0, 0 }, // 2 + 144 mod 7 = 6
         // Linked to map 147 of category 2: not a War Room pair, and no fallback to map 145 alone.
         RefusalCase { "LinkedToAnotherCategory", kTwoPlayerMap, 0, 147 },
@@ -223,11 +224,11 @@ struct ChoiceCase {
     int deployed; // port_war_deploy after the choice
 };
 
-class WarRoomChoiceTest : public WarRoomDriverTest, public ::testing::WithParamInterface<ChoiceCase> { };
+class WarRoomChoiceTest : public WarRoomDriverTest, public kest_test::TableRow<ChoiceCase> { };
 
-TEST_P(WarRoomChoiceTest, ChoosesAndDeploys)
+KEST_TABLE_TEST(WarRoomChoiceTest, ChoosesAndDeploys)
 {
-    const ChoiceCase& c = GetParam();
+    const ChoiceCase& c = table_row();
     unlock_co(5); // CO 5 unlocked; 6 and 20 locked
     ASSERT_EQ(port_war_prepare(kTwoPlayerMap, c.table), 0) << fault();
     EXPECT_EQ(port_war_choose_cos(c.co, c.partner), c.chosen);
@@ -235,8 +236,8 @@ TEST_P(WarRoomChoiceTest, ChoosesAndDeploys)
     EXPECT_EQ(port_war_setup_active(), c.deployed != 0 ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, WarRoomChoiceTest,
-    ::testing::Values(
+KEST_TABLE(Tables, WarRoomChoiceTest,
+    kest_test::table_values(
         // CO 20 is always available even with its bit clear; a single map on table 0 deploys without a partner.
         ChoiceCase { "DefaultCoAlone", 0, 20, 0, 1, 1 }, ChoiceCase { "PartnerRefusedOnTableOne", 1, 5, 20, 0, 1 },
         ChoiceCase { "TwentyTwiceRefused", 2, 20, 20, 0, 0 }, ChoiceCase { "LockedPartnerRefused", 2, 20, 6, 0, 0 },
@@ -345,11 +346,11 @@ struct LimitCase {
     uint32_t entry0;
 };
 
-class WarRoomLimitTest : public WarRoomDriverTest, public ::testing::WithParamInterface<LimitCase> { };
+class WarRoomLimitTest : public WarRoomDriverTest, public kest_test::TableRow<LimitCase> { };
 
-TEST_P(WarRoomLimitTest, OutOfRangeOrUnsavedResultsLeaveThePlayRecordsAsTheyWere)
+KEST_TABLE_TEST(WarRoomLimitTest, OutOfRangeOrUnsavedResultsLeaveThePlayRecordsAsTheyWere)
 {
-    const LimitCase& c = GetParam();
+    const LimitCase& c = table_row();
     play(kTwoPlayerMap, 0, 0, c.day);
     driverLog.finish_ok = c.finish_ok;
     driverLog.points = 10;
@@ -364,8 +365,8 @@ TEST_P(WarRoomLimitTest, OutOfRangeOrUnsavedResultsLeaveThePlayRecordsAsTheyWere
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, WarRoomLimitTest,
-    ::testing::Values(LimitCase { "Day1023IsRecorded", 150, 1023, 1, 1, 5u + (1023u << 10) + (150u << 20) },
+KEST_TABLE(Limits, WarRoomLimitTest,
+    kest_test::table_values(LimitCase { "Day1023IsRecorded", 150, 1023, 1, 1, 5u + (1023u << 10) + (150u << 20) },
         LimitCase { "Day1024IsNot", 150, 1024, 1, 0, 0 }, LimitCase { "DayZeroIsNot", 150, 0, 1, 0, 0 },
         LimitCase { "Score301IsNot", 301, 5, 1, 0, 0 },
         LimitCase { "Score300IsRecorded", 300, 5, 1, 1, 5u + (5u << 10) + (300u << 20) },
@@ -391,11 +392,11 @@ struct SuspendCase {
     bool warned;
 };
 
-class WarRoomSuspendTest : public WarRoomDriverTest, public ::testing::WithParamInterface<SuspendCase> { };
+class WarRoomSuspendTest : public WarRoomDriverTest, public kest_test::TableRow<SuspendCase> { };
 
-TEST_P(WarRoomSuspendTest, TheResultStandsAndOnlyAFailedRemovalIsLogged)
+KEST_TABLE_TEST(WarRoomSuspendTest, TheResultStandsAndOnlyAFailedRemovalIsLogged)
 {
-    const SuspendCase& c = GetParam();
+    const SuspendCase& c = table_row();
     kit::TempDir dir("war-room-suspend");
     kit::ScopedCwd cwd(dir.path());
     kit::ScopedEnv format("KEST_SAVE_FORMAT", "native");
@@ -419,8 +420,8 @@ TEST_P(WarRoomSuspendTest, TheResultStandsAndOnlyAFailedRemovalIsLogged)
     EXPECT_EQ(port_diagnostic_last() == warning, c.warned) << port_diagnostic_last();
 }
 
-INSTANTIATE_TEST_SUITE_P(Suspend, WarRoomSuspendTest,
-    ::testing::Values(SuspendCase { "RemovedSilently", true, false, false },
+KEST_TABLE(Suspend, WarRoomSuspendTest,
+    kest_test::table_values(SuspendCase { "RemovedSilently", true, false, false },
         SuspendCase { "NoneLeftIsSilent", false, false, false },
         SuspendCase { "KeptByTheFileSystemWarns", true, true, true }),
     CaseName {});

@@ -2,6 +2,7 @@
 // damaged form refused with the record left as it was.
 #include "game/combat/arena_rules.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
 
 #include <cstring>
@@ -149,21 +150,21 @@ const Damage kDamages[] = {
         } },
 };
 
-class ArenaRulesDamageTest : public ::testing::TestWithParam<Damage> { };
+class ArenaRulesDamageTest : public kest_test::TableTest<Damage> { };
 
-TEST_P(ArenaRulesDamageTest, IsRefusedAndTheRecordStaysAsItWas)
+KEST_TABLE_TEST(ArenaRulesDamageTest, IsRefusedAndTheRecordStaysAsItWas)
 {
     kit::CombatArenaBuilder arena = kit::combat_arena();
-    const kit::Bytes file = GetParam().make(arena);
+    const kit::Bytes file = table_row().make(arena);
     CombatArenaRules rules;
     std::memset(&rules, 0x5A, sizeof(rules));
     CombatArenaRules before;
     std::memcpy(&before, &rules, sizeof(rules));
-    EXPECT_EQ(cm_arena_rules_decode(&rules, file.data(), file.size(), GetParam().stage), 0);
+    EXPECT_EQ(cm_arena_rules_decode(&rules, file.data(), file.size(), table_row().stage), 0);
     EXPECT_EQ(std::memcmp(&rules, &before, sizeof(rules)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damaged, ArenaRulesDamageTest, ::testing::ValuesIn(kDamages), kest_test::CaseName());
+KEST_TABLE(Damaged, ArenaRulesDamageTest, kest_test::table_rows(kDamages), kest_test::CaseName());
 
 TEST(ArenaRulesTest, MissingPointersAreRefused)
 {

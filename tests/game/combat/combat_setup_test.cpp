@@ -2,6 +2,7 @@
 // map decoder and the checkpoint's round trip and refusals.
 #include "game/combat/combat_setup.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -79,11 +80,11 @@ const ReadyCase kReady[] = {
     { "CoSeven", { 1 }, 19000, 7, 0 },
 };
 
-class CombatReadyTest : public ::testing::TestWithParam<ReadyCase> { };
+class CombatReadyTest : public kest_test::TableTest<ReadyCase> { };
 
-TEST_P(CombatReadyTest, AnArmyIsReadyWhenItsUnitsAndBudgetAddUp)
+KEST_TABLE_TEST(CombatReadyTest, AnArmyIsReadyWhenItsUnitsAndBudgetAddUp)
 {
-    const ReadyCase& c = GetParam();
+    const ReadyCase& c = table_row();
     CombatSetup setup = fresh();
     for (size_t i = 0; i < c.kinds.size(); ++i)
         setup.kinds[i] = c.kinds[i];
@@ -93,7 +94,7 @@ TEST_P(CombatReadyTest, AnArmyIsReadyWhenItsUnitsAndBudgetAddUp)
     EXPECT_EQ(port_cm_ready(&setup), c.ready);
 }
 
-INSTANTIATE_TEST_SUITE_P(Armies, CombatReadyTest, ::testing::ValuesIn(kReady), kest_test::CaseName());
+KEST_TABLE(Armies, CombatReadyTest, kest_test::table_rows(kReady), kest_test::CaseName());
 
 struct MoveCase {
     const char* name;
@@ -124,11 +125,11 @@ const MoveCase kMoves[] = {
     { "AnotherDirectionChangesNothing", 15, 4, 4, 7, 1, 4, 4 },
 };
 
-class CombatMoveTest : public ::testing::TestWithParam<MoveCase> { };
+class CombatMoveTest : public kest_test::TableTest<MoveCase> { };
 
-TEST_P(CombatMoveTest, TheChoiceMovesOverTheAvailableCells)
+KEST_TABLE_TEST(CombatMoveTest, TheChoiceMovesOverTheAvailableCells)
 {
-    const MoveCase& c = GetParam();
+    const MoveCase& c = table_row();
     CombatSetup setup = fresh();
     setup.co = c.co;
     setup.co_anchor = c.anchor;
@@ -137,7 +138,7 @@ TEST_P(CombatMoveTest, TheChoiceMovesOverTheAvailableCells)
     EXPECT_EQ(setup.co_anchor, c.anchor_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Grid, CombatMoveTest, ::testing::ValuesIn(kMoves), kest_test::CaseName());
+KEST_TABLE(Grid, CombatMoveTest, kest_test::table_rows(kMoves), kest_test::CaseName());
 
 TEST(CombatGridTest, SelectTakesOnlyAvailableCos)
 {
@@ -239,15 +240,15 @@ const DamagedCheckpoint kDamaged[] = {
     { "DifficultyThree", 23, 3 },
 };
 
-class DamagedCheckpointTest : public ::testing::TestWithParam<DamagedCheckpoint> { };
+class DamagedCheckpointTest : public kest_test::TableTest<DamagedCheckpoint> { };
 
-TEST_P(DamagedCheckpointTest, IsRefusedWithNothingWritten)
+KEST_TABLE_TEST(DamagedCheckpointTest, IsRefusedWithNothingWritten)
 {
     const CombatSetup setup = three_units();
     uint8_t bytes[kCombatCheckpointBytes] = {};
     ASSERT_EQ(port_cm_checkpoint_encode(bytes, &setup, 2, 1, 0b010), 1);
-    bytes[GetParam().at] = GetParam().value;
-    if (std::string(GetParam().name) == "EveryUnitLost")
+    bytes[table_row().at] = table_row().value;
+    if (std::string(table_row().name) == "EveryUnitLost")
         bytes[2] = 0xC3;
     CombatSetup out = fresh();
     uint32_t stage = 9;
@@ -260,7 +261,7 @@ TEST_P(DamagedCheckpointTest, IsRefusedWithNothingWritten)
     EXPECT_EQ(lost, 9u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Checkpoints, DamagedCheckpointTest, ::testing::ValuesIn(kDamaged), kest_test::CaseName());
+KEST_TABLE(Checkpoints, DamagedCheckpointTest, kest_test::table_rows(kDamaged), kest_test::CaseName());
 
 // Twenty units of 1,000 spend the whole budget; a checkpoint whose prices run past it is refused.
 TEST(CombatCheckpointTest, PricesPastTheBudgetAreRefused)

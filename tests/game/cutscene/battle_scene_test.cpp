@@ -1,5 +1,6 @@
 #include "game/cutscene/battle_scene.h"
 #include "tests/game/cutscene/cutscene_fixture.h"
+#include "tests/param_tables.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -96,11 +97,11 @@ const VariantCase kVariantCases[] = {
     { "TypesAboveTwentyFourKeepTheirNumber", 25, 2, 1, 1, 26, 1, 25, 26 },
 };
 
-class VariantTest : public cutscene_test::Fixture<::testing::TestWithParam<VariantCase>> { };
+class VariantTest : public cutscene_test::Fixture<kest_test::TableTest<VariantCase>> { };
 
-TEST_P(VariantTest, PicksTheSceneVariant)
+KEST_TABLE_TEST(VariantTest, PicksTheSceneVariant)
 {
-    const VariantCase& c = GetParam();
+    const VariantCase& c = table_row();
     BattleScene& s = *battle_scene_state.Ov002_gBattleScene;
     s.sceneSides[0] = BattleSceneSide {};
     s.sceneSides[0].unitKind = c.kind0;
@@ -115,7 +116,7 @@ TEST_P(VariantTest, PicksTheSceneVariant)
     EXPECT_EQ(s.sceneSides[1].unitKind, c.want1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scene, VariantTest, ::testing::ValuesIn(kVariantCases), cutscene_test::CaseName());
+KEST_TABLE(Scene, VariantTest, kest_test::table_rows(kVariantCases), cutscene_test::CaseName());
 
 TEST_F(BattleSceneTest, ClassesAndMatchups)
 {

@@ -1,6 +1,7 @@
 #include "game/cutscene/battle_scene.h"
 #include "game/cutscene/cutscene_data.h"
 #include "tests/game/cutscene/cutscene_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/lz77_writer.h"
 
 #include <cstdint>
@@ -180,11 +181,11 @@ const GroundCase kGroundCases[] = {
     { "Air", 16, 6, 0, 0, 0, { 0x1E0, 0x008, 0x350, 0x014, 1 } },
 };
 
-class GroundTest : public cutscene_test::Fixture<::testing::TestWithParam<GroundCase>> { };
+class GroundTest : public cutscene_test::Fixture<kest_test::TableTest<GroundCase>> { };
 
-TEST_P(GroundTest, ChoosesTheGroundAndBackdropNames)
+KEST_TABLE_TEST(GroundTest, ChoosesTheGroundAndBackdropNames)
 {
-    const GroundCase& c = GetParam();
+    const GroundCase& c = table_row();
     BattleScene& s = *battle_scene_state.Ov002_gBattleScene;
     s.environment = c.environment;
     s.sceneSides[0].unitKind = c.kind;
@@ -199,7 +200,7 @@ TEST_P(GroundTest, ChoosesTheGroundAndBackdropNames)
     EXPECT_EQ(got.open, c.want.open);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cutscene, GroundTest, ::testing::ValuesIn(kGroundCases), cutscene_test::CaseName());
+KEST_TABLE(Cutscene, GroundTest, kest_test::table_rows(kGroundCases), cutscene_test::CaseName());
 
 TEST_F(CutsceneDataTest, ShotProfileByKindFlashAndWeapon)
 {

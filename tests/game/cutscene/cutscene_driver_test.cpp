@@ -4,6 +4,7 @@
 #include "game/cutscene/battle_timeline.h"
 #include "game/cutscene/cutscene_driver.h"
 #include "tests/game/cutscene/cutscene_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/golden.h"
 
 #include <algorithm>
@@ -216,13 +217,13 @@ const DamageCase kDamageCases[] = {
         "battle HUD assets invalid" },
 };
 
-class DamageTest : public cutscene_test::Fixture<::testing::TestWithParam<DamageCase>> { };
+class DamageTest : public cutscene_test::Fixture<kest_test::TableTest<DamageCase>> { };
 
 // Damaged data: the fault's text kept by the fault latch as one the game survives (the runtime is not halted), no
 // cutscene, and begin answers 0 so that the attack goes on.
-TEST_P(DamageTest, RefusesTheCutsceneWithTheFaultText)
+KEST_TABLE_TEST(DamageTest, RefusesTheCutsceneWithTheFaultText)
 {
-    const DamageCase& c = GetParam();
+    const DamageCase& c = table_row();
     c.damage(image_, tree_);
     ASSERT_TRUE(load_image(image_));
     UnitRecord* attacker = unit(1, 5, 6, 4, 100);
@@ -242,7 +243,7 @@ TEST_P(DamageTest, RefusesTheCutsceneWithTheFaultText)
     EXPECT_EQ(port_cutscene_side(0)->spriteSets[0].data, nullptr); // buffers released
 }
 
-INSTANTIATE_TEST_SUITE_P(Cutscene, DamageTest, ::testing::ValuesIn(kDamageCases), cutscene_test::CaseName());
+KEST_TABLE(Cutscene, DamageTest, kest_test::table_rows(kDamageCases), cutscene_test::CaseName());
 
 TEST_F(CutsceneDriverTest, ArmyStyleOutsideOneToFiveIsRefused)
 {
@@ -385,18 +386,18 @@ TEST_F(CutsceneDriverTest, ResetAndDisableEndARunningCutscene)
 
 // A map that cannot be drawn during the zoom in (phase 1) or out (phase 3) ends the cutscene and the battle goes on:
 // the frame shows the last captured map, and the fault is kept as one the game survived.
-class CutsceneMapFailureTest : public CutsceneDriverTest, public ::testing::WithParamInterface<uint32_t> { };
+class CutsceneMapFailureTest : public CutsceneDriverTest, public kest_test::TableRow<uint32_t> { };
 
-TEST_P(CutsceneMapFailureTest, EndsTheCutsceneAndTheBattleGoesOn)
+KEST_TABLE_TEST(CutsceneMapFailureTest, EndsTheCutsceneAndTheBattleGoesOn)
 {
     constexpr uint32_t kCaptured = 0xFF203040u;
     std::fill(pixels_.begin(), pixels_.end(), kCaptured);
     port_cutscene_map_transitions(1);
     port_cutscene_capture_map(pixels_.data());
     ASSERT_EQ(begin(), 0) << err_;
-    for (int i = 0; i < 400 && port_cutscene_phase() != GetParam(); ++i)
+    for (int i = 0; i < 400 && port_cutscene_phase() != table_row(); ++i)
         port_cutscene_draw(pixels_.data());
-    ASSERT_EQ(port_cutscene_phase(), GetParam());
+    ASSERT_EQ(port_cutscene_phase(), table_row());
     cutscene_test::map_draw_result() = -1;
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_cutscene_draw(pixels_.data()), 1);
@@ -410,7 +411,7 @@ TEST_P(CutsceneMapFailureTest, EndsTheCutsceneAndTheBattleGoesOn)
     EXPECT_EQ(port_cutscene_draw(pixels_.data()), 0) << "nothing is left to draw";
 }
 
-INSTANTIATE_TEST_SUITE_P(Zoom, CutsceneMapFailureTest, ::testing::Values(1u, 3u),
+KEST_TABLE(Zoom, CutsceneMapFailureTest, kest_test::table_values(1u, 3u),
     [](const ::testing::TestParamInfo<uint32_t>& phase) { return phase.param == 1 ? "In" : "Out"; });
 
 // Whole scene frames on the kit's art (the backdrops, grounds, figures, effects, HUD and reaction), without map

@@ -4,6 +4,7 @@
 #include "game/rules/rules_hooks.h"
 #include "game/shell/base/shared_ids.h"
 #include "tests/game/design/design_fixture.h"
+#include "tests/param_tables.h"
 
 #include <cstdint>
 #include <cstring>
@@ -73,7 +74,7 @@ struct OwnCase {
     const char* want; // "" playable
 };
 
-class DesignOwnCheckTest : public DesignBattleTest, public ::testing::WithParamInterface<OwnCase> { };
+class DesignOwnCheckTest : public DesignBattleTest, public kest_test::TableRow<OwnCase> { };
 
 const OwnCase kOwnCases[] = {
     { "units_for_both_armies_without_hq", {}, { kFoot1, kFoot2 }, "" },
@@ -87,13 +88,13 @@ const OwnCase kOwnCases[] = {
     { "a_unit_at_sea", { kSea }, { kFoot1, kFoot2 }, "Move units off invalid terrain" },
 };
 
-TEST_P(DesignOwnCheckTest, Answers)
+KEST_TABLE_TEST(DesignOwnCheckTest, Answers)
 {
-    own(GetParam().brushes, GetParam().units);
-    EXPECT_EQ(error(), GetParam().want);
+    own(table_row().brushes, table_row().units);
+    EXPECT_EQ(error(), table_row().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, DesignOwnCheckTest, ::testing::ValuesIn(kOwnCases), CaseName());
+KEST_TABLE(Design, DesignOwnCheckTest, kest_test::table_rows(kOwnCases), CaseName());
 
 TEST_F(DesignBattleTest, OwnMapLimits)
 {

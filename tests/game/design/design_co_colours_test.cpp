@@ -2,6 +2,7 @@
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
 #include "tests/game/design/design_fixture.h"
+#include "tests/param_tables.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ struct GridCase {
     uint32_t to;
 };
 
-class DesignCoGridTest : public DesignCoColoursTest, public ::testing::WithParamInterface<GridCase> { };
+class DesignCoGridTest : public DesignCoColoursTest, public kest_test::TableRow<GridCase> { };
 
 // Every CO bought; the empty cell is 7 (row 1, column 3).
 const GridCase kGridCases[] = {
@@ -73,9 +74,9 @@ const GridCase kGridCases[] = {
     { "left_wraps_onto_the_empty_cell_and_searches_up", 4, kKeyLeft, 3 },
 };
 
-TEST_P(DesignCoGridTest, Moves)
+KEST_TABLE_TEST(DesignCoGridTest, Moves)
 {
-    const GridCase& c = GetParam();
+    const GridCase& c = table_row();
     buy_all();
     dc_open();
     dc_select(c.from, 1);
@@ -83,7 +84,7 @@ TEST_P(DesignCoGridTest, Moves)
     EXPECT_EQ(design_co.dc_cell, c.to);
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, DesignCoGridTest, ::testing::ValuesIn(kGridCases), design_test::CaseName());
+KEST_TABLE(Design, DesignCoGridTest, kest_test::table_rows(kGridCases), design_test::CaseName());
 
 TEST_F(DesignCoColoursTest, AColumnWithoutBoughtCosIsPassedOver)
 {

@@ -1,6 +1,7 @@
 #include "game/design/design_connect.h"
 #include "game/design/design_refit.h"
 #include "tests/game/design/design_fixture.h"
+#include "tests/param_tables.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ struct ShapeCase {
     int32_t want;
 };
 
-class DesignConnectedCellTest : public DesignConnectTest, public ::testing::WithParamInterface<ShapeCase> { };
+class DesignConnectedCellTest : public DesignConnectTest, public kest_test::TableRow<ShapeCase> { };
 
 const ShapeCase kShapeCases[] = {
     // Bridges (kind 12). O: rivers beside the cell, F: land beside it (up 8, left 4, right 2, down 1).
@@ -80,14 +81,14 @@ const ShapeCase kShapeCases[] = {
     { "unknown_kind", { "." }, 0, 0, 3, -1 },
 };
 
-TEST_P(DesignConnectedCellTest, ChoosesTheCode)
+KEST_TABLE_TEST(DesignConnectedCellTest, ChoosesTheCode)
 {
-    const ShapeCase& c = GetParam();
+    const ShapeCase& c = table_row();
     draw(c.rows);
     EXPECT_EQ(connected(c.x, c.y, c.terrain), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, DesignConnectedCellTest, ::testing::ValuesIn(kShapeCases), CaseName());
+KEST_TABLE(Design, DesignConnectedCellTest, kest_test::table_rows(kShapeCases), CaseName());
 
 TEST_F(DesignConnectTest, RefusesCellsOutsideTheDraft)
 {

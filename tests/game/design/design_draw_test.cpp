@@ -21,6 +21,7 @@
 #include "game/shell/runtime/tiled_bg.h"
 #include "tests/game/design/design_fixture.h"
 #include "tests/game/shell/data/presentation_overlay.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/design_art.h"
@@ -1210,11 +1211,11 @@ const TerrainArtCase kTerrainArtCases[] = {
     { "PaletteLong", kDesignTerrainTileBytes, kDesignTerrainPaletteBytes + 2 },
 };
 
-class DesignTerrainArt : public DesignDrawTest, public ::testing::WithParamInterface<TerrainArtCase> { };
+class DesignTerrainArt : public DesignDrawTest, public kest_test::TableRow<TerrainArtCase> { };
 
-TEST_P(DesignTerrainArt, FailsTheLowerDrawWithItsLine)
+KEST_TABLE_TEST(DesignTerrainArt, FailsTheLowerDrawWithItsLine)
 {
-    const TerrainArtCase& c = GetParam();
+    const TerrainArtCase& c = table_row();
     kit::TempDir dir("design-terrain-art");
     kit::RomTree tree = room_tree(dir.path());
     const std::string land = std::string(battle_art.land_tiles[0]).substr(1);
@@ -1235,7 +1236,7 @@ TEST_P(DesignTerrainArt, FailsTheLowerDrawWithItsLine)
     design_draw_reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Art, DesignTerrainArt, ::testing::ValuesIn(kTerrainArtCases), design_test::CaseName {});
+KEST_TABLE(Art, DesignTerrainArt, kest_test::table_rows(kTerrainArtCases), design_test::CaseName {});
 
 TEST_F(DesignDrawTest, MissingToolbarArtFailsTheDrawWithItsLine)
 {

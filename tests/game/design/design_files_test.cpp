@@ -2,6 +2,7 @@
 #include "game/saves/save_files.h"
 #include "platform/fs.h"
 #include "tests/game/design/design_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/design_art.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -139,7 +140,7 @@ struct VersionCase {
     uint8_t unit_after; // every unit byte after a good load
 };
 
-class DesignVersionTest : public DesignFilesTest, public ::testing::WithParamInterface<VersionCase> { };
+class DesignVersionTest : public DesignFilesTest, public kest_test::TableRow<VersionCase> { };
 
 const VersionCase kVersionCases[] = {
     { "version_1_without_units", '1', 16, 5, -1, 0, "Saved map loaded", 0 },
@@ -157,9 +158,9 @@ const VersionCase kVersionCases[] = {
     { "cut_short", '4', 16, 0, 0, static_cast<size_t>(-1), "Invalid map file", 0 },
 };
 
-TEST_P(DesignVersionTest, ReadsOrRefuses)
+KEST_TABLE_TEST(DesignVersionTest, ReadsOrRefuses)
 {
-    const VersionCase& c = GetParam();
+    const VersionCase& c = table_row();
     const kit::Bytes terrain(kDesignOwnCells, c.terrain);
     const kit::Bytes units = c.units < 0 ? kit::Bytes {} : kit::Bytes(kDesignOwnCells, static_cast<uint8_t>(c.units));
     kit::Bytes bytes = kit::design_own_map_file(c.version, c.width, 12, terrain, units);
@@ -177,7 +178,7 @@ TEST_P(DesignVersionTest, ReadsOrRefuses)
     EXPECT_EQ(design_room.design_roster[0], c.unit_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, DesignVersionTest, ::testing::ValuesIn(kVersionCases), CaseName());
+KEST_TABLE(Design, DesignVersionTest, kest_test::table_rows(kVersionCases), CaseName());
 
 // --- Refusals and failures
 // ---------------------------------------------------------------------------------------------
@@ -254,13 +255,13 @@ const UnreadableCase kUnreadable[] = {
     { "OwnMapWhoseOpenFails", SlotUnreadable::OpenFails, kDesignKindOwn, "Input/output error" },
     { "DraftWhoseReadFails", SlotUnreadable::ReadFails, kDesignKindNew, "Input/output error" },
 };
-class DesignUnreadableTest : public DesignFilesTest, public ::testing::WithParamInterface<UnreadableCase> { };
+class DesignUnreadableTest : public DesignFilesTest, public kest_test::TableRow<UnreadableCase> { };
 
 // The slot is listed as empty, as one that does not open; it is said once, it does not load, and no save of this run
 // replaces it: the player's map is still there when the game starts again.
-TEST_P(DesignUnreadableTest, IsKeptSaidOnceAndNeverSavedOver)
+KEST_TABLE_TEST(DesignUnreadableTest, IsKeptSaidOnceAndNeverSavedOver)
 {
-    const UnreadableCase& c = GetParam();
+    const UnreadableCase& c = table_row();
     const std::string name = design_slot_path(c.kind, 1);
     const kit::Bytes kept = c.kind == kDesignKindOwn
         ? kit::design_own_map_file('4', 16, 12, kit::Bytes(192, 3), kit::Bytes(192, 0))
@@ -304,7 +305,7 @@ TEST_P(DesignUnreadableTest, IsKeptSaidOnceAndNeverSavedOver)
     EXPECT_EQ(kit::read_file(name), kept);
     EXPECT_EQ(temporaries(), 0);
 }
-INSTANTIATE_TEST_SUITE_P(Design, DesignUnreadableTest, ::testing::ValuesIn(kUnreadable), CaseName());
+KEST_TABLE(Design, DesignUnreadableTest, kest_test::table_rows(kUnreadable), CaseName());
 
 TEST_F(DesignFilesTest, ABackupIsReadAndTheNextSaveRemovesIt)
 {

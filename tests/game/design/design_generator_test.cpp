@@ -2,6 +2,7 @@
 #include "game/design/design_refit.h"
 #include "game/shell/base/hw_math.h"
 #include "tests/game/design/design_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/golden.h"
 
 #include <cstdint>
@@ -64,7 +65,7 @@ struct CoastCase {
     int32_t want;
 };
 
-class DesignCoastTest : public DesignGeneratorTest, public ::testing::WithParamInterface<CoastCase> { };
+class DesignCoastTest : public DesignGeneratorTest, public kest_test::TableRow<CoastCase> { };
 
 // The sea cell at (1, 1); shoals are code 0 here (':' is the refit's shoal, so they are placed by code below).
 const CoastCase kCoastCases[] = {
@@ -76,9 +77,9 @@ const CoastCase kCoastCases[] = {
     { "three_water_one_shoal_opposite_water_ok", { "~.~", "s~~", "~~~" }, 1 }, // right of the cell is water
 };
 
-TEST_P(DesignCoastTest, CountsTheShoals)
+KEST_TABLE_TEST(DesignCoastTest, CountsTheShoals)
 {
-    std::vector<std::string> rows = GetParam().rows;
+    std::vector<std::string> rows = table_row().rows;
     std::vector<std::pair<int32_t, int32_t>> shoals;
     for (uint32_t y = 0; y < rows.size(); ++y)
         for (uint32_t x = 0; x < rows[y].size(); ++x)
@@ -89,10 +90,10 @@ TEST_P(DesignCoastTest, CountsTheShoals)
     draw(rows);
     for (const auto& [x, y] : shoals)
         Ov006_SetMapCell(x, y, kCodeShoal);
-    EXPECT_EQ(Ov006_CoastValue(1, 1), GetParam().want);
+    EXPECT_EQ(Ov006_CoastValue(1, 1), table_row().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, DesignCoastTest, ::testing::ValuesIn(kCoastCases), CaseName());
+KEST_TABLE(Design, DesignCoastTest, kest_test::table_rows(kCoastCases), CaseName());
 
 TEST_F(DesignGeneratorTest, BridgesSpanWaterNotMarkedAsRoad)
 {
@@ -163,7 +164,7 @@ bool is_army_base(uint16_t code, uint32_t army)
     return code == 449 + 5 * army || code == 451 + 5 * army;
 }
 
-class DesignWholeMapTest : public DesignGeneratorTest, public ::testing::WithParamInterface<uint32_t> {
+class DesignWholeMapTest : public DesignGeneratorTest, public kest_test::TableRow<uint32_t> {
 protected:
     void generate(uint32_t seed)
     {
@@ -194,9 +195,9 @@ protected:
     }
 };
 
-TEST_P(DesignWholeMapTest, EveryGeneratedMapIsFitForABattle)
+KEST_TABLE_TEST(DesignWholeMapTest, EveryGeneratedMapIsFitForABattle)
 {
-    generate(GetParam());
+    generate(table_row());
     for (uint32_t army = 1; army <= 2; ++army) {
         int32_t hqs = 0;
         int32_t hx = 0, hy = 0;
@@ -232,7 +233,7 @@ TEST_P(DesignWholeMapTest, EveryGeneratedMapIsFitForABattle)
             }
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, DesignWholeMapTest, ::testing::Values(1u, 2u, 3u, 77u, 4096u, 0xDEADBEEFu));
+KEST_TABLE(Design, DesignWholeMapTest, kest_test::table_values(1u, 2u, 3u, 77u, 4096u, 0xDEADBEEFu));
 
 // --- Reference pictures of whole maps ---------------------------------------------------------------------------
 
@@ -270,9 +271,9 @@ class DesignReferenceMapTest : public DesignWholeMapTest { };
 // Each seed's whole map against its reference picture (tests/golden/design/generated_seed_<seed>.ppm), pixel for
 // pixel: a change to any step of the generator, or to its use of the shared random generator, shows here as the
 // cells that differ.
-TEST_P(DesignReferenceMapTest, TheMapOfASeedEqualsItsReferencePicture)
+KEST_TABLE_TEST(DesignReferenceMapTest, TheMapOfASeedEqualsItsReferencePicture)
 {
-    generate(GetParam());
+    generate(table_row());
     constexpr int kCell = 4;
     std::vector<uint32_t> pixels(30 * kCell * 20 * kCell);
     for (int32_t y = 0; y < 20; ++y)
@@ -286,11 +287,11 @@ TEST_P(DesignReferenceMapTest, TheMapOfASeedEqualsItsReferencePicture)
                         = mark ? owner_colour(owner) : kind_colour(attribute_kind(terrain));
                 }
         }
-    const std::string name = "generated_seed_" + std::to_string(GetParam());
+    const std::string name = "generated_seed_" + std::to_string(table_row());
     EXPECT_EQ(kit::golden_check("design", name, pixels.data(), 30 * kCell, 20 * kCell), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, DesignReferenceMapTest, ::testing::Values(1u, 77u, 4096u));
+KEST_TABLE(Design, DesignReferenceMapTest, kest_test::table_values(1u, 77u, 4096u));
 
 TEST_F(DesignGeneratorTest, TheSameSeedGivesTheSameMapAndTheFrameChangesIt)
 {

@@ -1,6 +1,7 @@
 #include "game/design/design_model.h"
 #include "game/design/design_refit.h"
 #include "tests/game/design/design_fixture.h"
+#include "tests/param_tables.h"
 
 #include <cstdint>
 #include <cstring>
@@ -55,7 +56,7 @@ struct OwnCase {
     const char* status;
 };
 
-class DesignOwnTest : public DesignModelTest, public ::testing::WithParamInterface<OwnCase> { };
+class DesignOwnTest : public DesignModelTest, public kest_test::TableRow<OwnCase> { };
 
 const OwnCase kOwnCases[] = {
     { "place_foot_on_plain", 0, 0, kToolPlaceUnit, 1, 1, 0, 0, 0, 0x01, "Unsaved changes" },
@@ -69,9 +70,9 @@ const OwnCase kOwnCases[] = {
     { "paint_same_brush", 3, 0x01, kToolPaintTerrain, 0, 0, 0, 3, 3, 0x01, "" },
 };
 
-TEST_P(DesignOwnTest, AppliesTheTool)
+KEST_TABLE_TEST(DesignOwnTest, AppliesTheTool)
 {
-    const OwnCase& c = GetParam();
+    const OwnCase& c = table_row();
     own(5, 6);
     tile(5, 6) = c.tile_before;
     roster(5, 6) = c.unit_before;
@@ -87,7 +88,7 @@ TEST_P(DesignOwnTest, AppliesTheTool)
     EXPECT_EQ(design_room.design_dirty, std::strcmp(c.status, "Unsaved changes") == 0 ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, DesignOwnTest, ::testing::ValuesIn(kOwnCases), CaseName());
+KEST_TABLE(Design, DesignOwnTest, kest_test::table_rows(kOwnCases), CaseName());
 
 TEST_F(DesignModelTest, TheOwnMapKeepsOneHqPerArmy)
 {
@@ -192,7 +193,7 @@ struct PaintCase {
     const char* status;
 };
 
-class DesignPaintTest : public DesignModelTest, public ::testing::WithParamInterface<PaintCase> { };
+class DesignPaintTest : public DesignModelTest, public kest_test::TableRow<PaintCase> { };
 
 // Retail brushes: 0 plain, 1 road, 2 wood, 3 mountain, 4 pipe, 5 seam, 6 river, 7 sea, 8 shoal, 9 reef, 10 bridge,
 // 12 HQ (owned), 13 city (owned).
@@ -210,9 +211,9 @@ const PaintCase kPaintCases[] = {
     { "owned_tower_has_no_code", { "..." }, 1, 1, 0, 17, 3, 1, "Terrain has no cell code" },
 };
 
-TEST_P(DesignPaintTest, PaintsOrRefuses)
+KEST_TABLE_TEST(DesignPaintTest, PaintsOrRefuses)
 {
-    const PaintCase& c = GetParam();
+    const PaintCase& c = table_row();
     attach(c.rows, c.kind, c.x, c.y);
     design_room.design_retail_brush = c.brush;
     design_room.design_terrain_owner = c.owner;
@@ -222,7 +223,7 @@ TEST_P(DesignPaintTest, PaintsOrRefuses)
     EXPECT_STREQ(design_room.design_status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, DesignPaintTest, ::testing::ValuesIn(kPaintCases), CaseName());
+KEST_TABLE(Design, DesignPaintTest, kest_test::table_rows(kPaintCases), CaseName());
 
 TEST_F(DesignModelTest, ASecondHqOfTheSamePlayerMovesIt)
 {

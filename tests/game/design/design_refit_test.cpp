@@ -1,5 +1,6 @@
 #include "game/design/design_refit.h"
 #include "tests/game/design/design_fixture.h"
+#include "tests/param_tables.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ struct CellCase {
     uint16_t want;
 };
 
-class DesignRefitCellTest : public DesignRefitTest, public ::testing::WithParamInterface<CellCase> { };
+class DesignRefitCellTest : public DesignRefitTest, public kest_test::TableRow<CellCase> { };
 
 const CellCase kCellCases[] = {
     // Roads: a road or bridge counts above and below only with code 22, left and right only with code 21.
@@ -90,15 +91,15 @@ const CellCase kCellCases[] = {
     { "plain_right_of_road", { "=." }, 1, 0, 1 },
 };
 
-TEST_P(DesignRefitCellTest, FitsTheCell)
+KEST_TABLE_TEST(DesignRefitCellTest, FitsTheCell)
 {
-    const CellCase& c = GetParam();
+    const CellCase& c = table_row();
     draw(c.rows);
     refit();
     EXPECT_EQ(at(c.x, c.y), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, DesignRefitCellTest, ::testing::ValuesIn(kCellCases), CaseName());
+KEST_TABLE(Design, DesignRefitCellTest, kest_test::table_rows(kCellCases), CaseName());
 
 TEST_F(DesignRefitTest, ShadowedPlainReturnsWhereNothingTallIsLeft)
 {
@@ -149,7 +150,7 @@ struct ShoalCase {
     int32_t want; // kShapeNone: no shape
 };
 
-class DesignShoalTest : public DesignRefitTest, public ::testing::WithParamInterface<ShoalCase> { };
+class DesignShoalTest : public DesignRefitTest, public kest_test::TableRow<ShoalCase> { };
 
 const ShoalCase kShoalCases[] = {
     { "up_left_land_bare_right", { ".~~", "~::", "~~~" }, 1, 1, 242 }, // selector 0x0200
@@ -166,9 +167,9 @@ const ShoalCase kShoalCases[] = {
     { "no_land", { "~~~", "~:~", "~~~" }, 1, 1, kShapeNone },
 };
 
-TEST_P(DesignShoalTest, ChoosesTheShape)
+KEST_TABLE_TEST(DesignShoalTest, ChoosesTheShape)
 {
-    const ShoalCase& c = GetParam();
+    const ShoalCase& c = table_row();
     draw(c.rows);
     make_current();
     const int32_t shape = Ov006_GetShoalGraphic(static_cast<int32_t>(c.x), static_cast<int32_t>(c.y));
@@ -178,7 +179,7 @@ TEST_P(DesignShoalTest, ChoosesTheShape)
         EXPECT_EQ(shape, c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, DesignShoalTest, ::testing::ValuesIn(kShoalCases), CaseName());
+KEST_TABLE(Design, DesignShoalTest, kest_test::table_rows(kShoalCases), CaseName());
 
 // --- Whole maps
 // ----------------------------------------------------------------------------------------------------------

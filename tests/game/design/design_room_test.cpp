@@ -6,6 +6,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "platform/fs.h"
 #include "tests/game/design/design_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -560,11 +561,11 @@ const OpeningCase kOpenings[] = {
     { "RetailSaveFormatUsesNewDrafts", 1, kDesignKindOwn, kDesignKindNew },
 };
 
-class DesignOpeningTest : public DesignPanelTest, public ::testing::WithParamInterface<OpeningCase> { };
+class DesignOpeningTest : public DesignPanelTest, public kest_test::TableRow<OpeningCase> { };
 
-TEST_P(DesignOpeningTest, TheReadyLineNamesTheKindInUse)
+KEST_TABLE_TEST(DesignOpeningTest, TheReadyLineNamesTheKindInUse)
 {
-    const OpeningCase& c = GetParam();
+    const OpeningCase& c = table_row();
     calls().retail_mode = c.retail_mode;
     design_room.design_retail = c.kind_before;
     design_room.design_slot = 0;
@@ -579,7 +580,7 @@ TEST_P(DesignOpeningTest, TheReadyLineNamesTheKindInUse)
     EXPECT_NE(lines.find(ready), std::string::npos) << lines;
 }
 
-INSTANTIATE_TEST_SUITE_P(Room, DesignOpeningTest, ::testing::ValuesIn(kOpenings), design_test::CaseName {});
+KEST_TABLE(Room, DesignOpeningTest, kest_test::table_rows(kOpenings), design_test::CaseName {});
 
 // --- Queries --------------------------------------------------------------------------------------------------------
 

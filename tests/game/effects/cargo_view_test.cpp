@@ -7,6 +7,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/combat_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/combat_data.h"
 
 #include <gtest/gtest.h>
@@ -136,11 +137,11 @@ const RefuseCase kRefuseCases[] = {
     { "EmptySecondSlot", 2, 4, 1 },
 };
 
-class CargoRefuseTest : public CargoViewTest, public ::testing::WithParamInterface<RefuseCase> { };
+class CargoRefuseTest : public CargoViewTest, public kest_test::TableRow<RefuseCase> { };
 
-TEST_P(CargoRefuseTest, RefusedStartsChangeNothing)
+KEST_TABLE_TEST(CargoRefuseTest, RefusedStartsChangeNothing)
 {
-    const RefuseCase& c = GetParam();
+    const RefuseCase& c = table_row();
     build_battle(c.transport_x, false);
     EXPECT_EQ(PortCargo_StartDirections(c.first, c.second), 0);
     EXPECT_EQ(PortCargo_Active(), 0);
@@ -148,7 +149,7 @@ TEST_P(CargoRefuseTest, RefusedStartsChangeNothing)
     EXPECT_EQ(state().cargo_presentation, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, CargoRefuseTest, ::testing::ValuesIn(kRefuseCases), rules_test::CaseName());
+KEST_TABLE(Starts, CargoRefuseTest, kest_test::table_rows(kRefuseCases), rules_test::CaseName());
 
 TEST_F(CargoViewTest, ASpeedOfThreeEndsTheStepExactlyOnTheNextCell)
 {
@@ -195,11 +196,11 @@ const SightCase kSightCases[] = {
     { "SeenOnlyByTheActingSide", 1, 0, 1 },
 };
 
-class CargoSightTest : public CargoViewTest, public ::testing::WithParamInterface<SightCase> { };
+class CargoSightTest : public CargoViewTest, public kest_test::TableRow<SightCase> { };
 
-TEST_P(CargoSightTest, TheViewersLayerDecides)
+KEST_TABLE_TEST(CargoSightTest, TheViewersLayerDecides)
 {
-    const SightCase& c = GetParam();
+    const SightCase& c = table_row();
     build_battle(2, false);
     state().players_ptr[state().current_player].vision_mask &= ~2u;
     uint32_t cell = 0;
@@ -210,7 +211,7 @@ TEST_P(CargoSightTest, TheViewersLayerDecides)
     EXPECT_EQ(PortCargo_Slot(0).not_shown, c.not_shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layers, CargoSightTest, ::testing::ValuesIn(kSightCases), rules_test::CaseName());
+KEST_TABLE(Layers, CargoSightTest, kest_test::table_rows(kSightCases), rules_test::CaseName());
 
 TEST_F(CargoViewTest, TheSecondCargoWalksInSlotOneAndIsUnloadedFirst)
 {
@@ -272,7 +273,7 @@ const FlatViewCase kFlatViewCases[] = {
     { "BelowTheBottom", true, 0, -177, false },
 };
 
-class CargoFlatViewTest : public CargoViewTest, public ::testing::WithParamInterface<FlatViewCase> {
+class CargoFlatViewTest : public CargoViewTest, public kest_test::TableRow<FlatViewCase> {
 protected:
     void TearDown() override
     {
@@ -282,9 +283,9 @@ protected:
     }
 };
 
-TEST_P(CargoFlatViewTest, ASlotOutsideTheFlatViewIsSkipped)
+KEST_TABLE_TEST(CargoFlatViewTest, ASlotOutsideTheFlatViewIsSkipped)
 {
-    const FlatViewCase& c = GetParam();
+    const FlatViewCase& c = table_row();
     build_battle(2, false);
     if (c.flat_view) {
         // The secondary context with the fronts crossed: front 1 through it is the battle built on front 0.
@@ -309,7 +310,7 @@ TEST_P(CargoFlatViewTest, ASlotOutsideTheFlatViewIsSkipped)
     EXPECT_EQ(s.state, kCargoStopped);
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, CargoFlatViewTest, ::testing::ValuesIn(kFlatViewCases), rules_test::CaseName());
+KEST_TABLE(Views, CargoFlatViewTest, kest_test::table_rows(kFlatViewCases), rules_test::CaseName());
 
 // Footsteps of foot units by terrain kind and environment.
 struct FootstepCase {
@@ -334,15 +335,15 @@ const FootstepCase kFootstepCases[] = {
     { "Silo", 17, 0, 0 },
 };
 
-class FootstepTest : public ::testing::TestWithParam<FootstepCase> { };
+class FootstepTest : public kest_test::TableTest<FootstepCase> { };
 
-TEST_P(FootstepTest, FootUnitsStepByTheTerrain)
+KEST_TABLE_TEST(FootstepTest, FootUnitsStepByTheTerrain)
 {
-    const FootstepCase& c = GetParam();
+    const FootstepCase& c = table_row();
     EXPECT_EQ(PortCargo_UnitShowTask_GetTerrainSound(c.kind, c.environment), c.sound);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terrain, FootstepTest, ::testing::ValuesIn(kFootstepCases), rules_test::CaseName());
+KEST_TABLE(Terrain, FootstepTest, kest_test::table_rows(kFootstepCases), rules_test::CaseName());
 
 } // namespace
 } // namespace cargo_view_test

@@ -1,6 +1,7 @@
 #include "game/rules/play_records.h"
 #include "game/rules/vision.h"
 #include "tests/game/effects/power_fixture.h"
+#include "tests/param_tables.h"
 
 #include <array>
 #include <cstring>
@@ -175,7 +176,7 @@ const PowerCase kPowerCases[] = {
         { { kFired, 1 }, { kMeter1, 1647 }, { kUses1, 1 }, { kUnits1, 7 }, { kFire1, 10 }, { kDef1, 10 } } },
 };
 
-class EveryPowerTest : public PowerFixture, public ::testing::WithParamInterface<PowerCase> {
+class EveryPowerTest : public PowerFixture, public kest_test::TableRow<PowerCase> {
 protected:
     Snapshot snapshot(int32_t fired)
     {
@@ -194,9 +195,9 @@ protected:
     }
 };
 
-TEST_P(EveryPowerTest, AppliesItsRule)
+KEST_TABLE_TEST(EveryPowerTest, AppliesItsRule)
 {
-    const PowerCase& c = GetParam();
+    const PowerCase& c = table_row();
     build_standard(c.co);
     ASSERT_EQ(snapshot(0), kBefore);
     const int fired = port_power_activate(c.kind);
@@ -207,7 +208,7 @@ TEST_P(EveryPowerTest, AppliesItsRule)
     EXPECT_EQ(fault(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Powers, EveryPowerTest, ::testing::ValuesIn(kPowerCases), CaseName());
+KEST_TABLE(Powers, EveryPowerTest, kest_test::table_rows(kPowerCases), CaseName());
 
 using PowerTest = PowerFixture;
 

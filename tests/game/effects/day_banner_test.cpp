@@ -1,6 +1,7 @@
 #include "game/effects/day_banner.h"
 #include "game/effects/day_data.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/day_writer.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -72,11 +73,11 @@ const DigitCase kDigitCases[] = {
     { "Day100", 100, 3, 0x001, 34, 138, 52, 136 }, // the zeros are shown
 };
 
-class DayDigitsTest : public DayBannerTest, public ::testing::WithParamInterface<DigitCase> { };
+class DayDigitsTest : public DayBannerTest, public kest_test::TableRow<DigitCase> { };
 
-TEST_P(DayDigitsTest, DigitsPlacesAndLength)
+KEST_TABLE_TEST(DayDigitsTest, DigitsPlacesAndLength)
 {
-    const DigitCase& c = GetParam();
+    const DigitCase& c = table_row();
     start(c.day);
     const DayBannerTask& task = port_day_banner_task();
     EXPECT_EQ(task.digit_count, c.count);
@@ -97,7 +98,7 @@ TEST_P(DayDigitsTest, DigitsPlacesAndLength)
     EXPECT_EQ(fault(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Banner, DayDigitsTest, ::testing::ValuesIn(kDigitCases), CaseName());
+KEST_TABLE(Banner, DayDigitsTest, kest_test::table_rows(kDigitCases), CaseName());
 
 TEST_F(DayBannerTest, GlyphsUnfoldOneAfterAnother)
 {

@@ -1,5 +1,6 @@
 #include "game/effects/day_data.h"
 #include "game/shell/base/module_resets.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/day_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -66,12 +67,12 @@ struct SizeCase {
     std::function<void(kit::DayWriter&)> damage;
 };
 
-class DaySizeTest : public DayDataTest, public testing::WithParamInterface<SizeCase> { };
+class DaySizeTest : public DayDataTest, public kest_test::TableRow<SizeCase> { };
 
-TEST_P(DaySizeTest, RefusesAWrongSizeWithoutAMessageOfItsOwn)
+KEST_TABLE_TEST(DaySizeTest, RefusesAWrongSizeWithoutAMessageOfItsOwn)
 {
     kit::DayWriter writer;
-    GetParam().damage(writer);
+    table_row().damage(writer);
     kit::Bytes payload = writer.payload();
     EXPECT_EQ(load(payload), 0);
     EXPECT_EQ(errors, "");
@@ -121,8 +122,8 @@ const SizeCase kSizeCases[] = {
         } },
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Day, DaySizeTest, testing::ValuesIn(kSizeCases), [](const auto& c) { return std::string(c.param.name); });
+KEST_TABLE(
+    Day, DaySizeTest, kest_test::table_rows(kSizeCases), [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(DayDataTest, TheContainerReaderReportsADamagedFile)
 {

@@ -7,6 +7,7 @@
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "tests/game/rules/combat_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/combat_data.h"
 #include "tools/fixture_kit/effect_anim_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
@@ -120,11 +121,11 @@ const DiveCase kDiveCases[] = {
     { "StealthShows", 12, 1, 1, 0, 158 },
 };
 
-class DiveCaseTest : public DiveViewTest, public ::testing::WithParamInterface<DiveCase> { };
+class DiveCaseTest : public DiveViewTest, public kest_test::TableRow<DiveCase> { };
 
-TEST_P(DiveCaseTest, TheTypeChoosesTheSetAndTheDirectionTheSound)
+KEST_TABLE_TEST(DiveCaseTest, TheTypeChoosesTheSetAndTheDirectionTheSound)
 {
-    const DiveCase& c = GetParam();
+    const DiveCase& c = table_row();
     write_assets();
     build_battle(4, 4);
     ASSERT_EQ(PortRetailAi_DiveViewInit(), 1);
@@ -139,7 +140,7 @@ TEST_P(DiveCaseTest, TheTypeChoosesTheSetAndTheDirectionTheSound)
     EXPECT_EQ(gDraws, (std::vector<std::pair<int32_t, int32_t>> { { 72, 72 } })); // 16 x 4 + 8
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, DiveCaseTest, ::testing::ValuesIn(kDiveCases), rules_test::CaseName());
+KEST_TABLE(Units, DiveCaseTest, kest_test::table_rows(kDiveCases), rules_test::CaseName());
 
 TEST_F(DiveViewTest, ACellOffTheViewPlaysNothingAndDoesNotHoldThePlayback)
 {
@@ -170,11 +171,11 @@ const SightCase kSightCases[] = {
     { "SeenOnlyByTheActingSide", 1, 0, 0 },
 };
 
-class DiveSightTest : public DiveViewTest, public ::testing::WithParamInterface<SightCase> { };
+class DiveSightTest : public DiveViewTest, public kest_test::TableRow<SightCase> { };
 
-TEST_P(DiveSightTest, TheViewersLayerDecides)
+KEST_TABLE_TEST(DiveSightTest, TheViewersLayerDecides)
 {
-    const SightCase& c = GetParam();
+    const SightCase& c = table_row();
     write_assets();
     ASSERT_EQ(PortRetailAi_DiveViewInit(), 1);
     build_battle(4, 4);
@@ -188,7 +189,7 @@ TEST_P(DiveSightTest, TheViewersLayerDecides)
     EXPECT_EQ(combat_test::effect_requests().size(), static_cast<size_t>(c.pending)) << "the dive's sound";
 }
 
-INSTANTIATE_TEST_SUITE_P(Layers, DiveSightTest, ::testing::ValuesIn(kSightCases), rules_test::CaseName());
+KEST_TABLE(Layers, DiveSightTest, kest_test::table_rows(kSightCases), rules_test::CaseName());
 
 } // namespace
 } // namespace dive_view_test

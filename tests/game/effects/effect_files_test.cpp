@@ -2,6 +2,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/effect_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -217,11 +218,11 @@ struct RefusalCase {
     const char* message;
 };
 
-class EffectRefusalTest : public EffectFilesTest, public testing::WithParamInterface<RefusalCase> { };
+class EffectRefusalTest : public EffectFilesTest, public kest_test::TableRow<RefusalCase> { };
 
-TEST_P(EffectRefusalTest, RefusesWithItsMessage)
+KEST_TABLE_TEST(EffectRefusalTest, RefusesWithItsMessage)
 {
-    const RefusalCase& c = GetParam();
+    const RefusalCase& c = table_row();
     kit::EffectFileWriter writer(c.file);
     c.damage(writer);
     EXPECT_EQ(load(writer), 0);
@@ -329,8 +330,8 @@ const RefusalCase kRefusals[] = {
         "Native data: tilefx.bin data_021571fc: missing shake pattern end at payload offset 5864.\n" },
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Effects, EffectRefusalTest, testing::ValuesIn(kRefusals), [](const auto& c) { return std::string(c.param.name); });
+KEST_TABLE(Effects, EffectRefusalTest, kest_test::table_rows(kRefusals),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(EffectFilesTest, TheContainerMustMatchInMagicSizeAndDigest)
 {

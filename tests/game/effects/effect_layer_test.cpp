@@ -10,6 +10,7 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/effect_anim_writer.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/lz77_writer.h"
@@ -327,11 +328,11 @@ const RasterCase kRasterCases[] = {
     { "AffineHalfScale", 0x0100, 0x4000, 16 * 16, 0, 0, 15, 15 },
 };
 
-class RasterTest : public EffectLayerTest, public testing::WithParamInterface<RasterCase> { };
+class RasterTest : public EffectLayerTest, public kest_test::TableRow<RasterCase> { };
 
-TEST_P(RasterTest, DrawnPixels)
+KEST_TABLE_TEST(RasterTest, DrawnPixels)
 {
-    const RasterCase& c = GetParam();
+    const RasterCase& c = table_row();
     kit::Bytes tiles = kit::obj_tiles(1024, solid);
     std::vector<uint8_t> colours(1024, 0);
     colours[2 * 257] = 0x1F; // OBJ palette 0, colour 1: red 31
@@ -357,7 +358,7 @@ TEST_P(RasterTest, DrawnPixels)
     EXPECT_EQ(bottom, c.bottom);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, RasterTest, testing::ValuesIn(kRasterCases), CaseName());
+KEST_TABLE(Cells, RasterTest, kest_test::table_rows(kRasterCases), CaseName());
 
 TEST_F(EffectLayerTest, RasterRefusesProhibitedShapesAndTilesPastTheArea)
 {
@@ -449,17 +450,17 @@ const AssetCase kAssetCases[] = {
     { "UnsafeName", "..", 0, 32, "capture asset range invalid" },
 };
 
-class AssetTest : public EffectLayerTest, public testing::WithParamInterface<AssetCase> { };
+class AssetTest : public EffectLayerTest, public kest_test::TableRow<AssetCase> { };
 
-TEST_P(AssetTest, FaultText)
+KEST_TABLE_TEST(AssetTest, FaultText)
 {
-    const AssetCase& c = GetParam();
+    const AssetCase& c = table_row();
     PortCapture_ChangeDir("cap");
     EXPECT_EQ(PortCapture_LoadPalette(c.file, 0, c.palette_offset, c.length), 0);
     EXPECT_EQ(fault(), c.fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reads, AssetTest, testing::ValuesIn(kAssetCases), CaseName());
+KEST_TABLE(Reads, AssetTest, kest_test::table_rows(kAssetCases), CaseName());
 
 // --- Shake and flash -------------------------------------------------------------------------------------------
 
@@ -520,11 +521,11 @@ const FlashCase kFlashCases[] = {
     { "HoldWithoutFadeOut", 0, 5, 0, { 16, 16, 16, 16, 16, 16, 16, 16 }, 16 },
 };
 
-class FlashTest : public EffectLayerTest, public testing::WithParamInterface<FlashCase> { };
+class FlashTest : public EffectLayerTest, public kest_test::TableRow<FlashCase> { };
 
-TEST_P(FlashTest, Brightness)
+KEST_TABLE_TEST(FlashTest, Brightness)
 {
-    const FlashCase& c = GetParam();
+    const FlashCase& c = table_row();
     PortTile_Flash(c.fade_in, c.hold, c.fade_out, nullptr);
     std::vector<int32_t> seen;
     for (size_t i = 0; i < c.brightness.size(); ++i) {
@@ -537,7 +538,7 @@ TEST_P(FlashTest, Brightness)
     EXPECT_EQ(tile_screen.PortTile_Brightness, c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flashes, FlashTest, testing::ValuesIn(kFlashCases), CaseName());
+KEST_TABLE(Flashes, FlashTest, kest_test::table_rows(kFlashCases), CaseName());
 
 TEST_F(EffectLayerTest, ComposeShiftsAndBrightens)
 {
@@ -690,11 +691,11 @@ const CompletionCase kCompletionCases[] = {
     { "CityByTheOtherSide", 2, 9, { 151, 151, 151, 152, 242, 150 } },
 };
 
-class CompletionTest : public EffectLayerTest, public testing::WithParamInterface<CompletionCase> { };
+class CompletionTest : public EffectLayerTest, public kest_test::TableRow<CompletionCase> { };
 
-TEST_P(CompletionTest, SoundsAndTheCountBackUp)
+KEST_TABLE_TEST(CompletionTest, SoundsAndTheCountBackUp)
 {
-    const CompletionCase& c = GetParam();
+    const CompletionCase& c = table_row();
     ASSERT_EQ(PortRetailAi_CaptureViewInit(), 1);
     state().map_grid_ptr->terrain[state().map_grid_ptr->row_starts[2] + 2] = c.kind;
     ASSERT_NE(PortCapture_StartDisplay(2, 2, 10, 20, c.player), nullptr);
@@ -715,7 +716,7 @@ TEST_P(CompletionTest, SoundsAndTheCountBackUp)
     EXPECT_EQ(state().presentation_hold, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Completions, CompletionTest, testing::ValuesIn(kCompletionCases), CaseName());
+KEST_TABLE(Completions, CompletionTest, kest_test::table_rows(kCompletionCases), CaseName());
 
 TEST_F(EffectLayerTest, ThePictureStaysOnScreenAtTheMapEdges)
 {
@@ -882,18 +883,18 @@ const TextureCase kTextureCases[] = {
     { "PaletteNameUnsafe", "c8", "a:b", 0, "map effect asset path invalid" },
 };
 
-class TextureTest : public EffectLayerTest, public testing::WithParamInterface<TextureCase> { };
+class TextureTest : public EffectLayerTest, public kest_test::TableRow<TextureCase> { };
 
-TEST_P(TextureTest, LoadsOrFaults)
+KEST_TABLE_TEST(TextureTest, LoadsOrFaults)
 {
-    const TextureCase& c = GetParam();
+    const TextureCase& c = table_row();
     PortCapture_ChangeDir("tfx");
     EXPECT_EQ(PortCapture_LoadEffectTexture(c.texture, c.palette), c.fault[0] == 0 ? 1 : 0);
     EXPECT_EQ(PortCapture_EffectTextureSize(), c.size);
     EXPECT_EQ(fault(), c.fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Textures, TextureTest, testing::ValuesIn(kTextureCases), CaseName());
+KEST_TABLE(Textures, TextureTest, kest_test::table_rows(kTextureCases), CaseName());
 
 } // namespace
 } // namespace effect_layer_test

@@ -11,6 +11,7 @@
 #include "game/effects/tile_effects.h"
 #include "game/rules/play_records.h"
 #include "tests/game/rules/combat_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/blast_scripts.h"
 #include "tools/fixture_kit/combat_data.h"
 #include "tools/fixture_kit/effect_anim_writer.h"
@@ -262,7 +263,7 @@ const ChildCase kChildCases[] = {
 };
 
 // The children's scripts hold their tasks (the loaded ones are empty and end at once).
-class ChildTaskTest : public MissileEffectsTest, public testing::WithParamInterface<ChildCase> {
+class ChildTaskTest : public MissileEffectsTest, public kest_test::TableRow<ChildCase> {
 protected:
     void SetUp() override
     {
@@ -286,9 +287,9 @@ protected:
     TaskCommand keptScripts[3][2] {};
 };
 
-TEST_P(ChildTaskTest, CarriesItsCellDamageAndBase)
+KEST_TABLE_TEST(ChildTaskTest, CarriesItsCellDamageAndBase)
 {
-    const ChildCase& c = GetParam();
+    const ChildCase& c = table_row();
     kit::BattleBuilder battle({ "........", "........", "........", "........", "........", "........" });
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
     build_battle(battle);
@@ -308,7 +309,7 @@ TEST_P(ChildTaskTest, CarriesItsCellDamageAndBase)
     EXPECT_STREQ(PortCapture_Directory(), "") << "no graphics are loaded";
 }
 
-INSTANTIATE_TEST_SUITE_P(Children, ChildTaskTest, testing::ValuesIn(kChildCases), rules_test::CaseName());
+KEST_TABLE(Children, ChildTaskTest, kest_test::table_rows(kChildCases), rules_test::CaseName());
 
 // --- A missile strike drawn ------------------------------------------------------------------------------------
 

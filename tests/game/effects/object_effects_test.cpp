@@ -11,6 +11,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/shell/runtime/game_records.h"
 #include "tests/game/rules/combat_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/combat_data.h"
 
 #include <cstring>
@@ -234,11 +235,11 @@ const ShowCase kShowCases[] = {
     { "LineGun", 1, -1, 2, 0 },
 };
 
-class ObjectShowTest : public ::testing::TestWithParam<ShowCase> { };
+class ObjectShowTest : public kest_test::TableTest<ShowCase> { };
 
-TEST_P(ObjectShowTest, DestructionShowsTheKindsBlast)
+KEST_TABLE_TEST(ObjectShowTest, DestructionShowsTheKindsBlast)
 {
-    const ShowCase& c = GetParam();
+    const ShowCase& c = table_row();
     MapObject object { 1, 0, 0, 0, 0, 0, 0 };
     const ObjectHitShow show = PortObject_HitShow(ObjectHitTask { 2, 2, &object, c.kind, 0 });
     EXPECT_EQ(show.tile_effect, c.tile_effect);
@@ -246,7 +247,7 @@ TEST_P(ObjectShowTest, DestructionShowsTheKindsBlast)
     EXPECT_EQ(show.dim, c.dim);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ObjectShowTest, ::testing::ValuesIn(kShowCases), CaseName());
+KEST_TABLE(Kinds, ObjectShowTest, kest_test::table_rows(kShowCases), CaseName());
 
 // The blast starters of objects and cells: each dims the music and starts its blast under the effect root. The
 // object forms aim at an obelisk whose top-left cell is (1, 0), so at its target cell (2, 2); the cell forms at (4, 2).
@@ -290,11 +291,11 @@ protected:
     TaskCommand keptDimming[sizeof(PortObject_data_02168e18) / sizeof(TaskCommand)] {};
 };
 
-class BlastStarterTest : public HeldDimmingTest, public ::testing::WithParamInterface<BlastStarterCase> { };
+class BlastStarterTest : public HeldDimmingTest, public kest_test::TableRow<BlastStarterCase> { };
 
-TEST_P(BlastStarterTest, DimsTheMusicAndBlastsTheCell)
+KEST_TABLE_TEST(BlastStarterTest, DimsTheMusicAndBlastsTheCell)
 {
-    const BlastStarterCase& c = GetParam();
+    const BlastStarterCase& c = table_row();
     build_battle(kit::kHuman);
     ASSERT_EQ(Map_AddBlackObeliskObject(2, 1), 0);
     MapObject* obelisk = Map_FindObjectCovering(2, 1);
@@ -313,7 +314,7 @@ TEST_P(BlastStarterTest, DimsTheMusicAndBlastsTheCell)
     EXPECT_EQ(Map_FindObjectCovering(2, 1), obelisk) << "a blast alone removes nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Starters, BlastStarterTest, ::testing::ValuesIn(kBlastStarterCases), CaseName());
+KEST_TABLE(Starters, BlastStarterTest, kest_test::table_rows(kBlastStarterCases), CaseName());
 
 TEST_F(HeldDimmingTest, TheObjectStartersRefuseAMissingObject)
 {

@@ -1,6 +1,7 @@
 #include "game/effects/power_draw.h"
 #include "game/shell/base/module_resets.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/obj_cells.h"
@@ -129,16 +130,16 @@ const BrightnessCase kBrightnessCases[] = {
     { "HalfBlack", -8, 0xFF102030u },
 };
 
-class BrightnessTest : public PowerDrawTest, public ::testing::WithParamInterface<BrightnessCase> { };
+class BrightnessTest : public PowerDrawTest, public kest_test::TableRow<BrightnessCase> { };
 
-TEST_P(BrightnessTest, EveryPixel)
+KEST_TABLE_TEST(BrightnessTest, EveryPixel)
 {
-    transition_brightness(frame.data(), GetParam().level);
-    EXPECT_EQ(at(0, 0), GetParam().want);
-    EXPECT_EQ(at(255, 191), GetParam().want);
+    transition_brightness(frame.data(), table_row().level);
+    EXPECT_EQ(at(0, 0), table_row().want);
+    EXPECT_EQ(at(255, 191), table_row().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Power, BrightnessTest, ::testing::ValuesIn(kBrightnessCases), kest_test::CaseName());
+KEST_TABLE(Power, BrightnessTest, kest_test::table_rows(kBrightnessCases), kest_test::CaseName());
 
 TEST_F(PowerDrawTest, OverlayBlendsOnlyItsNonZeroPixels)
 {

@@ -3,6 +3,7 @@
 #include "game/effects/power_hud.h"
 #include "game/rules/powers.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/combat_data.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/power_art.h"
@@ -180,11 +181,11 @@ struct UpperMetersCase {
     uint8_t tag; // the tag state
 };
 
-class UpperHudMetersTest : public PowerHudTest, public ::testing::WithParamInterface<UpperMetersCase> { };
+class UpperHudMetersTest : public PowerHudTest, public kest_test::TableRow<UpperMetersCase> { };
 
-TEST_P(UpperHudMetersTest, MetersOffDrawsTheSameUpperPanel)
+KEST_TABLE_TEST(UpperHudMetersTest, MetersOffDrawsTheSameUpperPanel)
 {
-    const UpperMetersCase& c = GetParam();
+    const UpperMetersCase& c = table_row();
     build_panel();
     set_charge(0, 130);
     set_charge(1, 300);
@@ -205,7 +206,7 @@ const UpperMetersCase kUpperMetersCases[] = {
     { "TagBadge", 2, 1 },
 };
 
-INSTANTIATE_TEST_SUITE_P(Powers, UpperHudMetersTest, ::testing::ValuesIn(kUpperMetersCases), rules_test::CaseName());
+KEST_TABLE(Powers, UpperHudMetersTest, kest_test::table_rows(kUpperMetersCases), rules_test::CaseName());
 
 TEST_F(PowerHudTest, UpperNumberDrawsAtLeastOneDigitRightAligned)
 {

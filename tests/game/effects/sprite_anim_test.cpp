@@ -1,5 +1,6 @@
 #include "game/effects/sprite_anim.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/effect_anim_writer.h"
 
 #include <cstring>
@@ -59,11 +60,11 @@ const AnimCase kAnimCases[] = {
     { "LoopWithEvent", { { 1, 2 }, { 0, 9 }, { 1, 3 }, { 0, 255 } }, 256, false, "23232323", "11111111", 9 },
 };
 
-class SpriteAnimTest : public testing::TestWithParam<AnimCase> { };
+class SpriteAnimTest : public kest_test::TableTest<AnimCase> { };
 
-TEST_P(SpriteAnimTest, FramesShownAndAnswers)
+KEST_TABLE_TEST(SpriteAnimTest, FramesShownAndAnswers)
 {
-    const AnimCase& c = GetParam();
+    const AnimCase& c = table_row();
     kit::Bytes data = kit::sprite_animation(four_frames(), { c.sequence });
     PortRetailAiSprite sprite;
     ASSERT_EQ(PortRetailAiSprite_Init(&sprite, data.data(), static_cast<uint32_t>(data.size()), 5, kSpriteFlagOffsets),
@@ -83,7 +84,7 @@ TEST_P(SpriteAnimTest, FramesShownAndAnswers)
     EXPECT_EQ(sprite.event, c.event);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, SpriteAnimTest, testing::ValuesIn(kAnimCases), kest_test::CaseName());
+KEST_TABLE(Sequences, SpriteAnimTest, kest_test::table_rows(kAnimCases), kest_test::CaseName());
 
 // The fixture kit's effect animations: one frame shown 4 frames, then by default the end, which frees the sprite so
 // that its effect finishes, or with the holding form the stop, which keeps the frame.
@@ -98,11 +99,11 @@ const KitAnimationCase kKitAnimations[] = {
     { "HoldsItsFrame", kit::AnimationClose::Stop, "00000000" },
 };
 
-class KitAnimationTest : public testing::TestWithParam<KitAnimationCase> { };
+class KitAnimationTest : public kest_test::TableTest<KitAnimationCase> { };
 
-TEST_P(KitAnimationTest, ClosesAsWritten)
+KEST_TABLE_TEST(KitAnimationTest, ClosesAsWritten)
 {
-    const KitAnimationCase& c = GetParam();
+    const KitAnimationCase& c = table_row();
     // The ending form is the writer's default.
     kit::EffectFileWriter tilefx = c.close == kit::AnimationClose::End ? kit::EffectFileWriter("tilefx.bin")
                                                                        : kit::EffectFileWriter("tilefx.bin", c.close);
@@ -124,7 +125,7 @@ TEST_P(KitAnimationTest, ClosesAsWritten)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kit, KitAnimationTest, ::testing::ValuesIn(kKitAnimations), kest_test::CaseName());
+KEST_TABLE(Kit, KitAnimationTest, kest_test::table_rows(kKitAnimations), kest_test::CaseName());
 
 TEST(SpriteAnimBigBlast, ElevenFramesAndCarry)
 {
@@ -207,11 +208,11 @@ const DamageCase kDamageCases[] = {
     { "SequenceRunsOffTheData", 0, 4, 22, 0, false },
 };
 
-class SpriteAnimDamageTest : public testing::TestWithParam<DamageCase> { };
+class SpriteAnimDamageTest : public kest_test::TableTest<DamageCase> { };
 
-TEST_P(SpriteAnimDamageTest, ReadsStayInsideTheData)
+KEST_TABLE_TEST(SpriteAnimDamageTest, ReadsStayInsideTheData)
 {
-    const DamageCase& c = GetParam();
+    const DamageCase& c = table_row();
     kit::Bytes data = kit::sprite_animation(
         { kit::raw_cells({ { 0, 0, 7 } }) }, { { { 5, 0 }, { 0, 0 } }, { { 5, 0 }, { 0, 0 } } });
     ASSERT_EQ(data.size(), 34u);
@@ -234,7 +235,7 @@ TEST_P(SpriteAnimDamageTest, ReadsStayInsideTheData)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Damaged, SpriteAnimDamageTest, testing::ValuesIn(kDamageCases), kest_test::CaseName());
+KEST_TABLE(Damaged, SpriteAnimDamageTest, kest_test::table_rows(kDamageCases), kest_test::CaseName());
 
 } // namespace
 } // namespace sprite_anim_test

@@ -5,6 +5,7 @@
 #include "game/shell/runtime/task_runtime.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/move_anim_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
@@ -127,11 +128,11 @@ const CentreCase kCentreCases[] = {
     { "JustAboveTheAnchor", -16, -1 },
 };
 
-class UnitMovesCentreTest : public UnitMovesTest, public ::testing::WithParamInterface<CentreCase> { };
+class UnitMovesCentreTest : public UnitMovesTest, public kest_test::TableRow<CentreCase> { };
 
-TEST_P(UnitMovesCentreTest, TypeFourIsCentredOnItsFoot)
+KEST_TABLE_TEST(UnitMovesCentreTest, TypeFourIsCentredOnItsFoot)
 {
-    const CentreCase& c = GetParam();
+    const CentreCase& c = table_row();
     kit::MoveCellFile cells;
     const uint32_t cell = cells.cell({ { 0, c.y_offset, 0, 1, 0 } }); // 16 x 16
     cells.steps(0, { { 1, static_cast<uint8_t>(cell), 0 } });
@@ -150,7 +151,7 @@ TEST_P(UnitMovesCentreTest, TypeFourIsCentredOnItsFoot)
     EXPECT_EQ(at(102, y), kColour2); // no correction for another type
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, UnitMovesCentreTest, ::testing::ValuesIn(kCentreCases), kest_test::CaseName());
+KEST_TABLE(Rows, UnitMovesCentreTest, kest_test::table_rows(kCentreCases), kest_test::CaseName());
 
 // A cell list without sprites draws nothing and succeeds.
 TEST_F(UnitMovesTest, AnEmptyCellDrawsNothing)

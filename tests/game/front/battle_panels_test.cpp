@@ -15,6 +15,7 @@
 #include "game/shell/runtime/task_runtime.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -153,11 +154,11 @@ const RulesCase kRules[] = {
     { "RandomWeather", 0, 3, 1, 1, 9999, 99, 1, 1, 4, 3, { 0, 4, 1, 9999, 99, 1, 1, 4, 3 } },
 };
 
-class BattleRulesValues : public BattlePanelsTest, public ::testing::WithParamInterface<RulesCase> { };
+class BattleRulesValues : public BattlePanelsTest, public kest_test::TableRow<RulesCase> { };
 
-TEST_P(BattleRulesValues, ComeFromTheMapHeaderAndTheRuleBlock)
+KEST_TABLE_TEST(BattleRulesValues, ComeFromTheMapHeaderAndTheRuleBlock)
 {
-    const RulesCase& c = GetParam();
+    const RulesCase& c = table_row();
     BattleState& state = three_players();
     state.map_header.fog = c.fog;
     state.map_header.weather = c.weather;
@@ -175,7 +176,7 @@ TEST_P(BattleRulesValues, ComeFromTheMapHeaderAndTheRuleBlock)
         << shown.goal << " " << shown.powers << " " << shown.visual << " " << shown.ai;
 }
 
-INSTANTIATE_TEST_SUITE_P(Panels, BattleRulesValues, ::testing::ValuesIn(kRules), kest_test::CaseName());
+KEST_TABLE(Panels, BattleRulesValues, kest_test::table_rows(kRules), kest_test::CaseName());
 
 TEST_F(BattlePanelsTest, TheUpperPanelPlacesThreePlayersAt56And120And184WithTheComputersIcon)
 {
@@ -207,11 +208,11 @@ const HelpCase kHelp[] = {
     { "ComputerLevel", 8, 0, 0, 0, 3, 48 },
 };
 
-class BattleRulesHelp : public BattlePanelsTest, public ::testing::WithParamInterface<HelpCase> { };
+class BattleRulesHelp : public BattlePanelsTest, public kest_test::TableRow<HelpCase> { };
 
-TEST_P(BattleRulesHelp, IsTheRowsTextForItsValue)
+KEST_TABLE_TEST(BattleRulesHelp, IsTheRowsTextForItsValue)
 {
-    const HelpCase& c = GetParam();
+    const HelpCase& c = table_row();
     VersusRules rules {};
     rules.weather = c.weather;
     rules.land = c.land;
@@ -220,7 +221,7 @@ TEST_P(BattleRulesHelp, IsTheRowsTextForItsValue)
     EXPECT_EQ(battle_rules_help(c.row, rules), 0x7F000000u + c.help);
 }
 
-INSTANTIATE_TEST_SUITE_P(Panels, BattleRulesHelp, ::testing::ValuesIn(kHelp), kest_test::CaseName());
+KEST_TABLE(Panels, BattleRulesHelp, kest_test::table_rows(kHelp), kest_test::CaseName());
 
 TEST_F(BattlePanelsTest, TheLowerPanelShowsTheBattlesValuesAndMarksOnlyARealRow)
 {

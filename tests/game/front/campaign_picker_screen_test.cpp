@@ -21,6 +21,7 @@
 #include "game/shell/data/native_presentation_tables.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
 
@@ -191,11 +192,11 @@ struct CursorCase {
     Corners drawn;
 };
 
-class PickerCursorTest : public PickerScreenTest, public ::testing::WithParamInterface<CursorCase> { };
+class PickerCursorTest : public PickerScreenTest, public kest_test::TableRow<CursorCase> { };
 
-TEST_P(PickerCursorTest, GlidesHalfWayAndPulsesInward)
+KEST_TABLE_TEST(PickerCursorTest, GlidesHalfWayAndPulsesInward)
 {
-    const CursorCase& c = GetParam();
+    const CursorCase& c = table_row();
     load(0);
     record_corners();
     pickerFrame = 16; // no pulse while placing the start
@@ -209,8 +210,8 @@ TEST_P(PickerCursorTest, GlidesHalfWayAndPulsesInward)
 }
 
 // Corners at (x + i - 4, x - i + 44) and (y + i - 4, y - i + 12), i the pulse's inset.
-INSTANTIATE_TEST_SUITE_P(Picker, PickerCursorTest,
-    ::testing::Values(
+KEST_TABLE(Picker, PickerCursorTest,
+    kest_test::table_values(
         // First drawing: straight at the target; frame 16 has bit 4 set, so no inset.
         CursorCase { "FirstDrawingAtTheTarget", 16, -1, -1, 100, 50, { 96, 144, 46, 62 } },
         // From (60, 16) to (100, 50): half-way, (80, 33); frame 70 (bits 4..5 clear, 70 mod 16 = 6): inset 3.
@@ -231,7 +232,7 @@ struct UnitMarksCase {
     std::vector<Mark> marks;
 };
 
-class PickerUnitMarksTest : public PickerScreenTest, public ::testing::WithParamInterface<UnitMarksCase> { };
+class PickerUnitMarksTest : public PickerScreenTest, public kest_test::TableRow<UnitMarksCase> { };
 
 // The miniature marks the cells of the mission's predeployed units while bit 5 of the frame is set: the upper screen
 // at frame 0x60 differs from the one at frame 0x40 exactly by the marks (the wallpaper is kept still). Map 229 is 30 x
@@ -242,9 +243,9 @@ class PickerUnitMarksTest : public PickerScreenTest, public ::testing::WithParam
 // the map, where its index would fall on cell (7, 7)); player 2's at (10, 8); player 3's at (11, 8) (country 7 has no
 // unit colours); player 4's at (12, 9). The hard list: player 2's unit at (14, 10). The kit's mark is a 2 x 2 block of
 // colour 3 at (1, 1) of the cell with a pixel of colour 1 at (3, 2).
-TEST_P(PickerUnitMarksTest, UnitsBlinkAsTheirCountrysMarks)
+KEST_TABLE_TEST(PickerUnitMarksTest, UnitsBlinkAsTheirCountrysMarks)
 {
-    const UnitMarksCase& c = GetParam();
+    const UnitMarksCase& c = table_row();
     kit::PredeployedRecords normal;
     normal.unit({ .x = 8, .y = 6 })
         .player(1)
@@ -295,8 +296,8 @@ TEST_P(PickerUnitMarksTest, UnitsBlinkAsTheirCountrysMarks)
     EXPECT_EQ(changed, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Picker, PickerUnitMarksTest,
-    ::testing::Values(
+KEST_TABLE(Picker, PickerUnitMarksTest,
+    kest_test::table_values(
         UnitMarksCase { "NormalCampaign", 0, { { 96, 152, 2 }, { 156, 180, 2 }, { 108, 160, 5 }, { 116, 164, 1 } } },
         UnitMarksCase { "HardCampaignReadsItsOwnList", 1, { { 124, 168, 5 } } }),
     kest_test::CaseName());

@@ -9,6 +9,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/golden.h"
 
 #include <gtest/gtest.h>
@@ -145,11 +146,11 @@ const SlotOpenCase kSlotOpens[] = {
     { "ContinueFromProfile1", { 1, 0, 2 }, 1, kKeyDown, 0b101, 2 },
 };
 
-class SlotOpenTest : public CampaignSlotsTest, public ::testing::WithParamInterface<SlotOpenCase> { };
+class SlotOpenTest : public CampaignSlotsTest, public kest_test::TableRow<SlotOpenCase> { };
 
-TEST_P(SlotOpenTest, TheSlotPageOffersTheSlotsOfItsKindFromTheActiveProfileOn)
+KEST_TABLE_TEST(SlotOpenTest, TheSlotPageOffersTheSlotsOfItsKindFromTheActiveProfileOn)
 {
-    const SlotOpenCase& c = GetParam();
+    const SlotOpenCase& c = table_row();
     for (uint32_t i = 0; i < 3; ++i)
         profiles.state[i] = c.state[i];
     profiles.active = c.active;
@@ -167,7 +168,7 @@ TEST_P(SlotOpenTest, TheSlotPageOffersTheSlotsOfItsKindFromTheActiveProfileOn)
     EXPECT_EQ(campaign_slots.continuing, c.key != 0 ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, SlotOpenTest, ::testing::ValuesIn(kSlotOpens), kest_test::CaseName());
+KEST_TABLE(Slots, SlotOpenTest, kest_test::table_rows(kSlotOpens), kest_test::CaseName());
 
 TEST_F(CampaignSlotsTest, UpAndDownCycleOverTheSelectableSlotsWithTheCursorSound)
 {
@@ -307,11 +308,11 @@ const DifficultyTapCase kDifficultyTaps[] = {
     { "BackControl", 224, 160, FRONT_MAIN_MENU, 0 },
 };
 
-class DifficultyTapTest : public CampaignSlotsTest, public ::testing::WithParamInterface<DifficultyTapCase> { };
+class DifficultyTapTest : public CampaignSlotsTest, public kest_test::TableRow<DifficultyTapCase> { };
 
-TEST_P(DifficultyTapTest, ARowTapChoosesTheDifficultyAndOpensTheSlots)
+KEST_TABLE_TEST(DifficultyTapTest, ARowTapChoosesTheDifficultyAndOpensTheSlots)
 {
-    const DifficultyTapCase& c = GetParam();
+    const DifficultyTapCase& c = table_row();
     profiles.flags = { GameFlag_Id(kFlagHardCampaignBought) };
     profiles.retail = 1;
     profiles.state[0] = 1; // a profile in use: the slot page opens with a flip
@@ -328,7 +329,7 @@ TEST_P(DifficultyTapTest, ARowTapChoosesTheDifficultyAndOpensTheSlots)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, DifficultyTapTest, ::testing::ValuesIn(kDifficultyTaps), kest_test::CaseName());
+KEST_TABLE(Slots, DifficultyTapTest, kest_test::table_rows(kDifficultyTaps), kest_test::CaseName());
 
 // --- Goldens ------------------------------------------------------------------------------------------------------
 
@@ -448,11 +449,11 @@ const RouteCase kRoutes[] = {
     { "Combat", FRONT_COMBAT, LAUNCH_NONE, 0, { "combat:keys", "combat:click", "combat:draw", "combat:top" } },
 };
 
-class RouteTest : public CampaignSlotsTest, public ::testing::WithParamInterface<RouteCase> { };
+class RouteTest : public CampaignSlotsTest, public kest_test::TableRow<RouteCase> { };
 
-TEST_P(RouteTest, KeysTapsAndDrawingReachTheScreensEntries)
+KEST_TABLE_TEST(RouteTest, KeysTapsAndDrawingReachTheScreensEntries)
 {
-    const RouteCase& c = GetParam();
+    const RouteCase& c = table_row();
     calls.clear();
     campaign_answer = 0;
     FrontHooks& hooks = front_hooks();
@@ -473,7 +474,7 @@ TEST_P(RouteTest, KeysTapsAndDrawingReachTheScreensEntries)
     EXPECT_EQ(calls, c.calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, RouteTest, ::testing::ValuesIn(kRoutes), kest_test::CaseName());
+KEST_TABLE(Screens, RouteTest, kest_test::table_rows(kRoutes), kest_test::CaseName());
 
 struct CampaignAnswerCase {
     const char* name;
@@ -490,11 +491,11 @@ const CampaignAnswerCase kCampaignAnswers[] = {
     { "LeaveToTheTopPage", 4, LAUNCH_NONE, FRONT_MAIN_MENU, 0 },
 };
 
-class CampaignAnswerTest : public CampaignSlotsTest, public ::testing::WithParamInterface<CampaignAnswerCase> { };
+class CampaignAnswerTest : public CampaignSlotsTest, public kest_test::TableRow<CampaignAnswerCase> { };
 
-TEST_P(CampaignAnswerTest, TheCampaignsAnswerLaunchesStaysOrLeavesForTheMenu)
+KEST_TABLE_TEST(CampaignAnswerTest, TheCampaignsAnswerLaunchesStaysOrLeavesForTheMenu)
 {
-    const CampaignAnswerCase& c = GetParam();
+    const CampaignAnswerCase& c = table_row();
     FrontHooks& hooks = front_hooks();
     hooks.campaign_keys = campaign_keys_seen;
     hooks.campaign_pointer = campaign_pointer_seen;
@@ -511,7 +512,7 @@ TEST_P(CampaignAnswerTest, TheCampaignsAnswerLaunchesStaysOrLeavesForTheMenu)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, CampaignAnswerTest, ::testing::ValuesIn(kCampaignAnswers), kest_test::CaseName());
+KEST_TABLE(Screens, CampaignAnswerTest, kest_test::table_rows(kCampaignAnswers), kest_test::CaseName());
 
 // Continue on a retail profile: a finished campaign enters the campaign screen (for its ending) even with a suspended
 // battle; an unfinished one with a suspended battle continues that battle.

@@ -13,6 +13,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
 #include "tools/fixture_kit/combat_screen_art.h"
@@ -323,7 +324,7 @@ int read_all_but_missing(const char* path, uint8_t** data, uint64_t* size)
 
 // New and the difficulty entries with one of the screen's files missing keep the menu. The first failure names the
 // file on standard error as well as in the log; later ones go to the log only.
-class CombatMenuFiles : public CombatScreen, public ::testing::WithParamInterface<const char*> {
+class CombatMenuFiles : public CombatScreen, public kest_test::TableRow<const char*> {
 protected:
     void TearDown() override
     {
@@ -332,13 +333,13 @@ protected:
     }
 };
 
-TEST_P(CombatMenuFiles, NewWithAFileMissingNamesItOnceOnStandardError)
+KEST_TABLE_TEST(CombatMenuFiles, NewWithAFileMissingNamesItOnceOnStandardError)
 {
-    missing_file = GetParam();
+    missing_file = table_row();
     CombatHooks hooks = combat_hooks();
     hooks.read_file = read_all_but_missing;
     combat_install_hooks(&hooks);
-    const std::string line = std::string("Combat resources unavailable: Asset read failed: ") + GetParam() + "\n";
+    const std::string line = std::string("Combat resources unavailable: Asset read failed: ") + table_row() + "\n";
     testing::internal::CaptureStderr();
     EXPECT_EQ(open(kCmEntryNew), 0);
     EXPECT_EQ(open(kCmEntryEasy), 0);
@@ -355,8 +356,9 @@ TEST_P(CombatMenuFiles, NewWithAFileMissingNamesItOnceOnStandardError)
     EXPECT_EQ(open(kCmEntryNew), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Combat, CombatMenuFiles,
-    ::testing::Values("combat_st/res_cmmenu", "combat_st/res_cmmenu_lang_E", "icon/res_icon0_cg_E", "icon/res_icon_cl"),
+KEST_TABLE(Combat, CombatMenuFiles,
+    kest_test::table_values(
+        "combat_st/res_cmmenu", "combat_st/res_cmmenu_lang_E", "icon/res_icon0_cg_E", "icon/res_icon_cl"),
     [](const auto& file) { return "File" + std::to_string(file.index); });
 
 // The manual file that reads of the Combat screen find instead of the tree's.
@@ -384,7 +386,7 @@ struct ManualCase {
     bool opens;
 };
 
-class CombatManualFile : public CombatScreen, public ::testing::WithParamInterface<ManualCase> {
+class CombatManualFile : public CombatScreen, public kest_test::TableRow<ManualCase> {
 protected:
     void SetUp() override
     {
@@ -395,9 +397,9 @@ protected:
     }
 };
 
-TEST_P(CombatManualFile, OpensOnlyInItsLayout)
+KEST_TABLE_TEST(CombatManualFile, OpensOnlyInItsLayout)
 {
-    const ManualCase& c = GetParam();
+    const ManualCase& c = table_row();
     manual_file = kit::combat_manual_file(c.icon_bytes);
     ASSERT_EQ(manual_file.size(), 516u);
     manual_file.resize(manual_file.size() - c.cut);
@@ -421,8 +423,8 @@ TEST_P(CombatManualFile, OpensOnlyInItsLayout)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Combat, CombatManualFile,
-    ::testing::Values(ManualCase { "Whole", 640, 0, true }, ManualCase { "OneByteShort", 640, 1, false },
+KEST_TABLE(Combat, CombatManualFile,
+    kest_test::table_values(ManualCase { "Whole", 640, 0, true }, ManualCase { "OneByteShort", 640, 1, false },
         ManualCase { "ShortStream", 512, 0, false }, ManualCase { "LongStream", 768, 0, false }),
     [](const auto& c) { return std::string(c.param.name); });
 

@@ -6,6 +6,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/data/native_battle_art.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/tiles.h"
@@ -123,20 +124,20 @@ const AffineCase kAffineCases[] = {
         { 256, 0, 0, 256, -8388608, INT32_MIN } },
 };
 
-class AffineByHandTest : public AffineBase, public ::testing::TestWithParam<AffineCase> {
+class AffineByHandTest : public AffineBase, public kest_test::TableTest<AffineCase> {
 protected:
     void SetUp() override { load(); }
 };
 
-TEST_P(AffineByHandTest, ParametersFollowTheRotationAndScale)
+KEST_TABLE_TEST(AffineByHandTest, ParametersFollowTheRotationAndScale)
 {
-    const AffineCase& c = GetParam();
+    const AffineCase& c = table_row();
     BgAffineMatrix out {};
     BgAffine_FromParams(&c.in, &out);
     expect_matrix(out, c.want, c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(DrawUtils, AffineByHandTest, ::testing::ValuesIn(kAffineCases), CaseName());
+KEST_TABLE(DrawUtils, AffineByHandTest, kest_test::table_rows(kAffineCases), CaseName());
 
 class AffineTest : public AffineBase, public ::testing::Test {
 protected:
@@ -233,14 +234,14 @@ const GlyphCase kGlyphCases[] = {
     { "AllBits", 0xFFFFFFFFu, 31 },
 };
 
-class GlyphTest : public ::testing::TestWithParam<GlyphCase> { };
+class GlyphTest : public kest_test::TableTest<GlyphCase> { };
 
-TEST_P(GlyphTest, CharacterMapsToItsGlyph)
+KEST_TABLE_TEST(GlyphTest, CharacterMapsToItsGlyph)
 {
-    EXPECT_EQ(Ov005_CharToGlyphIndex(GetParam().character), GetParam().want);
+    EXPECT_EQ(Ov005_CharToGlyphIndex(table_row().character), table_row().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(DrawUtils, GlyphTest, ::testing::ValuesIn(kGlyphCases), CaseName());
+KEST_TABLE(DrawUtils, GlyphTest, kest_test::table_rows(kGlyphCases), CaseName());
 
 TEST(GlyphTable, EveryByteFollowsTheRule)
 {
@@ -399,11 +400,11 @@ const QuadCheckCase kQuadCheckCases[] = {
     { "OffsetFarPastTheTextureRefused", 3, 0, 0, 0xFFFFFFF0u, 0, -1 },
 };
 
-class QuadCheckTest : public MenuQuadTest, public ::testing::WithParamInterface<QuadCheckCase> { };
+class QuadCheckTest : public MenuQuadTest, public kest_test::TableRow<QuadCheckCase> { };
 
-TEST_P(QuadCheckTest, OnlyQuadsThatFitAreDrawn)
+KEST_TABLE_TEST(QuadCheckTest, OnlyQuadsThatFitAreDrawn)
 {
-    const QuadCheckCase& c = GetParam();
+    const QuadCheckCase& c = table_row();
     art_.place(0, 2, std::vector<uint8_t>(kit::MenuArt::kLabelBytes * 2, 9));
     start();
     // At (-64, -64) even the largest quad (128 x 128) lies wholly on the screen.
@@ -415,7 +416,7 @@ TEST_P(QuadCheckTest, OnlyQuadsThatFitAreDrawn)
     EXPECT_EQ(untouched(), c.want == 0 ? kWidth * kHeight - area : kWidth * kHeight);
 }
 
-INSTANTIATE_TEST_SUITE_P(DrawUtils, QuadCheckTest, ::testing::ValuesIn(kQuadCheckCases), CaseName());
+KEST_TABLE(DrawUtils, QuadCheckTest, kest_test::table_rows(kQuadCheckCases), CaseName());
 
 struct QuadPlaceCase {
     const char* name;
@@ -435,11 +436,11 @@ const QuadPlaceCase kQuadPlaceCases[] = {
     { "WhollyOutside", 200, 0, 0, 0 },
 };
 
-class QuadPlaceTest : public MenuQuadTest, public ::testing::WithParamInterface<QuadPlaceCase> { };
+class QuadPlaceTest : public MenuQuadTest, public kest_test::TableRow<QuadPlaceCase> { };
 
-TEST_P(QuadPlaceTest, TexelsLandRelativeToTheScreenCentre)
+KEST_TABLE_TEST(QuadPlaceTest, TexelsLandRelativeToTheScreenCentre)
 {
-    const QuadPlaceCase& c = GetParam();
+    const QuadPlaceCase& c = table_row();
     // An 8 x 8 quad whose texel (u, v) has index 1 + (u + 2v) mod 15: every mirrored texel differs.
     std::vector<uint8_t> texels(64);
     for (uint32_t v = 0; v < 8; ++v)
@@ -470,7 +471,7 @@ TEST_P(QuadPlaceTest, TexelsLandRelativeToTheScreenCentre)
     EXPECT_EQ(wrong, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(DrawUtils, QuadPlaceTest, ::testing::ValuesIn(kQuadPlaceCases), CaseName());
+KEST_TABLE(DrawUtils, QuadPlaceTest, kest_test::table_rows(kQuadPlaceCases), CaseName());
 
 } // namespace
 } // namespace draw_utils_test

@@ -4,6 +4,7 @@
 #include "game/shell/data/native_presentation_tables.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -89,11 +90,11 @@ const CellCase kCells[] = {
     { "ZeroScale", one_piece(), 128, 0, 0, 0, { { 92, 42, 0 } } },
 };
 
-class CellListTest : public front_test::Fixture, public ::testing::WithParamInterface<CellCase> { };
+class CellListTest : public front_test::Fixture, public kest_test::TableRow<CellCase> { };
 
-TEST_P(CellListTest, PiecesArePlacedScaledAndCut)
+KEST_TABLE_TEST(CellListTest, PiecesArePlacedScaledAndCut)
 {
-    const CellCase& c = GetParam();
+    const CellCase& c = table_row();
     const kit::Bytes tiles = four_tiles();
     const kit::Bytes palette = red_palette();
     std::vector<uint32_t> pixels(256 * 192, 0);
@@ -104,7 +105,7 @@ TEST_P(CellListTest, PiecesArePlacedScaledAndCut)
             << "(" << p[0] << ", " << p[1] << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, CellListTest, ::testing::ValuesIn(kCells), kest_test::CaseName());
+KEST_TABLE(Cells, CellListTest, kest_test::table_rows(kCells), kest_test::CaseName());
 
 class PortraitTest : public front_test::Fixture {
 protected:

@@ -9,6 +9,7 @@
 #include "game/shell/runtime/game_records.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/golden.h"
@@ -77,11 +78,11 @@ const DamageCase kDamage[] = {
         "its LZ77 data at offset 0 does not decode to 7168 bytes" },
 };
 
-class FrontDamage : public FrontShellTest, public ::testing::WithParamInterface<DamageCase> { };
+class FrontDamage : public FrontShellTest, public kest_test::TableRow<DamageCase> { };
 
-TEST_P(FrontDamage, ADamagedAssetFailsTheStartWithTheAssetFault)
+KEST_TABLE_TEST(FrontDamage, ADamagedAssetFailsTheStartWithTheAssetFault)
 {
-    const DamageCase& c = GetParam();
+    const DamageCase& c = table_row();
     const std::string path = front_test::rom_root() + "/" + c.path;
     const kit::Bytes good = kit::read_file(path);
     ASSERT_FALSE(good.empty());
@@ -122,7 +123,7 @@ TEST_P(FrontDamage, ADamagedAssetFailsTheStartWithTheAssetFault)
     EXPECT_EQ(front_state.frame, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, FrontDamage, ::testing::ValuesIn(kDamage), kest_test::CaseName());
+KEST_TABLE(Assets, FrontDamage, kest_test::table_rows(kDamage), kest_test::CaseName());
 
 TEST_F(FrontShellTest, AWallpaperBaseOfExactlyTheLeastSizeIsAccepted)
 {
@@ -223,11 +224,11 @@ const EntryCase kEntries[] = {
     { "TapOpenAt150", 1, 0, 150, 1, 0, FRONT_MAIN_MENU, 0 },
 };
 
-class FrontEntry : public FrontShellTest, public ::testing::WithParamInterface<EntryCase> { };
+class FrontEntry : public FrontShellTest, public kest_test::TableRow<EntryCase> { };
 
-TEST_P(FrontEntry, TheTitleRefusesInputOutsideItsWindow)
+KEST_TABLE_TEST(FrontEntry, TheTitleRefusesInputOutsideItsWindow)
 {
-    const EntryCase& c = GetParam();
+    const EntryCase& c = table_row();
     open_front();
     front_state.title_entry_engaged = c.engaged;
     front_state.title_entry_skipped = c.skipped;
@@ -243,7 +244,7 @@ TEST_P(FrontEntry, TheTitleRefusesInputOutsideItsWindow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Title, FrontEntry, ::testing::ValuesIn(kEntries), kest_test::CaseName());
+KEST_TABLE(Title, FrontEntry, kest_test::table_rows(kEntries), kest_test::CaseName());
 
 TEST_F(FrontShellTest, TheKeyLatchHoldsUntilABAndStartAreAllReleased)
 {
@@ -449,11 +450,11 @@ const MusicCase kMusic[] = {
     { "History", FRONT_HISTORY, 0, 0, 0, 0, 7 },
 };
 
-class FrontMusic : public FrontShellTest, public ::testing::WithParamInterface<MusicCase> { };
+class FrontMusic : public FrontShellTest, public kest_test::TableRow<MusicCase> { };
 
-TEST_P(FrontMusic, EachScreenAsksForItsMusic)
+KEST_TABLE_TEST(FrontMusic, EachScreenAsksForItsMusic)
 {
-    const MusicCase& c = GetParam();
+    const MusicCase& c = table_row();
     front_state.screen = c.screen;
     front_state.title_entry_engaged = c.engaged;
     front_state.title_entry_skipped = c.skipped;
@@ -462,7 +463,7 @@ TEST_P(FrontMusic, EachScreenAsksForItsMusic)
     EXPECT_EQ(port_front_music(), c.music);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, FrontMusic, ::testing::ValuesIn(kMusic), kest_test::CaseName());
+KEST_TABLE(Screens, FrontMusic, kest_test::table_rows(kMusic), kest_test::CaseName());
 
 // --- Opening animation ------------------------------------------------------------------------------------------
 
@@ -506,11 +507,11 @@ const GoldenCase kGoldens[] = {
     { "title_single", 0, 0, 0, 0, 0 },
 };
 
-class FrontGolden : public FrontShellTest, public ::testing::WithParamInterface<GoldenCase> { };
+class FrontGolden : public FrontShellTest, public kest_test::TableRow<GoldenCase> { };
 
-TEST_P(FrontGolden, TheTitleLooksAsDrawn)
+KEST_TABLE_TEST(FrontGolden, TheTitleLooksAsDrawn)
 {
-    const GoldenCase& c = GetParam();
+    const GoldenCase& c = table_row();
     open_front(c.dual);
     front_state.title_entry_engaged = c.engaged;
     front_state.title_entry_skipped = c.skipped;
@@ -524,7 +525,7 @@ TEST_P(FrontGolden, TheTitleLooksAsDrawn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Title, FrontGolden, ::testing::ValuesIn(kGoldens), kest_test::CaseName());
+KEST_TABLE(Title, FrontGolden, kest_test::table_rows(kGoldens), kest_test::CaseName());
 
 // Each screen's mix of its two title layers is held while their columns stay the same: a frame back at the same
 // columns looks as it did, one whose front layer has moved does not, and a layer changed and then made again (after

@@ -9,6 +9,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/gallery_art.h"
@@ -342,11 +343,11 @@ const PanStep kPanSteps[] = {
     { "PointerLeftAtZeroStays", 0, 0, -1, 0 },
 };
 
-class GalleryPan : public GalleryScreen, public ::testing::WithParamInterface<PanStep> { };
+class GalleryPan : public GalleryScreen, public kest_test::TableRow<PanStep> { };
 
-TEST_P(GalleryPan, TheFirstMoveThatCanBeMadeIsMade)
+KEST_TABLE_TEST(GalleryPan, TheFirstMoveThatCanBeMadeIsMade)
 {
-    const PanStep& c = GetParam();
+    const PanStep& c = table_row();
     frame(kKeyR);
     ASSERT_EQ(port_front_gallery_info(), 1u);
     frame();
@@ -356,7 +357,7 @@ TEST_P(GalleryPan, TheFirstMoveThatCanBeMadeIsMade)
     EXPECT_EQ(port_front_gallery_scroll(), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, GalleryPan, ::testing::ValuesIn(kPanSteps), kest_test::CaseName());
+KEST_TABLE(Keys, GalleryPan, kest_test::table_rows(kPanSteps), kest_test::CaseName());
 
 TEST_F(GalleryScreen, ThePointerPansWhileHeldAndTapsWorkTheButtons)
 {

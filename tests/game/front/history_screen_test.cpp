@@ -10,6 +10,7 @@
 #include "game/shell/base/keypad.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -158,11 +159,11 @@ struct HeldKeysCase {
     uint32_t want_col;
 };
 
-class HistoryHeldKeys : public HistoryScreen, public ::testing::WithParamInterface<HeldKeysCase> { };
+class HistoryHeldKeys : public HistoryScreen, public kest_test::TableRow<HeldKeysCase> { };
 
-TEST_P(HistoryHeldKeys, ActInTurn)
+KEST_TABLE_TEST(HistoryHeldKeys, ActInTurn)
 {
-    const HeldKeysCase& c = GetParam();
+    const HeldKeysCase& c = table_row();
     open_history();
     history_screen.row = c.row;
     history_screen.col = c.col;
@@ -181,7 +182,7 @@ const HeldKeysCase kHeldKeys[] = {
     { "LeftRightOnGold", 2, 3, kKeyLeft | kKeyRight, 2, 3 }, // 2, then 3
     { "AllFour", 4, 1, kKeyUp | kKeyDown | kKeyLeft | kKeyRight, 4, 1 },
 };
-INSTANTIATE_TEST_SUITE_P(History, HistoryHeldKeys, ::testing::ValuesIn(kHeldKeys), kest_test::CaseName());
+KEST_TABLE(History, HistoryHeldKeys, kest_test::table_rows(kHeldKeys), kest_test::CaseName());
 
 TEST_F(HistoryScreen, TapsPickTabsCellsAndPages)
 {

@@ -14,6 +14,7 @@
 #include "game/shell/runtime/game_records.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/golden.h"
 
 #include <cstring>
@@ -154,11 +155,11 @@ const PageCase kPages[] = {
     { "BattleType", 13, 3, 0, { { 29, 0 }, { 30, 0 } }, 0 },
 };
 
-class PageTreeTest : public MainMenuTest, public ::testing::WithParamInterface<PageCase> { };
+class PageTreeTest : public MainMenuTest, public kest_test::TableRow<PageCase> { };
 
-TEST_P(PageTreeTest, EachPageHasItsHeadingColourButtonsAndDisabledButtons)
+KEST_TABLE_TEST(PageTreeTest, EachPageHasItsHeadingColourButtonsAndDisabledButtons)
 {
-    const PageCase& c = GetParam();
+    const PageCase& c = table_row();
     open_front();
     build_page(c.number);
     EXPECT_EQ(port_front_page(), c.number);
@@ -177,7 +178,7 @@ TEST_P(PageTreeTest, EachPageHasItsHeadingColourButtonsAndDisabledButtons)
     EXPECT_EQ(selected(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(MainMenu, PageTreeTest, ::testing::ValuesIn(kPages), kest_test::CaseName());
+KEST_TABLE(MainMenu, PageTreeTest, kest_test::table_rows(kPages), kest_test::CaseName());
 
 // The help texts of the menu and the shopkeeper's lines checked against the ui data (--check-data): on the kit's
 // data nothing is named; a help text taken out of the data, one holding a character without a glyph and a shop line
@@ -255,11 +256,11 @@ const SaveRuleCase kSaveRules[] = {
     { "CombatNoCheckpoint", 5, { {}, {}, {}, 0, 0 }, 0b010, 0, 0 },
 };
 
-class SaveRuleTest : public MainMenuTest, public ::testing::WithParamInterface<SaveRuleCase> { };
+class SaveRuleTest : public MainMenuTest, public kest_test::TableRow<SaveRuleCase> { };
 
-TEST_P(SaveRuleTest, ContinueButtonsFollowTheSaves)
+KEST_TABLE_TEST(SaveRuleTest, ContinueButtonsFollowTheSaves)
 {
-    const SaveRuleCase& c = GetParam();
+    const SaveRuleCase& c = table_row();
     open_front();
     saves = c.saves;
     build_page(c.number);
@@ -271,7 +272,7 @@ TEST_P(SaveRuleTest, ContinueButtonsFollowTheSaves)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MainMenu, SaveRuleTest, ::testing::ValuesIn(kSaveRules), kest_test::CaseName());
+KEST_TABLE(MainMenu, SaveRuleTest, kest_test::table_rows(kSaveRules), kest_test::CaseName());
 
 // --- Keys and flips -----------------------------------------------------------------------------------------------
 
@@ -430,11 +431,11 @@ const StrayIdCase kStrayIds[] = {
     { "CombatDifficulty", 12, 28, "Select Mode" },
 };
 
-class StrayIdTest : public MainMenuTest, public ::testing::WithParamInterface<StrayIdCase> { };
+class StrayIdTest : public MainMenuTest, public kest_test::TableRow<StrayIdCase> { };
 
-TEST_P(StrayIdTest, AnIdWithoutARowShowsTheNotice)
+KEST_TABLE_TEST(StrayIdTest, AnIdWithoutARowShowsTheNotice)
 {
-    const StrayIdCase& c = GetParam();
+    const StrayIdCase& c = table_row();
     open_front();
     front_state.screen = FRONT_MAIN_MENU;
     build_page(c.page);
@@ -449,7 +450,7 @@ TEST_P(StrayIdTest, AnIdWithoutARowShowsTheNotice)
     EXPECT_EQ(front_state.launch_pending, LAUNCH_NONE);
 }
 
-INSTANTIATE_TEST_SUITE_P(MainMenu, StrayIdTest, ::testing::ValuesIn(kStrayIds), kest_test::CaseName());
+KEST_TABLE(MainMenu, StrayIdTest, kest_test::table_rows(kStrayIds), kest_test::CaseName());
 
 TEST_F(MainMenuTest, ContinueResumesASuspendedBattleOrDisablesItselfWhenTheSaveHasGone)
 {
@@ -612,11 +613,11 @@ const QuadPlaceCase kQuadPlaces[] = {
     { "OpeningScaleAndOffset", 0, 2048, 10, 103, 110, 120, 135 },
 };
 
-class MenuQuadPlaceTest : public MainMenuTest, public ::testing::WithParamInterface<QuadPlaceCase> { };
+class MenuQuadPlaceTest : public MainMenuTest, public kest_test::TableRow<QuadPlaceCase> { };
 
-TEST_P(MenuQuadPlaceTest, RowsAndColumnsFollowTheFlipAndTheOpening)
+KEST_TABLE_TEST(MenuQuadPlaceTest, RowsAndColumnsFollowTheFlipAndTheOpening)
 {
-    const QuadPlaceCase& c = GetParam();
+    const QuadPlaceCase& c = table_row();
     std::vector<uint8_t> texture(128, 0x11);
     std::vector<uint8_t> colours(32, 0xFF);
     std::vector<uint32_t> pixels(256 * 192, 0);
@@ -646,7 +647,7 @@ TEST_P(MenuQuadPlaceTest, RowsAndColumnsFollowTheFlipAndTheOpening)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MainMenu, MenuQuadPlaceTest, ::testing::ValuesIn(kQuadPlaces), kest_test::CaseName());
+KEST_TABLE(MainMenu, MenuQuadPlaceTest, kest_test::table_rows(kQuadPlaces), kest_test::CaseName());
 
 // --- Goldens ------------------------------------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "game/shell/runtime/task_runtime.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
 
@@ -135,11 +136,11 @@ const SideCase kSides[] = {
     { "NoWinner", kVersus, 0, true, 0, 3, 0, 0 },
 };
 
-class ResultSideTest : public ResultTest, public ::testing::WithParamInterface<SideCase> { };
+class ResultSideTest : public ResultTest, public kest_test::TableRow<SideCase> { };
 
-TEST_P(ResultSideTest, FacesGoToTheirSidesAndThePortraitArmyIsChosen)
+KEST_TABLE_TEST(ResultSideTest, FacesGoToTheirSidesAndThePortraitArmyIsChosen)
 {
-    const SideCase& c = GetParam();
+    const SideCase& c = table_row();
     build(c.kind, c.three);
     ASSERT_EQ(port_front_result_start(c.winner), 0);
     EXPECT_EQ(result_view.open, 1u);
@@ -153,7 +154,7 @@ TEST_P(ResultSideTest, FacesGoToTheirSidesAndThePortraitArmyIsChosen)
     EXPECT_EQ(result_view.army_count, c.three ? 3u : 2u);
     EXPECT_EQ(result_view.previous_keys, 0xFFFFFFFFu);
 }
-INSTANTIATE_TEST_SUITE_P(Result, ResultSideTest, ::testing::ValuesIn(kSides), kest_test::CaseName());
+KEST_TABLE(Result, ResultSideTest, kest_test::table_rows(kSides), kest_test::CaseName());
 
 TEST_F(ResultTest, MissingOrDamagedArtFailsTheStartWithItsDiagnostic)
 {
@@ -198,11 +199,11 @@ const StageCase kStages[] = {
     { "VersusWithoutAWinner", kVersus, 0, true, -1, 221, -1, 245 },
 };
 
-class ResultStageTest : public ResultTest, public ::testing::WithParamInterface<StageCase> { };
+class ResultStageTest : public ResultTest, public kest_test::TableRow<StageCase> { };
 
-TEST_P(ResultStageTest, StagesAndTheirTimings)
+KEST_TABLE_TEST(ResultStageTest, StagesAndTheirTimings)
 {
-    const StageCase& c = GetParam();
+    const StageCase& c = table_row();
     build(c.kind, c.three);
     ASSERT_EQ(port_front_result_start(c.winner), 0);
     int began[4] = { 0, -1, -1, -1 };
@@ -222,7 +223,7 @@ TEST_P(ResultStageTest, StagesAndTheirTimings)
     EXPECT_EQ(left, c.leave);
     EXPECT_EQ(latch_.flag, 0) << (latch_.text != nullptr ? latch_.text : "");
 }
-INSTANTIATE_TEST_SUITE_P(Result, ResultStageTest, ::testing::ValuesIn(kStages), kest_test::CaseName());
+KEST_TABLE(Result, ResultStageTest, kest_test::table_rows(kStages), kest_test::CaseName());
 
 TEST_F(ResultTest, AKeyHeldFromTheBattleSkipsNothing)
 {

@@ -10,6 +10,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -120,11 +121,11 @@ const GateCase kGates[] = {
     { "Flag34", 34, 50 }, // category 1: row 26, CO 11
 };
 
-class ShopGates : public ShopScreen, public ::testing::WithParamInterface<GateCase> { };
+class ShopGates : public ShopScreen, public kest_test::TableRow<GateCase> { };
 
-TEST_P(ShopGates, TheGatesOfferTheirRows)
+KEST_TABLE_TEST(ShopGates, TheGatesOfferTheirRows)
 {
-    const GateCase& c = GetParam();
+    const GateCase& c = table_row();
     if (c.flag != 0)
         GameFlag_Set(GameFlag_FromId(c.flag), 1);
     open_shop();
@@ -137,7 +138,7 @@ TEST_P(ShopGates, TheGatesOfferTheirRows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shop, ShopGates, ::testing::ValuesIn(kGates),
+KEST_TABLE(Shop, ShopGates, kest_test::table_rows(kGates),
     [](const ::testing::TestParamInfo<GateCase>& gate) { return gate.param.name; });
 
 // Category 17 (the 12 maps of rows 57..68) is offered by bit 7 of flag-block byte 8 alone.

@@ -13,6 +13,7 @@
 #include "game/shell/data/native_presentation_tables.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/play_records.h"
@@ -386,7 +387,7 @@ const PortraitCase kPortraits[] = {
     { "OnlyTheFirstWordCounts", 0, 5u << 27 | 1u << 30 | 1u << 31, 1 },
 };
 
-class SoundRoomPortrait : public SoundRoom, public ::testing::WithParamInterface<PortraitCase> {
+class SoundRoomPortrait : public SoundRoom, public kest_test::TableRow<PortraitCase> {
 protected:
     void SetUp() override
     {
@@ -425,9 +426,9 @@ protected:
     uint8_t saved_palettes_[sizeof(port_co_mood_palettes)] = {};
 };
 
-TEST_P(SoundRoomPortrait, TheCosSettingsChooseThePictureAndItsColours)
+KEST_TABLE_TEST(SoundRoomPortrait, TheCosSettingsChooseThePictureAndItsColours)
 {
-    const PortraitCase& c = GetParam();
+    const PortraitCase& c = table_row();
     kit::play_co_set_bits(save_records_state.gPlayRecords, 21, c.settings);
     kit::poke_u32le(
         save_records_state.gPlayRecords, kit::play_co_word_at(21) + kit::kPlayCoVersusSetsAt + 12, c.versus_set);
@@ -438,7 +439,7 @@ TEST_P(SoundRoomPortrait, TheCosSettingsChooseThePictureAndItsColours)
     EXPECT_EQ(upper_[120 * 256 + 192], 0xFF000000u | (c.red * 255 / 31) << 16);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, SoundRoomPortrait, ::testing::ValuesIn(kPortraits), kest_test::CaseName());
+KEST_TABLE(Settings, SoundRoomPortrait, kest_test::table_rows(kPortraits), kest_test::CaseName());
 
 TEST_F(SoundRoom, Goldens)
 {

@@ -20,6 +20,7 @@
 #include "game/shell/runtime/game_records.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/play_records.h"
@@ -434,7 +435,7 @@ struct SurvivalFrameCase {
     int32_t x, y; // a cell of the CO's window drawn from that entry
 };
 
-class SurvivalFrameTest : public SurvivalScreenTest, public ::testing::WithParamInterface<SurvivalFrameCase> {
+class SurvivalFrameTest : public SurvivalScreenTest, public kest_test::TableRow<SurvivalFrameCase> {
 protected:
     // The 8 x 8 cell at (x, y) of the lower screen.
     std::vector<uint32_t> cell(int32_t x, int32_t y) const
@@ -447,9 +448,9 @@ protected:
     }
 };
 
-TEST_P(SurvivalFrameTest, TheSummaryWindowsFollowTheFrameTables)
+KEST_TABLE_TEST(SurvivalFrameTest, TheSummaryWindowsFollowTheFrameTables)
 {
-    const SurvivalFrameCase& c = GetParam();
+    const SurvivalFrameCase& c = table_row();
     const uint16_t kept = c.table[c.slot];
     stub.summary = SurvivalSummary { 1, 3, 20001, 10000, 770, 50, 820, 3, 1, 5, 0, 9500, 10320, 400, 1220 };
     port_front_survival_summary();
@@ -464,8 +465,8 @@ TEST_P(SurvivalFrameTest, TheSummaryWindowsFollowTheFrameTables)
     EXPECT_NE(cell(8, 48 + 8 * 5), fill) << "the left edge stays";
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, SurvivalFrameTest,
-    ::testing::Values(SurvivalFrameCase { "TopLeftCorner", art_data_02158748_u16, 0, 8, 48 },
+KEST_TABLE(Entries, SurvivalFrameTest,
+    kest_test::table_values(SurvivalFrameCase { "TopLeftCorner", art_data_02158748_u16, 0, 8, 48 },
         SurvivalFrameCase { "TopRightCorner", art_data_02158748_u16, 1, 8 + 8 * 14, 48 },
         SurvivalFrameCase { "TopEdge", art_data_0215874c_u16, 0, 8 + 8 * 13, 48 },
         SurvivalFrameCase { "RightEdge", art_data_02158754_u16, 1, 8 + 8 * 14, 48 + 8 * 5 },

@@ -20,6 +20,7 @@
 #include "game/shell/runtime/task_runtime.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/native_ui_writer.h"
@@ -205,11 +206,11 @@ const PageCase kPages[] = {
     { "TwoScreensOnePage", 1, 26, 4, 1, 4 },
 };
 
-class VersusPageTest : public VersusTest, public ::testing::WithParamInterface<PageCase> { };
+class VersusPageTest : public VersusTest, public kest_test::TableRow<PageCase> { };
 
-TEST_P(VersusPageTest, PagesInsideTheTab)
+KEST_TABLE_TEST(VersusPageTest, PagesInsideTheTab)
 {
-    const PageCase& c = GetParam();
+    const PageCase& c = table_row();
     open_list(c.dual);
     make_list({ c.count });
     versus_list.choice = c.from;
@@ -217,7 +218,7 @@ TEST_P(VersusPageTest, PagesInsideTheTab)
     EXPECT_EQ(pos(), c.to);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versus, VersusPageTest, ::testing::ValuesIn(kPages), kest_test::CaseName());
+KEST_TABLE(Versus, VersusPageTest, kest_test::table_rows(kPages), kest_test::CaseName());
 
 TEST_F(VersusTest, TheScrollBarThumbAndItsDrag)
 {
@@ -954,11 +955,11 @@ const FitCase kFits[] = {
     { "Tall", 10, 40, { 167, 66, 26, 106 } },
 };
 
-class VersusFitTest : public ::testing::TestWithParam<FitCase> { };
+class VersusFitTest : public kest_test::TableTest<FitCase> { };
 
-TEST_P(VersusFitTest, TheListMinimapFitsItsBox)
+KEST_TABLE_TEST(VersusFitTest, TheListMinimapFitsItsBox)
 {
-    const FitCase& c = GetParam();
+    const FitCase& c = table_row();
     const MinimapFit fit = versus_minimap_fit(c.width, c.height);
     EXPECT_EQ(fit.left, c.fit.left);
     EXPECT_EQ(fit.top, c.fit.top);
@@ -966,7 +967,7 @@ TEST_P(VersusFitTest, TheListMinimapFitsItsBox)
     EXPECT_EQ(fit.height, c.fit.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versus, VersusFitTest, ::testing::ValuesIn(kFits), kest_test::CaseName());
+KEST_TABLE(Versus, VersusFitTest, kest_test::table_rows(kFits), kest_test::CaseName());
 
 TEST_F(VersusTest, TheOneScreenListShowsItsHeadingInBothKindsOfBattle)
 {

@@ -23,6 +23,7 @@
 #include "game/shell/runtime/task_runtime.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/play_records.h"
@@ -130,11 +131,11 @@ struct KeyCase {
     uint32_t want_table;
 };
 
-class WarRoomKeyTest : public WarRoomTest, public ::testing::WithParamInterface<KeyCase> { };
+class WarRoomKeyTest : public WarRoomTest, public kest_test::TableRow<KeyCase> { };
 
-TEST_P(WarRoomKeyTest, KeysMoveInsideThePageAndAcrossPagesListsAndTables)
+KEST_TABLE_TEST(WarRoomKeyTest, KeysMoveInsideThePageAndAcrossPagesListsAndTables)
 {
-    const KeyCase& c = GetParam();
+    const KeyCase& c = table_row();
     ASSERT_EQ(war_open(), 0);
     ten_maps(c.position);
     war_screen.list = c.list;
@@ -145,8 +146,8 @@ TEST_P(WarRoomKeyTest, KeysMoveInsideThePageAndAcrossPagesListsAndTables)
     EXPECT_EQ(war_screen.table, c.want_table);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, WarRoomKeyTest,
-    ::testing::Values(
+KEST_TABLE(Keys, WarRoomKeyTest,
+    kest_test::table_values(
         // The last page holds 7, 8, 9: Up on its first row wraps to its last row, Down on its last row to its first.
         KeyCase { "UpWrapsInsideAPartialPage", 7, 0, 0, kKeyUp, 9, 0, 0 },
         KeyCase { "DownWrapsInsideAPartialPage", 9, 0, 0, kKeyDown, 7, 0, 0 },
@@ -183,7 +184,7 @@ struct WarBackCase {
     bool disabled; // Continue after B
 };
 
-class WarRoomBack : public WarRoomTest, public ::testing::WithParamInterface<WarBackCase> { };
+class WarRoomBack : public WarRoomTest, public kest_test::TableRow<WarBackCase> { };
 
 int war_suspend_map = 0;
 int war_suspend_for(uint32_t kind)
@@ -191,9 +192,9 @@ int war_suspend_for(uint32_t kind)
     return kind == 2 ? war_suspend_map : 0;
 }
 
-TEST_P(WarRoomBack, BackToThePageAsksTheSuspendFile)
+KEST_TABLE_TEST(WarRoomBack, BackToThePageAsksTheSuspendFile)
 {
-    const WarBackCase& c = GetParam();
+    const WarBackCase& c = table_row();
     startup_records.data_022a7fac[5] = c.summary;
     war_suspend_map = c.suspended;
     FrontHooks hooks = front_hooks();
@@ -205,8 +206,8 @@ TEST_P(WarRoomBack, BackToThePageAsksTheSuspendFile)
     EXPECT_EQ((main_menu.page.buttons[1].attr & kMenuButtonDisabled) != 0, c.disabled);
 }
 
-INSTANTIATE_TEST_SUITE_P(War, WarRoomBack,
-    ::testing::Values(WarBackCase { "SuspendedSinceThePrepare", 0, 145, false },
+KEST_TABLE(War, WarRoomBack,
+    kest_test::table_values(WarBackCase { "SuspendedSinceThePrepare", 0, 145, false },
         WarBackCase { "SuspendGoneSinceThePrepare", 1, 0, true }),
     CaseName {});
 
@@ -249,11 +250,11 @@ struct TapCase {
     int32_t launch;
 };
 
-class WarRoomTapTest : public WarRoomTest, public ::testing::WithParamInterface<TapCase> { };
+class WarRoomTapTest : public WarRoomTest, public kest_test::TableRow<TapCase> { };
 
-TEST_P(WarRoomTapTest, TapsPickListsTablesPagesAndRows)
+KEST_TABLE_TEST(WarRoomTapTest, TapsPickListsTablesPagesAndRows)
 {
-    const TapCase& c = GetParam();
+    const TapCase& c = table_row();
     ASSERT_EQ(war_open(), 0);
     ten_maps(1);
     EXPECT_EQ(port_front_click(c.x, c.y), c.launch);
@@ -263,8 +264,8 @@ TEST_P(WarRoomTapTest, TapsPickListsTablesPagesAndRows)
     EXPECT_EQ(front_state.screen, c.want_screen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Taps, WarRoomTapTest,
-    ::testing::Values(TapCase { "Back", 240, 170, 1, 0, 0, FRONT_MAIN_MENU, LAUNCH_NONE },
+KEST_TABLE(Taps, WarRoomTapTest,
+    kest_test::table_values(TapCase { "Back", 240, 170, 1, 0, 0, FRONT_MAIN_MENU, LAUNCH_NONE },
         TapCase { "PreviousPage", 240, 100, 8, 0, 0, FRONT_WAR_ROOM, LAUNCH_NONE },
         TapCase { "NextPage", 240, 140, 8, 0, 0, FRONT_WAR_ROOM, LAUNCH_NONE },
         TapCase { "PreviousList", 40, 10, 1, 3, 0, FRONT_WAR_ROOM, LAUNCH_NONE },

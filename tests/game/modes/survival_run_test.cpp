@@ -20,6 +20,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "tests/case_name.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -232,7 +233,7 @@ int survival_deploy_intro(int show_intro)
     return survival_deploy_intro_answer;
 }
 
-class SurvivalDeployTest : public SurvivalRunTest, public ::testing::WithParamInterface<SurvivalDeployCase> {
+class SurvivalDeployTest : public SurvivalRunTest, public kest_test::TableRow<SurvivalDeployCase> {
 protected:
     void SetUp() override
     {
@@ -250,9 +251,9 @@ protected:
     }
 };
 
-TEST_P(SurvivalDeployTest, TheDeployKeepsThePairLoadsTheFundsAndStartsTheIntroduction)
+KEST_TABLE_TEST(SurvivalDeployTest, TheDeployKeepsThePairLoadsTheFundsAndStartsTheIntroduction)
 {
-    const SurvivalDeployCase& c = GetParam();
+    const SurvivalDeployCase& c = table_row();
     // CO 7 unlocked: bit 31 of its play record's first word.
     kit::play_co_set_bits(save_records_state.gPlayRecords, 7, kit::kPlayCoUnlockedBit);
     survival_deploy_intro_answer = c.intro;
@@ -274,8 +275,8 @@ TEST_P(SurvivalDeployTest, TheDeployKeepsThePairLoadsTheFundsAndStartsTheIntrodu
     EXPECT_EQ(survival_deploy_intro_calls, std::vector<int> { 1 });
 }
 
-INSTANTIATE_TEST_SUITE_P(Deploys, SurvivalDeployTest,
-    ::testing::Values(SurvivalDeployCase { "Alone", 20, 0, 1, 1, "" },
+KEST_TABLE(Deploys, SurvivalDeployTest,
+    kest_test::table_values(SurvivalDeployCase { "Alone", 20, 0, 1, 1, "" },
         SurvivalDeployCase { "WithAPartner", 20, 7, 1, 1, "" },
         SurvivalDeployCase { "IntroductionMissing", 7, 0, 0, 0, "Survival introduction unavailable" }),
     kest_test::CaseName());
@@ -358,9 +359,9 @@ struct SurvivalCheckpointCase {
     int expected;
 };
 
-class SurvivalCheckpointTest : public SurvivalRunTest, public ::testing::WithParamInterface<SurvivalCheckpointCase> { };
+class SurvivalCheckpointTest : public SurvivalRunTest, public kest_test::TableRow<SurvivalCheckpointCase> { };
 
-TEST_P(SurvivalCheckpointTest, OnlyAPlausibleRunCanBeResumed)
+KEST_TABLE_TEST(SurvivalCheckpointTest, OnlyAPlausibleRunCanBeResumed)
 {
     // A run of course 1 on its second map: CO 3, partner 4, 15000 left of 20001, 100 points.
     uint8_t* run = game_records.data_022a7b80;
@@ -372,20 +373,20 @@ TEST_P(SurvivalCheckpointTest, OnlyAPlausibleRunCanBeResumed)
     kit::poke_u32le(run, kSurvivalRunBudgetLeft, 15000);
     kit::poke_u32le(run, kSurvivalRunBudget, kFundsBudget);
     kit::poke_u32le(run, kSurvivalRunPoints, 100);
-    if (GetParam().at == kSurvivalRunBudgetLeft || GetParam().at == kSurvivalRunBudget
-        || GetParam().at == kSurvivalRunPoints)
-        kit::poke_u32le(run, GetParam().at, GetParam().value);
-    else if (GetParam().at < kSurvivalRunSize)
-        run[GetParam().at] = static_cast<uint8_t>(GetParam().value);
+    if (table_row().at == kSurvivalRunBudgetLeft || table_row().at == kSurvivalRunBudget
+        || table_row().at == kSurvivalRunPoints)
+        kit::poke_u32le(run, table_row().at, table_row().value);
+    else if (table_row().at < kSurvivalRunSize)
+        run[table_row().at] = static_cast<uint8_t>(table_row().value);
     ASSERT_EQ(port_survival_progress_commit(nullptr, 1), 1);
     std::memset(run, 0, kSurvivalRunSize);
-    EXPECT_EQ(port_survival_can_resume(), GetParam().expected);
-    EXPECT_EQ(port_survival_resume(), GetParam().expected);
-    EXPECT_EQ(port_survival_active(), GetParam().expected != 0 ? 1 : 0);
+    EXPECT_EQ(port_survival_can_resume(), table_row().expected);
+    EXPECT_EQ(port_survival_resume(), table_row().expected);
+    EXPECT_EQ(port_survival_active(), table_row().expected != 0 ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, SurvivalCheckpointTest,
-    ::testing::Values(SurvivalCheckpointCase { "Valid", kSurvivalRunSize, 0, 1 },
+KEST_TABLE(Runs, SurvivalCheckpointTest,
+    kest_test::table_values(SurvivalCheckpointCase { "Valid", kSurvivalRunSize, 0, 1 },
         SurvivalCheckpointCase { "NoCo", kSurvivalRunCo, 0, 0 },
         SurvivalCheckpointCase { "CoAbove27", kSurvivalRunCo, 28, 0 },
         SurvivalCheckpointCase { "PartnerIsTheCo", kSurvivalRunPartner, 3, 0 },

@@ -2,6 +2,7 @@
 #include "game/port/sdl_window.h"
 #include "game/shell/base/sound_request_kind.h"
 #include "sdl_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -208,13 +209,13 @@ const PackCase kPacks[] = {
     { "Set", "elsewhere/sound.bin", "elsewhere/sound.bin" },
 };
 
-class PackCheck : public AudioTest, public ::testing::WithParamInterface<PackCase> { };
+class PackCheck : public AudioTest, public kest_test::TableRow<PackCase> { };
 
-TEST_P(PackCheck, OpensAndClosesThePackOnce)
+KEST_TABLE_TEST(PackCheck, OpensAndClosesThePackOnce)
 {
-    kit::ScopedEnv env("KEST_AUDIO_DRIVER_PACK", GetParam().env);
+    kit::ScopedEnv env("KEST_AUDIO_DRIVER_PACK", table_row().env);
     EXPECT_EQ(port_sdl_check_sound_pack(), 1);
-    EXPECT_EQ(driver_.opened_path, GetParam().want);
+    EXPECT_EQ(driver_.opened_path, table_row().want);
     EXPECT_EQ(driver_.open_calls.load(), 1);
     EXPECT_EQ(driver_.close_calls.load(), 1);
 
@@ -222,11 +223,11 @@ TEST_P(PackCheck, OpensAndClosesThePackOnce)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(port_sdl_check_sound_pack(), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-        std::string("SDAT sound pack unavailable or damaged: ") + GetParam().want + ". Prepare ROM assets again.\n");
+        std::string("SDAT sound pack unavailable or damaged: ") + table_row().want + ". Prepare ROM assets again.\n");
     EXPECT_EQ(driver_.close_calls.load(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Audio, PackCheck, ::testing::ValuesIn(kPacks), sdltest::CaseName<PackCase>);
+KEST_TABLE(Audio, PackCheck, kest_test::table_rows(kPacks), sdltest::CaseName<PackCase>);
 
 TEST_F(AudioTest, GameDriverReportsItselfMissing)
 {
@@ -252,20 +253,20 @@ const SilentStartCase kSilentStarts[] = {
     { "DummyDriver", "dummy", false },
 };
 
-class SilentStart : public AudioTest, public ::testing::WithParamInterface<SilentStartCase> { };
+class SilentStart : public AudioTest, public kest_test::TableRow<SilentStartCase> { };
 
-TEST_P(SilentStart, WithoutAPackTheGameStartsSilent)
+KEST_TABLE_TEST(SilentStart, WithoutAPackTheGameStartsSilent)
 {
     KEST_REQUIRE_SDL();
-    kit::ScopedEnv audio("SDL_AUDIODRIVER", GetParam().audio_driver);
+    kit::ScopedEnv audio("SDL_AUDIODRIVER", table_row().audio_driver);
     port_sdl_set_sound_services(nullptr); // the bound driver, neutral here like the game's stand-in: no pack opens
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(port_sdl_open("Korvath test"), 0) << port_sdl_error();
     std::string printed = ::testing::internal::GetCapturedStderr();
     const std::string line
         = "SDAT sound pack unavailable or damaged: " + pack_ + ". Prepare ROM assets again. Audio disabled.\n";
-    EXPECT_EQ(printed.find(line) != std::string::npos, GetParam().told) << printed;
-    EXPECT_EQ(printed.find("SDAT"), GetParam().told ? printed.find(line) : std::string::npos) << printed;
+    EXPECT_EQ(printed.find(line) != std::string::npos, table_row().told) << printed;
+    EXPECT_EQ(printed.find("SDAT"), table_row().told ? printed.find(line) : std::string::npos) << printed;
     EXPECT_EQ(port_sdl_using_driver(), 0);
     EXPECT_EQ(installed_sink, nullptr);
     EXPECT_EQ(port_sdl_toggle_mute(), 0); // no device: M changes nothing
@@ -273,7 +274,7 @@ TEST_P(SilentStart, WithoutAPackTheGameStartsSilent)
     EXPECT_EQ(port_sdl_audio_output(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Audio, SilentStart, ::testing::ValuesIn(kSilentStarts), sdltest::CaseName<SilentStartCase>);
+KEST_TABLE(Audio, SilentStart, kest_test::table_rows(kSilentStarts), sdltest::CaseName<SilentStartCase>);
 
 TEST_F(AudioTest, WithAPackButNoDeviceRequestsAreDropped)
 {

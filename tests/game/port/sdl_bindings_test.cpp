@@ -2,6 +2,7 @@
 #include "game/port/sdl_window.h"
 #include "game/shell/base/input_bindings.h"
 #include "sdl_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/input_texts.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -103,9 +104,9 @@ const RejectedCase kRejected[] = {
 
 using BindingsRejected = sdltest::LayerCaseTest<RejectedCase>;
 
-TEST_P(BindingsRejected, IsIgnoredWholeAndTheDefaultsApply)
+KEST_TABLE_TEST(BindingsRejected, IsIgnoredWholeAndTheDefaultsApply)
 {
-    const RejectedCase& c = GetParam();
+    const RejectedCase& c = table_row();
     InputBindings parsed = port_bindings_defaults();
     parsed.keyboard[kBindA] = 99; // a marker that must stay
     EXPECT_EQ(port_bindings_parse(c.text.c_str(), &parsed), 0) << c.text;
@@ -123,7 +124,7 @@ TEST_P(BindingsRejected, IsIgnoredWholeAndTheDefaultsApply)
     expect_defaults(port_sdl_bindings());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bindings, BindingsRejected, ::testing::ValuesIn(kRejected), sdltest::CaseName<RejectedCase>);
+KEST_TABLE(Bindings, BindingsRejected, kest_test::table_rows(kRejected), sdltest::CaseName<RejectedCase>);
 
 TEST(BindingsText, NullTextOrTargetIsRejected)
 {
@@ -174,11 +175,11 @@ const MaskCase kMasks[] = {
     { "RightStickDoesNothingUnbound", "", {}, 512, pad_bits({ 25, 26, 27, 28, 29, 30 }), 0 },
 };
 
-class KeyMask : public ::testing::TestWithParam<MaskCase> { };
+class KeyMask : public kest_test::TableTest<MaskCase> { };
 
-TEST_P(KeyMask, FoldsKeyboardAndController)
+KEST_TABLE_TEST(KeyMask, FoldsKeyboardAndController)
 {
-    const MaskCase& c = GetParam();
+    const MaskCase& c = table_row();
     InputBindings bindings = port_bindings_defaults();
     if (!c.bindings_text.empty()) {
         ASSERT_EQ(port_bindings_parse(c.bindings_text.c_str(), &bindings), 1) << c.bindings_text;
@@ -189,7 +190,7 @@ TEST_P(KeyMask, FoldsKeyboardAndController)
     EXPECT_EQ(port_input_key_mask(bindings, keyboard.data(), c.keyboard_size, c.pad), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bindings, KeyMask, ::testing::ValuesIn(kMasks), sdltest::CaseName<MaskCase>);
+KEST_TABLE(Bindings, KeyMask, kest_test::table_rows(kMasks), sdltest::CaseName<MaskCase>);
 
 TEST(KeyMaskState, UnreadableKeyboardHoldsNothing)
 {
@@ -231,11 +232,11 @@ const WordCase kWords[] = {
     { "TriggerNeverNegative", -1, 5, -0x7FFF, 0, 0 },
 };
 
-class ControllerWord : public ::testing::TestWithParam<WordCase> { };
+class ControllerWord : public kest_test::TableTest<WordCase> { };
 
-TEST_P(ControllerWord, BuildsTheInputWord)
+KEST_TABLE_TEST(ControllerWord, BuildsTheInputWord)
 {
-    const WordCase& c = GetParam();
+    const WordCase& c = table_row();
     ControllerReading reading {};
     if (c.button >= 0)
         reading.buttons[c.button] = 1;
@@ -244,7 +245,7 @@ TEST_P(ControllerWord, BuildsTheInputWord)
     EXPECT_EQ(port_controller_word(reading, c.previous), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Controller, ControllerWord, ::testing::ValuesIn(kWords), sdltest::CaseName<WordCase>);
+KEST_TABLE(Controller, ControllerWord, kest_test::table_rows(kWords), sdltest::CaseName<WordCase>);
 
 TEST(ControllerGateTest, ReportsNothingUntilEveryInputWasReleasedOnce)
 {

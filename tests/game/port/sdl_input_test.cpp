@@ -1,6 +1,7 @@
 #include "game/port/sdl_input.h"
 #include "game/port/sdl_window.h"
 #include "sdl_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/input_texts.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -67,9 +68,9 @@ const LayoutPointCase kLayoutPoints[] = {
 
 using PointerLayouts = sdltest::LayerCaseTest<LayoutPointCase>;
 
-TEST_P(PointerLayouts, WindowPointsBecomeLowerScreenPoints)
+KEST_TABLE_TEST(PointerLayouts, WindowPointsBecomeLowerScreenPoints)
 {
-    const LayoutPointCase& c = GetParam();
+    const LayoutPointCase& c = table_row();
     ASSERT_EQ(port_sdl_display_mode(c.dual), 0);
     std::string text = kit::layout_text(c.upper, c.lower);
     kit::ScopedEnv env("KEST_SCREEN_LAYOUT", text.c_str());
@@ -85,8 +86,7 @@ TEST_P(PointerLayouts, WindowPointsBecomeLowerScreenPoints)
     EXPECT_EQ(port_sdl_pointer_held(), c.want.size() == 1 && c.want[0].type == kPointerPress ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pointer, PointerLayouts, ::testing::ValuesIn(kLayoutPoints), sdltest::CaseName<LayoutPointCase>);
+KEST_TABLE(Pointer, PointerLayouts, kest_test::table_rows(kLayoutPoints), sdltest::CaseName<LayoutPointCase>);
 
 TEST_F(PointerTest, FloodOfDragsNeverLosesTheRelease)
 {
@@ -200,9 +200,9 @@ const SwapCase kSwaps[] = {
 
 using ScreenSwap = sdltest::LayerCaseTest<SwapCase>;
 
-TEST_P(ScreenSwap, IsRefusedWithTwoScreensInTheIntroOrWhenNotAllowed)
+KEST_TABLE_TEST(ScreenSwap, IsRefusedWithTwoScreensInTheIntroOrWhenNotAllowed)
 {
-    const SwapCase& c = GetParam();
+    const SwapCase& c = table_row();
     ASSERT_EQ(port_sdl_display_mode(c.dual), 0);
     port_sdl_apply_settings();
     port_sdl_intro_view(c.intro_view);
@@ -215,7 +215,7 @@ TEST_P(ScreenSwap, IsRefusedWithTwoScreensInTheIntroOrWhenNotAllowed)
     EXPECT_EQ(events[0].type, c.want != 0 ? kPointerCancel : kPointerPress);
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, ScreenSwap, ::testing::ValuesIn(kSwaps), sdltest::CaseName<SwapCase>);
+KEST_TABLE(Window, ScreenSwap, kest_test::table_rows(kSwaps), sdltest::CaseName<SwapCase>);
 
 TEST_F(PointerTest, ViewStateDecidesTheShownScreen)
 {
@@ -271,9 +271,9 @@ const BottomCase kBottom[] = {
 
 using BottomPoint = sdltest::LayerCaseTest<BottomCase>;
 
-TEST_P(BottomPoint, MapsOnlyWhereTheLowerScreenIsShown)
+KEST_TABLE_TEST(BottomPoint, MapsOnlyWhereTheLowerScreenIsShown)
 {
-    const BottomCase& c = GetParam();
+    const BottomCase& c = table_row();
     ASSERT_EQ(port_sdl_display_mode(c.dual), 0);
     kit::ScopedEnv env("KEST_SCREEN_LAYOUT", nullptr);
     port_sdl_apply_settings();
@@ -288,7 +288,7 @@ TEST_P(BottomPoint, MapsOnlyWhereTheLowerScreenIsShown)
     EXPECT_EQ(y, c.want_y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, BottomPoint, ::testing::ValuesIn(kBottom), sdltest::CaseName<BottomCase>);
+KEST_TABLE(Window, BottomPoint, kest_test::table_rows(kBottom), sdltest::CaseName<BottomCase>);
 
 TEST_F(PointerTest, ClosedLayerPollsAsQuit)
 {

@@ -1,6 +1,7 @@
 #include "game/port/sdl_layout.h"
 #include "game/port/sdl_window.h"
 #include "sdl_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/input_texts.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -55,9 +56,9 @@ const AcceptedCase kAccepted[] = {
 
 using LayoutAccepted = sdltest::LayerCaseTest<AcceptedCase>;
 
-TEST_P(LayoutAccepted, ParsesAndPlacesBothScreens)
+KEST_TABLE_TEST(LayoutAccepted, ParsesAndPlacesBothScreens)
 {
-    const AcceptedCase& c = GetParam();
+    const AcceptedCase& c = table_row();
     std::string text = kit::layout_text(c.upper, c.lower);
     ScreenLayout layout {};
     ASSERT_EQ(port_layout_parse(text.c_str(), &layout), 1) << text;
@@ -75,7 +76,7 @@ TEST_P(LayoutAccepted, ParsesAndPlacesBothScreens)
     EXPECT_EQ(geometry.window_h, c.window_h);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, LayoutAccepted, ::testing::ValuesIn(kAccepted), sdltest::CaseName<AcceptedCase>);
+KEST_TABLE(Layout, LayoutAccepted, kest_test::table_rows(kAccepted), sdltest::CaseName<AcceptedCase>);
 
 // Layout texts that are ignored as a whole.
 // The line said about each names the variable and why: not eight numbers, or which screen breaks the rules.
@@ -133,9 +134,9 @@ std::string said(const RejectedCase& c)
     return "KEST_SCREEN_LAYOUT ignored: \"" + c.text + "\" " + why + "; the default layout is used.\n";
 }
 
-TEST_P(LayoutRejected, IsIgnoredWholeAndTheDefaultsApply)
+KEST_TABLE_TEST(LayoutRejected, IsIgnoredWholeAndTheDefaultsApply)
 {
-    const RejectedCase& c = GetParam();
+    const RejectedCase& c = table_row();
     ScreenLayout layout { { 1, 2, 3, 4 }, { 5, 6, 7, 8 } };
     EXPECT_EQ(port_layout_parse(c.text.c_str(), &layout), 0) << c.text;
     expect_rect(layout.upper, 1, 2, 3, 4); // untouched
@@ -160,7 +161,7 @@ TEST_P(LayoutRejected, IsIgnoredWholeAndTheDefaultsApply)
     EXPECT_EQ(geometry.window_h, 768);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, LayoutRejected, ::testing::ValuesIn(kRejected), sdltest::CaseName<RejectedCase>);
+KEST_TABLE(Layout, LayoutRejected, kest_test::table_rows(kRejected), sdltest::CaseName<RejectedCase>);
 
 TEST(LayoutText, NullTextOrTargetIsRejected)
 {
@@ -221,11 +222,11 @@ const PointCase kPoints[] = {
     { "FarOutside", { 0, 0, 256, 192 }, INT32_MIN, INT32_MAX, 0, INT32_MIN, INT32_MAX },
 };
 
-class LowerPoint : public ::testing::TestWithParam<PointCase> { };
+class LowerPoint : public kest_test::TableTest<PointCase> { };
 
-TEST_P(LowerPoint, MapsIntoTheLowerScreen)
+KEST_TABLE_TEST(LowerPoint, MapsIntoTheLowerScreen)
 {
-    const PointCase& c = GetParam();
+    const PointCase& c = table_row();
     int32_t x = c.x;
     int32_t y = c.y;
     EXPECT_EQ(port_layout_lower_point(c.lower, &x, &y), c.inside);
@@ -233,7 +234,7 @@ TEST_P(LowerPoint, MapsIntoTheLowerScreen)
     EXPECT_EQ(y, c.want_y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, LowerPoint, ::testing::ValuesIn(kPoints), sdltest::CaseName<PointCase>);
+KEST_TABLE(Layout, LowerPoint, kest_test::table_rows(kPoints), sdltest::CaseName<PointCase>);
 
 } // namespace
 } // namespace sdl_layout_test

@@ -1,5 +1,6 @@
 #include "game/port/sdl_pacer.h"
 #include "sdl_test_support.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -57,14 +58,14 @@ const FrequencyCase kFrequencies[] = {
     { "Odd", 1'000'003 },
 };
 
-class PacerFrequency : public ::testing::TestWithParam<FrequencyCase> { };
+class PacerFrequency : public kest_test::TableTest<FrequencyCase> { };
 
-TEST_P(PacerFrequency, SixHundredFramesLastExactlyTenSeconds)
+KEST_TABLE_TEST(PacerFrequency, SixHundredFramesLastExactlyTenSeconds)
 {
-    start_clock(GetParam().frequency, 5'000);
+    start_clock(table_row().frequency, 5'000);
     FramePacer pacer {};
     port_pacer_start(&pacer, kFakeClock);
-    EXPECT_EQ(pacer.frequency, GetParam().frequency);
+    EXPECT_EQ(pacer.frequency, table_row().frequency);
     EXPECT_EQ(pacer.deadline, 5'000u);
     for (int frame = 0; frame < 600; ++frame) {
         fake_now += ms_ticks(3); // the frame's own work
@@ -72,7 +73,7 @@ TEST_P(PacerFrequency, SixHundredFramesLastExactlyTenSeconds)
         ASSERT_LT(pacer.remainder, 60u);
     }
     // The deadline carries the 1/60 s remainder: no drift, exactly ten seconds of ticks.
-    EXPECT_EQ(pacer.deadline, 5'000 + 10 * GetParam().frequency);
+    EXPECT_EQ(pacer.deadline, 5'000 + 10 * table_row().frequency);
     EXPECT_EQ(pacer.remainder, 0u);
     // Sleeping stops short of each deadline by less than a millisecond, never beyond it.
     EXPECT_LE(fake_now, pacer.deadline);
@@ -82,7 +83,7 @@ TEST_P(PacerFrequency, SixHundredFramesLastExactlyTenSeconds)
     EXPECT_LE(fake_slept_ms, 600u * 14);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pacer, PacerFrequency, ::testing::ValuesIn(kFrequencies), sdltest::CaseName<FrequencyCase>);
+KEST_TABLE(Pacer, PacerFrequency, kest_test::table_rows(kFrequencies), sdltest::CaseName<FrequencyCase>);
 
 class PacerStall : public ::testing::Test {
 protected:
@@ -146,23 +147,23 @@ const LagCase kLags[] = {
     { "Small", 20'000, false },
 };
 
-class PacerLag : public ::testing::TestWithParam<LagCase> { };
+class PacerLag : public kest_test::TableTest<LagCase> { };
 
-TEST_P(PacerLag, DropsOnlyMoreThanAQuarterSecond)
+KEST_TABLE_TEST(PacerLag, DropsOnlyMoreThanAQuarterSecond)
 {
     start_clock(1'000'000, 0);
     FramePacer pacer {};
     port_pacer_start(&pacer, kFakeClock);
     // The first frame's deadline is 16,666 ticks; arrive late_ticks after it.
-    fake_now = 16'666 + GetParam().late_ticks;
+    fake_now = 16'666 + table_row().late_ticks;
     EXPECT_EQ(port_pacer_frame(&pacer, kFakeClock), 0u);
-    if (GetParam().dropped)
+    if (table_row().dropped)
         EXPECT_EQ(pacer.deadline, fake_now);
     else
         EXPECT_EQ(pacer.deadline, 16'666u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pacer, PacerLag, ::testing::ValuesIn(kLags), sdltest::CaseName<LagCase>);
+KEST_TABLE(Pacer, PacerLag, kest_test::table_rows(kLags), sdltest::CaseName<LagCase>);
 
 TEST(PacerEdges, WaitUnderOneMillisecondIsNotSlept)
 {
@@ -215,11 +216,11 @@ const IntroCase kIntro[] = {
     { "HugeFrequency", UINT64_MAX / 2, UINT64_MAX / 2, 8, 9 },
 };
 
-class IntroSteps : public ::testing::TestWithParam<IntroCase> { };
+class IntroSteps : public kest_test::TableTest<IntroCase> { };
 
-TEST_P(IntroSteps, CountsStepsDueSinceTheStart)
+KEST_TABLE_TEST(IntroSteps, CountsStepsDueSinceTheStart)
 {
-    const IntroCase& c = GetParam();
+    const IntroCase& c = table_row();
     IntroClock clock {};
     EXPECT_EQ(port_intro_clock_steps(&clock, 1, 1'000, c.frequency), 1u);
     EXPECT_EQ(clock.running, 1);
@@ -228,7 +229,7 @@ TEST_P(IntroSteps, CountsStepsDueSinceTheStart)
     EXPECT_EQ(clock.issued, c.want_issued);
 }
 
-INSTANTIATE_TEST_SUITE_P(Intro, IntroSteps, ::testing::ValuesIn(kIntro), sdltest::CaseName<IntroCase>);
+KEST_TABLE(Intro, IntroSteps, kest_test::table_rows(kIntro), sdltest::CaseName<IntroCase>);
 
 TEST(IntroClockState, UnsynchronisedOrZeroFrequencyStopsTheClock)
 {

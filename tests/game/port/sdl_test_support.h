@@ -5,6 +5,7 @@
 #include "game/port/sdl_audio.h"
 #include "game/port/sdl_window.h"
 #include "platform/dynlib.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -42,7 +43,7 @@ protected:
 };
 
 // The same for a table of cases.
-template <typename Case> class LayerCaseTest : public LayerTest, public ::testing::WithParamInterface<Case> {
+template <typename Case> class LayerCaseTest : public LayerTest, public kest_test::TableRow<Case> {
 };
 
 // The name of a table case: its `name` field.

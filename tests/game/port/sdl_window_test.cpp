@@ -2,6 +2,7 @@
 #include "game/port/sdl_input.h"
 #include "game/port/sdl_window.h"
 #include "sdl_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/input_texts.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -101,12 +102,12 @@ const ShowCase kShows[] = {
     { "SingleScreen", 0, kit::default_upper_rect(), kit::default_lower_rect(), 768, 576, 3 },
 };
 
-class SdlWindowShow : public SdlWindowTest, public ::testing::WithParamInterface<ShowCase> { };
+class SdlWindowShow : public SdlWindowTest, public kest_test::TableRow<ShowCase> { };
 
-TEST_P(SdlWindowShow, PresentsBothScreensWhereTheLayoutPutsThem)
+KEST_TABLE_TEST(SdlWindowShow, PresentsBothScreensWhereTheLayoutPutsThem)
 {
     KEST_REQUIRE_SDL();
-    const ShowCase& c = GetParam();
+    const ShowCase& c = table_row();
     ASSERT_EQ(port_sdl_display_mode(c.dual), 0);
     std::string text = kit::layout_text(c.upper, c.lower);
     kit::ScopedEnv layout("KEST_SCREEN_LAYOUT", text.c_str());
@@ -129,7 +130,7 @@ TEST_P(SdlWindowShow, PresentsBothScreensWhereTheLayoutPutsThem)
     EXPECT_EQ(port_sdl_read_pixels(output.data(), c.window_w - 1, c.window_h), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, SdlWindowShow, ::testing::ValuesIn(kShows), sdltest::CaseName<ShowCase>);
+KEST_TABLE(Window, SdlWindowShow, kest_test::table_rows(kShows), sdltest::CaseName<ShowCase>);
 
 TEST_F(SdlWindowTest, SingleScreenShowsTheSwappedScreen)
 {

@@ -19,6 +19,7 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "shell_main_fixture.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
@@ -129,11 +130,11 @@ struct LoopCase {
     int two_fronts;
 };
 
-class CampaignLoopMaps : public CampaignLoop, public ::testing::WithParamInterface<LoopCase> { };
+class CampaignLoopMaps : public CampaignLoop, public kest_test::TableRow<LoopCase> { };
 
-TEST_P(CampaignLoopMaps, MissionFromLaunchToTheCampaignScreen)
+KEST_TABLE_TEST(CampaignLoopMaps, MissionFromLaunchToTheCampaignScreen)
 {
-    const LoopCase& c = GetParam();
+    const LoopCase& c = table_row();
     launchedMap = c.map;
     port_campaign_enable_linked(c.two_fronts);
     write_events(c.map);
@@ -171,8 +172,9 @@ TEST_P(CampaignLoopMaps, MissionFromLaunchToTheCampaignScreen)
     EXPECT_EQ(port_campaign_active(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, CampaignLoopMaps,
-    ::testing::Values(LoopCase { "OneMap", 225, 0 }, LoopCase { "TwoLinkedMaps", 232, 1 }), kest_test::CaseName());
+KEST_TABLE(Missions, CampaignLoopMaps,
+    kest_test::table_values(LoopCase { "OneMap", 225, 0 }, LoopCase { "TwoLinkedMaps", 232, 1 }),
+    kest_test::CaseName());
 
 } // namespace
 } // namespace campaign_loop_test

@@ -45,6 +45,7 @@
 #include "platform/fs.h"
 #include "shell_main_fixture.h"
 #include "tests/game/port/sdl_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
@@ -257,12 +258,12 @@ const EndingCase kEndings[] = {
     { "EscapeOneScreen", true, { "--log", "-s" }, "single" },
 };
 
-class HeadlessEnding : public HeadlessRun, public ::testing::WithParamInterface<EndingCase> { };
+class HeadlessEnding : public HeadlessRun, public kest_test::TableRow<EndingCase> { };
 
-TEST_P(HeadlessEnding, LoopsUntilTheEndingAndShutsDownInOrder)
+KEST_TABLE_TEST(HeadlessEnding, LoopsUntilTheEndingAndShutsDownInOrder)
 {
     KEST_REQUIRE_SDL();
-    const EndingCase& c = GetParam();
+    const EndingCase& c = table_row();
     ending.escape = c.escape;
     ending.at_poll = 31;
     testing::internal::CaptureStderr();
@@ -388,13 +389,13 @@ const MenuPathCase kMenuPaths[] = {
             { 130, { kPointerPress, 240, 176 } }, { 160, { kPointerPress, 240, 176 } } } },
 };
 
-class HeadlessMenuPath : public HeadlessRun, public ::testing::WithParamInterface<MenuPathCase> { };
+class HeadlessMenuPath : public HeadlessRun, public kest_test::TableRow<MenuPathCase> { };
 
-TEST_P(HeadlessMenuPath, TitleMenuVersusPageBackAndTitle)
+KEST_TABLE_TEST(HeadlessMenuPath, TitleMenuVersusPageBackAndTitle)
 {
     KEST_REQUIRE_SDL();
     leave_out_boot_sequence();
-    const MenuPathCase& c = GetParam();
+    const MenuPathCase& c = table_row();
     ending.at_poll = 181;
     ending.keys = c.keys;
     ending.taps = c.taps;
@@ -1748,9 +1749,9 @@ TEST_F(HeadlessRun, TheFirstCampaignMissionFromTheMainMenuToItsWinAndBackToTheWo
     EXPECT_LT(ending.polls, 6000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Run, HeadlessMenuPath, ::testing::ValuesIn(kMenuPaths), shelltest::CaseName<MenuPathCase>);
+KEST_TABLE(Run, HeadlessMenuPath, kest_test::table_rows(kMenuPaths), shelltest::CaseName<MenuPathCase>);
 
-INSTANTIATE_TEST_SUITE_P(Run, HeadlessEnding, ::testing::ValuesIn(kEndings), shelltest::CaseName<EndingCase>);
+KEST_TABLE(Run, HeadlessEnding, kest_test::table_rows(kEndings), shelltest::CaseName<EndingCase>);
 
 // The direct battle on map 1 goes through the real preparation. Until every service a battle needs exists, the
 // first one missing latches a fault; the start reports exactly that text and shuts down in order.

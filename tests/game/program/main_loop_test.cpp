@@ -5,6 +5,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/runtime/game_records.h"
 #include "shell_main_fixture.h"
+#include "tests/param_tables.h"
 
 #include <cstring>
 #include <gmock/gmock.h>
@@ -60,14 +61,14 @@ const LaunchCase kLaunches[] = {
     { "Survival", 7, true },
 };
 
-class LaunchWipe : public MainLoopTest, public ::testing::WithParamInterface<LaunchCase> { };
+class LaunchWipe : public MainLoopTest, public kest_test::TableRow<LaunchCase> { };
 
 // Deferred launches: the code arrives at poll 1, polls 2..13 show the closing wipe (30, 60, ... 330, 352), poll 14
 // launches without drawing, polls 15..26 show the opening wipe and poll 27 reads the first input. The others
 // launch at poll 1 and read input from poll 2 without any wipe.
-TEST_P(LaunchWipe, ShowsTwelveClosingAndTwelveOpeningFramesOnlyForDeferredCodes)
+KEST_TABLE_TEST(LaunchWipe, ShowsTwelveClosingAndTwelveOpeningFramesOnlyForDeferredCodes)
 {
-    const LaunchCase& c = GetParam();
+    const LaunchCase& c = table_row();
     world.keys.assign(40, 0);
     world.launch_poll = 1;
     world.launch_code = c.code;
@@ -103,7 +104,7 @@ TEST_P(LaunchWipe, ShowsTwelveClosingAndTwelveOpeningFramesOnlyForDeferredCodes)
     EXPECT_EQ(main_loop_battle_launched(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Launch, LaunchWipe, ::testing::ValuesIn(kLaunches), shelltest::CaseName<LaunchCase>);
+KEST_TABLE(Launch, LaunchWipe, kest_test::table_rows(kLaunches), shelltest::CaseName<LaunchCase>);
 
 struct LatchCase {
     const char* name;
@@ -118,11 +119,11 @@ const LatchCase kLatches[] = {
     { "NothingHeld", { kKeyA, 0, kKeyA }, { 0, kKeyA } },
 };
 
-class InputLatch : public MainLoopTest, public ::testing::WithParamInterface<LatchCase> { };
+class InputLatch : public MainLoopTest, public kest_test::TableRow<LatchCase> { };
 
-TEST_P(InputLatch, KeysHeldAtALaunchWaitUntilABAndStartAreReleased)
+KEST_TABLE_TEST(InputLatch, KeysHeldAtALaunchWaitUntilABAndStartAreReleased)
 {
-    const LatchCase& c = GetParam();
+    const LatchCase& c = table_row();
     world.keys = c.keys;
     world.launch_poll = 1;
     world.launch_code = 5; // a Design Room launch: no wipe
@@ -135,7 +136,7 @@ TEST_P(InputLatch, KeysHeldAtALaunchWaitUntilABAndStartAreReleased)
     EXPECT_THAT(received, ElementsAreArray(c.battle_keys));
 }
 
-INSTANTIATE_TEST_SUITE_P(Launch, InputLatch, ::testing::ValuesIn(kLatches), shelltest::CaseName<LatchCase>);
+KEST_TABLE(Launch, InputLatch, kest_test::table_rows(kLatches), shelltest::CaseName<LatchCase>);
 
 TEST_F(MainLoopTest, LaunchWithBHeldPlaysTheBackSound)
 {
@@ -273,11 +274,11 @@ const QuitCase kQuits[] = {
 std::vector<std::string> quit_calls;
 bool quit_taken = false;
 
-class QuitFromMenu : public MainLoopTest, public ::testing::WithParamInterface<QuitCase> { };
+class QuitFromMenu : public MainLoopTest, public kest_test::TableRow<QuitCase> { };
 
-TEST_P(QuitFromMenu, TakesTheWayBackOfTheBattlesKindOnce)
+KEST_TABLE_TEST(QuitFromMenu, TakesTheWayBackOfTheBattlesKindOnce)
 {
-    const QuitCase& c = GetParam();
+    const QuitCase& c = table_row();
     quit_calls.clear();
     quit_taken = false;
     ProgramServices services = shelltest::scripted_services();
@@ -311,7 +312,7 @@ TEST_P(QuitFromMenu, TakesTheWayBackOfTheBattlesKindOnce)
     EXPECT_EQ(main_loop_front_end(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Battle, QuitFromMenu, ::testing::ValuesIn(kQuits), shelltest::CaseName<QuitCase>);
+KEST_TABLE(Battle, QuitFromMenu, kest_test::table_rows(kQuits), shelltest::CaseName<QuitCase>);
 
 TEST_F(MainLoopTest, EveryFrameCountsPlayTime)
 {
@@ -334,12 +335,12 @@ const MusicCase kMusic[] = {
     { "ChangesAreRequested", { 5, 5, 7, -1 }, { 5, 7, -1 } },
 };
 
-class MusicRequests : public MainLoopTest, public ::testing::WithParamInterface<MusicCase> { };
+class MusicRequests : public MainLoopTest, public kest_test::TableRow<MusicCase> { };
 
-TEST_P(MusicRequests, OnlyAChangedTrackIsRequested)
+KEST_TABLE_TEST(MusicRequests, OnlyAChangedTrackIsRequested)
 {
     static std::vector<int32_t> tracks;
-    tracks = GetParam().tracks;
+    tracks = table_row().tracks;
     ProgramServices services = shelltest::scripted_services();
     services.front.port_front_music = [] {
         uint32_t poll = world.polls;
@@ -348,10 +349,10 @@ TEST_P(MusicRequests, OnlyAChangedTrackIsRequested)
     program_services_install(&services);
     world.keys.assign(tracks.size(), 0);
     EXPECT_EQ(main_loop_run(0), LoopEnd::Quit);
-    EXPECT_THAT(world.music, ElementsAreArray(GetParam().requested));
+    EXPECT_THAT(world.music, ElementsAreArray(table_row().requested));
 }
 
-INSTANTIATE_TEST_SUITE_P(Front, MusicRequests, ::testing::ValuesIn(kMusic), shelltest::CaseName<MusicCase>);
+KEST_TABLE(Front, MusicRequests, kest_test::table_rows(kMusic), shelltest::CaseName<MusicCase>);
 
 // In the single-screen window during a two-front battle the upper (read-only) map swallows keys, and after
 // switching back the keys stay swallowed until everything is released.
@@ -429,11 +430,11 @@ const PreparationCase kPreparations[] = {
 
 std::vector<std::string> preparation_calls;
 
-class LaunchPreparation : public shelltest::ScriptedLoopTest, public ::testing::WithParamInterface<PreparationCase> { };
+class LaunchPreparation : public shelltest::ScriptedLoopTest, public kest_test::TableRow<PreparationCase> { };
 
-TEST_P(LaunchPreparation, PreparesTheKindOfTheCodeAndEndsWithTheStepsOfEveryLaunch)
+KEST_TABLE_TEST(LaunchPreparation, PreparesTheKindOfTheCodeAndEndsWithTheStepsOfEveryLaunch)
 {
-    const PreparationCase& c = GetParam();
+    const PreparationCase& c = table_row();
     preparation_calls.clear();
     ProgramServices services = shelltest::scripted_services();
     services.front.port_front_map_id = [] { return 9u; }; // the map of the next battle
@@ -499,8 +500,7 @@ TEST_P(LaunchPreparation, PreparesTheKindOfTheCodeAndEndsWithTheStepsOfEveryLaun
     EXPECT_THAT(preparation_calls, ElementsAreArray(c.calls));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Launch, LaunchPreparation, ::testing::ValuesIn(kPreparations), shelltest::CaseName<PreparationCase>);
+KEST_TABLE(Launch, LaunchPreparation, kest_test::table_rows(kPreparations), shelltest::CaseName<PreparationCase>);
 
 // A developers' run's test units (`direct_battle_units`) in a Versus launch: asked once, after the turn has started
 // and the cursor is on player 1's home cell; placed, the cursor goes to the cell they answer; not placed, the
@@ -521,11 +521,11 @@ const TestUnitsCase kTestUnits[] = {
 
 int units_answer = 0;
 
-class DirectBattleUnits : public shelltest::ScriptedLoopTest, public ::testing::WithParamInterface<TestUnitsCase> { };
+class DirectBattleUnits : public shelltest::ScriptedLoopTest, public kest_test::TableRow<TestUnitsCase> { };
 
-TEST_P(DirectBattleUnits, ComeAfterTheHomeCellAndFailTheLaunchWhenNotPlaced)
+KEST_TABLE_TEST(DirectBattleUnits, ComeAfterTheHomeCellAndFailTheLaunchWhenNotPlaced)
 {
-    const TestUnitsCase& c = GetParam();
+    const TestUnitsCase& c = table_row();
     preparation_calls.clear();
     units_answer = c.answer;
     ProgramServices services = shelltest::scripted_services();
@@ -551,8 +551,7 @@ TEST_P(DirectBattleUnits, ComeAfterTheHomeCellAndFailTheLaunchWhenNotPlaced)
     EXPECT_THAT(preparation_calls, ElementsAreArray(c.calls));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Launch, DirectBattleUnits, ::testing::ValuesIn(kTestUnits), shelltest::CaseName<TestUnitsCase>);
+KEST_TABLE(Launch, DirectBattleUnits, kest_test::table_rows(kTestUnits), shelltest::CaseName<TestUnitsCase>);
 
 TEST_F(MainLoopTest, TheLoopsResetForgetsTheDirectBattleUnits)
 {
@@ -578,11 +577,11 @@ const CutsceneCase kCutscenes[] = {
 std::vector<int> enable_calls;
 uint8_t animations = 0;
 
-class CutsceneSwitch : public shelltest::ScriptedLoopTest, public ::testing::WithParamInterface<CutsceneCase> { };
+class CutsceneSwitch : public shelltest::ScriptedLoopTest, public kest_test::TableRow<CutsceneCase> { };
 
-TEST_P(CutsceneSwitch, FollowsTheBattleAnimationSettingExceptForAContinuedBattle)
+KEST_TABLE_TEST(CutsceneSwitch, FollowsTheBattleAnimationSettingExceptForAContinuedBattle)
 {
-    const CutsceneCase& c = GetParam();
+    const CutsceneCase& c = table_row();
     enable_calls.clear();
     animations = c.animations;
     ProgramServices services = shelltest::scripted_services();
@@ -599,7 +598,7 @@ TEST_P(CutsceneSwitch, FollowsTheBattleAnimationSettingExceptForAContinuedBattle
     EXPECT_THAT(enable_calls, ElementsAreArray(c.enable_calls));
 }
 
-INSTANTIATE_TEST_SUITE_P(Launch, CutsceneSwitch, ::testing::ValuesIn(kCutscenes), shelltest::CaseName<CutsceneCase>);
+KEST_TABLE(Launch, CutsceneSwitch, kest_test::table_rows(kCutscenes), shelltest::CaseName<CutsceneCase>);
 
 } // namespace
 } // namespace main_loop_test

@@ -27,6 +27,7 @@
 #include "platform/fs.h"
 #include "tests/case_name.h"
 #include "tests/game/rules/combat_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/combat_data.h"
 #include "tools/fixture_kit/effect_anim_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -349,11 +350,11 @@ const ListingCase kListingCases[] = {
     { "outside_a_table", "`port_x` in `game/front/a.cpp`\n", false },
 };
 
-class InterimListingTest : public ::testing::TestWithParam<ListingCase> { };
+class InterimListingTest : public kest_test::TableTest<ListingCase> { };
 
-TEST_P(InterimListingTest, ListsTheStandinOnlyOnARowNamingItsOwnersFolder)
+KEST_TABLE_TEST(InterimListingTest, ListsTheStandinOnlyOnARowNamingItsOwnersFolder)
 {
-    const ListingCase& c = GetParam();
+    const ListingCase& c = table_row();
     // port_r is bound to its real function: no row needs to list it.
     std::vector<ServiceBinding> bindings
         = { { "port_x", "game/front", BindingKind::Neutral }, { "port_r", "game/front", BindingKind::Real } };
@@ -367,7 +368,7 @@ TEST_P(InterimListingTest, ListsTheStandinOnlyOnARowNamingItsOwnersFolder)
         EXPECT_EQ(missing, std::vector<std::string> { "port_x (game/front)" });
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, InterimListingTest, ::testing::ValuesIn(kListingCases), kest_test::CaseName());
+KEST_TABLE(Rows, InterimListingTest, kest_test::table_rows(kListingCases), kest_test::CaseName());
 
 // The other direction on small texts: which rows still name a stand-in.
 struct StaleCase {
@@ -415,17 +416,17 @@ const StaleCase kStaleCases[] = {
         { "row of game/front/front.cpp: names no stand-in" } },
 };
 
-class InterimStaleTest : public ::testing::TestWithParam<StaleCase> { };
+class InterimStaleTest : public kest_test::TableTest<StaleCase> { };
 
-TEST_P(InterimStaleTest, KeepsOnlyRowsThatNameAStandin)
+KEST_TABLE_TEST(InterimStaleTest, KeepsOnlyRowsThatNameAStandin)
 {
-    const StaleCase& c = GetParam();
+    const StaleCase& c = table_row();
     const std::vector<ServiceBinding> bindings = { { "port_n", "game/front", BindingKind::Neutral },
         { "port_s", "game/front", BindingKind::Standin }, { "port_r", "game/front", BindingKind::Real } };
     EXPECT_EQ(stale_rows(std::string(kHeader) + c.interim, bindings, { "port_u" }, stale_case_text), c.stale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, InterimStaleTest, ::testing::ValuesIn(kStaleCases), kest_test::CaseName());
+KEST_TABLE(Rows, InterimStaleTest, kest_test::table_rows(kStaleCases), kest_test::CaseName());
 
 TEST(InterimPlaceholderTest, AFileOfPlaceholdersIsNamedByARow)
 {

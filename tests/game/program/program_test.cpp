@@ -6,6 +6,7 @@
 #include "platform/fs.h"
 #include "shell_main_fixture.h"
 #include "tests/game/port/sdl_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -108,11 +109,11 @@ const ProcessCase kProcesses[] = {
         "Could not open save.sav: no such file.\nCould not open retail save.\n" },
 };
 
-class ProgramOutput : public ProgramProcess, public ::testing::WithParamInterface<ProcessCase> { };
+class ProgramOutput : public ProgramProcess, public kest_test::TableRow<ProcessCase> { };
 
-TEST_P(ProgramOutput, PrintsExactlyItsTextAndExitsWithItsStatus)
+KEST_TABLE_TEST(ProgramOutput, PrintsExactlyItsTextAndExitsWithItsStatus)
 {
-    const ProcessCase& c = GetParam();
+    const ProcessCase& c = table_row();
     ProcessResult result = run_process(c.args, run_.dir);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
@@ -121,7 +122,7 @@ TEST_P(ProgramOutput, PrintsExactlyItsTextAndExitsWithItsStatus)
     EXPECT_EQ(result.err, err + c.err + guidance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Process, ProgramOutput, ::testing::ValuesIn(kProcesses), shelltest::CaseName<ProcessCase>);
+KEST_TABLE(Process, ProgramOutput, kest_test::table_rows(kProcesses), shelltest::CaseName<ProcessCase>);
 
 // Without KEST_DATA and without a data folder, a plain start and the data check name the two folders they looked in
 // as absolute paths below the working folder, and both say what to do next. Without KEST_LAUNCHER_WORKDIR they also
@@ -165,20 +166,20 @@ std::string searched_folders(const std::string& cwd)
     return text;
 }
 
-class NoDataFolder : public ProgramProcess, public ::testing::WithParamInterface<NoFolderCase> { };
+class NoDataFolder : public ProgramProcess, public kest_test::TableRow<NoFolderCase> { };
 
-TEST_P(NoDataFolder, NamesTheFoldersItLookedInAndWhatToDo)
+KEST_TABLE_TEST(NoDataFolder, NamesTheFoldersItLookedInAndWhatToDo)
 {
     kit::ScopedEnv data("KEST_DATA", nullptr);
-    kit::ScopedEnv workdir("KEST_LAUNCHER_WORKDIR", GetParam().search ? nullptr : "1");
+    kit::ScopedEnv workdir("KEST_LAUNCHER_WORKDIR", table_row().search ? nullptr : "1");
     const std::string cwd = platform::current_dir();
     const char sep = platform::path_separator();
     const std::string first = cwd + sep + "kest-data-v15" + sep + "build" + sep + "native";
     const std::string second = cwd + sep + "build" + sep + "native";
-    ProcessResult result = run_process(GetParam().args, run_.dir);
+    ProcessResult result = run_process(table_row().args, run_.dir);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    const std::string searched = GetParam().search
+    const std::string searched = table_row().search
         ? ", below the working folder chosen after looking for a data folder in " + searched_folders(cwd)
         : ", below the working folder (KEST_LAUNCHER_WORKDIR is set, so no other folder was searched)";
     EXPECT_EQ(result.err,
@@ -190,7 +191,7 @@ TEST_P(NoDataFolder, NamesTheFoldersItLookedInAndWhatToDo)
             + shelltest::kDataNextStep);
 }
 
-INSTANTIATE_TEST_SUITE_P(Process, NoDataFolder, ::testing::ValuesIn(kNoFolders), shelltest::CaseName<NoFolderCase>);
+KEST_TABLE(Process, NoDataFolder, kest_test::table_rows(kNoFolders), shelltest::CaseName<NoFolderCase>);
 
 // "--check-retail-save" on the kit's save images: the raw image, the emulator form, a truncated image and one
 // without a progress record. Nothing is written: the file is unchanged and no retail save appears.
@@ -220,11 +221,11 @@ const RetailCheckCase kRetailChecks[] = {
     { "NoProgressRecord", "no-progress", 1, "", kNoProgress, "No complete retail version-29 progress record found.\n" },
 };
 
-class RetailSaveCheck : public ProgramProcess, public ::testing::WithParamInterface<RetailCheckCase> { };
+class RetailSaveCheck : public ProgramProcess, public kest_test::TableRow<RetailCheckCase> { };
 
-TEST_P(RetailSaveCheck, PrintsItsVerdictAndWritesNothing)
+KEST_TABLE_TEST(RetailSaveCheck, PrintsItsVerdictAndWritesNothing)
 {
-    const RetailCheckCase& c = GetParam();
+    const RetailCheckCase& c = table_row();
     const std::string path = run_.dir / "user.sav";
     char* argv[] = { const_cast<char*>(path.c_str()), const_cast<char*>(c.form) };
     ASSERT_EQ(kit::run_retail_save_command(2, argv), 0);
@@ -237,8 +238,7 @@ TEST_P(RetailSaveCheck, PrintsItsVerdictAndWritesNothing)
     EXPECT_FALSE(platform::file_exists("kest-retail.sav"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Process, RetailSaveCheck, ::testing::ValuesIn(kRetailChecks), shelltest::CaseName<RetailCheckCase>);
+KEST_TABLE(Process, RetailSaveCheck, kest_test::table_rows(kRetailChecks), shelltest::CaseName<RetailCheckCase>);
 
 // "--import-save" on a kit image in each save mode: its text, its exit status and the file it installs; the user's
 // file is never changed, and a refused save installs nothing.
@@ -263,11 +263,11 @@ const ImportCase kImports[] = {
 // The reason of the refused import's line, before the reader's text.
 constexpr const char* kImportRefusal = kShortSave;
 
-class RetailSaveImport : public ProgramProcess, public ::testing::WithParamInterface<ImportCase> { };
+class RetailSaveImport : public ProgramProcess, public kest_test::TableRow<ImportCase> { };
 
-TEST_P(RetailSaveImport, InstallsTheSaveAndLeavesTheUsersFileAlone)
+KEST_TABLE_TEST(RetailSaveImport, InstallsTheSaveAndLeavesTheUsersFileAlone)
 {
-    const ImportCase& c = GetParam();
+    const ImportCase& c = table_row();
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     // Profile 2 (campaign state 1, from byte 5428 + 30) has missions 0 and 3 cleared.
     kit::Bytes decoded = kit::save_empty_decoded();
@@ -291,7 +291,7 @@ TEST_P(RetailSaveImport, InstallsTheSaveAndLeavesTheUsersFileAlone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Process, RetailSaveImport, ::testing::ValuesIn(kImports), shelltest::CaseName<ImportCase>);
+KEST_TABLE(Process, RetailSaveImport, kest_test::table_rows(kImports), shelltest::CaseName<ImportCase>);
 
 TEST_F(ProgramProcess, LogOptionWritesTheStartLineInTheWorkingFolder)
 {
@@ -316,14 +316,14 @@ const LogCase kLogCases[] = {
     { "Fifo", LogOccupant::Fifo, EINVAL },
     { "HardLinkToAFile", LogOccupant::HardLink, EMLINK },
 };
-class LogOccupied : public ProgramProcess, public ::testing::WithParamInterface<LogCase> { };
+class LogOccupied : public ProgramProcess, public kest_test::TableRow<LogCase> { };
 
 // A log that is not a regular file cannot be opened: status 2 and the system's reason for "kest-debug.log", nothing
 // written through a link, no wait on a FIFO (a reader holds it open, so that a write through it would not wait
 // but go through).
-TEST_P(LogOccupied, IsALogThatCannotBeOpened)
+KEST_TABLE_TEST(LogOccupied, IsALogThatCannotBeOpened)
 {
-    const LogCase& c = GetParam();
+    const LogCase& c = table_row();
     int reader = -1;
     if (c.occupant == LogOccupant::Fifo) {
         ASSERT_EQ(::mkfifo("kest-debug.log", 0600), 0);
@@ -355,7 +355,7 @@ TEST_P(LogOccupied, IsALogThatCannotBeOpened)
         EXPECT_FALSE(platform::path_exists("kept.txt"));
     }
 }
-INSTANTIATE_TEST_SUITE_P(Process, LogOccupied, ::testing::ValuesIn(kLogCases), shelltest::CaseName<LogCase>);
+KEST_TABLE(Process, LogOccupied, kest_test::table_rows(kLogCases), shelltest::CaseName<LogCase>);
 #endif
 
 // A complete fixture folder whose campaign event layout this build does not pin: --check-data fails, and the
@@ -453,11 +453,11 @@ const UnpinnedImportCase kUnpinnedImports[] = {
     { "Survival", "survival", "1" },
 };
 
-class UnpinnedImport : public KitFolderProcess, public ::testing::WithParamInterface<UnpinnedImportCase> { };
+class UnpinnedImport : public KitFolderProcess, public kest_test::TableRow<UnpinnedImportCase> { };
 
-TEST_P(UnpinnedImport, NamesWhyTheBattleCouldNotBePrepared)
+KEST_TABLE_TEST(UnpinnedImport, NamesWhyTheBattleCouldNotBePrepared)
 {
-    const UnpinnedImportCase& c = GetParam();
+    const UnpinnedImportCase& c = table_row();
     std::string user = "user.sav";
     char* argv[] = { user.data(), const_cast<char*>(c.form) };
     ASSERT_EQ(kit::run_retail_battle_command(2, argv), 0);
@@ -469,8 +469,7 @@ TEST_P(UnpinnedImport, NamesWhyTheBattleCouldNotBePrepared)
         "Progress imported; battle import failed: original campaign event data is missing or invalid\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Process, UnpinnedImport, ::testing::ValuesIn(kUnpinnedImports), shelltest::CaseName<UnpinnedImportCase>);
+KEST_TABLE(Process, UnpinnedImport, kest_test::table_rows(kUnpinnedImports), shelltest::CaseName<UnpinnedImportCase>);
 
 } // namespace
 } // namespace program_test

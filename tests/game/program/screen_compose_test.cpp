@@ -2,6 +2,7 @@
 #include "game/program/screen_compose.h"
 #include "game/shell/base/hw_math.h"
 #include "shell_main_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -55,11 +56,11 @@ const WipeCase kWipes[] = {
     { "OpeningEnd", 0, 352, 0 },
 };
 
-class BattleWipe : public ::testing::TestWithParam<WipeCase> { };
+class BattleWipe : public kest_test::TableTest<WipeCase> { };
 
-TEST_P(BattleWipe, PaintsTheEasedCornerRectanglesAndNothingElse)
+KEST_TABLE_TEST(BattleWipe, PaintsTheEasedCornerRectanglesAndNothingElse)
 {
-    const WipeCase& c = GetParam();
+    const WipeCase& c = table_row();
     std::vector<uint32_t> screen = drawn_screen();
     apply_battle_wipe(screen.data(), c.closing, c.t);
     uint32_t black = 0;
@@ -73,7 +74,7 @@ TEST_P(BattleWipe, PaintsTheEasedCornerRectanglesAndNothingElse)
     EXPECT_EQ(black, c.black);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wipe, BattleWipe, ::testing::ValuesIn(kWipes), shelltest::CaseName<WipeCase>);
+KEST_TABLE(Wipe, BattleWipe, kest_test::table_rows(kWipes), shelltest::CaseName<WipeCase>);
 
 // While closing, the top-left and bottom-right corners grow and the other two keep the picture; while opening,
 // the top-right and bottom-left corners shrink.
@@ -253,11 +254,11 @@ const DumpCase kDumps[] = {
     { "SingleScreenShowingUpper", 0, 1 },
 };
 
-class DumpFrame : public PresentFrameTest, public ::testing::WithParamInterface<DumpCase> { };
+class DumpFrame : public PresentFrameTest, public kest_test::TableRow<DumpCase> { };
 
-TEST_P(DumpFrame, WritesTheShownScreensAsP6)
+KEST_TABLE_TEST(DumpFrame, WritesTheShownScreensAsP6)
 {
-    const DumpCase& c = GetParam();
+    const DumpCase& c = table_row();
     world.dual = c.dual;
     world.showing_upper = c.showing_upper;
     fill_pictures();
@@ -275,7 +276,7 @@ TEST_P(DumpFrame, WritesTheShownScreensAsP6)
     EXPECT_TRUE(written == want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dump, DumpFrame, ::testing::ValuesIn(kDumps), shelltest::CaseName<DumpCase>);
+KEST_TABLE(Dump, DumpFrame, kest_test::table_rows(kDumps), shelltest::CaseName<DumpCase>);
 
 TEST_F(PresentFrameTest, DumpIntoAMissingFolderWritesNothing)
 {

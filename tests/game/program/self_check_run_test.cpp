@@ -12,6 +12,7 @@
 #include "shell_main_fixture.h"
 #include "tests/case_name.h"
 #include "tests/game/port/sdl_test_support.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/cutscene_scene_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
@@ -104,12 +105,12 @@ protected:
 };
 
 // The run on the standard folder and on the one with other battle data (`--other-battle-data`).
-class SelfCheckRun : public PinnedRun, public ::testing::WithParamInterface<bool> {
+class SelfCheckRun : public PinnedRun, public kest_test::TableRow<bool> {
 protected:
-    void SetUp() override { prepare(GetParam()); }
+    void SetUp() override { prepare(table_row()); }
 };
 
-TEST_P(SelfCheckRun, TwoFrontRunPassesWithItsLine)
+KEST_TABLE_TEST(SelfCheckRun, TwoFrontRunPassesWithItsLine)
 {
     KEST_REQUIRE_SDL();
     const RunOutput run = run_captured({ "--two-front-smoke", "--log" });
@@ -127,7 +128,7 @@ TEST_P(SelfCheckRun, TwoFrontRunPassesWithItsLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, SelfCheckRun, ::testing::Bool(),
+KEST_TABLE(Folders, SelfCheckRun, kest_test::table_values(false, true),
     [](const auto& folder) { return std::string(folder.param ? "OtherData" : "Standard"); });
 
 // The campaign runs on the standard folder (its missions 1..10 are playable; their maps need the campaign event
@@ -140,7 +141,7 @@ struct CampaignCase {
     bool dual;
 };
 
-class CampaignRun : public PinnedRun, public ::testing::WithParamInterface<CampaignCase> { };
+class CampaignRun : public PinnedRun, public kest_test::TableRow<CampaignCase> { };
 
 const CampaignCase kCampaignCases[] = {
     { "Mission1", { "--campaign-smoke" }, 1, true },
@@ -154,10 +155,10 @@ const CampaignCase kCampaignCases[] = {
     { "Mission10", { "--campaign-smoke-10" }, 10, true },
 };
 
-TEST_P(CampaignRun, PlaysItsMissionToTheWinAndBackToTheWorldMap)
+KEST_TABLE_TEST(CampaignRun, PlaysItsMissionToTheWinAndBackToTheWorldMap)
 {
     KEST_REQUIRE_SDL();
-    const CampaignCase& c = GetParam();
+    const CampaignCase& c = table_row();
     std::vector<std::string> args = c.args;
     args.push_back("--log");
     const RunOutput run = run_captured(args);
@@ -176,7 +177,7 @@ TEST_P(CampaignRun, PlaysItsMissionToTheWinAndBackToTheWorldMap)
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, CampaignRun, ::testing::ValuesIn(kCampaignCases), kest_test::CaseName());
+KEST_TABLE(Missions, CampaignRun, kest_test::table_rows(kCampaignCases), kest_test::CaseName());
 
 // Mission 4 linked to a map id past the catalog cannot be played: the world map's key cycle passes over it, the run
 // never leaves the world map and ends with the front end's guard line, naming the campaign screen and its phase.
@@ -297,7 +298,7 @@ struct MenuGuardCase {
     const char* option;
 };
 
-class MenuRunGuard : public AudioRunGuard, public ::testing::WithParamInterface<MenuGuardCase> {
+class MenuRunGuard : public AudioRunGuard, public kest_test::TableRow<MenuGuardCase> {
 protected:
     void SetUp() override
     {
@@ -314,12 +315,12 @@ const MenuGuardCase kMenuGuards[] = {
     { "TwoMaps", "--qv-launch-smoke" },
 };
 
-TEST_P(MenuRunGuard, WithoutAMapToPickTheRunFailsWithItsGuardLine)
+KEST_TABLE_TEST(MenuRunGuard, WithoutAMapToPickTheRunFailsWithItsGuardLine)
 {
     KEST_REQUIRE_SDL();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = shelltest::run_program({ GetParam().option });
+    const int status = shelltest::run_program({ table_row().option });
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
@@ -327,7 +328,7 @@ TEST_P(MenuRunGuard, WithoutAMapToPickTheRunFailsWithItsGuardLine)
     EXPECT_NE(err.find("menu smoke did not reach battle\n"), std::string::npos) << err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, MenuRunGuard, ::testing::ValuesIn(kMenuGuards), kest_test::CaseName());
+KEST_TABLE(Runs, MenuRunGuard, kest_test::table_rows(kMenuGuards), kest_test::CaseName());
 
 // The menu run whose battle does not come back to the main menu: its keys reach no battle (no window opens and the
 // battle is never left), or the battle is left for a screen other than the main menu. Either way the run ends with
@@ -358,14 +359,14 @@ const ReturnGuardCase kReturnGuards[] = {
         } },
 };
 
-class MenuReturnGuardRun : public MenuReturnGuard, public ::testing::WithParamInterface<ReturnGuardCase> { };
+class MenuReturnGuardRun : public MenuReturnGuard, public kest_test::TableRow<ReturnGuardCase> { };
 
-TEST_P(MenuReturnGuardRun, EndsWithTheBattleGuardLine)
+KEST_TABLE_TEST(MenuReturnGuardRun, EndsWithTheBattleGuardLine)
 {
     KEST_REQUIRE_SDL();
     gLeftForBattle = false;
     ProgramServices services = program_services();
-    GetParam().change(&services);
+    table_row().change(&services);
     program_services_install(&services);
     const RunOutput run = run_captured({ "--menu-smoke" });
     EXPECT_EQ(run.status, 1);
@@ -374,7 +375,7 @@ TEST_P(MenuReturnGuardRun, EndsWithTheBattleGuardLine)
     EXPECT_EQ(run.err.find("frame guard"), std::string::npos) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, MenuReturnGuardRun, ::testing::ValuesIn(kReturnGuards), kest_test::CaseName());
+KEST_TABLE(Runs, MenuReturnGuardRun, kest_test::table_rows(kReturnGuards), kest_test::CaseName());
 
 // The switches each run sets at start-up: the day banner and the daily services are off in the battle runs, the
 // two-front run and the menu runs (the two-map launch is one); battle cutscenes are off in the battle runs but the
@@ -406,7 +407,7 @@ const SwitchCase kSwitches[] = {
     { "CampaignSmoke10", "--campaign-smoke-10", 1, 1, 0 },
 };
 
-class RunSwitches : public ::testing::TestWithParam<SwitchCase> {
+class RunSwitches : public kest_test::TableTest<SwitchCase> {
 protected:
     void SetUp() override { shelltest::reset_program(); }
     void TearDown() override
@@ -419,9 +420,9 @@ protected:
     kit::ScopedCwd cwd_ { dir_.path() }; // the run makes its dump folder below the current folder
 };
 
-TEST_P(RunSwitches, AreSetAsTheRunWants)
+KEST_TABLE_TEST(RunSwitches, AreSetAsTheRunWants)
 {
-    const SwitchCase& c = GetParam();
+    const SwitchCase& c = table_row();
     if (c.option != nullptr) {
         const ::SelfCheckRun* run = self_check_find(c.option);
         ASSERT_NE(run, nullptr) << c.option;
@@ -432,7 +433,7 @@ TEST_P(RunSwitches, AreSetAsTheRunWants)
     EXPECT_EQ(self_check_intro_on(), c.intro);
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, RunSwitches, ::testing::ValuesIn(kSwitches), kest_test::CaseName());
+KEST_TABLE(Start, RunSwitches, kest_test::table_rows(kSwitches), kest_test::CaseName());
 
 // The match's end a battle run expects, by the victory rules: victory tracking runs on a map of 2..4 players; with
 // the rout rule (rule bit 0) a player in play that has built a unit and holds none is defeated; then one team left
@@ -473,11 +474,11 @@ const MatchEndCase kMatchEnds[] = {
     { "NoTrackingPastFourPlayers", 5, 1, false, { kStanding, kRouted }, 0, 0 },
 };
 
-class MatchEnd : public ::testing::TestWithParam<MatchEndCase> { };
+class MatchEnd : public kest_test::TableTest<MatchEndCase> { };
 
-TEST_P(MatchEnd, FollowsTheVictoryRules)
+KEST_TABLE_TEST(MatchEnd, FollowsTheVictoryRules)
 {
-    const MatchEndCase& c = GetParam();
+    const MatchEndCase& c = table_row();
     SmokeMatch match;
     match.player_count = c.player_count;
     match.victory_rules = c.victory_rules;
@@ -498,7 +499,7 @@ TEST_P(MatchEnd, FollowsTheVictoryRules)
     EXPECT_EQ(match.winner, decided.winner);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, MatchEnd, ::testing::ValuesIn(kMatchEnds), kest_test::CaseName());
+KEST_TABLE(Rules, MatchEnd, kest_test::table_rows(kMatchEnds), kest_test::CaseName());
 
 } // namespace
 } // namespace self_check_run_test

@@ -21,6 +21,7 @@
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "shell_main_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
@@ -233,14 +234,14 @@ const WalkCase kWalks[] = {
     { "MixedSeparators", "C:\\x/y", "\\/", { "C:\\x/y", "C:\\x", "C:\\" } },
 };
 
-class UpwardWalk : public ::testing::TestWithParam<WalkCase> { };
+class UpwardWalk : public kest_test::TableTest<WalkCase> { };
 
-TEST_P(UpwardWalk, EndsWithTheRootAfterTestingIt)
+KEST_TABLE_TEST(UpwardWalk, EndsWithTheRootAfterTestingIt)
 {
-    EXPECT_EQ(port_upward_walk(GetParam().folder, GetParam().separators), GetParam().walk);
+    EXPECT_EQ(port_upward_walk(table_row().folder, table_row().separators), table_row().walk);
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, UpwardWalk, ::testing::ValuesIn(kWalks), shelltest::CaseName<WalkCase>);
+KEST_TABLE(Start, UpwardWalk, kest_test::table_rows(kWalks), shelltest::CaseName<WalkCase>);
 
 TEST(ExecutableFolder, CutsAtTheLastSeparatorKeepingARoot)
 {
@@ -286,12 +287,12 @@ const FolderCase kFolders[] = {
         true, "elsewhere" },
 };
 
-class WorkingFolder : public ::testing::TestWithParam<FolderCase> { };
+class WorkingFolder : public kest_test::TableTest<FolderCase> { };
 
 // Each folder of the tree holds a marker file named after it; the current folder is found by its marker.
-TEST_P(WorkingFolder, BecomesTheFolderThatHoldsTheGameFiles)
+KEST_TABLE_TEST(WorkingFolder, BecomesTheFolderThatHoldsTheGameFiles)
 {
-    const FolderCase& c = GetParam();
+    const FolderCase& c = table_row();
     kit::TempDir dir("working-folder");
     for (const char* folder : { "app", "bin", "here", "elsewhere", "top", "top/a", "top/a/b" }) {
         std::string marker = std::string("marker-") + folder;
@@ -318,7 +319,7 @@ TEST_P(WorkingFolder, BecomesTheFolderThatHoldsTheGameFiles)
     EXPECT_TRUE(platform::file_exists(marker)) << "the current folder is not " << c.want;
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, WorkingFolder, ::testing::ValuesIn(kFolders), shelltest::CaseName<FolderCase>);
+KEST_TABLE(Start, WorkingFolder, kest_test::table_rows(kFolders), shelltest::CaseName<FolderCase>);
 
 // --- Default data paths -------------------------------------------------------------------------------------------
 
@@ -366,11 +367,11 @@ const DefaultsCase kDefaults[] = {
         "other/build/native-audio-driver/kest.bin" },
 };
 
-class DataDefaults : public ::testing::TestWithParam<DefaultsCase> { };
+class DataDefaults : public kest_test::TableTest<DefaultsCase> { };
 
-TEST_P(DataDefaults, FillOnlyUnsetVariables)
+KEST_TABLE_TEST(DataDefaults, FillOnlyUnsetVariables)
 {
-    const DefaultsCase& c = GetParam();
+    const DefaultsCase& c = table_row();
     kit::TempDir dir("data-defaults");
     if (c.ready_is_folder) {
         make_dir(dir / "kest-data-v15/ready");
@@ -404,7 +405,7 @@ TEST_P(DataDefaults, FillOnlyUnsetVariables)
     EXPECT_EQ(value("KEST_AUDIO_DRIVER_PACK"), want(c.pack));
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, DataDefaults, ::testing::ValuesIn(kDefaults), shelltest::CaseName<DefaultsCase>);
+KEST_TABLE(Start, DataDefaults, kest_test::table_rows(kDefaults), shelltest::CaseName<DefaultsCase>);
 
 // --- The command line ----------------------------------------------------------------------------------------------
 
@@ -508,11 +509,11 @@ const LineCase kLines[] = {
         "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
 };
 
-class CommandLine : public ProgramRun, public ::testing::WithParamInterface<LineCase> { };
+class CommandLine : public ProgramRun, public kest_test::TableRow<LineCase> { };
 
-TEST_P(CommandLine, PrintsExactlyItsTextAndExitsWithItsStatus)
+KEST_TABLE_TEST(CommandLine, PrintsExactlyItsTextAndExitsWithItsStatus)
 {
-    const LineCase& c = GetParam();
+    const LineCase& c = table_row();
     Output output = run(c.args);
     EXPECT_EQ(output.status, c.status);
     EXPECT_EQ(output.out, c.out);
@@ -524,7 +525,7 @@ TEST_P(CommandLine, PrintsExactlyItsTextAndExitsWithItsStatus)
     EXPECT_FALSE(platform::file_exists("kest-debug.log"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, CommandLine, ::testing::ValuesIn(kLines), shelltest::CaseName<LineCase>);
+KEST_TABLE(Start, CommandLine, kest_test::table_rows(kLines), shelltest::CaseName<LineCase>);
 
 // A retail save path that is not a regular file is refused without being read: a folder was called a truncated save,
 // and a FIFO blocked both runs for good. The line before the reader's own names the file and the reason.
@@ -541,11 +542,11 @@ const NotAFileCase kNotAFiles[] = {
     { "ImportAFifo", "--import-save", true },
 };
 
-class NotAFile : public ProgramRun, public ::testing::WithParamInterface<NotAFileCase> { };
+class NotAFile : public ProgramRun, public kest_test::TableRow<NotAFileCase> { };
 
-TEST_P(NotAFile, IsRefusedWithoutOpeningIt)
+KEST_TABLE_TEST(NotAFile, IsRefusedWithoutOpeningIt)
 {
-    const NotAFileCase& c = GetParam();
+    const NotAFileCase& c = table_row();
     if (c.fifo) {
 #ifdef _WIN32
         GTEST_SKIP() << "Windows has no FIFOs";
@@ -561,7 +562,7 @@ TEST_P(NotAFile, IsRefusedWithoutOpeningIt)
     EXPECT_EQ(output.err, "Could not open user.sav: not a regular file.\nRetail save is not a regular file.\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, NotAFile, ::testing::ValuesIn(kNotAFiles), shelltest::CaseName<NotAFileCase>);
+KEST_TABLE(Start, NotAFile, kest_test::table_rows(kNotAFiles), shelltest::CaseName<NotAFileCase>);
 
 // The one usage text names each self-check run the command line accepts once, as a word of its list, keeps its lines
 // within 120 columns, gives the preview's range and tells where keys are remapped on every system.
@@ -662,7 +663,7 @@ const DamageCase kDamages[] = {
     { "CampaignEvents", "campaign_events.bin", DamageCase::kRemove },
 };
 
-class CheckDataDamage : public DataRun, public ::testing::WithParamInterface<DamageCase> {
+class CheckDataDamage : public DataRun, public kest_test::TableRow<DamageCase> {
 protected:
     // The message of the loader that owns the damaged file, and after a file of the data every start loads (the ui,
     // startup and presentation chain, cpu.bin among it) what to do next, as a plain start says it.
@@ -729,9 +730,9 @@ protected:
     }
 };
 
-TEST_P(CheckDataDamage, ReportsThatLoadersMessageAndWhatToDoNext)
+KEST_TABLE_TEST(CheckDataDamage, ReportsThatLoadersMessageAndWhatToDoNext)
 {
-    const DamageCase& c = GetParam();
+    const DamageCase& c = table_row();
     kit::Bytes original;
     ASSERT_NO_FATAL_FAILURE(damage(c, &original));
     Output output = run({ "--check-data" });
@@ -741,9 +742,9 @@ TEST_P(CheckDataDamage, ReportsThatLoadersMessageAndWhatToDoNext)
 }
 
 // With --log the loader's lines reach kest-debug.log too, after the start's line and as on standard error.
-TEST_P(CheckDataDamage, WithLogTheLoadersMessageAlsoReachesTheLog)
+KEST_TABLE_TEST(CheckDataDamage, WithLogTheLoadersMessageAlsoReachesTheLog)
 {
-    const DamageCase& c = GetParam();
+    const DamageCase& c = table_row();
     kit::Bytes original;
     ASSERT_NO_FATAL_FAILURE(damage(c, &original));
     Output output = run({ "--log", "--check-data" });
@@ -754,7 +755,7 @@ TEST_P(CheckDataDamage, WithLogTheLoadersMessageAlsoReachesTheLog)
     EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n" + loader_message(c, original));
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, CheckDataDamage, ::testing::ValuesIn(kDamages), shelltest::CaseName<DamageCase>);
+KEST_TABLE(Start, CheckDataDamage, kest_test::table_rows(kDamages), shelltest::CaseName<DamageCase>);
 
 // --- The data check on a whole prepared folder --------------------------------------------------------------------
 
@@ -845,11 +846,11 @@ TEST_F(KitFolderRun, CheckDataRefusesAFolderWithoutTheExtractedFiles)
 // Every prepared file the game reads, cut to half its length: the check fails with the message of the file's loader,
 // which names the file, and says nothing of success. (It passed with the map catalog, the credits, the Combat arena
 // or the intro data cut short, which the game then refused.)
-class CutShort : public KitFolderRun, public ::testing::WithParamInterface<const char*> { };
+class CutShort : public KitFolderRun, public kest_test::TableRow<const char*> { };
 
-TEST_P(CutShort, FailsTheCheckNamingTheFile)
+KEST_TABLE_TEST(CutShort, FailsTheCheckNamingTheFile)
 {
-    const std::string name = GetParam();
+    const std::string name = table_row();
     const std::string path = folder_.native_path(name);
     kit::Bytes bytes = kit::read_file(path);
     ASSERT_GT(bytes.size(), 1u);
@@ -880,7 +881,7 @@ std::string file_case_name(const ::testing::TestParamInfo<const char*>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPreparedFile, CutShort, ::testing::ValuesIn(prepared_file_names()), file_case_name);
+KEST_TABLE(EveryPreparedFile, CutShort, kest_test::table_rows(prepared_file_names()), file_case_name);
 
 // The messages of the new loads for a file cut to half, word for word, and of files that are no files at all.
 TEST_F(KitFolderRun, CutShortCreditsArenaAndIntroDataGetTheirOwnMessages)
@@ -1025,11 +1026,11 @@ const GapCase kGaps[] = {
     { "SoundPack", "build/native-audio-driver/kest.bin", false, "build/native-audio-driver/kest.bin is missing" },
 };
 
-class IncompleteFolder : public KitFolderRun, public ::testing::WithParamInterface<GapCase> { };
+class IncompleteFolder : public KitFolderRun, public kest_test::TableRow<GapCase> { };
 
-TEST_P(IncompleteFolder, IsNamedWithItsMissingEntry)
+KEST_TABLE_TEST(IncompleteFolder, IsNamedWithItsMissingEntry)
 {
-    const GapCase& c = GetParam();
+    const GapCase& c = table_row();
     const std::string path = folder_.data_dir() + "/" + c.entry;
     ASSERT_TRUE(platform::remove_file(path));
     if (c.folder) {
@@ -1049,7 +1050,7 @@ TEST_P(IncompleteFolder, IsNamedWithItsMissingEntry)
     EXPECT_EQ(port_data_folder_gap(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, IncompleteFolder, ::testing::ValuesIn(kGaps), shelltest::CaseName<GapCase>);
+KEST_TABLE(Start, IncompleteFolder, kest_test::table_rows(kGaps), shelltest::CaseName<GapCase>);
 
 TEST_F(DataRun, BattleImportInRetailSaveModeExitsWithTwo)
 {
@@ -1089,11 +1090,11 @@ const BattleRecordCase kBattleRecords[] = {
     { "OtherRecordOfAHardProfile", "", 6, { 6 }, 2, true, BattleRecordCase::kImportRuns },
 };
 
-class BattleRecordImport : public DataRun, public ::testing::WithParamInterface<BattleRecordCase> { };
+class BattleRecordImport : public DataRun, public kest_test::TableRow<BattleRecordCase> { };
 
-TEST_P(BattleRecordImport, InstallsTheProgressThenChecksTheRecord)
+KEST_TABLE_TEST(BattleRecordImport, InstallsTheProgressThenChecksTheRecord)
 {
-    const BattleRecordCase& c = GetParam();
+    const BattleRecordCase& c = table_row();
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     // The asked records as patterns, around an empty progress record.
     kit::Bytes decoded = kit::save_decoded(c.present);
@@ -1132,8 +1133,7 @@ TEST_P(BattleRecordImport, InstallsTheProgressThenChecksTheRecord)
     EXPECT_EQ(kit::read_file("user.sav"), user);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Start, BattleRecordImport, ::testing::ValuesIn(kBattleRecords), shelltest::CaseName<BattleRecordCase>);
+KEST_TABLE(Start, BattleRecordImport, kest_test::table_rows(kBattleRecords), shelltest::CaseName<BattleRecordCase>);
 
 // "--import-save PATH --record N" on the kit's battle-record images (default save mode, profile 1): an absent
 // record, a record whose older copy the slot table still names, an empty record, a record of an unknown game kind and
@@ -1156,11 +1156,11 @@ const KitRecordCase kKitRecords[] = {
         "Progress imported; battle import failed: Two-front battles require retail save format.\n" },
 };
 
-class KitRecordImport : public DataRun, public ::testing::WithParamInterface<KitRecordCase> { };
+class KitRecordImport : public DataRun, public kest_test::TableRow<KitRecordCase> { };
 
-TEST_P(KitRecordImport, RefusesTheRecordWithItsText)
+KEST_TABLE_TEST(KitRecordImport, RefusesTheRecordWithItsText)
 {
-    const KitRecordCase& c = GetParam();
+    const KitRecordCase& c = table_row();
     std::string user = "user.sav";
     char* argv[] = { user.data(), const_cast<char*>(c.form) };
     ASSERT_EQ(kit::run_retail_battle_command(2, argv), 0);
@@ -1174,7 +1174,7 @@ TEST_P(KitRecordImport, RefusesTheRecordWithItsText)
     EXPECT_FALSE(platform::file_exists("kest-versus.save"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, KitRecordImport, ::testing::ValuesIn(kKitRecords), shelltest::CaseName<KitRecordCase>);
+KEST_TABLE(Start, KitRecordImport, kest_test::table_rows(kKitRecords), shelltest::CaseName<KitRecordCase>);
 
 // A failed install by the command line leaves the previous save as it was, in each mode, with the mode's text.
 struct FailedInstallCase {
@@ -1192,11 +1192,11 @@ const FailedInstallCase kFailedInstalls[] = {
     { "Retail", "retail", "kest-retail.sav", "Could not write the imported save.\n", false },
 };
 
-class FailedInstall : public ProgramRun, public ::testing::WithParamInterface<FailedInstallCase> { };
+class FailedInstall : public ProgramRun, public kest_test::TableRow<FailedInstallCase> { };
 
-TEST_P(FailedInstall, LeavesThePreviousSaveWhole)
+KEST_TABLE_TEST(FailedInstall, LeavesThePreviousSaveWhole)
 {
-    const FailedInstallCase& c = GetParam();
+    const FailedInstallCase& c = table_row();
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     const kit::Bytes user = kit::SaveImage::from_decoded(kit::save_decoded({ 2 })).raw();
     ASSERT_TRUE(kit::write_file("user.sav", user));
@@ -1221,8 +1221,7 @@ TEST_P(FailedInstall, LeavesThePreviousSaveWhole)
     EXPECT_EQ(kit::read_file("user.sav"), user);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Start, FailedInstall, ::testing::ValuesIn(kFailedInstalls), shelltest::CaseName<FailedInstallCase>);
+KEST_TABLE(Start, FailedInstall, kest_test::table_rows(kFailedInstalls), shelltest::CaseName<FailedInstallCase>);
 
 // "--import-save" in native mode over a native import file that its reader refuses as damaged (or, with none, over
 // a damaged ".bak" of it): the import goes through, and the damaged bytes are kept aside beside it under ".damaged"
@@ -1261,11 +1260,11 @@ const DamagedImportCase kDamagedImports[] = {
         "67489 bytes where 67490 are expected" },
 };
 
-class DamagedImport : public ProgramRun, public ::testing::WithParamInterface<DamagedImportCase> { };
+class DamagedImport : public ProgramRun, public kest_test::TableRow<DamagedImportCase> { };
 
-TEST_P(DamagedImport, KeepsTheDamagedFileAsideAndSaysSoOnce)
+KEST_TABLE_TEST(DamagedImport, KeepsTheDamagedFileAsideAndSaysSoOnce)
 {
-    const DamagedImportCase& c = GetParam();
+    const DamagedImportCase& c = table_row();
     kit::ScopedEnv format("KEST_SAVE_FORMAT", "native");
     const kit::Bytes decoded = kit::save_decoded({ 2 });
     const kit::Bytes user = kit::SaveImage::from_decoded(decoded).raw();
@@ -1286,8 +1285,7 @@ TEST_P(DamagedImport, KeepsTheDamagedFileAsideAndSaysSoOnce)
     EXPECT_EQ(kit::read_file("user.sav"), user);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Start, DamagedImport, ::testing::ValuesIn(kDamagedImports), shelltest::CaseName<DamagedImportCase>);
+KEST_TABLE(Start, DamagedImport, kest_test::table_rows(kDamagedImports), shelltest::CaseName<DamagedImportCase>);
 
 // --- Whole runs with a scripted window ---------------------------------------------------------------------------
 
@@ -1379,11 +1377,11 @@ const StartImportCase kStartImports[] = {
     { "RetailReadsTheRetailSave", "retail", true, 111, 1u << 2 },
 };
 
-class StartImport : public ScriptedRun, public ::testing::WithParamInterface<StartImportCase> { };
+class StartImport : public ScriptedRun, public kest_test::TableRow<StartImportCase> { };
 
-TEST_P(StartImport, AppliesTheChosenProfilesProgress)
+KEST_TABLE_TEST(StartImport, AppliesTheChosenProfilesProgress)
 {
-    const StartImportCase& c = GetParam();
+    const StartImportCase& c = table_row();
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     ProgramServices services = recording_services();
     services.saves.port_retail_progress_load = port_retail_progress_load;
@@ -1409,7 +1407,7 @@ TEST_P(StartImport, AppliesTheChosenProfilesProgress)
     EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 0), c.points);
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, StartImport, ::testing::ValuesIn(kStartImports), shelltest::CaseName<StartImportCase>);
+KEST_TABLE(Start, StartImport, kest_test::table_rows(kStartImports), shelltest::CaseName<StartImportCase>);
 
 TEST_F(ScriptedRun, LatchedFaultShutsDownWithStatusOneWithoutSavingPlayRecords)
 {

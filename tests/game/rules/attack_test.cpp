@@ -5,6 +5,7 @@
 #include "game/saves/save_records.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/runtime/game_records.h"
+#include "tests/param_tables.h"
 
 #include <algorithm>
 #include <array>
@@ -194,21 +195,21 @@ struct SpecialCase {
     uint8_t before, after;
 };
 
-class SpecialKillTest : public AttackTest, public ::testing::WithParamInterface<SpecialCase> { };
+class SpecialKillTest : public AttackTest, public kest_test::TableRow<SpecialCase> { };
 
-TEST_P(SpecialKillTest, CountStopsAtNinetyNine)
+KEST_TABLE_TEST(SpecialKillTest, CountStopsAtNinetyNine)
 {
     kit::BattleBuilder b = battle({ "...." });
     b.unit(1, kTank, 0, 0).unit(2, kSpecial, 1, 0).hp(10);
     build(data(), b);
-    player(1).special_kills = GetParam().before;
+    player(1).special_kills = table_row().before;
     ASSERT_EQ(port_combat_attack(b.slot(0), b.slot(1)), 1);
     EXPECT_EQ(unit(b.slot(1)).type, 0);
-    EXPECT_EQ(player(1).special_kills, GetParam().after);
+    EXPECT_EQ(player(1).special_kills, table_row().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, SpecialKillTest,
-    ::testing::Values(SpecialCase { "First", 0, 1 }, SpecialCase { "NinetySeven", 97, 98 },
+KEST_TABLE(Counts, SpecialKillTest,
+    kest_test::table_values(SpecialCase { "First", 0, 1 }, SpecialCase { "NinetySeven", 97, 98 },
         SpecialCase { "NinetyEight", 98, 99 }, SpecialCase { "AtTheCap", 99, 99 }),
     CaseName());
 
@@ -240,13 +241,13 @@ struct FundsCase {
     uint32_t want_funds;
 };
 
-class DamageFundsTest : public AttackTest, public ::testing::WithParamInterface<FundsCase> { };
+class DamageFundsTest : public AttackTest, public kest_test::TableRow<FundsCase> { };
 
 // Skill 69 pays 2 percent and skill 11 50 percent of the value of the HP the enemy lost, nothing for the HP the
 // attacker lost; funds stop at 999,999; a human player earns nothing in a Survival run of rule byte 1 or 4.
-TEST_P(DamageFundsTest, PaidFromTheValueOfTheEnemysLoss)
+KEST_TABLE_TEST(DamageFundsTest, PaidFromTheValueOfTheEnemysLoss)
 {
-    const FundsCase& c = GetParam();
+    const FundsCase& c = table_row();
     kit::BattleBuilder b = duel();
     b.player(1, c.controller, 0);
     if (c.skill69)
@@ -266,8 +267,8 @@ TEST_P(DamageFundsTest, PaidFromTheValueOfTheEnemysLoss)
 
 // The heavy tank's loss is worth (10 - 6) x 1600 = 6400: skill 69 pays 6400 x 2 / 100 = 128, skill 11
 // 6400 x 50 / 100 = 3200, both 3328.
-INSTANTIATE_TEST_SUITE_P(Skills, DamageFundsTest,
-    ::testing::Values(FundsCase { "NoSkill", false, false, kit::kHuman, kGameKindFreeBattle, 0, 100, 100 },
+KEST_TABLE(Skills, DamageFundsTest,
+    kest_test::table_values(FundsCase { "NoSkill", false, false, kit::kHuman, kGameKindFreeBattle, 0, 100, 100 },
         FundsCase { "TwoPercent", true, false, kit::kHuman, kGameKindFreeBattle, 0, 100, 228 },
         FundsCase { "FiftyPercent", false, true, kit::kHuman, kGameKindFreeBattle, 0, 100, 3300 },
         FundsCase { "BothMakeFiftyTwo", true, true, kit::kHuman, kGameKindFreeBattle, 0, 100, 3428 },
@@ -306,13 +307,13 @@ struct ChargeCase {
     uint32_t want_meter, want_partner_meter, want_defender_meter;
 };
 
-class BattleChargeTest : public AttackTest, public ::testing::WithParamInterface<ChargeCase> { };
+class BattleChargeTest : public AttackTest, public kest_test::TableRow<ChargeCase> { };
 
 // Charge per displayed HP lost: tank 5, heavy tank 8. Player 1: CO 3 (CO power 1 star = 50 points, super power
 // 2 stars = 100) and partner CO 9 (super power 1 star = 50); player 2: CO 4 (super power 4 stars = 200).
-TEST_P(BattleChargeTest, MetersGrowFromBothLosses)
+KEST_TABLE_TEST(BattleChargeTest, MetersGrowFromBothLosses)
 {
-    const ChargeCase& c = GetParam();
+    const ChargeCase& c = table_row();
     kit::CombatData d = data();
     d.charge_per_hp(kTank, 5).charge_per_hp(kHeavyTank, 8);
     d.co_stars(kAttackerCo, 1, 2).co_stars(kPartnerCo, 1, 1).co_stars(kDefenderCo, 2, 4);
@@ -336,8 +337,8 @@ TEST_P(BattleChargeTest, MetersGrowFromBothLosses)
 
 // The tank shows 10 -> 8 HP: 2 x 5 = 10; the heavy tank 10 -> 6: 4 x 8 = 32. Player 1 gains 10 + 32 / 2 = 26 in
 // slot 0 (26 x 110 / 100 = 28 with skill 72) and 26 / 2 = 13 in the partner's slot; player 2 gains 32 + 10 / 2 = 37.
-INSTANTIATE_TEST_SUITE_P(Meters, BattleChargeTest,
-    ::testing::Values(ChargeCase { "FromEmpty", 0, 0, false, true, 1, 0, {}, 0, 26, 13, 37 },
+KEST_TABLE(Meters, BattleChargeTest,
+    kest_test::table_values(ChargeCase { "FromEmpty", 0, 0, false, true, 1, 0, {}, 0, 26, 13, 37 },
         ChargeCase { "SkillSeventyTwo", 0, 0, true, true, 1, 0, {}, 0, 28, 13, 37 },
         ChargeCase { "CoPowerBecomesUsable", 30, 0, false, true, 1, 0, { 184 }, 1, 56, 13, 37 }, // 56 >= 50
         ChargeCase { "AlreadyAnnounced", 30, 1, false, true, 1, 0, {}, 1, 56, 13, 37 },
@@ -356,11 +357,11 @@ struct RuleCase {
     int expected;
 };
 
-class AttackRuleTest : public AttackTest, public ::testing::WithParamInterface<RuleCase> { };
+class AttackRuleTest : public AttackTest, public kest_test::TableRow<RuleCase> { };
 
-TEST_P(AttackRuleTest, WhoMayFireAtWhom)
+KEST_TABLE_TEST(AttackRuleTest, WhoMayFireAtWhom)
 {
-    const RuleCase& c = GetParam();
+    const RuleCase& c = table_row();
     kit::CombatData d = data();
     d.chart(kFoot, 1, kHeavyTank, 10);
     kit::BattleBuilder b = battle({ "....", "...." });
@@ -408,7 +409,7 @@ const RuleCase kRuleCases[] = {
     { "MovingWithoutBeingTheActingUnit", nullptr, 1, 1, 0 },
 };
 
-INSTANTIATE_TEST_SUITE_P(Checks, AttackRuleTest, ::testing::ValuesIn(kRuleCases), CaseName());
+KEST_TABLE(Checks, AttackRuleTest, kest_test::table_rows(kRuleCases), CaseName());
 
 TEST_F(AttackTest, SlotsOutsideOneTo255AreRefused)
 {

@@ -7,6 +7,7 @@
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -64,12 +65,12 @@ struct FrontCase {
     WeatherState* weather;
 };
 
-class FrontSwitchTest : public BattleFrontsTest, public ::testing::WithParamInterface<FrontCase> { };
+class FrontSwitchTest : public BattleFrontsTest, public kest_test::TableRow<FrontCase> { };
 
-TEST_P(FrontSwitchTest, CurrentStateFollowsContextAndFront)
+KEST_TABLE_TEST(FrontSwitchTest, CurrentStateFollowsContextAndFront)
 {
     port_event_prepare();
-    const FrontCase& c = GetParam();
+    const FrontCase& c = table_row();
     Screen_SetCurrentBoth(c.secondary ? screen_contexts.data_027c0288[1] : screen_contexts.data_027c0288[0]);
     set_current_front(c.front);
     EXPECT_EQ(port_current_battle(), c.state);
@@ -78,8 +79,8 @@ TEST_P(FrontSwitchTest, CurrentStateFollowsContextAndFront)
         screen_contexts.data_027c0280, c.secondary ? &screen_contexts.secondary_graphics : &screen_contexts.graphics);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fronts, FrontSwitchTest,
-    ::testing::Values(FrontCase { "MainFront0", false, 0, &data_02183b08, &native_weather[0] },
+KEST_TABLE(Fronts, FrontSwitchTest,
+    kest_test::table_values(FrontCase { "MainFront0", false, 0, &data_02183b08, &native_weather[0] },
         FrontCase { "MainFront1", false, 1, &data_02189cd8, &native_weather[1] },
         FrontCase { "SecondaryFront0", true, 0, &data_02189cd8, &native_weather[1] },
         FrontCase { "SecondaryFront1", true, 1, &data_02183b08, &native_weather[0] }),

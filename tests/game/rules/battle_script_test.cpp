@@ -10,6 +10,7 @@
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
+#include "tests/param_tables.h"
 #include "turn_fixture.h"
 
 #include <algorithm>
@@ -176,11 +177,11 @@ const EndingCase kEndingCases[] = {
     { "DayLimit", Ending::DayLimit, 0, 2, 1, kReasonDayLimit, 2, 2 },
 };
 
-class TwoPlayerBattle : public Script, public ::testing::WithParamInterface<EndingCase> { };
+class TwoPlayerBattle : public Script, public kest_test::TableRow<EndingCase> { };
 
-TEST_P(TwoPlayerBattle, PlayedFromTheFirstTurnToItsEnd)
+KEST_TABLE_TEST(TwoPlayerBattle, PlayedFromTheFirstTurnToItsEnd)
 {
-    const EndingCase& c = GetParam();
+    const EndingCase& c = table_row();
     const std::vector<std::string> rows = generated_rows();
     kit::BattleBuilder b(rows);
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
@@ -314,7 +315,7 @@ TEST_P(TwoPlayerBattle, PlayedFromTheFirstTurnToItsEnd)
     EXPECT_EQ(port_match_input(0x01), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, TwoPlayerBattle, ::testing::ValuesIn(kEndingCases), CaseName());
+KEST_TABLE(Endings, TwoPlayerBattle, kest_test::table_rows(kEndingCases), CaseName());
 
 // --- Battles of teams --------------------------------------------------------------------------------------------
 

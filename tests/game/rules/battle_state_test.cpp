@@ -1,4 +1,5 @@
 #include "game/rules/battle_state.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 
 #include <cstring>
@@ -27,23 +28,24 @@ struct BlockCase {
     kit::Bytes (*reload)(const kit::Bytes& block);
 };
 
-class SaveBlockTest : public ::testing::TestWithParam<BlockCase> { };
+class SaveBlockTest : public kest_test::TableTest<BlockCase> { };
 
 // Every byte, reserved ones included, comes back unchanged.
-TEST_P(SaveBlockTest, RoundTripsByteForByte)
+KEST_TABLE_TEST(SaveBlockTest, RoundTripsByteForByte)
 {
     for (uint32_t seed : { 0u, 1u, 0xA5u }) {
         kit::ByteWriter writer;
-        for (size_t i = 0; i < GetParam().size; ++i)
+        for (size_t i = 0; i < table_row().size; ++i)
             writer.u8(static_cast<uint32_t>(i * 37 + seed * 11 + 5));
         kit::Bytes block = writer.take();
-        EXPECT_EQ(GetParam().reload(block), block) << "seed " << seed;
+        EXPECT_EQ(table_row().reload(block), block) << "seed " << seed;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, SaveBlockTest,
-    ::testing::Values(BlockCase { "Rules", kRuleBlockSize,
-                          [](const kit::Bytes& b) { return reload(b, BattleRules_LoadBlock, BattleRules_SaveBlock); } },
+KEST_TABLE(Blocks, SaveBlockTest,
+    kest_test::table_values(
+        BlockCase { "Rules", kRuleBlockSize,
+            [](const kit::Bytes& b) { return reload(b, BattleRules_LoadBlock, BattleRules_SaveBlock); } },
         BlockCase { "MapHeader", kMapHeaderSaveSize,
             [](const kit::Bytes& b) { return reload(b, MapHeader_LoadBlock, MapHeader_SaveBlock); } },
         BlockCase { "Unit", kUnitRecordSize,

@@ -1,6 +1,7 @@
 #include "combat_fixture.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
+#include "tests/param_tables.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -56,11 +57,11 @@ struct FirepowerCase {
     int32_t expected; // worked out by hand from the firepower rule
 };
 
-class FirepowerTest : public CoModifiersTest, public ::testing::WithParamInterface<FirepowerCase> { };
+class FirepowerTest : public CoModifiersTest, public kest_test::TableRow<FirepowerCase> { };
 
-TEST_P(FirepowerTest, BonusOfTheCommandingCo)
+KEST_TABLE_TEST(FirepowerTest, BonusOfTheCommandingCo)
 {
-    const FirepowerCase& c = GetParam();
+    const FirepowerCase& c = table_row();
     const uint32_t category = kit::rules_unit_types()[c.type].category;
     const uint32_t combat_class = kit::rules_unit_types()[c.type].attack_kind > 1 ? 8
         : kit::rules_unit_types()[c.type].attack_kind == 1                        ? 7
@@ -95,7 +96,7 @@ const FirepowerCase kFirepowerCases[] = {
     { "OffWithCoEffectsOff", kTank, 0, false, 10, 5, 10, 3, { 8, 9, 58 }, 0, 25, 0 },
 };
 
-INSTANTIATE_TEST_SUITE_P(Situations, FirepowerTest, ::testing::ValuesIn(kFirepowerCases), CaseName());
+KEST_TABLE(Situations, FirepowerTest, kest_test::table_rows(kFirepowerCases), CaseName());
 
 // During a tag power (power-used 1 or 2, a partner set) the pair's tag firepower less 100 is added.
 TEST_F(CoModifiersTest, TagFirepowerCountsOnlyDuringATagPower)
@@ -158,11 +159,11 @@ struct DefenceCase {
     int32_t expected;
 };
 
-class DefenceTest : public CoModifiersTest, public ::testing::WithParamInterface<DefenceCase> { };
+class DefenceTest : public CoModifiersTest, public kest_test::TableRow<DefenceCase> { };
 
-TEST_P(DefenceTest, BonusOfTheCommandingCo)
+KEST_TABLE_TEST(DefenceTest, BonusOfTheCommandingCo)
 {
-    const DefenceCase& c = GetParam();
+    const DefenceCase& c = table_row();
     const uint32_t category = kit::rules_unit_types()[c.type].category;
     const uint32_t combat_class = kit::rules_unit_types()[c.type].attack_kind > 1 ? 8
         : kit::rules_unit_types()[c.type].attack_kind == 1                        ? 7
@@ -196,7 +197,7 @@ const DefenceCase kDefenceCases[] = {
     { "OffWithCoEffectsOff", kTank, kArtillery, false, 10, 5, 4, 2, { 10, 39, 14 }, 15, 0 },
 };
 
-INSTANTIATE_TEST_SUITE_P(Situations, DefenceTest, ::testing::ValuesIn(kDefenceCases), CaseName());
+KEST_TABLE(Situations, DefenceTest, kest_test::table_rows(kDefenceCases), CaseName());
 
 // --- Luck, counter, cost, range and terrain firepower, with CO effects on and off -----------------------------------
 
@@ -206,14 +207,14 @@ struct ValueCase {
     int32_t good_luck, bad_luck, counter, cost_percent, artillery_range, terrain_firepower;
 };
 
-class ValueTest : public CoModifiersTest, public ::testing::WithParamInterface<ValueCase> { };
+class ValueTest : public CoModifiersTest, public kest_test::TableRow<ValueCase> { };
 
 // CO 3 in power state 0: good luck 12, tag stars 2 with the partner, skill 71; bad luck 7; counter 20; cost -20
 // with skills 67 and 68; artillery range +1 (category) +1 (combat class); forest firepower 15 with skills 16 and
 // 45. CO row 2 gives 7 at terrain kind 1 and 99 at kind 4.
-TEST_P(ValueTest, NeutralValuesWithCoEffectsOff)
+KEST_TABLE_TEST(ValueTest, NeutralValuesWithCoEffectsOff)
 {
-    const ValueCase& c = GetParam();
+    const ValueCase& c = table_row();
     kit::CombatData data;
     data.co_value(kCo, 0, kit::CoField::GoodLuck, 12)
         .co_value(kCo, 0, kit::CoField::BadLuck, 7)
@@ -240,8 +241,8 @@ TEST_P(ValueTest, NeutralValuesWithCoEffectsOff)
 }
 
 // Forest: 2 stars doubled to 20 tenths, half of that with skill 16, and 10 with the forest skill 45.
-INSTANTIATE_TEST_SUITE_P(Switch, ValueTest,
-    ::testing::Values(ValueCase { "On", true, 5 * 2 + 10 + 12, 7, 20, -20 - 13, 3 + 2, 15 + 10 + 10 },
+KEST_TABLE(Switch, ValueTest,
+    kest_test::table_values(ValueCase { "On", true, 5 * 2 + 10 + 12, 7, 20, -20 - 13, 3 + 2, 15 + 10 + 10 },
         ValueCase { "Off", false, 10, 0, 0, -13, 3, 7 + 10 + 10 }),
     CaseName());
 
@@ -283,11 +284,11 @@ struct RangeCase {
     int32_t want_max_range;
 };
 
-class RangeTest : public CoModifiersTest, public ::testing::WithParamInterface<RangeCase> { };
+class RangeTest : public CoModifiersTest, public kest_test::TableRow<RangeCase> { };
 
-TEST_P(RangeTest, SandCostsOneButLeavesAtLeastTwo)
+KEST_TABLE_TEST(RangeTest, SandCostsOneButLeavesAtLeastTwo)
 {
-    const RangeCase& c = GetParam();
+    const RangeCase& c = table_row();
     kit::CombatData data;
     data.ranges(kArtillery, 2, c.max_range).class_record(kCo, 0, 1, 0, 0, c.category_range);
     kit::BattleBuilder b = battle();
@@ -297,8 +298,8 @@ TEST_P(RangeTest, SandCostsOneButLeavesAtLeastTwo)
     EXPECT_EQ(GetUnitMaxRange(1, kArtillery), c.want_max_range);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weather, RangeTest,
-    ::testing::Values(RangeCase { "ClearKeepsTheRecord", 3, kWeatherClear, 1, 1, 4 },
+KEST_TABLE(Weather, RangeTest,
+    kest_test::table_values(RangeCase { "ClearKeepsTheRecord", 3, kWeatherClear, 1, 1, 4 },
         RangeCase { "SandRangeThreeDropsToTwo", 3, kWeatherSand, 0, -1, 2 },
         RangeCase { "SandRangeTwoKeepsTwo", 2, kWeatherSand, 0, 0, 2 },
         RangeCase { "SandWithBonus", 3, kWeatherSand, 2, 1, 4 }, // 3 + 2 - 1
@@ -348,18 +349,18 @@ struct CostCase {
     int32_t reduction;
 };
 
-class CostTest : public CoModifiersTest, public ::testing::WithParamInterface<CostCase> { };
+class CostTest : public CoModifiersTest, public kest_test::TableRow<CostCase> { };
 
-TEST_P(CostTest, SkillsSixtySevenAndSixtyEightLowerCosts)
+KEST_TABLE_TEST(CostTest, SkillsSixtySevenAndSixtyEightLowerCosts)
 {
     kit::BattleBuilder b = battle();
-    skills(b, GetParam().skills);
+    skills(b, table_row().skills);
     build(kit::CombatData(), b);
-    EXPECT_EQ(CostReduced(1, 0), GetParam().reduction);
+    EXPECT_EQ(CostReduced(1, 0), table_row().reduction);
 }
 
-INSTANTIATE_TEST_SUITE_P(Skills, CostTest,
-    ::testing::Values(CostCase { "None", {}, 0 }, CostCase { "SixtySeven", { 67 }, -5 },
+KEST_TABLE(Skills, CostTest,
+    kest_test::table_values(CostCase { "None", {}, 0 }, CostCase { "SixtySeven", { 67 }, -5 },
         CostCase { "SixtyEight", { 68 }, -8 }, CostCase { "Both", { 67, 68 }, -13 }),
     CaseName());
 

@@ -10,6 +10,7 @@
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/commanders_writer.h"
 
 #include <cstring>
@@ -75,12 +76,12 @@ const SelectCase kSelectCases[] = {
     { "ValuePastAByte", 1, 0x105, 0 },
 };
 
-class CoSelectCaseTest : public CoFixture<::testing::TestWithParam<SelectCase>> { };
+class CoSelectCaseTest : public CoFixture<kest_test::TableTest<SelectCase>> { };
 
 // A refused selection changes nothing at all.
-TEST_P(CoSelectCaseTest, SelectionAcceptsOnlyValidPlayersAndCos)
+KEST_TABLE_TEST(CoSelectCaseTest, SelectionAcceptsOnlyValidPlayersAndCos)
 {
-    const SelectCase& c = GetParam();
+    const SelectCase& c = table_row();
     build(two_players().co(1, 9).co(2, 3));
     const BattleState before = state();
     EXPECT_EQ(port_co_select(c.player, c.co), c.want);
@@ -92,7 +93,7 @@ TEST_P(CoSelectCaseTest, SelectionAcceptsOnlyValidPlayersAndCos)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CoSelect, CoSelectCaseTest, ::testing::ValuesIn(kSelectCases), CaseName());
+KEST_TABLE(CoSelect, CoSelectCaseTest, kest_test::table_rows(kSelectCases), CaseName());
 
 struct PairCase {
     const char* name;
@@ -113,11 +114,11 @@ const PairCase kPairCases[] = {
     { "CoFlagAlone", 0x80, 5, 0 },
 };
 
-class CoPairTest : public CoFixture<::testing::TestWithParam<PairCase>> { };
+class CoPairTest : public CoFixture<kest_test::TableTest<PairCase>> { };
 
-TEST_P(CoPairTest, PairsNeedTwoDifferentCos)
+KEST_TABLE_TEST(CoPairTest, PairsNeedTwoDifferentCos)
 {
-    const PairCase& c = GetParam();
+    const PairCase& c = table_row();
     build(two_players());
     const BattleState before = state();
     EXPECT_EQ(port_co_set_pair(1, c.co, c.partner), c.want);
@@ -129,7 +130,7 @@ TEST_P(CoPairTest, PairsNeedTwoDifferentCos)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CoSelect, CoPairTest, ::testing::ValuesIn(kPairCases), CaseName());
+KEST_TABLE(CoSelect, CoPairTest, kest_test::table_rows(kPairCases), CaseName());
 
 struct AssignCase {
     const char* name;
@@ -147,11 +148,11 @@ const AssignCase kAssignCases[] = {
     { "PartnerIsTheCoIsRefused", 7, 7, 0, 0 },
 };
 
-class CoAssignTest : public CoFixture<::testing::TestWithParam<AssignCase>> { };
+class CoAssignTest : public CoFixture<kest_test::TableTest<AssignCase>> { };
 
-TEST_P(CoAssignTest, PartnerZeroGivesTheCoAlone)
+KEST_TABLE_TEST(CoAssignTest, PartnerZeroGivesTheCoAlone)
 {
-    const AssignCase& c = GetParam();
+    const AssignCase& c = table_row();
     build(two_players().co(1, 9, 2).partner(1, 3));
     const BattleState before = state();
     EXPECT_EQ(port_co_assign(1, c.co, c.partner), c.want);
@@ -163,7 +164,7 @@ TEST_P(CoAssignTest, PartnerZeroGivesTheCoAlone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CoSelect, CoAssignTest, ::testing::ValuesIn(kAssignCases), CaseName());
+KEST_TABLE(CoSelect, CoAssignTest, kest_test::table_rows(kAssignCases), CaseName());
 
 // Setting COs starts both slots afresh: meters, uses, power state and notices 0, no equipped skills, no bonuses, no
 // tag state; the colour slot follows the CO's colour byte (the player number without a CO).
@@ -369,11 +370,11 @@ const CanSwapCase kCanSwapCases[] = {
     { "CurrentPlayerPastTheCount", SwapSetup::PastCount, 0 },
 };
 
-class CanSwapTest : public CoFixture<::testing::TestWithParam<CanSwapCase>> { };
+class CanSwapTest : public CoFixture<kest_test::TableTest<CanSwapCase>> { };
 
-TEST_P(CanSwapTest, SwapRules)
+KEST_TABLE_TEST(CanSwapTest, SwapRules)
 {
-    const CanSwapCase& c = GetParam();
+    const CanSwapCase& c = table_row();
     build(two_players().co(1, kAlliedCo).partner(1, kPartnerCo));
     switch (c.setup) {
     case SwapSetup::Allowed: break;
@@ -394,7 +395,7 @@ TEST_P(CanSwapTest, SwapRules)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CoSelect, CanSwapTest, ::testing::ValuesIn(kCanSwapCases), CaseName());
+KEST_TABLE(CoSelect, CanSwapTest, kest_test::table_rows(kCanSwapCases), CaseName());
 
 // --- Music ------------------------------------------------------------------------------------------------------
 
@@ -428,11 +429,11 @@ const MusicCase kMusicCases[] = {
     { "CampaignComputerArmy", 1, kAlliedCo, 1, 0, 0, kGameKindCampaign, 230, kit::kComputer, 28 },
 };
 
-class BattleMusicTest : public CoFixture<::testing::TestWithParam<MusicCase>> { };
+class BattleMusicTest : public CoFixture<kest_test::TableTest<MusicCase>> { };
 
-TEST_P(BattleMusicTest, TrackOfTheCurrentPlayer)
+KEST_TABLE_TEST(BattleMusicTest, TrackOfTheCurrentPlayer)
 {
-    const MusicCase& c = GetParam();
+    const MusicCase& c = table_row();
     build(two_players(c.controller).co(1, c.co, c.power_state).partner(1, c.partner));
     state().rules.battle_music = c.music;
     state().rules.game_kind = c.game_kind;
@@ -443,7 +444,7 @@ TEST_P(BattleMusicTest, TrackOfTheCurrentPlayer)
     EXPECT_EQ(Player_GetCoThemeSong(1), kit_cos().co_u16_at(c.co, 20));
 }
 
-INSTANTIATE_TEST_SUITE_P(CoSelect, BattleMusicTest, ::testing::ValuesIn(kMusicCases), CaseName());
+KEST_TABLE(CoSelect, BattleMusicTest, kest_test::table_rows(kMusicCases), CaseName());
 
 TEST_F(CoSelectTest, AlliedNationsReadTheFrontsPrimaryContext)
 {

@@ -2,6 +2,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/combat.h"
 #include "game/shell/base/hw_math.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -61,11 +62,11 @@ struct DamageCase {
     SideResult want_attacker, want_defender;
 };
 
-class DamageTest : public CombatTest, public ::testing::WithParamInterface<DamageCase> { };
+class DamageTest : public CombatTest, public kest_test::TableRow<DamageCase> { };
 
-TEST_P(DamageTest, HpFollowTheDamageFormula)
+KEST_TABLE_TEST(DamageTest, HpFollowTheDamageFormula)
 {
-    const DamageCase& c = GetParam();
+    const DamageCase& c = table_row();
     const auto& types = kit::rules_unit_types();
     kit::CombatData data;
     data.chart(c.attacker, 0, c.defender, c.attack_primary).chart(c.attacker, 1, c.defender, c.attack_secondary);
@@ -159,7 +160,7 @@ const DamageCase kDamageCases[] = {
         { P, 120, 100, 0, 8 }, { P, 90, 0, 118, 7 } },
 };
 
-INSTANTIATE_TEST_SUITE_P(Situations, DamageTest, ::testing::ValuesIn(kDamageCases), CaseName());
+KEST_TABLE(Situations, DamageTest, kest_test::table_rows(kDamageCases), CaseName());
 
 // The stealth unit's kind flags are exactly 16, which takes its terrain defence away.
 TEST_F(CombatTest, KitStealthTypeHasKindFlagsSixteen)
@@ -177,13 +178,13 @@ struct LuckCase {
     int32_t attacker_hp, defender_hp, defender_lost;
 };
 
-class LuckTest : public CombatTest, public ::testing::WithParamInterface<LuckCase> { };
+class LuckTest : public CombatTest, public kest_test::TableRow<LuckCase> { };
 
 // The good draw comes before the bad one, the attacker's before the defender's; a bad luck of 0 draws nothing,
 // a side without damage draws nothing; a good luck of 0 takes the divider's remainder by zero (the draw itself).
-TEST_P(LuckTest, DrawsInOrderAndAddsGoodLessBad)
+KEST_TABLE_TEST(LuckTest, DrawsInOrderAndAddsGoodLessBad)
 {
-    const LuckCase& c = GetParam();
+    const LuckCase& c = table_row();
     kit::CombatData data;
     data.chart(kTank, 0, kHeavyTank, 40).chart(kHeavyTank, 0, kTank, c.counter_chart);
     for (uint32_t co : { kAttackerCo, kDefenderCo })
@@ -203,8 +204,8 @@ TEST_P(LuckTest, DrawsInOrderAndAddsGoodLessBad)
 
 // From the seed the generator gives 832248008, 174058729, 76632274, 880166187 (s -> ((4s + 3)(4s + 2) mod 2^32)
 // / 4). Both sides at full HP on plain (defence 110): a strike of d takes 90 x d / 100.
-INSTANTIATE_TEST_SUITE_P(Draws, LuckTest,
-    ::testing::Values(
+KEST_TABLE(Draws, LuckTest,
+    kest_test::table_values(
         // Attacker 40 + 832248008 % 10 - 174058729 % 5 = 40 + 8 - 4 = 44: 39 lost, 61 left; defender
         // 30 + 76632274 % 10 - 880166187 % 5 = 30 + 4 - 2 = 32, 7 x 32 / 10 = 22: 90 x 22 / 100 = 19.
         LuckCase { "GoodAndBadBothSides", 10, 5, 30, 880166187, 81, 61, 39 },
@@ -243,11 +244,11 @@ struct CounterFirstCase {
     int expected;
 };
 
-class CounterFirstTest : public CombatTest, public ::testing::WithParamInterface<CounterFirstCase> { };
+class CounterFirstTest : public CombatTest, public kest_test::TableRow<CounterFirstCase> { };
 
-TEST_P(CounterFirstTest, SkillThreeOrSuperPowerWithSkillSeventyThree)
+KEST_TABLE_TEST(CounterFirstTest, SkillThreeOrSuperPowerWithSkillSeventyThree)
 {
-    const CounterFirstCase& c = GetParam();
+    const CounterFirstCase& c = table_row();
     kit::BattleBuilder battle = duel(kTank, 100, '.', kHeavyTank, 100, '.');
     battle.co(2, kDefenderCo, c.power_state);
     if (c.skill != 0)
@@ -256,8 +257,8 @@ TEST_P(CounterFirstTest, SkillThreeOrSuperPowerWithSkillSeventyThree)
     EXPECT_EQ(CounterFirst(2), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Skills, CounterFirstTest,
-    ::testing::Values(CounterFirstCase { "None", 0, 0, 0 }, CounterFirstCase { "SkillThree", 3, 0, 1 },
+KEST_TABLE(Skills, CounterFirstTest,
+    kest_test::table_values(CounterFirstCase { "None", 0, 0, 0 }, CounterFirstCase { "SkillThree", 3, 0, 1 },
         CounterFirstCase { "SkillThreeInPower", 3, 1, 1 },
         CounterFirstCase { "SkillSeventyThreeWithoutPower", 73, 0, 0 },
         CounterFirstCase { "SkillSeventyThreeInCoPower", 73, 1, 0 },
@@ -320,11 +321,11 @@ struct ClampCase {
     int16_t want_attacker, want_defender;
 };
 
-class ClampTest : public ::testing::TestWithParam<ClampCase> { };
+class ClampTest : public kest_test::TableTest<ClampCase> { };
 
-TEST_P(ClampTest, NegativeHpBecomeZeroAndTheLessHurtSideKeepsOne)
+KEST_TABLE_TEST(ClampTest, NegativeHpBecomeZeroAndTheLessHurtSideKeepsOne)
 {
-    const ClampCase& c = GetParam();
+    const ClampCase& c = table_row();
     Combatant attacker {};
     Combatant defender {};
     attacker.hp = c.attacker;
@@ -334,8 +335,8 @@ TEST_P(ClampTest, NegativeHpBecomeZeroAndTheLessHurtSideKeepsOne)
     EXPECT_EQ(defender.hp, c.want_defender);
 }
 
-INSTANTIATE_TEST_SUITE_P(Results, ClampTest,
-    ::testing::Values(ClampCase { "DefenderBelowZero", 40, -12, 40, 0 },
+KEST_TABLE(Results, ClampTest,
+    kest_test::table_values(ClampCase { "DefenderBelowZero", 40, -12, 40, 0 },
         ClampCase { "AttackerBelowZero", -3, 55, 0, 55 }, ClampCase { "BothAliveUnchanged", 7, 9, 7, 9 },
         ClampCase { "BothDownAttackerFurther", -20, -5, 0, 1 }, ClampCase { "BothDownDefenderFurther", -5, -20, 1, 0 },
         ClampCase { "BothDownTieKeepsTheAttacker", -4, -4, 1, 0 },
@@ -358,15 +359,15 @@ struct ObjectColumnCase {
     uint32_t column;
 };
 
-class ObjectColumnTest : public ::testing::TestWithParam<ObjectColumnCase> { };
+class ObjectColumnTest : public kest_test::TableTest<ObjectColumnCase> { };
 
-TEST_P(ObjectColumnTest, KindGivesItsColumn)
+KEST_TABLE_TEST(ObjectColumnTest, KindGivesItsColumn)
 {
-    EXPECT_EQ(TargetKind_GetChartColumn(GetParam().kind), GetParam().column);
+    EXPECT_EQ(TargetKind_GetChartColumn(table_row().kind), table_row().column);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ObjectColumnTest,
-    ::testing::Values(ObjectColumnCase { "Cannon", 1, 30 }, ObjectColumnCase { "BlackCannon", 3, 30 },
+KEST_TABLE(Kinds, ObjectColumnTest,
+    kest_test::table_values(ObjectColumnCase { "Cannon", 1, 30 }, ObjectColumnCase { "BlackCannon", 3, 30 },
         ObjectColumnCase { "Minicannon", 4, 30 }, ObjectColumnCase { "Six", 6, 29 },
         ObjectColumnCase { "Crystal", 9, 30 }, ObjectColumnCase { "Obelisk", 10, 30 },
         ObjectColumnCase { "Eleven", 11, 26 }, ObjectColumnCase { "Thirteen", 13, 26 },
@@ -385,11 +386,11 @@ struct TerrainCase {
     int16_t want_defence;
 };
 
-class TerrainDefenceTest : public CombatTest, public ::testing::WithParamInterface<TerrainCase> { };
+class TerrainDefenceTest : public CombatTest, public kest_test::TableRow<TerrainCase> { };
 
-TEST_P(TerrainDefenceTest, StarsLessTheEnemyReductionDoubledBySkillFive)
+KEST_TABLE_TEST(TerrainDefenceTest, StarsLessTheEnemyReductionDoubledBySkillFive)
 {
-    const TerrainCase& c = GetParam();
+    const TerrainCase& c = table_row();
     kit::CombatData data;
     data.co_star_cut(kAttackerCo, 0, c.enemy_cut);
     if (c.double_skill)
@@ -406,8 +407,8 @@ TEST_P(TerrainDefenceTest, StarsLessTheEnemyReductionDoubledBySkillFive)
 }
 
 // Kit stars: mountain 4, forest 2, city 3.
-INSTANTIATE_TEST_SUITE_P(Cells, TerrainDefenceTest,
-    ::testing::Values(TerrainCase { "Mountain", 'M', 0, false, kit::kMountain, 40 },
+KEST_TABLE(Cells, TerrainDefenceTest,
+    kest_test::table_values(TerrainCase { "Mountain", 'M', 0, false, kit::kMountain, 40 },
         TerrainCase { "MountainLessOneStar", 'M', 1, false, kit::kMountain, 30 }, // 40 - 10
         TerrainCase { "ForestNeverBelowZero", 'F', 3, false, kit::kForest, 0 }, // 20 - 30 < 0
         TerrainCase { "CityDoubled", 'C', 0, true, kit::kCity, 60 }, // 30 x 2

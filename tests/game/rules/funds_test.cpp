@@ -6,6 +6,7 @@
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/shell/runtime/game_records.h"
+#include "tests/param_tables.h"
 #include "turn_fixture.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,11 @@ const IncomeCase kIncomeCases[] = {
     { "Skill15AloneAddsAHundred", "AP", "11", 700, { 15 }, 1600 },
 };
 
-class IncomeTest : public turn_test::Fixture<::testing::TestWithParam<IncomeCase>> { };
+class IncomeTest : public turn_test::Fixture<kest_test::TableTest<IncomeCase>> { };
 
-TEST_P(IncomeTest, PropertiesYieldTheFundsPerPropertyAndSkillBonuses)
+KEST_TABLE_TEST(IncomeTest, PropertiesYieldTheFundsPerPropertyAndSkillBonuses)
 {
-    const IncomeCase& c = GetParam();
+    const IncomeCase& c = table_row();
     kit::BattleBuilder b({ c.row });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
     for (uint32_t x = 0; c.owners[x] != '\0'; ++x)
@@ -63,7 +64,7 @@ TEST_P(IncomeTest, PropertiesYieldTheFundsPerPropertyAndSkillBonuses)
     EXPECT_EQ(player(1).funds, 250u + static_cast<uint32_t>(c.want));
 }
 
-INSTANTIATE_TEST_SUITE_P(Properties, IncomeTest, ::testing::ValuesIn(kIncomeCases), CaseName());
+KEST_TABLE(Properties, IncomeTest, kest_test::table_rows(kIncomeCases), CaseName());
 
 class FundsTest : public turn_test::Fixture<> {
 protected:
@@ -140,11 +141,11 @@ const MaskCase kMaskCases[] = {
     { "CellRightOfTheMap", 7, 0, false, 0 },
 };
 
-class ProductionMaskTest : public turn_test::Fixture<::testing::TestWithParam<MaskCase>> { };
+class ProductionMaskTest : public turn_test::Fixture<kest_test::TableTest<MaskCase>> { };
 
-TEST_P(ProductionMaskTest, SiteKindOwnerAndUnitDecideTheMask)
+KEST_TABLE_TEST(ProductionMaskTest, SiteKindOwnerAndUnitDecideTheMask)
 {
-    const MaskCase& c = GetParam();
+    const MaskCase& c = table_row();
     kit::BattleBuilder b({ "BAPCHB." });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
     b.owner(0, 0, 1).owner(1, 0, 1).owner(2, 0, 1).owner(3, 0, 1).owner(4, 0, 1).owner(5, 0, 2);
@@ -157,7 +158,7 @@ TEST_P(ProductionMaskTest, SiteKindOwnerAndUnitDecideTheMask)
     EXPECT_EQ(port_production_available(c.x, 0), c.want != 0 ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sites, ProductionMaskTest, ::testing::ValuesIn(kMaskCases), CaseName());
+KEST_TABLE(Sites, ProductionMaskTest, kest_test::table_rows(kMaskCases), CaseName());
 
 // --- Build lists -------------------------------------------------------------------------------------------------
 
@@ -180,11 +181,11 @@ const ListCase kListCases[] = {
     { "PortListsOnlyNavalUnits", 2, { { 18, kCannot }, { 21, kCannot } } },
 };
 
-class BuildListTest : public turn_test::Fixture<::testing::TestWithParam<ListCase>> { };
+class BuildListTest : public turn_test::Fixture<kest_test::TableTest<ListCase>> { };
 
-TEST_P(BuildListTest, ListFollowsTheBuildOrderAndTheSite)
+KEST_TABLE_TEST(BuildListTest, ListFollowsTheBuildOrderAndTheSite)
 {
-    const ListCase& c = GetParam();
+    const ListCase& c = table_row();
     kit::BattleBuilder b({ "BAPC~.B" });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
     b.owner(0, 0, 1).owner(1, 0, 1).owner(2, 0, 1).owner(3, 0, 1).owner(6, 0, 2);
@@ -207,7 +208,7 @@ TEST_P(BuildListTest, ListFollowsTheBuildOrderAndTheSite)
     EXPECT_EQ(funds_state.gBuildMenuEntries[want.size()].type, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sites, BuildListTest, ::testing::ValuesIn(kListCases), CaseName());
+KEST_TABLE(Sites, BuildListTest, kest_test::table_rows(kListCases), CaseName());
 
 TEST_F(FundsTest, Type26IsListedOnlyInTheCampaign)
 {
@@ -259,11 +260,11 @@ const BuyCase kBuyCases[] = {
     { "ComputerBuysWithoutPlayCounters", 3000, kit::kComputer, true, 0 },
 };
 
-class BuyTest : public turn_test::Fixture<::testing::TestWithParam<BuyCase>> { };
+class BuyTest : public turn_test::Fixture<kest_test::TableTest<BuyCase>> { };
 
-TEST_P(BuyTest, PurchaseSpendsThePriceAndPlacesAWaitedUnit)
+KEST_TABLE_TEST(BuyTest, PurchaseSpendsThePriceAndPlacesAWaitedUnit)
 {
-    const BuyCase& c = GetParam();
+    const BuyCase& c = table_row();
     kit::BattleBuilder b({ "B.C" });
     b.player(1, c.controller, 0).player(2, kit::kHuman, 1).owner(0, 0, 1);
     kit::TurnData data;
@@ -304,7 +305,7 @@ TEST_P(BuyTest, PurchaseSpendsThePriceAndPlacesAWaitedUnit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Funds, BuyTest, ::testing::ValuesIn(kBuyCases), CaseName());
+KEST_TABLE(Funds, BuyTest, kest_test::table_rows(kBuyCases), CaseName());
 
 TEST_F(FundsTest, UnitThatMovedOntoTheSiteBlocksThePurchase)
 {
@@ -394,11 +395,11 @@ const CoinCase kCoinCases[] = {
     { "ExactCapsStay", 999989, 99989, 0, 10, 999999, 99999, 10 },
 };
 
-class PlayPointsTest : public turn_test::Fixture<::testing::TestWithParam<CoinCase>> { };
+class PlayPointsTest : public turn_test::Fixture<kest_test::TableTest<CoinCase>> { };
 
-TEST_P(PlayPointsTest, PointsStopAtTheirCaps)
+KEST_TABLE_TEST(PlayPointsTest, PointsStopAtTheirCaps)
 {
-    const CoinCase& c = GetParam();
+    const CoinCase& c = table_row();
     PlayRecords_Write(kPlayPointsTotal, c.total);
     PlayRecords_Write(kPlayPointsA, c.a);
     PlayRecords_Write(kPlayPointsB, c.b);
@@ -408,7 +409,7 @@ TEST_P(PlayPointsTest, PointsStopAtTheirCaps)
     EXPECT_EQ(PlayRecords_Read(kPlayPointsB), c.want_b);
 }
 
-INSTANTIATE_TEST_SUITE_P(Caps, PlayPointsTest, ::testing::ValuesIn(kCoinCases), CaseName());
+KEST_TABLE(Caps, PlayPointsTest, kest_test::table_rows(kCoinCases), CaseName());
 
 } // namespace
 } // namespace funds_test

@@ -15,6 +15,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_startup.h"
 #include "rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/smoke_battle.h"
 
@@ -268,22 +269,22 @@ struct BadMapCase {
     const char* fault;
 };
 
-class BadMapTest : public rules_test::Fixture<::testing::TestWithParam<BadMapCase>> {
+class BadMapTest : public rules_test::Fixture<kest_test::TableTest<BadMapCase>> {
 protected:
     void TearDown() override
     {
         EXPECT_TRUE(kit::BattleData::restore_catalog());
-        rules_test::Fixture<::testing::TestWithParam<BadMapCase>>::TearDown();
+        rules_test::Fixture<kest_test::TableTest<BadMapCase>>::TearDown();
     }
 };
 
-TEST_P(BadMapTest, FaultsAndLeavesTheMapEmpty)
+KEST_TABLE_TEST(BadMapTest, FaultsAndLeavesTheMapEmpty)
 {
     kit::RulesDataFiles files;
-    files.catalog.set_u32(1, kit::map_row::kMapData, files.catalog.add_map(GetParam().decoded()));
+    files.catalog.set_u32(1, kit::map_row::kMapData, files.catalog.add_map(table_row().decoded()));
     ASSERT_TRUE(kit::BattleData::write_catalog(files.catalog, files.events));
     EXPECT_EQ(port_battle_prepare(1), -1);
-    EXPECT_EQ(fault(), GetParam().fault);
+    EXPECT_EQ(fault(), table_row().fault);
     EXPECT_EQ(state().map_header_ptr->width, 0);
     EXPECT_EQ(state().map_header_ptr->height, 0);
     EXPECT_EQ(map_load_state.data_0229eadc, nullptr);
@@ -291,8 +292,8 @@ TEST_P(BadMapTest, FaultsAndLeavesTheMapEmpty)
         EXPECT_EQ(port_memory_blocks()[entry].pointer, nullptr) << "the data buffer is freed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, BadMapTest,
-    ::testing::Values(
+KEST_TABLE(Maps, BadMapTest,
+    kest_test::table_values(
         BadMapCase { "TooWide", [] { return kit::catalog_map(41, 2, 1); }, "invalid native map dimensions" },
         BadMapCase { "NoRows", [] { return kit::catalog_map(5, 0, 1); }, "invalid native map dimensions" },
         BadMapCase { "LargerThanTheBuffer", [] { return kit::catalog_map(40, 33, 1); },
@@ -314,17 +315,17 @@ struct FaultCase {
     const char* fault;
 };
 
-class PreparationFaultTest : public rules_test::Fixture<::testing::TestWithParam<FaultCase>> { };
+class PreparationFaultTest : public rules_test::Fixture<kest_test::TableTest<FaultCase>> { };
 
-TEST_P(PreparationFaultTest, LatchesItsText)
+KEST_TABLE_TEST(PreparationFaultTest, LatchesItsText)
 {
-    GetParam().run();
-    EXPECT_EQ(fault(), GetParam().fault);
+    table_row().run();
+    EXPECT_EQ(fault(), table_row().fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, PreparationFaultTest,
-    ::testing::Values(FaultCase { "UnsupportedId", [] { EXPECT_EQ(prepare_map(221, 0), -1); },
-                          "direct battle supports unsupported native Versus map ID" },
+KEST_TABLE(Faults, PreparationFaultTest,
+    kest_test::table_values(FaultCase { "UnsupportedId", [] { EXPECT_EQ(prepare_map(221, 0), -1); },
+                                "direct battle supports unsupported native Versus map ID" },
         FaultCase { "DesignRoomId", [] { EXPECT_EQ(prepare_map(257, 0), -1); },
             "direct battle supports unsupported native Versus map ID" },
         FaultCase { "CustomLoad", [] { EXPECT_EQ(Map_LoadIntoState(257), 0); }, "custom map loading not implemented" },
@@ -386,11 +387,11 @@ struct HardCase {
     bool units;
 };
 
-class HardCampaignTest : public MapLoadTest, public ::testing::WithParamInterface<HardCase> { };
+class HardCampaignTest : public MapLoadTest, public kest_test::TableRow<HardCase> { };
 
-TEST_P(HardCampaignTest, PreparesTheHardVariant)
+KEST_TABLE_TEST(HardCampaignTest, PreparesTheHardVariant)
 {
-    const HardCase& c = GetParam();
+    const HardCase& c = table_row();
     ASSERT_EQ(port_battle_prepare_hard_campaign(c.id), 0) << fault();
     BattleState& s = state();
     expect_map(s, c.map.width, c.map.height, c.map.seed);
@@ -417,8 +418,8 @@ TEST_P(HardCampaignTest, PreparesTheHardVariant)
     EXPECT_EQ(unit(1).type, 0) << "the normal list is not used";
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, HardCampaignTest,
-    ::testing::Values(HardCase { "HardMapAndList", 224, kit::MapCatalog::kCampaignHard, true },
+KEST_TABLE(Missions, HardCampaignTest,
+    kest_test::table_values(HardCase { "HardMapAndList", 224, kit::MapCatalog::kCampaignHard, true },
         HardCase { "ThreePlayers", 226, kit::MapCatalog::kCampaignHard, true },
         HardCase { "NoHardList", 227, kit::MapCatalog::kCampaignHard, false },
         HardCase { "NoHardMap", 234, kit::MapCatalog::kCampaign, false }),
@@ -563,11 +564,11 @@ const DefeatCase kDefeatCases[] = {
     { "HeadquartersCaptured", true, kReasonHqCaptured },
 };
 
-class CatalogBattleDefeatTest : public MapLoadTest, public ::testing::WithParamInterface<DefeatCase> { };
+class CatalogBattleDefeatTest : public MapLoadTest, public kest_test::TableRow<DefeatCase> { };
 
-TEST_P(CatalogBattleDefeatTest, EndsTheBattle)
+KEST_TABLE_TEST(CatalogBattleDefeatTest, EndsTheBattle)
 {
-    const DefeatCase& c = GetParam();
+    const DefeatCase& c = table_row();
     kit::RulesDataFiles files;
     files.catalog.set_u32(1, kit::map_row::kPredeployed,
         files.catalog.add_list(kit::PredeployedRecords()
@@ -600,7 +601,7 @@ TEST_P(CatalogBattleDefeatTest, EndsTheBattle)
     EXPECT_EQ(state().players_ptr[1].defeat_day, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versus, CatalogBattleDefeatTest, ::testing::ValuesIn(kDefeatCases), CaseName());
+KEST_TABLE(Versus, CatalogBattleDefeatTest, kest_test::table_rows(kDefeatCases), CaseName());
 
 // The catalog's rules by game kind.
 struct KindCase {
@@ -612,11 +613,11 @@ struct KindCase {
     int skills; // expected skills for humans and computer; -1 unchanged (1)
 };
 
-class SetupRulesTest : public MapLoadTest, public ::testing::WithParamInterface<KindCase> { };
+class SetupRulesTest : public MapLoadTest, public kest_test::TableRow<KindCase> { };
 
-TEST_P(SetupRulesTest, TheCatalogsRulesForTheKind)
+KEST_TABLE_TEST(SetupRulesTest, TheCatalogsRulesForTheKind)
 {
-    const KindCase& c = GetParam();
+    const KindCase& c = table_row();
     ASSERT_EQ(prepare_map(c.id, 0), 0) << fault();
     BattleState& s = state();
     s.rules.game_kind = c.kind;
@@ -639,8 +640,8 @@ TEST_P(SetupRulesTest, TheCatalogsRulesForTheKind)
     EXPECT_EQ(s.rules.army[2], copies ? standard().u8(c.id, kit::map_row::kArmies + 1) : 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SetupRulesTest,
-    ::testing::Values(KindCase { "CampaignThreePlayers", 226, kGameKindCampaign, 0, { 1, 1, 2, 1 }, 1 },
+KEST_TABLE(Kinds, SetupRulesTest,
+    kest_test::table_values(KindCase { "CampaignThreePlayers", 226, kGameKindCampaign, 0, { 1, 1, 2, 1 }, 1 },
         KindCase { "SurvivalFoggy", 189, GAME_SURVIVAL, 0, { 1, 2, 2, 2 }, 1 },
         KindCase { "SurvivalClear", 190, GAME_SURVIVAL, 0, { 1, 2, 2, 2 }, 1 },
         KindCase { "WarRoomOption0", 210, kGameKindWarRoom, 0, { 1, 2, 2, 2 }, 0 },

@@ -12,6 +12,7 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/runtime/pinned_values.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/object_data.h"
 
 #include <functional>
@@ -111,11 +112,11 @@ const KindCase kKindCases[] = {
     { "Fourteen", 14, false, 0, 0, false, 0, 0 },
 };
 
-class ObjectKindTest : public ObjectFixture<::testing::TestWithParam<KindCase>> { };
+class ObjectKindTest : public ObjectFixture<kest_test::TableTest<KindCase>> { };
 
-TEST_P(ObjectKindTest, AnchorTargetAndStanding)
+KEST_TABLE_TEST(ObjectKindTest, AnchorTargetAndStanding)
 {
-    const KindCase& c = GetParam();
+    const KindCase& c = table_row();
     build(kit::BattleBuilder(plain_map(8, 8)));
     int32_t dx = -9, dy = -9;
     MapObject_GetKindOffset(c.kind, &dx, &dy);
@@ -138,7 +139,7 @@ TEST_P(ObjectKindTest, AnchorTargetAndStanding)
     EXPECT_EQ(Map_GetObjectAt(x, y), c.has_target ? object : nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ObjectKindTest, ::testing::ValuesIn(kKindCases), CaseName());
+KEST_TABLE(Kinds, ObjectKindTest, kest_test::table_rows(kKindCases), CaseName());
 
 TEST_F(MapObjectsTest, KindZeroNeverStands)
 {
@@ -283,11 +284,11 @@ const CountdownCase kCountdownCases[] = {
     { "CrystalUntouched", 9, 2, 3, 2, 4, 2 },
 };
 
-class CountdownTest : public ObjectFixture<::testing::TestWithParam<CountdownCase>> { };
+class CountdownTest : public ObjectFixture<kest_test::TableTest<CountdownCase>> { };
 
-TEST_P(CountdownTest, OneTurn)
+KEST_TABLE_TEST(CountdownTest, OneTurn)
 {
-    const CountdownCase& c = GetParam();
+    const CountdownCase& c = table_row();
     kit::BattleBuilder battle(plain_map(6, 6));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).current(c.current);
     build(battle);
@@ -300,7 +301,7 @@ TEST_P(CountdownTest, OneTurn)
     EXPECT_EQ(state().map_objects[0].first_countdown, 0) << "the first countdown is never changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, CountdownTest, ::testing::ValuesIn(kCountdownCases), CaseName());
+KEST_TABLE(Kinds, CountdownTest, kest_test::table_rows(kCountdownCases), CaseName());
 
 // --- Layers ---------------------------------------------------------------------------------------------------------
 
@@ -444,11 +445,11 @@ const ConeCase kConeCases[] = {
     { "LengthNegative", 2, 4, 4, -3, plain_map(9, 9) },
 };
 
-class ConeTest : public ObjectFixture<::testing::TestWithParam<ConeCase>> { };
+class ConeTest : public ObjectFixture<kest_test::TableTest<ConeCase>> { };
 
-TEST_P(ConeTest, WidensByOneCellPerStep)
+KEST_TABLE_TEST(ConeTest, WidensByOneCellPerStep)
 {
-    const ConeCase& c = GetParam();
+    const ConeCase& c = table_row();
     build(kit::BattleBuilder(plain_map(9, 9)));
     RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
     RangeMap_Fill(0);
@@ -457,7 +458,7 @@ TEST_P(ConeTest, WidensByOneCellPerStep)
     EXPECT_EQ(marks(0), shape([&](int32_t x, int32_t y) { return c.want[y][x] != 'X'; })) << "nothing else written";
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, ConeTest, ::testing::ValuesIn(kConeCases), CaseName());
+KEST_TABLE(Directions, ConeTest, kest_test::table_rows(kConeCases), CaseName());
 
 TEST_F(MapObjectsTest, AConeWithoutADirectionWritesNothing)
 {
@@ -520,11 +521,11 @@ const FireCase kFireCases[] = {
     { "VolcanoDoesNotFire", 2, 0, 4, 4, 0, plain_map(10, 12) },
 };
 
-class FireRangeTest : public ObjectFixture<::testing::TestWithParam<FireCase>> { };
+class FireRangeTest : public ObjectFixture<kest_test::TableTest<FireCase>> { };
 
-TEST_P(FireRangeTest, MarksTheComingFire)
+KEST_TABLE_TEST(FireRangeTest, MarksTheComingFire)
 {
-    const FireCase& c = GetParam();
+    const FireCase& c = table_row();
     build(kit::BattleBuilder(plain_map(10, 12)));
     RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
     RangeMap_Fill(0);
@@ -540,7 +541,7 @@ TEST_P(FireRangeTest, MarksTheComingFire)
     EXPECT_EQ(marks(0), shape([](int32_t, int32_t) { return true; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FireRangeTest, ::testing::ValuesIn(kFireCases), CaseName());
+KEST_TABLE(Kinds, FireRangeTest, kest_test::table_rows(kFireCases), CaseName());
 
 TEST_F(MapObjectsTest, ShotOriginsComeFromTheKindsTables)
 {
@@ -594,11 +595,11 @@ const DamageCase kDamageCases[] = {
     { "NegativeDamageHealsNothing", kit::kTank, 40, 0, -20, 40 },
 };
 
-class AreaDamageTest : public ObjectFixture<::testing::TestWithParam<DamageCase>> { };
+class AreaDamageTest : public ObjectFixture<kest_test::TableTest<DamageCase>> { };
 
-TEST_P(AreaDamageTest, NeverDestroys)
+KEST_TABLE_TEST(AreaDamageTest, NeverDestroys)
 {
-    const DamageCase& c = GetParam();
+    const DamageCase& c = table_row();
     kit::BattleBuilder battle(plain_map(4, 4));
     battle.player(1, kit::kHuman, 0).unit(1, c.type, 2, 1).hp(c.hp).ammo(5);
     build(battle);
@@ -610,7 +611,7 @@ TEST_P(AreaDamageTest, NeverDestroys)
     EXPECT_EQ(rules::unit_ammo(unit(slot)), 5u) << "the other status bits are kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, AreaDamageTest, ::testing::ValuesIn(kDamageCases), CaseName());
+KEST_TABLE(Units, AreaDamageTest, kest_test::table_rows(kDamageCases), CaseName());
 
 TEST_F(MapObjectsTest, AreaDamageIgnoresEmptyAndOffMapCells)
 {
@@ -656,11 +657,11 @@ const PinCase kPinCases[] = {
     { "MissingComma", "0,0|1 1|2,2" },
 };
 
-class PatternPinTest : public ObjectFixture<::testing::TestWithParam<PinCase>> { };
+class PatternPinTest : public ObjectFixture<kest_test::TableTest<PinCase>> { };
 
-TEST_P(PatternPinTest, InvalidPatternsFault)
+KEST_TABLE_TEST(PatternPinTest, InvalidPatternsFault)
 {
-    const PinCase& c = GetParam();
+    const PinCase& c = table_row();
     kit::BattleBuilder battle(plain_map(3, 3));
     battle.player(1, kit::kHuman, 0).unit(1, kit::kTank, 1, 1).hp(50);
     build(battle);
@@ -677,7 +678,7 @@ TEST_P(PatternPinTest, InvalidPatternsFault)
     EXPECT_EQ(x, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, PatternPinTest, ::testing::ValuesIn(kPinCases), CaseName());
+KEST_TABLE(Texts, PatternPinTest, kest_test::table_rows(kPinCases), CaseName());
 
 TEST_F(MapObjectsTest, DamageAroundATileHitsThePattern)
 {
@@ -779,11 +780,11 @@ const AttackKindCase kAttackKindCases[] = {
     { "SpecialWithRange", kit::kSpecial, 1, 1, kAttackDirect },
 };
 
-class AttackKindTest : public ObjectFixture<::testing::TestWithParam<AttackKindCase>> { };
+class AttackKindTest : public ObjectFixture<kest_test::TableTest<AttackKindCase>> { };
 
-TEST_P(AttackKindTest, ByTheCurrentPlayersRange)
+KEST_TABLE_TEST(AttackKindTest, ByTheCurrentPlayersRange)
 {
-    const AttackKindCase& c = GetParam();
+    const AttackKindCase& c = table_row();
     data_.ranges(c.type, c.attack_kind, c.max_range);
     kit::BattleBuilder battle(plain_map(3, 3));
     battle.player(1, kit::kHuman, 0).unit(1, c.type, 1, 1);
@@ -795,7 +796,7 @@ TEST_P(AttackKindTest, ByTheCurrentPlayersRange)
     EXPECT_EQ(Unit_IsHarmless(&record), 0) << "a loaded unit is never harmless";
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, AttackKindTest, ::testing::ValuesIn(kAttackKindCases), CaseName());
+KEST_TABLE(Types, AttackKindTest, kest_test::table_rows(kAttackKindCases), CaseName());
 
 struct InvaderCase {
     const char* name;
@@ -812,11 +813,11 @@ const InvaderCase kInvaderCases[] = {
     { "NeutralRecordNotCounted", { 5, 1, 2, 3, 4 }, { 0, 0, 1, 0, 1 }, 1, 1 },
 };
 
-class InvaderTest : public ObjectFixture<::testing::TestWithParam<InvaderCase>> { };
+class InvaderTest : public ObjectFixture<kest_test::TableTest<InvaderCase>> { };
 
-TEST_P(InvaderTest, TeamOfTheCurrentPlayer)
+KEST_TABLE_TEST(InvaderTest, TeamOfTheCurrentPlayer)
 {
-    const InvaderCase& c = GetParam();
+    const InvaderCase& c = table_row();
     build(kit::BattleBuilder(plain_map(2, 2)));
     for (uint32_t p = 0; p <= 4; ++p) {
         state().players_ptr[p].army = c.armies[p];
@@ -826,7 +827,7 @@ TEST_P(InvaderTest, TeamOfTheCurrentPlayer)
     EXPECT_EQ(Player_TeamHasNoInvader(), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Armies, InvaderTest, ::testing::ValuesIn(kInvaderCases), CaseName());
+KEST_TABLE(Armies, InvaderTest, kest_test::table_rows(kInvaderCases), CaseName());
 
 struct DeployCase {
     const char* name;
@@ -848,11 +849,11 @@ const DeployCase kDeployCases[] = {
     { "EnemyCityWithSkillTwo", kit::kCity, 2, 2, 0, 0 },
 };
 
-class DeployTest : public ObjectFixture<::testing::TestWithParam<DeployCase>> { };
+class DeployTest : public ObjectFixture<kest_test::TableTest<DeployCase>> { };
 
-TEST_P(DeployTest, OwnDeployCells)
+KEST_TABLE_TEST(DeployTest, OwnDeployCells)
 {
-    const DeployCase& c = GetParam();
+    const DeployCase& c = table_row();
     kit::BattleBuilder battle(plain_map(2, 2));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co(1, 1, c.power_state);
     if (c.skill != 0)
@@ -861,7 +862,7 @@ TEST_P(DeployTest, OwnDeployCells)
     EXPECT_EQ(DeployCity(c.kind + 32 * c.owner), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, DeployTest, ::testing::ValuesIn(kDeployCases), CaseName());
+KEST_TABLE(Cells, DeployTest, kest_test::table_rows(kDeployCases), CaseName());
 
 // --- Map scripts
 // --------------------------------------------------------------------------------------------------------
@@ -967,11 +968,11 @@ const UnitScoreCase kUnitScoreCases[] = {
     { "InfantrySpecial", StrikeScore_InfantryDamage, kit::kSpecial, 100, false, 1, 30, 0 },
 };
 
-class UnitScoreTest : public ObjectFixture<::testing::TestWithParam<UnitScoreCase>> { };
+class UnitScoreTest : public ObjectFixture<kest_test::TableTest<UnitScoreCase>> { };
 
-TEST_P(UnitScoreTest, Scores)
+KEST_TABLE_TEST(UnitScoreTest, Scores)
 {
-    const UnitScoreCase& c = GetParam();
+    const UnitScoreCase& c = table_row();
     data_.cost(kit::kTank, kTankCost).cost(kit::kFoot, kFootCost).cost(kCarrier, kCarrierCost);
     kit::BattleBuilder battle(plain_map(3, 3));
     battle.player(1, kit::kHuman, 0).unit(1, c.type, 1, 1).hp(c.hp);
@@ -982,7 +983,7 @@ TEST_P(UnitScoreTest, Scores)
     EXPECT_EQ(c.scorer(&record, c.hit, c.enemy), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, UnitScoreTest, ::testing::ValuesIn(kUnitScoreCases), CaseName());
+KEST_TABLE(Units, UnitScoreTest, kest_test::table_rows(kUnitScoreCases), CaseName());
 
 struct SiteScoreCase {
     const char* name;
@@ -1000,15 +1001,15 @@ const SiteScoreCase kSiteScoreCases[] = {
     { "OwnTimesFourNoEnemy", StrikeSiteScore_OwnTimes4, 10, 0, -2147483647 },
 };
 
-class SiteScoreTest : public ::testing::TestWithParam<SiteScoreCase> { };
+class SiteScoreTest : public kest_test::TableTest<SiteScoreCase> { };
 
-TEST_P(SiteScoreTest, Scores)
+KEST_TABLE_TEST(SiteScoreTest, Scores)
 {
-    const SiteScoreCase& c = GetParam();
+    const SiteScoreCase& c = table_row();
     EXPECT_EQ(c.scorer(c.own, c.enemy), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sites, SiteScoreTest, ::testing::ValuesIn(kSiteScoreCases), CaseName());
+KEST_TABLE(Sites, SiteScoreTest, kest_test::table_rows(kSiteScoreCases), CaseName());
 
 // Best cells on small maps, worked out by hand for the HP-damage strike (kind 4: hit 30, enemy - 4 x own).
 struct BestCase {
@@ -1028,11 +1029,11 @@ const BestCase kBestCases[] = {
     { "OwnUnitsWeighFour", { "......", ".eo...", "......" }, 0, 0 },
 };
 
-class BestSiteTest : public ObjectFixture<::testing::TestWithParam<BestCase>> { };
+class BestSiteTest : public ObjectFixture<kest_test::TableTest<BestCase>> { };
 
-TEST_P(BestSiteTest, HpStrike)
+KEST_TABLE_TEST(BestSiteTest, HpStrike)
 {
-    const BestCase& c = GetParam();
+    const BestCase& c = table_row();
     kit::BattleBuilder battle(plain_map(static_cast<uint32_t>(c.rows[0].size()), static_cast<uint32_t>(c.rows.size())));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
     for (uint32_t y = 0; y < c.rows.size(); ++y)
@@ -1048,7 +1049,7 @@ TEST_P(BestSiteTest, HpStrike)
     EXPECT_EQ(strike_scorers.gStrikeSiteScore, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, BestSiteTest, ::testing::ValuesIn(kBestCases), CaseName());
+KEST_TABLE(Maps, BestSiteTest, kest_test::table_rows(kBestCases), CaseName());
 
 TEST_F(StrikeTest, AnEmptyMapChoosesNothing)
 {

@@ -3,6 +3,7 @@
 #include "game/rules/co_modifiers.h"
 #include "game/rules/powers.h"
 #include "game/shell/data/native_startup.h"
+#include "tests/param_tables.h"
 
 #include <array>
 #include <cstring>
@@ -54,13 +55,13 @@ struct PriceCase {
     int32_t star, co_power, super_power;
 };
 
-class PriceTest : public PowersTest, public ::testing::WithParamInterface<PriceCase> { };
+class PriceTest : public PowersTest, public kest_test::TableRow<PriceCase> { };
 
 // A star costs (1000 x uses + 5000) / 100 points up to nine uses and 10000 / 100 from ten on; CO kCo has 3 CO
 // power stars and 6 super power stars.
-TEST_P(PriceTest, StarsTimesTheStarPriceOfTheUseCount)
+KEST_TABLE_TEST(PriceTest, StarsTimesTheStarPriceOfTheUseCount)
 {
-    const PriceCase& c = GetParam();
+    const PriceCase& c = table_row();
     start();
     player(1).co_slot[0] = slot_word(kCo, c.uses, 0);
     EXPECT_EQ(PowerStarCharge(1, 0), c.star);
@@ -68,8 +69,8 @@ TEST_P(PriceTest, StarsTimesTheStarPriceOfTheUseCount)
     EXPECT_EQ(SuperPowerCost(1, 0), c.super_power);
 }
 
-INSTANTIATE_TEST_SUITE_P(Uses, PriceTest,
-    ::testing::Values(PriceCase { "None", 0, 50, 150, 300 }, // 5000 / 100
+KEST_TABLE(Uses, PriceTest,
+    kest_test::table_values(PriceCase { "None", 0, 50, 150, 300 }, // 5000 / 100
         PriceCase { "One", 1, 60, 180, 360 }, // 6000 / 100
         PriceCase { "Five", 5, 100, 300, 600 }, // 10000 / 100
         PriceCase { "Nine", 9, 140, 420, 840 }, // 14000 / 100, the dearest
@@ -98,11 +99,11 @@ struct UseCase {
     int strict, co_power, super_power;
 };
 
-class CanUseTest : public PowersTest, public ::testing::WithParamInterface<UseCase> { };
+class CanUseTest : public PowersTest, public kest_test::TableRow<UseCase> { };
 
-TEST_P(CanUseTest, MeterAgainstThePrices)
+KEST_TABLE_TEST(CanUseTest, MeterAgainstThePrices)
 {
-    const UseCase& c = GetParam();
+    const UseCase& c = table_row();
     kit::CombatData data = base();
     data.co_stars(kCo, c.power_stars, 6);
     start(data);
@@ -112,10 +113,10 @@ TEST_P(CanUseTest, MeterAgainstThePrices)
     EXPECT_EQ(CanUseSuperPower(1, 0), c.super_power);
 }
 
-INSTANTIATE_TEST_SUITE_P(Meters, CanUseTest,
-    ::testing::Values(UseCase { "Empty", 3, 0, 0, 0, 0, 0 }, UseCase { "JustBelowTheCoPower", 3, 149, 0, 0, 0, 0 },
-        UseCase { "CoPowerReady", 3, 150, 0, 1, 1, 0 }, UseCase { "SuperPowerReady", 3, 300, 0, 1, 1, 1 },
-        UseCase { "NothingWhileAPowerRuns", 3, 300, 1, 0, 0, 0 },
+KEST_TABLE(Meters, CanUseTest,
+    kest_test::table_values(UseCase { "Empty", 3, 0, 0, 0, 0, 0 },
+        UseCase { "JustBelowTheCoPower", 3, 149, 0, 0, 0, 0 }, UseCase { "CoPowerReady", 3, 150, 0, 1, 1, 0 },
+        UseCase { "SuperPowerReady", 3, 300, 0, 1, 1, 1 }, UseCase { "NothingWhileAPowerRuns", 3, 300, 1, 0, 0, 0 },
         UseCase { "NoCoPowerAnswersForTheSuper", 0, 150, 0, 0, 0, 0 },
         UseCase { "NoCoPowerSuperReady", 0, 300, 0, 0, 1, 1 }),
     CaseName());
@@ -154,12 +155,12 @@ struct ChargeCase {
     uint32_t expected;
 };
 
-class MeterChargeTest : public PowersTest, public ::testing::WithParamInterface<ChargeCase> { };
+class MeterChargeTest : public PowersTest, public kest_test::TableRow<ChargeCase> { };
 
 // Slot 0 (3 / 6 stars) stops at 300 points, slot 1 (the partner, 2 / 4 stars) at 200.
-TEST_P(MeterChargeTest, AddsWithSkillSeventyTwoUpToTheSuperPrice)
+KEST_TABLE_TEST(MeterChargeTest, AddsWithSkillSeventyTwoUpToTheSuperPrice)
 {
-    const ChargeCase& c = GetParam();
+    const ChargeCase& c = table_row();
     start(base(), kPartner);
     player(1).co_slot[0] = slot_word(kCo, 0, c.slot == 0 ? c.meter : 0, c.power_state);
     player(1).co_slot[1] = slot_word(kPartner, 0, c.slot == 1 ? c.meter : 0);
@@ -173,8 +174,8 @@ TEST_P(MeterChargeTest, AddsWithSkillSeventyTwoUpToTheSuperPrice)
     EXPECT_EQ(Player_GetPowerCharge(1, 1 - c.slot), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Meters, MeterChargeTest,
-    ::testing::Values(ChargeCase { "Adds", 0, 40, 25, false, 0, 1, 65 },
+KEST_TABLE(Meters, MeterChargeTest,
+    kest_test::table_values(ChargeCase { "Adds", 0, 40, 25, false, 0, 1, 65 },
         ChargeCase { "SkillAddsTenPercent", 0, 40, 25, true, 0, 1, 67 }, // 40 + 25 x 110 / 100 = 40 + 27
         ChargeCase { "CappedAtTheSuperPrice", 0, 290, 25, false, 0, 1, 300 },
         ChargeCase { "AboveThePriceFallsToItWhenCharged", 0, 350, 5, false, 0, 1, 300 },
@@ -234,13 +235,13 @@ struct SkillCase {
     std::array<uint32_t, 4> absent_slot0;
 };
 
-class SkillSetTest : public PowersTest, public ::testing::WithParamInterface<SkillCase> { };
+class SkillSetTest : public PowersTest, public kest_test::TableRow<SkillCase> { };
 
 // CO kCo has skill 20 without power and 22 in its super power, the partner skill 21 and 53 (which gives skill 8);
 // CO row 2 has skill 25 without power. Equipped: 30 for slot 0, 31 for slot 1.
-TEST_P(SkillSetTest, BuiltInSkillsAndEquippedOnesWhenTheyCount)
+KEST_TABLE_TEST(SkillSetTest, BuiltInSkillsAndEquippedOnesWhenTheyCount)
 {
-    const SkillCase& c = GetParam();
+    const SkillCase& c = table_row();
     kit::CombatData data = base();
     data.co_skill(kCo, 0, 20).co_skill(kCo, 2, 22).co_skill(kPartner, 0, 21).co_skill(kPartner, 0, 53);
     data.co_skill(kPartner, 2, 53).co_skill(2, 0, 25);
@@ -263,9 +264,9 @@ TEST_P(SkillSetTest, BuiltInSkillsAndEquippedOnesWhenTheyCount)
 
 // clang-format 14 stops on this table of nested lists.
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(
+KEST_TABLE(
     Sets, SkillSetTest,
-    ::testing::Values(SkillCase {"HumanWithEquipment", kit::kHuman, 1, 0, true, 0, {20, 30, 8}, {22, 31}},
+    kest_test::table_values(SkillCase {"HumanWithEquipment", kit::kHuman, 1, 0, true, 0, {20, 30, 8}, {22, 31}},
                       SkillCase {"ComputerWhenOnlyHumansEquip", kit::kComputer, 1, 0, true, 0, {20}, {30, 8}},
                       SkillCase {"ComputerWithEquipment", kit::kComputer, 0, 1, true, 0, {20, 30, 8}, {}},
                       SkillCase {"HumanWithoutEquipment", kit::kHuman, 0, 1, true, 0, {20}, {30, 8}},
@@ -280,21 +281,21 @@ struct BoostCase {
     uint32_t given;
 };
 
-class PartnerBoostTest : public PowersTest, public ::testing::WithParamInterface<BoostCase> { };
+class PartnerBoostTest : public PowersTest, public kest_test::TableRow<BoostCase> { };
 
-TEST_P(PartnerBoostTest, PartnerSkillGivesACommandingSkill)
+KEST_TABLE_TEST(PartnerBoostTest, PartnerSkillGivesACommandingSkill)
 {
     kit::CombatData data = base();
-    data.co_skill(kPartner, 0, GetParam().partner_skill);
+    data.co_skill(kPartner, 0, table_row().partner_skill);
     start(data, kPartner);
     state().rules.skills_for_humans = 1;
     UpdatePlayerSkills(1);
-    EXPECT_TRUE(has(1, 0, GetParam().given));
-    EXPECT_TRUE(has(1, 1, GetParam().partner_skill));
+    EXPECT_TRUE(has(1, 0, table_row().given));
+    EXPECT_TRUE(has(1, 1, table_row().partner_skill));
 }
 
-INSTANTIATE_TEST_SUITE_P(Boosts, PartnerBoostTest,
-    ::testing::Values(
+KEST_TABLE(Boosts, PartnerBoostTest,
+    kest_test::table_values(
         BoostCase { "FiftyThree", 53, 8 }, BoostCase { "FiftyFour", 54, 9 }, BoostCase { "FiftyFive", 55, 10 }),
     CaseName());
 

@@ -2,6 +2,7 @@
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "rules_fixture.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -54,11 +55,11 @@ struct CorridorCase {
     const char* corridor; // the unit stands on the first cell
 };
 
-class CorridorTest : public rules_test::Fixture<::testing::TestWithParam<CorridorCase>> { };
+class CorridorTest : public rules_test::Fixture<kest_test::TableTest<CorridorCase>> { };
 
-TEST_P(CorridorTest, EachCellCostsTheSumOfItsEnteringCosts)
+KEST_TABLE_TEST(CorridorTest, EachCellCostsTheSumOfItsEnteringCosts)
 {
-    const CorridorCase& c = GetParam();
+    const CorridorCase& c = table_row();
     kit::BattleBuilder battle({ c.corridor });
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).unit(1, c.type, 0, 0);
     build(battle);
@@ -78,8 +79,8 @@ TEST_P(CorridorTest, EachCellCostsTheSumOfItsEnteringCosts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MovementTypes, CorridorTest,
-    ::testing::Values(CorridorCase { "FootThroughForestAndMountain", kit::kFoot, ".FM...." },
+KEST_TABLE(MovementTypes, CorridorTest,
+    kest_test::table_values(CorridorCase { "FootThroughForestAndMountain", kit::kFoot, ".FM...." },
         CorridorCase { "FootStopsAtSea", kit::kFoot, "..~...." },
         CorridorCase { "BootsClimbMountains", kit::kHeavyFoot, ".MM...." },
         CorridorCase { "TreadsSlowInForest", kit::kTank, ".FF=..." },
@@ -98,11 +99,11 @@ struct BlockCase {
     const char* want; // the corridor's range values
 };
 
-class BlockingTest : public rules_test::Fixture<::testing::TestWithParam<BlockCase>> { };
+class BlockingTest : public rules_test::Fixture<kest_test::TableTest<BlockCase>> { };
 
-TEST_P(BlockingTest, OnlyVisibleUnitsOfAnotherTeamBlock)
+KEST_TABLE_TEST(BlockingTest, OnlyVisibleUnitsOfAnotherTeamBlock)
 {
-    const BlockCase& c = GetParam();
+    const BlockCase& c = table_row();
     kit::BattleBuilder battle({ "......" });
     battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, c.other_team).unit(1, c.mover, 0, 0);
     battle.unit(2, kit::kFoot, 1, 0);
@@ -114,8 +115,8 @@ TEST_P(BlockingTest, OnlyVisibleUnitsOfAnotherTeamBlock)
     EXPECT_EQ(got, std::vector<std::string>({ c.want }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, BlockingTest,
-    ::testing::Values(BlockCase { "AllyIsPassed", kit::kFoot, 0, "0123.." },
+KEST_TABLE(Units, BlockingTest,
+    kest_test::table_values(BlockCase { "AllyIsPassed", kit::kFoot, 0, "0123.." },
         BlockCase { "EnemyBlocks", kit::kFoot, 1, "0....." },
         BlockCase { "SpecialTypePassesEnemies", kit::kSpecial, 1, "012345" }),
     CaseName());
@@ -239,11 +240,11 @@ struct FuelCase {
     int32_t want_burn;
 };
 
-class FuelTest : public rules_test::Fixture<::testing::TestWithParam<FuelCase>> { };
+class FuelTest : public rules_test::Fixture<kest_test::TableTest<FuelCase>> { };
 
-TEST_P(FuelTest, PointsAndBurnFollowFuelAndWeather)
+KEST_TABLE_TEST(FuelTest, PointsAndBurnFollowFuelAndWeather)
 {
-    const FuelCase& c = GetParam();
+    const FuelCase& c = table_row();
     kit::BattleBuilder battle(plain_map(8, 8));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).weather(c.weather).co_effects(c.co_effects);
     battle.co(1, c.co).unit(1, c.type, 3, 3).fuel(c.fuel).flags(0);
@@ -257,8 +258,8 @@ TEST_P(FuelTest, PointsAndBurnFollowFuelAndWeather)
     EXPECT_EQ(mover.fuel, static_cast<uint8_t>(0x80 | (c.fuel - c.want_burn)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fuel, FuelTest,
-    ::testing::Values(FuelCase { "ClearFullTank", kit::kTank, 70, kWeatherClear, 1, true, 6, 4, 4 },
+KEST_TABLE(Fuel, FuelTest,
+    kest_test::table_values(FuelCase { "ClearFullTank", kit::kTank, 70, kWeatherClear, 1, true, 6, 4, 4 },
         FuelCase { "ClearFuelBelowPoints", kit::kTank, 5, kWeatherClear, 1, true, 5, 4, 4 },
         FuelCase { "SnowHalvesFuelPoints", kit::kTank, 9, kWeatherSnow, 1, true, 4, 4, 8 },
         FuelCase { "SnowWithFiveFuel", kit::kTank, 5, kWeatherSnow, 1, true, 2, 2, 4 },
@@ -292,11 +293,11 @@ struct CostTableCase {
     int8_t want;
 };
 
-class CostTableTest : public rules_test::Fixture<::testing::TestWithParam<CostTableCase>> { };
+class CostTableTest : public rules_test::Fixture<kest_test::TableTest<CostTableCase>> { };
 
-TEST_P(CostTableTest, TheViewingPlayersTableDecides)
+KEST_TABLE_TEST(CostTableTest, TheViewingPlayersTableDecides)
 {
-    const CostTableCase& c = GetParam();
+    const CostTableCase& c = table_row();
     kit::BattleBuilder battle(plain_map(4, 4));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co_effects(c.co_effects);
     battle.co(2, 9, c.power_state).move_cost_selector(2, c.selector);
@@ -306,9 +307,9 @@ TEST_P(CostTableTest, TheViewingPlayersTableDecides)
     EXPECT_EQ(search.cost[c.kind], c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, CostTableTest,
-    ::testing::Values(CostTableCase { "Default", true, 0, 0, kit::kTank, kit::kForest,
-                          kit::rules_move_cost(kit::kMoveTread, kit::kForest) },
+KEST_TABLE(Tables, CostTableTest,
+    kest_test::table_values(CostTableCase { "Default", true, 0, 0, kit::kTank, kit::kForest,
+                                kit::rules_move_cost(kit::kMoveTread, kit::kForest) },
         CostTableCase { "CoPower", true, 1, 0, kit::kTank, kit::kForest, kit::kPowerForestTreadCost },
         CostTableCase { "SuperPower", true, 2, 0, kit::kFoot, kit::kMountain, kit::kSuperMountainFootCost },
         CostTableCase {

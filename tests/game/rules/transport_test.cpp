@@ -8,6 +8,7 @@
 #include "game/shell/data/native_startup.h"
 #include "game/sound/audio_sink.h"
 #include "rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/presentation_writer.h"
 
 #include <gtest/gtest.h>
@@ -120,11 +121,11 @@ const RoomCase kRoomCases[] = {
     { "OtherCapacityKindAlwaysHasRoom", 13, true, true, 1 },
 };
 
-class TransportRoomTest : public TransportFixture<::testing::TestWithParam<RoomCase>> { };
+class TransportRoomTest : public TransportFixture<kest_test::TableTest<RoomCase>> { };
 
-TEST_P(TransportRoomTest, CapacityKindDecidesTheRoom)
+KEST_TABLE_TEST(TransportRoomTest, CapacityKindDecidesTheRoom)
 {
-    const RoomCase& c = GetParam();
+    const RoomCase& c = table_row();
     kit::BattleBuilder battle(plain_map(4, 1));
     battle.player(1, kit::kHuman, 0).unit(1, c.transport, 0, 0).unit(1, kit::kFoot, 1, 0).unit(1, kit::kFoot, 2, 0);
     build(battle);
@@ -135,7 +136,7 @@ TEST_P(TransportRoomTest, CapacityKindDecidesTheRoom)
     EXPECT_EQ(Transport_HasRoomFor(&unit(battle.slot(0)), kit::kFoot), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, TransportRoomTest, ::testing::ValuesIn(kRoomCases), CaseName());
+KEST_TABLE(Transport, TransportRoomTest, kest_test::table_rows(kRoomCases), CaseName());
 
 struct BoardCase {
     const char* name;
@@ -158,11 +159,11 @@ const BoardCase kBoardCases[] = {
     { "OutsideTheMap", kit::kFoot, 5, 0, 0 },
 };
 
-class BoardTileTest : public TransportFixture<::testing::TestWithParam<BoardCase>> { };
+class BoardTileTest : public TransportFixture<kest_test::TableTest<BoardCase>> { };
 
-TEST_P(BoardTileTest, OwnTransportWithRoomOnTerrainBothMayEnter)
+KEST_TABLE_TEST(BoardTileTest, OwnTransportWithRoomOnTerrainBothMayEnter)
 {
-    const BoardCase& c = GetParam();
+    const BoardCase& c = table_row();
     kit::BattleBuilder battle({ "..~..", ".P~..", "....." });
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
     battle.unit(1, c.acting_type, 0, 0)
@@ -180,7 +181,7 @@ TEST_P(BoardTileTest, OwnTransportWithRoomOnTerrainBothMayEnter)
     EXPECT_EQ(Tile_HasTransportToBoard(static_cast<int32_t>(c.x), static_cast<int32_t>(c.y)), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, BoardTileTest, ::testing::ValuesIn(kBoardCases), CaseName());
+KEST_TABLE(Transport, BoardTileTest, kest_test::table_rows(kBoardCases), CaseName());
 
 TEST_F(TransportTest, BoardingLoadsTwoUnitsAndCounts)
 {
@@ -256,11 +257,11 @@ const CanJoinCase kCanJoinCases[] = {
     { "PartnerHoldsCargo", 40, 50, kit::kTank, 1, false, true, 0 },
 };
 
-class CanJoinTest : public TransportFixture<::testing::TestWithParam<CanJoinCase>> { };
+class CanJoinTest : public TransportFixture<kest_test::TableTest<CanJoinCase>> { };
 
-TEST_P(CanJoinTest, OnlyTheUnitJoinedIntoMustBeDamaged)
+KEST_TABLE_TEST(CanJoinTest, OnlyTheUnitJoinedIntoMustBeDamaged)
 {
-    const CanJoinCase& c = GetParam();
+    const CanJoinCase& c = table_row();
     kit::BattleBuilder battle(plain_map(4, 2));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 0);
     battle.unit(1, kit::kTank, 0, 0).hp(c.unit_hp).unit(c.other_player, c.other_type, 1, 0).hp(c.other_hp);
@@ -273,7 +274,7 @@ TEST_P(CanJoinTest, OnlyTheUnitJoinedIntoMustBeDamaged)
     EXPECT_EQ(Unit_CanJoin(&unit(battle.slot(0)), &unit(battle.slot(1))), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, CanJoinTest, ::testing::ValuesIn(kCanJoinCases), CaseName());
+KEST_TABLE(Transport, CanJoinTest, kest_test::table_rows(kCanJoinCases), CaseName());
 
 struct JoinCase {
     const char* name;
@@ -295,11 +296,11 @@ const JoinCase kJoinCases[] = {
     { "OneWithoutHp", 0, 45, 50, 0 },
 };
 
-class JoinTest : public TransportFixture<::testing::TestWithParam<JoinCase>> { };
+class JoinTest : public TransportFixture<kest_test::TableTest<JoinCase>> { };
 
-TEST_P(JoinTest, JoinCapsHpAndRefundsTheRest)
+KEST_TABLE_TEST(JoinTest, JoinCapsHpAndRefundsTheRest)
 {
-    const JoinCase& c = GetParam();
+    const JoinCase& c = table_row();
     kit::BattleBuilder battle(plain_map(4, 2));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co_effects(false);
     battle.unit(1, kit::kTank, 0, 0).hp(c.acting_hp).ammo(6).fuel(20);
@@ -327,7 +328,7 @@ TEST_P(JoinTest, JoinCapsHpAndRefundsTheRest)
     EXPECT_EQ(PlayRecords_Read(kCounterJoins), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, JoinTest, ::testing::ValuesIn(kJoinCases), CaseName());
+KEST_TABLE(Transport, JoinTest, kest_test::table_rows(kJoinCases), CaseName());
 
 // Under fog (here rain) and in link play the join leaves the move fuel to the caller.
 TEST_F(TransportTest, JoinBurnsNoMoveFuelUnderFog)
@@ -386,13 +387,13 @@ TEST_F(TransportTest, DropDirectionsAreTheFreeNeighboursOnTheVisibleLayer)
         EXPECT_EQ(Tile_IsFreeForUnitType(f.x, f.y, f.type, 1), f.want) << f.x << "," << f.y << " type " << int(f.type);
 }
 
-class UnloadTest : public TransportFixture<::testing::TestWithParam<uint32_t>> { };
+class UnloadTest : public TransportFixture<kest_test::TableTest<uint32_t>> { };
 
 // The cargo leaves onto the destination's neighbour in the unload direction, is on the map again and keeps its
 // acted mark; the emptied transport no longer carries cargo.
-TEST_P(UnloadTest, CargoLeavesInTheUnloadDirection)
+KEST_TABLE_TEST(UnloadTest, CargoLeavesInTheUnloadDirection)
 {
-    const uint32_t direction = GetParam();
+    const uint32_t direction = table_row();
     kit::BattleBuilder battle(plain_map(5, 5));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
     battle.unit(1, kCopter, 1, 1).unit(1, kit::kFoot, 0, 0).flags(1u << 0 | 1u << 1);
@@ -414,7 +415,7 @@ TEST_P(UnloadTest, CargoLeavesInTheUnloadDirection)
     EXPECT_EQ(effects_played, std::vector<int32_t>({ static_cast<int32_t>(kSoundUnload) }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, UnloadTest, ::testing::Values(0u, 1u, 2u, 3u));
+KEST_TABLE(Transport, UnloadTest, kest_test::table_values(0u, 1u, 2u, 3u));
 
 TEST_F(TransportTest, UnloadingTheFirstOfTwoMovesTheSecondUp)
 {
@@ -463,12 +464,12 @@ const UnloadHereCase kUnloadHereCases[] = {
     { "NoThirdSlot", 1, 1, 2, 0 },
 };
 
-class UnloadHereTest : public TransportFixture<::testing::TestWithParam<UnloadHereCase>> { };
+class UnloadHereTest : public TransportFixture<kest_test::TableTest<UnloadHereCase>> { };
 
 // Cargo can leave only where it could stand on the transport's own cell and a neighbour is free for it.
-TEST_P(UnloadHereTest, CargoLeavesOnlyWhereItCouldStand)
+KEST_TABLE_TEST(UnloadHereTest, CargoLeavesOnlyWhereItCouldStand)
 {
-    const UnloadHereCase& c = GetParam();
+    const UnloadHereCase& c = table_row();
     kit::BattleBuilder battle({ "~.~~~", "~.:~~", "~~~~~" });
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
     battle.unit(1, kCopter, c.x, c.y).unit(1, kit::kFoot, 4, 0);
@@ -480,7 +481,7 @@ TEST_P(UnloadHereTest, CargoLeavesOnlyWhereItCouldStand)
         c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, UnloadHereTest, ::testing::ValuesIn(kUnloadHereCases), CaseName());
+KEST_TABLE(Transport, UnloadHereTest, kest_test::table_rows(kUnloadHereCases), CaseName());
 
 TEST_F(TransportTest, NoDropWhereEveryNeighbourIsTaken)
 {
@@ -547,11 +548,11 @@ const BranchCase kBranchCases[] = {
     { "RowPastTheBlock", 0, 64, 0 },
 };
 
-class CargoBranchTest : public TransportFixture<::testing::TestWithParam<BranchCase>> { };
+class CargoBranchTest : public TransportFixture<kest_test::TableTest<BranchCase>> { };
 
-TEST_P(CargoBranchTest, BranchCodeOfTheRosterRow)
+KEST_TABLE_TEST(CargoBranchTest, BranchCodeOfTheRosterRow)
 {
-    const BranchCase& c = GetParam();
+    const BranchCase& c = table_row();
     kit::BattleBuilder battle(plain_map(8, 2));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
     const uint8_t types[] = { kShip, kPipeRunner, kit::kFoot, kit::kFoot, kPipeRunner, kit::kFoot, kit::kFoot,
@@ -576,7 +577,7 @@ TEST_P(CargoBranchTest, BranchCodeOfTheRosterRow)
     EXPECT_EQ(UnitList_GetCargoBranch(c.row), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, CargoBranchTest, ::testing::ValuesIn(kBranchCases), CaseName());
+KEST_TABLE(Transport, CargoBranchTest, kest_test::table_rows(kBranchCases), CaseName());
 
 // The rows count from the current player's first slot.
 TEST_F(TransportTest, BranchRowsBelongToTheCurrentPlayer)

@@ -10,6 +10,7 @@
 #include "game/rules/victory.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/runtime/game_records.h"
+#include "tests/param_tables.h"
 #include "turn_fixture.h"
 
 #include <gtest/gtest.h>
@@ -67,11 +68,11 @@ const RepairCase kRepairCases[] = {
     { "NoStepsStillRoundsUp", 41, 0, 1, 1000, 50, 0, 1000 },
 };
 
-class RepairTest : public turn_test::Fixture<::testing::TestWithParam<RepairCase>> { };
+class RepairTest : public turn_test::Fixture<kest_test::TableTest<RepairCase>> { };
 
-TEST_P(RepairTest, StepsOfTenHpPaidFromTheFundsThenRounded)
+KEST_TABLE_TEST(RepairTest, StepsOfTenHpPaidFromTheFundsThenRounded)
 {
-    const RepairCase& c = GetParam();
+    const RepairCase& c = table_row();
     kit::BattleBuilder b({ "B.." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).owner(0, 0, 1);
     b.unit(1, kit::kTank, 0, 0).hp(c.hp);
@@ -85,7 +86,7 @@ TEST_P(RepairTest, StepsOfTenHpPaidFromTheFundsThenRounded)
     EXPECT_EQ(player(1).funds, c.want_funds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, RepairTest, ::testing::ValuesIn(kRepairCases), CaseName());
+KEST_TABLE(Steps, RepairTest, kest_test::table_rows(kRepairCases), CaseName());
 
 TEST_F(TurnTest, RearmAndRefuelFillOneStepAtATime)
 {
@@ -132,11 +133,11 @@ const DailyRepairCase kDailyRepairCases[] = {
     { "PowerStateBlockCounts", 2, {}, 1, 4, 2 },
 };
 
-class DailyRepairTest : public turn_test::Fixture<::testing::TestWithParam<DailyRepairCase>> { };
+class DailyRepairTest : public turn_test::Fixture<kest_test::TableTest<DailyRepairCase>> { };
 
-TEST_P(DailyRepairTest, StepsAreTwoPlusCoAndSkills)
+KEST_TABLE_TEST(DailyRepairTest, StepsAreTwoPlusCoAndSkills)
 {
-    const DailyRepairCase& c = GetParam();
+    const DailyRepairCase& c = table_row();
     constexpr uint32_t kCo = 3;
     kit::BattleBuilder b({ "B." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).co(1, kCo, c.power_state);
@@ -150,7 +151,7 @@ TEST_P(DailyRepairTest, StepsAreTwoPlusCoAndSkills)
     EXPECT_EQ(Player_GetDailyRepairHp(1), c.want_steps_co_off) << "no CO bonus with CO effects off";
 }
 
-INSTANTIATE_TEST_SUITE_P(Bonuses, DailyRepairTest, ::testing::ValuesIn(kDailyRepairCases), CaseName());
+KEST_TABLE(Bonuses, DailyRepairTest, kest_test::table_rows(kDailyRepairCases), CaseName());
 
 TEST_F(TurnTest, DailyRepairOnOwnMarkedPropertiesOnly)
 {
@@ -282,11 +283,11 @@ const FuelCase kFuelCases[] = {
     { "CarriedBurnsNothing", kit::kFighter, 1, kCarried, '.', 0, {}, 1, false, kDefaultBurn, 0, 1 },
 };
 
-class DailyFuelTest : public turn_test::Fixture<::testing::TestWithParam<FuelCase>> { };
+class DailyFuelTest : public turn_test::Fixture<kest_test::TableTest<FuelCase>> { };
 
-TEST_P(DailyFuelTest, DailyBurnCrashOrSink)
+KEST_TABLE_TEST(DailyFuelTest, DailyBurnCrashOrSink)
 {
-    const FuelCase& c = GetParam();
+    const FuelCase& c = table_row();
     kit::BattleBuilder b({ std::string(1, c.terrain) + "..H" });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
     if (c.cell_owner != 0)
@@ -325,7 +326,7 @@ TEST_P(DailyFuelTest, DailyBurnCrashOrSink)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, DailyFuelTest, ::testing::ValuesIn(kFuelCases), CaseName());
+KEST_TABLE(Units, DailyFuelTest, kest_test::table_rows(kFuelCases), CaseName());
 
 TEST_F(TurnTest, FuelBitSevenSurvivesTheBurn)
 {
@@ -359,11 +360,11 @@ const OrderCase kOrderCases[] = {
     { "FirstPlayerDefeatedStartsTheDayAtTwo", "dhh-", 3, 2, true, 1 },
 };
 
-class PlayerOrderTest : public turn_test::Fixture<::testing::TestWithParam<OrderCase>> { };
+class PlayerOrderTest : public turn_test::Fixture<kest_test::TableTest<OrderCase>> { };
 
-TEST_P(PlayerOrderTest, NextPlayerInPlayAndTheDay)
+KEST_TABLE_TEST(PlayerOrderTest, NextPlayerInPlayAndTheDay)
 {
-    const OrderCase& c = GetParam();
+    const OrderCase& c = table_row();
     kit::BattleBuilder b({ "...." });
     for (uint32_t p = 1; p <= 4; ++p) {
         char kind = c.players[p - 1];
@@ -383,7 +384,7 @@ TEST_P(PlayerOrderTest, NextPlayerInPlayAndTheDay)
     EXPECT_EQ(PlayRecords_Read(kPlayDaysPlayed), c.day_grows ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Players, PlayerOrderTest, ::testing::ValuesIn(kOrderCases), CaseName());
+KEST_TABLE(Players, PlayerOrderTest, kest_test::table_rows(kOrderCases), CaseName());
 
 TEST_F(TurnTest, DaysStopAt999AndDaysPlayedNeedAHuman)
 {
@@ -512,11 +513,11 @@ const RefusalCase kRefusalCases[] = {
         "two-front turns require lifecycle initialization" },
 };
 
-class TurnEndRefusalTest : public turn_test::Fixture<::testing::TestWithParam<RefusalCase>> { };
+class TurnEndRefusalTest : public turn_test::Fixture<kest_test::TableTest<RefusalCase>> { };
 
-TEST_P(TurnEndRefusalTest, TurnStaysWithThePlayer)
+KEST_TABLE_TEST(TurnEndRefusalTest, TurnStaysWithThePlayer)
 {
-    const RefusalCase& c = GetParam();
+    const RefusalCase& c = table_row();
     kit::BattleBuilder b({ "HB..BH" });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).owner(0, 0, 1).owner(5, 0, 2);
     b.unit(1, kit::kTank, 2, 0).flags(kActed);
@@ -532,7 +533,7 @@ TEST_P(TurnEndRefusalTest, TurnStaysWithThePlayer)
     EXPECT_EQ(fault(), c.fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, TurnEndRefusalTest, ::testing::ValuesIn(kRefusalCases), CaseName());
+KEST_TABLE(Refusals, TurnEndRefusalTest, kest_test::table_rows(kRefusalCases), CaseName());
 
 TEST_F(TurnTest, ComputerEndsItsTurnThroughItsPick)
 {
@@ -591,11 +592,11 @@ const StartCase kStartCases[] = {
     { "WithoutHqTheCursorFollowsTheScroll", kGameKindFreeBattle, false, true, 5400, 9, 5 },
 };
 
-class FirstTurnTest : public turn_test::Fixture<::testing::TestWithParam<StartCase>> { };
+class FirstTurnTest : public turn_test::Fixture<kest_test::TableTest<StartCase>> { };
 
-TEST_P(FirstTurnTest, FirstTurnOfABattle)
+KEST_TABLE_TEST(FirstTurnTest, FirstTurnOfABattle)
 {
-    const StartCase& c = GetParam();
+    const StartCase& c = table_row();
     kit::BattleBuilder b({ c.player1_hq ? "..........H." : "............", "............", "..B......BH." });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kHuman, 2);
     if (c.player1_hq)
@@ -628,7 +629,7 @@ TEST_P(FirstTurnTest, FirstTurnOfABattle)
     EXPECT_EQ(cell(state().map_grid_ptr->all_units, 2, 2), b.slot(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FirstTurnTest, ::testing::ValuesIn(kStartCases), CaseName());
+KEST_TABLE(Kinds, FirstTurnTest, kest_test::table_rows(kStartCases), CaseName());
 
 // --- Capture points ------------------------------------------------------------------------------------------------
 
@@ -656,11 +657,11 @@ const CaptureCase kCaptureCases[] = {
     { "ProgressShort", 50, 0, 0, 0, {}, 14, 5, 5, 0, 0 }, // 14 + 5
 };
 
-class CapturePointsTest : public turn_test::Fixture<::testing::TestWithParam<CaptureCase>> { };
+class CapturePointsTest : public turn_test::Fixture<kest_test::TableTest<CaptureCase>> { };
 
-TEST_P(CapturePointsTest, PointsFromShownHpCoAndSkills)
+KEST_TABLE_TEST(CapturePointsTest, PointsFromShownHpCoAndSkills)
 {
-    const CaptureCase& c = GetParam();
+    const CaptureCase& c = table_row();
     constexpr uint32_t kCo = 4;
     kit::BattleBuilder b({ "C.." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).co(1, kCo, c.power_state);
@@ -685,7 +686,7 @@ TEST_P(CapturePointsTest, PointsFromShownHpCoAndSkills)
     EXPECT_EQ(Player_GetCaptureRate(1), 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, CapturePointsTest, ::testing::ValuesIn(kCaptureCases), CaseName());
+KEST_TABLE(Points, CapturePointsTest, kest_test::table_rows(kCaptureCases), CaseName());
 
 } // namespace
 } // namespace turn_test

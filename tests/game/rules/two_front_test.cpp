@@ -4,6 +4,7 @@
 #include "game/rules/play_records.h"
 #include "game/rules/powers.h"
 #include "game/rules/two_front.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/two_front_builder.h"
 #include "turn_fixture.h"
 
@@ -143,21 +144,21 @@ const FocusCase kFocusCases[] = {
     { "NoTwoFrontBattle", [] { port_two_front_reset(); }, 0 },
 };
 
-class FocusRefusalTest : public TwoFrontFixture<::testing::TestWithParam<FocusCase>> { };
+class FocusRefusalTest : public TwoFrontFixture<kest_test::TableTest<FocusCase>> { };
 
 // A refused focus answers 0 and changes nothing, also for the front that is to play.
-TEST_P(FocusRefusalTest, ShowsNothingElse)
+KEST_TABLE_TEST(FocusRefusalTest, ShowsNothingElse)
 {
     link(kit::TurnData(), battle_front(), battle_front());
     ASSERT_EQ(port_two_front_begin(), 1) << fault();
-    GetParam().arrange();
+    table_row().arrange();
     units_state.port_player_ui_dirty = 0;
-    EXPECT_EQ(port_two_front_focus(GetParam().front), 0);
+    EXPECT_EQ(port_two_front_focus(table_row().front), 0);
     EXPECT_EQ(current_front(), 0u);
     EXPECT_EQ(units_state.port_player_ui_dirty, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoFront, FocusRefusalTest, ::testing::ValuesIn(kFocusCases), CaseName());
+KEST_TABLE(TwoFront, FocusRefusalTest, kest_test::table_rows(kFocusCases), CaseName());
 
 struct BeginCase {
     const char* name;
@@ -171,13 +172,13 @@ const BeginCase kBeginCases[] = {
     { "WithOnePlayer", [](BattleState& s) { s.map_header_ptr->player_count = 1; } },
 };
 
-class BeginRefusalTest : public TwoFrontFixture<::testing::TestWithParam<BeginCase>> { };
+class BeginRefusalTest : public TwoFrontFixture<kest_test::TableTest<BeginCase>> { };
 
 // A front 1 that cannot start leaves the battle inactive with the remembered front shown again.
-TEST_P(BeginRefusalTest, KeepsTheShownFront)
+KEST_TABLE_TEST(BeginRefusalTest, KeepsTheShownFront)
 {
     link(kit::TurnData(), battle_front(), battle_front());
-    GetParam().arrange(front(1));
+    table_row().arrange(front(1));
     set_current_front(1);
     EXPECT_EQ(port_two_front_begin(), 0);
     EXPECT_EQ(port_two_front_active(), 0);
@@ -185,7 +186,7 @@ TEST_P(BeginRefusalTest, KeepsTheShownFront)
     EXPECT_EQ(port_current_battle(), &front(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoFront, BeginRefusalTest, ::testing::ValuesIn(kBeginCases), CaseName());
+KEST_TABLE(TwoFront, BeginRefusalTest, kest_test::table_rows(kBeginCases), CaseName());
 
 // Players beyond the map's player count lose their controller on both fronts; both fronts start at day 1 with
 // player 1.
@@ -321,13 +322,13 @@ const AutoCoCase kAutoCoCases[] = {
     { "PlayerTwoCurrent", 234, 1, 2, kit::kHuman, -1, 0 },
 };
 
-class AutoCoTest : public TwoFrontFixture<::testing::TestWithParam<AutoCoCase>> { };
+class AutoCoTest : public TwoFrontFixture<kest_test::TableTest<AutoCoCase>> { };
 
 // On the linked missions 234 and 245 front 1's player 1 may be handed to the computer and back; handing it over
 // clears the computer player's marks of its units there.
-TEST_P(AutoCoTest, AnswersAndToggles)
+KEST_TABLE_TEST(AutoCoTest, AnswersAndToggles)
 {
-    const AutoCoCase& c = GetParam();
+    const AutoCoCase& c = table_row();
     link(kit::TurnData(), battle_front(), battle_front());
     ASSERT_EQ(port_two_front_begin(), 1) << fault();
     static int linked;
@@ -347,7 +348,7 @@ TEST_P(AutoCoTest, AnswersAndToggles)
     EXPECT_EQ(front(1).units_ptr[1].computer_target, c.toggled == kit::kComputer ? 0x0FFF : 0x1234);
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoFront, AutoCoTest, ::testing::ValuesIn(kAutoCoCases), CaseName());
+KEST_TABLE(TwoFront, AutoCoTest, kest_test::table_rows(kAutoCoCases), CaseName());
 
 // --- Transfers -----------------------------------------------------------------------------------------------------
 
@@ -403,20 +404,20 @@ struct SlotCase {
     int can;
 };
 
-class TransferSlotTest : public TransferTest, public ::testing::WithParamInterface<SlotCase> { };
+class TransferSlotTest : public TransferTest, public kest_test::TableRow<SlotCase> { };
 
 // The carrier and its two cargo units need three free slots of player 1's block on front 1.
-TEST_P(TransferSlotTest, CarrierWithTwoCargoNeedsThreeSlots)
+KEST_TABLE_TEST(TransferSlotTest, CarrierWithTwoCargoNeedsThreeSlots)
 {
     arrange();
-    leave_free_slots(GetParam().free);
+    leave_free_slots(table_row().free);
     const UnitRecord& carrier = front(0).units_ptr[kCarrierSlot];
-    EXPECT_EQ(Unit_LacksOtherMapSlots(&carrier), GetParam().can == 0 ? 1 : 0);
-    EXPECT_EQ(port_cross_front_can_transfer(kCarrierSlot, 1, 0), GetParam().can);
+    EXPECT_EQ(Unit_LacksOtherMapSlots(&carrier), table_row().can == 0 ? 1 : 0);
+    EXPECT_EQ(port_cross_front_can_transfer(kCarrierSlot, 1, 0), table_row().can);
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoFront, TransferSlotTest,
-    ::testing::Values(SlotCase { "TwoFree", 2, 0 }, SlotCase { "ThreeFree", 3, 1 }), CaseName());
+KEST_TABLE(TwoFront, TransferSlotTest,
+    kest_test::table_values(SlotCase { "TwoFree", 2, 0 }, SlotCase { "ThreeFree", 3, 1 }), CaseName());
 
 struct CanTransferCase {
     const char* name;
@@ -465,12 +466,12 @@ const CanTransferCase kCanTransferCases[] = {
         1, 1, 0, 0 },
 };
 
-class CanTransferTest : public TransferTest, public ::testing::WithParamInterface<CanTransferCase> { };
+class CanTransferTest : public TransferTest, public kest_test::TableRow<CanTransferCase> { };
 
 // Where a unit may leave from, and which units may go; the check changes nothing.
-TEST_P(CanTransferTest, Decides)
+KEST_TABLE_TEST(CanTransferTest, Decides)
 {
-    const CanTransferCase& c = GetParam();
+    const CanTransferCase& c = table_row();
     arrange(c.front1_hq);
     c.arrange(front(0), front(1));
     auto before0 = std::make_unique<BattleState>(front(0));
@@ -480,7 +481,7 @@ TEST_P(CanTransferTest, Decides)
     EXPECT_EQ(std::memcmp(before1.get(), &front(1), sizeof(BattleState)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoFront, CanTransferTest, ::testing::ValuesIn(kCanTransferCases), CaseName());
+KEST_TABLE(TwoFront, CanTransferTest, kest_test::table_rows(kCanTransferCases), CaseName());
 
 // A carrier that had acted goes with its cargo: it arrives ready on the free cell nearest to player 1's
 // headquarters on front 1, its cargo keeps its flags, the computer player's marks are cleared, and front 0 loses all

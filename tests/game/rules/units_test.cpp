@@ -4,6 +4,7 @@
 #include "game/rules/vision.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "rules_fixture.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -87,19 +88,20 @@ struct RelationCase {
     int want;
 };
 
-class RelationTest : public rules_test::Fixture<::testing::TestWithParam<RelationCase>> { };
+class RelationTest : public rules_test::Fixture<kest_test::TableTest<RelationCase>> { };
 
-TEST_P(RelationTest, TeamsDecide)
+KEST_TABLE_TEST(RelationTest, TeamsDecide)
 {
     kit::BattleBuilder battle({ "...." });
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kComputer, 0).build();
     Players_RecordControllers();
-    EXPECT_EQ(Player_GetSlotRelation(GetParam().a, GetParam().b), GetParam().want);
+    EXPECT_EQ(Player_GetSlotRelation(table_row().a, table_row().b), table_row().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Teams, RelationTest,
-    ::testing::Values(RelationCase { "Itself", 1, 1, kRelationAlly }, RelationCase { "SameTeam", 1, 3, kRelationAlly },
-        RelationCase { "OtherTeam", 1, 2, kRelationEnemy }, RelationCase { "AbsentPlayer", 1, 4, kRelationAbsent },
+KEST_TABLE(Teams, RelationTest,
+    kest_test::table_values(RelationCase { "Itself", 1, 1, kRelationAlly },
+        RelationCase { "SameTeam", 1, 3, kRelationAlly }, RelationCase { "OtherTeam", 1, 2, kRelationEnemy },
+        RelationCase { "AbsentPlayer", 1, 4, kRelationAbsent },
         RelationCase { "FromAnAbsentPlayer", 4, 1, kRelationAlly }, RelationCase { "NoPlayer", 1, 0, kRelationAbsent }),
     CaseName());
 
@@ -254,11 +256,11 @@ struct StarsCase {
     int32_t want;
 };
 
-class TerrainStarsTest : public rules_test::Fixture<::testing::TestWithParam<StarsCase>> { };
+class TerrainStarsTest : public rules_test::Fixture<kest_test::TableTest<StarsCase>> { };
 
-TEST_P(TerrainStarsTest, EnemyCosCutTheStars)
+KEST_TABLE_TEST(TerrainStarsTest, EnemyCosCutTheStars)
 {
-    const StarsCase& c = GetParam();
+    const StarsCase& c = table_row();
     kit::BattleBuilder battle({ "...." });
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kComputer, 0);
     battle.co(1, 2).co(2, c.enemy_co).co(3, c.ally_co).build();
@@ -267,9 +269,9 @@ TEST_P(TerrainStarsTest, EnemyCosCutTheStars)
     EXPECT_EQ(Unit_GetTerrainStars(1, c.type, c.kind), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stars, TerrainStarsTest,
-    ::testing::Values(StarsCase { "NoCut", kit::kTank, kit::kForest, 3, 3, false,
-                          10 * static_cast<int32_t>(kit::rules_defence_stars(kit::kForest)) },
+KEST_TABLE(Stars, TerrainStarsTest,
+    kest_test::table_values(StarsCase { "NoCut", kit::kTank, kit::kForest, 3, 3, false,
+                                10 * static_cast<int32_t>(kit::rules_defence_stars(kit::kForest)) },
         StarsCase { "EnemyCutsOneStar", kit::kTank, kit::kMountain, 1, 3, false,
             10 * static_cast<int32_t>(kit::rules_defence_stars(kit::kMountain)) - 10 },
         StarsCase { "AllyDoesNotCut", kit::kTank, kit::kMountain, 3, 2, false,
@@ -416,11 +418,11 @@ const BadgeCase kBadgeCases[] = {
     { "HighestBitFirst", 0xF0, { 832, 1472, 2112, 2752 } }, // tiles 26, 46, 66, 86 x 32
 };
 
-class BadgeTest : public rules_test::Fixture<::testing::TestWithParam<BadgeCase>> { };
+class BadgeTest : public rules_test::Fixture<kest_test::TableTest<BadgeCase>> { };
 
-TEST_P(BadgeTest, TileAndBlink)
+KEST_TABLE_TEST(BadgeTest, TileAndBlink)
 {
-    const BadgeCase& c = GetParam();
+    const BadgeCase& c = table_row();
     // Frames 0 and 15 are step 0, 16 step 1, 47 step 2, 63 step 3, and 64 step 0 again.
     const struct {
         uint32_t frame;
@@ -432,7 +434,7 @@ TEST_P(BadgeTest, TileAndBlink)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Badges, BadgeTest, ::testing::ValuesIn(kBadgeCases), CaseName());
+KEST_TABLE(Badges, BadgeTest, kest_test::table_rows(kBadgeCases), CaseName());
 
 TEST(Digits, DigitOrBlank)
 {

@@ -11,6 +11,7 @@
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "game/shell/runtime/screen_context.h"
+#include "tests/param_tables.h"
 #include "turn_fixture.h"
 
 #include <gtest/gtest.h>
@@ -52,11 +53,11 @@ const RoutCase kRoutCases[] = {
     { "WithoutTheRoutRule", 1, false, kVictoryRuleHq, false },
 };
 
-class RoutTest : public turn_test::Fixture<::testing::TestWithParam<RoutCase>> { };
+class RoutTest : public turn_test::Fixture<kest_test::TableTest<RoutCase>> { };
 
-TEST_P(RoutTest, PlayerWithUnitsBuiltAndNoneLeft)
+KEST_TABLE_TEST(RoutTest, PlayerWithUnitsBuiltAndNoneLeft)
 {
-    const RoutCase& c = GetParam();
+    const RoutCase& c = table_row();
     kit::BattleBuilder b({ "HC..CH" });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).owner(0, 0, 1).owner(1, 0, 1).owner(4, 0, 2).owner(5, 0, 2);
     b.unit(1, kit::kTank, 2, 0);
@@ -86,7 +87,7 @@ TEST_P(RoutTest, PlayerWithUnitsBuiltAndNoneLeft)
     EXPECT_EQ(Player_IsInGame(2), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, RoutTest, ::testing::ValuesIn(kRoutCases), CaseName());
+KEST_TABLE(Rules, RoutTest, kest_test::table_rows(kRoutCases), CaseName());
 
 // --- Headquarters captured ---------------------------------------------------------------------------------------
 
@@ -204,11 +205,11 @@ const GoalCase kGoalCases[] = {
     { "CampaignAllyWinIsPlayerOnes", kGameKindCampaign, { 0, 0, 1 }, { 1, 3, 1 }, 3, 1, { false, false, true } },
 };
 
-class GoalTest : public turn_test::Fixture<::testing::TestWithParam<GoalCase>> { };
+class GoalTest : public turn_test::Fixture<kest_test::TableTest<GoalCase>> { };
 
-TEST_P(GoalTest, FirstPlayerInOrderAtTheGoalWinsForItsTeam)
+KEST_TABLE_TEST(GoalTest, FirstPlayerInOrderAtTheGoalWinsForItsTeam)
 {
-    const GoalCase& c = GetParam();
+    const GoalCase& c = table_row();
     kit::BattleBuilder b({ "CCCCCCCCCC", ".........." });
     uint32_t x = 0;
     for (uint32_t p = 1; p <= 3; ++p) {
@@ -237,7 +238,7 @@ TEST_P(GoalTest, FirstPlayerInOrderAtTheGoalWinsForItsTeam)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Goals, GoalTest, ::testing::ValuesIn(kGoalCases), CaseName());
+KEST_TABLE(Goals, GoalTest, kest_test::table_rows(kGoalCases), CaseName());
 
 // --- Day limit -----------------------------------------------------------------------------------------------------
 
@@ -261,11 +262,11 @@ const DayLimitCase kDayLimitCases[] = {
     { "DayBeforeTheLimit", { 0, 1, 2 }, { 3, 1, 2 }, 9, 3, 0, 0, { false, false, false } },
 };
 
-class DayLimitTest : public turn_test::Fixture<::testing::TestWithParam<DayLimitCase>> { };
+class DayLimitTest : public turn_test::Fixture<kest_test::TableTest<DayLimitCase>> { };
 
-TEST_P(DayLimitTest, LimitDayEndsWithTheHighestPropertyTotal)
+KEST_TABLE_TEST(DayLimitTest, LimitDayEndsWithTheHighestPropertyTotal)
 {
-    const DayLimitCase& c = GetParam();
+    const DayLimitCase& c = table_row();
     kit::BattleBuilder b({ "CCCCCCCCCC", ".........." });
     uint32_t x = 0;
     for (uint32_t p = 1; p <= 3; ++p) {
@@ -290,7 +291,7 @@ TEST_P(DayLimitTest, LimitDayEndsWithTheHighestPropertyTotal)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, DayLimitTest, ::testing::ValuesIn(kDayLimitCases), CaseName());
+KEST_TABLE(Days, DayLimitTest, kest_test::table_rows(kDayLimitCases), CaseName());
 
 TEST_F(VictoryTest, TurnEndOnTheLimitDayEndsTheMatch)
 {
@@ -339,11 +340,11 @@ const PropertyCase kPropertyCases[] = {
     { "NeutralOwner", 11 | 3 << 5, kit::property_code(11, 3), 11, 0, kit::property_code(11, 0), 11 },
 };
 
-class PropertyTest : public turn_test::Fixture<::testing::TestWithParam<PropertyCase>> { };
+class PropertyTest : public turn_test::Fixture<kest_test::TableTest<PropertyCase>> { };
 
-TEST_P(PropertyTest, CellTakesKindOwnerAndPicture)
+KEST_TABLE_TEST(PropertyTest, CellTakesKindOwnerAndPicture)
 {
-    const PropertyCase& c = GetParam();
+    const PropertyCase& c = table_row();
     kit::BattleBuilder b({ "..", ".." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
     build(kit::TurnData(), b);
@@ -358,7 +359,7 @@ TEST_P(PropertyTest, CellTakesKindOwnerAndPicture)
     EXPECT_EQ(grid.terrain[4], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, PropertyTest, ::testing::ValuesIn(kPropertyCases), CaseName());
+KEST_TABLE(Cells, PropertyTest, kest_test::table_rows(kPropertyCases), CaseName());
 
 // --- Record, input -------------------------------------------------------------------------------------------------
 
@@ -566,11 +567,11 @@ const ScoreCase kScoreCases[] = {
     { "TechniqueNeverBelowZero", kGameKindFreeBattle, 10, 10, 0, 0, 8, 0, 0, 10 },
 };
 
-class ScoreTest : public turn_test::Fixture<::testing::TestWithParam<ScoreCase>> { };
+class ScoreTest : public turn_test::Fixture<kest_test::TableTest<ScoreCase>> { };
 
-TEST_P(ScoreTest, PowerAndTechnique)
+KEST_TABLE_TEST(ScoreTest, PowerAndTechnique)
 {
-    const ScoreCase& c = GetParam();
+    const ScoreCase& c = table_row();
     kit::BattleBuilder b({ "...." });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kComputer, 0);
     build(kit::TurnData(), b);
@@ -589,7 +590,7 @@ TEST_P(ScoreTest, PowerAndTechnique)
     EXPECT_EQ(BattleScore_Technique(1), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, ScoreTest, ::testing::ValuesIn(kScoreCases), CaseName());
+KEST_TABLE(Scores, ScoreTest, kest_test::table_rows(kScoreCases), CaseName());
 
 TEST_F(VictoryTest, ScoresNeedPlayerOnesTeamInTheGame)
 {
@@ -628,11 +629,11 @@ const DefeatCountCase kDefeatCountCases[] = {
     { "PropertyGoalCountsNoEnemy", kGameKindFreeBattle, kit::kComputer, kit::kHuman, 32, 0, 0, 0 },
 };
 
-class DefeatCountTest : public turn_test::Fixture<::testing::TestWithParam<DefeatCountCase>> { };
+class DefeatCountTest : public turn_test::Fixture<kest_test::TableTest<DefeatCountCase>> { };
 
-TEST_P(DefeatCountTest, CountersOfThePlayRecords)
+KEST_TABLE_TEST(DefeatCountTest, CountersOfThePlayRecords)
 {
-    const DefeatCountCase& c = GetParam();
+    const DefeatCountCase& c = table_row();
     kit::BattleBuilder b({ "...." });
     b.player(1, c.current_controller, 0).player(2, c.defeated_controller, 1);
     build(kit::TurnData(), b);
@@ -652,7 +653,7 @@ TEST_P(DefeatCountTest, CountersOfThePlayRecords)
     EXPECT_EQ(PlayRecords_Read(2004), c.want_routed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counters, DefeatCountTest, ::testing::ValuesIn(kDefeatCountCases), CaseName());
+KEST_TABLE(Counters, DefeatCountTest, kest_test::table_rows(kDefeatCountCases), CaseName());
 
 TEST_F(VictoryTest, UnpinnedCountersAreNotKept)
 {

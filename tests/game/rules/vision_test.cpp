@@ -2,6 +2,7 @@
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "rules_fixture.h"
+#include "tests/param_tables.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -92,11 +93,11 @@ struct RangeCase {
     int32_t want_range; // the radius of the seen diamond
 };
 
-class VisionRangeTest : public rules_test::Fixture<::testing::TestWithParam<RangeCase>> { };
+class VisionRangeTest : public rules_test::Fixture<kest_test::TableTest<RangeCase>> { };
 
-TEST_P(VisionRangeTest, SeenCellsFormTheDiamondOfTheRange)
+KEST_TABLE_TEST(VisionRangeTest, SeenCellsFormTheDiamondOfTheRange)
 {
-    const RangeCase& c = GetParam();
+    const RangeCase& c = table_row();
     std::vector<std::string> rows = plain_map(15, 15);
     rows[7][7] = c.under;
     kit::BattleBuilder battle(rows);
@@ -114,8 +115,8 @@ TEST_P(VisionRangeTest, SeenCellsFormTheDiamondOfTheRange)
 }
 
 // Kit vision: foot 2, artillery 1, tank 3; CO 9's vision bonus is its power state.
-INSTANTIATE_TEST_SUITE_P(Ranges, VisionRangeTest,
-    ::testing::Values(RangeCase { "Fog", kit::kFoot, '.', true, kWeatherClear, 0, true, 0, false, 2, 2 },
+KEST_TABLE(Ranges, VisionRangeTest,
+    kest_test::table_values(RangeCase { "Fog", kit::kFoot, '.', true, kWeatherClear, 0, true, 0, false, 2, 2 },
         RangeCase { "RainIsFogAndCostsOne", kit::kFoot, '.', false, kWeatherRain, 0, true, 0, false, 1, 1 },
         RangeCase { "RainNeverBelowOne", kit::kArtillery, '.', false, kWeatherRain, 0, true, 0, false, 1, 1 },
         // The unit's vision stays 2; the mountain adds 3 to what it sees.
@@ -142,11 +143,11 @@ struct HidingCase {
     const char* want;
 };
 
-class HidingTerrainTest : public rules_test::Fixture<::testing::TestWithParam<HidingCase>> { };
+class HidingTerrainTest : public rules_test::Fixture<kest_test::TableTest<HidingCase>> { };
 
-TEST_P(HidingTerrainTest, FarForestsAndReefsStayUnseen)
+KEST_TABLE_TEST(HidingTerrainTest, FarForestsAndReefsStayUnseen)
 {
-    const HidingCase& c = GetParam();
+    const HidingCase& c = table_row();
     kit::BattleBuilder battle({ "..FF.R..." });
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).fog(true);
     battle.unit(1, kit::kScout, 0, 0); // vision 5: cells 0..5
@@ -161,8 +162,8 @@ TEST_P(HidingTerrainTest, FarForestsAndReefsStayUnseen)
         std::vector<std::string>({ c.want }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Terrain, HidingTerrainTest,
-    ::testing::Values(HidingCase { "NothingOnThem", 0, 0, false, 0, "##..#...." },
+KEST_TABLE(Terrain, HidingTerrainTest,
+    kest_test::table_values(HidingCase { "NothingOnThem", 0, 0, false, 0, "##..#...." },
         HidingCase { "CopterOnForest", kit::kCopter, 0, false, 0, "###.#...." },
         HidingCase { "TankIsNoAirUnit", kit::kTank, 0, false, 0, "##..#...." },
         HidingCase { "HiddenStealthUnseen", kit::kStealth, kHidden, false, 0, "##..#...." },
@@ -234,11 +235,11 @@ struct MaskCase {
     uint8_t want[5];
 };
 
-class VisionMaskTest : public rules_test::Fixture<::testing::TestWithParam<MaskCase>> { };
+class VisionMaskTest : public rules_test::Fixture<kest_test::TableTest<MaskCase>> { };
 
-TEST_P(VisionMaskTest, MasksFollowTheSides)
+KEST_TABLE_TEST(VisionMaskTest, MasksFollowTheSides)
 {
-    const MaskCase& c = GetParam();
+    const MaskCase& c = table_row();
     kit::BattleBuilder battle({ "...." });
     for (uint32_t p = 1; p <= 4; ++p)
         battle.player(p, c.controllers[p], c.teams[p]);
@@ -250,8 +251,9 @@ TEST_P(VisionMaskTest, MasksFollowTheSides)
     EXPECT_EQ(state().vision_grid_b, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, VisionMaskTest,
-    ::testing::Values(MaskCase { "HumanAgainstComputer", { 0, 1, 2, 0, 0 }, { 0, 0, 1, 2, 3 }, 1, { 0, 3, 0, 0, 0 } },
+KEST_TABLE(Sides, VisionMaskTest,
+    kest_test::table_values(
+        MaskCase { "HumanAgainstComputer", { 0, 1, 2, 0, 0 }, { 0, 0, 1, 2, 3 }, 1, { 0, 3, 0, 0, 0 } },
         MaskCase { "ComputerAgainstHuman", { 0, 1, 2, 0, 0 }, { 0, 0, 1, 2, 3 }, 2, { 0, 2, 1, 0, 0 } },
         MaskCase { "ComputerWithHumanAlly", { 0, 1, 2, 1, 0 }, { 0, 0, 1, 1, 3 }, 2, { 0, 0, 3, 3, 0 } },
         MaskCase { "OnlyComputers", { 0, 2, 2, 0, 0 }, { 0, 0, 1, 2, 3 }, 1, { 0, 3, 0, 0, 0 } },

@@ -5,6 +5,7 @@
 #include "game/rules/vision.h"
 #include "game/rules/weather.h"
 #include "rules_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 #include "tools/fixture_kit/weather_writer.h"
@@ -45,11 +46,11 @@ const ChanceCase kChanceCases[] = {
     { "FourPlayers", { kit::kHuman, kit::kComputer, kit::kComputer, kit::kHuman }, 2 },
 };
 
-class WeatherChanceTest : public rules_test::Fixture<::testing::TestWithParam<ChanceCase>> { };
+class WeatherChanceTest : public rules_test::Fixture<kest_test::TableTest<ChanceCase>> { };
 
-TEST_P(WeatherChanceTest, EachChanceIsTwoPlusTheAbsentPlayers)
+KEST_TABLE_TEST(WeatherChanceTest, EachChanceIsTwoPlusTheAbsentPlayers)
 {
-    const ChanceCase& c = GetParam();
+    const ChanceCase& c = table_row();
     kit::BattleBuilder battle(plain_map(4, 4));
     for (uint32_t p = 1; p <= 4; ++p)
         battle.player(p, c.controllers[p - 1], static_cast<uint8_t>(p));
@@ -64,7 +65,7 @@ TEST_P(WeatherChanceTest, EachChanceIsTwoPlusTheAbsentPlayers)
         EXPECT_EQ(days, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weather, WeatherChanceTest, ::testing::ValuesIn(kChanceCases), CaseName());
+KEST_TABLE(Weather, WeatherChanceTest, kest_test::table_rows(kChanceCases), CaseName());
 
 TEST_F(WeatherTest, VersusSettingsFixOrRandomiseTheWeather)
 {
@@ -209,13 +210,13 @@ const PowerSnowCase kPowerSnowCases[] = {
     { "DefeatedPlayerDoesNotCount", kit::kComputer, 4, 3 },
 };
 
-class PowerSnowTest : public rules_test::Fixture<::testing::TestWithParam<PowerSnowCase>> { };
+class PowerSnowTest : public rules_test::Fixture<kest_test::TableTest<PowerSnowCase>> { };
 
 // The snow of a CO power (254) gives every player in play two days: it lasts through two turns of every other
 // player and the activating player's next turn, then the map's clear weather returns.
-TEST_P(PowerSnowTest, PowerSnowLastsTwoDays)
+KEST_TABLE_TEST(PowerSnowTest, PowerSnowLastsTwoDays)
 {
-    const PowerSnowCase& c = GetParam();
+    const PowerSnowCase& c = table_row();
     kit::BattleBuilder battle(plain_map(6, 6));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, c.controller3, 2).build();
     BattleState& s = *port_current_battle();
@@ -247,7 +248,7 @@ TEST_P(PowerSnowTest, PowerSnowLastsTwoDays)
     EXPECT_EQ(snowy, 2 * players - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weather, PowerSnowTest, ::testing::ValuesIn(kPowerSnowCases), CaseName());
+KEST_TABLE(Weather, PowerSnowTest, kest_test::table_rows(kPowerSnowCases), CaseName());
 
 TEST_F(WeatherTest, VersusSandUnderFixedClearIsDiscarded)
 {
@@ -331,13 +332,13 @@ const EffectCase kEffectCases[] = {
     { "Sand", kWeatherSand, 0, 6, 4, 2, 0, 2, 4 },
 };
 
-class WeatherEffectTest : public rules_test::Fixture<::testing::TestWithParam<EffectCase>> { };
+class WeatherEffectTest : public rules_test::Fixture<kest_test::TableTest<EffectCase>> { };
 
 // Snow halves the movement fuel allows and doubles the fuel a move burns (not under CO 4); rain is fog and shortens
 // vision by one; sand shortens the range of indirect units by one.
-TEST_P(WeatherEffectTest, WeatherChangesMovementVisionAndRange)
+KEST_TABLE_TEST(WeatherEffectTest, WeatherChangesMovementVisionAndRange)
 {
-    const EffectCase& c = GetParam();
+    const EffectCase& c = table_row();
     kit::BattleBuilder battle(plain_map(6, 6));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co(1, c.co).unit(1, kit::kTank, 1, 1).fuel(9);
     battle.build();
@@ -353,7 +354,7 @@ TEST_P(WeatherEffectTest, WeatherChangesMovementVisionAndRange)
     EXPECT_EQ(GetUnitMaxRange(1, kit::kRockets), c.rockets_range);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weather, WeatherEffectTest, ::testing::ValuesIn(kEffectCases), CaseName());
+KEST_TABLE(Weather, WeatherEffectTest, kest_test::table_rows(kEffectCases), CaseName());
 
 // --- The overlay --------------------------------------------------------------------------------------------------
 
@@ -519,12 +520,12 @@ const OverlayCase kOverlayCases[] = {
     { "NothingAtScale0", kWeatherSnow, 10, 8, 0, kGameKindFreeBattle, 0, 1000, 0, 0, false },
 };
 
-class WeatherOverlayTest : public rules_test::Fixture<::testing::TestWithParam<OverlayCase>> { };
+class WeatherOverlayTest : public rules_test::Fixture<kest_test::TableTest<OverlayCase>> { };
 
 // The overlay drawn from the kit's /bmap files and tables equals the one its description gives, pixel for pixel.
-TEST_P(WeatherOverlayTest, DrawsTheOverlayOfItsDescription)
+KEST_TABLE_TEST(WeatherOverlayTest, DrawsTheOverlayOfItsDescription)
 {
-    const OverlayCase& c = GetParam();
+    const OverlayCase& c = table_row();
     kit::BattleBuilder battle(std::vector<std::string>(c.height, std::string(c.width, '.')));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).weather(c.weather).build();
     BattleState& s = *port_current_battle();
@@ -570,7 +571,7 @@ TEST_P(WeatherOverlayTest, DrawsTheOverlayOfItsDescription)
     EXPECT_EQ(port_weather_bird_pixels(), model.bird_count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weather, WeatherOverlayTest, ::testing::ValuesIn(kOverlayCases), CaseName());
+KEST_TABLE(Weather, WeatherOverlayTest, kest_test::table_rows(kOverlayCases), CaseName());
 
 struct InitCase {
     const char* name;
@@ -588,11 +589,11 @@ const InitCase kInitCases[] = {
     { "ImageShort", 256, 512, -1 },
 };
 
-class WeatherInitTest : public rules_test::Fixture<::testing::TestWithParam<InitCase>> { };
+class WeatherInitTest : public rules_test::Fixture<kest_test::TableTest<InitCase>> { };
 
-TEST_P(WeatherInitTest, OverlayFilesMustBeComplete)
+KEST_TABLE_TEST(WeatherInitTest, OverlayFilesMustBeComplete)
 {
-    const InitCase& c = GetParam();
+    const InitCase& c = table_row();
     kit::BattleBuilder battle(plain_map(4, 4));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).build();
     kit::TempDir dir("weather-rom");
@@ -609,7 +610,7 @@ TEST_P(WeatherInitTest, OverlayFilesMustBeComplete)
     EXPECT_EQ(port_weather_init(), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weather, WeatherInitTest, ::testing::ValuesIn(kInitCases), CaseName());
+KEST_TABLE(Weather, WeatherInitTest, kest_test::table_rows(kInitCases), CaseName());
 
 } // namespace
 } // namespace weather_test

@@ -5,6 +5,7 @@
 #include "game/saves/save_records.h"
 #include "game/shell/base/module_resets.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/save_writer.h"
@@ -77,21 +78,21 @@ const ParseCase kParses[] = {
     { "Empty", "", false },
 };
 
-class CampaignParseTest : public ::testing::TestWithParam<ParseCase> { };
+class CampaignParseTest : public kest_test::TableTest<ParseCase> { };
 
-TEST_P(CampaignParseTest, AcceptsOrRefusesTheWholeFile)
+KEST_TABLE_TEST(CampaignParseTest, AcceptsOrRefusesTheWholeFile)
 {
-    const std::string& text = GetParam().text;
+    const std::string& text = table_row().text;
     CampaignProgress progress {};
     progress.flags = 0xABCD;
     EXPECT_EQ(campaign_progress_parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &progress),
-        GetParam().accepted);
-    if (!GetParam().accepted) {
+        table_row().accepted);
+    if (!table_row().accepted) {
         EXPECT_EQ(progress.flags, 0xABCDu); // nothing of a refused file is used
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CampaignParseTest, ::testing::ValuesIn(kParses), CaseName());
+KEST_TABLE(Files, CampaignParseTest, kest_test::table_rows(kParses), CaseName());
 
 TEST(CampaignParseFieldsTest, EachVersionGivesItsFields)
 {

@@ -5,6 +5,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/game_records.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -54,11 +55,11 @@ const PlaceCase kPlaces[] = {
     { "MapNameLast", kFlagsMapNameFirstColour, 271, 85, 0x80 }, // the block's last bit
 };
 
-class GameFlagRangePlace : public GameFlagRangesTest, public ::testing::WithParamInterface<PlaceCase> { };
+class GameFlagRangePlace : public GameFlagRangesTest, public kest_test::TableRow<PlaceCase> { };
 
-TEST_P(GameFlagRangePlace, AnIndexIsItsOneBitOfTheBlock)
+KEST_TABLE_TEST(GameFlagRangePlace, AnIndexIsItsOneBitOfTheBlock)
 {
-    const PlaceCase& c = GetParam();
+    const PlaceCase& c = table_row();
     game_records.gGameFlagsLow[0] = 0x11;
     save_records_state.gGameFlagsHigh[0] = 0x22;
     GameFlagRange_Set(c.range, c.index, 1);
@@ -80,7 +81,7 @@ TEST_P(GameFlagRangePlace, AnIndexIsItsOneBitOfTheBlock)
     EXPECT_EQ(GameFlagRange_IsSet(c.range, c.index), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, GameFlagRangePlace, ::testing::ValuesIn(kPlaces), CaseName());
+KEST_TABLE(Ranges, GameFlagRangePlace, kest_test::table_rows(kPlaces), CaseName());
 
 TEST_F(GameFlagRangesTest, AnIndexPastItsRangeIsNeitherReadNorWritten)
 {

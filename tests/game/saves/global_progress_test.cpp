@@ -12,6 +12,7 @@
 #include "game/shell/runtime/game_records.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/save_writer.h"
@@ -230,19 +231,19 @@ const CheckpointCase kCheckpoints[] = {
     { "DifficultyThree", checkpoint({ 1 }, 1, 5, 3), 0 },
 };
 
-class CheckpointTest : public ::testing::TestWithParam<CheckpointCase> { };
+class CheckpointTest : public kest_test::TableTest<CheckpointCase> { };
 
-TEST_P(CheckpointTest, IsAcceptedAsTheCombatModeWillDecodeIt)
+KEST_TABLE_TEST(CheckpointTest, IsAcceptedAsTheCombatModeWillDecodeIt)
 {
-    std::vector<uint8_t> bytes = GetParam().bytes;
-    EXPECT_EQ(port_cm_checkpoint_valid(bytes.data()), GetParam().valid);
-    if (GetParam().valid == 1) {
+    std::vector<uint8_t> bytes = table_row().bytes;
+    EXPECT_EQ(port_cm_checkpoint_valid(bytes.data()), table_row().valid);
+    if (table_row().valid == 1) {
         bytes[0] &= 0x3F; // the present bit missing
         EXPECT_EQ(port_cm_checkpoint_valid(bytes.data()), 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Checkpoints, CheckpointTest, ::testing::ValuesIn(kCheckpoints), CaseName());
+KEST_TABLE(Checkpoints, CheckpointTest, kest_test::table_rows(kCheckpoints), CaseName());
 
 } // namespace
 } // namespace global_progress_test

@@ -8,6 +8,7 @@
 #include "game/shell/base/module_resets.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/save_writer.h"
@@ -104,11 +105,11 @@ struct ModeCase {
     const char* format;
 };
 
-class PlayRestartTest : public PlayProgressTest, public ::testing::WithParamInterface<ModeCase> { };
+class PlayRestartTest : public PlayProgressTest, public kest_test::TableRow<ModeCase> { };
 
-TEST_P(PlayRestartTest, CountersWallpaperAndSkillSetsSurviveARestart)
+KEST_TABLE_TEST(PlayRestartTest, CountersWallpaperAndSkillSetsSurviveARestart)
 {
-    kit::ScopedEnv format("KEST_SAVE_FORMAT", GetParam().format);
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", table_row().format);
     ASSERT_EQ(port_retail_save_prepare(), 1);
     kit::poke_u32le(save_records_state.gPlayRecords, counter_at(7), 12);
     ASSERT_EQ(port_play_counters_save(), 1);
@@ -144,7 +145,7 @@ TEST_F(PlayProgressTest, RetailModeRefusesADamagedRetailSaveAndLeavesItAsItWas)
 
 const ModeCase kModes[] = { { "Default", "" }, { "Native", "native" }, { "Retail", "retail" } };
 
-INSTANTIATE_TEST_SUITE_P(Modes, PlayRestartTest, ::testing::ValuesIn(kModes), kest_test::CaseName());
+KEST_TABLE(Modes, PlayRestartTest, kest_test::table_rows(kModes), kest_test::CaseName());
 
 // A retail save in the emulator's form (the image, or its last 249,857.. bytes, then the footer) is written back in
 // that form by a retail-mode run: the whole image, then the same footer byte for byte (its 20 bytes of the emulator's
@@ -154,11 +155,11 @@ struct FooterCase {
     uint32_t cut; // bytes of the image left out before the footer
 };
 const FooterCase kFooters[] = { { "WholeImage", 0 }, { "ImageCutAtItsFront", 4096 } };
-class RetailFooterTest : public PlayProgressTest, public ::testing::WithParamInterface<FooterCase> { };
+class RetailFooterTest : public PlayProgressTest, public kest_test::TableRow<FooterCase> { };
 
-TEST_P(RetailFooterTest, IsWrittenBackAfterTheImage)
+KEST_TABLE_TEST(RetailFooterTest, IsWrittenBackAfterTheImage)
 {
-    const FooterCase& c = GetParam();
+    const FooterCase& c = table_row();
     const kit::Bytes decoded = kit::save_decoded({});
     kit::SaveSlot progress;
     progress.payload.assign(decoded.begin(), decoded.begin() + kit::kSaveProgressSize);
@@ -187,7 +188,7 @@ TEST_P(RetailFooterTest, IsWrittenBackAfterTheImage)
     ASSERT_EQ(port_front_wallpaper_store(4), 1);
     EXPECT_EQ(kit::read_file("kest-retail.sav").size(), 262144u);
 }
-INSTANTIATE_TEST_SUITE_P(Play, RetailFooterTest, ::testing::ValuesIn(kFooters), kest_test::CaseName());
+KEST_TABLE(Play, RetailFooterTest, kest_test::table_rows(kFooters), kest_test::CaseName());
 
 } // namespace
 } // namespace play_progress_test

@@ -10,6 +10,7 @@
 #include "game/shell/base/module_resets.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/save_writer.h"
@@ -92,11 +93,11 @@ const ImportFileCase kImportFiles[] = {
     { "WrongMarker", 5, false },
 };
 
-class ImportFileTest : public ProgressImageTest, public ::testing::WithParamInterface<ImportFileCase> { };
+class ImportFileTest : public ProgressImageTest, public kest_test::TableRow<ImportFileCase> { };
 
-TEST_P(ImportFileTest, IsAcceptedOnlyWhole)
+KEST_TABLE_TEST(ImportFileTest, IsAcceptedOnlyWhole)
 {
-    const ImportFileCase& c = GetParam();
+    const ImportFileCase& c = table_row();
     kit::Bytes decoded = kit::save_decoded({ 3, 7 });
     if (c.change == 3)
         kit::poke_u32le(decoded.data(), 63812, 8); // the design mask
@@ -118,7 +119,7 @@ TEST_P(ImportFileTest, IsAcceptedOnlyWhole)
     EXPECT_TRUE(existed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ImportFileTest, ::testing::ValuesIn(kImportFiles), CaseName());
+KEST_TABLE(Files, ImportFileTest, kest_test::table_rows(kImportFiles), CaseName());
 
 TEST_F(ProgressImageTest, WithoutAnImportFileTheGlobalImageIsFreshAndWritesBackWhole)
 {
@@ -177,11 +178,11 @@ const LoadCase kLoads[] = {
     { "RetailReadsOnlyTheRetailSave", "retail", nullptr, false, true, 0, 0 },
 };
 
-class LoadTest : public ProgressImageTest, public ::testing::WithParamInterface<LoadCase> { };
+class LoadTest : public ProgressImageTest, public kest_test::TableRow<LoadCase> { };
 
-TEST_P(LoadTest, ReadsTheModesSourceAndMakesTheProfileActive)
+KEST_TABLE_TEST(LoadTest, ReadsTheModesSourceAndMakesTheProfileActive)
 {
-    const LoadCase& c = GetParam();
+    const LoadCase& c = table_row();
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     kit::ScopedEnv retail("KEST_RETAIL_SAVE", c.retail_variable);
     kit::Bytes fromRetail = kit::save_empty_decoded();
@@ -204,7 +205,7 @@ TEST_P(LoadTest, ReadsTheModesSourceAndMakesTheProfileActive)
         c.result == 0 ? kit::play_co_word(700, 0xE4) : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, LoadTest, ::testing::ValuesIn(kLoads), CaseName());
+KEST_TABLE(Modes, LoadTest, kest_test::table_rows(kLoads), CaseName());
 
 // A profile switch loads the other profile's imported progress in place of the first one's: its record, its flags
 // and its missions; and when the save cannot be read at the switch, nothing of the first profile stays.
@@ -220,11 +221,11 @@ const SwitchCase kSwitches[] = {
     { "Retail", "retail", "kest-retail.sav" },
 };
 
-class SwitchTest : public ProgressImageTest, public ::testing::WithParamInterface<SwitchCase> { };
+class SwitchTest : public ProgressImageTest, public kest_test::TableRow<SwitchCase> { };
 
-TEST_P(SwitchTest, AnotherProfileReplacesTheImportedProgress)
+KEST_TABLE_TEST(SwitchTest, AnotherProfileReplacesTheImportedProgress)
 {
-    const SwitchCase& c = GetParam();
+    const SwitchCase& c = table_row();
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     kit::Bytes image = kit::save_empty_decoded();
     state_of(image, 0)[2 + 3] = 1; // profile 1: mission 3 cleared, lab 25 unlocked (flag 96: byte 310 bit 1)
@@ -264,7 +265,7 @@ TEST_P(SwitchTest, AnotherProfileReplacesTheImportedProgress)
     EXPECT_EQ(port_retail_design_map(0), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SwitchTest, ::testing::ValuesIn(kSwitches), CaseName());
+KEST_TABLE(Modes, SwitchTest, kest_test::table_rows(kSwitches), CaseName());
 
 TEST_F(ProgressImageTest, LoadingProfileFourIsRefusedWithItsText)
 {
@@ -393,11 +394,11 @@ struct BuyCase {
 
 const BuyCase kBuys[] = { { "Default", "" }, { "Native", "native" }, { "Retail", "retail" } };
 
-class BuyHardTest : public ProgressImageTest, public ::testing::WithParamInterface<BuyCase> { };
+class BuyHardTest : public ProgressImageTest, public kest_test::TableRow<BuyCase> { };
 
-TEST_P(BuyHardTest, TheRetailSaveKeepsThePurchaseInEveryMode)
+KEST_TABLE_TEST(BuyHardTest, TheRetailSaveKeepsThePurchaseInEveryMode)
 {
-    kit::ScopedEnv format("KEST_SAVE_FORMAT", GetParam().format);
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", table_row().format);
     RulesHooks hooks = rules_neutral_hooks();
     hooks.GameFlag_IsSet = port_progress_flag_test;
     rules_install_hooks(&hooks);
@@ -418,7 +419,7 @@ TEST_P(BuyHardTest, TheRetailSaveKeepsThePurchaseInEveryMode)
     EXPECT_EQ(port_campaign_buy_hard(), 0); // bought already
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, BuyHardTest, ::testing::ValuesIn(kBuys), CaseName());
+KEST_TABLE(Modes, BuyHardTest, kest_test::table_rows(kBuys), CaseName());
 
 TEST_F(ProgressImageTest, TheSlotPageAsksTheImportFileInNativeMode)
 {
@@ -485,11 +486,11 @@ protected:
     kit::Bytes user_;
 };
 
-class InstallTest : public InstallFixture, public ::testing::WithParamInterface<InstallCase> { };
+class InstallTest : public InstallFixture, public kest_test::TableRow<InstallCase> { };
 
-TEST_P(InstallTest, InstallsTheSaveForTheModeAndAppliesTheProfile)
+KEST_TABLE_TEST(InstallTest, InstallsTheSaveForTheModeAndAppliesTheProfile)
 {
-    const InstallCase& c = GetParam();
+    const InstallCase& c = table_row();
     kit::ScopedEnv env("KEST_SAVE_FORMAT", c.format);
     ASSERT_EQ(port_retail_save_install("user.sav", 1), 1) << port_retail_save_message();
     EXPECT_STREQ(port_retail_save_message(), c.message);
@@ -507,9 +508,9 @@ TEST_P(InstallTest, InstallsTheSaveForTheModeAndAppliesTheProfile)
     }
 }
 
-TEST_P(InstallTest, AFailedInstallLeavesThePreviousSaveWhole)
+KEST_TABLE_TEST(InstallTest, AFailedInstallLeavesThePreviousSaveWhole)
 {
-    const InstallCase& c = GetParam();
+    const InstallCase& c = table_row();
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     const std::string target = std::string(c.format) == "native" ? "kest-imported.save" : "kest-retail.sav";
     const kit::Bytes previous(100, 0x42);
@@ -528,7 +529,7 @@ TEST_P(InstallTest, AFailedInstallLeavesThePreviousSaveWhole)
     EXPECT_EQ(kit::read_file(target), previous);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, InstallTest, ::testing::ValuesIn(kInstalls), CaseName());
+KEST_TABLE(Modes, InstallTest, kest_test::table_rows(kInstalls), CaseName());
 
 // The default mode's copy of a user's save holds what the reader looks at: a file up to the image with its emulator
 // footer (262,266 bytes) is copied whole; of a longer one, which the reader reads from offset 0 like a raw image,

@@ -4,6 +4,7 @@
 #include "game/saves/save_records.h"
 #include "game/shell/base/module_resets.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/save_writer.h"
 
 #include <cstring>
@@ -128,11 +129,11 @@ const FormCase kForms[] = {
     { "Empty", 0, 2, kRetailSaveSize, &kTruncated },
 };
 
-class RetailFormTest : public RetailImageTest, public ::testing::WithParamInterface<FormCase> { };
+class RetailFormTest : public RetailImageTest, public kest_test::TableRow<FormCase> { };
 
-TEST_P(RetailFormTest, ReadsOrRefusesTheFileForm)
+KEST_TABLE_TEST(RetailFormTest, ReadsOrRefusesTheFileForm)
 {
-    const FormCase& c = GetParam();
+    const FormCase& c = table_row();
     kit::SaveImage save;
     save.slot(c.progress_slot,
         progress_slot(1,
@@ -150,7 +151,7 @@ TEST_P(RetailFormTest, ReadsOrRefusesTheFileForm)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, RetailFormTest, ::testing::ValuesIn(kForms), CaseName());
+KEST_TABLE(Forms, RetailFormTest, kest_test::table_rows(kForms), CaseName());
 
 TEST_F(RetailImageTest, TheNewestCompleteGenerationWinsAndAnIncompleteOneFallsBack)
 {
@@ -211,11 +212,11 @@ const PartsCase kParts[] = {
     { "GapOfOneByte", 2999, 3000, &kBadParts },
 };
 
-class RetailPartsTest : public RetailImageTest, public ::testing::WithParamInterface<PartsCase> { };
+class RetailPartsTest : public RetailImageTest, public kest_test::TableRow<PartsCase> { };
 
-TEST_P(RetailPartsTest, PartsMustCoverTheRecordExactlyOnce)
+KEST_TABLE_TEST(RetailPartsTest, PartsMustCoverTheRecordExactlyOnce)
 {
-    const PartsCase& c = GetParam();
+    const PartsCase& c = table_row();
     const std::vector<uint8_t> table = kit::save_table({ 0, 0 });
     kit::SaveImage save;
     save.slot(0, part_slot(0, 0, 2, 0, c.first_length, table));
@@ -223,7 +224,7 @@ TEST_P(RetailPartsTest, PartsMustCoverTheRecordExactlyOnce)
     EXPECT_EQ(decode(save.raw()), *c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, RetailPartsTest, ::testing::ValuesIn(kParts), CaseName());
+KEST_TABLE(Parts, RetailPartsTest, kest_test::table_rows(kParts), CaseName());
 
 TEST_F(RetailImageTest, TheSlotTableDecidesWhichSlotsCount)
 {
@@ -290,11 +291,11 @@ const SlotCase kSlots[] = {
     { "BadChecksum", 0x55, 29, true, false },
 };
 
-class RetailSlotTest : public RetailImageTest, public ::testing::WithParamInterface<SlotCase> { };
+class RetailSlotTest : public RetailImageTest, public kest_test::TableRow<SlotCase> { };
 
-TEST_P(RetailSlotTest, ChecksTheSlotInTheCheckBufferAndInAFile)
+KEST_TABLE_TEST(RetailSlotTest, ChecksTheSlotInTheCheckBufferAndInAFile)
 {
-    const SlotCase& c = GetParam();
+    const SlotCase& c = table_row();
     kit::SaveSlot slot = progress_slot(1, kit::save_table({ 0 }));
     slot.marker = c.marker;
     slot.version = c.version;
@@ -305,7 +306,7 @@ TEST_P(RetailSlotTest, ChecksTheSlotInTheCheckBufferAndInAFile)
     EXPECT_EQ(decode(kit::SaveImage().slot(0, slot).raw()), c.valid ? kValid : kNoProgress);
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, RetailSlotTest, ::testing::ValuesIn(kSlots), CaseName());
+KEST_TABLE(Slots, RetailSlotTest, kest_test::table_rows(kSlots), CaseName());
 
 TEST_F(RetailImageTest, TheReaderGivesTheSlotBookkeepingBack)
 {
@@ -340,16 +341,16 @@ const DesignCase kDesigns[] = {
     { "CellCode1025", 3, 4, 0 }, // high byte of cell 0: 4 x 256 + 1 = 1025
 };
 
-class RetailDesignTest : public ::testing::TestWithParam<DesignCase> { };
+class RetailDesignTest : public kest_test::TableTest<DesignCase> { };
 
-TEST_P(RetailDesignTest, KeepsTheMapInvariants)
+KEST_TABLE_TEST(RetailDesignTest, KeepsTheMapInvariants)
 {
     kit::Bytes record = kit::save_design_record();
-    record[GetParam().at] = GetParam().value;
-    EXPECT_EQ(port_retail_design_record_valid(record.data()), GetParam().valid);
+    record[table_row().at] = table_row().value;
+    EXPECT_EQ(port_retail_design_record_valid(record.data()), table_row().valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, RetailDesignTest, ::testing::ValuesIn(kDesigns), CaseName());
+KEST_TABLE(Designs, RetailDesignTest, kest_test::table_rows(kDesigns), CaseName());
 
 TEST_F(RetailImageTest, AnInvalidDesignRecordIsAbsentAndFiftyOneUnitsAreTooMany)
 {

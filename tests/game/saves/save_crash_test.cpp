@@ -12,6 +12,7 @@
 #include "platform/fs.h"
 #include "tests/case_name.h"
 #include "tests/game/saves/save_crash.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/save_writer.h"
@@ -135,7 +136,7 @@ const KindCase kKinds[] = {
     { "ImportedRetailCopy", "", "kest-retail.sav", retail_copy_save, retail_copy_read },
 };
 
-class SaveCrashTest : public ::testing::TestWithParam<KindCase> {
+class SaveCrashTest : public kest_test::TableTest<KindCase> {
 protected:
     void SetUp() override { port_reset_modules(); }
     void TearDown() override { port_reset_modules(); }
@@ -144,9 +145,9 @@ protected:
     kit::ScopedCwd cwd_ { dir_.path() };
 };
 
-TEST_P(SaveCrashTest, TheNextStartReadsTheLastCompletedSaveAndALaterSaveGoesThrough)
+KEST_TABLE_TEST(SaveCrashTest, TheNextStartReadsTheLastCompletedSaveAndALaterSaveGoesThrough)
 {
-    const KindCase& c = GetParam();
+    const KindCase& c = table_row();
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     save_crash::SaveKind kind;
     kind.file = c.file;
@@ -164,7 +165,7 @@ TEST_P(SaveCrashTest, TheNextStartReadsTheLastCompletedSaveAndALaterSaveGoesThro
     save_crash::expect_every_stop_keeps_the_last_save(kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SaveCrashTest, ::testing::ValuesIn(kKinds), kest_test::CaseName());
+KEST_TABLE(Kinds, SaveCrashTest, kest_test::table_rows(kKinds), kest_test::CaseName());
 
 } // namespace
 } // namespace save_crash_test

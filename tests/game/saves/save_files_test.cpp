@@ -4,6 +4,7 @@
 #include "game/shell/base/module_resets.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -33,16 +34,16 @@ const ModeCase kModes[] = {
     { "Other", "handheld", SaveMode::Default },
 };
 
-class SaveModeTest : public ::testing::TestWithParam<ModeCase> { };
+class SaveModeTest : public kest_test::TableTest<ModeCase> { };
 
-TEST_P(SaveModeTest, IsAPlainComparisonOfTheWholeVariable)
+KEST_TABLE_TEST(SaveModeTest, IsAPlainComparisonOfTheWholeVariable)
 {
-    kit::ScopedEnv format("KEST_SAVE_FORMAT", GetParam().value);
-    EXPECT_EQ(port_save_mode(), GetParam().mode);
-    EXPECT_EQ(port_retail_save_enabled(), GetParam().mode == SaveMode::Retail ? 1 : 0);
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", table_row().value);
+    EXPECT_EQ(port_save_mode(), table_row().mode);
+    EXPECT_EQ(port_retail_save_enabled(), table_row().mode == SaveMode::Retail ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SaveModeTest, ::testing::ValuesIn(kModes), CaseName());
+KEST_TABLE(Modes, SaveModeTest, kest_test::table_rows(kModes), CaseName());
 
 TEST(SavePathTest, AnEmptyVariableMeansTheDefaultAndEveryCallReadsItAgain)
 {
@@ -102,7 +103,7 @@ const FaultCase kFaults[] = {
     { "RemovingTheBackupFails", true, true, SaveFileStep::Remove, { 1 }, 1, "new!", "old", false, "" },
 };
 
-class SaveReplaceTest : public ::testing::TestWithParam<FaultCase> {
+class SaveReplaceTest : public kest_test::TableTest<FaultCase> {
 protected:
     void SetUp() override { port_reset_modules(); }
     void TearDown() override { port_reset_modules(); }
@@ -113,9 +114,9 @@ protected:
     }
 };
 
-TEST_P(SaveReplaceTest, LeavesTheOldOrTheNewFileReadable)
+KEST_TABLE_TEST(SaveReplaceTest, LeavesTheOldOrTheNewFileReadable)
 {
-    const FaultCase& c = GetParam();
+    const FaultCase& c = table_row();
     kit::TempDir dir("saves");
     const std::string path = dir / "progress.save";
     if (c.exists) {
@@ -144,7 +145,7 @@ TEST_P(SaveReplaceTest, LeavesTheOldOrTheNewFileReadable)
     EXPECT_EQ(std::string(read.begin(), read.end()), found);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SaveReplaceTest, ::testing::ValuesIn(kFaults), CaseName());
+KEST_TABLE(Faults, SaveReplaceTest, kest_test::table_rows(kFaults), CaseName());
 
 // Two leftovers of a kill where a rename cannot replace its target: the new file under the name beside the old one
 // under ".bak" (killed before the ".bak" was removed), and the old one under ".bak" alone beside the complete new

@@ -15,6 +15,7 @@
 #include "game/shell/base/module_resets.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/save_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -155,7 +156,7 @@ std::string kept_case_name(const ::testing::TestParamInfo<std::tuple<KeptCase, S
         + (std::get<1>(param.param) == SaveFileStep::Open ? "FailedOpen" : "FailedRead");
 }
 
-class SaveKeptTest : public ::testing::TestWithParam<std::tuple<KeptCase, SaveFileStep>> {
+class SaveKeptTest : public kest_test::TableTest<std::tuple<KeptCase, SaveFileStep>> {
 protected:
     void SetUp() override
     {
@@ -168,10 +169,10 @@ protected:
     kit::ScopedCwd cwd_ { dir_.path() };
 };
 
-TEST_P(SaveKeptTest, TheFileIsSaidOnceAndLeftAsItWas)
+KEST_TABLE_TEST(SaveKeptTest, TheFileIsSaidOnceAndLeftAsItWas)
 {
-    const KeptCase& c = std::get<0>(GetParam());
-    const SaveFileStep step = std::get<1>(GetParam());
+    const KeptCase& c = std::get<0>(table_row());
+    const SaveFileStep step = std::get<1>(table_row());
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     const kit::Bytes content = c.content();
     ASSERT_TRUE(kit::write_file(c.file, content));
@@ -209,7 +210,7 @@ std::vector<std::tuple<KeptCase, SaveFileStep>> kept_cases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, SaveKeptTest, ::testing::ValuesIn(kept_cases()), kept_case_name);
+KEST_TABLE(Readers, SaveKeptTest, kest_test::table_rows(kept_cases()), kept_case_name);
 
 // The retail save's variable names something that is not a save file: a FIFO (which must not be waited on), a
 // folder, a device, a link that leads nowhere. Retail mode refuses to start with the reader's text, the default
@@ -228,7 +229,7 @@ const NotAFileCase kNotAFiles[] = {
     { "DanglingLink", "a link that leads nowhere", "Could not open retail save." },
 };
 
-class RetailNotAFileTest : public ::testing::TestWithParam<NotAFileCase> {
+class RetailNotAFileTest : public kest_test::TableTest<NotAFileCase> {
 protected:
     void SetUp() override { port_reset_modules(); }
     void TearDown() override { port_reset_modules(); }
@@ -238,12 +239,12 @@ protected:
     kit::ScopedEnv save_ { kSaveRetailVariable, "odd.sav" };
 };
 
-TEST_P(RetailNotAFileTest, IsRefusedAndLeftAsItWas)
+KEST_TABLE_TEST(RetailNotAFileTest, IsRefusedAndLeftAsItWas)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "FIFOs, devices and links are made with POSIX calls";
 #else
-    const std::string name = GetParam().name;
+    const std::string name = table_row().name;
     if (name == "Fifo")
         ASSERT_EQ(::mkfifo("odd.sav", 0600), 0);
     else if (name == "Folder")
@@ -268,7 +269,7 @@ TEST_P(RetailNotAFileTest, IsRefusedAndLeftAsItWas)
     {
         kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
         EXPECT_EQ(port_retail_save_prepare(), 0);
-        EXPECT_STREQ(port_retail_save_message(), GetParam().message);
+        EXPECT_STREQ(port_retail_save_message(), table_row().message);
         EXPECT_EQ(port_play_counters_save(), 0);
     }
     unchanged();
@@ -279,7 +280,7 @@ TEST_P(RetailNotAFileTest, IsRefusedAndLeftAsItWas)
     }
     unchanged();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        std::string("Could not read odd.sav (") + GetParam().reason
+        std::string("Could not read odd.sav (") + table_row().reason
             + "); it is kept as it is and not saved over until the game starts again.\n");
 
     // A write that no read came before: the default mode's copy of a user's save.
@@ -295,7 +296,7 @@ TEST_P(RetailNotAFileTest, IsRefusedAndLeftAsItWas)
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RetailNotAFileTest, ::testing::ValuesIn(kNotAFiles), kest_test::CaseName());
+KEST_TABLE(Names, RetailNotAFileTest, kest_test::table_rows(kNotAFiles), kest_test::CaseName());
 
 // A link at a save's ".tmp" name (left there by another program, or an earlier save) is replaced, never written
 // through: the file it points to keeps its bytes, and the save's own name becomes the new file, not that link.
@@ -321,7 +322,7 @@ const LinkCase kLinks[] = {
     { "ImportedCopy", "kest-retail.sav", import_copy },
 };
 
-class TemporaryLinkTest : public ::testing::TestWithParam<LinkCase> {
+class TemporaryLinkTest : public kest_test::TableTest<LinkCase> {
 protected:
     void SetUp() override { port_reset_modules(); }
     void TearDown() override { port_reset_modules(); }
@@ -331,12 +332,12 @@ protected:
     kit::ScopedEnv format_ { "KEST_SAVE_FORMAT", "" };
 };
 
-TEST_P(TemporaryLinkTest, IsReplacedNotFollowed)
+KEST_TABLE_TEST(TemporaryLinkTest, IsReplacedNotFollowed)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "making links needs a privilege on Windows";
 #else
-    const LinkCase& c = GetParam();
+    const LinkCase& c = table_row();
     kit::TempDir outside("outside");
     const std::string target = outside / "someone-elses.file";
     const kit::Bytes theirs { 'm', 'i', 'n', 'e' };
@@ -352,7 +353,7 @@ TEST_P(TemporaryLinkTest, IsReplacedNotFollowed)
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, TemporaryLinkTest, ::testing::ValuesIn(kLinks), kest_test::CaseName());
+KEST_TABLE(Writers, TemporaryLinkTest, kest_test::table_rows(kLinks), kest_test::CaseName());
 
 // A save that its reader refuses as damaged: treated as absent, then kept aside once before the first save that
 // replaces (or removes) it, beside it under a name that says so, never over an earlier one, and said once on standard
@@ -429,7 +430,7 @@ const DamagedCase kDamaged[] = {
         port_battle_save_clear_war, true, false, "its CRC-32 does not match its bytes" },
 };
 
-class SaveDamagedTest : public ::testing::TestWithParam<DamagedCase> {
+class SaveDamagedTest : public kest_test::TableTest<DamagedCase> {
 protected:
     void SetUp() override
     {
@@ -442,9 +443,9 @@ protected:
     kit::ScopedCwd cwd_ { dir_.path() };
 };
 
-TEST_P(SaveDamagedTest, IsKeptAsideOnceBeforeItIsReplaced)
+KEST_TABLE_TEST(SaveDamagedTest, IsKeptAsideOnceBeforeItIsReplaced)
 {
-    const DamagedCase& c = GetParam();
+    const DamagedCase& c = table_row();
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     const kit::Bytes damaged = c.content();
     ASSERT_TRUE(kit::write_file(c.file, damaged));
@@ -473,7 +474,7 @@ TEST_P(SaveDamagedTest, IsKeptAsideOnceBeforeItIsReplaced)
     EXPECT_NE(kit::read_text("kest-debug.log").find(line + "\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, SaveDamagedTest, ::testing::ValuesIn(kDamaged), kest_test::CaseName());
+KEST_TABLE(Readers, SaveDamagedTest, kest_test::table_rows(kDamaged), kest_test::CaseName());
 
 // A save stopped, as a kill would stop it, after each change it makes on disk while it keeps a damaged file aside:
 // whenever the damaged bytes have been moved aside, the line that says so was said in that run; the bytes are at

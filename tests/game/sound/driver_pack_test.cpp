@@ -7,6 +7,7 @@
 #include "game/sound/snd7_hw.h"
 #include "game/sound/sound_hw.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -116,14 +117,14 @@ struct DamageCase {
     const char* failure;
 };
 
-class DamagedPackTest : public DriverPackTest, public ::testing::WithParamInterface<DamageCase> { };
+class DamagedPackTest : public DriverPackTest, public kest_test::TableRow<DamageCase> { };
 
-TEST_P(DamagedPackTest, IsRefusedWithTheCheckThatCaughtIt)
+KEST_TABLE_TEST(DamagedPackTest, IsRefusedWithTheCheckThatCaughtIt)
 {
     SoundPack pack;
-    GetParam().damage(pack);
+    table_row().damage(pack);
     EXPECT_EQ(kest_driver_open_bytes(pack.bytes().data(), pack.bytes().size()), 0);
-    EXPECT_EQ(failure(), GetParam().failure);
+    EXPECT_EQ(failure(), table_row().failure);
     EXPECT_EQ(kest_driver_opened(), 0);
     EXPECT_EQ(kest_driver_memory(), 2620u); // the fixed part alone
     EXPECT_EQ(kest_driver_count(), 0u);
@@ -187,7 +188,7 @@ const DamageCase kDamage[] = {
     { "stream_channels", [](SoundPack& p) { p.image[p.stream_address() - SoundPack::kImageBase + 26] = 1; },
         "record 362: the stream is not of the accepted layout" },
 };
-INSTANTIATE_TEST_SUITE_P(Damage, DamagedPackTest, ::testing::ValuesIn(kDamage), kest_test::CaseName());
+KEST_TABLE(Damage, DamagedPackTest, kest_test::table_rows(kDamage), kest_test::CaseName());
 
 TEST_F(DriverPackTest, OneTrailingByteIsRefused)
 {

@@ -3,6 +3,7 @@
 #include "game/sound/snd7_hw.h"
 #include "game/sound/sound_hw.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/sound_hw_writer.h"
 
 #include <gtest/gtest.h>
@@ -196,14 +197,14 @@ const TimerCase kTimerCases[] = {
     { "Largest", 65535, 0, 65535 },
 };
 
-class Snd7TimerTest : public testing::TestWithParam<TimerCase> { };
+class Snd7TimerTest : public kest_test::TableTest<TimerCase> { };
 
-TEST_P(Snd7TimerTest, TimerFromPitch)
+KEST_TABLE_TEST(Snd7TimerTest, TimerFromPitch)
 {
-    EXPECT_EQ(snd7_hw_calc_timer(GetParam().base, GetParam().pitch), GetParam().want);
+    EXPECT_EQ(snd7_hw_calc_timer(table_row().base, table_row().pitch), table_row().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pitches, Snd7TimerTest, testing::ValuesIn(kTimerCases), kest_test::CaseName());
+KEST_TABLE(Pitches, Snd7TimerTest, kest_test::table_rows(kTimerCases), kest_test::CaseName());
 
 TEST(Snd7PitchTableTest, KeptEntries)
 {

@@ -1,6 +1,7 @@
 #include "game/sound/snd7_channel.h"
 #include "game/sound/snd7_seq.h"
 #include "tests/game/sound/sound_driver_fixture.h"
+#include "tests/param_tables.h"
 
 #include <vector>
 
@@ -148,17 +149,17 @@ const VariableCase kVariableCases[] = {
     { "UnknownCommandIgnored", 0xB7, 5, 9, 5 },
 };
 
-class SequenceVariableTest : public SequencePlayerTest, public testing::WithParamInterface<VariableCase> { };
+class SequenceVariableTest : public SequencePlayerTest, public kest_test::TableRow<VariableCase> { };
 
-TEST_P(SequenceVariableTest, ChangesTheVariable)
+KEST_TABLE_TEST(SequenceVariableTest, ChangesTheVariable)
 {
-    const VariableCase& c = GetParam();
+    const VariableCase& c = table_row();
     play(kit::SequenceWriter().var(0xB0, 0, c.initial).var(c.command, 0, c.value).rest(1000).end());
     updates(1);
     EXPECT_EQ(shared16(kLocal0), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequence, SequenceVariableTest, testing::ValuesIn(kVariableCases),
+KEST_TABLE(Sequence, SequenceVariableTest, kest_test::table_rows(kVariableCases),
     [](const testing::TestParamInfo<VariableCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SequencePlayerTest, PrefixesMakeCommandsConditionalRandomOrFromAVariable)
@@ -428,20 +429,20 @@ const FatalCase kFatalCases[] = {
         "a sequence's variable at +0x280 is past the shared work" },
 };
 
-class SequenceFatalTest : public SequencePlayerTest, public testing::WithParamInterface<FatalCase> { };
+class SequenceFatalTest : public SequencePlayerTest, public kest_test::TableRow<FatalCase> { };
 
-TEST_P(SequenceFatalTest, StopsTheDriverWithItsMessage)
+KEST_TABLE_TEST(SequenceFatalTest, StopsTheDriverWithItsMessage)
 {
     play(kit::SequenceWriter().rest(1000).end());
     try {
-        GetParam().misuse();
+        table_row().misuse();
         FAIL() << "no fatal stop";
     } catch (const DriverStopped& stopped) {
-        EXPECT_STREQ(stopped.what(), GetParam().message);
+        EXPECT_STREQ(stopped.what(), table_row().message);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequence, SequenceFatalTest, testing::ValuesIn(kFatalCases),
+KEST_TABLE(Sequence, SequenceFatalTest, kest_test::table_rows(kFatalCases),
     [](const testing::TestParamInfo<FatalCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SequencePlayerTest, AVariableArgumentPastTheSharedWorkIsFatal)

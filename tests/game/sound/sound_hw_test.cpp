@@ -1,6 +1,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/sound/sound_hw.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/sample_random.h"
 #include "tools/fixture_kit/sound_hw_writer.h"
 
@@ -183,19 +184,19 @@ struct DutyCase {
     std::vector<int32_t> wave; // one period of 8 samples
 };
 
-class SoundHwDutyTest : public SoundHwTest, public testing::WithParamInterface<DutyCase> { };
+class SoundHwDutyTest : public SoundHwTest, public kest_test::TableRow<DutyCase> { };
 
-TEST_P(SoundHwDutyTest, PulseWaveOfOnePeriod)
+KEST_TABLE_TEST(SoundHwDutyTest, PulseWaveOfOnePeriod)
 {
-    play_psg(9, GetParam().duty);
-    EXPECT_EQ(samples(9, 8), GetParam().wave);
+    play_psg(9, table_row().duty);
+    EXPECT_EQ(samples(9, 8), table_row().wave);
 }
 
 constexpr int32_t kHi = 32767;
 constexpr int32_t kLo = -32767;
 
-INSTANTIATE_TEST_SUITE_P(Duties, SoundHwDutyTest,
-    testing::Values(DutyCase { "Duty0", 0, { kLo, kLo, kLo, kLo, kLo, kLo, kLo, kHi } },
+KEST_TABLE(Duties, SoundHwDutyTest,
+    kest_test::table_values(DutyCase { "Duty0", 0, { kLo, kLo, kLo, kLo, kLo, kLo, kLo, kHi } },
         DutyCase { "Duty3", 3, { kLo, kLo, kLo, kLo, kHi, kHi, kHi, kHi } },
         DutyCase { "Duty6", 6, { kLo, kHi, kHi, kHi, kHi, kHi, kHi, kHi } },
         DutyCase { "Duty7", 7, { kLo, kLo, kLo, kLo, kLo, kLo, kLo, kLo } }),
@@ -352,18 +353,18 @@ const WarningCase kWarningCases[] = {
         "sound: an ADPCM loop start the sound never reached (channel 0)\n" },
 };
 
-class SoundHwWarningTest : public SoundHwTest, public testing::WithParamInterface<WarningCase> { };
+class SoundHwWarningTest : public SoundHwTest, public kest_test::TableRow<WarningCase> { };
 
-TEST_P(SoundHwWarningTest, PrintsItsText)
+KEST_TABLE_TEST(SoundHwWarningTest, PrintsItsText)
 {
     uint32_t address = memory.adpcm(0, 0, std::vector<uint8_t>(24, 1));
     tamsel_sound_hw_write(&hw, kSoundRegTmr, 2, kTimer1024);
     testing::internal::CaptureStderr();
-    GetParam().program(&hw, address);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), GetParam().text);
+    table_row().program(&hw, address);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), table_row().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Warnings, SoundHwWarningTest, testing::ValuesIn(kWarningCases), kest_test::CaseName());
+KEST_TABLE(Warnings, SoundHwWarningTest, kest_test::table_rows(kWarningCases), kest_test::CaseName());
 
 TEST_F(SoundHwTest, ShortSoundHangsSilentUntilStopped)
 {
@@ -475,15 +476,15 @@ struct StepFramesCase {
     uint32_t cycles; // a step's cycles; odd cycles move the carry from step to step
 };
 
-class SoundHwStepFramesTest : public SoundHwTest, public testing::WithParamInterface<StepFramesCase> { };
+class SoundHwStepFramesTest : public SoundHwTest, public kest_test::TableRow<StepFramesCase> { };
 
 // Blocks of steps (tamsel_sound_hw_step_frames, which takes a PCM channel's steps inside its data as one block) give
 // every sample and every channel's whole state as the same steps taken one at a time, over randomised channels:
 // each format, looping and one-shot, sounds cut by the end of memory, sample periods shorter and longer than a step,
 // timers rewritten while playing, and each channel caught at a random point of its sound.
-TEST_P(SoundHwStepFramesTest, BlocksMatchSingleSteps)
+KEST_TABLE_TEST(SoundHwStepFramesTest, BlocksMatchSingleSteps)
 {
-    const StepFramesCase& test = GetParam();
+    const StepFramesCase& test = table_row();
     kit::SampleRandom random { test.seed };
     std::vector<uint32_t> sounds;
     for (int i = 0; i < 6; i++) {
@@ -547,8 +548,8 @@ TEST_P(SoundHwStepFramesTest, BlocksMatchSingleSteps)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SoundHwStepFramesTest,
-    testing::Values(StepFramesCase { "DriverFrames", 0x5EED0001, 1024 },
+KEST_TABLE(Seeds, SoundHwStepFramesTest,
+    kest_test::table_values(StepFramesCase { "DriverFrames", 0x5EED0001, 1024 },
         StepFramesCase { "OddCycles", 0x5EED0002, 1023 }, StepFramesCase { "LongSteps", 0x5EED0003, 4000 },
         StepFramesCase { "ShortSteps", 0x5EED0004, 6 }),
     kest_test::CaseName());

@@ -1,6 +1,7 @@
 #include "game/sound/sound_hw.h"
 #include "game/sound/sound_mixer.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/sample_random.h"
 
 #include <gtest/gtest.h>
@@ -82,27 +83,27 @@ const MixCase kMixCases[] = {
         16320, 16320 },
 };
 
-class SoundMixerTest : public testing::TestWithParam<MixCase> {
+class SoundMixerTest : public kest_test::TableTest<MixCase> {
 protected:
     SoundHwModel hw {};
 };
 
-TEST_P(SoundMixerTest, MixesOneFrame)
+KEST_TABLE_TEST(SoundMixerTest, MixesOneFrame)
 {
-    load(&hw, GetParam());
+    load(&hw, table_row());
     int16_t out[2] = { 1, 1 };
     tamsel_sound_mix_qv(&hw, nullptr, 1.0f, out);
-    EXPECT_EQ(out[0], GetParam().left);
-    EXPECT_EQ(out[1], GetParam().right);
+    EXPECT_EQ(out[0], table_row().left);
+    EXPECT_EQ(out[1], table_row().right);
 }
 
-TEST_P(SoundMixerTest, MixesFramesOfKeptSamples)
+KEST_TABLE_TEST(SoundMixerTest, MixesFramesOfKeptSamples)
 {
     // Seven frames (four at a time and three alone) of each channel's sample, kept apart from the channels.
-    load(&hw, GetParam());
+    load(&hw, table_row());
     constexpr uint32_t kFrames = 7;
     std::vector<int32_t> outputs(kSoundHwChannels * kFrames, 0);
-    for (const Voice& voice : GetParam().voices) {
+    for (const Voice& voice : table_row().voices) {
         for (uint32_t frame = 0; frame < kFrames; frame++)
             outputs[voice.channel * kFrames + frame] = voice.output;
         hw.channel[voice.channel].output = 0;
@@ -110,13 +111,13 @@ TEST_P(SoundMixerTest, MixesFramesOfKeptSamples)
     std::vector<int16_t> out(2 * kFrames + 2, 1);
     tamsel_sound_mix_frames(&hw, outputs.data(), kFrames, kFrames, out.data());
     for (uint32_t frame = 0; frame < kFrames; frame++) {
-        EXPECT_EQ(out[2 * frame], GetParam().left) << "frame " << frame;
-        EXPECT_EQ(out[2 * frame + 1], GetParam().right) << "frame " << frame;
+        EXPECT_EQ(out[2 * frame], table_row().left) << "frame " << frame;
+        EXPECT_EQ(out[2 * frame + 1], table_row().right) << "frame " << frame;
     }
     EXPECT_EQ(out[2 * kFrames], 1); // nothing past the frames
 }
 
-INSTANTIATE_TEST_SUITE_P(Mixer, SoundMixerTest, testing::ValuesIn(kMixCases), kest_test::CaseName());
+KEST_TABLE(Mixer, SoundMixerTest, kest_test::table_rows(kMixCases), kest_test::CaseName());
 
 TEST(SoundMixerGainTest, ChannelAndOutputGainsScaleTowardZero)
 {

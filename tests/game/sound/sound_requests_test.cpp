@@ -6,6 +6,7 @@
 #include "game/shell/runtime/task_runtime.h"
 #include "game/sound/sound_requests.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_builder.h"
 
 #include <cstring>
@@ -149,11 +150,11 @@ struct FootstepCase {
     uint32_t expected; // 0: no request
 };
 
-class FootstepTest : public SoundRequestsTest, public ::testing::WithParamInterface<FootstepCase> { };
+class FootstepTest : public SoundRequestsTest, public kest_test::TableRow<FootstepCase> { };
 
-TEST_P(FootstepTest, FootUnitsPlayTheStepOfTheTerrainAndEnvironment)
+KEST_TABLE_TEST(FootstepTest, FootUnitsPlayTheStepOfTheTerrainAndEnvironment)
 {
-    const FootstepCase& c = GetParam();
+    const FootstepCase& c = table_row();
     build_row(c.row, c.environment);
     UnitRecord walker = unit(c.type, 0, 0, 0);
     port_unit_audio_map_step(&walker, 1, 0);
@@ -182,7 +183,7 @@ const FootstepCase kFootsteps[] = {
     { "pipe_plays_nothing", ".I", 1, 0, 0 },
     { "tank_plays_nothing", "..", 4, 0, 0 },
 };
-INSTANTIATE_TEST_SUITE_P(Steps, FootstepTest, ::testing::ValuesIn(kFootsteps), kest_test::CaseName());
+KEST_TABLE(Steps, FootstepTest, kest_test::table_rows(kFootsteps), kest_test::CaseName());
 
 TEST_F(SoundRequestsTest, FootstepOutsideTheMapPlaysNothing)
 {

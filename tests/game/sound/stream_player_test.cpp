@@ -2,6 +2,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/sound/stream_player.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/sample_random.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 
@@ -42,12 +43,12 @@ struct FieldCase {
     uint8_t value;
 };
 
-class StreamFieldTest : public StreamPlayerTest, public ::testing::WithParamInterface<FieldCase> { };
+class StreamFieldTest : public StreamPlayerTest, public kest_test::TableRow<FieldCase> { };
 
-TEST_P(StreamFieldTest, AnyChangedHeaderFieldIsRefused)
+KEST_TABLE_TEST(StreamFieldTest, AnyChangedHeaderFieldIsRefused)
 {
     ASSERT_EQ(kest_stream_validate(stream_.data(), 2432492), 1);
-    stream_[GetParam().offset] = GetParam().value;
+    stream_[table_row().offset] = table_row().value;
     EXPECT_EQ(kest_stream_validate(stream_.data(), 2432492), 0);
     EXPECT_EQ(start(127), 0);
     EXPECT_EQ(kest_stream_active(), 0);
@@ -61,7 +62,7 @@ const FieldCase kFields[] = {
     { "block_bytes_513", 48, 1 }, { "block_samples_1017", 52, 0xF9 }, // 1016 = 0x3F8
     { "last_block_bytes_195", 56, 195 }, { "last_block_samples_381", 60, 0x7D }, // 380 = 0x17C
 };
-INSTANTIATE_TEST_SUITE_P(Fields, StreamFieldTest, ::testing::ValuesIn(kFields), kest_test::CaseName());
+KEST_TABLE(Fields, StreamFieldTest, kest_test::table_rows(kFields), kest_test::CaseName());
 
 TEST_F(StreamPlayerTest, OtherLengthsAndNoFileAreRefused)
 {

@@ -1,6 +1,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -234,11 +235,11 @@ const ReportCase kReportCases[] = {
     { "WholeOf2000", 2000, true, 2000 },
 };
 
-class ReportLineTest : public FaultLatchTest, public ::testing::WithParamInterface<ReportCase> { };
+class ReportLineTest : public FaultLatchTest, public kest_test::TableRow<ReportCase> { };
 
-TEST_P(ReportLineTest, WritesTheSameLineOnStandardErrorAndInTheLog)
+KEST_TABLE_TEST(ReportLineTest, WritesTheSameLineOnStandardErrorAndInTheLog)
 {
-    const ReportCase& c = GetParam();
+    const ReportCase& c = table_row();
     kit::TempDir dir;
     const std::string log = dir / "kest-debug.log";
     ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
@@ -261,7 +262,7 @@ TEST_P(ReportLineTest, WritesTheSameLineOnStandardErrorAndInTheLog)
     EXPECT_EQ(std::string(port_diagnostic_last()), line.substr(0, 255));
 }
 
-INSTANTIATE_TEST_SUITE_P(Report, ReportLineTest, ::testing::ValuesIn(kReportCases), kest_test::CaseName());
+KEST_TABLE(Report, ReportLineTest, kest_test::table_rows(kReportCases), kest_test::CaseName());
 
 } // namespace
 } // namespace fault_latch_test

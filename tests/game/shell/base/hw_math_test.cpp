@@ -1,6 +1,7 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "tests/game/shell/case_name.h"
+#include "tests/param_tables.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -38,17 +39,17 @@ const DivCase kDivCases[] = {
     { "small_by_large", 5, 1000, 0, 5, 0 },
 };
 
-class DividerTest : public ::testing::TestWithParam<DivCase> { };
+class DividerTest : public kest_test::TableTest<DivCase> { };
 
-TEST_P(DividerTest, QuotientAndRemainder)
+KEST_TABLE_TEST(DividerTest, QuotientAndRemainder)
 {
-    const DivCase& c = GetParam();
+    const DivCase& c = table_row();
     EXPECT_EQ(HwDiv32(c.a, c.b), c.quotient);
     EXPECT_EQ(HwMod32(c.a, c.b), c.remainder);
     EXPECT_EQ(_s32_div_f(c.a, c.b), c.divided);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hw, DividerTest, ::testing::ValuesIn(kDivCases), CaseName());
+KEST_TABLE(Hw, DividerTest, kest_test::table_rows(kDivCases), CaseName());
 
 // --- Random numbers --------------------------------------------------------------------------------------------
 
@@ -133,17 +134,17 @@ const RangeCase kRangeCases[] = {
     { "whole_range", INT32_MIN, INT32_MAX, INT32_MIN + 11 },
 };
 
-class RngRangeTest : public RngTest, public ::testing::WithParamInterface<RangeCase> { };
+class RngRangeTest : public RngTest, public kest_test::TableRow<RangeCase> { };
 
-TEST_P(RngRangeTest, DrawFromStateOne)
+KEST_TABLE_TEST(RngRangeTest, DrawFromStateOne)
 {
-    const RangeCase& c = GetParam();
+    const RangeCase& c = table_row();
     Rng_SetState(1);
     EXPECT_EQ(Rng_Range(c.lo, c.hi), c.want);
     EXPECT_EQ(hw_rng.gRngState, 11u) << "Rng_Range advances through Rng_NextMixed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rng, RngRangeTest, ::testing::ValuesIn(kRangeCases), CaseName());
+KEST_TABLE(Rng, RngRangeTest, kest_test::table_rows(kRangeCases), CaseName());
 
 TEST_F(RngTest, RangeStaysInsideItsBounds)
 {
@@ -188,16 +189,16 @@ const TierCase kTierCases[] = {
     { "zero_thresholds", 0, 0, 0, 0, 0 },
 };
 
-class RollTierTest : public RngTest, public ::testing::WithParamInterface<TierCase> { };
+class RollTierTest : public RngTest, public kest_test::TableRow<TierCase> { };
 
-TEST_P(RollTierTest, Band)
+KEST_TABLE_TEST(RollTierTest, Band)
 {
-    const TierCase& c = GetParam();
+    const TierCase& c = table_row();
     Rng_SetState(state_for_roll(c.roll));
     EXPECT_EQ(Rng_RollTier(c.a, c.b, c.c), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rng, RollTierTest, ::testing::ValuesIn(kTierCases), CaseName());
+KEST_TABLE(Rng, RollTierTest, kest_test::table_rows(kTierCases), CaseName());
 
 TEST_F(RngTest, RollTierDrawsWithNextNotNextMixed)
 {
@@ -307,15 +308,15 @@ const EaseCase kEaseCases[] = {
     { "kind_negative", -1, 5, 99, 7, 10, 0 },
 };
 
-class EaseTest : public ::testing::TestWithParam<EaseCase> { };
+class EaseTest : public kest_test::TableTest<EaseCase> { };
 
-TEST_P(EaseTest, Value)
+KEST_TABLE_TEST(EaseTest, Value)
 {
-    const EaseCase& c = GetParam();
+    const EaseCase& c = table_row();
     EXPECT_EQ(Math_Ease(c.kind, c.from, c.to, c.t, c.duration), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Math, EaseTest, ::testing::ValuesIn(kEaseCases), CaseName());
+KEST_TABLE(Math, EaseTest, kest_test::table_rows(kEaseCases), CaseName());
 
 } // namespace
 } // namespace hw_math_test

@@ -1,5 +1,6 @@
 #include "game/shell/base/input_texts.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/input_texts.h"
 
 #include <gtest/gtest.h>
@@ -60,12 +61,12 @@ const RectCase kRects[] = {
     { "NegativeX", { -4, 0, 64, 48 }, 0 },
     { "NegativeY", { 0, -1, 64, 48 }, 0 },
 };
-class RectValidity : public ::testing::TestWithParam<RectCase> { };
-TEST_P(RectValidity, FollowsTheLayoutRules)
+class RectValidity : public kest_test::TableTest<RectCase> { };
+KEST_TABLE_TEST(RectValidity, FollowsTheLayoutRules)
 {
-    EXPECT_EQ(port_layout_rect_valid(GetParam().rect), GetParam().valid);
+    EXPECT_EQ(port_layout_rect_valid(table_row().rect), table_row().valid);
 }
-INSTANTIATE_TEST_SUITE_P(InputTexts, RectValidity, ::testing::ValuesIn(kRects), kest_test::CaseName());
+KEST_TABLE(InputTexts, RectValidity, kest_test::table_rows(kRects), kest_test::CaseName());
 
 struct BindCase {
     const char* name;
@@ -86,13 +87,13 @@ const BindCase kBindValues[] = {
     { "PastKeys", 512, 0, 0 },
     { "Negative", -1, 0, 0 },
 };
-class BindValidity : public ::testing::TestWithParam<BindCase> { };
-TEST_P(BindValidity, KeysAndInputsFollowTheirRanges)
+class BindValidity : public kest_test::TableTest<BindCase> { };
+KEST_TABLE_TEST(BindValidity, KeysAndInputsFollowTheirRanges)
 {
-    EXPECT_EQ(port_binding_key_valid(GetParam().value), GetParam().key_valid);
-    EXPECT_EQ(port_binding_input_valid(GetParam().value), GetParam().input_valid);
+    EXPECT_EQ(port_binding_key_valid(table_row().value), table_row().key_valid);
+    EXPECT_EQ(port_binding_input_valid(table_row().value), table_row().input_valid);
 }
-INSTANTIATE_TEST_SUITE_P(InputTexts, BindValidity, ::testing::ValuesIn(kBindValues), kest_test::CaseName());
+KEST_TABLE(InputTexts, BindValidity, kest_test::table_rows(kBindValues), kest_test::CaseName());
 
 } // namespace
 } // namespace input_texts_test

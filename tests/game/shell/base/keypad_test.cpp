@@ -1,6 +1,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -45,14 +46,14 @@ const CancelCase kCancels[] = {
     { "DiagonalStays", kKeyUp | kKeyRight, kKeyUp | kKeyRight },
 };
 
-class KeypadCancel : public ::testing::TestWithParam<CancelCase> {
+class KeypadCancel : public kest_test::TableTest<CancelCase> {
 protected:
     void SetUp() override { Keypad_Init(); }
 };
 
-TEST_P(KeypadCancel, OppositeDirectionsCancel)
+KEST_TABLE_TEST(KeypadCancel, OppositeDirectionsCancel)
 {
-    const CancelCase& c = GetParam();
+    const CancelCase& c = table_row();
     Keypad_UpdateState(gKeypad, c.mask);
     EXPECT_EQ(gKeypad->held, c.want_held);
     EXPECT_EQ(gKeypad->pressed, c.want_held);
@@ -60,7 +61,7 @@ TEST_P(KeypadCancel, OppositeDirectionsCancel)
     EXPECT_EQ(gKeypad->group_held, c.want_held);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keypad, KeypadCancel, ::testing::ValuesIn(kCancels), kest_test::CaseName());
+KEST_TABLE(Keypad, KeypadCancel, kest_test::table_rows(kCancels), kest_test::CaseName());
 
 // Frames (counted from the press at frame 0) on which the pressed-or-repeated set is non-empty.
 std::vector<int> repeat_frames(KeypadState* state, uint16_t mask, int frames)

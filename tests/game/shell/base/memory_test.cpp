@@ -1,6 +1,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/memory.h"
 #include "tests/game/shell/shell_files_fixture.h"
+#include "tests/param_tables.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -34,11 +35,11 @@ const SizeCase kSizes[] = {
     { "Huge", 0xFFFFFFFFu, kSizeFault },
 };
 
-class MemAllocSizeTest : public Fixture<::testing::TestWithParam<SizeCase>> { };
+class MemAllocSizeTest : public Fixture<kest_test::TableTest<SizeCase>> { };
 
-TEST_P(MemAllocSizeTest, AcceptsOneByteToThirtyTwoMebibytes)
+KEST_TABLE_TEST(MemAllocSizeTest, AcceptsOneByteToThirtyTwoMebibytes)
 {
-    const SizeCase& c = GetParam();
+    const SizeCase& c = table_row();
     auto* block = static_cast<uint8_t*>(Mem_Alloc(c.size));
     if (c.fault != nullptr) {
         EXPECT_EQ(block, nullptr);
@@ -54,7 +55,7 @@ TEST_P(MemAllocSizeTest, AcceptsOneByteToThirtyTwoMebibytes)
     block[c.size - 1] = 2;
 }
 
-INSTANTIATE_TEST_SUITE_P(Memory, MemAllocSizeTest, ::testing::ValuesIn(kSizes), shell_files_test::CaseName());
+KEST_TABLE(Memory, MemAllocSizeTest, kest_test::table_rows(kSizes), shell_files_test::CaseName());
 
 // ---- the registry of blocks
 
@@ -108,14 +109,14 @@ const UnownedCase kUnowned[] = {
     { "NotFromTheRegistry", [](void*) -> void* { return foreign_block; } },
 };
 
-class MemFreeUnownedTest : public Fixture<::testing::TestWithParam<UnownedCase>> { };
+class MemFreeUnownedTest : public Fixture<kest_test::TableTest<UnownedCase>> { };
 
-TEST_P(MemFreeUnownedTest, FaultsAndFreesNothing)
+KEST_TABLE_TEST(MemFreeUnownedTest, FaultsAndFreesNothing)
 {
     HeapProbe::install();
     void* owned = Mem_Alloc(32);
     void* other = Mem_Alloc(32);
-    void* target = GetParam().pointer_to_free(owned);
+    void* target = table_row().pointer_to_free(owned);
     const uint64_t releases = HeapProbe::releases;
     Mem_Free(target);
     EXPECT_EQ(fault(), kUnownedFault);
@@ -123,7 +124,7 @@ TEST_P(MemFreeUnownedTest, FaultsAndFreesNothing)
     EXPECT_EQ(port_memory_blocks()[1].pointer, other);
 }
 
-INSTANTIATE_TEST_SUITE_P(Memory, MemFreeUnownedTest, ::testing::ValuesIn(kUnowned), shell_files_test::CaseName());
+KEST_TABLE(Memory, MemFreeUnownedTest, kest_test::table_rows(kUnowned), shell_files_test::CaseName());
 
 TEST_F(MemoryRegistryTest, RefusedHeapLeavesTheEntryFree)
 {

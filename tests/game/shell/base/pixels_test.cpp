@@ -1,6 +1,7 @@
 // The pixel helpers of the drawers: both widening rules of a BGR555 colour, and the pixels of 4-bit and 8-bit cells.
 #include "game/shell/base/pixels.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -34,18 +35,18 @@ const ColourCase kColourCases[] = {
     { "mixed", 31u | 15u << 10, 0xFFFF007Bu, 0xFFFF007Bu },
 };
 
-class ColourTest : public ::testing::TestWithParam<ColourCase> { };
+class ColourTest : public kest_test::TableTest<ColourCase> { };
 
-TEST_P(ColourTest, BothWideningRules)
+KEST_TABLE_TEST(ColourTest, BothWideningRules)
 {
-    const ColourCase& c = GetParam();
+    const ColourCase& c = table_row();
     EXPECT_EQ(bgr555_repeated(c.bgr555), c.repeated);
     EXPECT_EQ(bgr555_scaled(c.bgr555), c.scaled);
     const uint8_t entry[4] = { 0, 0, static_cast<uint8_t>(c.bgr555), static_cast<uint8_t>(c.bgr555 >> 8) };
     EXPECT_EQ(bgr555_entry(entry, 1), c.bgr555);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pixels, ColourTest, ::testing::ValuesIn(kColourCases), CaseName());
+KEST_TABLE(Pixels, ColourTest, kest_test::table_rows(kColourCases), CaseName());
 
 // A 4-bit cell: row y holds bytes 0xY0 + 2x | (0xY0 + 2x + 1) << 4 for x = 0..3 in its low and high nibbles, so
 // pixel (x, y) of the cell is (y * 8 + x) % 16; an 8-bit cell holds y * 8 + x.

@@ -5,6 +5,7 @@
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 
 #include <array>
 #include <cstring>
@@ -98,18 +99,18 @@ struct TileCase {
     uint32_t list, picker; // the tile in the map list's rule and in the CO picker's
 };
 
-class MapPreviewTileTest : public MapPreviewTest, public ::testing::WithParamInterface<TileCase> { };
+class MapPreviewTileTest : public MapPreviewTest, public kest_test::TableRow<TileCase> { };
 
-TEST_P(MapPreviewTileTest, TheTileOfACell)
+KEST_TABLE_TEST(MapPreviewTileTest, TheTileOfACell)
 {
-    const TileCase& c = GetParam();
+    const TileCase& c = table_row();
     EXPECT_EQ(map_preview_tile(c.kind, c.army, c.above, kMapPreviewListUnowned), c.list);
     EXPECT_EQ(map_preview_tile(c.kind, c.army, c.above, kMapPreviewPickerUnowned), c.picker);
 }
 
 // Kind k's tile is 31 - k; an owned kind adds the army.
-INSTANTIATE_TEST_SUITE_P(MapPreview, MapPreviewTileTest,
-    ::testing::Values(
+KEST_TABLE(MapPreview, MapPreviewTileTest,
+    kest_test::table_values(
         // Kind 8: tile 23, + army 3.
         TileCase { "OwnedKindAddsItsArmy", 8, 3, 0, 26, 26 },
         // The owner bits above the kind's five are not part of it: kind 8 again.
@@ -134,16 +135,16 @@ struct PixelCase {
     uint32_t want; // 0: transparent
 };
 
-class MapPreviewPixelTest : public MapPreviewTest, public ::testing::WithParamInterface<PixelCase> { };
+class MapPreviewPixelTest : public MapPreviewTest, public kest_test::TableRow<PixelCase> { };
 
-TEST_P(MapPreviewPixelTest, ThePixelOfATile)
+KEST_TABLE_TEST(MapPreviewPixelTest, ThePixelOfATile)
 {
-    const PixelCase& c = GetParam();
+    const PixelCase& c = table_row();
     EXPECT_EQ(map_preview_pixel(c.tile, c.sx, c.sy), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(MapPreview, MapPreviewPixelTest,
-    ::testing::Values(
+KEST_TABLE(MapPreview, MapPreviewPixelTest,
+    kest_test::table_values(
         // Row 0 of tile 5 (word 40, 0x4321): the leftmost pixel in the low nibble.
         PixelCase { "LowNibbleIsTheLeftPixel", 5, 0, 0, 0xFFFF0000u },
         PixelCase { "SecondPixel", 5, 1, 0, 0xFF00FF00u }, PixelCase { "ThirdPixel", 5, 2, 0, 0xFF0000FFu },

@@ -3,6 +3,7 @@
 #include "game/shell/data/native_battle_art.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -437,11 +438,11 @@ const FailureCase kFailureCases[] = {
         } },
 };
 
-class BattleArtFailureTest : public BattleArtTest, public ::testing::WithParamInterface<FailureCase> { };
+class BattleArtFailureTest : public BattleArtTest, public kest_test::TableRow<FailureCase> { };
 
-TEST_P(BattleArtFailureTest, ReportsTheFileAndChangesNoTable)
+KEST_TABLE_TEST(BattleArtFailureTest, ReportsTheFileAndChangesNoTable)
 {
-    std::string expected = GetParam().damage(files, folder);
+    std::string expected = table_row().damage(files, folder);
     std::memset(battle_art.land_tiles, 'L', sizeof(battle_art.land_tiles));
     std::memset(battle_art.port_unit_cue_lengths, 0xC1, sizeof(battle_art.port_unit_cue_lengths));
     std::memset(battle_art.factory_targets, 0xF7, sizeof(battle_art.factory_targets));
@@ -459,7 +460,7 @@ TEST_P(BattleArtFailureTest, ReportsTheFileAndChangesNoTable)
         ASSERT_EQ(icon.tiles, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(BattleArt, BattleArtFailureTest, ::testing::ValuesIn(kFailureCases), CaseName<FailureCase>);
+KEST_TABLE(BattleArt, BattleArtFailureTest, kest_test::table_rows(kFailureCases), CaseName<FailureCase>);
 
 TEST_F(BattleArtTest, MissingFileGivesTheOpenerMessageOnly)
 {
@@ -498,7 +499,7 @@ const PaletteCase kPaletteCases[] = {
 };
 
 // corner.bin alone loaded (the battle art's field tables cleared), then kind 6 made urban.
-class CornerPaletteTest : public BattleArtTest, public ::testing::WithParamInterface<PaletteCase> {
+class CornerPaletteTest : public BattleArtTest, public kest_test::TableRow<PaletteCase> {
 protected:
     void SetUp() override
     {
@@ -507,19 +508,19 @@ protected:
     }
 };
 
-TEST_P(CornerPaletteTest, PicksTheArmyPaletteForUrbanKinds)
+KEST_TABLE_TEST(CornerPaletteTest, PicksTheArmyPaletteForUrbanKinds)
 {
     ASSERT_TRUE(files.corner.write(folder));
     ASSERT_EQ(port_corner_art_load(), 1);
     Ov000_gUrbanTerrain[6] = 1;
-    const uint16_t* palette = NativeCorner_Terrain_GetPalette(GetParam().kind, GetParam().army);
-    if (GetParam().palette < 0)
+    const uint16_t* palette = NativeCorner_Terrain_GetPalette(table_row().kind, table_row().army);
+    if (table_row().palette < 0)
         EXPECT_EQ(palette, nullptr);
     else
-        EXPECT_EQ(palette, corner_data_state.corner_terrain_palettes[GetParam().palette]);
+        EXPECT_EQ(palette, corner_data_state.corner_terrain_palettes[table_row().palette]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corner, CornerPaletteTest, ::testing::ValuesIn(kPaletteCases), kest_test::CaseName());
+KEST_TABLE(Corner, CornerPaletteTest, kest_test::table_rows(kPaletteCases), kest_test::CaseName());
 
 } // namespace
 } // namespace native_battle_art_test

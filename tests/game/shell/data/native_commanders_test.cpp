@@ -3,6 +3,7 @@
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/fs.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
@@ -262,14 +263,14 @@ const BindCase kBindCases[] = {
     { "NoBoostPlusOne", 0x02350321, nullptr },
 };
 
-class BindDataTest : public ::testing::TestWithParam<BindCase> { };
+class BindDataTest : public kest_test::TableTest<BindCase> { };
 
-TEST_P(BindDataTest, ResolvesExactAddressesOnly)
+KEST_TABLE_TEST(BindDataTest, ResolvesExactAddressesOnly)
 {
-    EXPECT_EQ(native_commanders::bind_data(GetParam().address), GetParam().table);
+    EXPECT_EQ(native_commanders::bind_data(table_row().address), table_row().table);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commanders, BindDataTest, ::testing::ValuesIn(kBindCases), CaseName<BindCase>);
+KEST_TABLE(Commanders, BindDataTest, kest_test::table_rows(kBindCases), CaseName<BindCase>);
 
 struct CallbackCase {
     const char* name; // the handheld name the bound function faults with
@@ -311,19 +312,19 @@ const CallbackCase kCallbackCases[] = {
     { "ExMachina", 0x020E4F38 },
 };
 
-class CallbackTest : public CommandersTest, public ::testing::WithParamInterface<CallbackCase> { };
+class CallbackTest : public CommandersTest, public kest_test::TableRow<CallbackCase> { };
 
-TEST_P(CallbackTest, KnownAddressBindsTheNamedFunction)
+KEST_TABLE_TEST(CallbackTest, KnownAddressBindsTheNamedFunction)
 {
-    CoCallback function = native_commanders::callback(GetParam().address);
+    CoCallback function = native_commanders::callback(table_row().address);
     ASSERT_NE(function, nullptr);
     ASSERT_NE(function, port_co_unavailable);
     EXPECT_EQ(function(3, nullptr), 0);
     ASSERT_EQ(latch.flag, 1u);
-    EXPECT_STREQ(latch.text, GetParam().name);
+    EXPECT_STREQ(latch.text, table_row().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commanders, CallbackTest, ::testing::ValuesIn(kCallbackCases), CaseName<CallbackCase>);
+KEST_TABLE(Commanders, CallbackTest, kest_test::table_rows(kCallbackCases), CaseName<CallbackCase>);
 
 TEST_F(CommandersTest, OtherAddressesBindTheUnavailableCallback)
 {
@@ -392,11 +393,11 @@ const DamageCase kDamageCases[] = {
     { "ShortAndNotPinned", short_file, short_buffer, nullptr, 0 },
 };
 
-class CommandersDamageTest : public CommandersTest, public ::testing::WithParamInterface<DamageCase> { };
+class CommandersDamageTest : public CommandersTest, public kest_test::TableRow<DamageCase> { };
 
-TEST_P(CommandersDamageTest, ReportsFormatAndDigestAndChangesNoTable)
+KEST_TABLE_TEST(CommandersDamageTest, ReportsFormatAndDigestAndChangesNoTable)
 {
-    const DamageCase& c = GetParam();
+    const DamageCase& c = table_row();
     ASSERT_TRUE(folder.write_native("commander_rules.bin", c.file()));
     std::string expected = "not pinned";
     if (c.pin != nullptr) {
@@ -417,7 +418,7 @@ TEST_P(CommandersDamageTest, ReportsFormatAndDigestAndChangesNoTable)
     EXPECT_EQ(data_0x02133c58[sizeof(data_0x02133c58) - 1], 0x77);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commanders, CommandersDamageTest, ::testing::ValuesIn(kDamageCases), CaseName<DamageCase>);
+KEST_TABLE(Commanders, CommandersDamageTest, kest_test::table_rows(kDamageCases), CaseName<DamageCase>);
 
 TEST_F(CommandersTest, BindPayloadRefusesAnotherLength)
 {
@@ -447,18 +448,18 @@ const TagCase kTagCases[] = {
     { "IdWithoutRowAfterMask", 128 + 28, 9, 0 },
 };
 
-class TagStarsTest : public CommandersTest, public ::testing::WithParamInterface<TagCase> { };
+class TagStarsTest : public CommandersTest, public kest_test::TableRow<TagCase> { };
 
-TEST_P(TagStarsTest, ReturnsTheFirstMatchingEntry)
+KEST_TABLE_TEST(TagStarsTest, ReturnsTheFirstMatchingEntry)
 {
     CommandersBuilder builder;
     builder.tag(5, 0, 7, 2, 0).tag(5, 1, 9, 4, 0).tag(5, 2, 7, 6, 0);
     ASSERT_TRUE(builder.write(folder));
     ASSERT_EQ(load_capturing(), 1) << err;
-    EXPECT_EQ(Co_GetTagStars(GetParam().co, GetParam().partner), GetParam().stars);
+    EXPECT_EQ(Co_GetTagStars(table_row().co, table_row().partner), table_row().stars);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commanders, TagStarsTest, ::testing::ValuesIn(kTagCases), CaseName<TagCase>);
+KEST_TABLE(Commanders, TagStarsTest, kest_test::table_rows(kTagCases), CaseName<TagCase>);
 
 } // namespace
 } // namespace native_commanders_test

@@ -5,6 +5,7 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/pinned_values.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/container_writer.h"
@@ -163,16 +164,16 @@ const SupportedCase kSupportedCases[] = {
     { "Huge", 0xFFFFFFFFu, 0, 0 },
 };
 
-class MapSupportedTest : public MapCatalogTest, public ::testing::WithParamInterface<SupportedCase> { };
+class MapSupportedTest : public MapCatalogTest, public kest_test::TableRow<SupportedCase> { };
 
-TEST_P(MapSupportedTest, AnswersByIdRangeAndRow)
+KEST_TABLE_TEST(MapSupportedTest, AnswersByIdRangeAndRow)
 {
     ASSERT_EQ(load(kit::MapCatalog(events_)), 1);
-    EXPECT_EQ(port_battle_map_supported(GetParam().id), GetParam().supported);
-    EXPECT_EQ(port_battle_map_players(GetParam().id), GetParam().players);
+    EXPECT_EQ(port_battle_map_supported(table_row().id), table_row().supported);
+    EXPECT_EQ(port_battle_map_players(table_row().id), table_row().players);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, MapSupportedTest, ::testing::ValuesIn(kSupportedCases), CaseName<SupportedCase>);
+KEST_TABLE(Ids, MapSupportedTest, kest_test::table_rows(kSupportedCases), CaseName<SupportedCase>);
 
 TEST_F(MapCatalogTest, AnObjectGraphicNameThatDoesNotEndInsideTheTableIsNone)
 {
@@ -213,17 +214,17 @@ const SizeCase kSizeCases[] = {
     { "Unsupported", 222, 12, 12, 0, 0 },
 };
 
-class MapSizeTest : public MapCatalogTest, public ::testing::WithParamInterface<SizeCase> { };
+class MapSizeTest : public MapCatalogTest, public kest_test::TableRow<SizeCase> { };
 
-TEST_P(MapSizeTest, ComparesTheDecodedStreamWithTheSize)
+KEST_TABLE_TEST(MapSizeTest, ComparesTheDecodedStreamWithTheSize)
 {
     ASSERT_EQ(load(kit::MapCatalog(events_)), 1);
-    const SizeCase& c = GetParam();
+    const SizeCase& c = table_row();
     EXPECT_EQ(port_battle_map_size(c.id, c.width, c.height), c.size);
     EXPECT_EQ(port_battle_hard_map_size(c.id, c.width, c.height), c.hard_size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MapSizeTest, ::testing::ValuesIn(kSizeCases), CaseName<SizeCase>);
+KEST_TABLE(Sizes, MapSizeTest, kest_test::table_rows(kSizeCases), CaseName<SizeCase>);
 
 TEST_F(MapCatalogTest, RecapTilesCopyTheChosenStreamOfCampaignMapsOnly)
 {
@@ -392,16 +393,16 @@ const EnemyCoCase kEnemyCoCases[] = {
     { "PastTheCatalog", 257, 1, 0, 0 },
 };
 
-class SurvivalEnemyCoTest : public MapCatalogTest, public ::testing::WithParamInterface<EnemyCoCase> { };
+class SurvivalEnemyCoTest : public MapCatalogTest, public kest_test::TableRow<EnemyCoCase> { };
 
-TEST_P(SurvivalEnemyCoTest, ReadsTheRowsCoBytes)
+KEST_TABLE_TEST(SurvivalEnemyCoTest, ReadsTheRowsCoBytes)
 {
     ASSERT_EQ(load(kit::MapCatalog(events_)), 1);
-    const EnemyCoCase& c = GetParam();
+    const EnemyCoCase& c = table_row();
     EXPECT_EQ(port_survival_enemy_co(c.id, c.player, c.which), c.co);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cos, SurvivalEnemyCoTest, ::testing::ValuesIn(kEnemyCoCases), CaseName<EnemyCoCase>);
+KEST_TABLE(Cos, SurvivalEnemyCoTest, kest_test::table_rows(kEnemyCoCases), CaseName<EnemyCoCase>);
 
 // ---- Damaged streams: refused by every query -------------------------------------------------------------------
 
@@ -453,14 +454,14 @@ const StreamCase kStreamCases[] = {
         true },
 };
 
-class MapStreamTest : public MapCatalogTest, public ::testing::WithParamInterface<StreamCase> { };
+class MapStreamTest : public MapCatalogTest, public kest_test::TableRow<StreamCase> { };
 
-TEST_P(MapStreamTest, IsRefusedByEveryQueryThatChecksIt)
+KEST_TABLE_TEST(MapStreamTest, IsRefusedByEveryQueryThatChecksIt)
 {
     // The stream ends where the area ends, so that a truncated one runs into the area's end (the kit places
     // streams at multiples of 4; bytes after a stream's last token are never read).
     kit::MapCatalog catalog(events_);
-    kit::Bytes stream = GetParam().stream();
+    kit::Bytes stream = table_row().stream();
     stream.resize((stream.size() + 3) / 4 * 4, 0);
     uint32_t used = catalog.add_stream({}) - kit::MapCatalog::kAreaAddress;
     catalog.add_stream(kit::Bytes(kit::MapCatalog::kAreaSize - used - stream.size(), 0));
@@ -470,7 +471,7 @@ TEST_P(MapStreamTest, IsRefusedByEveryQueryThatChecksIt)
         catalog.set_u32(id, kit::map_row::kMapData, address);
     ASSERT_EQ(load(catalog), 1);
 
-    bool dims = !GetParam().tiles_only;
+    bool dims = !table_row().tiles_only;
     EXPECT_EQ(port_battle_map_size(230, 12, 12), dims ? 0 : 1);
     EXPECT_EQ(port_battle_hard_map_size(230, 12, 12), dims ? 0 : 1);
     for (uint32_t w = 0; w <= 41 && dims; ++w)
@@ -485,7 +486,7 @@ TEST_P(MapStreamTest, IsRefusedByEveryQueryThatChecksIt)
     EXPECT_EQ(port_versus_catalog_load(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, MapStreamTest, ::testing::ValuesIn(kStreamCases), CaseName<StreamCase>);
+KEST_TABLE(Streams, MapStreamTest, kest_test::table_rows(kStreamCases), CaseName<StreamCase>);
 
 // ---- Damaged rows: refuse the whole catalog --------------------------------------------------------------------
 
@@ -574,12 +575,12 @@ const RowCase kRowCases[] = {
         "map 250: predeployed units: unit type not below 27" },
 };
 
-class MapRowTest : public MapCatalogTest, public ::testing::WithParamInterface<RowCase> { };
+class MapRowTest : public MapCatalogTest, public kest_test::TableRow<RowCase> { };
 
-TEST_P(MapRowTest, FailsTheWholeLoadWithItsReason)
+KEST_TABLE_TEST(MapRowTest, FailsTheWholeLoadWithItsReason)
 {
     kit::MapCatalog catalog(events_);
-    GetParam().damage(catalog, events_);
+    table_row().damage(catalog, events_);
     port_native_maps_print_refusals(1); // as the data check does
     testing::internal::CaptureStderr();
     EXPECT_EQ(load(catalog), 0);
@@ -587,13 +588,13 @@ TEST_P(MapRowTest, FailsTheWholeLoadWithItsReason)
     EXPECT_EQ(port_battle_map_size(1, 10, 8), 0);
     EXPECT_EQ(port_versus_catalog_load(), 0);
     std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log().find(GetParam().reason), std::string::npos) << log();
+    EXPECT_NE(log().find(table_row().reason), std::string::npos) << log();
     // Each query loads again and is refused again; the reason reaches the console once.
-    EXPECT_NE(errors.find(GetParam().reason), std::string::npos) << errors;
+    EXPECT_NE(errors.find(table_row().reason), std::string::npos) << errors;
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, MapRowTest, ::testing::ValuesIn(kRowCases), CaseName<RowCase>);
+KEST_TABLE(Rows, MapRowTest, kest_test::table_rows(kRowCases), CaseName<RowCase>);
 
 TEST_F(MapCatalogTest, AnUnterminatedListAtTheEndOfTheListAreaIsRefused)
 {
@@ -747,25 +748,25 @@ const ValidateCase kValidateCases[] = {
         0, "invalid native map tile code", "Map data: cell 8 (x 2, y 2): tile code 1024 above 1023" },
 };
 
-class ValidateMapDataTest : public MapCatalogTest, public ::testing::WithParamInterface<ValidateCase> { };
+class ValidateMapDataTest : public MapCatalogTest, public kest_test::TableRow<ValidateCase> { };
 
 // Fixed texts stay as they are; what caused them is the log line just before the fault's own line.
-TEST_P(ValidateMapDataTest, FaultsWithItsTextAndLogsTheCause)
+KEST_TABLE_TEST(ValidateMapDataTest, FaultsWithItsTextAndLogsTheCause)
 {
-    kit::Bytes data = GetParam().data();
+    kit::Bytes data = table_row().data();
     data.resize(kMapDecodeBufferSize + 2, 0); // the buffer is larger than the data
-    uint64_t length = GetParam().data().size() + GetParam().length_delta;
-    int want = GetParam().fault[0] == '\0' ? 1 : 0;
+    uint64_t length = table_row().data().size() + table_row().length_delta;
+    int want = table_row().fault[0] == '\0' ? 1 : 0;
     EXPECT_EQ(PortNative_ValidateMapData(data.data(), length), want);
-    EXPECT_EQ(fault(), GetParam().fault);
+    EXPECT_EQ(fault(), table_row().fault);
     port_diagnostic_close();
     std::string expected = want == 1
         ? std::string()
-        : std::string(GetParam().cause) + "\nRuntime fault: " + GetParam().fault + " (opcode 0)\n";
+        : std::string(table_row().cause) + "\nRuntime fault: " + table_row().fault + " (opcode 0)\n";
     EXPECT_EQ(log(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, ValidateMapDataTest, ::testing::ValuesIn(kValidateCases), CaseName<ValidateCase>);
+KEST_TABLE(Data, ValidateMapDataTest, kest_test::table_rows(kValidateCases), CaseName<ValidateCase>);
 
 TEST_F(MapCatalogTest, ValidatingNoBufferFaults)
 {
@@ -808,22 +809,22 @@ const PredeployedCase kPredeployedCases[] = {
         10, 8, "the list has no end record" },
 };
 
-class PredeployedTest : public MapCatalogTest, public ::testing::WithParamInterface<PredeployedCase> { };
+class PredeployedTest : public MapCatalogTest, public kest_test::TableRow<PredeployedCase> { };
 
-TEST_P(PredeployedTest, ChecksEveryRecordAgainstTheMap)
+KEST_TABLE_TEST(PredeployedTest, ChecksEveryRecordAgainstTheMap)
 {
-    kit::Bytes list = GetParam().list();
+    kit::Bytes list = table_row().list();
     const char* problem = "untouched";
-    int got = port_native_predeployed_check(list.data(), list.size(), GetParam().width, GetParam().height, &problem);
-    EXPECT_EQ(got, GetParam().problem == nullptr ? 1 : 0);
-    if (GetParam().problem == nullptr) {
+    int got = port_native_predeployed_check(list.data(), list.size(), table_row().width, table_row().height, &problem);
+    EXPECT_EQ(got, table_row().problem == nullptr ? 1 : 0);
+    if (table_row().problem == nullptr) {
         EXPECT_EQ(problem, nullptr);
     } else {
-        EXPECT_STREQ(problem, GetParam().problem);
+        EXPECT_STREQ(problem, table_row().problem);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, PredeployedTest, ::testing::ValuesIn(kPredeployedCases), CaseName<PredeployedCase>);
+KEST_TABLE(Lists, PredeployedTest, kest_test::table_rows(kPredeployedCases), CaseName<PredeployedCase>);
 
 TEST_F(MapCatalogTest, PlacedListsAreCheckedAgainstTheMapNowLoaded)
 {

@@ -7,6 +7,7 @@
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/fs.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/presentation_writer.h"
@@ -209,11 +210,11 @@ struct BindCase {
     const char* reason = nullptr; // when it does not bind: the log's line after the fixed one
 };
 
-class BindingTest : public PresentationTest, public testing::WithParamInterface<BindCase> { };
+class BindingTest : public PresentationTest, public kest_test::TableRow<BindCase> { };
 
-TEST_P(BindingTest, BindsAddressesInsideTheirAreasOnly)
+KEST_TABLE_TEST(BindingTest, BindsAddressesInsideTheirAreasOnly)
 {
-    const BindCase& c = GetParam();
+    const BindCase& c = table_row();
     kit::PresentationWriter writer;
     c.change(writer);
     write_presentation(writer);
@@ -283,8 +284,8 @@ const BindCase kBindCases[] = {
         "Native data: presentation.bin terrain kind 12: picture address 0x022f4538 binds to nothing" },
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Presentation, BindingTest, testing::ValuesIn(kBindCases), [](const auto& c) { return std::string(c.param.name); });
+KEST_TABLE(Presentation, BindingTest, kest_test::table_rows(kBindCases),
+    [](const auto& c) { return std::string(c.param.name); });
 
 // Standard error gets the fixed line alone; the diagnostic log gets it and then the record's line, the last one kept.
 TEST_F(PresentationTest, ABindingFailureNamesTheRecordInTheLogOnly)
@@ -332,7 +333,7 @@ struct FileCase {
     std::function<std::string(const kit::Bytes& payload)> named;
 };
 
-class PresentationFileTest : public PresentationTest, public testing::WithParamInterface<FileCase> { };
+class PresentationFileTest : public PresentationTest, public kest_test::TableRow<FileCase> { };
 
 std::string expand_path(std::string text, const std::string& path)
 {
@@ -342,9 +343,9 @@ std::string expand_path(std::string text, const std::string& path)
     return text;
 }
 
-TEST_P(PresentationFileTest, RefusesADamagedFileAndTouchesNoTable)
+KEST_TABLE_TEST(PresentationFileTest, RefusesADamagedFileAndTouchesNoTable)
 {
-    const FileCase& c = GetParam();
+    const FileCase& c = table_row();
     kit::Bytes payload = kit::PresentationWriter().payload();
     ASSERT_TRUE(folder.write_native("presentation.bin", c.file(payload)));
     EXPECT_EQ(load(), 0);
@@ -403,7 +404,7 @@ const FileCase kFileCases[] = {
         [](const kit::Bytes&) { return std::string(); } },
 };
 
-INSTANTIATE_TEST_SUITE_P(Presentation, PresentationFileTest, testing::ValuesIn(kFileCases),
+KEST_TABLE(Presentation, PresentationFileTest, kest_test::table_rows(kFileCases),
     [](const auto& c) { return std::string(c.param.name); });
 
 // A drawn sprite list (CO panels, cut-in, swap view, tag transition) that counts more sprites than its bytes hold is
@@ -415,11 +416,11 @@ struct SpriteListCase {
     const char* message; // "" when the file loads
 };
 
-class SpriteListTest : public PresentationTest, public testing::WithParamInterface<SpriteListCase> { };
+class SpriteListTest : public PresentationTest, public kest_test::TableRow<SpriteListCase> { };
 
-TEST_P(SpriteListTest, CountsAreHeldToTheListsBytes)
+KEST_TABLE_TEST(SpriteListTest, CountsAreHeldToTheListsBytes)
 {
-    const SpriteListCase& c = GetParam();
+    const SpriteListCase& c = table_row();
     kit::PresentationWriter writer;
     kit::Bytes& list = writer.record(c.list);
     list[0] = static_cast<uint8_t>(c.count);
@@ -486,7 +487,7 @@ const SpriteListCase kSpriteListCases[] = {
         "Native data: presentation.bin sprite list tag_digit_oam counts 2 sprites, its 8 bytes hold 1.\n" },
 };
 
-INSTANTIATE_TEST_SUITE_P(Presentation, SpriteListTest, testing::ValuesIn(kSpriteListCases),
+KEST_TABLE(Presentation, SpriteListTest, kest_test::table_rows(kSpriteListCases),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(PresentationTest, WithoutAPinnedDigestTheMessageSaysSo)
@@ -559,7 +560,7 @@ std::string fixed_line(const kit::PreparedFolder& folder, const char* file)
         + ", expected " + expected + ").\n";
 }
 
-class ChainTest : public PresentationTest, public testing::WithParamInterface<ChainCase> {
+class ChainTest : public PresentationTest, public kest_test::TableRow<ChainCase> {
 protected:
     void expect_failure(const std::string& first)
     {
@@ -567,13 +568,13 @@ protected:
         ASSERT_EQ(errors.substr(0, first.size()), first) << errors;
         size_t end = errors.find('\n');
         ASSERT_NE(end, std::string::npos);
-        EXPECT_EQ(errors.substr(end + 1), GetParam().tail);
+        EXPECT_EQ(errors.substr(end + 1), table_row().tail);
     }
 };
 
-TEST_P(ChainTest, AMissingFileStopsTheChainWithItsLabel)
+KEST_TABLE_TEST(ChainTest, AMissingFileStopsTheChainWithItsLabel)
 {
-    const char* file = GetParam().file;
+    const char* file = table_row().file;
     ASSERT_TRUE(platform::remove_file(folder.native_path(file)));
     expect_failure(std::string("Native data: could not open ") + file + " (KEST_DATA=" + folder.native_dir()
         + "; tried " + folder.native_dir() + "): ");
@@ -583,9 +584,9 @@ TEST_P(ChainTest, AMissingFileStopsTheChainWithItsLabel)
     EXPECT_EQ(load(), 1) << errors;
 }
 
-TEST_P(ChainTest, ADamagedFileStopsTheChainWithItsMessage)
+KEST_TABLE_TEST(ChainTest, ADamagedFileStopsTheChainWithItsMessage)
 {
-    const ChainCase& c = GetParam();
+    const ChainCase& c = table_row();
     std::string first = c.damaged(folder);
     kit::Bytes bytes = kit::read_file(folder.native_path(c.file));
     bytes.back() ^= 0xFF; // the last payload byte: the digest no longer matches
@@ -639,7 +640,7 @@ std::string chain_case_name(const testing::TestParamInfo<ChainCase>& param)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Presentation, ChainTest, testing::ValuesIn(kChainCases), chain_case_name);
+KEST_TABLE(Presentation, ChainTest, kest_test::table_rows(kChainCases), chain_case_name);
 
 struct PhotoCase {
     const char* name;
@@ -651,11 +652,11 @@ struct PhotoCase {
     int64_t palette; // offset in terrain_picture_bytes, -1 for none
 };
 
-class PhotoTest : public PresentationTest, public testing::WithParamInterface<PhotoCase> { };
+class PhotoTest : public PresentationTest, public kest_test::TableRow<PhotoCase> { };
 
-TEST_P(PhotoTest, PicksThePictureOfTheKindAndOwner)
+KEST_TABLE_TEST(PhotoTest, PicksThePictureOfTheKindAndOwner)
 {
-    const PhotoCase& c = GetParam();
+    const PhotoCase& c = table_row();
     kit::PresentationWriter writer;
     if (c.change)
         c.change(writer);
@@ -703,8 +704,8 @@ const PhotoCase kPhotoCases[] = {
         [](kit::PresentationWriter& w) { w.terrain_picture(12, kit::kKitPictureArea + 100); }, -1, 0, 1416 + 32 * 12 },
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Presentation, PhotoTest, testing::ValuesIn(kPhotoCases), [](const auto& c) { return std::string(c.param.name); });
+KEST_TABLE(Presentation, PhotoTest, kest_test::table_rows(kPhotoCases),
+    [](const auto& c) { return std::string(c.param.name); });
 
 } // namespace
 } // namespace native_presentation_test

@@ -9,6 +9,7 @@
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "game/shell/runtime/video_hw.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -185,21 +186,21 @@ const StartupFileCase kStartupFileCases[] = {
         0, 0 },
 };
 
-class StartupFileTest : public StartupLoadTest, public ::testing::WithParamInterface<StartupFileCase> { };
+class StartupFileTest : public StartupLoadTest, public kest_test::TableRow<StartupFileCase> { };
 
-TEST_P(StartupFileTest, FailsWithFormatZeroAndTheDigestSoFar)
+KEST_TABLE_TEST(StartupFileTest, FailsWithFormatZeroAndTheDigestSoFar)
 {
     ASSERT_TRUE(scripts_.write(folder_)); // pins the standard digest
     uint64_t pinned = *port_pin_digest(kStartupFile);
-    ASSERT_TRUE(folder_.write_native("startup.bin", GetParam().file(scripts_)));
+    ASSERT_TRUE(folder_.write_native("startup.bin", table_row().file(scripts_)));
     EXPECT_EQ(load_written(), 0);
     kit::StartupScripts payload_source = scripts_;
     payload_source.records().push_back({ 14, 1, 30 });
-    uint64_t digest = digest_of(payload_source.payload(), GetParam().digested_records);
-    EXPECT_EQ(stderr_, invalid_line(GetParam().format, digest, kit::digest_text(pinned).substr(2)));
+    uint64_t digest = digest_of(payload_source.payload(), table_row().digested_records);
+    EXPECT_EQ(stderr_, invalid_line(table_row().format, digest, kit::digest_text(pinned).substr(2)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, StartupFileTest, ::testing::ValuesIn(kStartupFileCases), CaseName<StartupFileCase>);
+KEST_TABLE(Files, StartupFileTest, kest_test::table_rows(kStartupFileCases), CaseName<StartupFileCase>);
 
 TEST_F(StartupLoadTest, ADigestOtherThanThePinnedOneFailsWithFormatOneAndAnUnpinnedOneIsSkipped)
 {
@@ -249,7 +250,7 @@ const UnboundCase kUnboundCases[] = {
     { "ArgumentCallOfAFunction", { 24, 5, 0x02005784 }, "func_02005784" },
 };
 
-class StartupUnboundTest : public StartupLoadTest, public ::testing::WithParamInterface<UnboundCase> {
+class StartupUnboundTest : public StartupLoadTest, public kest_test::TableRow<UnboundCase> {
 protected:
     void SetUp() override
     {
@@ -266,9 +267,9 @@ protected:
     static inline TaskCommand script_[2];
 };
 
-TEST_P(StartupUnboundTest, LoadsAndFaultsWhereAScriptUsesIt)
+KEST_TABLE_TEST(StartupUnboundTest, LoadsAndFaultsWhereAScriptUsesIt)
 {
-    const UnboundCase& c = GetParam();
+    const UnboundCase& c = table_row();
     scripts_.record(4, 3) = c.record;
     ASSERT_EQ(load(scripts_), 1) << stderr_;
     EXPECT_EQ(stderr_, "");
@@ -284,7 +285,7 @@ TEST_P(StartupUnboundTest, LoadsAndFaultsWhereAScriptUsesIt)
     EXPECT_STREQ(runtime_.latch.text, c.missing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, StartupUnboundTest, ::testing::ValuesIn(kUnboundCases), CaseName<UnboundCase>);
+KEST_TABLE(Records, StartupUnboundTest, kest_test::table_rows(kUnboundCases), CaseName<UnboundCase>);
 
 TEST_F(StartupLoadTest, NullPointersAndPlainValuesOfOtherOpcodesLoad)
 {
@@ -324,7 +325,7 @@ const PlaceholderCase kPlaceholderCases[] = {
     { "func_ov004_022ade10", 0x022ADE10 },
 };
 
-class PlaceholderTest : public ::testing::TestWithParam<PlaceholderCase> {
+class PlaceholderTest : public kest_test::TableTest<PlaceholderCase> {
 protected:
     void SetUp() override { port_task_init(&runtime_); }
     void TearDown() override
@@ -336,20 +337,20 @@ protected:
     static inline TaskCommand script_[2];
 };
 
-TEST_P(PlaceholderTest, ScriptReachingItFaultsWithTheHandheldName)
+KEST_TABLE_TEST(PlaceholderTest, ScriptReachingItFaultsWithTheHandheldName)
 {
-    const StartupBinding* binding = port_startup_binding(GetParam().address);
+    const StartupBinding* binding = port_startup_binding(table_row().address);
     ASSERT_NE(binding, nullptr);
     ASSERT_NE(binding->function, nullptr);
-    EXPECT_EQ(std::string(binding->name), std::string("port_missing_") + GetParam().name);
+    EXPECT_EQ(std::string(binding->name), std::string("port_missing_") + table_row().name);
     script_[0] = { kTaskOpCall, 0, binding->function };
     script_[1] = { kTaskOpEnd, 0, nullptr };
     EXPECT_EQ(port_task_start(&runtime_, [] { Task_Create(script_, 0); }), -1);
     ASSERT_NE(runtime_.latch.text, nullptr);
-    EXPECT_STREQ(runtime_.latch.text, GetParam().name);
+    EXPECT_STREQ(runtime_.latch.text, table_row().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Missing, PlaceholderTest, ::testing::ValuesIn(kPlaceholderCases), CaseName<PlaceholderCase>);
+KEST_TABLE(Missing, PlaceholderTest, kest_test::table_rows(kPlaceholderCases), CaseName<PlaceholderCase>);
 
 TEST(StartupBindings, EveryAddressIsBoundOnceAndNeighboursStayIntegers)
 {
@@ -412,14 +413,14 @@ const RecordIdCase kRecordIdCases[] = {
     { "TypeMinusOne", -1, 0, 0 },
 };
 
-class RecordIdTest : public ::testing::TestWithParam<RecordIdCase> { };
+class RecordIdTest : public kest_test::TableTest<RecordIdCase> { };
 
-TEST_P(RecordIdTest, MapsTypeAndKindToARecord)
+KEST_TABLE_TEST(RecordIdTest, MapsTypeAndKindToARecord)
 {
-    EXPECT_EQ(BattleSave_GetRecordId(GetParam().type, GetParam().kind), GetParam().record);
+    EXPECT_EQ(BattleSave_GetRecordId(table_row().type, table_row().kind), table_row().record);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, RecordIdTest, ::testing::ValuesIn(kRecordIdCases), CaseName<RecordIdCase>);
+KEST_TABLE(Ids, RecordIdTest, kest_test::table_rows(kRecordIdCases), CaseName<RecordIdCase>);
 
 TEST_F(StartupFunctionTest, PresenceFlagsLiveInThePlayRecords)
 {
@@ -478,11 +479,11 @@ const ContinueCase kContinueCases[] = {
     { "WarRoomOnTheOtherDesignMap", 2, 0, 268, 0, "Save_LoadRecord backend not implemented" },
 };
 
-class VersusContinueTest : public StartupFunctionTest, public ::testing::WithParamInterface<ContinueCase> { };
+class VersusContinueTest : public StartupFunctionTest, public kest_test::TableRow<ContinueCase> { };
 
-TEST_P(VersusContinueTest, AnswersByTypeAndTheDesignMapsOfTheRecord)
+KEST_TABLE_TEST(VersusContinueTest, AnswersByTypeAndTheDesignMapsOfTheRecord)
 {
-    const ContinueCase& c = GetParam();
+    const ContinueCase& c = table_row();
     save_records_state.data_02291774[376] = static_cast<uint8_t>(c.map_a);
     save_records_state.data_02291774[377] = static_cast<uint8_t>(c.map_a >> 8);
     save_records_state.data_02291774[272] = static_cast<uint8_t>(c.map_b);
@@ -491,7 +492,7 @@ TEST_P(VersusContinueTest, AnswersByTypeAndTheDesignMapsOfTheRecord)
     EXPECT_EQ(fault(), c.fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Continue, VersusContinueTest, ::testing::ValuesIn(kContinueCases), CaseName<ContinueCase>);
+KEST_TABLE(Continue, VersusContinueTest, kest_test::table_rows(kContinueCases), CaseName<ContinueCase>);
 
 TEST_F(StartupFunctionTest, ProfileAndSurvivalQueriesReadTheirRecords)
 {

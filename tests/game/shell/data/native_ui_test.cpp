@@ -2,6 +2,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_ui.h"
 #include "platform/fs.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -85,9 +86,9 @@ const GlyphCase kGlyphCases[] = {
     { "Empty", "", 0 },
 };
 
-class FontGlyphTest : public UiDataTest, public ::testing::WithParamInterface<GlyphCase> { };
+class FontGlyphTest : public UiDataTest, public kest_test::TableRow<GlyphCase> { };
 
-TEST_P(FontGlyphTest, NamesTheFirstCharacterTheFontCannotShow)
+KEST_TABLE_TEST(FontGlyphTest, NamesTheFirstCharacterTheFontCannotShow)
 {
     kit::UiDataBuilder builder;
     builder.glyph_width('A', 3).glyph_picture('A', { ".A.", "AAA", "1A1" });
@@ -96,10 +97,10 @@ TEST_P(FontGlyphTest, NamesTheFirstCharacterTheFontCannotShow)
     builder.glyph_width(' ', 0).glyph_width('\r', 0);
     ASSERT_TRUE(builder.write(folder));
     ASSERT_EQ(load_capturing(), 1);
-    EXPECT_EQ(port_font_missing_glyph(GetParam().text), GetParam().missing);
+    EXPECT_EQ(port_font_missing_glyph(table_row().text), table_row().missing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Glyphs, FontGlyphTest, ::testing::ValuesIn(kGlyphCases), CaseName<GlyphCase>);
+KEST_TABLE(Glyphs, FontGlyphTest, kest_test::table_rows(kGlyphCases), CaseName<GlyphCase>);
 
 TEST_F(UiDataTest, LoadsOnceAndTextGetLoadsOnFirstUse)
 {
@@ -212,9 +213,9 @@ const DamageCase kDamageCases[] = {
     { "Empty", [] { return kit::Bytes {}; } },
 };
 
-class UiDamageTest : public UiDataTest, public ::testing::WithParamInterface<DamageCase> { };
+class UiDamageTest : public UiDataTest, public kest_test::TableRow<DamageCase> { };
 
-TEST_P(UiDamageTest, IsRefusedWithTheOneMessageAndChangesNoTable)
+KEST_TABLE_TEST(UiDamageTest, IsRefusedWithTheOneMessageAndChangesNoTable)
 {
     // Tables filled with markers, as if an earlier state were in place.
     for (UiTextBank& bank : native_ui::ui_data.banks)
@@ -225,7 +226,7 @@ TEST_P(UiDamageTest, IsRefusedWithTheOneMessageAndChangesNoTable)
     for (const char*& entry : native_ui::ui_data.entries)
         entry = kMarker;
 
-    ASSERT_TRUE(folder.write_native("ui_data.bin", GetParam().make()));
+    ASSERT_TRUE(folder.write_native("ui_data.bin", table_row().make()));
     EXPECT_EQ(load_capturing(), 0);
     EXPECT_EQ(err, kInvalidLine);
 
@@ -244,7 +245,7 @@ TEST_P(UiDamageTest, IsRefusedWithTheOneMessageAndChangesNoTable)
         ASSERT_EQ(entry, kMarker);
 }
 
-INSTANTIATE_TEST_SUITE_P(UiData, UiDamageTest, ::testing::ValuesIn(kDamageCases), CaseName<DamageCase>);
+KEST_TABLE(UiData, UiDamageTest, kest_test::table_rows(kDamageCases), CaseName<DamageCase>);
 
 // The refusal reaches the diagnostic log too, as on standard error.
 TEST_F(UiDataTest, ARefusalReachesTheLogAsOnStandardError)
@@ -307,9 +308,9 @@ const LookupCase kLookupCases[] = {
     { "HighBank", 0xF0000001, "Wait" },
 };
 
-class UiLookupTest : public UiDataTest, public ::testing::WithParamInterface<LookupCase> { };
+class UiLookupTest : public UiDataTest, public kest_test::TableRow<LookupCase> { };
 
-TEST_P(UiLookupTest, FindsTheBankByFirstId)
+KEST_TABLE_TEST(UiLookupTest, FindsTheBankByFirstId)
 {
     // The default texts keep their banks ("Fire" in bank 0, "Yes" and "No" in bank 47); the low banks get more.
     kit::UiDataBuilder builder;
@@ -322,7 +323,7 @@ TEST_P(UiLookupTest, FindsTheBankByFirstId)
         builder.add_text(47, "low-" + std::to_string(index));
     ASSERT_TRUE(builder.write(folder));
 
-    const LookupCase& c = GetParam();
+    const LookupCase& c = table_row();
     const char* text = Text_Get(c.id);
     if (c.text == nullptr)
         EXPECT_EQ(text, nullptr) << text;
@@ -330,7 +331,7 @@ TEST_P(UiLookupTest, FindsTheBankByFirstId)
         EXPECT_STREQ(text, c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(UiData, UiLookupTest, ::testing::ValuesIn(kLookupCases), CaseName<LookupCase>);
+KEST_TABLE(UiData, UiLookupTest, kest_test::table_rows(kLookupCases), CaseName<LookupCase>);
 
 } // namespace
 } // namespace native_ui_test

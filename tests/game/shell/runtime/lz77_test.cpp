@@ -1,6 +1,7 @@
 #include "game/shell/base/memory.h"
 #include "game/shell/runtime/lz77.h"
 #include "tests/game/shell/shell_files_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/lz77_writer.h"
 
@@ -83,11 +84,11 @@ const Accepted kAccepted[] = {
     { "CapacityAboveTheDeclaredSize", [] { return Lz77Writer(4).literals("ABCD").take(); }, "ABCD", 5, 0 },
 };
 
-class Lz77AcceptedTest : public ::testing::TestWithParam<Accepted> { };
+class Lz77AcceptedTest : public kest_test::TableTest<Accepted> { };
 
-TEST_P(Lz77AcceptedTest, DecodesTheDeclaredBytesExactly)
+KEST_TABLE_TEST(Lz77AcceptedTest, DecodesTheDeclaredBytesExactly)
 {
-    const Accepted& c = GetParam();
+    const Accepted& c = table_row();
     const Bytes stream = c.make();
     const Decoded d = decode(stream, c.want.size() + c.extra_room);
     ASSERT_EQ(d.result, 0);
@@ -98,7 +99,7 @@ TEST_P(Lz77AcceptedTest, DecodesTheDeclaredBytesExactly)
     EXPECT_EQ(d.destination, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lz77, Lz77AcceptedTest, ::testing::ValuesIn(kAccepted), shell_files_test::CaseName());
+KEST_TABLE(Lz77, Lz77AcceptedTest, kest_test::table_rows(kAccepted), shell_files_test::CaseName());
 
 TEST(Lz77, HeaderOnlyStreamIsFourBytesAndConsumesThem)
 {
@@ -155,11 +156,11 @@ const Rejected kRejected[] = {
         400, 400 },
 };
 
-class Lz77RejectedTest : public ::testing::TestWithParam<Rejected> { };
+class Lz77RejectedTest : public kest_test::TableTest<Rejected> { };
 
-TEST_P(Lz77RejectedTest, AnswersMinusOneAndWritesNothingBeyondTheDeclaredSize)
+KEST_TABLE_TEST(Lz77RejectedTest, AnswersMinusOneAndWritesNothingBeyondTheDeclaredSize)
 {
-    const Rejected& c = GetParam();
+    const Rejected& c = table_row();
     const Decoded d = decode(c.make(), c.capacity);
     EXPECT_EQ(d.result, -1);
     EXPECT_EQ(d.written, 0u);
@@ -168,7 +169,7 @@ TEST_P(Lz77RejectedTest, AnswersMinusOneAndWritesNothingBeyondTheDeclaredSize)
         ASSERT_EQ(d.destination[i], kUntouched) << "byte " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lz77, Lz77RejectedTest, ::testing::ValuesIn(kRejected), shell_files_test::CaseName());
+KEST_TABLE(Lz77, Lz77RejectedTest, kest_test::table_rows(kRejected), shell_files_test::CaseName());
 
 TEST(Lz77, NullArgumentsAreRejectedWithoutTouchingTheOutputs)
 {
@@ -209,11 +210,11 @@ const RoundTrip kRoundTrips[] = {
     { "TextBeyondTheWindow", kit::Lz77Sample::Text, 300000, 10, 300000 / 3 },
 };
 
-class Lz77RoundTripTest : public ::testing::TestWithParam<RoundTrip> { };
+class Lz77RoundTripTest : public kest_test::TableTest<RoundTrip> { };
 
-TEST_P(Lz77RoundTripTest, CompressedStreamDecodesToTheInput)
+KEST_TABLE_TEST(Lz77RoundTripTest, CompressedStreamDecodesToTheInput)
 {
-    const RoundTrip& c = GetParam();
+    const RoundTrip& c = table_row();
     const Bytes raw = kit::lz77_sample(c.kind, c.size, c.seed);
     ASSERT_EQ(raw.size(), c.size);
     const Bytes stream = kit::lz77_compress(raw);
@@ -227,7 +228,7 @@ TEST_P(Lz77RoundTripTest, CompressedStreamDecodesToTheInput)
     EXPECT_EQ(decode(stream, raw.size() - 1).result, -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lz77, Lz77RoundTripTest, ::testing::ValuesIn(kRoundTrips), shell_files_test::CaseName());
+KEST_TABLE(Lz77, Lz77RoundTripTest, kest_test::table_rows(kRoundTrips), shell_files_test::CaseName());
 
 TEST(Lz77Writer, RefusesWhatTheFormatCannotHold)
 {
@@ -357,11 +358,11 @@ const UnpackCase kUnpackCases[] = {
         true },
 };
 
-class UnpackLz77Test : public Fixture<::testing::TestWithParam<UnpackCase>> { };
+class UnpackLz77Test : public Fixture<kest_test::TableTest<UnpackCase>> { };
 
-TEST_P(UnpackLz77Test, DecodesOnlyFromBlobsIntoBlocks)
+KEST_TABLE_TEST(UnpackLz77Test, DecodesOnlyFromBlobsIntoBlocks)
 {
-    const UnpackCase& c = GetParam();
+    const UnpackCase& c = table_row();
     const MapArea map(37, 29);
     const auto [source, destination] = c.arrange(map);
     ASSERT_EQ(fault(), "") << "arranging the case faulted";
@@ -376,7 +377,7 @@ TEST_P(UnpackLz77Test, DecodesOnlyFromBlobsIntoBlocks)
     EXPECT_EQ(std::memcmp(destination, map.raw.data(), map.raw.size()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lz77, UnpackLz77Test, ::testing::ValuesIn(kUnpackCases), shell_files_test::CaseName());
+KEST_TABLE(Lz77, UnpackLz77Test, kest_test::table_rows(kUnpackCases), shell_files_test::CaseName());
 
 TEST_F(UnpackLz77Fixture, UnpackOfADamagedStreamFaults)
 {

@@ -1,6 +1,7 @@
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/lz77_encode.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/lz77_writer.h"
 
@@ -53,11 +54,11 @@ const Vector kVectors[] = {
         "LZ77 data ends before its declared size", true, 0 },
 };
 
-class Lz77ReadingsTest : public ::testing::TestWithParam<Vector> { };
+class Lz77ReadingsTest : public kest_test::TableTest<Vector> { };
 
-TEST_P(Lz77ReadingsTest, BothReadingsDecodeAsDocumented)
+KEST_TABLE_TEST(Lz77ReadingsTest, BothReadingsDecodeAsDocumented)
 {
-    const Vector& v = GetParam();
+    const Vector& v = table_row();
     const Bytes stream = v.make();
     Bytes out(64, 0xEE);
     uint64_t written = 0;
@@ -81,7 +82,7 @@ TEST_P(Lz77ReadingsTest, BothReadingsDecodeAsDocumented)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lz77, Lz77ReadingsTest, ::testing::ValuesIn(kVectors), kest_test::CaseName());
+KEST_TABLE(Lz77, Lz77ReadingsTest, kest_test::table_rows(kVectors), kest_test::CaseName());
 
 struct RoundTrip {
     const char* name;
@@ -100,11 +101,11 @@ const RoundTrip kRoundTrips[] = {
     { "MapTiles", kit::Lz77Sample::MapTiles, 2 + 2 * 1288 },
 };
 
-class Lz77EncoderRoundTripTest : public ::testing::TestWithParam<RoundTrip> { };
+class Lz77EncoderRoundTripTest : public kest_test::TableTest<RoundTrip> { };
 
-TEST_P(Lz77EncoderRoundTripTest, EveryStreamTheEncoderWritesDecodesToItsInput)
+KEST_TABLE_TEST(Lz77EncoderRoundTripTest, EveryStreamTheEncoderWritesDecodesToItsInput)
 {
-    const Bytes raw = kit::lz77_sample(GetParam().kind, GetParam().size, 7);
+    const Bytes raw = kit::lz77_sample(table_row().kind, table_row().size, 7);
     const Bytes stream = port_lz77_compress(raw.data(), raw.size());
     Bytes out(raw.size() + 1);
     uint64_t written = 0;
@@ -117,7 +118,7 @@ TEST_P(Lz77EncoderRoundTripTest, EveryStreamTheEncoderWritesDecodesToItsInput)
     EXPECT_EQ(unpacked.consumed, stream.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lz77, Lz77EncoderRoundTripTest, ::testing::ValuesIn(kRoundTrips), kest_test::CaseName());
+KEST_TABLE(Lz77, Lz77EncoderRoundTripTest, kest_test::table_rows(kRoundTrips), kest_test::CaseName());
 
 } // namespace
 } // namespace lz77_unpack_test

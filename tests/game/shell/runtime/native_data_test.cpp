@@ -3,6 +3,7 @@
 #include "game/shell/runtime/native_data.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/fs.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -72,15 +73,15 @@ const ChecksumCase kChecksumCases[] = {
     { "Word", "foobar", 0x85944171f73967e8ULL },
 };
 
-class ChecksumTest : public ::testing::TestWithParam<ChecksumCase> { };
+class ChecksumTest : public kest_test::TableTest<ChecksumCase> { };
 
-TEST_P(ChecksumTest, MatchesPublishedVectors)
+KEST_TABLE_TEST(ChecksumTest, MatchesPublishedVectors)
 {
-    const ChecksumCase& c = GetParam();
+    const ChecksumCase& c = table_row();
     EXPECT_EQ(port_native_checksum(c.text, std::strlen(c.text)), c.digest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fnv1a64, ChecksumTest, ::testing::ValuesIn(kChecksumCases), CaseName<ChecksumCase>);
+KEST_TABLE(Fnv1a64, ChecksumTest, kest_test::table_rows(kChecksumCases), CaseName<ChecksumCase>);
 
 TEST(Checksum, NoBytesGiveTheOffsetBasisAndRunningDigestsAgreeWithWholeOnes)
 {
@@ -121,11 +122,11 @@ const OpenCase kOpenCases[] = {
     { "EmptyAndNowhere", 0, "", nullptr, "unset", "{cwd}/kest-data-v15/build/native and {cwd}/build/native" },
 };
 
-class NativeOpenTest : public ::testing::TestWithParam<OpenCase> { };
+class NativeOpenTest : public kest_test::TableTest<OpenCase> { };
 
-TEST_P(NativeOpenTest, SearchesTheFoldersInOrder)
+KEST_TABLE_TEST(NativeOpenTest, SearchesTheFoldersInOrder)
 {
-    const OpenCase& c = GetParam();
+    const OpenCase& c = table_row();
     kit::TempDir dir("native-open");
     kit::ScopedCwd cwd(dir.path());
     if (c.places & kInVersioned) {
@@ -158,7 +159,7 @@ TEST_P(NativeOpenTest, SearchesTheFoldersInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SearchOrder, NativeOpenTest, ::testing::ValuesIn(kOpenCases), CaseName<OpenCase>);
+KEST_TABLE(SearchOrder, NativeOpenTest, kest_test::table_rows(kOpenCases), CaseName<OpenCase>);
 
 TEST(NativeOpen, AbsoluteDataFolderIsNamedTwiceWhenTheFileIsMissing)
 {
@@ -259,14 +260,14 @@ const NotRegularCase kNotRegularCases[] = {
     { "LinkToAnEndlessDevice", NotRegularCase::kLinkToDevice },
 };
 
-class NotRegularTest : public ::testing::TestWithParam<NotRegularCase> { };
+class NotRegularTest : public kest_test::TableTest<NotRegularCase> { };
 
-TEST_P(NotRegularTest, IsRefusedWithoutWaitingOrReading)
+KEST_TABLE_TEST(NotRegularTest, IsRefusedWithoutWaitingOrReading)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no FIFOs and no endless devices under a file's name";
 #else
-    const NotRegularCase& c = GetParam();
+    const NotRegularCase& c = table_row();
     DataFolder data("native-open");
     const std::string path = data.folder.native_path("presentation.bin");
     if (c.kind == NotRegularCase::kFifo) {
@@ -292,7 +293,7 @@ TEST_P(NotRegularTest, IsRefusedWithoutWaitingOrReading)
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(NativeOpen, NotRegularTest, ::testing::ValuesIn(kNotRegularCases), CaseName<NotRegularCase>);
+KEST_TABLE(NativeOpen, NotRegularTest, kest_test::table_rows(kNotRegularCases), CaseName<NotRegularCase>);
 
 // A prepared file of a terabyte (sparse: it takes no room) is refused after reading no more than its format allows;
 // the fixed-payload reader names its length from the file's size. Reading it to its end took hours.
@@ -388,11 +389,11 @@ const ArtReadCase kArtReadCases[] = {
     { "OtherMagic", "KTA2", kArtLength, {}, false },
 };
 
-class ArtReadTest : public ::testing::TestWithParam<ArtReadCase> { };
+class ArtReadTest : public kest_test::TableTest<ArtReadCase> { };
 
-TEST_P(ArtReadTest, ReadsOnlyTheExactContainer)
+KEST_TABLE_TEST(ArtReadTest, ReadsOnlyTheExactContainer)
 {
-    const ArtReadCase& c = GetParam();
+    const ArtReadCase& c = table_row();
     DataFolder data("art-read");
     const kit::PreparedFolder& folder = data.folder;
     kit::Bytes payload = kit::pattern_bytes(c.payloadLength, 11);
@@ -412,7 +413,7 @@ TEST_P(ArtReadTest, ReadsOnlyTheExactContainer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Container, ArtReadTest, ::testing::ValuesIn(kArtReadCases), CaseName<ArtReadCase>);
+KEST_TABLE(Container, ArtReadTest, kest_test::table_rows(kArtReadCases), CaseName<ArtReadCase>);
 
 TEST(ArtRead, EmptyAndHeaderOnlyFilesAreDamagedAndAMissingFileIsReportedOnce)
 {
@@ -455,11 +456,11 @@ const ArtAllocCase kArtAllocCases[] = {
     { "DigestBit", 20, { .digest_xor = uint64_t { 1 } << 31 }, false },
 };
 
-class ArtAllocTest : public ::testing::TestWithParam<ArtAllocCase> { };
+class ArtAllocTest : public kest_test::TableTest<ArtAllocCase> { };
 
-TEST_P(ArtAllocTest, AllocatesOnlyForAnExactContainerWithinTheMaximum)
+KEST_TABLE_TEST(ArtAllocTest, AllocatesOnlyForAnExactContainerWithinTheMaximum)
 {
-    const ArtAllocCase& c = GetParam();
+    const ArtAllocCase& c = table_row();
     DataFolder data("art-alloc");
     const kit::PreparedFolder& folder = data.folder;
     kit::Bytes payload = kit::pattern_bytes(c.payloadLength, 13);
@@ -483,7 +484,7 @@ TEST_P(ArtAllocTest, AllocatesOnlyForAnExactContainerWithinTheMaximum)
     std::free(result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Container, ArtAllocTest, ::testing::ValuesIn(kArtAllocCases), CaseName<ArtAllocCase>);
+KEST_TABLE(Container, ArtAllocTest, kest_test::table_rows(kArtAllocCases), CaseName<ArtAllocCase>);
 
 // ---- Fixed-payload files ---------------------------------------------------------------------------------------
 
@@ -544,15 +545,15 @@ const FixedCase kFixedCases[] = {
         kFixedLength - 1, false, FixedPayloadProblem::ShortPayload, "payload of 31 bytes, expected 32" },
 };
 
-class FixedReadTest : public ::testing::TestWithParam<FixedCase> {
+class FixedReadTest : public kest_test::TableTest<FixedCase> {
 protected:
     void SetUp() override { port_reset_modules(); }
     void TearDown() override { port_reset_modules(); }
 };
 
-TEST_P(FixedReadTest, ChecksFormThenPinnedDigest)
+KEST_TABLE_TEST(FixedReadTest, ChecksFormThenPinnedDigest)
 {
-    const FixedCase& c = GetParam();
+    const FixedCase& c = table_row();
     DataFolder data("fixed-read");
     const kit::PreparedFolder& folder = data.folder;
     kit::Bytes payload = kit::pattern_bytes(c.payloadLength, 19);
@@ -597,7 +598,7 @@ TEST_P(FixedReadTest, ChecksFormThenPinnedDigest)
         EXPECT_EQ(log, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedPayload, FixedReadTest, ::testing::ValuesIn(kFixedCases), CaseName<FixedCase>);
+KEST_TABLE(FixedPayload, FixedReadTest, kest_test::table_rows(kFixedCases), CaseName<FixedCase>);
 
 // A file too short for its magic, and a magic of bytes that are not letters, are told apart from a payload of
 // the wrong size.

@@ -3,6 +3,7 @@
 #include "game/shell/runtime/rom_files.h"
 #include "platform/fs.h"
 #include "tests/game/shell/shell_files_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
@@ -82,11 +83,11 @@ const DirCase kDirCases[] = {
     { "OneCharacterTooLong", "@LONG", 256, "asset directory too long", "keep" },
 };
 
-class ChangeDirTest : public Fixture<::testing::TestWithParam<DirCase>> { };
+class ChangeDirTest : public Fixture<kest_test::TableTest<DirCase>> { };
 
-TEST_P(ChangeDirTest, SetsTheDirectoryOrFaultsLeavingItAsItWas)
+KEST_TABLE_TEST(ChangeDirTest, SetsTheDirectoryOrFaultsLeavingItAsItWas)
 {
-    const DirCase& c = GetParam();
+    const DirCase& c = table_row();
     const std::string long_path(c.long_length, 'd');
     const bool is_long = c.path != nullptr && std::string(c.path) == "@LONG";
     ASSERT_EQ(FS_ChangeDir("keep"), 1);
@@ -96,7 +97,7 @@ TEST_P(ChangeDirTest, SetsTheDirectoryOrFaultsLeavingItAsItWas)
     EXPECT_EQ(port_file_directory(), std::string(c.want) == "@LONG" ? long_path : std::string(c.want));
 }
 
-INSTANTIATE_TEST_SUITE_P(RomFiles, ChangeDirTest, ::testing::ValuesIn(kDirCases), shell_files_test::CaseName());
+KEST_TABLE(RomFiles, ChangeDirTest, kest_test::table_rows(kDirCases), shell_files_test::CaseName());
 
 class ChangeDirLengthTest : public Fixture<> { };
 
@@ -131,11 +132,11 @@ const PathCase kPathCases[] = {
     { "Backslash", nullptr, "/a\\b.bin", kBadPath },
 };
 
-class UnpackPathTest : public RomFixture<::testing::TestWithParam<PathCase>> { };
+class UnpackPathTest : public RomFixture<kest_test::TableTest<PathCase>> { };
 
-TEST_P(UnpackPathTest, ReadsTheNamedFileOfTheTree)
+KEST_TABLE_TEST(UnpackPathTest, ReadsTheNamedFileOfTheTree)
 {
-    const PathCase& c = GetParam();
+    const PathCase& c = table_row();
     tree_.add_lz77("a/b.bin", sample(40, 1)).add_lz77("x.bin", sample(40, 1)).add_lz77("a/c/d.bin", sample(40, 1));
     tree_.add_lz77("b.bin", sample(40, 2)); // also at the root: a relative path must not fall back to it
     port_file_register(destination(), 4096);
@@ -153,7 +154,7 @@ TEST_P(UnpackPathTest, ReadsTheNamedFileOfTheTree)
     EXPECT_EQ(decoded(40), sample(40, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(RomFiles, UnpackPathTest, ::testing::ValuesIn(kPathCases), shell_files_test::CaseName());
+KEST_TABLE(RomFiles, UnpackPathTest, kest_test::table_rows(kPathCases), shell_files_test::CaseName());
 
 class RomFilesTest : public RomFixture<> { };
 
@@ -316,18 +317,18 @@ const ContentCase kContents[] = {
         0, kBadStream },
 };
 
-class UnpackContentTest : public RomFixture<::testing::TestWithParam<ContentCase>> { };
+class UnpackContentTest : public RomFixture<kest_test::TableTest<ContentCase>> { };
 
-TEST_P(UnpackContentTest, AnswersTheDecodedSizeRoundedUpToSixteen)
+KEST_TABLE_TEST(UnpackContentTest, AnswersTheDecodedSizeRoundedUpToSixteen)
 {
-    const ContentCase& c = GetParam();
+    const ContentCase& c = table_row();
     tree_.add_raw("f.bin", c.make());
     port_file_register(destination(), 4096);
     EXPECT_EQ(File_UnpackTo(destination(), "/f.bin"), c.want);
     EXPECT_EQ(fault(), c.fault == nullptr ? "" : c.fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(RomFiles, UnpackContentTest, ::testing::ValuesIn(kContents), shell_files_test::CaseName());
+KEST_TABLE(RomFiles, UnpackContentTest, kest_test::table_rows(kContents), shell_files_test::CaseName());
 
 // ---- the temporary buffer
 
@@ -384,11 +385,11 @@ const KeptCase kKeptCases[] = {
     { "ClearingReadsAgain", false, true, 4096, port_file_clear_regions, true },
 };
 
-class UnpackKeptTest : public RomFixture<::testing::TestWithParam<KeptCase>> { };
+class UnpackKeptTest : public RomFixture<kest_test::TableTest<KeptCase>> { };
 
-TEST_P(UnpackKeptTest, CopiesTheFirstReadingWhileWhatItDependsOnStays)
+KEST_TABLE_TEST(UnpackKeptTest, CopiesTheFirstReadingWhileWhatItDependsOnStays)
 {
-    const KeptCase& c = GetParam();
+    const KeptCase& c = table_row();
     // Streams of literals only: the same length for the same number of bytes.
     const Bytes first(100, 0x41);
     const Bytes second(c.same_stamp ? 100 : 200, 0x42);
@@ -429,7 +430,7 @@ TEST_P(UnpackKeptTest, CopiesTheFirstReadingWhileWhatItDependsOnStays)
     EXPECT_EQ(decoded(second.size()), second);
 }
 
-INSTANTIATE_TEST_SUITE_P(RomFiles, UnpackKeptTest, ::testing::ValuesIn(kKeptCases), shell_files_test::CaseName());
+KEST_TABLE(RomFiles, UnpackKeptTest, kest_test::table_rows(kKeptCases), shell_files_test::CaseName());
 
 // A reading that faults keeps nothing: once the file is mended it is read; a file gone since it was kept is missed.
 TEST_F(RomFilesTest, AFailedKeptReadingKeepsNothing)

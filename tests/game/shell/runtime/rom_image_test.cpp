@@ -1,5 +1,6 @@
 #include "game/shell/runtime/rom_image.h"
 #include "tests/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/rom_image_writer.h"
@@ -95,15 +96,15 @@ const LayoutCase kLayoutCases[] = {
         } },
 };
 
-class Arm9LayoutTest : public ::testing::TestWithParam<LayoutCase> { };
+class Arm9LayoutTest : public kest_test::TableTest<LayoutCase> { };
 
-TEST_P(Arm9LayoutTest, IsRefused)
+KEST_TABLE_TEST(Arm9LayoutTest, IsRefused)
 {
-    const Bytes image = GetParam().make().build();
+    const Bytes image = table_row().make().build();
     EXPECT_EQ(rom_error([&] { native_rom::arm9_regions(image); }), kBadLayout);
 }
 
-INSTANTIATE_TEST_SUITE_P(RomImage, Arm9LayoutTest, ::testing::ValuesIn(kLayoutCases), kest_test::CaseName());
+KEST_TABLE(RomImage, Arm9LayoutTest, kest_test::table_rows(kLayoutCases), kest_test::CaseName());
 
 TEST(RomImage, AnOverlayIsItsFileBytesAndItsBssIsUnreadable)
 {
@@ -155,9 +156,9 @@ const NameCase kNameCases[] = {
     { "AddressZero", 0, "", false },
 };
 
-class FixedNameTest : public ::testing::TestWithParam<NameCase> { };
+class FixedNameTest : public kest_test::TableTest<NameCase> { };
 
-TEST_P(FixedNameTest, ReadsTheField)
+KEST_TABLE_TEST(FixedNameTest, ReadsTheField)
 {
     const std::string names = std::string("ABCDEFG\0HIJKLMNO\0a_1.-Z\0a b\0", 28);
     const std::string cut = "PQ";
@@ -165,7 +166,7 @@ TEST_P(FixedNameTest, ReadsTheField)
         { 0x02100000, native_rom::ByteView(reinterpret_cast<const uint8_t*>(names.data()), names.size()) },
         { 0x02200000, native_rom::ByteView(reinterpret_cast<const uint8_t*>(cut.data()), cut.size()) },
     };
-    const NameCase& c = GetParam();
+    const NameCase& c = table_row();
     if (c.fails) {
         EXPECT_EQ(rom_error([&] { native_rom::fixed_name(regions, c.address, 8); }), c.want);
         return;
@@ -175,7 +176,7 @@ TEST_P(FixedNameTest, ReadsTheField)
     EXPECT_EQ(native_rom::fixed_name(regions, c.address, 8), want);
 }
 
-INSTANTIATE_TEST_SUITE_P(RomImage, FixedNameTest, ::testing::ValuesIn(kNameCases), kest_test::CaseName());
+KEST_TABLE(RomImage, FixedNameTest, kest_test::table_rows(kNameCases), kest_test::CaseName());
 
 TEST(RomImage, FileTableWalksNestedFoldersInTableOrder)
 {

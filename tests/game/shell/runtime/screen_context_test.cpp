@@ -2,6 +2,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
+#include "tests/param_tables.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -76,19 +77,19 @@ struct SlotCase {
     uint32_t front; // the front whose records the slot must hold
 };
 
-class FrontBindTest : public ScreenContextTest, public ::testing::WithParamInterface<SlotCase> { };
+class FrontBindTest : public ScreenContextTest, public kest_test::TableRow<SlotCase> { };
 
-TEST_P(FrontBindTest, SecondaryScreenHoldsTheFrontsCrossed)
+KEST_TABLE_TEST(FrontBindTest, SecondaryScreenHoldsTheFrontsCrossed)
 {
     prepare();
-    const SlotCase& c = GetParam();
+    const SlotCase& c = table_row();
     const ScreenContext& context = c.secondary ? screen_contexts.secondary_screen : runtime_->context;
     EXPECT_EQ(context.battle[c.slot], token_battle(c.front));
     EXPECT_EQ(context.weather[c.slot], token_weather(c.front));
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, FrontBindTest,
-    ::testing::Values(SlotCase { "MainSlot0", false, 0, 0 }, SlotCase { "MainSlot1", false, 1, 1 },
+KEST_TABLE(Slots, FrontBindTest,
+    kest_test::table_values(SlotCase { "MainSlot0", false, 0, 0 }, SlotCase { "MainSlot1", false, 1, 1 },
         SlotCase { "SecondarySlot0", true, 0, 1 }, SlotCase { "SecondarySlot1", true, 1, 0 }),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
@@ -115,12 +116,12 @@ struct GfxCase {
     bool faults;
 };
 
-class GfxForScreenTest : public ScreenContextTest, public ::testing::WithParamInterface<GfxCase> { };
+class GfxForScreenTest : public ScreenContextTest, public kest_test::TableRow<GfxCase> { };
 
-TEST_P(GfxForScreenTest, MapsContextsAndGraphicsRecords)
+KEST_TABLE_TEST(GfxForScreenTest, MapsContextsAndGraphicsRecords)
 {
     prepare();
-    const GfxCase& c = GetParam();
+    const GfxCase& c = table_row();
     screen_contexts.data_027c0280 = nullptr;
     EXPECT_EQ(Screen_SetCurrentGfx(c.screen()), c.want);
     EXPECT_EQ(screen_contexts.data_027c0280, c.want);
@@ -130,8 +131,8 @@ TEST_P(GfxForScreenTest, MapsContextsAndGraphicsRecords)
         EXPECT_EQ(runtime_->latch.flag, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, GfxForScreenTest,
-    ::testing::Values(
+KEST_TABLE(Screens, GfxForScreenTest,
+    kest_test::table_values(
         GfxCase { "MainContext", [] { return static_cast<const void*>(screen_contexts.data_027c0288[0]); },
             &screen_contexts.graphics, false },
         GfxCase { "Graphics", [] { return static_cast<const void*>(&screen_contexts.graphics); },
@@ -170,13 +171,13 @@ struct FrontCase {
     uint32_t want; // given & 1
 };
 
-class CurrentFrontTest : public ScreenContextTest, public ::testing::WithParamInterface<FrontCase> { };
+class CurrentFrontTest : public ScreenContextTest, public kest_test::TableRow<FrontCase> { };
 
 // Every reader indexes two-entry tables (the contexts' front slots, the per-front stores) with the current front,
 // so the setter keeps only its low bit; the context stays.
-TEST_P(CurrentFrontTest, TheSetterKeepsTheLowBitAndTheContext)
+KEST_TABLE_TEST(CurrentFrontTest, TheSetterKeepsTheLowBitAndTheContext)
 {
-    const FrontCase& c = GetParam();
+    const FrontCase& c = table_row();
     set_current_front(c.want ^ 1u); // the other front first, so that every case sees a change
     ScreenContext* context = current_context();
     set_current_front(c.given);
@@ -184,8 +185,8 @@ TEST_P(CurrentFrontTest, TheSetterKeepsTheLowBitAndTheContext)
     EXPECT_EQ(current_context(), context);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fronts, CurrentFrontTest,
-    ::testing::Values(FrontCase { "Zero", 0, 0 }, FrontCase { "One", 1, 1 }, FrontCase { "Two", 2, 0 },
+KEST_TABLE(Fronts, CurrentFrontTest,
+    kest_test::table_values(FrontCase { "Zero", 0, 0 }, FrontCase { "One", 1, 1 }, FrontCase { "Two", 2, 0 },
         FrontCase { "Three", 3, 1 }, FrontCase { "AllBits", 0xFFFFFFFFu, 1 }),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 

@@ -1,5 +1,6 @@
 #include "game/shell/runtime/task_runtime.h"
 #include "platform/fs.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -129,11 +130,11 @@ struct StepCase {
     const char* text;
 };
 
-class GuardedStepTest : public TaskRuntimeTest, public ::testing::WithParamInterface<StepCase> { };
+class GuardedStepTest : public TaskRuntimeTest, public kest_test::TableRow<StepCase> { };
 
-TEST_P(GuardedStepTest, AFaultLeavesTheStepAtOnce)
+KEST_TABLE_TEST(GuardedStepTest, AFaultLeavesTheStepAtOnce)
 {
-    const StepCase& c = GetParam();
+    const StepCase& c = table_row();
     EXPECT_EQ(port_task_start(runtime_.get(), c.step), c.answer);
     if (c.trace.empty())
         EXPECT_EQ(trace.size(), kTaskPoolSize); // every creation before the failing one finished
@@ -148,8 +149,8 @@ TEST_P(GuardedStepTest, AFaultLeavesTheStepAtOnce)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, GuardedStepTest,
-    ::testing::Values(StepCase { "Clean", step_without_fault, 0, { 1, 2 }, nullptr },
+KEST_TABLE(Steps, GuardedStepTest,
+    kest_test::table_values(StepCase { "Clean", step_without_fault, 0, { 1, 2 }, nullptr },
         StepCase { "Fault", step_with_fault, -1, { 1 }, "launch failed" },
         StepCase { "ScriptFault", step_with_script_fault, -1, { 1 }, "script fault" },
         StepCase { "PoolExhausted", step_exhausting_the_pool, -1, {}, "task pool exhausted" }),
@@ -284,19 +285,20 @@ struct BindCase {
     bool with_function;
 };
 
-class BadBindingTest : public TaskRuntimeTest, public ::testing::WithParamInterface<BindCase> { };
+class BadBindingTest : public TaskRuntimeTest, public kest_test::TableRow<BindCase> { };
 
-TEST_P(BadBindingTest, FaultsInvalidNativeTaskBinding)
+KEST_TABLE_TEST(BadBindingTest, FaultsInvalidNativeTaskBinding)
 {
-    TaskHandler fn = GetParam().with_function ? replacement_handler : nullptr;
-    EXPECT_EQ(port_task_bind(GetParam().opcode, fn), 0);
+    TaskHandler fn = table_row().with_function ? replacement_handler : nullptr;
+    EXPECT_EQ(port_task_bind(table_row().opcode, fn), 0);
     EXPECT_STREQ(runtime_->latch.text, "invalid native task binding");
     for (TaskHandler handler : task_system.gTaskCommands)
         EXPECT_NE(handler, replacement_handler);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bindings, BadBindingTest,
-    ::testing::Values(BindCase { 62, true }, BindCase { -1, true }, BindCase { 1000, true }, BindCase { 5, false }));
+KEST_TABLE(Bindings, BadBindingTest,
+    kest_test::table_values(
+        BindCase { 62, true }, BindCase { -1, true }, BindCase { 1000, true }, BindCase { 5, false }));
 
 TEST_F(TaskRuntimeTest, BadBindingInsideAGuardLeavesTheStep)
 {

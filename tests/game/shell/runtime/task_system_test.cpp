@@ -1,6 +1,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "game/shell/runtime/task_system.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -198,22 +199,23 @@ struct WaitCase {
     int resumes_after;
 };
 
-class FrameWaitTest : public TaskSystemTest, public ::testing::WithParamInterface<WaitCase> { };
+class FrameWaitTest : public TaskSystemTest, public kest_test::TableRow<WaitCase> { };
 
-TEST_P(FrameWaitTest, ScriptContinuesExactlyAfterTheCount)
+KEST_TABLE_TEST(FrameWaitTest, ScriptContinuesExactlyAfterTheCount)
 {
     const TaskCommand* script = keep(
-        { { kTaskOpWaitFrames, 0, {} }, { kTaskOpCall, 0, stamp_before }, { kTaskOpWaitFrames, GetParam().frames, {} },
+        { { kTaskOpWaitFrames, 0, {} }, { kTaskOpCall, 0, stamp_before }, { kTaskOpWaitFrames, table_row().frames, {} },
             { kTaskOpCall, 0, stamp_after }, { kTaskOpWaitFrames, 0, {} }, { kTaskOpEnd, 0, {} } });
     Task_Create(script, 2);
     for (int i = 0; i < 12 && stamped_after < 0; ++i)
         run_list(2);
     EXPECT_EQ(stamped_before, 1);
-    EXPECT_EQ(stamped_after - stamped_before, GetParam().resumes_after);
+    EXPECT_EQ(stamped_after - stamped_before, table_row().resumes_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, FrameWaitTest,
-    ::testing::Values(WaitCase { 0, 1 }, WaitCase { 1, 1 }, WaitCase { 2, 2 }, WaitCase { 3, 3 }, WaitCase { 7, 7 }),
+KEST_TABLE(Counts, FrameWaitTest,
+    kest_test::table_values(
+        WaitCase { 0, 1 }, WaitCase { 1, 1 }, WaitCase { 2, 2 }, WaitCase { 3, 3 }, WaitCase { 7, 7 }),
     [](const auto& test_case) { return "Wait" + std::to_string(test_case.param.frames); });
 
 TEST_F(TaskSystemTest, DestructionRunsCallbacksChildrenFirstOldestFirst)
@@ -304,24 +306,24 @@ TEST_F(TaskSystemTest, OnlyTheAssignedOpcodesHaveHandlers)
     }
 }
 
-class UnsupportedOpcodeTest : public TaskSystemTest, public ::testing::WithParamInterface<uint16_t> { };
+class UnsupportedOpcodeTest : public TaskSystemTest, public kest_test::TableRow<uint16_t> { };
 
-TEST_P(UnsupportedOpcodeTest, FaultsUnsupportedTaskOpcode)
+KEST_TABLE_TEST(UnsupportedOpcodeTest, FaultsUnsupportedTaskOpcode)
 {
-    const TaskCommand* script = keep({ { kTaskOpCallWithArg, 1, record_continue }, { GetParam(), 0, {} },
+    const TaskCommand* script = keep({ { kTaskOpCallWithArg, 1, record_continue }, { table_row(), 0, {} },
         { kTaskOpCallWithArg, 2, record_continue }, { kTaskOpEnd, 0, {} } });
     TaskRecord* task = Task_Create(script, 0);
     EXPECT_EQ(trace, std::vector<int> { 1 });
     EXPECT_EQ(runtime_->latch.flag, 1u);
     EXPECT_STREQ(runtime_->latch.text, "unsupported task opcode");
-    EXPECT_EQ(runtime_->latch.opcode, static_cast<int16_t>(GetParam()));
+    EXPECT_EQ(runtime_->latch.opcode, static_cast<int16_t>(table_row()));
     EXPECT_EQ(PortTask_IsHalted(), 1);
     run_list(0); // a halted runtime runs nothing
     EXPECT_EQ(trace, std::vector<int> { 1 });
     EXPECT_EQ(task->pc, script + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Unassigned, UnsupportedOpcodeTest, ::testing::Values(16, 18, 19, 21, 25, 30, 42, 56, 59),
+KEST_TABLE(Unassigned, UnsupportedOpcodeTest, kest_test::table_values(16, 18, 19, 21, 25, 30, 42, 56, 59),
     [](const auto& test_case) { return "Opcode" + std::to_string(test_case.param); });
 
 TEST_F(TaskSystemTest, OpcodeSixtyTwoLatchesAnInvalidProgramAndLogsItsOpcode)
@@ -354,15 +356,15 @@ struct BrokenScriptCase {
     const char* fault;
 };
 
-class BrokenScriptTest : public TaskSystemTest, public ::testing::WithParamInterface<BrokenScriptCase> { };
+class BrokenScriptTest : public TaskSystemTest, public kest_test::TableRow<BrokenScriptCase> { };
 
 // Scripts that would loop without end or address outside the lists stop with a fault instead.
-TEST_P(BrokenScriptTest, FaultsInsteadOfHangingOrWritingOutOfBounds)
+KEST_TABLE_TEST(BrokenScriptTest, FaultsInsteadOfHangingOrWritingOutOfBounds)
 {
-    const TaskCommand* script = keep(GetParam().script);
+    const TaskCommand* script = keep(table_row().script);
     Task_Create(script, 4);
     EXPECT_EQ(runtime_->latch.flag, 1u);
-    EXPECT_STREQ(runtime_->latch.text, GetParam().fault);
+    EXPECT_STREQ(runtime_->latch.text, table_row().fault);
     for (TaskRecord* head : runtime_->lists) {
         if (head != nullptr) {
             EXPECT_EQ(head->script_start, script);
@@ -370,8 +372,8 @@ TEST_P(BrokenScriptTest, FaultsInsteadOfHangingOrWritingOutOfBounds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, BrokenScriptTest,
-    ::testing::Values(
+KEST_TABLE(Scripts, BrokenScriptTest,
+    kest_test::table_values(
         BrokenScriptCase { "JumpToMissingLabel",
             { { kTaskOpLabel, 1, {} }, { kTaskOpJump, 2, {} }, { kTaskOpEnd, 0, {} }, { kTaskOpLabel, 2, {} } },
             "task script jumps to a missing label 2" },
@@ -496,11 +498,11 @@ struct CheckCase {
     bool jumps;
 };
 
-class ConditionalJumpTest : public TaskSystemTest, public ::testing::WithParamInterface<CheckCase> { };
+class ConditionalJumpTest : public TaskSystemTest, public kest_test::TableRow<CheckCase> { };
 
-TEST_P(ConditionalJumpTest, JumpsByTheCheck)
+KEST_TABLE_TEST(ConditionalJumpTest, JumpsByTheCheck)
 {
-    const CheckCase& c = GetParam();
+    const CheckCase& c = table_row();
     check_answer = c.answer;
     TaskTarget check = c.with_function ? TaskTarget(answer_check) : TaskTarget();
     const TaskCommand* script = keep({ { c.opcode, 3, check }, { kTaskOpCallWithArg, 1, record_end },
@@ -510,8 +512,8 @@ TEST_P(ConditionalJumpTest, JumpsByTheCheck)
     EXPECT_EQ(runtime_->latch.flag, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Checks, ConditionalJumpTest,
-    ::testing::Values(CheckCase { "IfWithoutFunction", kTaskOpJumpIf, false, 0, true },
+KEST_TABLE(Checks, ConditionalJumpTest,
+    kest_test::table_values(CheckCase { "IfWithoutFunction", kTaskOpJumpIf, false, 0, true },
         CheckCase { "IfOne", kTaskOpJumpIf, true, 1, true }, CheckCase { "IfZero", kTaskOpJumpIf, true, 0, false },
         CheckCase { "IfTwo", kTaskOpJumpIf, true, 2, false },
         CheckCase { "UnlessWithoutFunction", kTaskOpJumpUnless, false, 1, true },

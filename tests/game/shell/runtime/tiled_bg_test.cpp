@@ -1,5 +1,6 @@
 #include "game/shell/runtime/tiled_bg.h"
 #include "tests/game/shell/case_name.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/compose_frame.h"
 #include "tools/fixture_kit/lz77_writer.h"
@@ -154,11 +155,11 @@ const TileCase kTileCases[] = {
     { "flips_8bit_bank_ignored", 8, true, true, 3 },
 };
 
-class TextBgTileTest : public ::testing::TestWithParam<TileCase> { };
+class TextBgTileTest : public kest_test::TableTest<TileCase> { };
 
-TEST_P(TextBgTileTest, EveryCellShowsTheTile)
+KEST_TABLE_TEST(TextBgTileTest, EveryCellShowsTheTile)
 {
-    const TileCase& c = GetParam();
+    const TileCase& c = table_row();
     // 8-bit tiles use indices 0x40 + digit.
     constexpr uint32_t kBase8 = 0x40;
     Background bg;
@@ -180,7 +181,7 @@ TEST_P(TextBgTileTest, EveryCellShowsTheTile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TiledBg, TextBgTileTest, ::testing::ValuesIn(kTileCases), CaseName());
+KEST_TABLE(TiledBg, TextBgTileTest, kest_test::table_rows(kTileCases), CaseName());
 
 TEST(TextBgColourTest, ChannelsWidenToEightBits)
 {
@@ -244,11 +245,11 @@ const LayoutCase kLayoutCases[] = {
     { "map_64x64_extreme_scroll", 64, 64, INT32_MIN, INT32_MAX },
 };
 
-class TextBgLayoutTest : public ::testing::TestWithParam<LayoutCase> { };
+class TextBgLayoutTest : public kest_test::TableTest<LayoutCase> { };
 
-TEST_P(TextBgLayoutTest, ScreenShowsTheScrolledWindow)
+KEST_TABLE_TEST(TextBgLayoutTest, ScreenShowsTheScrolledWindow)
 {
-    const LayoutCase& c = GetParam();
+    const LayoutCase& c = table_row();
     Background bg;
     bg.tiles = solid_tiles4();
     bg.width = c.width;
@@ -277,7 +278,7 @@ TEST_P(TextBgLayoutTest, ScreenShowsTheScrolledWindow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TiledBg, TextBgLayoutTest, ::testing::ValuesIn(kLayoutCases), CaseName());
+KEST_TABLE(TiledBg, TextBgLayoutTest, kest_test::table_rows(kLayoutCases), CaseName());
 
 struct BlockCase {
     const char* name;
@@ -298,11 +299,11 @@ const BlockCase kBlockCases[] = {
     { "small_block_0", 32, 32, 0, 0, 0 },
 };
 
-class TextBgBlockTest : public ::testing::TestWithParam<BlockCase> { };
+class TextBgBlockTest : public kest_test::TableTest<BlockCase> { };
 
-TEST_P(TextBgBlockTest, EntryOffsetLandsInItsBlock)
+KEST_TABLE_TEST(TextBgBlockTest, EntryOffsetLandsInItsBlock)
 {
-    const BlockCase& c = GetParam();
+    const BlockCase& c = table_row();
     const uint32_t entryOffset = c.block * 2048 + (3 * 32 + 5) * 2;
     Background bg;
     bg.tiles = solid_tiles4();
@@ -323,7 +324,7 @@ TEST_P(TextBgBlockTest, EntryOffsetLandsInItsBlock)
     EXPECT_EQ(pixel(screen, 0, 8), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(TiledBg, TextBgBlockTest, ::testing::ValuesIn(kBlockCases), CaseName());
+KEST_TABLE(TiledBg, TextBgBlockTest, kest_test::table_rows(kBlockCases), CaseName());
 
 // --- port_text_bg: rejections ----------------------------------------------------------------------------------
 
@@ -356,11 +357,11 @@ const RejectCase kRejectCases[] = {
     { "null_palette", 4, 32, 32, 0, false, false, true },
 };
 
-class TextBgRejectTest : public ::testing::TestWithParam<RejectCase> { };
+class TextBgRejectTest : public kest_test::TableTest<RejectCase> { };
 
-TEST_P(TextBgRejectTest, RejectedWithoutWriting)
+KEST_TABLE_TEST(TextBgRejectTest, RejectedWithoutWriting)
 {
-    const RejectCase& c = GetParam();
+    const RejectCase& c = table_row();
     const kit::Bytes tiles = solid_tiles4();
     const kit::Bytes map(static_cast<size_t>(64 * 64 * 2), 0);
     const kit::Bytes palette = test_palette();
@@ -373,7 +374,7 @@ TEST_P(TextBgRejectTest, RejectedWithoutWriting)
     EXPECT_EQ(screen, fresh_screen());
 }
 
-INSTANTIATE_TEST_SUITE_P(TiledBg, TextBgRejectTest, ::testing::ValuesIn(kRejectCases), CaseName());
+KEST_TABLE(TiledBg, TextBgRejectTest, kest_test::table_rows(kRejectCases), CaseName());
 
 TEST(TextBgRejectTest, NullOutput)
 {
@@ -433,11 +434,11 @@ const DataSizeCase kDataSizeCases[] = {
     { "palette_only_used_colours", 4, 0, 0, 32, 4, 0 },
 };
 
-class TextBgDataSizeTest : public ::testing::TestWithParam<DataSizeCase> { };
+class TextBgDataSizeTest : public kest_test::TableTest<DataSizeCase> { };
 
-TEST_P(TextBgDataSizeTest, ReadsStayInsideTheData)
+KEST_TABLE_TEST(TextBgDataSizeTest, ReadsStayInsideTheData)
 {
-    const DataSizeCase& c = GetParam();
+    const DataSizeCase& c = table_row();
     kit::ByteWriter tiles;
     for (uint8_t t = 0; t < 4; ++t) {
         tiles.bytes(c.bpp == 4 ? kit::solid_tile4(static_cast<uint8_t>(t + 1)) : kit::solid_tile8(t + 1));
@@ -456,7 +457,7 @@ TEST_P(TextBgDataSizeTest, ReadsStayInsideTheData)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TiledBg, TextBgDataSizeTest, ::testing::ValuesIn(kDataSizeCases), CaseName());
+KEST_TABLE(TiledBg, TextBgDataSizeTest, kest_test::table_rows(kDataSizeCases), CaseName());
 
 TEST(TextBgDataTest, TransparentPixelsOverwriteWithZero)
 {
@@ -605,11 +606,11 @@ const LayerOrderCase kLayerOrderCases[] = {
     { "middle_priorities", { 1, 1, 1, 1 }, { 3, 1, 2, 1 }, 1 },
 };
 
-class ComposeLayerOrderTest : public ComposeTest, public ::testing::WithParamInterface<LayerOrderCase> { };
+class ComposeLayerOrderTest : public ComposeTest, public kest_test::TableRow<LayerOrderCase> { };
 
-TEST_P(ComposeLayerOrderTest, TopLayerCoversTheScreen)
+KEST_TABLE_TEST(ComposeLayerOrderTest, TopLayerCoversTheScreen)
 {
-    const LayerOrderCase& c = GetParam();
+    const LayerOrderCase& c = table_row();
     // Layer i is solid colour index i + 1.
     std::vector<Background> backgrounds;
     for (uint32_t i = 0; i < kComposeLayers; ++i) {
@@ -624,7 +625,7 @@ TEST_P(ComposeLayerOrderTest, TopLayerCoversTheScreen)
     EXPECT_EQ(screen_, std::vector<uint32_t>(kScreenPixelCount, want));
 }
 
-INSTANTIATE_TEST_SUITE_P(TiledBg, ComposeLayerOrderTest, ::testing::ValuesIn(kLayerOrderCases), CaseName());
+KEST_TABLE(TiledBg, ComposeLayerOrderTest, kest_test::table_rows(kLayerOrderCases), CaseName());
 
 TEST_F(ComposeTest, PaletteChangedInPlaceShowsItsNewColoursInTheNextFrame)
 {
@@ -672,11 +673,11 @@ const SpriteLayerCase kSpriteLayerCases[] = {
     { "layer_one_step_in_front", 2, 3, false },
 };
 
-class ComposeSpriteLayerTest : public ComposeTest, public ::testing::WithParamInterface<SpriteLayerCase> { };
+class ComposeSpriteLayerTest : public ComposeTest, public kest_test::TableRow<SpriteLayerCase> { };
 
-TEST_P(ComposeSpriteLayerTest, PriorityDecides)
+KEST_TABLE_TEST(ComposeSpriteLayerTest, PriorityDecides)
 {
-    const SpriteLayerCase& c = GetParam();
+    const SpriteLayerCase& c = table_row();
     const Background bg = solid_layer(2);
     layers_[3] = bg.layer(c.layer_priority);
     std::vector<SpriteData> sprites = { SpriteData::solid(40, 50, 16, 8, 9) };
@@ -688,7 +689,7 @@ TEST_P(ComposeSpriteLayerTest, PriorityDecides)
     EXPECT_EQ(at(40, 58), entry_argb(2));
 }
 
-INSTANTIATE_TEST_SUITE_P(TiledBg, ComposeSpriteLayerTest, ::testing::ValuesIn(kSpriteLayerCases), CaseName());
+KEST_TABLE(TiledBg, ComposeSpriteLayerTest, kest_test::table_rows(kSpriteLayerCases), CaseName());
 
 TEST_F(ComposeTest, EarlierSpriteWinsEvenAtALowerPriority)
 {
@@ -743,11 +744,11 @@ const SpriteDrawCase kSpriteDrawCases[] = {
     { "eight_bit_flipped_bank_ignored", 8, 7, 4, true, true },
 };
 
-class ComposeSpriteDrawTest : public ComposeTest, public ::testing::WithParamInterface<SpriteDrawCase> { };
+class ComposeSpriteDrawTest : public ComposeTest, public kest_test::TableRow<SpriteDrawCase> { };
 
-TEST_P(ComposeSpriteDrawTest, SpriteShowsItsPicture)
+KEST_TABLE_TEST(ComposeSpriteDrawTest, SpriteShowsItsPicture)
 {
-    const SpriteDrawCase& c = GetParam();
+    const SpriteDrawCase& c = table_row();
     // A 24 x 16 sprite (3 x 2 tiles) at (20, 30); 8-bit sprites use indices 0x80 + digit.
     constexpr uint32_t kBase8 = 0x80;
     constexpr uint32_t kWidth = 24;
@@ -778,7 +779,7 @@ TEST_P(ComposeSpriteDrawTest, SpriteShowsItsPicture)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TiledBg, ComposeSpriteDrawTest, ::testing::ValuesIn(kSpriteDrawCases), CaseName());
+KEST_TABLE(TiledBg, ComposeSpriteDrawTest, kest_test::table_rows(kSpriteDrawCases), CaseName());
 
 struct ClipCase {
     const char* name;
@@ -803,11 +804,11 @@ const ClipCase kClipCases[] = {
     { "just_off_bottom", 40, 192, 8, 8 },
 };
 
-class ComposeClipTest : public ComposeTest, public ::testing::WithParamInterface<ClipCase> { };
+class ComposeClipTest : public ComposeTest, public kest_test::TableRow<ClipCase> { };
 
-TEST_P(ComposeClipTest, OnlyTheVisiblePartIsDrawn)
+KEST_TABLE_TEST(ComposeClipTest, OnlyTheVisiblePartIsDrawn)
 {
-    const ClipCase& c = GetParam();
+    const ClipCase& c = table_row();
     std::vector<SpriteData> sprites = { SpriteData::picture4(c.x, c.y, c.width, c.height) };
     ASSERT_EQ(compose(sprites), 0);
     for (uint32_t y = 0; y < kScreenHeight; ++y) {
@@ -824,7 +825,7 @@ TEST_P(ComposeClipTest, OnlyTheVisiblePartIsDrawn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TiledBg, ComposeClipTest, ::testing::ValuesIn(kClipCases), CaseName());
+KEST_TABLE(TiledBg, ComposeClipTest, kest_test::table_rows(kClipCases), CaseName());
 
 TEST_F(ComposeTest, HiddenPixelsReadNoData)
 {
@@ -923,11 +924,11 @@ const SpriteFieldCase kSpriteFieldCases[] = {
         -1 },
 };
 
-class ComposeSpriteFieldTest : public ComposeTest, public ::testing::WithParamInterface<SpriteFieldCase> { };
+class ComposeSpriteFieldTest : public ComposeTest, public kest_test::TableRow<SpriteFieldCase> { };
 
-TEST_P(ComposeSpriteFieldTest, RangesAndDataSizes)
+KEST_TABLE_TEST(ComposeSpriteFieldTest, RangesAndDataSizes)
 {
-    const SpriteFieldCase& c = GetParam();
+    const SpriteFieldCase& c = table_row();
     // A second, valid sprite before the changed one: a rejection leaves the screen untouched all the same.
     SpriteData first = SpriteData::solid(100, 100, 8, 8, 2);
     SpriteData data = SpriteData::picture4(0, 0, 16, 16);
@@ -941,7 +942,7 @@ TEST_P(ComposeSpriteFieldTest, RangesAndDataSizes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TiledBg, ComposeSpriteFieldTest, ::testing::ValuesIn(kSpriteFieldCases), CaseName());
+KEST_TABLE(TiledBg, ComposeSpriteFieldTest, kest_test::table_rows(kSpriteFieldCases), CaseName());
 
 TEST_F(ComposeTest, RejectsMissingBuffersAndSpriteLists)
 {
@@ -1220,11 +1221,11 @@ const FrameCase kFrameCases[] = {
 // Moves added to every layer's scroll, each frame composed once per move: fine steps, whole tiles, a wrap.
 const int32_t kScrollMoves[][2] = { { 0, 0 }, { 1, -1 }, { -9, 250 }, { 263, 7 } };
 
-class ComposeFrameTest : public ::testing::TestWithParam<FrameCase> { };
+class ComposeFrameTest : public kest_test::TableTest<FrameCase> { };
 
-TEST_P(ComposeFrameTest, MatchesThePixelByPixelRendering)
+KEST_TABLE_TEST(ComposeFrameTest, MatchesThePixelByPixelRendering)
 {
-    const FrameCase& c = GetParam();
+    const FrameCase& c = table_row();
     auto scratch = std::make_unique<PortComposeScratch>();
     std::vector<uint32_t> got(kScreenPixelCount);
     std::vector<uint32_t> want(kScreenPixelCount);
@@ -1274,7 +1275,7 @@ TEST_P(ComposeFrameTest, MatchesThePixelByPixelRendering)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TiledBg, ComposeFrameTest, ::testing::ValuesIn(kFrameCases), CaseName());
+KEST_TABLE(TiledBg, ComposeFrameTest, kest_test::table_rows(kFrameCases), CaseName());
 
 // --- port_wallpaper_offsets ----------------------------------------------------------------------------------------
 
@@ -1343,11 +1344,11 @@ const WallpaperCase kWallpaperCases[] = {
     { "palette_missing", 128, 4096, 0, -1 },
 };
 
-class WallpaperSizeTest : public WallpaperTest, public ::testing::WithParamInterface<WallpaperCase> { };
+class WallpaperSizeTest : public WallpaperTest, public kest_test::TableRow<WallpaperCase> { };
 
-TEST_P(WallpaperSizeTest, StreamSizes)
+KEST_TABLE_TEST(WallpaperSizeTest, StreamSizes)
 {
-    const WallpaperCase& c = GetParam();
+    const WallpaperCase& c = table_row();
     const kit::Bytes resource = kit::wallpaper(kit::Bytes(c.tiles_bytes, 0x21), kit::Bytes(c.map_bytes, 0x43),
         kit::Bytes(static_cast<size_t>(c.palette_bytes), 0x65));
     EXPECT_EQ(split(resource), c.want);
@@ -1357,7 +1358,7 @@ TEST_P(WallpaperSizeTest, StreamSizes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TiledBg, WallpaperSizeTest, ::testing::ValuesIn(kWallpaperCases), CaseName());
+KEST_TABLE(TiledBg, WallpaperSizeTest, kest_test::table_rows(kWallpaperCases), CaseName());
 
 TEST_F(WallpaperTest, ResourceEndingAfterTheTilesIsRefused)
 {

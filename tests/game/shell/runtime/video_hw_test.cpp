@@ -4,6 +4,7 @@
 #include "game/shell/runtime/task_runtime.h"
 #include "game/shell/runtime/task_system.h"
 #include "game/shell/runtime/video_hw.h"
+#include "tests/param_tables.h"
 
 #include <algorithm>
 #include <array>
@@ -69,23 +70,23 @@ const BankCase kBankCases[] = {
         { 0x83, 0x81, 0x84, 0x84, 0x82, 0x83, 0x8C, 0, 0x82, 0 }, 0 },
 };
 
-class VramBankTest : public ::testing::TestWithParam<BankCase> {
+class VramBankTest : public kest_test::TableTest<BankCase> {
 protected:
     void SetUp() override { port_reset_modules(); }
     void TearDown() override { port_reset_modules(); }
 };
 
-TEST_P(VramBankTest, WritesTheControlBytesAndFreeMask)
+KEST_TABLE_TEST(VramBankTest, WritesTheControlBytesAndFreeMask)
 {
-    for (const Step& step : GetParam().steps)
+    for (const Step& step : table_row().steps)
         step.assign(step.mask);
     Controls got;
     std::memcpy(got.data(), video_hw.port_vram_controls, got.size());
-    EXPECT_EQ(got, GetParam().controls);
-    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskFree], GetParam().free_mask);
+    EXPECT_EQ(got, table_row().controls);
+    EXPECT_EQ(video_hw.gGxVramBankMasks[kVramMaskFree], table_row().free_mask);
 }
 
-INSTANTIATE_TEST_SUITE_P(Banks, VramBankTest, ::testing::ValuesIn(kBankCases), CaseName<BankCase>);
+KEST_TABLE(Banks, VramBankTest, kest_test::table_rows(kBankCases), CaseName<BankCase>);
 
 TEST(VramBanks, StandardLayoutRecordsEachPurposeAndItsControlBits)
 {
@@ -192,18 +193,18 @@ const HideCase kHideCases[] = {
     { "SubHidden", 0x10, 1, 2 },
 };
 
-class BeginHideTest : public ScreenEffectTest, public ::testing::WithParamInterface<HideCase> { };
+class BeginHideTest : public ScreenEffectTest, public kest_test::TableRow<HideCase> { };
 
-TEST_P(BeginHideTest, SelectsTheScreensStillShownAndMarksBothHidden)
+KEST_TABLE_TEST(BeginHideTest, SelectsTheScreensStillShownAndMarksBothHidden)
 {
-    data_0216e2b0.hidden = GetParam().hidden;
-    EXPECT_EQ(ScreenEffect_BeginHide(task_), GetParam().result);
-    EXPECT_EQ(ScreenEffect_GetScreens(), GetParam().screens);
+    data_0216e2b0.hidden = table_row().hidden;
+    EXPECT_EQ(ScreenEffect_BeginHide(task_), table_row().result);
+    EXPECT_EQ(ScreenEffect_GetScreens(), table_row().screens);
     EXPECT_EQ(data_0216e2b0.hidden, 0x11);
     EXPECT_EQ(task_->flags & kTaskFlagDestroyed, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hide, BeginHideTest, ::testing::ValuesIn(kHideCases), CaseName<HideCase>);
+KEST_TABLE(Hide, BeginHideTest, kest_test::table_rows(kHideCases), CaseName<HideCase>);
 
 TEST_F(ScreenEffectTest, BeginHideWithBothScreensHiddenDestroysItsTask)
 {
@@ -263,11 +264,11 @@ const WipeCase kWipeCases[] = {
     { "StepLarger", 200, 2, 4 },
 };
 
-class CornerWipeTest : public ScreenEffectTest, public ::testing::WithParamInterface<WipeCase> { };
+class CornerWipeTest : public ScreenEffectTest, public kest_test::TableRow<WipeCase> { };
 
-TEST_P(CornerWipeTest, GrowsTheCornersUntilTheWholeScreenIsCovered)
+KEST_TABLE_TEST(CornerWipeTest, GrowsTheCornersUntilTheWholeScreenIsCovered)
 {
-    const WipeCase& c = GetParam();
+    const WipeCase& c = table_row();
     data_0216e2b0.hidden = 0x00; // both shown: the wipe works on both screens
     ASSERT_EQ(ScreenWipe_GrowCornersStart(task_), 1);
     uint16_t step = 0;
@@ -312,7 +313,7 @@ TEST_P(CornerWipeTest, GrowsTheCornersUntilTheWholeScreenIsCovered)
     EXPECT_EQ(data_0216e2b0.window_state, 0xC000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wipes, CornerWipeTest, ::testing::ValuesIn(kWipeCases), CaseName<WipeCase>);
+KEST_TABLE(Wipes, CornerWipeTest, kest_test::table_rows(kWipeCases), CaseName<WipeCase>);
 
 TEST_F(ScreenEffectTest, WipeWorksOnTheSelectedScreenOnlyAndRestoresTheCurrentContexts)
 {
