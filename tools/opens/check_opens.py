@@ -22,8 +22,10 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from source_scan import run, scan, strip_comments  # noqa: E402
+
 SCANNED = ["game", "launcher", "setup_worker", "tools", "tests", "bench", "fuzz"]
-EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c", ".inc")
 # Folders of the system's side, which open files raw for everyone else.
 PLATFORM_FOLDERS = ("platform/", "launcher/platform/")
 
@@ -56,13 +58,6 @@ RAW_OPENS = [
 ]
 
 
-def strip_comments(text):
-    """The text with comments and string literals blanked out, newlines kept so that offsets give lines. Include
-    lines keep their <...> name."""
-    def blank(match):
-        return re.sub(r"[^\n]", " ", match.group(0))
-    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', blank, text, flags=re.S)
-
 
 def raw_opens(path, text):
     """The raw opens of one source file outside the platform folders: [(line, what)]."""
@@ -81,36 +76,15 @@ def raw_opens(path, text):
     return sorted(found)
 
 
-def scan(root):
-    """Every raw open below root, as report lines."""
-    problems = []
-    for top in SCANNED:
-        for folder, dirs, files in os.walk(os.path.join(root, top)):
-            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
-            for name in sorted(files):
-                if not name.endswith(EXTENSIONS):
-                    continue
-                full = os.path.join(folder, name)
-                path = os.path.relpath(full, root).replace(os.sep, "/")
-                with open(full, encoding="utf-8", errors="replace") as source:
-                    text = source.read()
-                for line, what in raw_opens(path, text):
-                    problems.append(f"{path}:{line}: raw file open `{what}`; open it with platform::open_file "
-                                    f"(platform/fs.h)")
-    return problems
+def report(path, text):
+    """The report lines of one source file."""
+    return [f"{path}:{line}: raw file open `{what}`; open it with platform::open_file (platform/fs.h)"
+            for line, what in raw_opens(path, text)]
 
 
 def main(argv):
-    root = os.path.abspath(argv[0] if argv else os.path.join(os.path.dirname(__file__), "..", ".."))
-    problems = scan(root)
-    for problem in problems:
-        print(problem)
-    sys.stdout.flush()
-    if problems:
-        print(f"{len(problems)} raw file open(s) outside the platform layer", file=sys.stderr)
-        return 1
-    print("check_opens: no raw file open outside the platform layer")
-    return 0
+    return run(argv, __file__, lambda root: scan(root, SCANNED, report), "raw file open(s) outside the platform layer",
+               "check_opens: no raw file open outside the platform layer")
 
 
 if __name__ == "__main__":

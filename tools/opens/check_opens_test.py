@@ -2,15 +2,15 @@
 """Cases of check_opens.py: which calls count as a raw file open, where they are allowed, and a planted one that
 fails the check of a whole tree."""
 
-import contextlib
-import io
 import os
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import check_opens  # noqa: E402
+from source_scan import run_check, write  # noqa: E402
 
 # (name, path, source, the raw opens found as (line, what))
 CASES = [
@@ -51,27 +51,15 @@ class RawOpenTest(unittest.TestCase):
 
 
 class PlantedTreeTest(unittest.TestCase):
-    def write(self, root, path, text):
-        full = os.path.join(root, *path.split("/"))
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w", encoding="utf-8") as file:
-            file.write(text)
-
-    def run_check(self, root):
-        out = io.StringIO()
-        with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
-            status = check_opens.main([root])
-        return status, out.getvalue()
-
     def test_planted_fopen_in_a_game_file_fails(self):
         with tempfile.TemporaryDirectory() as root:
-            self.write(root, "platform/fs_posix.cpp", 'std::FILE* f = std::fopen(path.c_str(), mode);\n')
-            self.write(root, "game/effects/ok.cpp", 'std::FILE* f = platform::open_file(path, "rb");\n')
-            status, out = self.run_check(root)
+            write(root, "platform/fs_posix.cpp", 'std::FILE* f = std::fopen(path.c_str(), mode);\n')
+            write(root, "game/effects/ok.cpp", 'std::FILE* f = platform::open_file(path, "rb");\n')
+            status, out = run_check(check_opens.main, root)
             self.assertEqual((status, out), (0, "check_opens: no raw file open outside the platform layer\n"))
-            self.write(root, "game/effects/planted.cpp",
+            write(root, "game/effects/planted.cpp",
                        '#include <cstdio>\n\nstd::FILE* f = std::fopen(path.c_str(), "rb");\n')
-            status, out = self.run_check(root)
+            status, out = run_check(check_opens.main, root)
             self.assertEqual(status, 1)
             self.assertEqual(out, "game/effects/planted.cpp:3: raw file open `fopen`; open it with "
                                   "platform::open_file (platform/fs.h)\n")

@@ -21,8 +21,10 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from source_scan import run, scan, strip_comments  # noqa: E402
+
 SCANNED = ["tests"]
-EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c", ".inc")
 
 # GoogleTest's and GoogleMock's macros, and the names of ::testing a macro could stand for.
 GTEST_NAMES = {
@@ -67,12 +69,6 @@ INTERNAL = re.compile(r"(?<![\w])(?:::)?testing[ \t]*::[ \t]*internal\b(?:[ \t]*
 INTERNAL_MACRO = re.compile(r"(?<![\w])(?P<name>G(?:TEST|MOCK)_\w*_)(?![\w])")
 
 
-def strip_comments(text):
-    """The text with comments and string literals blanked out, newlines kept so that offsets give lines."""
-    def blank(match):
-        return re.sub(r"[^\n]", " ", match.group(0))
-    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', blank, text, flags=re.S)
-
 
 def is_gtest_name(name):
     return name in GTEST_NAMES or name.startswith(GTEST_PREFIXES)
@@ -103,35 +99,14 @@ def findings(text):
     return sorted(found)
 
 
-def scan(root):
-    """Every finding below root's scanned folders, as report lines."""
-    problems = []
-    for top in SCANNED:
-        for folder, dirs, files in os.walk(os.path.join(root, top)):
-            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
-            for name in sorted(files):
-                if not name.endswith(EXTENSIONS):
-                    continue
-                full = os.path.join(folder, name)
-                path = os.path.relpath(full, root).replace(os.sep, "/")
-                with open(full, encoding="utf-8", errors="replace") as source:
-                    text = source.read()
-                for line, message in findings(text):
-                    problems.append(f"{path}:{line}: {message}")
-    return problems
+def report(path, text):
+    """The report lines of one source file."""
+    return [f"{path}:{line}: {message}" for line, message in findings(text)]
 
 
 def main(argv):
-    root = os.path.abspath(argv[0] if argv else os.path.join(os.path.dirname(__file__), "..", ".."))
-    problems = scan(root)
-    for problem in problems:
-        print(problem)
-    sys.stdout.flush()
-    if problems:
-        print(f"{len(problems)} misused name(s) of GoogleTest in the tests", file=sys.stderr)
-        return 1
-    print("check_gtest_names: GoogleTest's names keep their meaning in the tests")
-    return 0
+    return run(argv, __file__, lambda root: scan(root, SCANNED, report), "misused name(s) of GoogleTest in the tests",
+               "check_gtest_names: GoogleTest's names keep their meaning in the tests")
 
 
 if __name__ == "__main__":

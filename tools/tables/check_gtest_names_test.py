@@ -2,15 +2,15 @@
 """Cases of check_gtest_names.py: which redefinitions and uses of GoogleTest's own machinery it reports, what it
 lets pass, and a planted redefinition that fails the check of a whole tree."""
 
-import contextlib
-import io
 import os
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import check_gtest_names  # noqa: E402
+from source_scan import run_check, write  # noqa: E402
 
 REDEFINES = "redefines a name of GoogleTest; give the project's own macro its own name"
 MACHINERY = "is GoogleTest's own machinery; register through ::testing::RegisterTest (tests/param_tables.h)"
@@ -54,28 +54,16 @@ class FindingTest(unittest.TestCase):
 
 
 class PlantedTreeTest(unittest.TestCase):
-    def write(self, root, path, text):
-        full = os.path.join(root, *path.split("/"))
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w", encoding="utf-8") as file:
-            file.write(text)
-
-    def run_check(self, root):
-        out = io.StringIO()
-        with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
-            status = check_gtest_names.main([root])
-        return status, out.getvalue()
-
     def test_planted_redefinition_in_a_test_header_fails(self):
         with tempfile.TemporaryDirectory() as root:
-            self.write(root, "tests/game/rules/damage_test.cpp",
+            write(root, "tests/game/rules/damage_test.cpp",
                        '#include "tests/param_tables.h"\n\nKEST_TABLE_TEST(DamageTest, Hits) { }\n')
             # Outside tests/ is not read.
-            self.write(root, "game/rules/odd.h", "#define TEST_P(a, b) int a##b\n")
-            status, out = self.run_check(root)
+            write(root, "game/rules/odd.h", "#define TEST_P(a, b) int a##b\n")
+            status, out = run_check(check_gtest_names.main, root)
             self.assertEqual((status, out), (0, "check_gtest_names: GoogleTest's names keep their meaning in the tests\n"))
-            self.write(root, "tests/light_tables.h", "#pragma once\n\n#undef TEST_P\n#define TEST_P(a, b) int a##b\n")
-            status, out = self.run_check(root)
+            write(root, "tests/light_tables.h", "#pragma once\n\n#undef TEST_P\n#define TEST_P(a, b) int a##b\n")
+            status, out = run_check(check_gtest_names.main, root)
             self.assertEqual(status, 1)
             self.assertEqual(out, f"tests/light_tables.h:3: `#undef TEST_P` {REDEFINES}\n"
                                   f"tests/light_tables.h:4: `#define TEST_P` {REDEFINES}\n")
