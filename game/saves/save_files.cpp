@@ -137,8 +137,12 @@ bool save_keep_aside(const std::string& name, bool removing, int* error)
         errno = 0;
         if (!save_rename_new(name, aside)) {
             *error = errno;
-            if (errno == EEXIST)
+            if (errno == EEXIST) {
+                // The name was taken between the look and the move: the line above did not come true.
+                port_report_line(
+                    1, "Could not keep %s as %s: that name was taken meanwhile.", name.c_str(), aside.c_str());
                 continue;
+            }
             return false;
         }
         damaged.erase(entry);
