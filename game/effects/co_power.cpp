@@ -159,7 +159,8 @@ int port_power_activate(uint32_t kind)
     }
     if (port_power_can_activate(kind) == 0)
         return 0;
-    // Spent before the use is counted, so a power costs the price of the uses before it (a first one 50 a star).
+    // Spends before counting: the price paid is the one the check above compared the meter with (a three-star CO's
+    // first power 150, 50 a star); counting first would charge the next use's price (180) for the same power.
     SpendPowerCharge(player, kind);
     CountPowerUse(player);
 

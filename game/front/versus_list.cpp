@@ -346,6 +346,8 @@ int32_t versus_list_keys()
             row = (row + in_column - 1) % in_column;
         versus_list.choice = tab.first + base + kVersusGridRows * column + row;
     } else {
+        // One move a frame, Down before Up before Right before Left: all four move the one position, so keys held
+        // together never add up (Down with Right would jump six rows, Down with Up cancel out).
         if ((repeated & kKeyDown) != 0)
             pos = (pos + 1) % n;
         else if ((repeated & kKeyUp) != 0)
