@@ -51,7 +51,8 @@ struct MapSceneState {
     MapHeader editor_header {};
     MapGrid editor_tiles {};
     UnitRecord editor_units[kUnitSlotCount] {};
-    // Whether the current front's map graphics were last set up for the private scene, for which map and armies.
+    // Whether the current front's map graphics were replaced (wholly or, by a failed set-up, in part) by a private
+    // scene's, and for which map and armies the last good set-up was.
     bool editor_graphics_ready = false;
     uint32_t editor_graphics_map = 0;
     uint8_t editor_graphics_armies[kArmyBytes] = {};
@@ -261,8 +262,10 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
 
     const bool same_armies = std::equal(armies, armies + kArmyBytes, map_scene_state.editor_graphics_armies);
     if (!map_scene_state.editor_graphics_ready || map_scene_state.editor_graphics_map != map_id || !same_armies) {
-        // The ready flag stays as it was through the set-up: after a failed one the front's graphics are still
-        // (at least partly) a private scene's, which closing the editor must replace.
+        // The set-up starts by replacing the front's graphics, so the ready flag is set before it and stays set when
+        // it fails: closing the editor then sets the real front's graphics up again, whether or not a set-up ever
+        // succeeded.
+        map_scene_state.editor_graphics_ready = true;
         port_diagnostic("Design Room: initializing map renderer (%ux%u)", static_cast<unsigned>(width),
             static_cast<unsigned>(height));
         const int result = port_map_view_init();
@@ -276,7 +279,6 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
             restore_view(saved);
             return -1;
         }
-        map_scene_state.editor_graphics_ready = true;
         map_scene_state.editor_graphics_map = map_id;
         std::copy(armies, armies + kArmyBytes, map_scene_state.editor_graphics_armies);
     }

@@ -307,6 +307,47 @@ TEST_F(MapSceneTest, ClosingAfterAFailedSetUpRestoresTheRealFrontsGraphics)
     EXPECT_EQ(restored, real_frame);
 }
 
+// A first set-up that fails before any good one has already replaced part of the front's graphics: closing or
+// suspending the editor sets the real front's up again, and the battle map draws as before the editor.
+struct GiveBackCase {
+    const char* name;
+    void (*give_back)();
+};
+
+class FailedFirstSetUpTest : public map_view_test::Fixture<kest_test::TableTest<GiveBackCase>> { };
+
+KEST_TABLE_TEST(FailedFirstSetUpTest, TheRealFrontsGraphicsComeBack)
+{
+    ASSERT_EQ(prepare(real_battle()), 0) << fault();
+    std::vector<uint32_t> real_frame;
+    ASSERT_EQ(draw(real_frame), 0);
+
+    std::vector<uint32_t> pixels;
+    {
+        // The set-up finds no map art.
+        kit::TempDir empty("map-scene-first");
+        kit::ScopedEnv no_files("KEST_FILES", empty.path().c_str());
+        EXPECT_EQ(editor_draw(sample_map(), kArmies, 1, 1, 1, pixels), -1);
+        EXPECT_EQ(fault(), "asset file could not be opened");
+        port_fault_clear(port_fault_current());
+    }
+    std::vector<uint32_t> touched;
+    ASSERT_EQ(draw(touched), 0) << fault();
+    ASSERT_NE(touched, real_frame) << "the failed set-up left the front's graphics as they were";
+
+    table_row().give_back();
+    EXPECT_EQ(port_map_editor_graphics_ready(), 0);
+    std::vector<uint32_t> restored;
+    ASSERT_EQ(draw(restored), 0) << fault();
+    EXPECT_TRUE(restored == real_frame) << "the battle map still drew with the editor's graphics";
+}
+
+const GiveBackCase kGiveBackCases[] = {
+    { "Close", port_map_editor_close },
+    { "Suspend", port_map_editor_suspend },
+};
+KEST_TABLE(MapScene, FailedFirstSetUpTest, kest_test::table_rows(kGiveBackCases), kest_test::CaseName());
+
 // A set-up that fails leaves no map and armies remembered: the next draw asking again for the map and armies of the
 // last good set-up sets the graphics up anew and draws as that set-up did.
 TEST_F(MapSceneTest, AFailedSetUpIsTriedAgainByTheNextDraw)

@@ -2,6 +2,7 @@
 #include "game/effects/power_draw.h"
 #include "game/effects/power_hud.h"
 #include "game/rules/powers.h"
+#include "game/shell/data/native_presentation_tables.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tests/param_tables.h"
 #include "tools/fixture_kit/combat_data.h"
@@ -207,6 +208,80 @@ const UpperMetersCase kUpperMetersCases[] = {
 };
 
 KEST_TABLE(Powers, UpperHudMetersTest, kest_test::table_rows(kUpperMetersCases), rules_test::CaseName());
+
+// With the battle's power meters off the lower panel draws no star meters, in either layout, and everything else of
+// it as with the meters on; the upper screen's panel still shows its stars. Both COs have 6 stars (CO 1: 3 small,
+// CO 5: 4 small). The lower panel's stars lie 6 pixels apart on the row 6 below each CO's row (y 0 and 20), from
+// x + 32 rightwards in the left layout and from x + 24 leftwards in the right one; the upper panel's from x + 24
+// leftwards.
+struct LowerMetersCase {
+    const char* name;
+    int32_t x;
+    uint32_t right; // the right layout
+};
+
+class LowerPanelMetersTest : public PowerHudTest, public kest_test::TableRow<LowerMetersCase> {
+protected:
+    // The star outline of army 1's panel palette, which only the stars use.
+    static uint32_t star_outline()
+    {
+        const uint8_t* colour = power_palettes + 2 * kit::kPanelStarOutline;
+        return power_colour(static_cast<uint16_t>(colour[0] | colour[1] << 8));
+    }
+    // Star outline pixels in the columns x0..x1 - 1 of the rows a meter on row `row` can reach: large stars reach 4
+    // above the meter's row and 16 below it, and full stars are lifted by up to 3 pixels.
+    int outline_in(int x0, int x1, int row) const
+    {
+        int count = 0;
+        for (int y = std::max(row + 6 - 4 - 3, 0); y < row + 6 + 12; ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, 256); ++x)
+                count += at(x, y) == star_outline() ? 1 : 0;
+        return count;
+    }
+};
+
+KEST_TABLE_TEST(LowerPanelMetersTest, MetersOffHideTheLowerPanelsStars)
+{
+    const LowerMetersCase& c = table_row();
+    build_panel();
+    set_charge(0, 130);
+    set_charge(1, 300);
+    constexpr int kStars = 6;
+    // The columns of the six stars (8 pixels wide each).
+    const int first = c.right != 0 ? c.x + 24 - 6 * (kStars - 1) : c.x + 32;
+    const int last = c.right != 0 ? c.x + 24 + 8 : c.x + 32 + 6 * (kStars - 1) + 8;
+
+    draw_power_panel(screen.data(), 1, c.x, 0, 1, c.right);
+    EXPECT_GT(outline_in(first, last, 0), 0) << "the main CO's meter with the meters on";
+    EXPECT_GT(outline_in(first, last, 20), 0) << "the partner's meter with the meters on";
+    const std::vector<uint32_t> metersOn = screen;
+
+    clear_screen();
+    state().rules.power_meters_on = 0;
+    draw_power_panel(screen.data(), 1, c.x, 0, 1, c.right);
+    EXPECT_EQ(outline_in(0, 256, 0) + outline_in(0, 256, 20), 0) << "no star of either CO";
+    // Frames, faces and funds as with the meters on: only the meters' columns differ.
+    int elsewhere = 0;
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x)
+            if (x < first || x >= last)
+                elsewhere += at(x, y) != metersOn[static_cast<size_t>(y) * 256 + static_cast<size_t>(x)] ? 1 : 0;
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_GT(drawn_in(c.x, 0, c.x + 64, 40), 0);
+
+    // The upper screen's panel at (100, 100) still shows both meters.
+    clear_screen();
+    port_power_draw_upper_hud(screen.data(), 1, 100, 100, 0);
+    EXPECT_GT(outline_in(100 + 24 - 6 * (kStars - 1), 100 + 24 + 8, 100), 0) << "the main CO's upper meter";
+    EXPECT_GT(outline_in(100 + 24 - 6 * (kStars - 1), 100 + 24 + 8, 120), 0) << "the partner's upper meter";
+}
+
+const LowerMetersCase kLowerMetersCases[] = {
+    { "LeftLayout", 0, 0 },
+    { "RightLayout", 192, 1 },
+};
+
+KEST_TABLE(Powers, LowerPanelMetersTest, kest_test::table_rows(kLowerMetersCases), rules_test::CaseName());
 
 TEST_F(PowerHudTest, UpperNumberDrawsAtLeastOneDigitRightAligned)
 {
