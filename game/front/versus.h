@@ -216,6 +216,7 @@ struct MinimapFit {
 MinimapFit versus_minimap_fit(uint32_t map_width, uint32_t map_height);
 
 int setup_panels_load();
+// Army p's (0..4) rules-page panel at x from y 64, its number tiles in its top two rows; nothing for other p.
 void setup_panel_at(uint32_t* screen, uint32_t p, int32_t x);
 void setup_frame(uint32_t* screen, int32_t x);
 void setup_medium(uint32_t* screen, uint32_t co, int32_t x, int32_t y);

@@ -68,10 +68,16 @@ constexpr uint32_t kPanelCoMapAt = 1436;
 constexpr uint32_t kPanelQvMapAt = 1632;
 constexpr uint32_t kPanelRulesMapAt = 1944;
 constexpr uint32_t kPanelTiles = 128;
-// A panel map: its width and height, then u16 screen map entries; each player's number takes 4 tiles.
+// A panel map: its width and height, then u16 screen map entries; each player's number takes 4 tiles. The file
+// holds a palette and number tiles for each of the five armies (a battle's rules panel shows army 5's too).
 constexpr uint32_t kPanelMapHeaderBytes = 2;
 constexpr uint32_t kPanelMapEntryBytes = 2;
 constexpr uint32_t kPanelNumberTiles = 4;
+constexpr uint32_t kPanelArmies = 5;
+// The rules panel's number tiles: entries 3 and 4 of rows 1 and 0 (the top two, the last two stored), which draw
+// only their first W entries.
+constexpr uint32_t kPanelRulesNumberRows = 2;
+constexpr uint32_t kPanelRulesNumberEntries[2] = { 3, 4 };
 // Portraits: 24 x 48 pixels at 4 bits.
 constexpr uint32_t kPortraitBytes = 576;
 constexpr uint32_t kPortraitNameBytes = 4;
@@ -313,23 +319,24 @@ void draw_panel_map(uint32_t* screen, uint32_t at, uint32_t p, int32_t x, int32_
 {
     const uint32_t w = versus_art.setup_panel_resource[at];
     const uint32_t h = versus_art.setup_panel_resource[at + 1];
-    const uint8_t* palette
-        = versus_art.setup_panel_resource + kPanelPalettesAt + kFrontPaletteBytes * (p % kSetupPlayers);
+    const uint8_t* palette = versus_art.setup_panel_resource + kPanelPalettesAt + kFrontPaletteBytes * p;
     uint32_t entry_at = at + kPanelMapHeaderBytes;
     for (uint32_t stored = 0; stored <= h; ++stored) {
-        // The first stored row is the bottom one.
+        // The first stored row is the bottom one, row H at y_base + 8H; row 0 is the top one.
         const uint32_t row = h - stored;
         const auto y = y_base + static_cast<int32_t>(kCellSide * row);
-        const uint32_t entries = rules_panel && stored >= h - 1 ? w : w + 1;
+        const bool number_row = rules_panel && row < kPanelRulesNumberRows;
+        const uint32_t entries = number_row ? w : w + 1;
         for (uint32_t e = 0; e <= w; ++e, entry_at += kPanelMapEntryBytes) {
             if (entry_at + 1 >= kPanelFileSize || e >= entries)
                 continue;
             const uint32_t value = byte_cursor::load_u16le(versus_art.setup_panel_resource + entry_at);
             uint32_t tile = value & kMapEntryTileMask;
-            const bool numbered = rules_panel ? stored >= h - 1 && (e == 3 || e == 4)
-                                              : (y == y_base + 48 || y == y_base + 56) && (e == 2 || e == 3);
+            const bool numbered = rules_panel
+                ? number_row && (e == kPanelRulesNumberEntries[0] || e == kPanelRulesNumberEntries[1])
+                : (y == y_base + 48 || y == y_base + 56) && (e == 2 || e == 3);
             if (numbered)
-                tile += kPanelNumberTiles * (p % kSetupPlayers);
+                tile += kPanelNumberTiles * p;
             if (tile >= kPanelTiles)
                 continue;
             for (uint32_t py = 0; py < kCellSide; ++py)
@@ -584,7 +591,7 @@ int setup_panels_load()
 
 void setup_panel_at(uint32_t* screen, uint32_t p, int32_t x)
 {
-    if (versus_art.setup_panel_ready == 0)
+    if (versus_art.setup_panel_ready == 0 || p >= kPanelArmies)
         return;
     draw_panel_map(screen, kPanelRulesMapAt, p, x, 64, true);
 }

@@ -20,11 +20,12 @@ constexpr size_t kVersusRulesMapAt = 1944;
 constexpr uint32_t kVersusCos = 28;
 constexpr uint32_t kVersusPortraitBytes = 576;
 
-// Panel tiles: tile 0 blank, 1 frame (colour 1), 2 fill (colour 2), 3 stripes (2 and 3); tiles 4..19 the
-// player-number tiles (colour 4 + tile / 4 on colour 2).
+// Panel tiles: tile 0 blank, 1 frame (colour 1), 2 fill (colour 2), 3 stripes (2 and 3); tiles 4..23 the
+// player-number tiles, four for each of the five armies (see versus_art.h).
 Bytes versus_panel_tiles()
 {
     Bytes tiles(static_cast<size_t>(kVersusPanelTiles) * 32, 0);
+    const uint32_t number_end = kVersusNumberTile + kVersusNumberTilesPerArmy * kVersusPanelArmies;
     for (uint32_t t = 1; t < kVersusPanelTiles; ++t)
         for (uint32_t y = 0; y < 8; ++y)
             for (uint32_t x = 0; x < 8; ++x) {
@@ -33,27 +34,31 @@ Bytes versus_panel_tiles()
                     v = 1;
                 else if (t == 3)
                     v = y % 2 == 0 ? 2 : 3;
-                else if (t >= 4 && t < 20)
-                    v = (x + y) % 3 == 0 ? 4 + (t - 4) / 4 : 2;
+                else if (t >= kVersusNumberTile && t < number_end)
+                    v = versus_number_dot(x, y)
+                        ? kVersusNumberColour + (t - kVersusNumberTile) / kVersusNumberTilesPerArmy
+                        : 2;
                 tiles[t * 32 + y * 4 + x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? v : v << 4);
             }
     return tiles;
 }
 
 // A tile map: W, H, then the entries row by row from the bottom one; the edges frame tiles, the inside fill, and in
-// the stored rows `number_from`..`number_to` (counted from the bottom) the entries `number_first` and the next the
-// player-number tiles 4 and 5.
-void versus_put_map(Bytes& file, size_t at, uint32_t columns, uint32_t rows, uint32_t number_from, uint32_t number_to,
-    uint32_t number_first)
+// the two rows `number_row` and `number_row` + 1 counted from the top (the drawn order, top down) the entries
+// `number_first` and the next the player-number tiles kVersusNumberTile and the one after it.
+void versus_put_map(Bytes& file, size_t at, uint32_t columns, uint32_t rows, uint32_t number_row, uint32_t number_first)
 {
     file[at] = static_cast<uint8_t>(columns - 1);
     file[at + 1] = static_cast<uint8_t>(rows - 1);
     size_t entry = at + 2;
     for (uint32_t stored = 0; stored < rows; ++stored) {
+        // The first stored row is the bottom one.
+        const uint32_t from_top = rows - 1 - stored;
+        const bool number_band = from_top == number_row || from_top == number_row + 1;
         for (uint32_t e = 0; e < columns; ++e, entry += 2) {
             uint16_t value = 2;
-            if (stored >= number_from && stored <= number_to && (e == number_first || e == number_first + 1))
-                value = static_cast<uint16_t>(4 + e - number_first);
+            if (number_band && (e == number_first || e == number_first + 1))
+                value = static_cast<uint16_t>(kVersusNumberTile + e - number_first);
             else if (stored == 0 || stored + 1 == rows || e == 0 || e + 1 == columns)
                 value = 1;
             else if (stored % 4 == 2)
@@ -72,24 +77,27 @@ Bytes versus_panel_file()
     if (file.size() > kVersusPalettesAt)
         throw std::length_error("versus panel: the tile stream is too long");
     file.resize(kVersusPanelFile, 0);
-    const uint32_t armies[4][3] = { { 31, 8, 4 }, { 6, 10, 31 }, { 4, 26, 6 }, { 30, 26, 2 } };
-    for (uint32_t p = 0; p < 4; ++p) {
+    const uint32_t armies[kVersusPanelArmies][3]
+        = { { 31, 8, 4 }, { 6, 10, 31 }, { 4, 26, 6 }, { 30, 26, 2 }, { 12, 10, 14 } };
+    // The number colours 4..8, the same in every army's palette: yellow to white.
+    const uint32_t number_blue[kVersusPanelArmies] = { 0, 8, 16, 24, 31 };
+    for (uint32_t p = 0; p < kVersusPanelArmies; ++p) {
         std::vector<uint16_t> colours(16, 0);
         colours[1] = bgr555(4, 4, 6);
         colours[2] = bgr555(armies[p][0], armies[p][1], armies[p][2]);
         colours[3] = bgr555(armies[p][0] / 2, armies[p][1] / 2, armies[p][2] / 2);
-        for (uint32_t i = 4; i < 8; ++i)
-            colours[i] = bgr555(31, 31, 8 * (i - 4));
+        for (uint32_t q = 0; q < kVersusPanelArmies; ++q)
+            colours[kVersusNumberColour + q] = bgr555(31, 31, number_blue[q]);
         const Bytes bytes = palette(colours);
         std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<long>(kVersusPalettesAt + 32 * p));
     }
     // CO page: 6 entries x 16 rows (48 x 128 pixels) from y 16, number tiles in entries 2 and 3 of the rows at
-    // y 64 and 72 (stored rows 9 and 8 from the bottom of 16).
-    versus_put_map(file, kVersusCoMapAt, 6, 16, 8, 9, 2);
-    versus_put_map(file, kVersusQvMapAt, 6, 16, 8, 9, 2);
-    // Rules page: 8 entries x 9 rows (64 x 72 pixels) from y 64, number tiles in entries 3 and 4 of the two lowest
-    // rows.
-    versus_put_map(file, kVersusRulesMapAt, 8, 9, 0, 1, 3);
+    // y 64 and 72 (rows 6 and 7 from the top, stored rows 9 and 8 from the bottom of 16).
+    versus_put_map(file, kVersusCoMapAt, 6, 16, 6, 2);
+    versus_put_map(file, kVersusQvMapAt, 6, 16, 6, 2);
+    // Rules page: W + 1 entries x H + 1 rows from y 64, drawn from y 64 + 8H (the first stored row, the bottom) up to
+    // y 64; number tiles in entries 3 and 4 of rows 1 and 0, the top two rows (y 72 and 64), stored last.
+    versus_put_map(file, kVersusRulesMapAt, kVersusRulesPanelColumns, kVersusRulesPanelRows, 0, 3);
     return file;
 }
 

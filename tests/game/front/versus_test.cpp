@@ -27,6 +27,7 @@
 #include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/versus_art.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1082,6 +1083,74 @@ TEST_F(VersusTest, TheGridsButtonsTakeTheControlsPalette)
     EXPECT_EQ(at(255, 159), front_test::kControlsColours[2]);
     EXPECT_EQ(at(224, 160), front_test::kControlsColours[3]);
 }
+
+struct PanelCase {
+    const char* name;
+    uint32_t p; // the army, 0..4
+    int32_t x;
+};
+
+// The rules page's panels on a four-player map at x = (4 - 4 + 2p) x 32, and army 5's as a battle's rules panel of
+// three players places the third one (x = 152 - 96 + 128 - 24).
+const PanelCase kPanels[] = {
+    { "Player1", 0, 0 },
+    { "Player2", 1, 64 },
+    { "Player3", 2, 128 },
+    { "Player4", 3, 192 },
+    { "Army5", 4, 160 },
+};
+
+class VersusPanelTest : public VersusTest, public kest_test::TableRow<PanelCase> { };
+
+// The rules-page panel map (byte 1,944 of "pelmar/res_versus", stored bottom row first) is drawn from y 64 + 8H (row H,
+// the first stored) up to y 64 (row 0); rows 1 and 0 draw only their first W entries, and their entries 3 and 4 take
+// tile + 4p, the army's number tiles, in the army's palette (16 colours at 1,276 + 32p). So each army's number shows
+// in a 16 x 16 band at (x + 24, 64), in its own number colour, and nowhere else; no other army's number shows.
+KEST_TABLE_TEST(VersusPanelTest, TheRulesPanelsNumberTilesAreItsTopTwoRowsInTheArmysColours)
+{
+    const PanelCase& c = table_row();
+    kit::Bytes file;
+    for (const auto& [path, bytes] : kit::versus_art_files())
+        if (path == "pelmar/res_versus")
+            file = bytes;
+    ASSERT_EQ(file.size(), 2092u);
+    // Colour n of army p's palette, each 5-bit channel widened as c x 255 / 31.
+    const auto army_colour = [&](uint32_t n) {
+        const size_t at = 1276 + 32 * c.p + 2 * n;
+        const uint32_t bgr = file[at] | static_cast<uint32_t>(file[at + 1]) << 8;
+        const auto widen = [](uint32_t v) { return (v & 31) * 255 / 31; };
+        return 0xFF000000u | widen(bgr) << 16 | widen(bgr >> 5) << 8 | widen(bgr >> 10);
+    };
+    const uint32_t number = army_colour(kit::kVersusNumberColour + c.p);
+    const uint32_t fill = army_colour(2);
+    constexpr int32_t kW = static_cast<int32_t>(kit::kVersusRulesPanelColumns) - 1;
+    ASSERT_EQ(setup_panels_load(), 0);
+    setup_panel_at(upper_.data(), c.p, c.x);
+    const auto at = [&](int32_t x, int32_t y) { return upper_[static_cast<size_t>(y) * 256 + x]; };
+    uint32_t dots = 0;
+    for (int32_t y = 0; y < 192; ++y)
+        for (int32_t x = 0; x < 256; ++x) {
+            const int32_t dx = x - (c.x + 24);
+            const int32_t dy = y - 64;
+            if (dx >= 0 && dx < 16 && dy >= 0 && dy < 16) {
+                const bool dot = kit::versus_number_dot(static_cast<uint32_t>(dx % 8), static_cast<uint32_t>(dy % 8));
+                ASSERT_EQ(at(x, y), dot ? number : fill) << "number band pixel " << dx << "," << dy;
+                dots += dot ? 1 : 0;
+                continue;
+            }
+            for (uint32_t q = 0; q < kit::kVersusPanelArmies; ++q)
+                ASSERT_NE(at(x, y), army_colour(kit::kVersusNumberColour + q))
+                    << "army " << q + 1 << "'s number colour at " << x << "," << y;
+        }
+    EXPECT_EQ(dots, 84u) << "four 8 x 8 tiles of 21 dots";
+    // Rows 1 and 0 leave out their last entry (W); row 2 draws it.
+    for (int32_t y = 64; y < 80; ++y)
+        for (int32_t x = c.x + 8 * kW; x < c.x + 8 * kW + 8; ++x)
+            EXPECT_EQ(at(x, y), 0u) << x << "," << y;
+    EXPECT_NE(at(c.x + 8 * kW, 80), 0u);
+}
+
+KEST_TABLE(Versus, VersusPanelTest, kest_test::table_rows(kPanels), kest_test::CaseName());
 
 TEST_F(VersusTest, TheVersusScreensLookAsDrawn)
 {
