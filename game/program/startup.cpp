@@ -29,6 +29,11 @@
 #include <new>
 #include <optional>
 
+// The checkout the program was built from (set by the build; empty when unknown).
+#ifndef KEST_CHECKOUT_DIR
+#define KEST_CHECKOUT_DIR ""
+#endif
+
 namespace {
 
 // The usage text before and after the list of self-check runs, and the width the list is wrapped at.
@@ -64,10 +69,19 @@ using program_state::program;
 // What a start without usable prepared data, and the data check then, say to do next.
 constexpr const char* kPrepareDataFirst
     = "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n";
-// What follows the lines of a start or a data check without usable prepared data: what can be done in this build.
+// What follows the lines of a start or a data check that found no prepared data: what can be done in this build,
+// before the command that starts the fixture kit's folder.
 constexpr const char* kDataNextStep
     = "To start, set KEST_DATA to a prepared kest-data-v15 folder's build/native and KEST_FILES to its "
-      "extract/files, or try the game on the fixture kit's synthetic folder: bash scripts/play-fixture.sh\n";
+      "extract/files,\nor try the game on the fixture kit's synthetic folder: ";
+// What follows a prepared file that was found but could not be read: the folder is prepared again from the ROM.
+constexpr const char* kPrepareAgain
+    = "Prepare the data folder again: with the launcher's Setup (Windows) or the setup worker "
+      "(prepare_release_assets).\n";
+// The fixture kit's play script, relative to the checkout.
+constexpr const char* kFixtureScript = "scripts/play-fixture.sh";
+// The indent of the items of a list printed one item a line.
+constexpr const char* kListIndent = "  ";
 // What the data check says after the campaign event loader's line when the build pins no layout table.
 constexpr const char* kUnpinnedLayoutNextStep
     = "This build cannot start campaign or Survival battles, as it pins no campaign event layout; the rest of the "
@@ -310,8 +324,10 @@ bool names_an_option(const std::string& arg)
     return is_self_check_option(arg);
 }
 
+// Loads the prepared data every start needs; port_native_reading then tells the file a failure was reading.
 bool load_shared_data()
 {
+    port_native_reading_clear();
     return port_native_ui_load() != 0 && port_native_startup_load() != 0 && port_native_presentation_load() != 0;
 }
 
@@ -329,30 +345,49 @@ bool data_folder_complete()
     return false;
 }
 
+// The items of a list, one a line, indented.
+std::string list_lines(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items)
+        text += kListIndent + item + "\n";
+    return text;
+}
+
+// Where the prepared files were looked for, when none of them was found there.
+std::string not_found_lines(const CommandLine& line)
+{
+    if (const std::optional<std::string> folder = port_native_data_folder())
+        return "The prepared files were looked for only in KEST_DATA's folder, " + port_native_absolute(*folder)
+            + ".\n";
+    const std::string working = platform::current_dir();
+    const char separator = platform::path_separator();
+    std::string where = "The prepared files were looked for in:\n"
+        + list_lines({ working + separator + kDataFolder + separator + "build" + separator + "native",
+            working + separator + "build" + separator + "native" });
+    if (!line.searched.empty())
+        return where + "below the working folder, chosen after looking for a data folder in:\n"
+            + list_lines(line.searched);
+    if (!env_unset("KEST_LAUNCHER_WORKDIR"))
+        return where + "below the working folder (KEST_LAUNCHER_WORKDIR is set, so no other folder was searched).\n";
+    return where + "below the working folder.\n";
+}
+
 // Fixed: the line after a failed data load only said to prepare data from the ROM, which a build from the repository
 // cannot do, and named neither KEST_DATA nor the folders the working-folder search had looked in. That line stays as
-// it was; these follow it: where the prepared files were looked for, in the order tried, and what can be done.
+// it was; these follow it. When the load failed on a prepared file that was found (the file it read last is there),
+// that file is named and the folder is to be prepared again; the folders looked in and the ways to start fit only
+// when no file was found. Lists go one item a line, so that no line runs far past 120 columns.
 void print_data_guidance(const CommandLine& line)
 {
-    std::string where;
-    if (const std::optional<std::string> folder = port_native_data_folder()) {
-        where = "The prepared files were looked for only in KEST_DATA's folder, " + port_native_absolute(*folder);
-    } else {
-        const std::string working = platform::current_dir();
-        const char separator = platform::path_separator();
-        where = "The prepared files were looked for in " + working + separator + "kest-data-v15" + separator + "build"
-            + separator + "native and then " + working + separator + "build" + separator + "native";
-        if (!line.searched.empty()) {
-            where += ", below the working folder chosen after looking for a data folder in ";
-            for (size_t i = 0; i < line.searched.size(); ++i)
-                where += (i == 0 ? "" : i + 1 == line.searched.size() ? " and " : ", ") + line.searched[i];
-        } else if (!env_unset("KEST_LAUNCHER_WORKDIR")) {
-            where += ", below the working folder (KEST_LAUNCHER_WORKDIR is set, so no other folder was searched)";
-        } else {
-            where += ", below the working folder";
-        }
+    if (const std::optional<NativeReading> read = port_native_reading(); read && platform::file_exists(read->path)) {
+        const std::string text
+            = "A prepared file was found but is damaged:\n" + list_lines({ port_native_absolute(read->path) });
+        std::fprintf(stderr, "%s%s", text.c_str(), kPrepareAgain);
+        return;
     }
-    std::fprintf(stderr, "%s.\n%s", where.c_str(), kDataNextStep);
+    const std::string text = not_found_lines(line) + kDataNextStep + port_fixture_script_command(KEST_CHECKOUT_DIR);
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 int check_data(const CommandLine& line)
@@ -871,6 +906,20 @@ std::string port_data_folder_gap()
         return entry + (last ? " is not a folder" : " is not a file");
     }
     return "";
+}
+
+std::string port_fixture_script_command(const std::string& checkout)
+{
+    if (checkout.empty() || !platform::file_exists(checkout + "/" + kFixtureScript))
+        return std::string("bash ") + kFixtureScript;
+    const std::string path = checkout + "/" + kFixtureScript;
+    if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+:,@%=")
+        == std::string::npos)
+        return "bash " + path;
+    std::string quoted = "'";
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return "bash " + quoted + "'";
 }
 
 const std::string& port_usage_text()

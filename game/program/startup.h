@@ -53,6 +53,11 @@ std::optional<std::string> port_pack_beside_data();
 // that folder, as "build/native/map_catalog.bin is missing" (or "ready is not a file"); "" otherwise.
 std::string port_data_folder_gap();
 
+// The command that starts the fixture kit's play script of the checkout `checkout` from any folder: "bash" and the
+// script's absolute path (quoted for the shell when it holds other characters than letters, digits and /._-+:,@%=)
+// when the script is there, else "bash scripts/play-fixture.sh" (run from the checkout's folder).
+std::string port_fixture_script_command(const std::string& checkout);
+
 // The one usage text: "--help" prints it on standard output, a command line with an unknown or surplus argument on
 // standard error. It names every option and every self-check run, and ends in a newline.
 const std::string& port_usage_text();

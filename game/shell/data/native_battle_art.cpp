@@ -278,6 +278,7 @@ int port_native_battle_art_load()
     int32_t badName = native_battle_art::bad_land_name(land);
     if (badName >= 0) {
         port_report_whole("Native data: land.bin invalid resource name %u.", static_cast<unsigned>(badName));
+        port_native_refuse("land.bin"); // cutscene.bin was read after it
         return 0;
     }
     const uint8_t* cues = cutscene.data() + kCutsceneCuesOffset;

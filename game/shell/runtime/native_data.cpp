@@ -2,6 +2,7 @@
 
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/env.h"
 #include "platform/fs.h"
@@ -38,6 +39,26 @@ std::string searched_folders_text()
         text += (text.empty() ? "" : " and ") + path;
     }
     return text;
+}
+
+// The prepared files opened since the last clear, and the one read last (nothing after a failed open).
+struct NativeReadingState {
+    std::vector<NativeReading> opened;
+    std::optional<NativeReading> reading;
+};
+NativeReadingState native_reading;
+
+// Notes a prepared file that opened as the one read last.
+void note_opened(const char* name, const std::string& path)
+{
+    NativeReading entry { name, path };
+    auto same = std::find_if(native_reading.opened.begin(), native_reading.opened.end(),
+        [name](const NativeReading& opened) { return opened.name == name; });
+    if (same == native_reading.opened.end())
+        native_reading.opened.push_back(entry);
+    else
+        *same = entry;
+    native_reading.reading = entry;
 }
 
 // a + b, held at UINT64_MAX instead of wrapping.
@@ -142,6 +163,7 @@ std::FILE* open_prepared(const char* name, uint64_t* size, std::string* opened)
         // without end; only a regular file is opened now.
         platform::InputFile input = platform::open_input_file(path, UINT64_MAX);
         if (input.status == platform::InputOpen::Opened) {
+            note_opened(name, path);
             if (size != nullptr)
                 *size = input.size;
             if (opened != nullptr)
@@ -152,6 +174,7 @@ std::FILE* open_prepared(const char* name, uint64_t* size, std::string* opened)
             ? platform::input_open_reason(input, UINT64_MAX)
             : std::strerror(input.error != 0 ? input.error : ENOENT);
     }
+    native_reading.reading.reset();
     const char* shown = dataDir ? dataDir->c_str() : "unset";
     const std::string tried = dataDir ? *dataDir : searched_folders_text();
     port_report_whole(
@@ -167,6 +190,24 @@ std::optional<std::string> port_native_data_folder()
     if (folder && folder->empty())
         return std::nullopt;
     return folder;
+}
+
+void port_native_reading_clear()
+{
+    native_reading = NativeReadingState {};
+}
+KEST_MODULE_RESET(Runtime, port_native_reading_clear)
+
+std::optional<NativeReading> port_native_reading()
+{
+    return native_reading.reading;
+}
+
+void port_native_refuse(const char* name)
+{
+    for (const NativeReading& opened : native_reading.opened)
+        if (name != nullptr && opened.name == name)
+            native_reading.reading = opened;
 }
 
 std::string port_native_absolute(const std::string& path)

@@ -31,6 +31,20 @@ inline constexpr uint64_t kPreparedDataMagicSize = 4;
 // port_native_data_open that also stores the length of the opened file in *size (0 when nothing opens).
 [[nodiscard]] std::FILE* port_native_data_open_sized(const char* name, uint64_t* size);
 
+// The prepared file a load read last: its name as the loader asked for it and the path it opened at.
+struct NativeReading {
+    std::string name;
+    std::string path;
+};
+// Forgets the files opened so far; a load whose failure is to be told apart (a damaged file, or none found) starts
+// with it.
+void port_native_reading_clear();
+// The prepared file the loads since the last clear were reading: the last one that opened, or the one a loader named
+// with port_native_refuse; nothing when none opened or the last open failed (the file was not found).
+[[nodiscard]] std::optional<NativeReading> port_native_reading();
+// A loader that refuses a file it opened before the last one names it here, so that port_native_reading answers it.
+void port_native_refuse(const char* name);
+
 // The folder KEST_DATA names, or nothing when it is unset or empty (then the two default folders are searched).
 [[nodiscard]] std::optional<std::string> port_native_data_folder();
 

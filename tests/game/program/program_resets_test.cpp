@@ -191,6 +191,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         // Runtime
         "port_file_clear_regions",
         "port_game_records_reset",
+        "port_native_reading_clear",
         "port_pin_reset",
         "port_retail_check_buffer_reset",
         "port_save_records_reset",

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 #if !defined(_WIN32)
@@ -161,8 +162,8 @@ std::string searched_folders(const std::string& cwd)
         up.resize(cut == 0 ? 1 : cut == 2 && up[1] == ':' ? 3 : cut);
     }
     std::string text;
-    for (size_t i = 0; i < folders.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == folders.size() ? " and " : ", ") + folders[i];
+    for (const std::string& each : folders)
+        text += "  " + each + "\n";
     return text;
 }
 
@@ -179,16 +180,23 @@ KEST_TABLE_TEST(NoDataFolder, NamesTheFoldersItLookedInAndWhatToDo)
     ProcessResult result = run_process(table_row().args, run_.dir);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
+    // The folders go one a line, indented.
     const std::string searched = table_row().search
-        ? ", below the working folder chosen after looking for a data folder in " + searched_folders(cwd)
-        : ", below the working folder (KEST_LAUNCHER_WORKDIR is set, so no other folder was searched)";
+        ? "below the working folder, chosen after looking for a data folder in:\n" + searched_folders(cwd)
+        : "below the working folder (KEST_LAUNCHER_WORKDIR is set, so no other folder was searched).\n";
+    const std::string opener = "Native data: could not open ui_data.bin (KEST_DATA=unset; tried " + first + " and "
+        + second + "): " + std::strerror(ENOENT) + "\n";
     EXPECT_EQ(result.err,
-        "Native data: could not open ui_data.bin (KEST_DATA=unset; tried " + first + " and " + second
-            + "): " + std::strerror(ENOENT)
-            + "\nCould not load the local font, text, startup or presentation data. Prepare game data from the ROM "
+        opener
+            + "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM "
               "first.\n"
-            + "The prepared files were looked for in " + first + " and then " + second + searched + ".\n"
-            + shelltest::kDataNextStep);
+            + "The prepared files were looked for in:\n  " + first + "\n  " + second + "\n" + searched
+            + shelltest::data_next_step());
+    // After the opener's line (whose form is fixed), no line runs past 120 columns for this test's folders.
+    ASSERT_EQ(result.err.compare(0, opener.size(), opener), 0);
+    std::istringstream lines(result.err.substr(opener.size()));
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 120u) << line;
 }
 
 KEST_TABLE(Process, NoDataFolder, kest_test::table_rows(kNoFolders), shelltest::CaseName<NoFolderCase>);

@@ -99,12 +99,14 @@ struct RunFolder {
 };
 
 // What a start or a data check without usable prepared data says after its fixed line, with KEST_DATA naming
-// `data` (an absolute path): the one folder looked in, and what can be done.
+// `data` (an absolute path) and no prepared file there: the one folder looked in, and what can be done.
 std::string data_guidance(const std::string& data);
-// The last of those lines: what can be done in a build from the repository.
-inline constexpr const char* kDataNextStep
-    = "To start, set KEST_DATA to a prepared kest-data-v15 folder's build/native and KEST_FILES to its extract/files, "
-      "or try the game on the fixture kit's synthetic folder: bash scripts/play-fixture.sh\n";
+// The last of those lines: what can be done in a build from the repository, naming the fixture kit's play script of
+// this checkout by its absolute path.
+std::string data_next_step();
+// What a start or a data check says after its fixed line when the prepared file at `path` (an absolute path) was
+// found and refused: the file, and to prepare the folder again.
+std::string damaged_guidance(const std::string& path);
 
 // The lines of kest-debug.log in the current folder (the log is closed first).
 std::vector<std::string> log_lines();

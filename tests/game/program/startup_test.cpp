@@ -22,6 +22,7 @@
 #include "platform/fs.h"
 #include "shell_main_fixture.h"
 #include "tests/param_tables.h"
+#include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
@@ -564,6 +565,52 @@ KEST_TABLE_TEST(NotAFile, IsRefusedWithoutOpeningIt)
 
 KEST_TABLE(Start, NotAFile, kest_test::table_rows(kNotAFiles), shelltest::CaseName<NotAFileCase>);
 
+// The no-data advice names the fixture kit's play script of the checkout the program was built from by its absolute
+// path, so that the command works from any folder (quoted for the shell where the path needs it); without the
+// script there, it names it from the checkout's folder. (It always said "bash scripts/play-fixture.sh".)
+struct ScriptCase {
+    const char* name;
+    const char* checkout; // below the test's folder; nullptr: no checkout known
+    bool script; // the checkout holds scripts/play-fixture.sh
+    const char* expected; // "@" stands for the test's folder
+};
+
+const ScriptCase kScripts[] = {
+    { "ScriptThere", "korvath", true, "bash @/korvath/scripts/play-fixture.sh" },
+    { "NoScriptThere", "korvath", false, "bash scripts/play-fixture.sh" },
+    { "NoCheckoutKnown", nullptr, false, "bash scripts/play-fixture.sh" },
+    { "PathWithASpace", "my korvath", true, "bash '@/my korvath/scripts/play-fixture.sh'" },
+    { "PathWithAQuote", "it's korvath", true, "bash '@/it'\\''s korvath/scripts/play-fixture.sh'" },
+};
+
+class FixtureScriptCommand : public ::testing::Test, public kest_test::TableRow<ScriptCase> {
+protected:
+    kit::TempDir dir_ { "fixture-script" };
+};
+
+KEST_TABLE_TEST(FixtureScriptCommand, NamesTheScriptByItsAbsolutePathWhenItIsThere)
+{
+    const ScriptCase& c = table_row();
+    const std::string root = dir_.path();
+    if (root.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-")
+        != std::string::npos) {
+        GTEST_SKIP() << "the test's folder needs quoting itself: " << root;
+    }
+    const std::string checkout = c.checkout != nullptr ? dir_ / c.checkout : "";
+    if (c.checkout != nullptr) {
+        ASSERT_TRUE(platform::make_dirs(checkout + "/scripts"));
+    }
+    if (c.script) {
+        ASSERT_TRUE(kit::write_file(checkout + "/scripts/play-fixture.sh", kit::Bytes { '#', '\n' }));
+    }
+    std::string expected = c.expected;
+    if (const size_t at = expected.find('@'); at != std::string::npos)
+        expected.replace(at, 1, root);
+    EXPECT_EQ(port_fixture_script_command(checkout), expected);
+}
+
+KEST_TABLE(Start, FixtureScriptCommand, kest_test::table_rows(kScripts), shelltest::CaseName<ScriptCase>);
+
 // The one usage text names each self-check run the command line accepts once, as a word of its list, keeps its lines
 // within 120 columns, gives the preview's range and tells where keys are remapped on every system.
 TEST(UsageText, NamesEveryRunOnceAndWhereKeysAreRemapped)
@@ -666,15 +713,19 @@ const DamageCase kDamages[] = {
 class CheckDataDamage : public DataRun, public kest_test::TableRow<DamageCase> {
 protected:
     // The message of the loader that owns the damaged file, and after a file of the data every start loads (the ui,
-    // startup and presentation chain, cpu.bin among it) what to do next, as a plain start says it.
+    // startup and presentation chain, cpu.bin among it) what to do next, as a plain start says it: a file that is
+    // there but refused is named, to prepare the folder again; for a missing one, where the files were looked for.
     std::string message(const DamageCase& c, const kit::Bytes& original) const
     {
         const std::string name = c.file;
+        const std::string guidance = c.damage == DamageCase::kRemove
+            ? shelltest::data_guidance(native_)
+            : shelltest::damaged_guidance(native_ + "/" + name);
         const std::string hint = name == "campaign_events.bin"
             ? ""
             : "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM "
               "first.\n"
-                + shelltest::data_guidance(native_);
+                + guidance;
         return loader_message(c, original) + hint;
     }
     std::string loader_message(const DamageCase& c, const kit::Bytes& original) const
@@ -882,6 +933,62 @@ std::string file_case_name(const ::testing::TestParamInfo<const char*>& info)
 }
 
 KEST_TABLE(EveryPreparedFile, CutShort, kest_test::table_rows(prepared_file_names()), file_case_name);
+
+// A prepared file of the start's load in the folder that the working-folder search found, refused by its loader (cut
+// short, or with a bad record): a start and the data check name the file by its absolute path after the fixed line and
+// say to prepare the folder again. They do not say where the files were looked for or to set KEST_DATA: the folder
+// was found.
+struct FoundDamagedCase {
+    const char* name;
+    const char* file;
+    bool bad_name; // land.bin with a bad resource name (refused after cutscene.bin was read), else cut to half
+    std::vector<std::string> args;
+};
+
+const FoundDamagedCase kFoundDamaged[] = {
+    { "UiDataCutShort", "ui_data.bin", false, {} },
+    { "UiDataCutShortCheck", "ui_data.bin", false, { "--check-data" } },
+    { "StartupCutShort", "startup.bin", false, {} },
+    { "SurvivalCutShort", "survival.bin", false, {} },
+    { "CargoCutShortCheck", "cargo.bin", false, { "--check-data" } },
+    { "LandBadName", "land.bin", true, {} },
+};
+
+class FoundDamaged : public KitFolderRun, public kest_test::TableRow<FoundDamagedCase> {
+protected:
+    kit::ScopedEnv search_ { "KEST_LAUNCHER_WORKDIR", nullptr };
+};
+
+KEST_TABLE_TEST(FoundDamaged, NamesTheFileAndSaysToPrepareTheFolderAgain)
+{
+    const FoundDamagedCase& c = table_row();
+    const std::string path = folder_.native_path(c.file);
+    if (c.bad_name) {
+        kit::LandBuilder land;
+        land.name(5, "/bmap/abcd");
+        ASSERT_TRUE(land.write(folder_));
+    } else {
+        kit::Bytes bytes = kit::read_file(path);
+        ASSERT_GT(bytes.size(), 1u);
+        bytes.resize(bytes.size() / 2);
+        ASSERT_TRUE(kit::write_file(path, bytes));
+    }
+    Output output = run(c.args);
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    std::string shown = platform::current_dir();
+    for (const char* part : { "kest-data-v15", "build", "native", c.file })
+        shown += platform::path_separator() + std::string(part);
+    const std::string tail
+        = "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n"
+        + shelltest::damaged_guidance(shown);
+    ASSERT_GE(output.err.size(), tail.size()) << output.err;
+    EXPECT_EQ(output.err.substr(output.err.size() - tail.size()), tail) << output.err;
+    EXPECT_EQ(output.err.find("looked for"), std::string::npos) << output.err;
+    EXPECT_EQ(output.err.find("set KEST_DATA"), std::string::npos) << output.err;
+}
+
+KEST_TABLE(Start, FoundDamaged, kest_test::table_rows(kFoundDamaged), shelltest::CaseName<FoundDamagedCase>);
 
 // The messages of the new loads for a file cut to half, word for word, and of files that are no files at all.
 TEST_F(KitFolderRun, CutShortCreditsArenaAndIntroDataGetTheirOwnMessages)

@@ -82,8 +82,8 @@ TEST(ModuleResets, ListsEachResetOnceInRunOrder)
         names.push_back(entry->name);
     EXPECT_EQ(names,
         (std::vector<std::string> { "test_program_reset", "test_alpha_rules_reset", "test_zeta_rules_reset",
-            "test_data_reset", "port_file_clear_regions", "port_game_records_reset", "port_pin_reset",
-            "port_screen_context_reset", "port_task_runtime_reset", "port_video_reset", "Keypad_Init",
+            "test_data_reset", "port_file_clear_regions", "port_game_records_reset", "port_native_reading_clear",
+            "port_pin_reset", "port_screen_context_reset", "port_task_runtime_reset", "port_video_reset", "Keypad_Init",
             "port_fault_latch_reset", "port_rng_reset", "port_memory_reset", "test_memory_reset" }));
     std::set<void (*)()> functions;
     for (size_t i = 0; i < entries.size(); ++i) {
