@@ -54,21 +54,23 @@ template <typename Change> bool play_retail_update(Change change)
 }
 
 // Reads one of the files of their own (or its ".bak" when the name cannot be read) and hands its bytes to `parse`;
-// false when none was read or `parse` refused it. Fixed: a file refused as damaged was taken for none and the next
-// save wrote over it; it is named as damaged, so that the save keeps it aside first.
+// false when none was read or they are not `size` bytes (beginning with `marker`, when given). Fixed: a file refused
+// as damaged was taken for none and the next save wrote over it; it is named as damaged (with the ".bak" beside it,
+// which may hold the last good bytes), so that the save keeps it aside first.
 template <typename Parse>
 bool play_read_file(const char* variable, const char* fallback, size_t size, const char* marker, Parse parse)
 {
+    const SaveDamage damage = [size, marker](const uint8_t* bytes, size_t length) {
+        if (length != size)
+            return save_size_reason(length, size);
+        if (marker != nullptr && std::memcmp(bytes, marker, std::strlen(marker) + 1) != 0)
+            return std::string("its marker is not ") + marker;
+        return std::string();
+    };
     std::vector<uint8_t> bytes;
-    std::string name;
-    if (!read_save_file(port_save_path(variable, fallback), size, &bytes, &name))
+    if (read_checked_save(port_save_path(variable, fallback), size, damage, &bytes) != SaveCheck::Accepted)
         return false;
-    if (parse(bytes.data(), bytes.size()))
-        return true;
-    const bool sized = bytes.size() == size;
-    save_file_damaged(name,
-        sized && marker != nullptr ? std::string("its marker is not ") + marker : save_size_reason(bytes.size(), size));
-    return false;
+    return parse(bytes.data(), bytes.size());
 }
 
 } // namespace

@@ -218,34 +218,31 @@ int read_native_seed(uint8_t* image)
 {
     std::vector<uint8_t> bytes;
     std::string name;
+    std::string refusal;
     import_damage_state.refused_name.clear();
-    if (!read_save_file(import_native_path(), kNativeImportFileSize, &bytes, &name))
-        return 0;
-    const std::string refusal = native_import_refusal(bytes.data(), bytes.size());
-    if (!refusal.empty()) {
-        // A damaged import file is kept aside before anything replaces it (an import of a save in native mode).
-        save_file_damaged(name, refusal);
+    // A damaged import file (and the ".bak" beside it) is kept aside before anything replaces it (an import of a
+    // save in native mode).
+    const SaveCheck read = read_checked_save(
+        import_native_path(), kNativeImportFileSize, native_import_refusal, &bytes, &name, &refusal);
+    if (read == SaveCheck::Refused) {
         import_damage_state.refused_name = name;
         import_damage_state.refused_reason = refusal;
-        return 0;
     }
+    if (read != SaveCheck::Accepted)
+        return 0;
     std::memcpy(image, bytes.data() + kNativeImportMarkerSize, kRetailProgressImageSize);
     return 1;
 }
 
 // Fixed: an import in native mode replaced the native import file unread, so a damaged one (or a damaged ".bak" in
 // place of a missing one) was lost without a word. It is read first: a damaged file is named as damaged, so that
-// the replacement keeps it aside and says so, as every other damaged save is.
+// the replacement keeps it aside and says so, as every other damaged save is; so is the ".bak" file beside a
+// damaged one, which the replacement removed unread though it may be the last good copy.
 namespace {
 void import_note_native_damage()
 {
     std::vector<uint8_t> bytes;
-    std::string name;
-    if (!read_save_file(import_native_path(), kNativeImportFileSize, &bytes, &name))
-        return;
-    const std::string refusal = native_import_refusal(bytes.data(), bytes.size());
-    if (!refusal.empty())
-        save_file_damaged(name, refusal);
+    (void)read_checked_save(import_native_path(), kNativeImportFileSize, native_import_refusal, &bytes);
 }
 } // namespace
 

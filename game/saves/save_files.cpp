@@ -20,6 +20,13 @@ struct SaveFault {
     SaveFileStep step;
     uint32_t occurrence;
 };
+// A file to keep aside before anything replaces or removes it: its name, what is appended to the name it is kept
+// under (".damaged"), and what the line that says so tells of it.
+struct SaveAside {
+    std::string name;
+    const char* suffix;
+    std::string why;
+};
 constexpr uint32_t kSaveFaultSlots = 8;
 constexpr uint32_t kSaveFileSteps = 9;
 struct SaveFilesState {
@@ -39,8 +46,9 @@ struct SaveFilesState {
     // The names that were there but could not be read in this run, in the order they were met; none of them is
     // replaced or removed until the program starts again.
     std::vector<std::string> save_kept;
-    // The files that were read and refused as damaged in this run and are not kept aside yet: name and reason.
-    std::vector<std::pair<std::string, std::string>> save_damaged;
+    // The files to keep aside before they are replaced or removed, not kept aside yet (those read and refused as
+    // damaged in this run, and the ".bak" files beside them).
+    std::vector<SaveAside> save_aside;
 };
 SaveFilesState save_files_state;
 
@@ -107,24 +115,38 @@ bool save_rename_new(const std::string& from, const std::string& to)
     return true;
 }
 
-// The most names tried beside a damaged file (".damaged", ".damaged-2" ...) before its replacement is refused.
+// The most names tried beside a file kept aside (".damaged", ".damaged-2" ...) before its replacement is refused.
 constexpr uint32_t kSaveAsideNames = 99;
 
-// Keeps the damaged file `name` aside before it is replaced or removed (`removing`), and says so; true when it was
-// kept aside or is not a damaged file of this run (any more). `error` says why it could not be.
+// What a damaged file's kept-aside name ends in, and that of the ".bak" file beside a damaged file when it is not
+// damaged itself (it may hold the last good bytes).
+constexpr const char* kSaveDamagedSuffix = ".damaged";
+constexpr const char* kSaveLastGoodSuffix = ".kept";
+
+// Notes a file to keep aside before it is replaced or removed (the first note of a name holds).
+void save_note_aside(const std::string& name, const char* suffix, const std::string& why)
+{
+    auto& aside = save_files_state.save_aside;
+    if (std::none_of(aside.begin(), aside.end(), [&name](const SaveAside& known) { return known.name == name; }))
+        aside.push_back({ name, suffix, why });
+}
+
+// Keeps the file `name` aside before it is replaced or removed (`removing`), when it was noted so, and says so; true
+// when it was kept aside or is not noted (any more). `error` says why it could not be. The one routine for every
+// name: a save's own, its ".bak" file, damaged or the last good copy.
 bool save_keep_aside(const std::string& name, bool removing, int* error)
 {
-    auto& damaged = save_files_state.save_damaged;
+    auto& noted = save_files_state.save_aside;
     const auto entry
-        = std::find_if(damaged.begin(), damaged.end(), [&name](const auto& known) { return known.first == name; });
-    if (entry == damaged.end())
+        = std::find_if(noted.begin(), noted.end(), [&name](const SaveAside& known) { return known.name == name; });
+    if (entry == noted.end())
         return true;
     if (!platform::file_exists(name)) {
-        damaged.erase(entry); // gone meanwhile: nothing of it to keep
+        noted.erase(entry); // gone meanwhile: nothing of it to keep
         return true;
     }
     for (uint32_t n = 1; n <= kSaveAsideNames; ++n) {
-        const std::string aside = name + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        const std::string aside = name + entry->suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
         if (platform::path_exists(aside) || platform::path_is_link(aside))
             continue;
         // Fixed: the line was said after the move, so a kill between the two left the file kept aside and never
@@ -132,8 +154,8 @@ bool save_keep_aside(const std::string& name, bool removing, int* error)
         // fail, the failed save says so next.
         if (save_files_state.save_stopped)
             return false;
-        port_report_line(1, "Kept %s as %s before %s it: it is damaged (%s).", name.c_str(), aside.c_str(),
-            removing ? "removing" : "saving over", entry->second.c_str());
+        port_report_line(1, "Kept %s as %s before %s it: %s.", name.c_str(), aside.c_str(),
+            removing ? "removing" : "saving over", entry->why.c_str());
         errno = 0;
         if (!save_rename_new(name, aside)) {
             *error = errno;
@@ -145,7 +167,7 @@ bool save_keep_aside(const std::string& name, bool removing, int* error)
             }
             return false;
         }
-        damaged.erase(entry);
+        noted.erase(entry);
         return true;
     }
     *error = EEXIST;
@@ -216,11 +238,15 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
         const std::string target = path;
         const std::string temporary = target + ".tmp";
         const std::string backup = target + ".bak";
+        // A ".bak" file beside a file of the name is removed once the new file is in place; one in place of a
+        // missing name stands for the file, and the new file takes its place.
+        const bool backup_removed = platform::path_exists(target);
         if (!save_write_new(temporary, fill, created, &error)) {
             failure = *created ? SaveReplaceFailure::Write : SaveReplaceFailure::Create;
-        } else if (!save_keep_aside(target, false, &error) || !save_keep_aside(backup, false, &error)) {
+        } else if (!save_keep_aside(target, false, &error) || !save_keep_aside(backup, backup_removed, &error)) {
             // Fixed: a save that its reader refused as damaged (and took for none) was replaced by the next save,
-            // so a byte gone wrong lost all of it. It is kept aside first, once, and said.
+            // so a byte gone wrong lost all of it. It is kept aside first, once, and said; so is the ".bak" file
+            // beside it, which may hold the last good bytes.
             failure = SaveReplaceFailure::Aside;
             save_remove(temporary);
         } else if (!backup_first && save_rename(temporary, target)) {
@@ -292,9 +318,44 @@ bool remove_save_file(const std::string& path)
 
 void save_file_damaged(const std::string& name, const std::string& reason)
 {
-    auto& damaged = save_files_state.save_damaged;
-    if (std::none_of(damaged.begin(), damaged.end(), [&name](const auto& known) { return known.first == name; }))
-        damaged.emplace_back(name, reason);
+    save_note_aside(name, kSaveDamagedSuffix, "it is damaged (" + reason + ")");
+}
+
+void save_backup_beside_damaged(const std::string& path, size_t limit, const SaveDamage& damage)
+{
+    // Fixed: the ".bak" file beside a damaged save was never read, and the replacement that kept the damaged file
+    // aside removed it unnamed, though it may be the last good copy (the one before the last replacement, which a
+    // kill left). It is kept aside as well: as damaged when it is, else as the last good copy. One that is there but
+    // cannot be read is kept as it is (read_own_save), and the save is not replaced.
+    const std::string backup = path + ".bak";
+    std::vector<uint8_t> bytes;
+    if (read_own_save(backup, limit + 1, &bytes) != SaveRead::Read)
+        return;
+    const std::string reason = damage(bytes.data(), bytes.size());
+    if (!reason.empty())
+        save_file_damaged(backup, reason);
+    else
+        save_note_aside(
+            backup, kSaveLastGoodSuffix, "it may hold the last good copy of " + path + ", which is damaged");
+}
+
+SaveCheck read_checked_save(const std::string& path, size_t limit, const SaveDamage& damage,
+    std::vector<uint8_t>* bytes, std::string* name_read, std::string* refusal)
+{
+    std::string name;
+    if (!read_save_file(path, limit, bytes, &name))
+        return SaveCheck::Unread;
+    if (name_read != nullptr)
+        *name_read = name;
+    const std::string reason = damage(bytes->data(), bytes->size());
+    if (refusal != nullptr)
+        *refusal = reason;
+    if (reason.empty())
+        return SaveCheck::Accepted;
+    save_file_damaged(name, reason);
+    if (name == path)
+        save_backup_beside_damaged(path, limit, damage);
+    return SaveCheck::Refused;
 }
 
 std::string save_size_reason(size_t found, size_t expected)

@@ -20,7 +20,10 @@
 // hold, a line that does not parse) is treated as absent, as its reader's rules say; but before the first
 // replacement or removal in this run that would put something else in its place, it is kept aside beside it, under
 // its name followed by ".damaged" (".damaged-2", ".damaged-3" ... when that name is taken; an earlier one is never
-// replaced), and one line says so on standard error and in the log, with the reason its reader gave.
+// replaced), and one line says so on standard error and in the log, with the reason its reader gave. The ".bak" file
+// beside a save that was refused as damaged may hold the last good bytes (a ".bak" beside a file of the name is the
+// copy from before the last replacement, left by a kill): it is read too and, where the replacement would remove it,
+// kept aside the same way first, under ".damaged" when its reader refuses it as well, else under ".kept".
 #pragma once
 
 #include <cstddef>
@@ -74,7 +77,7 @@ using SaveFileFill = std::function<bool(std::FILE* file)>;
 // failure, which is reported as above. `failure` says which step failed.
 // Kept: the file could not be read in this run, or something other than a regular file (a folder, a FIFO, a device,
 // a link that leads nowhere) has its name; it is not replaced.
-// Aside: a damaged file under the name (or its ".bak" name) could not be kept aside.
+// Aside: a damaged file under the name, or a ".bak" file to keep aside with it (see above), could not be kept aside.
 enum class SaveReplaceFailure : uint8_t { None, Name, Create, Write, Backup, Finish, Kept, Aside };
 [[nodiscard]] int replace_save_file_backup_first(
     const char* path, const uint8_t* data, size_t length, SaveReplaceFailure* failure);
@@ -110,6 +113,21 @@ bool save_file_kept(const std::string& path);
 // Says that the save file `name` was read and refused as damaged, for `reason` (a few words): it is kept aside before
 // it is replaced or removed (see above).
 void save_file_damaged(const std::string& name, const std::string& reason);
+// What a reader finds wrong with a save's bytes: the reason it refuses them as damaged, or "" when it accepts them.
+using SaveDamage = std::function<std::string(const uint8_t* bytes, size_t length)>;
+// For a reader that refused the save at `path` itself as damaged and does not read its ".bak" file in its place: the
+// ".bak" file (when there is one) is read as read_own_save reads (at most `limit` + 1 bytes) and kept aside before
+// it is removed or saved over, as a damaged file is (see above): under ".damaged" when `damage` refuses it, else
+// under ".kept", as the last good copy.
+void save_backup_beside_damaged(const std::string& path, size_t limit, const SaveDamage& damage);
+// How a checked read went: bytes read and accepted, read and refused as damaged, or none read.
+enum class SaveCheck : uint8_t { Accepted, Refused, Unread };
+// Reads a save as read_save_file does (the ".bak" file when the name cannot be read) and checks its bytes with
+// `damage`. Refused bytes are named as damaged (save_file_damaged); when they were the name's own, the ".bak" file
+// beside it is looked at as save_backup_beside_damaged says. `name_read` and `refusal` (when not null) are set to
+// the name whose bytes were read and to the reason they were refused ("" when accepted).
+SaveCheck read_checked_save(const std::string& path, size_t limit, const SaveDamage& damage,
+    std::vector<uint8_t>* bytes, std::string* name_read = nullptr, std::string* refusal = nullptr);
 // The reason for a file of `found` bytes where a format has exactly `expected` (a reader that asks for one byte more
 // than it accepts sees `expected` + 1 for any longer file).
 std::string save_size_reason(size_t found, size_t expected);

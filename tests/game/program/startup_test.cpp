@@ -1394,6 +1394,115 @@ KEST_TABLE_TEST(DamagedImport, KeepsTheDamagedFileAsideAndSaysSoOnce)
 
 KEST_TABLE(Start, DamagedImport, kest_test::table_rows(kDamagedImports), shelltest::CaseName<DamagedImportCase>);
 
+// "--import-save" in native mode over the native import file and the ".bak" file beside it, in each form. A ".bak"
+// beside a file of the name is the copy from before its last replacement, which the replacement removes once the new
+// file is in place; one in place of a missing name stands for the file. Beside a damaged file it may hold the last
+// good bytes: it is kept aside first and said, damaged or not, as the damaged file is.
+enum class ImportCopy : uint8_t { None, Whole, CutTo100Bytes, MarkerFlipped, OneByteShort };
+
+struct BesideImportCase {
+    const char* name;
+    ImportCopy file; // kest-imported.save: an earlier import's file (with battle record 3), whole or damaged
+    ImportCopy bak; // kest-imported.save.bak: another earlier file (with battle record 4)
+    const char* earlier; // a file kept aside by an earlier run, left as it is ("" = none)
+    const char* file_after; // where the file's bytes are afterwards ("" = saved over)
+    const char* bak_after; // where the ".bak" file's bytes are afterwards ("" = removed or saved over)
+    const char* err;
+};
+
+const BesideImportCase kBesideImports[] = {
+    { "DamagedFileWholeBak", ImportCopy::CutTo100Bytes, ImportCopy::Whole, "", "kest-imported.save.damaged",
+        "kest-imported.save.bak.kept",
+        "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (100 bytes where "
+        "67490 are expected).\n"
+        "Kept kest-imported.save.bak as kest-imported.save.bak.kept before removing it: it may hold the last good "
+        "copy of kest-imported.save, which is damaged.\n" },
+    { "DamagedFileDamagedBak", ImportCopy::MarkerFlipped, ImportCopy::OneByteShort, "", "kest-imported.save.damaged",
+        "kest-imported.save.bak.damaged",
+        "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (its marker is "
+        "not KEST-IMPORT-1).\n"
+        "Kept kest-imported.save.bak as kest-imported.save.bak.damaged before removing it: it is damaged (67489 bytes "
+        "where 67490 are expected).\n" },
+    { "DamagedFileWholeBakEarlierKept", ImportCopy::OneByteShort, ImportCopy::Whole, "kest-imported.save.bak.kept",
+        "kest-imported.save.damaged", "kest-imported.save.bak.kept-2",
+        "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (67489 bytes "
+        "where 67490 are expected).\n"
+        "Kept kest-imported.save.bak as kest-imported.save.bak.kept-2 before removing it: it may hold the last good "
+        "copy of kest-imported.save, which is damaged.\n" },
+    { "MissingFileDamagedBak", ImportCopy::None, ImportCopy::CutTo100Bytes, "", "", "kest-imported.save.bak.damaged",
+        "Kept kest-imported.save.bak as kest-imported.save.bak.damaged before saving over it: it is damaged (100 "
+        "bytes where 67490 are expected).\n" },
+    // The ".bak" is read in place of the missing name and accepted: it is the file, which the import replaces.
+    { "MissingFileWholeBak", ImportCopy::None, ImportCopy::Whole, "", "", "", "" },
+    // A whole file is newer than any ".bak" beside it: the stale copy goes, as after every replacement.
+    { "WholeFileDamagedBak", ImportCopy::Whole, ImportCopy::CutTo100Bytes, "", "", "", "" },
+    { "WholeFileWholeBak", ImportCopy::Whole, ImportCopy::Whole, "", "", "", "" },
+};
+
+kit::Bytes beside_import_copy(ImportCopy copy, uint32_t record)
+{
+    kit::Bytes file = kit::native_import_file(kit::save_decoded({ record }));
+    switch (copy) {
+    case ImportCopy::None: return {};
+    case ImportCopy::Whole: break;
+    case ImportCopy::CutTo100Bytes: file.resize(100); break;
+    case ImportCopy::MarkerFlipped: file[0] ^= 0x20; break;
+    case ImportCopy::OneByteShort: file.pop_back(); break;
+    }
+    return file;
+}
+
+class BesideImport : public ProgramRun, public kest_test::TableRow<BesideImportCase> { };
+
+KEST_TABLE_TEST(BesideImport, KeepsEveryCopyThatMayHoldTheLastGoodBytes)
+{
+    const BesideImportCase& c = table_row();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "native");
+    const kit::Bytes decoded = kit::save_decoded({ 2 });
+    const kit::Bytes user = kit::SaveImage::from_decoded(decoded).raw();
+    ASSERT_TRUE(kit::write_file("user.sav", user));
+    const std::string name = "kest-imported.save";
+    const kit::Bytes file = beside_import_copy(c.file, 3);
+    const kit::Bytes bak = beside_import_copy(c.bak, 4);
+    const kit::Bytes earlier { 'o', 'l', 'd' };
+    if (c.file != ImportCopy::None) {
+        ASSERT_TRUE(kit::write_file(name, file));
+    }
+    if (c.bak != ImportCopy::None) {
+        ASSERT_TRUE(kit::write_file(name + ".bak", bak));
+    }
+    if (c.earlier[0] != '\0') {
+        ASSERT_TRUE(kit::write_file(c.earlier, earlier));
+    }
+    Output output = run({ "--import-save", "user.sav" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.out, "Retail progress and maps imported.\n");
+    EXPECT_EQ(output.err, c.err);
+    EXPECT_EQ(kit::read_file(name), kit::native_import_file(decoded));
+    std::vector<std::string> expected { name };
+    if (c.file_after[0] != '\0') {
+        EXPECT_EQ(kit::read_file(c.file_after), file);
+        expected.emplace_back(c.file_after);
+    }
+    if (c.bak_after[0] != '\0') {
+        EXPECT_EQ(kit::read_file(c.bak_after), bak);
+        expected.emplace_back(c.bak_after);
+    }
+    if (c.earlier[0] != '\0') {
+        EXPECT_EQ(kit::read_file(c.earlier), earlier);
+        expected.emplace_back(c.earlier);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> left = platform::list_dir(".");
+    left.erase(std::remove_if(
+                   left.begin(), left.end(), [&name](const std::string& entry) { return entry.rfind(name, 0) != 0; }),
+        left.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(kit::read_file("user.sav"), user);
+}
+
+KEST_TABLE(Start, BesideImport, kest_test::table_rows(kBesideImports), shelltest::CaseName<BesideImportCase>);
+
 // --- Whole runs with a scripted window ---------------------------------------------------------------------------
 
 struct Recorded {

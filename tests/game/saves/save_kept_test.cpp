@@ -523,6 +523,199 @@ TEST_F(SaveDamagedStopTest, AStopAfterAnyStepNeverKeepsAsideUnsaid)
     EXPECT_TRUE(moved_seen);
 }
 
+// The ".bak" file beside a save that its reader refused as damaged, which the reader does not read in its place: it
+// may hold the last good bytes (the copy from before the last replacement, left by a kill), so the save that would
+// remove it keeps it aside first and says so, once, as it keeps the damaged file: under ".damaged" when it is
+// damaged too, else under ".kept".
+struct BesideCase {
+    const char* name;
+    const char* format; // KEST_SAVE_FORMAT
+    const char* file;
+    kit::Bytes (*content)(); // the damaged file
+    kit::Bytes (*bak)(); // the ".bak" file beside it
+    void (*load)();
+    int (*save)(); // replaces the file (or removes it)
+    bool removes;
+    const char* reason; // why the file is damaged
+    const char* bak_suffix;
+    const char* bak_why; // what the ".bak" file's line says of it
+};
+
+kit::Bytes versus_skills_bad_marker()
+{
+    kit::Bytes file = versus_skills_file();
+    file[0] = 'X';
+    return file;
+}
+
+const BesideCase kBeside[] = {
+    { "PlayCountersBesideAWholeBak", "", "kest-play-counters.save", counters_short, counters_file,
+        [] { port_play_counters_load(); }, port_play_counters_save, false, "415 bytes where 416 are expected", ".kept",
+        "it may hold the last good copy of kest-play-counters.save, which is damaged" },
+    { "WallpaperBesideAWholeBak", "", "kest-wallpaper.save", wallpaper_long, wallpaper_file,
+        [] { port_front_wallpaper_load(); }, [] { return port_front_wallpaper_store(3); }, false, "longer than 1 byte",
+        ".kept", "it may hold the last good copy of kest-wallpaper.save, which is damaged" },
+    { "VersusSkillsBesideADamagedBak", "native", "kest-versus-skills.save", versus_skills_short,
+        versus_skills_bad_marker, [] { load_versus_skills(); },
+        [] { return port_versus_progress_save_skills(3, 0, 0x0102u); }, false, "468 bytes where 469 are expected",
+        ".damaged", "it is damaged (its marker is not KEST-VERSUS-SKILLS-1)" },
+    { "WarRoomSuspendBesideAWholeBak", "", "kest-versus.save.war", suspend_bad_crc, suspend_file,
+        [] { port_battle_save_map_for(2); }, port_battle_save_clear_war, true, "its CRC-32 does not match its bytes",
+        ".kept", "it may hold the last good copy of kest-versus.save.war, which is damaged" },
+};
+
+class SaveBesideDamagedTest : public kest_test::TableTest<BesideCase> {
+protected:
+    void SetUp() override
+    {
+        port_reset_modules();
+        ASSERT_EQ(port_diagnostic_open("kest-debug.log"), 0);
+    }
+    void TearDown() override { port_reset_modules(); }
+
+    kit::TempDir dir_ { "beside" };
+    kit::ScopedCwd cwd_ { dir_.path() };
+};
+
+KEST_TABLE_TEST(SaveBesideDamagedTest, KeepsTheBakAsideOnceBeforeItIsRemoved)
+{
+    const BesideCase& c = table_row();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    const std::string file = c.file;
+    const kit::Bytes damaged = c.content();
+    const kit::Bytes bak = c.bak();
+    ASSERT_TRUE(kit::write_file(file, damaged));
+    ASSERT_TRUE(kit::write_file(file + ".bak", bak));
+
+    testing::internal::CaptureStderr();
+    c.load();
+    EXPECT_EQ(c.save(), 1);
+    c.load();
+    EXPECT_EQ(c.save(), 1);
+    const std::string verb = c.removes ? " before removing it: " : " before saving over it: ";
+    const std::string lines = "Kept " + file + " as " + file + ".damaged" + verb + "it is damaged (" + c.reason
+        + ").\nKept " + file + ".bak as " + file + ".bak" + c.bak_suffix + " before removing it: " + c.bak_why + ".\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), lines);
+    EXPECT_EQ(kit::read_file(file + ".damaged"), damaged);
+    EXPECT_EQ(kit::read_file(file + ".bak" + c.bak_suffix), bak);
+    EXPECT_EQ(platform::file_exists(file), !c.removes);
+    for (const char* left : { ".tmp", ".bak", ".damaged-2", ".bak.damaged-2", ".bak.kept-2" })
+        EXPECT_FALSE(platform::path_exists(file + left)) << left;
+    port_diagnostic_close();
+    EXPECT_NE(kit::read_text("kest-debug.log").find(lines), std::string::npos);
+}
+
+KEST_TABLE(Readers, SaveBesideDamagedTest, kest_test::table_rows(kBeside), kest_test::CaseName());
+
+// The import of a save in native mode, over a damaged native import file and the ".bak" file beside it (or a damaged
+// ".bak" in place of a missing file), stopped as a kill would stop it after each change on disk: every copy is at its
+// own name or kept aside beside it, never lost, and each one kept aside was said in that run, in the order of the
+// moves, and no other.
+struct ImportStopCase {
+    const char* name;
+    kit::Bytes (*file)(); // kest-imported.save (empty: none)
+    kit::Bytes (*bak)(); // kest-imported.save.bak
+    const char* bak_aside;
+    const char* file_line; // said when the file is kept aside
+    const char* bak_line; // said when the ".bak" file is kept aside
+};
+
+kit::Bytes import_cut_to_100_bytes()
+{
+    kit::Bytes file = native_import_file();
+    file.resize(100);
+    return file;
+}
+
+kit::Bytes import_bak_whole()
+{
+    return kit::native_import_file(kit::save_decoded({ 4 }));
+}
+
+kit::Bytes import_bak_one_byte_short()
+{
+    kit::Bytes file = import_bak_whole();
+    file.pop_back();
+    return file;
+}
+
+const ImportStopCase kImportStops[] = {
+    { "DamagedFileWholeBak", import_cut_to_100_bytes, import_bak_whole, "kest-imported.save.bak.kept",
+        "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (100 bytes where "
+        "67490 are expected).\n",
+        "Kept kest-imported.save.bak as kest-imported.save.bak.kept before removing it: it may hold the last good copy "
+        "of kest-imported.save, which is damaged.\n" },
+    { "DamagedFileDamagedBak", import_cut_to_100_bytes, import_bak_one_byte_short, "kest-imported.save.bak.damaged",
+        "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (100 bytes where "
+        "67490 are expected).\n",
+        "Kept kest-imported.save.bak as kest-imported.save.bak.damaged before removing it: it is damaged (67489 bytes "
+        "where 67490 are expected).\n" },
+    { "MissingFileDamagedBak", [] { return kit::Bytes(); }, import_bak_one_byte_short, "kest-imported.save.bak.damaged",
+        "",
+        "Kept kest-imported.save.bak as kest-imported.save.bak.damaged before saving over it: it is damaged (67489 "
+        "bytes where 67490 are expected).\n" },
+};
+
+class ImportStopTest : public kest_test::TableTest<ImportStopCase> {
+protected:
+    void TearDown() override { port_reset_modules(); }
+
+    kit::TempDir dir_ { "import-stop" };
+    kit::ScopedCwd cwd_ { dir_.path() };
+};
+
+KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUnsaid)
+{
+    const ImportStopCase& c = table_row();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "native");
+    const kit::Bytes decoded = kit::save_decoded({ 2 });
+    ASSERT_TRUE(kit::write_file("user.sav", kit::SaveImage::from_decoded(decoded).raw()));
+    const std::string name = "kest-imported.save";
+    const std::string file_aside = name + ".damaged";
+    const kit::Bytes file = c.file();
+    const kit::Bytes bak = c.bak();
+    bool finished = false;
+    for (uint32_t change = 1; change < 10 && !finished; ++change) {
+        SCOPED_TRACE("stopped after change " + std::to_string(change));
+        port_reset_modules();
+        for (const std::string& left : { name, name + ".tmp", name + ".bak", file_aside, std::string(c.bak_aside) })
+            platform::remove_file(left);
+        if (!file.empty()) {
+            ASSERT_TRUE(kit::write_file(name, file));
+        }
+        ASSERT_TRUE(kit::write_file(name + ".bak", bak));
+        testing::internal::CaptureStderr();
+        port_save_file_stop_after(change);
+        const int installed = port_retail_save_install("user.sav", 0);
+        finished = !port_save_file_stopped();
+        port_save_file_stop_after(0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        // Each copy is under its name or kept aside, and said so when it was moved.
+        std::string moves;
+        if (!file.empty() && platform::path_exists(file_aside)) {
+            EXPECT_EQ(kit::read_file(file_aside), file);
+            moves += c.file_line;
+        } else if (!file.empty()) {
+            EXPECT_EQ(kit::read_file(name), file);
+        }
+        if (platform::path_exists(c.bak_aside)) {
+            EXPECT_EQ(kit::read_file(c.bak_aside), bak);
+            moves += c.bak_line;
+        } else {
+            EXPECT_EQ(kit::read_file(name + ".bak"), bak);
+        }
+        EXPECT_EQ(said, moves);
+        if (finished) {
+            EXPECT_EQ(installed, 1);
+            EXPECT_EQ(said, std::string(c.file_line) + c.bak_line);
+            EXPECT_EQ(kit::read_file(name), kit::native_import_file(decoded));
+        }
+    }
+    EXPECT_TRUE(finished);
+}
+
+KEST_TABLE(Writers, ImportStopTest, kest_test::table_rows(kImportStops), kest_test::CaseName());
+
 // A damaged native import file is kept as it is and blocks every game-wide save of the run: standard error names it
 // and why, once.
 TEST(SaveImportDamaged, BlocksTheGameWideSavesAndSaysWhichFileOnce)
