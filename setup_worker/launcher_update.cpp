@@ -348,17 +348,23 @@ void update_remove_manifest(const UpdatePaths& paths, bool any_kind = false)
 }
 
 // Ends an install (`reason` empty), a rollback or a refusal (why, as the apply says it): the restart mark with the
-// reason goes down before the manifest, then the work files. Stopped anywhere in between, the next apply finds the
-// manifest and ends it again, or finds the mark without it and says the reason, clears what is left and starts the
-// launcher. A mark that cannot be written does not keep the manifest: it would start the same apply at every start of
-// the launcher.
+// reason goes down first. After an install or a rollback the manifest goes next and the journal last; a refusal has no
+// journal, so its work files go first and the manifest last, and the launcher (which takes a manifest or a journal
+// for an interrupted update) runs the apply again until they are gone. Stopped anywhere in between, the next apply
+// finds the manifest with the mark and ends it with the mark's reason, or the mark alone and says the reason, clears
+// what is left and starts the launcher. A mark that cannot be written does not keep the manifest: it would start the
+// same apply at every start of the launcher.
 // Fixed: a refused update removed its manifest before the mark was written, so an apply stopped in between left the
 // payload and the next one said "No pending update." and did not start the launcher.
 void update_finish(const UpdatePaths& paths, const std::string& reason, bool any_kind = false)
 {
+    const bool journal = platform::file_exists(paths.join(paths.work, "journal.json"));
     update_mark_restart(paths, reason);
+    if (!journal)
+        update_clear_work(paths, true);
     update_remove_manifest(paths, any_kind);
-    update_clear_work(paths, true);
+    if (journal)
+        update_clear_work(paths, true);
 }
 
 } // namespace
@@ -971,6 +977,16 @@ bool update_install(const std::string& root)
     const bool resumed = platform::file_exists(journal_path);
     if (resumed)
         previous = update_journal_parse(update_read_small(journal_path), manifest);
+    // The restart mark beside the manifest holds a reason when a rollback or a refusal had been decided (and a
+    // rollback's files restored) before the apply was stopped: it is ended as it began, with that reason.
+    const std::string decided = update_marked_reason(paths);
+    if (!decided.empty()) {
+        if (resumed)
+            update_rollback(paths, previous, decided);
+        else
+            update_finish(paths, decided);
+        throw UpdateRolledBack(decided);
+    }
     try {
         update_check_targets(paths, manifest, !resumed);
         // Fixed: a backup that failed after the check (the installed file's own open or read, the copy, the

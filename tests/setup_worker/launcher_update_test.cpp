@@ -453,8 +453,7 @@ TEST_F(UpdateInstall, AnApplyCutOffAroundTheManifestIsFinishedNextTime)
 }
 
 // A rollback cut off at any step after the failure that started it: the next apply either finishes the install
-// (the manifest was still there) or, the rollback having ended, says its reason again and removes what is left; the
-// work folder is empty.
+// (cut while restoring) or, the files restored, says the rollback's reason again and removes what is left.
 TEST_F(UpdateInstall, AnInterruptedRollbackIsFinishedNextTime)
 {
     struct Interrupted { };
@@ -484,18 +483,20 @@ TEST_F(UpdateInstall, AnInterruptedRollbackIsFinishedNextTime)
             EXPECT_GT(cut, 10);
             break;
         }
-        const bool manifest = platform::file_exists(dir_.path() + "/.kest-update/pending.json");
-        if (manifest) {
-            EXPECT_TRUE(setup::update_install(dir_.path())) << "cut " << cut;
-        } else {
+        // Once the files are restored, the restart mark holds the reason: the rollback is ended as it began.
+        const bool restored = platform::file_exists(dir_.path() + "/.kest-update/restart.mark");
+        if (restored) {
             try {
                 setup::update_install(dir_.path());
                 ADD_FAILURE() << "cut " << cut << ": the rollback's reason was not said";
             } catch (const setup::UpdateRolledBack& error) {
                 EXPECT_EQ(std::string(error.what()), "injected") << "cut " << cut;
             }
+        } else {
+            EXPECT_TRUE(platform::file_exists(dir_.path() + "/.kest-update/pending.json")) << "cut " << cut;
+            EXPECT_TRUE(setup::update_install(dir_.path())) << "cut " << cut;
         }
-        expect_installation(manifest ? new_ : old_, "rollback cut at step " + std::to_string(cut));
+        expect_installation(restored ? old_ : new_, "rollback cut at step " + std::to_string(cut));
     }
 }
 
@@ -998,6 +999,12 @@ KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLaunc
             break;
         }
         stops.push_back(where);
+        // Work files left are still those of an update that the launcher takes for interrupted (a manifest as a
+        // file is there), so that it runs the apply again; a folder at the manifest's name never was one.
+        if (c.refusal != Refusal::FolderAtTheManifest
+            && (platform::path_exists(work + "/payload") || platform::path_exists(work + "/backup"))) {
+            EXPECT_TRUE(platform::file_exists(work + "/pending.json")) << where;
+        }
         // Started once already when stopped right after the start.
         const size_t before = where == "started kest_launcher.exe" ? 1 : 0;
         EXPECT_EQ(started_.size(), before) << where;
