@@ -1114,12 +1114,18 @@ int update_check(const std::string& root, const std::string& repository, const s
         throw UpdateError("Cannot create " + paths.work);
     const std::string manifest_path = paths.join(paths.work, "pending.json");
     update_no_link(manifest_path);
-    if (platform::file_exists(manifest_path))
+    // Fixed: a folder (or anything but a file) there was taken for no staged update: the check downloaded and
+    // unpacked the release, failed to write the manifest over it and left the payload, at every check. Whatever is
+    // there is the apply's to take or refuse.
+    if (platform::path_exists(manifest_path))
         return 10;
     for (const char* name : { "payload", "backup", "release.zip", "journal.json", "replacement.tmp",
              kUpdateRestartTemporary, kUpdateRestartMark })
         update_no_link(paths.join(paths.work, name));
     update_clear_work(paths, false);
+    // A restart mark that stayed would give the apply of the update staged now the reason of an earlier one.
+    if (platform::path_exists(paths.join(paths.work, kUpdateRestartMark)))
+        throw UpdateError("Cannot remove " + paths.join(paths.work, kUpdateRestartMark));
 
     std::string metadata;
     bool too_large = false;

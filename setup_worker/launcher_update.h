@@ -133,8 +133,8 @@ public:
 };
 bool update_install(const std::string& root);
 // True when an apply ended its install or rollback and was stopped before its work files were gone: the journal
-// is there without the manifest. update_install then removes them and answers true, so that the launcher is started
-// again.
+// is there without the manifest. update_install then removes them and answers true (or, after a rollback, throws
+// UpdateRolledBack with its reason), so that the launcher is started again.
 bool update_apply_ended(const UpdatePaths& paths);
 
 // The release feed's accepted hosts: the keys "update.hosts" (four host names separated by blanks: the API host, the

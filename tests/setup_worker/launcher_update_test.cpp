@@ -294,6 +294,9 @@ protected:
             return true;
         };
         around.wait = [](uint32_t, uint32_t) { return platform::ProcessWait::NotFound; };
+        // A check's requests go to a closed port of this machine, should one be made.
+        static const platform::HttpsTestRoute kNowhere { "", 1 };
+        around.route = &kNowhere;
         setup::update_set_surroundings(around);
     }
 
@@ -838,9 +841,9 @@ KEST_TABLE_TEST(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
 KEST_TABLE(Update, UpdateUnreadable, kest_test::table_rows(kUnreadable), kest_test::CaseName());
 
 // A manifest that is not a staged update's (a path out of the installation, an absolute one or one with a backslash;
-// a truncated, garbage or huge file; a folder, a link to a valid manifest out of the installation, a FIFO): the update
-// is removed with its work files, the manifest named with the reason, nothing installed changes, nothing is written
-// or removed through a link, and the launcher starts.
+// a truncated, garbage or huge file; a folder, a link to a valid manifest out of the installation, a FIFO): a check
+// answers that an update is staged, and the apply removes it with its work files, names the manifest with the reason,
+// changes nothing installed, writes or removes nothing through a link, and starts the launcher.
 enum class ManifestEntry { File, Folder, Link, Fifo };
 struct InvalidManifestCase {
     const char* name;
@@ -908,6 +911,17 @@ KEST_TABLE_TEST(UpdateInvalidManifest, IsRemovedSaidAndTheLauncherStarts)
         ASSERT_EQ(::mkfifo(manifest.c_str(), 0600), 0);
     }
 #endif
+    // A check leaves whatever is there to the apply (the link rule fails it at a link), without a request.
+    if (c.entry != ManifestEntry::Link) {
+        port_pin_set(setup::kUpdateHostsKey, "api.feed.test web.feed.test objects.feed.test media.feed.test");
+        try {
+            EXPECT_EQ(setup::update_check(dir_.path(), "kest-port/korvath", "v2.74.0"), 10);
+        } catch (const UpdateError& error) {
+            ADD_FAILURE() << "the check failed: " << error.what();
+        }
+        port_pin_reset();
+        EXPECT_TRUE(platform::path_exists(dir_.path() + "/.kest-update/payload/SDL2.dll"));
+    }
     const std::string named = native(".kest-update/pending.json");
     expect_refused("Invalid staged update removed: " + std::string(c.before) + named + c.after, "");
     if (c.entry == ManifestEntry::Link) {
