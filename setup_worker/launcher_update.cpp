@@ -35,8 +35,11 @@ constexpr uint32_t kUpdateLauncherWait = 30000;
 constexpr int kUpdateLockAttempts = 300;
 constexpr uint32_t kUpdateLockPause = 100;
 constexpr const char* kUpdateCaption = "KEST update";
-// The restart mark in the work folder: an install or a rollback ended, and the launcher has not been started since.
+// The restart mark in the work folder: an install, a rollback or a refusal ended, and the launcher has not been
+// started since. It holds the reason of a rollback or a refusal (empty after an install), written through its
+// temporary sibling.
 constexpr const char* kUpdateRestartMark = "restart.mark";
+constexpr const char* kUpdateRestartTemporary = "restart.tmp";
 
 UpdateStepHook update_step_hook;
 std::optional<UpdateSurroundings> update_surroundings_set;
@@ -164,13 +167,14 @@ void update_write_atomic(const std::string& path, const std::string& temporary, 
 }
 
 // Copies a file of a package's size at most in blocks of 1 MiB into a file made anew, and flushes the copy to disk.
-void update_copy(const std::string& from, const std::string& to)
+// A source that cannot be opened or read is named after `reading` ("Cannot read ", or "Cannot back up ") with why.
+void update_copy(const std::string& from, const std::string& to, const char* reading = "Cannot read ")
 {
     update_no_link(from);
     update_no_link(to);
     const platform::InputFile input = platform::open_input_file(from, kUpdateSizeLimit);
     if (input.file == nullptr)
-        throw UpdateError("Cannot read " + from + ": " + platform::input_open_reason(input, kUpdateSizeLimit));
+        throw UpdateError(reading + from + ": " + platform::input_open_reason(input, kUpdateSizeLimit));
     std::FILE* in = input.file;
     std::FILE* out = platform::create_fresh_file(to);
     if (out == nullptr) {
@@ -182,9 +186,12 @@ void update_copy(const std::string& from, const std::string& to)
     size_t count = 0;
     while (ok && (count = std::fread(block.data(), 1, block.size(), in)) > 0)
         ok = std::fwrite(block.data(), 1, count, out) == count;
-    ok = ok && std::ferror(in) == 0 && platform::flush_file_to_disk(out);
+    const bool read = std::ferror(in) == 0;
+    ok = ok && read && platform::flush_file_to_disk(out);
     std::fclose(in);
     ok = std::fclose(out) == 0 && ok;
+    if (!read)
+        throw UpdateError(reading + from + ": it cannot be read");
     if (!ok)
         throw UpdateError("Cannot copy " + from + " to " + to);
 }
@@ -270,33 +277,53 @@ void update_replace(const UpdatePaths& paths, const std::string& from, const std
         throw UpdateError("Cannot replace " + target);
 }
 
-// Writes the restart mark (an empty file, flushed to disk); false when it cannot.
-bool update_mark_restart(const UpdatePaths& paths)
+// Writes the restart mark holding `reason` (flushed to disk, renamed over an earlier mark); false when it cannot.
+bool update_mark_restart(const UpdatePaths& paths, const std::string& reason)
+{
+    try {
+        update_step("mark", kUpdateRestartMark);
+        update_write_atomic(
+            paths.join(paths.work, kUpdateRestartMark), paths.join(paths.work, kUpdateRestartTemporary), reason);
+        return true;
+    } catch (const UpdateError&) {
+        return false;
+    }
+}
+
+// True when the restart mark is there (a regular file, not a link).
+bool update_marked(const UpdatePaths& paths)
 {
     const std::string mark = paths.join(paths.work, kUpdateRestartMark);
-    if (platform::path_is_link(mark))
-        return false;
-    std::FILE* file = platform::create_fresh_file(mark);
-    if (file == nullptr)
-        return false;
-    const bool flushed = platform::flush_file_to_disk(file);
-    return std::fclose(file) == 0 && flushed;
+    return !platform::path_is_link(paths.work) && !platform::path_is_link(mark) && platform::file_exists(mark);
+}
+
+// The reason of a rollback or a refusal that the restart mark holds; "" when there is none or it cannot be read.
+std::string update_marked_reason(const UpdatePaths& paths)
+{
+    if (!update_marked(paths))
+        return "";
+    try {
+        return update_read_small(paths.join(paths.work, kUpdateRestartMark));
+    } catch (const UpdateError&) {
+        return "";
+    }
 }
 
 // Removes what an install leaves in the work folder, ignoring failures. The journal goes last: while it is there
 // without a manifest, the next apply knows that an install or a rollback ended and that its work files remain.
-// After an install or a rollback (`restart_owed`) the restart mark is written before the journal goes, and the journal
-// stays when the mark cannot be written: one of the two is always there until the launcher was started again.
-// Otherwise (a check, run by a launcher that is running) a restart mark is cleared too.
+// After an install or a rollback (`restart_owed`) the restart mark is there before the journal goes (it is written
+// when missing), and the journal stays when the mark cannot be written: one of the two is always there until the
+// launcher was started again. Otherwise (a check, run by a launcher that is running) a restart mark is cleared too.
 void update_clear_work(const UpdatePaths& paths, bool restart_owed)
 {
-    for (const char* name :
-        { "payload", "backup", "release.zip", "replacement.tmp", "journal.json", kUpdateRestartMark }) {
+    for (const char* name : { "payload", "backup", "release.zip", "replacement.tmp", kUpdateRestartTemporary,
+             "journal.json", kUpdateRestartMark }) {
         const std::string path = paths.join(paths.work, name);
         const bool journal = std::string(name) == "journal.json";
         if (restart_owed && std::string(name) == kUpdateRestartMark)
             break;
-        if (platform::path_is_link(path) || (restart_owed && journal && !update_mark_restart(paths)))
+        if (platform::path_is_link(path)
+            || (restart_owed && journal && !update_marked(paths) && !update_mark_restart(paths, "")))
             continue;
         update_step("clear", name);
         if (platform::dir_exists(path))
@@ -306,14 +333,38 @@ void update_clear_work(const UpdatePaths& paths, bool restart_owed)
     }
 }
 
-void update_remove_manifest(const UpdatePaths& paths)
+// Removes the manifest. `any_kind`: what is there is refused for not being a regular file (a folder, a link: the
+// link itself goes, never what it leads to).
+void update_remove_manifest(const UpdatePaths& paths, bool any_kind = false)
 {
     const std::string manifest = paths.join(paths.work, "pending.json");
-    update_no_link(manifest);
+    if (!any_kind)
+        update_no_link(manifest);
     update_step("remove", "pending.json");
-    if (!platform::remove_file(manifest) && platform::path_exists(manifest))
+    if (!(any_kind ? platform::remove_tree(manifest) : platform::remove_file(manifest))
+        && (platform::path_exists(manifest) || platform::path_is_link(manifest)))
         throw UpdateError("Cannot remove " + manifest);
     update_step("removed", "pending.json");
+}
+
+// Ends an install (`reason` empty), a rollback or a refusal (why, as the apply says it): the restart mark with the
+// reason goes down first. After an install or a rollback the manifest goes next and the journal last; a refusal has no
+// journal, so its work files go first and the manifest last, and the launcher (which takes a manifest or a journal
+// for an interrupted update) runs the apply again until they are gone. Stopped anywhere in between, the next apply
+// finds the manifest with the mark and ends it with the mark's reason, or the mark alone and says the reason, clears
+// what is left and starts the launcher. A mark that cannot be written does not keep the manifest: it would start the
+// same apply at every start of the launcher.
+// Fixed: a refused update removed its manifest before the mark was written, so an apply stopped in between left the
+// payload and the next one said "No pending update." and did not start the launcher.
+void update_finish(const UpdatePaths& paths, const std::string& reason, bool any_kind = false)
+{
+    const bool journal = platform::file_exists(paths.join(paths.work, "journal.json"));
+    update_mark_restart(paths, reason);
+    if (!journal)
+        update_clear_work(paths, true);
+    update_remove_manifest(paths, any_kind);
+    if (journal)
+        update_clear_work(paths, true);
 }
 
 } // namespace
@@ -339,7 +390,7 @@ UpdateJournal update_journal_parse(const std::string& text, const UpdateManifest
 
 namespace {
 
-void update_rollback(const UpdatePaths& paths, const UpdateJournal& previous)
+void update_rollback(const UpdatePaths& paths, const UpdateJournal& previous, const std::string& reason)
 {
     for (const auto& [path, digest] : previous) {
         update_no_link_below(paths, paths.root, path);
@@ -361,8 +412,7 @@ void update_rollback(const UpdatePaths& paths, const UpdateJournal& previous)
             throw UpdateError("Recovery backup checksum mismatch: " + path);
         update_replace(paths, backup, target, "restore", path);
     }
-    update_remove_manifest(paths);
-    update_clear_work(paths, true);
+    update_finish(paths, reason);
 }
 
 bool update_host_valid(const std::string& host)
@@ -528,9 +578,7 @@ using UpdateLog = std::function<void(const std::string& line)>;
 // is there without a manifest.
 bool update_restart_owed(const UpdatePaths& paths)
 {
-    const std::string mark = paths.join(paths.work, kUpdateRestartMark);
-    return !platform::path_exists(paths.join(paths.work, "pending.json")) && !platform::path_is_link(paths.work)
-        && !platform::path_is_link(mark) && platform::file_exists(mark);
+    return !platform::path_exists(paths.join(paths.work, "pending.json")) && update_marked(paths);
 }
 
 // The apply mode: waits for the launcher, takes the lock, installs, and starts the launcher again after a change.
@@ -838,83 +886,123 @@ void update_set_step_hook(UpdateStepHook hook)
     update_step_hook = std::move(hook);
 }
 
+namespace {
+
+// Backs up every installed file that the manifest replaces and writes the journal of their digests (null for a file
+// that is not there). Throws naming the file that cannot be backed up.
+UpdateJournal update_back_up(const UpdatePaths& paths, const UpdateManifest& manifest)
+{
+    const std::string backup = paths.join(paths.work, "backup");
+    platform::remove_tree(backup);
+    UpdateJournal previous;
+    Json journal = Json::object();
+    for (const auto& [path, digest] : manifest.files) {
+        update_no_link_below(paths, paths.root, path);
+        const std::string installed = paths.join(paths.root, path);
+        if (!platform::file_exists(installed)) {
+            previous[path] = std::nullopt;
+            journal[path] = nullptr;
+            continue;
+        }
+        const std::string copy = paths.join(backup, path);
+        update_step("backup", path);
+        update_make_parents(copy);
+        update_copy(installed, copy, "Cannot back up ");
+        const std::string copied = platform::sha256_file_hex(copy);
+        if (copied.empty())
+            throw UpdateError("Cannot read " + copy);
+        previous[path] = copied;
+        journal[path] = copied;
+    }
+    update_write_atomic(paths.join(paths.work, "journal.json"), paths.join(paths.work, "journal.tmp"), journal.dump());
+    return previous;
+}
+
+// Why the manifest at `manifest_path` is not a staged update's ("" when it is one, read into `manifest`): a link, a
+// folder or anything else but a regular file, a file too large or not readable, or a text that is not a manifest.
+std::string update_manifest_read(const std::string& manifest_path, UpdateManifest* manifest)
+{
+    if (platform::path_is_link(manifest_path))
+        return "Refusing symbolic link or reparse point: " + manifest_path;
+    if (platform::other_than_file_exists(manifest_path))
+        return manifest_path + " is not a regular file";
+    try {
+        return update_manifest_refusal(update_read_small(manifest_path), manifest_path, manifest);
+    } catch (const UpdateError& error) {
+        return error.what(); // too large, or not readable
+    }
+}
+
+} // namespace
+
 bool update_install(const std::string& root)
 {
     const UpdatePaths paths = update_paths(root);
     update_no_link(paths.work);
     const std::string manifest_path = paths.join(paths.work, "pending.json");
-    update_no_link(manifest_path);
     const std::string journal_path = paths.join(paths.work, "journal.json");
-    if (!platform::file_exists(manifest_path)) {
+    if (!platform::path_exists(manifest_path) && !platform::path_is_link(manifest_path)) {
         // Fixed: an apply killed after it removed the manifest left its journal, backups and payload, and the next
-        // apply said "No pending update." and did not start the launcher again. The install or the rollback had
-        // ended (the manifest goes only then), so what remains is removed and the launcher started.
-        if (!update_apply_ended(paths))
+        // apply said "No pending update." and did not start the launcher again. The install, the rollback or the
+        // refusal had ended (the manifest goes only then), so what remains is removed, the reason of a rollback or
+        // a refusal said again, and the launcher started.
+        const bool ended = update_apply_ended(paths);
+        if (!ended && !update_marked(paths))
             return false;
+        const std::string reason = update_marked_reason(paths);
         update_clear_work(paths, true);
-        return true;
+        if (!reason.empty())
+            throw UpdateRolledBack(reason);
+        return ended;
     }
     update_no_link(journal_path);
     UpdateManifest manifest;
-    std::string refusal;
-    try {
-        refusal = update_manifest_refusal(update_read_small(manifest_path), manifest_path, &manifest);
-    } catch (const UpdateError& error) {
-        refusal = error.what(); // too large, or not readable
-    }
+    const std::string refusal = update_manifest_read(manifest_path, &manifest);
     if (!refusal.empty()) {
         // Fixed: a manifest that is not a staged update's (a path out of the folder, a truncated, garbage or huge
         // file) failed every apply with "Invalid staged update" naming nothing, and stayed: the launcher was not
         // started and stayed in recovery. With nothing installed yet it is removed with its work files, said, and
         // the launcher started. Beside a journal (an install that was cut off) it stays: the journal's paths cannot
         // be checked without it, so nothing can be rolled back safely.
+        // Fixed: so is a folder, a link or anything else but a file there, which the apply took for no manifest
+        // (the payload stayed, the launcher was not started) or failed on.
         if (platform::path_exists(journal_path))
             throw UpdateError("Invalid staged update: " + refusal);
-        update_remove_manifest(paths);
-        update_clear_work(paths, true);
-        throw UpdateRolledBack("Invalid staged update removed: " + refusal);
+        const std::string reason = "Invalid staged update removed: " + refusal;
+        update_finish(paths, reason, true);
+        throw UpdateRolledBack(reason);
     }
-    const std::string backup = paths.join(paths.work, "backup");
-    update_no_link(backup);
+    update_no_link(paths.join(paths.work, "backup"));
     UpdateJournal previous;
     const bool resumed = platform::file_exists(journal_path);
     if (resumed)
         previous = update_journal_parse(update_read_small(journal_path), manifest);
+    // The restart mark beside the manifest holds a reason when a rollback or a refusal had been decided (and a
+    // rollback's files restored) before the apply was stopped: it is ended as it began, with that reason.
+    const std::string decided = update_marked_reason(paths);
+    if (!decided.empty()) {
+        if (resumed)
+            update_rollback(paths, previous, decided);
+        else
+            update_finish(paths, decided);
+        throw UpdateRolledBack(decided);
+    }
     try {
         update_check_targets(paths, manifest, !resumed);
+        // Fixed: a backup that failed after the check (the installed file's own open or read, the copy, the
+        // journal) failed the apply outside the rollback: the update, its payload and a partial backup stayed, the
+        // launcher was not started, and every start of it repeated the failing apply. Nothing installed has changed
+        // yet: the update is refused as a check of the targets refuses it.
+        if (!resumed)
+            previous = update_back_up(paths, manifest);
     } catch (const UpdateError& error) {
         // Refused as a damaged payload is: what an earlier, stopped install changed is rolled back (nothing, on a
         // first try), the update and its work files go, and the launcher is started again.
-        if (resumed) {
-            update_rollback(paths, previous);
-        } else {
-            update_remove_manifest(paths);
-            update_clear_work(paths, true);
-        }
+        if (resumed)
+            update_rollback(paths, previous, error.what());
+        else
+            update_finish(paths, error.what());
         throw UpdateRolledBack(error.what());
-    }
-    if (!resumed) {
-        platform::remove_tree(backup);
-        Json journal = Json::object();
-        for (const auto& [path, digest] : manifest.files) {
-            update_no_link_below(paths, paths.root, path);
-            const std::string installed = paths.join(paths.root, path);
-            if (!platform::file_exists(installed)) {
-                previous[path] = std::nullopt;
-                journal[path] = nullptr;
-                continue;
-            }
-            const std::string copy = paths.join(backup, path);
-            update_step("backup", path);
-            update_make_parents(copy);
-            update_copy(installed, copy);
-            const std::string copied = platform::sha256_file_hex(copy);
-            if (copied.empty())
-                throw UpdateError("Cannot read " + copy);
-            previous[path] = copied;
-            journal[path] = copied;
-        }
-        update_write_atomic(journal_path, paths.join(paths.work, "journal.tmp"), journal.dump());
     }
     try {
         for (const auto& [path, digest] : manifest.files) {
@@ -940,11 +1028,10 @@ bool update_install(const std::string& root)
             update_replace(paths, paths.join(paths.join(paths.work, "payload"), path), target, "copy", path);
         }
     } catch (const UpdateError& error) {
-        update_rollback(paths, previous);
+        update_rollback(paths, previous, error.what());
         throw UpdateRolledBack(error.what());
     }
-    update_remove_manifest(paths);
-    update_clear_work(paths, true);
+    update_finish(paths, "");
     return true;
 }
 
@@ -1027,12 +1114,18 @@ int update_check(const std::string& root, const std::string& repository, const s
         throw UpdateError("Cannot create " + paths.work);
     const std::string manifest_path = paths.join(paths.work, "pending.json");
     update_no_link(manifest_path);
-    if (platform::file_exists(manifest_path))
+    // Fixed: a folder (or anything but a file) there was taken for no staged update: the check downloaded and
+    // unpacked the release, failed to write the manifest over it and left the payload, at every check. Whatever is
+    // there is the apply's to take or refuse.
+    if (platform::path_exists(manifest_path))
         return 10;
-    for (const char* name :
-        { "payload", "backup", "release.zip", "journal.json", "replacement.tmp", kUpdateRestartMark })
+    for (const char* name : { "payload", "backup", "release.zip", "journal.json", "replacement.tmp",
+             kUpdateRestartTemporary, kUpdateRestartMark })
         update_no_link(paths.join(paths.work, name));
     update_clear_work(paths, false);
+    // A restart mark that stayed would give the apply of the update staged now the reason of an earlier one.
+    if (platform::path_exists(paths.join(paths.work, kUpdateRestartMark)))
+        throw UpdateError("Cannot remove " + paths.join(paths.work, kUpdateRestartMark));
 
     std::string metadata;
     bool too_large = false;

@@ -111,27 +111,30 @@ struct UpdatePaths {
 };
 UpdatePaths update_paths(const std::string& root);
 
-// Called before each file operation of the install ("backup", "copy", "replace", "remove", "restore", "clear")
-// with the package path or work entry, after the manifest's removal ("removed"), and around the apply's start of the
-// launcher ("start" before it, "started" after it, with "kest_launcher.exe"); tests make it throw to break the
-// install or the apply at that point.
+// Called before each file operation of the install ("read", "backup", "copy", "replace", "remove", "restore",
+// "mark", "clear") with the package path or work entry, after the manifest's removal ("removed"), and around the
+// apply's start of the launcher ("start" before it, "started" after it, with "kest_launcher.exe"); tests make it
+// throw to break the install or the apply at that point.
 using UpdateStepHook = std::function<void(const char* step, const std::string& path)>;
 void update_set_step_hook(UpdateStepHook hook);
 
 // The journaled install of the staged update (R/.kest-update/pending.json): false when nothing is pending, true
-// when installed. Once the install or a rollback has ended, it leaves the restart mark (R/.kest-update/restart.mark)
-// before the journal goes; the apply removes the mark after it started the launcher, and starts the launcher when it
-// finds the mark without a manifest (an apply stopped in between). A check removes a mark left behind. A failure while
-// verifying or replacing restores the previous files and throws UpdateRolledBack; when the rollback itself fails, the
-// manifest stays and its error propagates.
+// when installed. Once the install, a rollback or a refusal has ended, it leaves the restart mark
+// (R/.kest-update/restart.mark, holding the reason of a rollback or a refusal) before the manifest goes; the apply
+// removes the mark after it started the launcher, and starts the launcher when it finds the mark without a manifest
+// (an apply stopped in between), saying the reason again. A check removes a mark left behind. A manifest that is not
+// a staged update's (not a regular file, not readable, not a manifest), a target that cannot take its file or an
+// installed file that cannot be backed up refuses the update before anything is replaced; a failure while verifying
+// or replacing restores the previous files; both throw UpdateRolledBack once the update and its work files are gone.
+// When the rollback itself fails, the manifest stays and its error propagates.
 class UpdateRolledBack : public UpdateError {
 public:
     using UpdateError::UpdateError;
 };
 bool update_install(const std::string& root);
 // True when an apply ended its install or rollback and was stopped before its work files were gone: the journal
-// is there without the manifest. update_install then removes them and answers true, so that the launcher is started
-// again.
+// is there without the manifest. update_install then removes them and answers true (or, after a rollback, throws
+// UpdateRolledBack with its reason), so that the launcher is started again.
 bool update_apply_ended(const UpdatePaths& paths);
 
 // The release feed's accepted hosts: the keys "update.hosts" (four host names separated by blanks: the API host, the

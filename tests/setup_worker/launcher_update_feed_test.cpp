@@ -369,8 +369,8 @@ TEST_F(UpdateFeedTest, AnApplyKilledAfterRemovingTheManifestIsFinishedByTheNext)
     EXPECT_THROW(apply(), Killed);
     setup::update_set_step_hook(nullptr);
     EXPECT_TRUE(started_.empty());
-    EXPECT_EQ(
-        platform::list_dir(root_ / ".kest-update"), (std::vector<std::string> { "backup", "journal.json", "payload" }));
+    EXPECT_EQ(platform::list_dir(root_ / ".kest-update"),
+        (std::vector<std::string> { "backup", "journal.json", "payload", "restart.mark" }));
 
     EXPECT_EQ(apply(), 0) << log();
     EXPECT_TRUE(platform::list_dir(root_ / ".kest-update").empty());

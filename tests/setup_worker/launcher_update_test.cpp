@@ -294,6 +294,9 @@ protected:
             return true;
         };
         around.wait = [](uint32_t, uint32_t) { return platform::ProcessWait::NotFound; };
+        // A check's requests go to a closed port of this machine, should one be made.
+        static const platform::HttpsTestRoute kNowhere { "", 1 };
+        around.route = &kNowhere;
         setup::update_set_surroundings(around);
     }
 
@@ -378,8 +381,8 @@ TEST_F(UpdateInstall, AFailureAtAnyStepRollsBack)
         int steps = 0;
         std::string broken;
         setup::update_set_step_hook([&](const char* step, const std::string& path) {
-            // The manifest's removal and the clearing of the work entries ignore failures; a kill there is the
-            // next test's.
+            // The manifest's removal, the restart mark and the clearing of the work entries ignore failures; a
+            // kill there is the next test's.
             const std::string name = step;
             if (++steps == breaking && name != "remove" && name != "removed" && name != "restore" && name != "clear") {
                 broken = std::string(step) + " " + path;
@@ -394,11 +397,8 @@ TEST_F(UpdateInstall, AFailureAtAnyStepRollsBack)
             std::map<std::string, std::string> old = old_;
             expect_installation(old, "rolled back after " + broken);
         } catch (const UpdateError& error) {
-            // Before the journal exists (a backup): nothing was replaced and the update stays pending.
-            EXPECT_EQ(broken.rfind("backup ", 0), 0u) << error.what();
-            setup::update_set_step_hook(nullptr);
-            EXPECT_TRUE(setup::update_install(dir_.path()));
-            expect_installation(new_, "retried after " + broken);
+            // A backup's failure too is refused before anything is replaced: none fails outside the rollback.
+            ADD_FAILURE() << "not rolled back after " << broken << ": " << error.what();
         }
         if (installed) {
             expect_installation(new_, "no failure");
@@ -456,7 +456,7 @@ TEST_F(UpdateInstall, AnApplyCutOffAroundTheManifestIsFinishedNextTime)
 }
 
 // A rollback cut off at any step after the failure that started it: the next apply either finishes the install
-// (the manifest was still there) or, the rollback having ended, removes what is left; the work folder is empty.
+// (cut while restoring) or, the files restored, says the rollback's reason again and removes what is left.
 TEST_F(UpdateInstall, AnInterruptedRollbackIsFinishedNextTime)
 {
     struct Interrupted { };
@@ -486,9 +486,20 @@ TEST_F(UpdateInstall, AnInterruptedRollbackIsFinishedNextTime)
             EXPECT_GT(cut, 10);
             break;
         }
-        const bool manifest = platform::file_exists(dir_.path() + "/.kest-update/pending.json");
-        EXPECT_TRUE(setup::update_install(dir_.path())) << "cut " << cut;
-        expect_installation(manifest ? new_ : old_, "rollback cut at step " + std::to_string(cut));
+        // Once the files are restored, the restart mark holds the reason: the rollback is ended as it began.
+        const bool restored = platform::file_exists(dir_.path() + "/.kest-update/restart.mark");
+        if (restored) {
+            try {
+                setup::update_install(dir_.path());
+                ADD_FAILURE() << "cut " << cut << ": the rollback's reason was not said";
+            } catch (const setup::UpdateRolledBack& error) {
+                EXPECT_EQ(std::string(error.what()), "injected") << "cut " << cut;
+            }
+        } else {
+            EXPECT_TRUE(platform::file_exists(dir_.path() + "/.kest-update/pending.json")) << "cut " << cut;
+            EXPECT_TRUE(setup::update_install(dir_.path())) << "cut " << cut;
+        }
+        expect_installation(restored ? old_ : new_, "rollback cut at step " + std::to_string(cut));
     }
 }
 
@@ -722,17 +733,21 @@ protected:
 
 // An installed file that its backup cannot read whole (a huge sparse file, no permission, an input error, a link to
 // a file or a folder out of the installation): the update is refused before anything is backed up or replaced,
-// naming the file.
+// naming the file. So is one whose backup itself fails after that check (an input error at its second open, a file
+// grown past the limit in between): nothing is replaced, and the partial backup goes with the other work files.
 struct UnreadableCase {
     const char* name;
     const char* path; // the installed path in question, below the root
     bool posix; // made with POSIX calls
     const char* why; // after "Cannot back up PATH: "; nullptr: refused by the link rule
+    const char* at = nullptr; // the step of the apply at which the file fails (else it is made so before)
 };
 const UnreadableCase kUnreadable[] = {
     { "HugeSparseFile", "SDL2.dll", false, "larger than 536870912 bytes" },
     { "NoPermission", "SDL2.dll", true, "Permission denied" },
-    { "InputError", "SDL2.dll", false, "it cannot be read" },
+    { "InputError", "SDL2.dll", false, "it cannot be read", "read" },
+    { "InputErrorAtTheBackup", "SDL2.dll", false, "it cannot be read", "backup" },
+    { "GrownHugeAtTheBackup", "SDL2.dll", false, "larger than 536870912 bytes", "backup" },
     { "LinkToAFileOutside", "SDL2.dll", true, nullptr },
     { "LinkToAFolderOutside", "third-party-notices", true, nullptr },
 };
@@ -762,15 +777,25 @@ KEST_TABLE_TEST(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
     put(outside + "/theirs.dll", "MZ theirs");
     put(outside + "/SDL2/LICENSE.txt", "theirs");
     const std::string name(c.name);
+    const bool huge = std::string(c.why == nullptr ? "" : c.why).rfind("larger", 0) == 0;
     if (name == "HugeSparseFile") {
         std::filesystem::resize_file(std::filesystem::path(at), kHugeFile);
-    } else if (name == "InputError") {
-        // The read of the installed file fails as a failing disk would make it fail.
-        setup::update_set_step_hook([&](const char* step, const std::string& path) {
-            if (std::string(step) == "read" && path == c.path)
-                throw UpdateError("Cannot back up " + native(c.path) + ": it cannot be read");
-        });
     }
+    std::vector<std::string> backed_up;
+    std::vector<std::string> replaced;
+    setup::update_set_step_hook([&](const char* step, const std::string& path) {
+        if (std::string(step) == "backup")
+            backed_up.push_back(path);
+        if (std::string(step) == "replace")
+            replaced.push_back(path);
+        if (c.at == nullptr || std::string(step) != c.at || path != c.path)
+            return;
+        // The installed file grows past the limit, or its read fails as a failing disk would make it fail.
+        if (huge)
+            std::filesystem::resize_file(std::filesystem::path(at), kHugeFile);
+        else
+            throw UpdateError("Cannot back up " + native(c.path) + ": it cannot be read");
+    });
 #ifndef _WIN32
     if (name == "NoPermission") {
         ASSERT_EQ(::chmod(at.c_str(), 0), 0);
@@ -783,26 +808,24 @@ KEST_TABLE_TEST(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
         ASSERT_EQ(::symlink(outside.c_str(), at.c_str()), 0);
     }
 #endif
-    std::vector<std::string> backed_up;
-    if (name != "InputError")
-        setup::update_set_step_hook([&](const char* step, const std::string& path) {
-            if (std::string(step) == "backup" || std::string(step) == "replace")
-                backed_up.push_back(path);
-        });
     const std::string line = c.why == nullptr ? "Refusing symbolic link or reparse point: " + native(c.path)
                                               : "Cannot back up " + native(c.path) + ": " + c.why;
     expect_refused(line, c.path);
-    EXPECT_TRUE(backed_up.empty());
+    EXPECT_TRUE(replaced.empty());
+    // The files before it in the manifest's order were backed up when it fails at its own backup.
+    const bool at_the_backup = c.at != nullptr && std::string(c.at) == "backup";
+    const std::vector<std::string> before_it = { "LICENSE", "NOTICE.md", "README.txt", "SDL2.dll" };
+    EXPECT_EQ(backed_up, at_the_backup ? before_it : std::vector<std::string> {});
 #ifndef _WIN32
     if (name == "NoPermission") {
         ASSERT_EQ(::chmod(at.c_str(), 0644), 0);
     }
 #endif
-    if (name == "HugeSparseFile") {
+    if (huge) {
         platform::FileStamp stamp;
         ASSERT_TRUE(platform::file_stamp(at, &stamp));
         EXPECT_EQ(stamp.size, kHugeFile);
-    } else if (name == "NoPermission" || name == "InputError") {
+    } else if (c.why != nullptr) {
         const kit::Bytes bytes = kit::read_file(at);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "MZ old sdl");
     } else {
@@ -818,12 +841,16 @@ KEST_TABLE_TEST(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
 KEST_TABLE(Update, UpdateUnreadable, kest_test::table_rows(kUnreadable), kest_test::CaseName());
 
 // A manifest that is not a staged update's (a path out of the installation, an absolute one or one with a backslash;
-// a truncated, garbage or huge file): the update is removed with its work files, the manifest named with the reason,
-// nothing installed changes, and the launcher starts.
+// a truncated, garbage or huge file; a folder, a link to a valid manifest out of the installation, a FIFO): a check
+// answers that an update is staged, and the apply removes it with its work files, names the manifest with the reason,
+// changes nothing installed, writes or removes nothing through a link, and starts the launcher.
+enum class ManifestEntry { File, Folder, Link, Fifo };
 struct InvalidManifestCase {
     const char* name;
     std::string (*text)(const std::string& valid); // from the valid manifest's text
-    const char* why; // after the manifest's path; "huge": the size refusal
+    const char* before; // the refusal: `before`, the manifest's path, `after`
+    const char* after;
+    ManifestEntry entry = ManifestEntry::File; // what is at the manifest's name
 };
 std::string with_path(const std::string& valid, const char* path)
 {
@@ -831,33 +858,191 @@ std::string with_path(const std::string& valid, const char* path)
     json["files"][path] = std::string(64, 'a');
     return json.dump();
 }
+std::string unchanged(const std::string& valid)
+{
+    return valid;
+}
 const InvalidManifestCase kInvalidManifests[] = {
-    { "ParentFolder", [](const std::string& valid) { return with_path(valid, "../x.dll"); },
+    { "ParentFolder", [](const std::string& valid) { return with_path(valid, "../x.dll"); }, "",
         " names a path outside the allowed files" },
-    { "AbsolutePath", [](const std::string& valid) { return with_path(valid, "/x.dll"); },
+    { "AbsolutePath", [](const std::string& valid) { return with_path(valid, "/x.dll"); }, "",
         " names a path outside the allowed files" },
-    { "Backslash", [](const std::string& valid) { return with_path(valid, "third-party-notices\\x.txt"); },
+    { "Backslash", [](const std::string& valid) { return with_path(valid, "third-party-notices\\x.txt"); }, "",
         " names a path outside the allowed files" },
-    { "Truncated", [](const std::string& valid) { return valid.substr(0, valid.size() / 2); },
+    { "Truncated", [](const std::string& valid) { return valid.substr(0, valid.size() / 2); }, "",
         " is not a JSON object of files and a tag" },
-    { "Garbage", [](const std::string&) { return std::string("\x01\xfe garbage {[\"", 14); },
+    { "Garbage", [](const std::string&) { return std::string("\x01\xfe garbage {[\"", 14); }, "",
         " is not a JSON object of files and a tag" },
-    { "Huge", [](const std::string& valid) { return valid + std::string(setup::kUpdateMetadataLimit, ' '); }, nullptr },
+    { "Huge", [](const std::string& valid) { return valid + std::string(setup::kUpdateMetadataLimit, ' '); },
+        "File too large: ", "" },
+    { "Folder", unchanged, "", " is not a regular file", ManifestEntry::Folder },
+    { "LinkToAValidManifestOutside", unchanged, "Refusing symbolic link or reparse point: ", "", ManifestEntry::Link },
+    { "Fifo", unchanged, "", " is not a regular file", ManifestEntry::Fifo },
 };
 class UpdateInvalidManifest : public UpdateRefused, public kest_test::TableRow<InvalidManifestCase> { };
 
 KEST_TABLE_TEST(UpdateInvalidManifest, IsRemovedSaidAndTheLauncherStarts)
 {
     const InvalidManifestCase& c = table_row();
+#ifdef _WIN32
+    if (c.entry == ManifestEntry::Link || c.entry == ManifestEntry::Fifo)
+        GTEST_SKIP() << "made with POSIX calls";
+#endif
     record_surroundings(&started_, &messages_);
     const std::string manifest = dir_.path() + "/.kest-update/pending.json";
     const kit::Bytes valid = kit::read_file(manifest);
-    put(manifest, c.text(std::string(valid.begin(), valid.end())));
+    const std::string text = c.text(std::string(valid.begin(), valid.end()));
+    const std::string outside = dir_.path() + "-outside";
+    ASSERT_TRUE(platform::remove_tree(outside));
+    if (c.entry == ManifestEntry::File) {
+        put(manifest, text);
+    } else {
+        ASSERT_TRUE(platform::remove_file(manifest));
+    }
+    if (c.entry == ManifestEntry::Folder) {
+        put(manifest + "/pending.json", text);
+    }
+#ifndef _WIN32
+    if (c.entry == ManifestEntry::Link) {
+        put(outside + "/pending.json", text);
+        ASSERT_EQ(::symlink((outside + "/pending.json").c_str(), manifest.c_str()), 0);
+    }
+    if (c.entry == ManifestEntry::Fifo) {
+        ASSERT_EQ(::mkfifo(manifest.c_str(), 0600), 0);
+    }
+#endif
+    // A check leaves whatever is there to the apply (the link rule fails it at a link), without a request.
+    if (c.entry != ManifestEntry::Link) {
+        port_pin_set(setup::kUpdateHostsKey, "api.feed.test web.feed.test objects.feed.test media.feed.test");
+        try {
+            EXPECT_EQ(setup::update_check(dir_.path(), "kest-port/korvath", "v2.74.0"), 10);
+        } catch (const UpdateError& error) {
+            ADD_FAILURE() << "the check failed: " << error.what();
+        }
+        port_pin_reset();
+        EXPECT_TRUE(platform::path_exists(dir_.path() + "/.kest-update/payload/SDL2.dll"));
+    }
     const std::string named = native(".kest-update/pending.json");
-    expect_refused(
-        "Invalid staged update removed: " + (c.why == nullptr ? "File too large: " + named : named + c.why), "");
+    expect_refused("Invalid staged update removed: " + std::string(c.before) + named + c.after, "");
+    if (c.entry == ManifestEntry::Link) {
+        const kit::Bytes kept = kit::read_file(outside + "/pending.json");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), text);
+    }
+    platform::remove_tree(outside);
 }
 KEST_TABLE(Update, UpdateInvalidManifest, kest_test::table_rows(kInvalidManifests), kest_test::CaseName());
+
+// A refused update whose apply is stopped at any step (the process ends there), the clearing of its work files and
+// the launcher's start included: the next apply says the refusal's reason, clears every work file and starts the
+// launcher, and nothing installed has changed; a third apply has nothing to do.
+enum class Refusal { InvalidManifest, FolderAtTheManifest, TargetBlocked, BackupFails };
+struct StoppedRefusalCase {
+    const char* name;
+    Refusal refusal;
+};
+const StoppedRefusalCase kStoppedRefusals[] = {
+    { "InvalidManifest", Refusal::InvalidManifest },
+    { "FolderAtTheManifest", Refusal::FolderAtTheManifest },
+    { "TargetBlocked", Refusal::TargetBlocked },
+    { "BackupFails", Refusal::BackupFails },
+};
+class UpdateStoppedRefusal : public UpdateRefused, public kest_test::TableRow<StoppedRefusalCase> { };
+
+KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLauncher)
+{
+    const StoppedRefusalCase& c = table_row();
+    struct Killed { };
+    record_surroundings(&started_, &messages_);
+    const std::string work = dir_.path() + "/.kest-update";
+    const std::string notice = "third-party-notices/SDL2/LICENSE.txt";
+    const std::string manifest = native(".kest-update/pending.json");
+    std::string reason;
+    switch (c.refusal) {
+    case Refusal::InvalidManifest:
+        reason = "Invalid staged update removed: " + manifest + " is not a JSON object of files and a tag";
+        break;
+    case Refusal::FolderAtTheManifest:
+        reason = "Invalid staged update removed: " + manifest + " is not a regular file";
+        break;
+    case Refusal::TargetBlocked:
+        reason = "Cannot place " + native(notice) + ": " + native(notice) + " is not a regular file";
+        break;
+    case Refusal::BackupFails: reason = "Cannot back up " + native("SDL2.dll") + ": it cannot be read"; break;
+    }
+    const auto prepare = [&] {
+        if (c.refusal == Refusal::InvalidManifest) {
+            put(work + "/pending.json", "not json");
+        } else if (c.refusal == Refusal::FolderAtTheManifest) {
+            ASSERT_TRUE(platform::remove_file(work + "/pending.json"));
+            ASSERT_TRUE(platform::make_dir(work + "/pending.json"));
+        } else if (c.refusal == Refusal::TargetBlocked) {
+            put(dir_.path() + "/" + notice + "/mine.txt", "the player's own");
+        }
+    };
+    // The backup of SDL2.dll fails, at every apply, as a failing disk would make it fail.
+    const auto inject = [&](const char* step, const std::string& path) {
+        if (c.refusal == Refusal::BackupFails && std::string(step) == "backup" && path == "SDL2.dll")
+            throw UpdateError(reason);
+    };
+    std::vector<std::string> stops;
+    for (int stop = 1;; ++stop) {
+        SetUp();
+        prepare();
+        started_.clear();
+        messages_.clear();
+        int steps = 0;
+        std::string where;
+        setup::update_set_step_hook([&](const char* step, const std::string& path) {
+            if (++steps == stop) {
+                where = std::string(step) + " " + path;
+                throw Killed {};
+            }
+            inject(step, path);
+        });
+        bool killed = false;
+        try {
+            apply();
+        } catch (const Killed&) {
+            killed = true;
+        }
+        setup::update_set_step_hook(inject);
+        if (!killed) {
+            EXPECT_EQ(last_line(), "Update install failed: " + reason + "\n");
+            EXPECT_EQ(started_, std::vector<std::string> { dir_.path() + "/kest_launcher.exe" });
+            EXPECT_TRUE(platform::list_dir(work).empty());
+            break;
+        }
+        stops.push_back(where);
+        // Work files left are still those of an update that the launcher takes for interrupted (a manifest as a
+        // file is there), so that it runs the apply again; a folder at the manifest's name never was one.
+        if (c.refusal != Refusal::FolderAtTheManifest
+            && (platform::path_exists(work + "/payload") || platform::path_exists(work + "/backup"))) {
+            EXPECT_TRUE(platform::file_exists(work + "/pending.json")) << where;
+        }
+        // Started once already when stopped right after the start.
+        const size_t before = where == "started kest_launcher.exe" ? 1 : 0;
+        EXPECT_EQ(started_.size(), before) << where;
+        EXPECT_EQ(apply(), 0) << where;
+        EXPECT_EQ(last_line(), "Update install failed: " + reason + "\n") << where;
+        ASSERT_FALSE(messages_.empty()) << where;
+        EXPECT_EQ(messages_.back(), "Update failed; previous files restored. See kest-update.log.") << where;
+        ASSERT_EQ(started_.size(), before + 1) << where;
+        EXPECT_EQ(started_.back(), dir_.path() + "/kest_launcher.exe") << where;
+        EXPECT_TRUE(platform::list_dir(work).empty()) << where;
+        for (const auto& [path, text] : old_) {
+            const kit::Bytes bytes = kit::read_file(dir_.path() + "/" + path);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text) << where << ": " << path;
+        }
+        EXPECT_EQ(apply(), 0) << where;
+        EXPECT_EQ(last_line(), "No pending update.\n") << where;
+        EXPECT_EQ(started_.size(), before + 1) << where;
+    }
+    // The stops include every step of the clearing, from the mark before the manifest goes to the launcher's start.
+    for (const char* step : { "mark restart.mark", "remove pending.json", "removed pending.json", "clear payload",
+             "clear backup", "clear journal.json", "start kest_launcher.exe", "started kest_launcher.exe" })
+        EXPECT_NE(std::find(stops.begin(), stops.end(), step), stops.end()) << step;
+}
+KEST_TABLE(Update, UpdateStoppedRefusal, kest_test::table_rows(kStoppedRefusals), kest_test::CaseName());
 
 // A folder at the lock's name can never be the lock: the apply fails at once, naming it, without waiting.
 TEST_F(UpdateInstall, AFolderAtTheLockFailsAtOnceNamingIt)
