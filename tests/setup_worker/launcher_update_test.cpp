@@ -30,6 +30,30 @@ namespace {
 using setup::UpdateError;
 using Json = nlohmann::json;
 
+// Runs `apply` stopped at its `stop`-th step, as a process killed there would stop, passing every other step to
+// `inject`, which stays bound afterwards; answers the step and path it stopped at, or "" when it ran to its end.
+std::string apply_stopped_at(int stop, const std::function<int()>& apply, const setup::UpdateStepHook& inject)
+{
+    struct Killed { };
+    int steps = 0;
+    std::string where;
+    setup::update_set_step_hook([&](const char* step, const std::string& path) {
+        if (++steps == stop) {
+            where = std::string(step) + " " + path;
+            throw Killed {};
+        }
+        if (inject)
+            inject(step, path);
+    });
+    try {
+        apply();
+        where.clear();
+    } catch (const Killed&) {
+    }
+    setup::update_set_step_hook(inject);
+    return where;
+}
+
 TEST(LauncherUpdate, TagsParseAndOrder)
 {
     for (const char* good : { "v2.74.0", "v0.0.1", "v2.74.0-rc1", "v10.0.12-rc23" })
@@ -508,7 +532,6 @@ TEST_F(UpdateInstall, AnInterruptedRollbackIsFinishedNextTime)
 // the journal was gone), and the work folder is left empty; a third apply has nothing to do.
 TEST_F(UpdateInstall, AnApplyStoppedAtAnyStepHasTheNextStartTheLauncher)
 {
-    struct Killed { };
     std::vector<std::string> started;
     record_surroundings(&started);
     const std::string launcher = dir_.path() + "/kest_launcher.exe";
@@ -517,22 +540,9 @@ TEST_F(UpdateInstall, AnApplyStoppedAtAnyStepHasTheNextStartTheLauncher)
     for (int stop = 1;; ++stop) {
         SetUp();
         started.clear();
-        int steps = 0;
-        std::string where;
-        setup::update_set_step_hook([&](const char* step, const std::string& path) {
-            if (++steps == stop) {
-                where = std::string(step) + " " + path;
-                throw Killed {};
-            }
-        });
-        bool killed = false;
-        try {
-            apply();
-        } catch (const Killed&) {
-            killed = true;
-        }
-        setup::update_set_step_hook(nullptr);
-        if (!killed) {
+        const std::string where = apply_stopped_at(
+            stop, [this] { return apply(); }, nullptr);
+        if (where.empty()) {
             expect_installation(new_, "whole apply");
             EXPECT_EQ(started, std::vector<std::string> { launcher });
             EXPECT_EQ(last_line(), "Update installed.\n");
@@ -951,7 +961,6 @@ class UpdateStoppedRefusal : public UpdateRefused, public kest_test::TableRow<St
 KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLauncher)
 {
     const StoppedRefusalCase& c = table_row();
-    struct Killed { };
     record_surroundings(&started_, &messages_);
     const std::string work = dir_.path() + "/.kest-update";
     const std::string notice = "third-party-notices/SDL2/LICENSE.txt";
@@ -990,23 +999,9 @@ KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLaunc
         prepare();
         started_.clear();
         messages_.clear();
-        int steps = 0;
-        std::string where;
-        setup::update_set_step_hook([&](const char* step, const std::string& path) {
-            if (++steps == stop) {
-                where = std::string(step) + " " + path;
-                throw Killed {};
-            }
-            inject(step, path);
-        });
-        bool killed = false;
-        try {
-            apply();
-        } catch (const Killed&) {
-            killed = true;
-        }
-        setup::update_set_step_hook(inject);
-        if (!killed) {
+        const std::string where = apply_stopped_at(
+            stop, [this] { return apply(); }, inject);
+        if (where.empty()) {
             EXPECT_EQ(last_line(), "Update install failed: " + reason + "\n");
             EXPECT_EQ(started_, std::vector<std::string> { dir_.path() + "/kest_launcher.exe" });
             EXPECT_TRUE(platform::list_dir(work).empty());

@@ -156,7 +156,8 @@ std::string kept_case_name(const ::testing::TestParamInfo<std::tuple<KeptCase, S
         + (std::get<1>(param.param) == SaveFileStep::Open ? "FailedOpen" : "FailedRead");
 }
 
-class SaveKeptTest : public kest_test::TableTest<std::tuple<KeptCase, SaveFileStep>> {
+// Each case runs in a folder of its own, with the modules reset and the diagnostic log open there.
+class SaveFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -165,9 +166,11 @@ protected:
     }
     void TearDown() override { port_reset_modules(); }
 
-    kit::TempDir dir_ { "kept" };
+    kit::TempDir dir_ { "saves" };
     kit::ScopedCwd cwd_ { dir_.path() };
 };
+
+class SaveKeptTest : public SaveFolderTest, public kest_test::TableRow<std::tuple<KeptCase, SaveFileStep>> { };
 
 KEST_TABLE_TEST(SaveKeptTest, TheFileIsSaidOnceAndLeftAsItWas)
 {
@@ -430,18 +433,7 @@ const DamagedCase kDamaged[] = {
         port_battle_save_clear_war, true, false, "its CRC-32 does not match its bytes" },
 };
 
-class SaveDamagedTest : public kest_test::TableTest<DamagedCase> {
-protected:
-    void SetUp() override
-    {
-        port_reset_modules();
-        ASSERT_EQ(port_diagnostic_open("kest-debug.log"), 0);
-    }
-    void TearDown() override { port_reset_modules(); }
-
-    kit::TempDir dir_ { "damaged" };
-    kit::ScopedCwd cwd_ { dir_.path() };
-};
+class SaveDamagedTest : public SaveFolderTest, public kest_test::TableRow<DamagedCase> { };
 
 KEST_TABLE_TEST(SaveDamagedTest, IsKeptAsideOnceBeforeItIsReplaced)
 {
@@ -564,18 +556,7 @@ const BesideCase kBeside[] = {
         ".kept", "it may hold the last good copy of kest-versus.save.war, which is damaged" },
 };
 
-class SaveBesideDamagedTest : public kest_test::TableTest<BesideCase> {
-protected:
-    void SetUp() override
-    {
-        port_reset_modules();
-        ASSERT_EQ(port_diagnostic_open("kest-debug.log"), 0);
-    }
-    void TearDown() override { port_reset_modules(); }
-
-    kit::TempDir dir_ { "beside" };
-    kit::ScopedCwd cwd_ { dir_.path() };
-};
+class SaveBesideDamagedTest : public SaveFolderTest, public kest_test::TableRow<BesideCase> { };
 
 KEST_TABLE_TEST(SaveBesideDamagedTest, KeepsTheBakAsideOnceBeforeItIsRemoved)
 {
