@@ -268,7 +268,7 @@ bool launcher_wheel_to_changelog(int32_t page, bool changelog_focused, int32_t s
 
 std::string launcher_changelog_text()
 {
-    // A short summary of this launcher's own release stands in for a full release history, whose text we do not have.
+    // A short summary of this release, not a line-by-line history of changes: the project keeps no such history.
     const char* const lines[] = {
         "V2.74",
         "- The launcher keeps display, save, gameplay and input options in launcher.ini.",
