@@ -60,8 +60,8 @@ void EventScript_StepSlot(int16_t slot);
 int EventScript_StartQueued();
 
 // Evaluates a trigger list for a unit and a value: with run = 1 starts scripts and sets once-flags and answers 1
-// when some script was started or queued, or a start record without a once-flag was reached (even with no script);
-// with run = 0 only tests and answers 1 when some block would start one.
+// when some script was started or queued, or a start record without a once-flag was reached whose front applies
+// (event_front_applies; even with no script); with run = 0 only tests and answers 1 when some block would start one.
 int EventTriggers_Run(const EventTrigger* list, UnitRecord* unit, uint32_t value, uint32_t run);
 // The first record at or after `record` that is a start record or the end record.
 const EventTrigger* EventTriggers_SkipBlock(const EventTrigger* record);

@@ -483,8 +483,9 @@ void cm_arena_view(const CombatArena* arena, int32_t* view_x, int32_t* view_y)
         x = unit.x / kArenaPixelUnits - kCmViewHalfWidth;
         y = unit.y / kArenaPixelUnits - kCmViewHalfHeight;
     } else {
-        // No unit on the field: the view centres on the HQ, as the lower screen draws the arena, so a tap aims at the
-        // cell shown under it; the arena keeps no cursor cell on its map to start from.
+        // No unit on the field: the view starts from the HQ, its centre on the HQ tile's corner shifted by
+        // kCmViewHqShift on each axis, as the lower screen draws the arena, so a tap aims at the cell shown under it;
+        // the arena keeps no cursor cell on its map to start from.
         x = arena->hq_x * kArenaTilePixels - (kCmViewHalfWidth - kCmViewHqShift);
         y = arena->hq_y * kArenaTilePixels - (kCmViewHalfHeight - kCmViewHqShift);
     }
