@@ -82,14 +82,17 @@ constexpr const char* kPrepareAgain
 constexpr const char* kFixtureScript = "scripts/play-fixture.sh";
 // The indent of the items of a list printed one item a line.
 constexpr const char* kListIndent = "  ";
-// What the data check says after the campaign event loader's line when the build pins no layout table.
+// What the data check says after the campaign event loader's line when the build pins no layout table: before the
+// command that checks the fixture kit's folder with a build that pins it, and after it.
 constexpr const char* kUnpinnedLayoutNextStep
     = "This build cannot start campaign or Survival battles, as it pins no campaign event layout; the rest of the "
       "game plays.\n"
-      "A build that passes this check is configured with -DKEST_PINNED_VALUES=FILE naming a pin file that holds "
-      "campaign_events.layout: the fixture kit's data folder carries its own, pinned-values.txt (scripts/"
-      "play-fixture.sh --check-data builds the game with it); for a folder prepared from a ROM image, kest_pins FOLDER "
-      "prints the digests to pin, and the layout line comes from the project's maintainer.\n";
+      "A build that passes this check is configured with -DKEST_PINNED_VALUES=FILE naming a pin file that holds\n"
+      "campaign_events.layout. The fixture kit's data folder carries its own, pinned-values.txt, with which this "
+      "command\nbuilds the game and checks the folder:\n";
+constexpr const char* kUnpinnedLayoutLastStep
+    = "For a folder prepared from a ROM image, kest_pins FOLDER prints the digests to pin, and the layout line comes "
+      "from the\nproject's maintainer.\n";
 constexpr const char* kDataFolder = "kest-data-v15";
 constexpr const char* kExtractedTree = "extract/files";
 constexpr const char* kPayloadTree = "test-assets/payload/extract/files";
@@ -358,8 +361,8 @@ std::string list_lines(const std::vector<std::string>& items)
 std::string not_found_lines(const CommandLine& line)
 {
     if (const std::optional<std::string> folder = port_native_data_folder())
-        return "The prepared files were looked for only in KEST_DATA's folder, " + port_native_absolute(*folder)
-            + ".\n";
+        return "The prepared files were looked for only in KEST_DATA's folder:\n"
+            + list_lines({ port_native_absolute(*folder) });
     const std::string working = platform::current_dir();
     const char separator = platform::path_separator();
     std::string where = "The prepared files were looked for in:\n"
@@ -373,18 +376,36 @@ std::string not_found_lines(const CommandLine& line)
     return where + "below the working folder.\n";
 }
 
+// The line that heads a prepared file of a folder that was found, by how the file stands; nullptr when the file that
+// was read is no longer there (then nothing of the folder is known for sure).
+const char* found_file_heading(const NativeReading& read)
+{
+    switch (read.state) {
+    case NativeFileState::Opened:
+        return platform::file_exists(read.path) ? "A prepared file was found but is damaged:\n" : nullptr;
+    case NativeFileState::Missing: return "A prepared file is missing from the data folder:\n";
+    case NativeFileState::NotAFile: return "A prepared file of the data folder is not a file:\n";
+    case NativeFileState::Unopened: return "A prepared file of the data folder could not be opened:\n";
+    }
+    return nullptr;
+}
+
 // Fixed: the line after a failed data load only said to prepare data from the ROM, which a build from the repository
 // cannot do, and named neither KEST_DATA nor the folders the working-folder search had looked in. That line stays as
-// it was; these follow it. When the load failed on a prepared file that was found (the file it read last is there),
-// that file is named and the folder is to be prepared again; the folders looked in and the ways to start fit only
-// when no file was found. Lists go one item a line, so that no line runs far past 120 columns.
+// it was; these follow it. When the load failed on a prepared file of a folder that was found (the file it read last
+// is there, or an earlier file opened from the folder), that file is named and the folder is to be prepared again;
+// the folders looked in and the ways to start fit only when no file was found. Lists go one item a line, so that no
+// line runs far past 120 columns.
+// Fixed: a file missing from a folder whose earlier files had opened (or a folder at its name) got the advice for no
+// folder found: where the files were looked for, and to set KEST_DATA.
 void print_data_guidance(const CommandLine& line)
 {
-    if (const std::optional<NativeReading> read = port_native_reading(); read && platform::file_exists(read->path)) {
-        const std::string text
-            = "A prepared file was found but is damaged:\n" + list_lines({ port_native_absolute(read->path) });
-        std::fprintf(stderr, "%s%s", text.c_str(), kPrepareAgain);
-        return;
+    if (const std::optional<NativeReading> read = port_native_reading()) {
+        if (const char* heading = found_file_heading(*read)) {
+            const std::string text = heading + list_lines({ port_native_absolute(read->path) });
+            std::fprintf(stderr, "%s%s", text.c_str(), kPrepareAgain);
+            return;
+        }
     }
     const std::string text = not_found_lines(line) + kDataNextStep + port_fixture_script_command(KEST_CHECKOUT_DIR);
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -406,7 +427,9 @@ int check_data(const CommandLine& line)
         // Fixed: a build without the campaign event layout (every build from the repository alone) failed the check
         // with the loader's line alone, which told a player neither what it means nor how to get a build that passes.
         if (port_native_campaign_refused_unpinned())
-            std::fputs(kUnpinnedLayoutNextStep, stderr);
+            std::fprintf(stderr, "%s%s%s", kUnpinnedLayoutNextStep,
+                list_lines({ port_fixture_script_command(KEST_CHECKOUT_DIR) + " --check-data" }).c_str(),
+                kUnpinnedLayoutLastStep);
         return 1;
     }
     if (s.port.port_sdl_check_sound_pack() == 0)

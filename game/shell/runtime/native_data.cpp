@@ -41,17 +41,26 @@ std::string searched_folders_text()
     return text;
 }
 
-// The prepared files opened since the last clear, and the one read last (nothing after a failed open).
+// The prepared files opened since the last clear, the folder the last of them opened from, and the one read last
+// (after a failed open: that file in that folder, or nothing when none opened).
 struct NativeReadingState {
     std::vector<NativeReading> opened;
+    std::optional<std::string> folder;
     std::optional<NativeReading> reading;
 };
 NativeReadingState native_reading;
 
-// Notes a prepared file that opened as the one read last.
-void note_opened(const char* name, const std::string& path)
+// A place a prepared file is looked for: a folder and the file's path in it.
+struct NativeCandidate {
+    std::string folder;
+    std::string path;
+};
+
+// Notes a prepared file that opened as the one read last, and its folder as the one the load found.
+void note_opened(const char* name, const NativeCandidate& candidate)
 {
-    NativeReading entry { name, path };
+    native_reading.folder = candidate.folder;
+    NativeReading entry { name, candidate.path, NativeFileState::Opened };
     auto same = std::find_if(native_reading.opened.begin(), native_reading.opened.end(),
         [name](const NativeReading& opened) { return opened.name == name; });
     if (same == native_reading.opened.end())
@@ -59,6 +68,23 @@ void note_opened(const char* name, const std::string& path)
     else
         *same = entry;
     native_reading.reading = entry;
+}
+
+// Notes a prepared file that did not open: when an earlier file of the load opened, the folder was found and this file
+// is named at its path there, with what stands at its name; else nothing was found.
+void note_unopened(const char* name)
+{
+    if (!native_reading.folder) {
+        native_reading.reading.reset();
+        return;
+    }
+    const std::string path = *native_reading.folder + "/" + name;
+    NativeFileState state = NativeFileState::Unopened;
+    if (!platform::path_exists(path))
+        state = NativeFileState::Missing;
+    else if (!platform::file_exists(path))
+        state = NativeFileState::NotAFile;
+    native_reading.reading = NativeReading { name, path, state };
 }
 
 // a + b, held at UINT64_MAX instead of wrapping.
@@ -138,18 +164,19 @@ std::FILE* open_prepared(const char* name, uint64_t* size, std::string* opened)
         *size = 0;
     if (name == nullptr)
         name = "";
-    std::vector<std::string> candidates;
+    std::vector<NativeCandidate> candidates;
     // Fixed: an empty KEST_DATA was searched as a folder, so "/name" at the system's root was tried and the line said
     // "tried )"; an empty value counts as unset, as the save variables' do.
     std::optional<std::string> dataDir = port_native_data_folder();
     if (dataDir)
-        candidates.push_back(*dataDir + "/" + name);
+        candidates.push_back({ *dataDir, *dataDir + "/" + name });
     else
         for (const char* folder : kNativeFolders)
-            candidates.push_back(std::string(folder) + "/" + name);
+            candidates.push_back({ folder, std::string(folder) + "/" + name });
 
     std::string lastReason = std::strerror(ENOENT);
-    for (const std::string& path : candidates) {
+    for (const NativeCandidate& candidate : candidates) {
+        const std::string& path = candidate.path;
         if (path.empty() || path.size() >= kNativePathLimit) {
             lastReason = std::strerror(ENAMETOOLONG);
             continue;
@@ -163,7 +190,7 @@ std::FILE* open_prepared(const char* name, uint64_t* size, std::string* opened)
         // without end; only a regular file is opened now.
         platform::InputFile input = platform::open_input_file(path, UINT64_MAX);
         if (input.status == platform::InputOpen::Opened) {
-            note_opened(name, path);
+            note_opened(name, candidate);
             if (size != nullptr)
                 *size = input.size;
             if (opened != nullptr)
@@ -174,7 +201,7 @@ std::FILE* open_prepared(const char* name, uint64_t* size, std::string* opened)
             ? platform::input_open_reason(input, UINT64_MAX)
             : std::strerror(input.error != 0 ? input.error : ENOENT);
     }
-    native_reading.reading.reset();
+    note_unopened(name);
     const char* shown = dataDir ? dataDir->c_str() : "unset";
     const std::string tried = dataDir ? *dataDir : searched_folders_text();
     port_report_whole(

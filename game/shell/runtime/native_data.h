@@ -31,16 +31,26 @@ inline constexpr uint64_t kPreparedDataMagicSize = 4;
 // port_native_data_open that also stores the length of the opened file in *size (0 when nothing opens).
 [[nodiscard]] std::FILE* port_native_data_open_sized(const char* name, uint64_t* size);
 
-// The prepared file a load read last: its name as the loader asked for it and the path it opened at.
+// How the prepared file a load was reading stands.
+enum class NativeFileState {
+    Opened, // it opened (when the load failed, its loader refused it)
+    Missing, // it did not open, and nothing is at its name in the folder the load's earlier files opened from
+    NotAFile, // it did not open: a folder, or another entry that is no regular file, is at its name there
+    Unopened, // it did not open, though a regular file is at its name there
+};
+// The prepared file a load read last: its name as the loader asked for it, the path it opened at (or, when it did not
+// open, its path in the folder the load's earlier files opened from) and how it stands.
 struct NativeReading {
     std::string name;
     std::string path;
+    NativeFileState state = NativeFileState::Opened;
 };
-// Forgets the files opened so far; a load whose failure is to be told apart (a damaged file, or none found) starts
-// with it.
+// Forgets the files opened so far; a load whose failure is to be told apart (a damaged or missing file of a folder that
+// was found, or none found) starts with it.
 void port_native_reading_clear();
-// The prepared file the loads since the last clear were reading: the last one that opened, or the one a loader named
-// with port_native_refuse; nothing when none opened or the last open failed (the file was not found).
+// The prepared file the loads since the last clear were reading: the last one that opened, the one a loader named
+// with port_native_refuse, or the last one that did not open when an earlier one had opened (the folder was found);
+// nothing when none opened.
 [[nodiscard]] std::optional<NativeReading> port_native_reading();
 // A loader that refuses a file it opened before the last one names it here, so that port_native_reading answers it.
 void port_native_refuse(const char* name);

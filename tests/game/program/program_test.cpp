@@ -381,16 +381,30 @@ TEST_F(ProgramProcess, CheckDataSaysWhyTheCampaignEventsAreRefused)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     const std::string reason = "Campaign events: layout table not pinned; no campaign event address can be bound";
-    // What it means and how to get a build that passes follow the loader's line.
+    // What it means and how to get a build that passes follow the loader's line, the command that checks the fixture
+    // kit's folder on a line of its own, naming the checkout's script by its absolute path.
+    const std::string command = shelltest::fixture_script_command() + " --check-data";
     EXPECT_EQ(result.err,
         reason
             + "\nThis build cannot start campaign or Survival battles, as it pins no campaign event layout; the rest "
-              "of "
-              "the game plays.\nA build that passes this check is configured with -DKEST_PINNED_VALUES=FILE naming a "
-              "pin file that holds campaign_events.layout: the fixture kit's data folder carries its own, "
-              "pinned-values.txt (scripts/play-fixture.sh --check-data builds the game with it); for a folder "
-              "prepared from a ROM image, kest_pins FOLDER prints the digests to pin, and the layout line comes from "
-              "the project's maintainer.\n");
+              "of the game plays.\n"
+              "A build that passes this check is configured with -DKEST_PINNED_VALUES=FILE naming a pin file that "
+              "holds\n"
+              "campaign_events.layout. The fixture kit's data folder carries its own, pinned-values.txt, with which "
+              "this command\n"
+              "builds the game and checks the folder:\n"
+              "  "
+            + command
+            + "\nFor a folder prepared from a ROM image, kest_pins FOLDER prints the digests to pin, and the layout "
+              "line comes from the\n"
+              "project's maintainer.\n");
+    // No line but the command's runs past 120 columns.
+    std::istringstream text(result.err);
+    for (std::string line; std::getline(text, line);) {
+        if (line != "  " + command) {
+            EXPECT_LE(line.size(), 120u) << line;
+        }
+    }
     std::vector<std::string> lines = shelltest::log_lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), reason), lines.end());
 }

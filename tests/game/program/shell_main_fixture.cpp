@@ -187,22 +187,32 @@ int run_program(const std::vector<std::string>& args)
 
 std::string data_guidance(const std::string& data)
 {
-    return "The prepared files were looked for only in KEST_DATA's folder, " + data + ".\n" + data_next_step();
+    return "The prepared files were looked for only in KEST_DATA's folder:\n  " + data + "\n" + data_next_step();
 }
 
 std::string data_next_step()
 {
+    return "To start, set KEST_DATA to a prepared kest-data-v15 folder's build/native and KEST_FILES to its "
+           "extract/files,\nor try the game on the fixture kit's synthetic folder: "
+        + fixture_script_command() + "\n";
+}
+
+std::string fixture_script_command()
+{
     // The checkout's script by its absolute path (a Windows build under Wine may not see the checkout's path: there
     // the script is named from the checkout's folder).
     const std::string script = KEST_SOURCE_DIR "/scripts/play-fixture.sh";
-    return "To start, set KEST_DATA to a prepared kest-data-v15 folder's build/native and KEST_FILES to its "
-           "extract/files,\nor try the game on the fixture kit's synthetic folder: bash "
-        + (platform::file_exists(script) ? script : "scripts/play-fixture.sh") + "\n";
+    return "bash " + (platform::file_exists(script) ? script : "scripts/play-fixture.sh");
 }
 
 std::string damaged_guidance(const std::string& path)
 {
-    return "A prepared file was found but is damaged:\n  " + path
+    return found_file_guidance("A prepared file was found but is damaged:", path);
+}
+
+std::string found_file_guidance(const std::string& heading, const std::string& path)
+{
+    return heading + "\n  " + path
         + "\nPrepare the data folder again: with the launcher's Setup (Windows) or the setup worker "
           "(prepare_release_assets).\n";
 }

@@ -104,9 +104,14 @@ std::string data_guidance(const std::string& data);
 // The last of those lines: what can be done in a build from the repository, naming the fixture kit's play script of
 // this checkout by its absolute path.
 std::string data_next_step();
+// The command that runs the fixture kit's play script of this checkout, by its absolute path ("bash PATH").
+std::string fixture_script_command();
 // What a start or a data check says after its fixed line when the prepared file at `path` (an absolute path) was
 // found and refused: the file, and to prepare the folder again.
 std::string damaged_guidance(const std::string& path);
+// The same lines for a prepared file of a folder that was found, under `heading` (without its newline): how the file
+// at `path` stands.
+std::string found_file_guidance(const std::string& heading, const std::string& path);
 
 // The lines of kest-debug.log in the current folder (the log is closed first).
 std::vector<std::string> log_lines();

@@ -699,7 +699,7 @@ TEST_F(DataRun, CheckDataPassesTheLoadersAndStopsAtTheSoundPack)
 struct DamageCase {
     const char* name;
     const char* file;
-    enum { kTruncate, kRemove, kFlipLastByte } damage;
+    enum { kTruncate, kRemove, kFlipLastByte, kDirectory } damage;
 };
 
 const DamageCase kDamages[] = {
@@ -708,19 +708,31 @@ const DamageCase kDamages[] = {
     { "Presentation", "presentation.bin", DamageCase::kTruncate },
     { "ComputerPlayerData", "cpu.bin", DamageCase::kRemove },
     { "CampaignEvents", "campaign_events.bin", DamageCase::kRemove },
+    // The first file the start reads missing: no file of the folder opened, so the folder was not found.
+    { "UiDataMissing", "ui_data.bin", DamageCase::kRemove },
+    // A later file missing, or a folder at its name, after ui_data.bin opened from the folder.
+    { "StartupMissing", "startup.bin", DamageCase::kRemove },
+    { "StartupFolder", "startup.bin", DamageCase::kDirectory },
+    { "PresentationFolder", "presentation.bin", DamageCase::kDirectory },
 };
 
 class CheckDataDamage : public DataRun, public kest_test::TableRow<DamageCase> {
 protected:
     // The message of the loader that owns the damaged file, and after a file of the data every start loads (the ui,
-    // startup and presentation chain, cpu.bin among it) what to do next, as a plain start says it: a file that is
-    // there but refused is named, to prepare the folder again; for a missing one, where the files were looked for.
+    // startup and presentation chain, cpu.bin among it) what to do next, as a plain start says it: a file of the
+    // folder that is refused, missing or not a file, after an earlier file opened from it, is named, to prepare the
+    // folder again; when no file opened, where the files were looked for.
     std::string message(const DamageCase& c, const kit::Bytes& original) const
     {
         const std::string name = c.file;
-        const std::string guidance = c.damage == DamageCase::kRemove
-            ? shelltest::data_guidance(native_)
-            : shelltest::damaged_guidance(native_ + "/" + name);
+        const std::string path = native_ + "/" + name;
+        std::string guidance = shelltest::damaged_guidance(path);
+        if (name == "ui_data.bin" && c.damage == DamageCase::kRemove)
+            guidance = shelltest::data_guidance(native_);
+        else if (c.damage == DamageCase::kRemove)
+            guidance = shelltest::found_file_guidance("A prepared file is missing from the data folder:", path);
+        else if (c.damage == DamageCase::kDirectory)
+            guidance = shelltest::found_file_guidance("A prepared file of the data folder is not a file:", path);
         const std::string hint = name == "campaign_events.bin"
             ? ""
             : "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM "
@@ -731,8 +743,11 @@ protected:
     std::string loader_message(const DamageCase& c, const kit::Bytes& original) const
     {
         std::string name = c.file;
+        const bool folder = c.damage == DamageCase::kDirectory;
         std::string missing = std::string("Native data: could not open ") + c.file + " (KEST_DATA=" + native_
-            + "; tried " + native_ + "): " + std::strerror(ENOENT) + "\n";
+            + "; tried " + native_ + "): " + std::strerror(folder ? EISDIR : ENOENT) + "\n";
+        if (c.damage == DamageCase::kRemove || folder)
+            return missing + (name == "cpu.bin" ? "Native data: failed cpu.bin.\n" : "");
         if (name == "ui_data.bin")
             return "Native data: ui_data.bin has invalid font/text records.\n";
         if (name == "startup.bin") {
@@ -753,8 +768,6 @@ protected:
                 + native_ + "/presentation.bin is cut short: it holds " + std::to_string(original.size() - 1)
                 + " bytes, where its magic and payload take " + std::to_string(original.size()) + ".\n";
         }
-        if (name == "cpu.bin")
-            return missing + "Native data: failed cpu.bin.\n";
         return missing;
     }
     static std::string hex(uint64_t value)
@@ -774,8 +787,12 @@ protected:
         case DamageCase::kTruncate: damaged.pop_back(); break;
         case DamageCase::kFlipLastByte: damaged.back() ^= 0xFF; break;
         case DamageCase::kRemove: ASSERT_TRUE(platform::remove_file(path)); break;
+        case DamageCase::kDirectory:
+            ASSERT_TRUE(platform::remove_file(path));
+            ASSERT_TRUE(platform::make_dir(path));
+            break;
         }
-        if (c.damage != DamageCase::kRemove) {
+        if (c.damage != DamageCase::kRemove && c.damage != DamageCase::kDirectory) {
             ASSERT_TRUE(kit::write_file(path, damaged));
         }
     }
