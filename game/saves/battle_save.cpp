@@ -579,13 +579,15 @@ int port_battle_save_clear_war()
     const std::string path = battle_save_path(kBattleSaveWarRoom, 0);
     // The ".bak" file goes too: a reader would take it for the suspend once the name is gone. A suspend that could
     // not be read in this run is kept as it is.
+    // Fixed: the ".bak" file went after the suspend, so a kill between the two (or a ".bak" that could not be
+    // removed) left it to be offered as the suspended battle, though it holds an older one. It goes first, and the
+    // suspend stays when it cannot.
     if (save_file_kept(path))
         return 0;
-    bool removed = true;
-    for (const std::string& name : { path, path + ".bak" })
-        if (platform::file_exists(name))
-            removed = remove_save_file(name) && removed;
-    return removed ? 1 : 0;
+    for (const std::string& name : { path + ".bak", path })
+        if (platform::file_exists(name) && !remove_save_file(name))
+            return 0;
+    return 1;
 }
 
 uint32_t port_battle_campaign_checkpoint()
