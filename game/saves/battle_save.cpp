@@ -153,12 +153,10 @@ bool bsave_read(const std::string& path, uint8_t* record)
         // Fixed: a suspend whose bytes are damaged (its size, magic or CRC) counted as no suspend and the next
         // suspend of its kind replaced it; it is named as damaged, so that the write keeps it aside first. One whose
         // bytes hold but whose battle the rules refuse is not damaged.
-        // The ".bak" file beside a damaged suspend may hold the last good one: it is kept aside as well.
-        if (const std::string damage = battle_save_damage(bytes.data(), bytes.size()); !damage.empty()) {
-            save_file_damaged(name, damage);
-            if (name == path)
-                save_backup_beside_damaged(path, kBattleSaveSize, battle_save_damage);
-        }
+        // The ".bak" file beside a damaged suspend may hold the last good one: it is kept aside as well. The read
+        // above is the suspend's own (the ".bak" file only in place of a missing name, and its own texts); the
+        // check is every save's.
+        (void)save_check_read(path, name, kBattleSaveSize, battle_save_damage, bytes);
         battle_save_state.battle_save_message = kBattleSaveInvalid;
         return false;
     }

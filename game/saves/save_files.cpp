@@ -358,15 +358,22 @@ SaveCheck read_checked_save(const std::string& path, size_t limit, const SaveDam
         return SaveCheck::Unread;
     if (name_read != nullptr)
         *name_read = name;
-    const std::string reason = damage(bytes->data(), bytes->size());
+    const std::string reason = save_check_read(path, name, limit, damage, *bytes);
     if (refusal != nullptr)
         *refusal = reason;
+    return reason.empty() ? SaveCheck::Accepted : SaveCheck::Refused;
+}
+
+std::string save_check_read(const std::string& path, const std::string& name, size_t limit, const SaveDamage& damage,
+    const std::vector<uint8_t>& bytes)
+{
+    std::string reason = damage(bytes.data(), bytes.size());
     if (reason.empty())
-        return SaveCheck::Accepted;
+        return reason;
     save_file_damaged(name, reason);
     if (name == path)
         save_backup_beside_damaged(path, limit, damage);
-    return SaveCheck::Refused;
+    return reason;
 }
 
 std::string save_size_reason(size_t found, size_t expected)

@@ -131,6 +131,11 @@ enum class SaveCheck : uint8_t { Accepted, Refused, Unread };
 // the name whose bytes were read and to the reason they were refused ("" when accepted).
 SaveCheck read_checked_save(const std::string& path, size_t limit, const SaveDamage& damage,
     std::vector<uint8_t>* bytes, std::string* name_read = nullptr, std::string* refusal = nullptr);
+// The check of read_checked_save, for a reader that read the save at `path` (or, as `name`, its ".bak" file) by
+// rules of its own: the reason `damage` gives for `bytes` ("" when accepted); refused bytes are named as damaged,
+// and when they were the name's own, the ".bak" file beside it is looked at as save_backup_beside_damaged says.
+std::string save_check_read(const std::string& path, const std::string& name, size_t limit, const SaveDamage& damage,
+    const std::vector<uint8_t>& bytes);
 // The reason for a file of `found` bytes where a format has exactly `expected` (a reader that asks for one byte more
 // than it accepts sees `expected` + 1 for any longer file).
 std::string save_size_reason(size_t found, size_t expected);
