@@ -153,12 +153,10 @@ bool bsave_read(const std::string& path, uint8_t* record)
         // Fixed: a suspend whose bytes are damaged (its size, magic or CRC) counted as no suspend and the next
         // suspend of its kind replaced it; it is named as damaged, so that the write keeps it aside first. One whose
         // bytes hold but whose battle the rules refuse is not damaged.
-        // The ".bak" file beside a damaged suspend may hold the last good one: it is kept aside as well.
-        if (const std::string damage = battle_save_damage(bytes.data(), bytes.size()); !damage.empty()) {
-            save_file_damaged(name, damage);
-            if (name == path)
-                save_backup_beside_damaged(path, kBattleSaveSize, battle_save_damage);
-        }
+        // The ".bak" file beside a damaged suspend may hold the last good one: it is kept aside as well. The read
+        // above is the suspend's own (the ".bak" file only in place of a missing name, and its own texts); the
+        // check is every save's.
+        (void)save_check_read(path, name, kBattleSaveSize, battle_save_damage, bytes);
         battle_save_state.battle_save_message = kBattleSaveInvalid;
         return false;
     }
@@ -579,13 +577,15 @@ int port_battle_save_clear_war()
     const std::string path = battle_save_path(kBattleSaveWarRoom, 0);
     // The ".bak" file goes too: a reader would take it for the suspend once the name is gone. A suspend that could
     // not be read in this run is kept as it is.
+    // Fixed: the ".bak" file went after the suspend, so a kill between the two (or a ".bak" that could not be
+    // removed) left it to be offered as the suspended battle, though it holds an older one. It goes first, and the
+    // suspend stays when it cannot.
     if (save_file_kept(path))
         return 0;
-    bool removed = true;
-    for (const std::string& name : { path, path + ".bak" })
-        if (platform::file_exists(name))
-            removed = remove_save_file(name) && removed;
-    return removed ? 1 : 0;
+    for (const std::string& name : { path + ".bak", path })
+        if (platform::file_exists(name) && !remove_save_file(name))
+            return 0;
+    return 1;
 }
 
 uint32_t port_battle_campaign_checkpoint()

@@ -243,10 +243,13 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
         const bool backup_removed = platform::path_exists(target);
         if (!save_write_new(temporary, fill, created, &error)) {
             failure = *created ? SaveReplaceFailure::Write : SaveReplaceFailure::Create;
-        } else if (!save_keep_aside(target, false, &error) || !save_keep_aside(backup, backup_removed, &error)) {
+        } else if (!save_keep_aside(backup, backup_removed, &error) || !save_keep_aside(target, false, &error)) {
             // Fixed: a save that its reader refused as damaged (and took for none) was replaced by the next save,
             // so a byte gone wrong lost all of it. It is kept aside first, once, and said; so is the ".bak" file
             // beside it, which may hold the last good bytes.
+            // Fixed: the ".bak" file goes aside before the damaged file. Kept aside after it, a stop between the two
+            // left the ".bak" in place of the missing name: the next run read it as the file, and its save replaced
+            // it and removed it unnamed.
             failure = SaveReplaceFailure::Aside;
             save_remove(temporary);
         } else if (!backup_first && save_rename(temporary, target)) {
@@ -325,11 +328,19 @@ void save_backup_beside_damaged(const std::string& path, size_t limit, const Sav
 {
     // Fixed: the ".bak" file beside a damaged save was never read, and the replacement that kept the damaged file
     // aside removed it unnamed, though it may be the last good copy (the one before the last replacement, which a
-    // kill left). It is kept aside as well: as damaged when it is, else as the last good copy. One that is there but
-    // cannot be read is kept as it is (read_own_save), and the save is not replaced.
+    // kill left). It is kept aside as well: as damaged when it is, else as the last good copy. A file (or a link
+    // that leads nowhere) that is there but cannot be read is kept as it is, as read_own_save keeps it, and the save
+    // is not replaced.
+    // Fixed: a folder, a FIFO or a device at the ".bak" name was kept so too, which refused every replacement of
+    // the damaged save. It holds no save bytes: it is left unnoted, to the replacement, as a ".bak" beside a whole
+    // save is.
     const std::string backup = path + ".bak";
     std::vector<uint8_t> bytes;
-    if (read_own_save(backup, limit + 1, &bytes) != SaveRead::Read)
+    std::string why;
+    const SaveRead read = save_read_bytes(backup, limit + 1, &bytes, &why);
+    if (read == SaveRead::Unreadable)
+        save_keep(backup, why);
+    if (read != SaveRead::Read)
         return;
     const std::string reason = damage(bytes.data(), bytes.size());
     if (!reason.empty())
@@ -347,15 +358,22 @@ SaveCheck read_checked_save(const std::string& path, size_t limit, const SaveDam
         return SaveCheck::Unread;
     if (name_read != nullptr)
         *name_read = name;
-    const std::string reason = damage(bytes->data(), bytes->size());
+    const std::string reason = save_check_read(path, name, limit, damage, *bytes);
     if (refusal != nullptr)
         *refusal = reason;
+    return reason.empty() ? SaveCheck::Accepted : SaveCheck::Refused;
+}
+
+std::string save_check_read(const std::string& path, const std::string& name, size_t limit, const SaveDamage& damage,
+    const std::vector<uint8_t>& bytes)
+{
+    std::string reason = damage(bytes.data(), bytes.size());
     if (reason.empty())
-        return SaveCheck::Accepted;
+        return reason;
     save_file_damaged(name, reason);
     if (name == path)
         save_backup_beside_damaged(path, limit, damage);
-    return SaveCheck::Refused;
+    return reason;
 }
 
 std::string save_size_reason(size_t found, size_t expected)

@@ -23,7 +23,9 @@
 // replaced), and one line says so on standard error and in the log, with the reason its reader gave. The ".bak" file
 // beside a save that was refused as damaged may hold the last good bytes (a ".bak" beside a file of the name is the
 // copy from before the last replacement, left by a kill): it is read too and, where the replacement would remove it,
-// kept aside the same way first, under ".damaged" when its reader refuses it as well, else under ".kept".
+// kept aside the same way first, under ".damaged" when its reader refuses it as well, else under ".kept". It goes
+// aside before the damaged file, so that no stop between the two leaves it in place of a missing name, where the
+// next run would take it for the file.
 #pragma once
 
 #include <cstddef>
@@ -118,7 +120,8 @@ using SaveDamage = std::function<std::string(const uint8_t* bytes, size_t length
 // For a reader that refused the save at `path` itself as damaged and does not read its ".bak" file in its place: the
 // ".bak" file (when there is one) is read as read_own_save reads (at most `limit` + 1 bytes) and kept aside before
 // it is removed or saved over, as a damaged file is (see above): under ".damaged" when `damage` refuses it, else
-// under ".kept", as the last good copy.
+// under ".kept", as the last good copy. A folder, a FIFO or a device there holds no save and is left as any ".bak"
+// beside a whole save is.
 void save_backup_beside_damaged(const std::string& path, size_t limit, const SaveDamage& damage);
 // How a checked read went: bytes read and accepted, read and refused as damaged, or none read.
 enum class SaveCheck : uint8_t { Accepted, Refused, Unread };
@@ -128,6 +131,11 @@ enum class SaveCheck : uint8_t { Accepted, Refused, Unread };
 // the name whose bytes were read and to the reason they were refused ("" when accepted).
 SaveCheck read_checked_save(const std::string& path, size_t limit, const SaveDamage& damage,
     std::vector<uint8_t>* bytes, std::string* name_read = nullptr, std::string* refusal = nullptr);
+// The check of read_checked_save, for a reader that read the save at `path` (or, as `name`, its ".bak" file) by
+// rules of its own: the reason `damage` gives for `bytes` ("" when accepted); refused bytes are named as damaged,
+// and when they were the name's own, the ".bak" file beside it is looked at as save_backup_beside_damaged says.
+std::string save_check_read(const std::string& path, const std::string& name, size_t limit, const SaveDamage& damage,
+    const std::vector<uint8_t>& bytes);
 // The reason for a file of `found` bytes where a format has exactly `expected` (a reader that asks for one byte more
 // than it accepts sees `expected` + 1 for any longer file).
 std::string save_size_reason(size_t found, size_t expected);

@@ -1414,7 +1414,8 @@ KEST_TABLE(Start, DamagedImport, kest_test::table_rows(kDamagedImports), shellte
 // "--import-save" in native mode over the native import file and the ".bak" file beside it, in each form. A ".bak"
 // beside a file of the name is the copy from before its last replacement, which the replacement removes once the new
 // file is in place; one in place of a missing name stands for the file. Beside a damaged file it may hold the last
-// good bytes: it is kept aside first and said, damaged or not, as the damaged file is.
+// good bytes: it is kept aside first and said, damaged or not, as the damaged file is, and before it (so that no stop
+// between the two leaves it in place of a missing name).
 enum class ImportCopy : uint8_t { None, Whole, CutTo100Bytes, MarkerFlipped, OneByteShort };
 
 struct BesideImportCase {
@@ -1430,22 +1431,22 @@ struct BesideImportCase {
 const BesideImportCase kBesideImports[] = {
     { "DamagedFileWholeBak", ImportCopy::CutTo100Bytes, ImportCopy::Whole, "", "kest-imported.save.damaged",
         "kest-imported.save.bak.kept",
-        "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (100 bytes where "
-        "67490 are expected).\n"
         "Kept kest-imported.save.bak as kest-imported.save.bak.kept before removing it: it may hold the last good "
-        "copy of kest-imported.save, which is damaged.\n" },
+        "copy of kest-imported.save, which is damaged.\n"
+        "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (100 bytes where "
+        "67490 are expected).\n" },
     { "DamagedFileDamagedBak", ImportCopy::MarkerFlipped, ImportCopy::OneByteShort, "", "kest-imported.save.damaged",
         "kest-imported.save.bak.damaged",
-        "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (its marker is "
-        "not KEST-IMPORT-1).\n"
         "Kept kest-imported.save.bak as kest-imported.save.bak.damaged before removing it: it is damaged (67489 bytes "
-        "where 67490 are expected).\n" },
+        "where 67490 are expected).\n"
+        "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (its marker is "
+        "not KEST-IMPORT-1).\n" },
     { "DamagedFileWholeBakEarlierKept", ImportCopy::OneByteShort, ImportCopy::Whole, "kest-imported.save.bak.kept",
         "kest-imported.save.damaged", "kest-imported.save.bak.kept-2",
-        "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (67489 bytes "
-        "where 67490 are expected).\n"
         "Kept kest-imported.save.bak as kest-imported.save.bak.kept-2 before removing it: it may hold the last good "
-        "copy of kest-imported.save, which is damaged.\n" },
+        "copy of kest-imported.save, which is damaged.\n"
+        "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (67489 bytes "
+        "where 67490 are expected).\n" },
     { "MissingFileDamagedBak", ImportCopy::None, ImportCopy::CutTo100Bytes, "", "", "kest-imported.save.bak.damaged",
         "Kept kest-imported.save.bak as kest-imported.save.bak.damaged before saving over it: it is damaged (100 "
         "bytes where 67490 are expected).\n" },

@@ -25,8 +25,10 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "platform/fs.h"
+#include "tests/case_name.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tests/game/saves/save_crash.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/retail_battle_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -202,6 +204,20 @@ protected:
         return record;
     }
     std::string path(const char* name = "battle.save") { return dir_ / name; }
+    // A War Room suspend (player 1's funds 2000) with a ".bak" file beside it that holds an older battle (funds 1000),
+    // as a suspend stopped before its last step leaves them; answers the older one's bytes.
+    Bytes suspend_war_beside_older()
+    {
+        const std::string war = path("battle.save.war");
+        prepare(5, kGameKindWarRoom);
+        state().players_ptr[1].funds = 1000;
+        EXPECT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+        const Bytes older = read_file(war);
+        state().players_ptr[1].funds = 2000;
+        EXPECT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+        EXPECT_TRUE(kit::write_file(war + ".bak", older));
+        return older;
+    }
 
     kit::TempDir dir_ { "battle_save" };
     std::vector<std::unique_ptr<kit::ScopedEnv>> env_;
@@ -605,6 +621,100 @@ TEST_F(BattleSaveTest, ClearWarReportsASuspendItCouldNotRemove)
     EXPECT_EQ(port_battle_save_clear_war(), 1);
     EXPECT_FALSE(platform::file_exists(path("battle.save.war")));
 }
+
+// A ".bak" file or a suspend that the file system keeps is reported as not removed, and the older battle of the
+// ".bak" file is never left to continue: the suspend stays as long as the ".bak" does.
+TEST_F(BattleSaveTest, ClearWarThatCannotRemoveAFileLeavesNoOlderBattle)
+{
+    for (const uint32_t failing : { 1u, 2u }) {
+        SCOPED_TRACE("removal " + std::to_string(failing) + " fails");
+        fresh_process();
+        (void)suspend_war_beside_older();
+        port_save_file_fault(SaveFileStep::None, 0); // the removals are counted from here
+        port_save_file_fault(SaveFileStep::Remove, failing);
+        EXPECT_EQ(port_battle_save_clear_war(), 0);
+        port_save_file_fault(SaveFileStep::None, 0);
+
+        fresh_process();
+        port_battle_save_select(kBattleSaveWarRoom);
+        ASSERT_EQ(port_battle_save_load(), 1) << port_battle_save_message();
+        EXPECT_EQ(state().players_ptr[1].funds, 2000u);
+        EXPECT_EQ(port_battle_save_clear_war(), 1);
+        EXPECT_FALSE(platform::path_exists(path("battle.save.war.bak")));
+    }
+}
+
+// The end of a War Room battle stopped, as a kill would stop it, after each change its clear makes on disk, over the
+// suspend and a ".bak" file beside it that holds an older battle (left by a suspend stopped before its last step),
+// with the suspend whole or damaged: the next start never continues the older battle as the suspend (the ".bak" goes
+// first, so no stop leaves it beside a missing name), each copy of a damaged suspend is at its name or kept aside
+// beside it, and the next end of a War Room battle leaves no suspend.
+struct ClearStopCase {
+    const char* name;
+    bool damaged; // the suspend's CRC does not hold
+};
+
+const ClearStopCase kClearStops[] = {
+    { "WholeSuspendOlderBak", false },
+    { "DamagedSuspendOlderBak", true },
+};
+
+class ClearWarStopTest : public BattleSaveTest, public kest_test::TableRow<ClearStopCase> { };
+
+KEST_TABLE_TEST(ClearWarStopTest, NoStopOffersTheOlderBattle)
+{
+    const ClearStopCase& c = table_row();
+    const std::string war = path("battle.save.war");
+    const std::string bak = war + ".bak";
+    uint32_t stops = 0;
+    for (uint32_t change = 1;; ++change) {
+        SCOPED_TRACE("stopped after change " + std::to_string(change));
+        fresh_process();
+        for (const char* suffix : { "", ".tmp", ".bak", ".damaged", ".bak.kept" })
+            platform::remove_file(war + suffix);
+        const Bytes older = suspend_war_beside_older();
+        Bytes live = read_file(war);
+        if (c.damaged) {
+            live[battle_save::kCrc] ^= 1;
+            ASSERT_TRUE(kit::write_file(war, live));
+        }
+
+        // The run that ends the War Room battle: its resume check read the suspend earlier.
+        fresh_process();
+        EXPECT_EQ(port_battle_save_map_for(kBattleSaveWarRoom), c.damaged ? 0 : 5);
+        port_save_file_stop_after(change);
+        (void)port_battle_save_clear_war();
+        const bool stopped = port_save_file_stopped();
+        port_save_file_stop_after(0);
+        EXPECT_TRUE(!platform::path_exists(bak) || platform::path_exists(war)) << "the .bak stands for the suspend";
+        if (c.damaged) {
+            EXPECT_EQ(read_file(platform::path_exists(war) ? war : war + ".damaged"), live);
+            EXPECT_EQ(read_file(platform::path_exists(bak) ? bak : bak + ".kept"), older);
+        }
+
+        // The next start: Continue finds the suspend of the stopped run (whole) or none, never the older battle.
+        fresh_process();
+        port_battle_save_select(kBattleSaveWarRoom);
+        const bool continued = port_battle_save_load() == 1;
+        EXPECT_EQ(continued, !c.damaged && platform::path_exists(war));
+        if (continued) {
+            EXPECT_EQ(state().players_ptr[1].funds, 2000u);
+        }
+        // Its War Room battle ends: nothing is left to continue.
+        fresh_process();
+        (void)port_battle_save_map_for(kBattleSaveWarRoom);
+        EXPECT_EQ(port_battle_save_clear_war(), 1);
+        EXPECT_FALSE(platform::path_exists(war));
+        EXPECT_FALSE(platform::path_exists(bak));
+        EXPECT_EQ(port_battle_save_map_for(kBattleSaveWarRoom), 0);
+        if (!stopped)
+            break;
+        ++stops;
+    }
+    EXPECT_EQ(stops, 2u) << "the .bak removed (or kept aside), then the suspend";
+}
+
+KEST_TABLE(Files, ClearWarStopTest, kest_test::table_rows(kClearStops), kest_test::CaseName());
 
 // Campaign profiles 2 and 3 have files of their own.
 TEST_F(BattleSaveTest, CampaignProfilesHaveTheirOwnFiles)

@@ -573,9 +573,10 @@ KEST_TABLE_TEST(SaveBesideDamagedTest, KeepsTheBakAsideOnceBeforeItIsRemoved)
     EXPECT_EQ(c.save(), 1);
     c.load();
     EXPECT_EQ(c.save(), 1);
+    // The ".bak" file goes aside first: a stop between the two moves never leaves it in place of a missing name.
     const std::string verb = c.removes ? " before removing it: " : " before saving over it: ";
-    const std::string lines = "Kept " + file + " as " + file + ".damaged" + verb + "it is damaged (" + c.reason
-        + ").\nKept " + file + ".bak as " + file + ".bak" + c.bak_suffix + " before removing it: " + c.bak_why + ".\n";
+    const std::string lines = "Kept " + file + ".bak as " + file + ".bak" + c.bak_suffix + " before removing it: "
+        + c.bak_why + ".\nKept " + file + " as " + file + ".damaged" + verb + "it is damaged (" + c.reason + ").\n";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), lines);
     EXPECT_EQ(kit::read_file(file + ".damaged"), damaged);
     EXPECT_EQ(kit::read_file(file + ".bak" + c.bak_suffix), bak);
@@ -588,10 +589,60 @@ KEST_TABLE_TEST(SaveBesideDamagedTest, KeepsTheBakAsideOnceBeforeItIsRemoved)
 
 KEST_TABLE(Readers, SaveBesideDamagedTest, kest_test::table_rows(kBeside), kest_test::CaseName());
 
+// A folder or a FIFO at the ".bak" name beside a damaged save holds no save: it is not kept as a file that cannot be
+// read (which would refuse the save). The save goes on, keeping the damaged file aside, and leaves what is at ".bak" to
+// the replacement, as beside a whole save: a FIFO is removed once the new file is in place, a folder cannot be and
+// stays.
+struct BesideNotAFileCase {
+    const char* name;
+    bool folder; // else a FIFO
+};
+
+const BesideNotAFileCase kBesideNotAFiles[] = {
+    { "Folder", true },
+    { "Fifo", false },
+};
+
+class SaveBesideNotAFileTest : public SaveFolderTest, public kest_test::TableRow<BesideNotAFileCase> { };
+
+KEST_TABLE_TEST(SaveBesideNotAFileTest, DoesNotBlockTheSave)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are made with POSIX calls";
+#else
+    const BesideNotAFileCase& c = table_row();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "");
+    const std::string file = "kest-play-counters.save";
+    const std::string bak = file + ".bak";
+    ASSERT_TRUE(kit::write_file(file, counters_short()));
+    if (c.folder) {
+        ASSERT_TRUE(platform::make_dir(bak));
+    } else {
+        ASSERT_EQ(::mkfifo(bak.c_str(), 0600), 0);
+    }
+
+    testing::internal::CaptureStderr();
+    port_play_counters_load();
+    EXPECT_EQ(port_play_counters_save(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Kept kest-play-counters.save as kest-play-counters.save.damaged before saving over it: it is damaged (415 "
+        "bytes where 416 are expected).\n");
+    EXPECT_EQ(kit::read_file(file + ".damaged"), counters_short());
+    EXPECT_EQ(kit::read_file(file), kit::play_counters_file(std::vector<uint32_t>(104, 0)));
+    EXPECT_EQ(platform::dir_exists(bak), c.folder);
+    EXPECT_EQ(platform::path_exists(bak), c.folder);
+    EXPECT_FALSE(platform::path_exists(file + ".tmp"));
+#endif
+}
+
+KEST_TABLE(Readers, SaveBesideNotAFileTest, kest_test::table_rows(kBesideNotAFiles), kest_test::CaseName());
+
 // The import of a save in native mode, over a damaged native import file and the ".bak" file beside it (or a damaged
 // ".bak" in place of a missing file), stopped as a kill would stop it after each change on disk: every copy is at its
 // own name or kept aside beside it, never lost, and each one kept aside was said in that run, in the order of the
-// moves, and no other.
+// moves (the ".bak" file first), and no other. The next run's import then finishes the work as an uninterrupted one
+// would: it takes no copy left at its own name for the file, and between the two runs each copy was kept aside once,
+// said once, and none lost.
 struct ImportStopCase {
     const char* name;
     kit::Bytes (*file)(); // kest-imported.save (empty: none)
@@ -655,6 +706,7 @@ KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUns
     const std::string file_aside = name + ".damaged";
     const kit::Bytes file = c.file();
     const kit::Bytes bak = c.bak();
+    const std::string all_lines = std::string(c.bak_line) + c.file_line;
     bool finished = false;
     for (uint32_t change = 1; change < 10 && !finished; ++change) {
         SCOPED_TRACE("stopped after change " + std::to_string(change));
@@ -673,24 +725,38 @@ KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUns
         const std::string said = testing::internal::GetCapturedStderr();
         // Each copy is under its name or kept aside, and said so when it was moved.
         std::string moves;
-        if (!file.empty() && platform::path_exists(file_aside)) {
-            EXPECT_EQ(kit::read_file(file_aside), file);
-            moves += c.file_line;
-        } else if (!file.empty()) {
-            EXPECT_EQ(kit::read_file(name), file);
-        }
         if (platform::path_exists(c.bak_aside)) {
             EXPECT_EQ(kit::read_file(c.bak_aside), bak);
             moves += c.bak_line;
         } else {
             EXPECT_EQ(kit::read_file(name + ".bak"), bak);
         }
+        if (!file.empty() && platform::path_exists(file_aside)) {
+            EXPECT_EQ(kit::read_file(file_aside), file);
+            moves += c.file_line;
+        } else if (!file.empty()) {
+            EXPECT_EQ(kit::read_file(name), file);
+        }
         EXPECT_EQ(said, moves);
         if (finished) {
             EXPECT_EQ(installed, 1);
-            EXPECT_EQ(said, std::string(c.file_line) + c.bak_line);
+            EXPECT_EQ(said, all_lines);
             EXPECT_EQ(kit::read_file(name), kit::native_import_file(decoded));
+            break;
         }
+
+        // The next run imports the save again: it ends where an uninterrupted import ends, each move said once.
+        port_reset_modules();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(port_retail_save_install("user.sav", 0), 1);
+        EXPECT_EQ(said + testing::internal::GetCapturedStderr(), all_lines);
+        EXPECT_EQ(kit::read_file(name), kit::native_import_file(decoded));
+        EXPECT_EQ(kit::read_file(c.bak_aside), bak);
+        if (!file.empty()) {
+            EXPECT_EQ(kit::read_file(file_aside), file);
+        }
+        for (const char* left : { ".tmp", ".bak", ".damaged-2", ".bak.kept-2", ".bak.damaged-2" })
+            EXPECT_FALSE(platform::path_exists(name + left)) << left;
     }
     EXPECT_TRUE(finished);
 }
