@@ -347,19 +347,31 @@ void update_remove_manifest(const UpdatePaths& paths, bool any_kind = false)
     update_step("removed", "pending.json");
 }
 
+// Says why an install was rolled back or refused, as the apply's log has it; nothing after an install.
+void update_say_failed(const UpdateLog& log, const std::string& reason)
+{
+    if (!reason.empty() && log)
+        log("Update install failed: " + reason);
+}
+
 // Ends an install (`reason` empty), a rollback or a refusal (why, as the apply says it): the restart mark with the
-// reason goes down first. After an install or a rollback the manifest goes next and the journal last; a refusal has no
-// journal, so its work files go first and the manifest last, and the launcher (which takes a manifest or a journal
-// for an interrupted update) runs the apply again until they are gone. Stopped anywhere in between, the next apply
-// finds the manifest with the mark and ends it with the mark's reason, or the mark alone and says the reason, clears
-// what is left and starts the launcher. A mark that cannot be written does not keep the manifest: it would start the
-// same apply at every start of the launcher.
+// reason goes down first, then the reason goes to the log, before anything is removed. After an install or a rollback
+// the manifest goes next and the journal last; a refusal has no journal, so its work files go first and the manifest
+// last, and the launcher (which takes a manifest or a journal for an interrupted update) runs the apply again until
+// they are gone. Stopped anywhere in between, the next apply finds the manifest with the mark and ends it with the
+// mark's reason, or the mark alone and says the reason, clears what is left and starts the launcher. A mark that
+// cannot be written does not keep the manifest: it would start the same apply at every start of the launcher.
 // Fixed: a refused update removed its manifest before the mark was written, so an apply stopped in between left the
 // payload and the next one said "No pending update." and did not start the launcher.
-void update_finish(const UpdatePaths& paths, const std::string& reason, bool any_kind = false)
+// Fixed: the reason was logged only once everything was cleared. An apply stopped after the last manifest or journal
+// had gone left the mark alone, for which the launcher runs no apply and which its next check removes: the reason was
+// never said. It is logged once the mark holds it (stopped before, the next apply ends the update afresh; after, with
+// the same reason).
+void update_finish(const UpdatePaths& paths, const std::string& reason, const UpdateLog& log, bool any_kind = false)
 {
     const bool journal = platform::file_exists(paths.join(paths.work, "journal.json"));
     update_mark_restart(paths, reason);
+    update_say_failed(log, reason);
     if (!journal)
         update_clear_work(paths, true);
     update_remove_manifest(paths, any_kind);
@@ -390,7 +402,8 @@ UpdateJournal update_journal_parse(const std::string& text, const UpdateManifest
 
 namespace {
 
-void update_rollback(const UpdatePaths& paths, const UpdateJournal& previous, const std::string& reason)
+void update_rollback(
+    const UpdatePaths& paths, const UpdateJournal& previous, const std::string& reason, const UpdateLog& log)
 {
     for (const auto& [path, digest] : previous) {
         update_no_link_below(paths, paths.root, path);
@@ -412,7 +425,7 @@ void update_rollback(const UpdatePaths& paths, const UpdateJournal& previous, co
             throw UpdateError("Recovery backup checksum mismatch: " + path);
         update_replace(paths, backup, target, "restore", path);
     }
-    update_finish(paths, reason);
+    update_finish(paths, reason, log);
 }
 
 bool update_host_valid(const std::string& host)
@@ -572,8 +585,6 @@ std::optional<uint32_t> update_process_id(const std::string& text)
     return value <= UINT32_MAX ? std::optional<uint32_t>(static_cast<uint32_t>(value)) : std::nullopt;
 }
 
-using UpdateLog = std::function<void(const std::string& line)>;
-
 // True when an apply ended its install or rollback and was stopped before it started the launcher: the restart mark
 // is there without a manifest.
 bool update_restart_owed(const UpdatePaths& paths)
@@ -605,7 +616,7 @@ int update_apply(const UpdatePaths& paths, uint32_t launcher, const UpdateLog& l
     bool changed = false;
     try {
         const bool ended = update_apply_ended(paths);
-        changed = update_install(paths.root);
+        changed = update_install(paths.root, log);
         // Fixed: an apply stopped after its install had removed the journal, before it started the launcher, left
         // nothing behind, and the next apply said "No pending update." and did not start it. The install leaves the
         // restart mark for that window; it goes only once the launcher was started.
@@ -615,8 +626,8 @@ int update_apply(const UpdatePaths& paths, uint32_t launcher, const UpdateLog& l
                 : restart_owed ? "Interrupted update already ended; starting the launcher again."
                                : "No pending update.");
         changed = changed || restart_owed;
-    } catch (const UpdateRolledBack& error) {
-        log(std::string("Update install failed: ") + error.what());
+    } catch (const UpdateRolledBack&) {
+        // The install has logged the reason.
         update_around().message(kUpdateCaption, "Update failed; previous files restored. See kest-update.log.");
         changed = true;
     }
@@ -935,7 +946,7 @@ std::string update_manifest_read(const std::string& manifest_path, UpdateManifes
 
 } // namespace
 
-bool update_install(const std::string& root)
+bool update_install(const std::string& root, const UpdateLog& log)
 {
     const UpdatePaths paths = update_paths(root);
     update_no_link(paths.work);
@@ -944,12 +955,13 @@ bool update_install(const std::string& root)
     if (!platform::path_exists(manifest_path) && !platform::path_is_link(manifest_path)) {
         // Fixed: an apply killed after it removed the manifest left its journal, backups and payload, and the next
         // apply said "No pending update." and did not start the launcher again. The install, the rollback or the
-        // refusal had ended (the manifest goes only then), so what remains is removed, the reason of a rollback or
-        // a refusal said again, and the launcher started.
+        // refusal had ended (the manifest goes only then), so the reason of a rollback or a refusal is said again
+        // (before anything goes), what remains is removed, and the launcher started.
         const bool ended = update_apply_ended(paths);
         if (!ended && !update_marked(paths))
             return false;
         const std::string reason = update_marked_reason(paths);
+        update_say_failed(log, reason);
         update_clear_work(paths, true);
         if (!reason.empty())
             throw UpdateRolledBack(reason);
@@ -969,7 +981,7 @@ bool update_install(const std::string& root)
         if (platform::path_exists(journal_path))
             throw UpdateError("Invalid staged update: " + refusal);
         const std::string reason = "Invalid staged update removed: " + refusal;
-        update_finish(paths, reason, true);
+        update_finish(paths, reason, log, true);
         throw UpdateRolledBack(reason);
     }
     update_no_link(paths.join(paths.work, "backup"));
@@ -982,9 +994,9 @@ bool update_install(const std::string& root)
     const std::string decided = update_marked_reason(paths);
     if (!decided.empty()) {
         if (resumed)
-            update_rollback(paths, previous, decided);
+            update_rollback(paths, previous, decided, log);
         else
-            update_finish(paths, decided);
+            update_finish(paths, decided, log);
         throw UpdateRolledBack(decided);
     }
     try {
@@ -999,9 +1011,9 @@ bool update_install(const std::string& root)
         // Refused as a damaged payload is: what an earlier, stopped install changed is rolled back (nothing, on a
         // first try), the update and its work files go, and the launcher is started again.
         if (resumed)
-            update_rollback(paths, previous, error.what());
+            update_rollback(paths, previous, error.what(), log);
         else
-            update_finish(paths, error.what());
+            update_finish(paths, error.what(), log);
         throw UpdateRolledBack(error.what());
     }
     try {
@@ -1028,10 +1040,10 @@ bool update_install(const std::string& root)
             update_replace(paths, paths.join(paths.join(paths.work, "payload"), path), target, "copy", path);
         }
     } catch (const UpdateError& error) {
-        update_rollback(paths, previous, error.what());
+        update_rollback(paths, previous, error.what(), log);
         throw UpdateRolledBack(error.what());
     }
-    update_finish(paths, "");
+    update_finish(paths, "", log);
     return true;
 }
 

@@ -942,21 +942,55 @@ KEST_TABLE_TEST(UpdateInvalidManifest, IsRemovedSaidAndTheLauncherStarts)
 }
 KEST_TABLE(Update, UpdateInvalidManifest, kest_test::table_rows(kInvalidManifests), kest_test::CaseName());
 
-// A refused update whose apply is stopped at any step (the process ends there), the clearing of its work files and
-// the launcher's start included: the next apply says the refusal's reason, clears every work file and starts the
-// launcher, and nothing installed has changed; a third apply has nothing to do.
-enum class Refusal { InvalidManifest, FolderAtTheManifest, TargetBlocked, BackupFails };
+// A refused or rolled-back update whose apply is stopped at any step (the process ends there), the clearing of its
+// work files and the launcher's start included. While a manifest or a journal is left as a file, the launcher takes
+// it for an interrupted update and runs the apply again: that apply says the reason (again, when the stopped one had
+// said it), clears every work file and starts the launcher, nothing installed has changed, and a third apply has
+// nothing to do. Once neither is left, the launcher runs no apply: the log already says why, and its next check
+// removes the restart mark left behind without a word (a folder at the manifest's name is answered as a staged
+// update, and the apply follows).
+enum class Refusal { InvalidManifest, FolderAtTheManifest, TargetBlocked, BackupFails, DamagedPayload };
 struct StoppedRefusalCase {
     const char* name;
     Refusal refusal;
 };
 const StoppedRefusalCase kStoppedRefusals[] = {
-    { "InvalidManifest", Refusal::InvalidManifest },
-    { "FolderAtTheManifest", Refusal::FolderAtTheManifest },
-    { "TargetBlocked", Refusal::TargetBlocked },
-    { "BackupFails", Refusal::BackupFails },
+    { "InvalidManifest", Refusal::InvalidManifest }, { "FolderAtTheManifest", Refusal::FolderAtTheManifest },
+    { "TargetBlocked", Refusal::TargetBlocked }, { "BackupFails", Refusal::BackupFails },
+    { "DamagedPayload", Refusal::DamagedPayload }, // rolled back: the journal is there
 };
-class UpdateStoppedRefusal : public UpdateRefused, public kest_test::TableRow<StoppedRefusalCase> { };
+class UpdateStoppedRefusal : public UpdateRefused, public kest_test::TableRow<StoppedRefusalCase> {
+protected:
+    // How many lines of the log are `line`.
+    size_t log_lines(const std::string& line) const
+    {
+        const kit::Bytes bytes = kit::read_file(dir_.path() + "/kest-update.log");
+        const std::string text = "\n" + std::string(bytes.begin(), bytes.end());
+        size_t count = 0;
+        for (size_t at = text.find("\n" + line + "\n"); at != std::string::npos;
+             at = text.find("\n" + line + "\n", at + 1))
+            ++count;
+        return count;
+    }
+    // The launcher's check, as its schedule or its user starts one: false when it answers that an update is staged;
+    // true when it went on to the feed, whose request fails (nothing answers; record_surroundings routes it), as long
+    // as that request is its only failure.
+    bool check_went_on(const std::string& where) const
+    {
+        port_pin_set(setup::kUpdateHostsKey, "api.feed.test web.feed.test objects.feed.test media.feed.test");
+        bool went_on = false;
+        try {
+            const int result = setup::update_check(dir_.path(), "kest-port/korvath", "v2.74.0");
+            EXPECT_EQ(result, 10) << where;
+        } catch (const UpdateError& error) {
+            went_on = true;
+            EXPECT_EQ(std::string(error.what()).find(".kest-update"), std::string::npos)
+                << where << ": " << error.what();
+        }
+        port_pin_reset();
+        return went_on;
+    }
+};
 
 KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLauncher)
 {
@@ -977,7 +1011,9 @@ KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLaunc
         reason = "Cannot place " + native(notice) + ": " + native(notice) + " is not a regular file";
         break;
     case Refusal::BackupFails: reason = "Cannot back up " + native("SDL2.dll") + ": it cannot be read"; break;
+    case Refusal::DamagedPayload: reason = "Staged file checksum mismatch: SDL2.dll"; break;
     }
+    const std::string failed = "Update install failed: " + reason;
     const auto prepare = [&] {
         if (c.refusal == Refusal::InvalidManifest) {
             put(work + "/pending.json", "not json");
@@ -986,6 +1022,8 @@ KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLaunc
             ASSERT_TRUE(platform::make_dir(work + "/pending.json"));
         } else if (c.refusal == Refusal::TargetBlocked) {
             put(dir_.path() + "/" + notice + "/mine.txt", "the player's own");
+        } else if (c.refusal == Refusal::DamagedPayload) {
+            put(work + "/payload/SDL2.dll", "MZ damaged sdl");
         }
     };
     // The backup of SDL2.dll fails, at every apply, as a failing disk would make it fail.
@@ -1002,23 +1040,41 @@ KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLaunc
         const std::string where = apply_stopped_at(
             stop, [this] { return apply(); }, inject);
         if (where.empty()) {
-            EXPECT_EQ(last_line(), "Update install failed: " + reason + "\n");
+            EXPECT_EQ(last_line(), failed + "\n");
+            EXPECT_EQ(log_lines(failed), 1u);
             EXPECT_EQ(started_, std::vector<std::string> { dir_.path() + "/kest_launcher.exe" });
             EXPECT_TRUE(platform::list_dir(work).empty());
             break;
         }
         stops.push_back(where);
-        // Work files left are still those of an update that the launcher takes for interrupted (a manifest as a
-        // file is there), so that it runs the apply again; a folder at the manifest's name never was one.
-        if (c.refusal != Refusal::FolderAtTheManifest
-            && (platform::path_exists(work + "/payload") || platform::path_exists(work + "/backup"))) {
-            EXPECT_TRUE(platform::file_exists(work + "/pending.json")) << where;
-        }
         // Started once already when stopped right after the start.
         const size_t before = where == "started kest_launcher.exe" ? 1 : 0;
         EXPECT_EQ(started_.size(), before) << where;
+        // What the launcher takes for an interrupted update: a manifest or a journal as a file.
+        const bool interrupted
+            = platform::file_exists(work + "/pending.json") || platform::file_exists(work + "/journal.json");
+        // Work files left are those of an interrupted update, so that the launcher runs the apply again; a folder
+        // at the manifest's name never was one.
+        if (c.refusal != Refusal::FolderAtTheManifest
+            && (platform::path_exists(work + "/payload") || platform::path_exists(work + "/backup"))) {
+            EXPECT_TRUE(interrupted) << where;
+        }
+        const size_t said = log_lines(failed);
+        // Neither is there: the launcher runs no apply, and the log must say why already. A check answers that an
+        // update is staged only while a folder is at the manifest's name, and the apply follows.
+        if (!interrupted && check_went_on(where)) {
+            EXPECT_EQ(said, 1u) << where << ": the log does not say why";
+            EXPECT_TRUE(platform::list_dir(work).empty()) << where;
+            EXPECT_EQ(started_.size(), before) << where;
+            EXPECT_EQ(apply(), 0) << where;
+            EXPECT_EQ(last_line(), "No pending update.\n") << where;
+            EXPECT_EQ(started_.size(), before) << where;
+            EXPECT_EQ(log_lines(failed), 1u) << where;
+            continue;
+        }
         EXPECT_EQ(apply(), 0) << where;
-        EXPECT_EQ(last_line(), "Update install failed: " + reason + "\n") << where;
+        EXPECT_EQ(last_line(), failed + "\n") << where;
+        EXPECT_EQ(log_lines(failed), said + 1) << where;
         ASSERT_FALSE(messages_.empty()) << where;
         EXPECT_EQ(messages_.back(), "Update failed; previous files restored. See kest-update.log.") << where;
         ASSERT_EQ(started_.size(), before + 1) << where;
