@@ -42,6 +42,7 @@ constexpr const char* kUpdateRestartMark = "restart.mark";
 constexpr const char* kUpdateRestartTemporary = "restart.tmp";
 
 UpdateStepHook update_step_hook;
+UpdateReadFault update_read_fault;
 std::optional<UpdateSurroundings> update_surroundings_set;
 
 const UpdateSurroundings& update_around()
@@ -182,11 +183,13 @@ void update_copy(const std::string& from, const std::string& to, const char* rea
         throw UpdateError("Cannot write " + to);
     }
     static std::vector<char> block(kUpdateBlock);
-    bool ok = true;
+    // A test's fault fails the read before anything is copied.
+    const bool injected = update_read_fault && update_read_fault(from);
+    bool ok = !injected;
     size_t count = 0;
     while (ok && (count = std::fread(block.data(), 1, block.size(), in)) > 0)
         ok = std::fwrite(block.data(), 1, count, out) == count;
-    const bool read = std::ferror(in) == 0;
+    const bool read = !injected && std::ferror(in) == 0;
     ok = ok && read && platform::flush_file_to_disk(out);
     std::fclose(in);
     ok = std::fclose(out) == 0 && ok;
@@ -213,30 +216,12 @@ std::string update_digest(const std::string& path)
     return platform::sha256_file_hex(path);
 }
 
-// Reads an installed file through to its end, as its backup will read it; throws naming the file when it cannot be
-// (no permission, longer than a package's files may be, an input error).
-void update_check_readable(const std::string& target, const std::string& package_path)
-{
-    update_step("read", package_path);
-    const platform::InputFile input = platform::open_input_file(target, kUpdateSizeLimit);
-    if (input.file == nullptr)
-        throw UpdateError("Cannot back up " + target + ": " + platform::input_open_reason(input, kUpdateSizeLimit));
-    static std::vector<char> block(kUpdateBlock);
-    while (std::fread(block.data(), 1, block.size(), input.file) == block.size()) { }
-    const bool failed = std::ferror(input.file) != 0;
-    std::fclose(input.file);
-    if (failed)
-        throw UpdateError("Cannot back up " + target + ": it cannot be read");
-}
-
 // Fixed: a folder (or anything but a file) where the update places a file failed the install at its last rename,
 // and the rollback then failed on it ("Cannot remove"): the manifest, journal, backups and payload stayed, the
 // launcher was not started, and every later start of the launcher ran the same failing apply. Every target and the
 // folders above it are checked before anything is backed up or replaced.
-// Fixed: so are links there and, when the install backs the targets up (`backing_up`), that each installed file can
-// be read whole: one that could not (no permission, a huge sparse file, an input error, a link out of the folder)
-// failed the backup outside the rollback, with the same lock-out.
-void update_check_targets(const UpdatePaths& paths, const UpdateManifest& manifest, bool backing_up)
+// Fixed: so are links there (a link out of the folder failed the backup outside the rollback, with the same lock-out).
+void update_check_targets(const UpdatePaths& paths, const UpdateManifest& manifest)
 {
     for (const auto& [path, digest] : manifest.files) {
         const std::vector<std::string> parts = update_split(path);
@@ -251,8 +236,6 @@ void update_check_targets(const UpdatePaths& paths, const UpdateManifest& manife
             if (file ? !platform::file_exists(at) : !platform::dir_exists(at))
                 throw UpdateError("Cannot place " + paths.join(paths.root, path) + ": " + at
                     + (file ? " is not a regular file" : " is not a folder"));
-            if (file && backing_up)
-                update_check_readable(at, path);
         }
     }
 }
@@ -897,6 +880,11 @@ void update_set_step_hook(UpdateStepHook hook)
     update_step_hook = std::move(hook);
 }
 
+void update_set_read_fault(UpdateReadFault fault)
+{
+    update_read_fault = std::move(fault);
+}
+
 namespace {
 
 // Backs up every installed file that the manifest replaces and writes the journal of their digests (null for a file
@@ -1000,11 +988,12 @@ bool update_install(const std::string& root, const UpdateLog& log)
         throw UpdateRolledBack(decided);
     }
     try {
-        update_check_targets(paths, manifest, !resumed);
-        // Fixed: a backup that failed after the check (the installed file's own open or read, the copy, the
-        // journal) failed the apply outside the rollback: the update, its payload and a partial backup stayed, the
-        // launcher was not started, and every start of it repeated the failing apply. Nothing installed has changed
-        // yet: the update is refused as a check of the targets refuses it.
+        update_check_targets(paths, manifest);
+        // Fixed: an installed file that its backup could not read whole (no permission, a huge sparse file, an input
+        // error), or a backup that failed otherwise (the copy, the journal), failed the apply outside the rollback:
+        // the update, its payload and a partial backup stayed, the launcher was not started, and every start of it
+        // repeated the failing apply. Nothing installed has changed yet: the update is refused as a check of the
+        // targets refuses it, naming the file, and the partial backup goes with the other work files.
         if (!resumed)
             previous = update_back_up(paths, manifest);
     } catch (const UpdateError& error) {

@@ -111,12 +111,16 @@ struct UpdatePaths {
 };
 UpdatePaths update_paths(const std::string& root);
 
-// Called before each file operation of the install ("read", "backup", "copy", "replace", "remove", "restore",
-// "mark", "clear") with the package path or work entry, after the manifest's removal ("removed"), and around the
+// Called before each file operation of the install ("backup", "copy", "replace", "remove", "restore", "mark",
+// "clear") with the package path or work entry, after the manifest's removal ("removed"), and around the
 // apply's start of the launcher ("start" before it, "started" after it, with "kest_launcher.exe"); tests make it
 // throw to break the install or the apply at that point.
 using UpdateStepHook = std::function<void(const char* step, const std::string& path)>;
 void update_set_step_hook(UpdateStepHook hook);
+// Asked with the file's path at each read of a file that the install copies (an installed file into its backup, a
+// staged or backed-up one into the scratch file); tests answer true to make that read fail as an input error would.
+using UpdateReadFault = std::function<bool(const std::string& path)>;
+void update_set_read_fault(UpdateReadFault fault);
 
 // A line for the updater's log (kest-update.log).
 using UpdateLog = std::function<void(const std::string& line)>;

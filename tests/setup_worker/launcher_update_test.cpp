@@ -281,6 +281,7 @@ protected:
     void SetUp() override
     {
         setup::update_set_step_hook(nullptr);
+        setup::update_set_read_fault(nullptr);
         ASSERT_TRUE(platform::remove_tree(dir_.path()));
         ASSERT_TRUE(platform::make_dir(dir_.path()));
         // Old files; the update changes all but LICENSE, adds a notice and leaves the old extra DLL alone.
@@ -298,6 +299,7 @@ protected:
     void TearDown() override
     {
         setup::update_set_step_hook(nullptr);
+        setup::update_set_read_fault(nullptr);
         setup::update_set_surroundings(setup::update_system_surroundings());
     }
     // Surroundings that record the programs the updater starts (and, when given, its message boxes) instead of
@@ -736,15 +738,22 @@ protected:
         std::replace(path.begin(), path.end(), '/', platform::path_separator());
         return dir_.path() + platform::path_separator() + path;
     }
+    // Every read of the installed file at the package path `path` fails from now on (until SetUp), as a failing
+    // disk would make it fail.
+    void fail_reads_of(const std::string& path) const
+    {
+        setup::update_set_read_fault([installed = native(path)](const std::string& read) { return read == installed; });
+    }
 
     std::vector<std::string> started_;
     std::vector<std::string> messages_;
 };
 
-// An installed file that its backup cannot read whole (a huge sparse file, no permission, an input error, a link to
-// a file or a folder out of the installation): the update is refused before anything is backed up or replaced,
-// naming the file. So is one whose backup itself fails after that check (an input error at its second open, a file
-// grown past the limit in between): nothing is replaced, and the partial backup goes with the other work files.
+// An installed file that its backup cannot read whole (a huge sparse file, no permission, an input error, also when
+// the file grows past the limit or its reads start failing only at its backup) or a link to a file or a folder out
+// of the installation: the update is refused before anything is replaced, naming the file, and nothing is written
+// through the link. A link is refused before anything is backed up; the other files are refused by their backup, and
+// the partial backup (the files before it in the manifest's order) goes with the other work files.
 struct UnreadableCase {
     const char* name;
     const char* path; // the installed path in question, below the root
@@ -755,7 +764,7 @@ struct UnreadableCase {
 const UnreadableCase kUnreadable[] = {
     { "HugeSparseFile", "SDL2.dll", false, "larger than 536870912 bytes" },
     { "NoPermission", "SDL2.dll", true, "Permission denied" },
-    { "InputError", "SDL2.dll", false, "it cannot be read", "read" },
+    { "InputError", "SDL2.dll", false, "it cannot be read" },
     { "InputErrorAtTheBackup", "SDL2.dll", false, "it cannot be read", "backup" },
     { "GrownHugeAtTheBackup", "SDL2.dll", false, "larger than 536870912 bytes", "backup" },
     { "LinkToAFileOutside", "SDL2.dll", true, nullptr },
@@ -791,6 +800,9 @@ KEST_TABLE_TEST(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
     if (name == "HugeSparseFile") {
         std::filesystem::resize_file(std::filesystem::path(at), kHugeFile);
     }
+    if (name == "InputError") {
+        fail_reads_of(c.path);
+    }
     std::vector<std::string> backed_up;
     std::vector<std::string> replaced;
     setup::update_set_step_hook([&](const char* step, const std::string& path) {
@@ -800,11 +812,11 @@ KEST_TABLE_TEST(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
             replaced.push_back(path);
         if (c.at == nullptr || std::string(step) != c.at || path != c.path)
             return;
-        // The installed file grows past the limit, or its read fails as a failing disk would make it fail.
+        // The installed file grows past the limit, or its reads start failing.
         if (huge)
             std::filesystem::resize_file(std::filesystem::path(at), kHugeFile);
         else
-            throw UpdateError("Cannot back up " + native(c.path) + ": it cannot be read");
+            fail_reads_of(c.path);
     });
 #ifndef _WIN32
     if (name == "NoPermission") {
@@ -822,10 +834,9 @@ KEST_TABLE_TEST(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
                                               : "Cannot back up " + native(c.path) + ": " + c.why;
     expect_refused(line, c.path);
     EXPECT_TRUE(replaced.empty());
-    // The files before it in the manifest's order were backed up when it fails at its own backup.
-    const bool at_the_backup = c.at != nullptr && std::string(c.at) == "backup";
-    const std::vector<std::string> before_it = { "LICENSE", "NOTICE.md", "README.txt", "SDL2.dll" };
-    EXPECT_EQ(backed_up, at_the_backup ? before_it : std::vector<std::string> {});
+    // Its backup was begun after those of the files before it in the manifest's order; a link was refused first.
+    const std::vector<std::string> up_to_it = { "LICENSE", "NOTICE.md", "README.txt", "SDL2.dll" };
+    EXPECT_EQ(backed_up, c.why != nullptr ? up_to_it : std::vector<std::string> {});
 #ifndef _WIN32
     if (name == "NoPermission") {
         ASSERT_EQ(::chmod(at.c_str(), 0644), 0);
@@ -1024,12 +1035,9 @@ KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLaunc
             put(dir_.path() + "/" + notice + "/mine.txt", "the player's own");
         } else if (c.refusal == Refusal::DamagedPayload) {
             put(work + "/payload/SDL2.dll", "MZ damaged sdl");
+        } else if (c.refusal == Refusal::BackupFails) {
+            fail_reads_of("SDL2.dll"); // at its backup, in every apply
         }
-    };
-    // The backup of SDL2.dll fails, at every apply, as a failing disk would make it fail.
-    const auto inject = [&](const char* step, const std::string& path) {
-        if (c.refusal == Refusal::BackupFails && std::string(step) == "backup" && path == "SDL2.dll")
-            throw UpdateError(reason);
     };
     std::vector<std::string> stops;
     for (int stop = 1;; ++stop) {
@@ -1038,7 +1046,7 @@ KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLaunc
         started_.clear();
         messages_.clear();
         const std::string where = apply_stopped_at(
-            stop, [this] { return apply(); }, inject);
+            stop, [this] { return apply(); }, nullptr);
         if (where.empty()) {
             EXPECT_EQ(last_line(), failed + "\n");
             EXPECT_EQ(log_lines(failed), 1u);
