@@ -40,6 +40,10 @@ constexpr const char* kUpdateCaption = "KEST update";
 // temporary sibling.
 constexpr const char* kUpdateRestartMark = "restart.mark";
 constexpr const char* kUpdateRestartTemporary = "restart.tmp";
+// The work entries that a check clears before it downloads and that an install, a rollback or a refusal clears at
+// its end, in the order they go: the journal after the others, the restart mark last.
+const char* const kUpdateWorkEntries[] = { "payload", "backup", "release.zip", "replacement.tmp",
+    kUpdateRestartTemporary, "journal.json", kUpdateRestartMark };
 
 UpdateStepHook update_step_hook;
 UpdateReadFault update_read_fault;
@@ -299,8 +303,7 @@ std::string update_marked_reason(const UpdatePaths& paths)
 // launcher was started again. Otherwise (a check, run by a launcher that is running) a restart mark is cleared too.
 void update_clear_work(const UpdatePaths& paths, bool restart_owed)
 {
-    for (const char* name : { "payload", "backup", "release.zip", "replacement.tmp", kUpdateRestartTemporary,
-             "journal.json", kUpdateRestartMark }) {
+    for (const char* name : kUpdateWorkEntries) {
         const std::string path = paths.join(paths.work, name);
         const bool journal = std::string(name) == "journal.json";
         if (restart_owed && std::string(name) == kUpdateRestartMark)
@@ -1120,8 +1123,7 @@ int update_check(const std::string& root, const std::string& repository, const s
     // there is the apply's to take or refuse.
     if (platform::path_exists(manifest_path))
         return 10;
-    for (const char* name : { "payload", "backup", "release.zip", "journal.json", "replacement.tmp",
-             kUpdateRestartTemporary, kUpdateRestartMark })
+    for (const char* name : kUpdateWorkEntries)
         update_no_link(paths.join(paths.work, name));
     update_clear_work(paths, false);
     // A restart mark that stayed would give the apply of the update staged now the reason of an earlier one.
