@@ -965,10 +965,13 @@ struct StoppedRefusalCase {
     const char* name;
     Refusal refusal;
 };
+// The damaged payload is rolled back, with a journal; the others are refused before the backup ends.
 const StoppedRefusalCase kStoppedRefusals[] = {
-    { "InvalidManifest", Refusal::InvalidManifest }, { "FolderAtTheManifest", Refusal::FolderAtTheManifest },
-    { "TargetBlocked", Refusal::TargetBlocked }, { "BackupFails", Refusal::BackupFails },
-    { "DamagedPayload", Refusal::DamagedPayload }, // rolled back: the journal is there
+    { "InvalidManifest", Refusal::InvalidManifest },
+    { "FolderAtTheManifest", Refusal::FolderAtTheManifest },
+    { "TargetBlocked", Refusal::TargetBlocked },
+    { "BackupFails", Refusal::BackupFails },
+    { "DamagedPayload", Refusal::DamagedPayload },
 };
 class UpdateStoppedRefusal : public UpdateRefused, public kest_test::TableRow<StoppedRefusalCase> {
 protected:
