@@ -40,8 +40,13 @@ constexpr const char* kUpdateCaption = "KEST update";
 // temporary sibling.
 constexpr const char* kUpdateRestartMark = "restart.mark";
 constexpr const char* kUpdateRestartTemporary = "restart.tmp";
+// The work entries that a check clears before it downloads and that an install, a rollback or a refusal clears at
+// its end, in the order they go: the journal after the others, the restart mark last.
+const char* const kUpdateWorkEntries[] = { "payload", "backup", "release.zip", "replacement.tmp",
+    kUpdateRestartTemporary, "journal.json", kUpdateRestartMark };
 
 UpdateStepHook update_step_hook;
+UpdateReadFault update_read_fault;
 std::optional<UpdateSurroundings> update_surroundings_set;
 
 const UpdateSurroundings& update_around()
@@ -182,11 +187,13 @@ void update_copy(const std::string& from, const std::string& to, const char* rea
         throw UpdateError("Cannot write " + to);
     }
     static std::vector<char> block(kUpdateBlock);
-    bool ok = true;
+    // A test's fault fails the read before anything is copied.
+    const bool injected = update_read_fault && update_read_fault(from);
+    bool ok = !injected;
     size_t count = 0;
     while (ok && (count = std::fread(block.data(), 1, block.size(), in)) > 0)
         ok = std::fwrite(block.data(), 1, count, out) == count;
-    const bool read = std::ferror(in) == 0;
+    const bool read = !injected && std::ferror(in) == 0;
     ok = ok && read && platform::flush_file_to_disk(out);
     std::fclose(in);
     ok = std::fclose(out) == 0 && ok;
@@ -213,30 +220,12 @@ std::string update_digest(const std::string& path)
     return platform::sha256_file_hex(path);
 }
 
-// Reads an installed file through to its end, as its backup will read it; throws naming the file when it cannot be
-// (no permission, longer than a package's files may be, an input error).
-void update_check_readable(const std::string& target, const std::string& package_path)
-{
-    update_step("read", package_path);
-    const platform::InputFile input = platform::open_input_file(target, kUpdateSizeLimit);
-    if (input.file == nullptr)
-        throw UpdateError("Cannot back up " + target + ": " + platform::input_open_reason(input, kUpdateSizeLimit));
-    static std::vector<char> block(kUpdateBlock);
-    while (std::fread(block.data(), 1, block.size(), input.file) == block.size()) { }
-    const bool failed = std::ferror(input.file) != 0;
-    std::fclose(input.file);
-    if (failed)
-        throw UpdateError("Cannot back up " + target + ": it cannot be read");
-}
-
 // Fixed: a folder (or anything but a file) where the update places a file failed the install at its last rename,
 // and the rollback then failed on it ("Cannot remove"): the manifest, journal, backups and payload stayed, the
 // launcher was not started, and every later start of the launcher ran the same failing apply. Every target and the
 // folders above it are checked before anything is backed up or replaced.
-// Fixed: so are links there and, when the install backs the targets up (`backing_up`), that each installed file can
-// be read whole: one that could not (no permission, a huge sparse file, an input error, a link out of the folder)
-// failed the backup outside the rollback, with the same lock-out.
-void update_check_targets(const UpdatePaths& paths, const UpdateManifest& manifest, bool backing_up)
+// Fixed: so are links there (a link out of the folder failed the backup outside the rollback, with the same lock-out).
+void update_check_targets(const UpdatePaths& paths, const UpdateManifest& manifest)
 {
     for (const auto& [path, digest] : manifest.files) {
         const std::vector<std::string> parts = update_split(path);
@@ -251,8 +240,6 @@ void update_check_targets(const UpdatePaths& paths, const UpdateManifest& manife
             if (file ? !platform::file_exists(at) : !platform::dir_exists(at))
                 throw UpdateError("Cannot place " + paths.join(paths.root, path) + ": " + at
                     + (file ? " is not a regular file" : " is not a folder"));
-            if (file && backing_up)
-                update_check_readable(at, path);
         }
     }
 }
@@ -316,8 +303,7 @@ std::string update_marked_reason(const UpdatePaths& paths)
 // launcher was started again. Otherwise (a check, run by a launcher that is running) a restart mark is cleared too.
 void update_clear_work(const UpdatePaths& paths, bool restart_owed)
 {
-    for (const char* name : { "payload", "backup", "release.zip", "replacement.tmp", kUpdateRestartTemporary,
-             "journal.json", kUpdateRestartMark }) {
+    for (const char* name : kUpdateWorkEntries) {
         const std::string path = paths.join(paths.work, name);
         const bool journal = std::string(name) == "journal.json";
         if (restart_owed && std::string(name) == kUpdateRestartMark)
@@ -347,19 +333,31 @@ void update_remove_manifest(const UpdatePaths& paths, bool any_kind = false)
     update_step("removed", "pending.json");
 }
 
+// Says why an install was rolled back or refused, as the apply's log has it; nothing after an install.
+void update_say_failed(const UpdateLog& log, const std::string& reason)
+{
+    if (!reason.empty() && log)
+        log("Update install failed: " + reason);
+}
+
 // Ends an install (`reason` empty), a rollback or a refusal (why, as the apply says it): the restart mark with the
-// reason goes down first. After an install or a rollback the manifest goes next and the journal last; a refusal has no
-// journal, so its work files go first and the manifest last, and the launcher (which takes a manifest or a journal
-// for an interrupted update) runs the apply again until they are gone. Stopped anywhere in between, the next apply
-// finds the manifest with the mark and ends it with the mark's reason, or the mark alone and says the reason, clears
-// what is left and starts the launcher. A mark that cannot be written does not keep the manifest: it would start the
-// same apply at every start of the launcher.
+// reason goes down first, then the reason goes to the log, before anything is removed. After an install or a rollback
+// the manifest goes next and the journal last; a refusal has no journal, so its work files go first and the manifest
+// last, and the launcher (which takes a manifest or a journal for an interrupted update) runs the apply again until
+// they are gone. Stopped anywhere in between, the next apply finds the manifest with the mark and ends it with the
+// mark's reason, or the mark alone and says the reason, clears what is left and starts the launcher. A mark that
+// cannot be written does not keep the manifest: it would start the same apply at every start of the launcher.
 // Fixed: a refused update removed its manifest before the mark was written, so an apply stopped in between left the
 // payload and the next one said "No pending update." and did not start the launcher.
-void update_finish(const UpdatePaths& paths, const std::string& reason, bool any_kind = false)
+// Fixed: the reason was logged only once everything was cleared. An apply stopped after the last manifest or journal
+// had gone left the mark alone, for which the launcher runs no apply and which its next check removes: the reason was
+// never said. It is logged once the mark holds it (stopped before, the next apply ends the update afresh; after, with
+// the same reason).
+void update_finish(const UpdatePaths& paths, const std::string& reason, const UpdateLog& log, bool any_kind = false)
 {
     const bool journal = platform::file_exists(paths.join(paths.work, "journal.json"));
     update_mark_restart(paths, reason);
+    update_say_failed(log, reason);
     if (!journal)
         update_clear_work(paths, true);
     update_remove_manifest(paths, any_kind);
@@ -390,7 +388,8 @@ UpdateJournal update_journal_parse(const std::string& text, const UpdateManifest
 
 namespace {
 
-void update_rollback(const UpdatePaths& paths, const UpdateJournal& previous, const std::string& reason)
+void update_rollback(
+    const UpdatePaths& paths, const UpdateJournal& previous, const std::string& reason, const UpdateLog& log)
 {
     for (const auto& [path, digest] : previous) {
         update_no_link_below(paths, paths.root, path);
@@ -412,7 +411,7 @@ void update_rollback(const UpdatePaths& paths, const UpdateJournal& previous, co
             throw UpdateError("Recovery backup checksum mismatch: " + path);
         update_replace(paths, backup, target, "restore", path);
     }
-    update_finish(paths, reason);
+    update_finish(paths, reason, log);
 }
 
 bool update_host_valid(const std::string& host)
@@ -572,8 +571,6 @@ std::optional<uint32_t> update_process_id(const std::string& text)
     return value <= UINT32_MAX ? std::optional<uint32_t>(static_cast<uint32_t>(value)) : std::nullopt;
 }
 
-using UpdateLog = std::function<void(const std::string& line)>;
-
 // True when an apply ended its install or rollback and was stopped before it started the launcher: the restart mark
 // is there without a manifest.
 bool update_restart_owed(const UpdatePaths& paths)
@@ -605,7 +602,7 @@ int update_apply(const UpdatePaths& paths, uint32_t launcher, const UpdateLog& l
     bool changed = false;
     try {
         const bool ended = update_apply_ended(paths);
-        changed = update_install(paths.root);
+        changed = update_install(paths.root, log);
         // Fixed: an apply stopped after its install had removed the journal, before it started the launcher, left
         // nothing behind, and the next apply said "No pending update." and did not start it. The install leaves the
         // restart mark for that window; it goes only once the launcher was started.
@@ -615,8 +612,8 @@ int update_apply(const UpdatePaths& paths, uint32_t launcher, const UpdateLog& l
                 : restart_owed ? "Interrupted update already ended; starting the launcher again."
                                : "No pending update.");
         changed = changed || restart_owed;
-    } catch (const UpdateRolledBack& error) {
-        log(std::string("Update install failed: ") + error.what());
+    } catch (const UpdateRolledBack&) {
+        // The install has logged the reason.
         update_around().message(kUpdateCaption, "Update failed; previous files restored. See kest-update.log.");
         changed = true;
     }
@@ -886,6 +883,11 @@ void update_set_step_hook(UpdateStepHook hook)
     update_step_hook = std::move(hook);
 }
 
+void update_set_read_fault(UpdateReadFault fault)
+{
+    update_read_fault = std::move(fault);
+}
+
 namespace {
 
 // Backs up every installed file that the manifest replaces and writes the journal of their digests (null for a file
@@ -935,7 +937,7 @@ std::string update_manifest_read(const std::string& manifest_path, UpdateManifes
 
 } // namespace
 
-bool update_install(const std::string& root)
+bool update_install(const std::string& root, const UpdateLog& log)
 {
     const UpdatePaths paths = update_paths(root);
     update_no_link(paths.work);
@@ -944,12 +946,13 @@ bool update_install(const std::string& root)
     if (!platform::path_exists(manifest_path) && !platform::path_is_link(manifest_path)) {
         // Fixed: an apply killed after it removed the manifest left its journal, backups and payload, and the next
         // apply said "No pending update." and did not start the launcher again. The install, the rollback or the
-        // refusal had ended (the manifest goes only then), so what remains is removed, the reason of a rollback or
-        // a refusal said again, and the launcher started.
+        // refusal had ended (the manifest goes only then), so the reason of a rollback or a refusal is said again
+        // (before anything goes), what remains is removed, and the launcher started.
         const bool ended = update_apply_ended(paths);
         if (!ended && !update_marked(paths))
             return false;
         const std::string reason = update_marked_reason(paths);
+        update_say_failed(log, reason);
         update_clear_work(paths, true);
         if (!reason.empty())
             throw UpdateRolledBack(reason);
@@ -969,7 +972,7 @@ bool update_install(const std::string& root)
         if (platform::path_exists(journal_path))
             throw UpdateError("Invalid staged update: " + refusal);
         const std::string reason = "Invalid staged update removed: " + refusal;
-        update_finish(paths, reason, true);
+        update_finish(paths, reason, log, true);
         throw UpdateRolledBack(reason);
     }
     update_no_link(paths.join(paths.work, "backup"));
@@ -982,26 +985,27 @@ bool update_install(const std::string& root)
     const std::string decided = update_marked_reason(paths);
     if (!decided.empty()) {
         if (resumed)
-            update_rollback(paths, previous, decided);
+            update_rollback(paths, previous, decided, log);
         else
-            update_finish(paths, decided);
+            update_finish(paths, decided, log);
         throw UpdateRolledBack(decided);
     }
     try {
-        update_check_targets(paths, manifest, !resumed);
-        // Fixed: a backup that failed after the check (the installed file's own open or read, the copy, the
-        // journal) failed the apply outside the rollback: the update, its payload and a partial backup stayed, the
-        // launcher was not started, and every start of it repeated the failing apply. Nothing installed has changed
-        // yet: the update is refused as a check of the targets refuses it.
+        update_check_targets(paths, manifest);
+        // Fixed: an installed file that its backup could not read whole (no permission, a huge sparse file, an input
+        // error), or a backup that failed otherwise (the copy, the journal), failed the apply outside the rollback:
+        // the update, its payload and a partial backup stayed, the launcher was not started, and every start of it
+        // repeated the failing apply. Nothing installed has changed yet: the update is refused as a check of the
+        // targets refuses it, naming the file, and the partial backup goes with the other work files.
         if (!resumed)
             previous = update_back_up(paths, manifest);
     } catch (const UpdateError& error) {
         // Refused as a damaged payload is: what an earlier, stopped install changed is rolled back (nothing, on a
         // first try), the update and its work files go, and the launcher is started again.
         if (resumed)
-            update_rollback(paths, previous, error.what());
+            update_rollback(paths, previous, error.what(), log);
         else
-            update_finish(paths, error.what());
+            update_finish(paths, error.what(), log);
         throw UpdateRolledBack(error.what());
     }
     try {
@@ -1028,10 +1032,10 @@ bool update_install(const std::string& root)
             update_replace(paths, paths.join(paths.join(paths.work, "payload"), path), target, "copy", path);
         }
     } catch (const UpdateError& error) {
-        update_rollback(paths, previous, error.what());
+        update_rollback(paths, previous, error.what(), log);
         throw UpdateRolledBack(error.what());
     }
-    update_finish(paths, "");
+    update_finish(paths, "", log);
     return true;
 }
 
@@ -1119,8 +1123,7 @@ int update_check(const std::string& root, const std::string& repository, const s
     // there is the apply's to take or refuse.
     if (platform::path_exists(manifest_path))
         return 10;
-    for (const char* name : { "payload", "backup", "release.zip", "journal.json", "replacement.tmp",
-             kUpdateRestartTemporary, kUpdateRestartMark })
+    for (const char* name : kUpdateWorkEntries)
         update_no_link(paths.join(paths.work, name));
     update_clear_work(paths, false);
     // A restart mark that stayed would give the apply of the update staged now the reason of an earlier one.

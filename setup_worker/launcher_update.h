@@ -111,12 +111,19 @@ struct UpdatePaths {
 };
 UpdatePaths update_paths(const std::string& root);
 
-// Called before each file operation of the install ("read", "backup", "copy", "replace", "remove", "restore",
-// "mark", "clear") with the package path or work entry, after the manifest's removal ("removed"), and around the
+// Called before each file operation of the install ("backup", "copy", "replace", "remove", "restore", "mark",
+// "clear") with the package path or work entry, after the manifest's removal ("removed"), and around the
 // apply's start of the launcher ("start" before it, "started" after it, with "kest_launcher.exe"); tests make it
 // throw to break the install or the apply at that point.
 using UpdateStepHook = std::function<void(const char* step, const std::string& path)>;
 void update_set_step_hook(UpdateStepHook hook);
+// Asked with the file's path at each read of a file that the install copies (an installed file into its backup, a
+// staged or backed-up one into the scratch file); tests answer true to make that read fail as an input error would.
+using UpdateReadFault = std::function<bool(const std::string& path)>;
+void update_set_read_fault(UpdateReadFault fault);
+
+// A line for the updater's log (kest-update.log).
+using UpdateLog = std::function<void(const std::string& line)>;
 
 // The journaled install of the staged update (R/.kest-update/pending.json): false when nothing is pending, true
 // when installed. Once the install, a rollback or a refusal has ended, it leaves the restart mark
@@ -126,12 +133,14 @@ void update_set_step_hook(UpdateStepHook hook);
 // a staged update's (not a regular file, not readable, not a manifest), a target that cannot take its file or an
 // installed file that cannot be backed up refuses the update before anything is replaced; a failure while verifying
 // or replacing restores the previous files; both throw UpdateRolledBack once the update and its work files are gone.
-// When the rollback itself fails, the manifest stays and its error propagates.
+// The reason goes to `log` ("Update install failed: " and the reason) as soon as the mark holds it, before anything
+// is removed, so that the log says why however the apply is stopped afterwards. When the rollback itself fails, the
+// manifest stays and its error propagates.
 class UpdateRolledBack : public UpdateError {
 public:
     using UpdateError::UpdateError;
 };
-bool update_install(const std::string& root);
+bool update_install(const std::string& root, const UpdateLog& log = {});
 // True when an apply ended its install or rollback and was stopped before its work files were gone: the journal
 // is there without the manifest. update_install then removes them and answers true (or, after a rollback, throws
 // UpdateRolledBack with its reason), so that the launcher is started again.

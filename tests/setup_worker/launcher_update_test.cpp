@@ -281,6 +281,7 @@ protected:
     void SetUp() override
     {
         setup::update_set_step_hook(nullptr);
+        setup::update_set_read_fault(nullptr);
         ASSERT_TRUE(platform::remove_tree(dir_.path()));
         ASSERT_TRUE(platform::make_dir(dir_.path()));
         // Old files; the update changes all but LICENSE, adds a notice and leaves the old extra DLL alone.
@@ -298,6 +299,7 @@ protected:
     void TearDown() override
     {
         setup::update_set_step_hook(nullptr);
+        setup::update_set_read_fault(nullptr);
         setup::update_set_surroundings(setup::update_system_surroundings());
     }
     // Surroundings that record the programs the updater starts (and, when given, its message boxes) instead of
@@ -736,15 +738,22 @@ protected:
         std::replace(path.begin(), path.end(), '/', platform::path_separator());
         return dir_.path() + platform::path_separator() + path;
     }
+    // Every read of the installed file at the package path `path` fails from now on (until SetUp), as a failing
+    // disk would make it fail.
+    void fail_reads_of(const std::string& path) const
+    {
+        setup::update_set_read_fault([installed = native(path)](const std::string& read) { return read == installed; });
+    }
 
     std::vector<std::string> started_;
     std::vector<std::string> messages_;
 };
 
-// An installed file that its backup cannot read whole (a huge sparse file, no permission, an input error, a link to
-// a file or a folder out of the installation): the update is refused before anything is backed up or replaced,
-// naming the file. So is one whose backup itself fails after that check (an input error at its second open, a file
-// grown past the limit in between): nothing is replaced, and the partial backup goes with the other work files.
+// An installed file that its backup cannot read whole (a huge sparse file, no permission, an input error, also when
+// the file grows past the limit or its reads start failing only at its backup) or a link to a file or a folder out
+// of the installation: the update is refused before anything is replaced, naming the file, and nothing is written
+// through the link. A link is refused before anything is backed up; the other files are refused by their backup, and
+// the partial backup (the files before it in the manifest's order) goes with the other work files.
 struct UnreadableCase {
     const char* name;
     const char* path; // the installed path in question, below the root
@@ -755,7 +764,7 @@ struct UnreadableCase {
 const UnreadableCase kUnreadable[] = {
     { "HugeSparseFile", "SDL2.dll", false, "larger than 536870912 bytes" },
     { "NoPermission", "SDL2.dll", true, "Permission denied" },
-    { "InputError", "SDL2.dll", false, "it cannot be read", "read" },
+    { "InputError", "SDL2.dll", false, "it cannot be read" },
     { "InputErrorAtTheBackup", "SDL2.dll", false, "it cannot be read", "backup" },
     { "GrownHugeAtTheBackup", "SDL2.dll", false, "larger than 536870912 bytes", "backup" },
     { "LinkToAFileOutside", "SDL2.dll", true, nullptr },
@@ -791,6 +800,9 @@ KEST_TABLE_TEST(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
     if (name == "HugeSparseFile") {
         std::filesystem::resize_file(std::filesystem::path(at), kHugeFile);
     }
+    if (name == "InputError") {
+        fail_reads_of(c.path);
+    }
     std::vector<std::string> backed_up;
     std::vector<std::string> replaced;
     setup::update_set_step_hook([&](const char* step, const std::string& path) {
@@ -800,11 +812,11 @@ KEST_TABLE_TEST(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
             replaced.push_back(path);
         if (c.at == nullptr || std::string(step) != c.at || path != c.path)
             return;
-        // The installed file grows past the limit, or its read fails as a failing disk would make it fail.
+        // The installed file grows past the limit, or its reads start failing.
         if (huge)
             std::filesystem::resize_file(std::filesystem::path(at), kHugeFile);
         else
-            throw UpdateError("Cannot back up " + native(c.path) + ": it cannot be read");
+            fail_reads_of(c.path);
     });
 #ifndef _WIN32
     if (name == "NoPermission") {
@@ -822,10 +834,9 @@ KEST_TABLE_TEST(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
                                               : "Cannot back up " + native(c.path) + ": " + c.why;
     expect_refused(line, c.path);
     EXPECT_TRUE(replaced.empty());
-    // The files before it in the manifest's order were backed up when it fails at its own backup.
-    const bool at_the_backup = c.at != nullptr && std::string(c.at) == "backup";
-    const std::vector<std::string> before_it = { "LICENSE", "NOTICE.md", "README.txt", "SDL2.dll" };
-    EXPECT_EQ(backed_up, at_the_backup ? before_it : std::vector<std::string> {});
+    // Its backup was begun after those of the files before it in the manifest's order; a link was refused first.
+    const std::vector<std::string> up_to_it = { "LICENSE", "NOTICE.md", "README.txt", "SDL2.dll" };
+    EXPECT_EQ(backed_up, c.why != nullptr ? up_to_it : std::vector<std::string> {});
 #ifndef _WIN32
     if (name == "NoPermission") {
         ASSERT_EQ(::chmod(at.c_str(), 0644), 0);
@@ -942,21 +953,58 @@ KEST_TABLE_TEST(UpdateInvalidManifest, IsRemovedSaidAndTheLauncherStarts)
 }
 KEST_TABLE(Update, UpdateInvalidManifest, kest_test::table_rows(kInvalidManifests), kest_test::CaseName());
 
-// A refused update whose apply is stopped at any step (the process ends there), the clearing of its work files and
-// the launcher's start included: the next apply says the refusal's reason, clears every work file and starts the
-// launcher, and nothing installed has changed; a third apply has nothing to do.
-enum class Refusal { InvalidManifest, FolderAtTheManifest, TargetBlocked, BackupFails };
+// A refused or rolled-back update whose apply is stopped at any step (the process ends there), the clearing of its
+// work files and the launcher's start included. While a manifest or a journal is left as a file, the launcher takes
+// it for an interrupted update and runs the apply again: that apply says the reason (again, when the stopped one had
+// said it), clears every work file and starts the launcher, nothing installed has changed, and a third apply has
+// nothing to do. Once neither is left, the launcher runs no apply: the log already says why, and its next check
+// removes the restart mark left behind without a word (a folder at the manifest's name is answered as a staged
+// update, and the apply follows).
+enum class Refusal { InvalidManifest, FolderAtTheManifest, TargetBlocked, BackupFails, DamagedPayload };
 struct StoppedRefusalCase {
     const char* name;
     Refusal refusal;
 };
+// The damaged payload is rolled back, with a journal; the others are refused before the backup ends.
 const StoppedRefusalCase kStoppedRefusals[] = {
     { "InvalidManifest", Refusal::InvalidManifest },
     { "FolderAtTheManifest", Refusal::FolderAtTheManifest },
     { "TargetBlocked", Refusal::TargetBlocked },
     { "BackupFails", Refusal::BackupFails },
+    { "DamagedPayload", Refusal::DamagedPayload },
 };
-class UpdateStoppedRefusal : public UpdateRefused, public kest_test::TableRow<StoppedRefusalCase> { };
+class UpdateStoppedRefusal : public UpdateRefused, public kest_test::TableRow<StoppedRefusalCase> {
+protected:
+    // How many lines of the log are `line`.
+    size_t log_lines(const std::string& line) const
+    {
+        const kit::Bytes bytes = kit::read_file(dir_.path() + "/kest-update.log");
+        const std::string text = "\n" + std::string(bytes.begin(), bytes.end());
+        size_t count = 0;
+        for (size_t at = text.find("\n" + line + "\n"); at != std::string::npos;
+             at = text.find("\n" + line + "\n", at + 1))
+            ++count;
+        return count;
+    }
+    // The launcher's check, as its schedule or its user starts one: false when it answers that an update is staged;
+    // true when it went on to the feed, whose request fails (nothing answers; record_surroundings routes it), as long
+    // as that request is its only failure.
+    bool check_went_on(const std::string& where) const
+    {
+        port_pin_set(setup::kUpdateHostsKey, "api.feed.test web.feed.test objects.feed.test media.feed.test");
+        bool went_on = false;
+        try {
+            const int result = setup::update_check(dir_.path(), "kest-port/korvath", "v2.74.0");
+            EXPECT_EQ(result, 10) << where;
+        } catch (const UpdateError& error) {
+            went_on = true;
+            EXPECT_EQ(std::string(error.what()).find(".kest-update"), std::string::npos)
+                << where << ": " << error.what();
+        }
+        port_pin_reset();
+        return went_on;
+    }
+};
 
 KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLauncher)
 {
@@ -977,7 +1025,9 @@ KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLaunc
         reason = "Cannot place " + native(notice) + ": " + native(notice) + " is not a regular file";
         break;
     case Refusal::BackupFails: reason = "Cannot back up " + native("SDL2.dll") + ": it cannot be read"; break;
+    case Refusal::DamagedPayload: reason = "Staged file checksum mismatch: SDL2.dll"; break;
     }
+    const std::string failed = "Update install failed: " + reason;
     const auto prepare = [&] {
         if (c.refusal == Refusal::InvalidManifest) {
             put(work + "/pending.json", "not json");
@@ -986,12 +1036,11 @@ KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLaunc
             ASSERT_TRUE(platform::make_dir(work + "/pending.json"));
         } else if (c.refusal == Refusal::TargetBlocked) {
             put(dir_.path() + "/" + notice + "/mine.txt", "the player's own");
+        } else if (c.refusal == Refusal::DamagedPayload) {
+            put(work + "/payload/SDL2.dll", "MZ damaged sdl");
+        } else if (c.refusal == Refusal::BackupFails) {
+            fail_reads_of("SDL2.dll"); // at its backup, in every apply
         }
-    };
-    // The backup of SDL2.dll fails, at every apply, as a failing disk would make it fail.
-    const auto inject = [&](const char* step, const std::string& path) {
-        if (c.refusal == Refusal::BackupFails && std::string(step) == "backup" && path == "SDL2.dll")
-            throw UpdateError(reason);
     };
     std::vector<std::string> stops;
     for (int stop = 1;; ++stop) {
@@ -1000,25 +1049,43 @@ KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLaunc
         started_.clear();
         messages_.clear();
         const std::string where = apply_stopped_at(
-            stop, [this] { return apply(); }, inject);
+            stop, [this] { return apply(); }, nullptr);
         if (where.empty()) {
-            EXPECT_EQ(last_line(), "Update install failed: " + reason + "\n");
+            EXPECT_EQ(last_line(), failed + "\n");
+            EXPECT_EQ(log_lines(failed), 1u);
             EXPECT_EQ(started_, std::vector<std::string> { dir_.path() + "/kest_launcher.exe" });
             EXPECT_TRUE(platform::list_dir(work).empty());
             break;
         }
         stops.push_back(where);
-        // Work files left are still those of an update that the launcher takes for interrupted (a manifest as a
-        // file is there), so that it runs the apply again; a folder at the manifest's name never was one.
-        if (c.refusal != Refusal::FolderAtTheManifest
-            && (platform::path_exists(work + "/payload") || platform::path_exists(work + "/backup"))) {
-            EXPECT_TRUE(platform::file_exists(work + "/pending.json")) << where;
-        }
         // Started once already when stopped right after the start.
         const size_t before = where == "started kest_launcher.exe" ? 1 : 0;
         EXPECT_EQ(started_.size(), before) << where;
+        // What the launcher takes for an interrupted update: a manifest or a journal as a file.
+        const bool interrupted
+            = platform::file_exists(work + "/pending.json") || platform::file_exists(work + "/journal.json");
+        // Work files left are those of an interrupted update, so that the launcher runs the apply again; a folder
+        // at the manifest's name never was one.
+        if (c.refusal != Refusal::FolderAtTheManifest
+            && (platform::path_exists(work + "/payload") || platform::path_exists(work + "/backup"))) {
+            EXPECT_TRUE(interrupted) << where;
+        }
+        const size_t said = log_lines(failed);
+        // Neither is there: the launcher runs no apply, and the log must say why already. A check answers that an
+        // update is staged only while a folder is at the manifest's name, and the apply follows.
+        if (!interrupted && check_went_on(where)) {
+            EXPECT_EQ(said, 1u) << where << ": the log does not say why";
+            EXPECT_TRUE(platform::list_dir(work).empty()) << where;
+            EXPECT_EQ(started_.size(), before) << where;
+            EXPECT_EQ(apply(), 0) << where;
+            EXPECT_EQ(last_line(), "No pending update.\n") << where;
+            EXPECT_EQ(started_.size(), before) << where;
+            EXPECT_EQ(log_lines(failed), 1u) << where;
+            continue;
+        }
         EXPECT_EQ(apply(), 0) << where;
-        EXPECT_EQ(last_line(), "Update install failed: " + reason + "\n") << where;
+        EXPECT_EQ(last_line(), failed + "\n") << where;
+        EXPECT_EQ(log_lines(failed), said + 1) << where;
         ASSERT_FALSE(messages_.empty()) << where;
         EXPECT_EQ(messages_.back(), "Update failed; previous files restored. See kest-update.log.") << where;
         ASSERT_EQ(started_.size(), before + 1) << where;
