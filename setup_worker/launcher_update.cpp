@@ -42,8 +42,10 @@ constexpr const char* kUpdateRestartMark = "restart.mark";
 constexpr const char* kUpdateRestartTemporary = "restart.tmp";
 // The work entries that a check clears before it downloads and that an install, a rollback or a refusal clears at
 // its end, in the order they go: the journal after the others, the restart mark last.
-const char* const kUpdateWorkEntries[] = { "payload", "backup", "release.zip", "replacement.tmp",
-    kUpdateRestartTemporary, "journal.json", kUpdateRestartMark };
+// The temporaries of the journal's and the manifest's writes are among them: a write killed before its rename leaves
+// one behind, which would otherwise stay in the work folder for good.
+const char* const kUpdateWorkEntries[] = { "payload", "backup", "release.zip", "replacement.tmp", "journal.tmp",
+    "pending.tmp", kUpdateRestartTemporary, "journal.json", kUpdateRestartMark };
 
 UpdateStepHook update_step_hook;
 UpdateReadFault update_read_fault;

@@ -30,9 +30,9 @@ namespace {
 using setup::UpdateError;
 using Json = nlohmann::json;
 
-// Runs `apply` stopped at its `stop`-th step, as a process killed there would stop, passing every other step to
-// `inject`, which stays bound afterwards; answers the step and path it stopped at, or "" when it ran to its end.
-std::string apply_stopped_at(int stop, const std::function<int()>& apply, const setup::UpdateStepHook& inject)
+// Runs `apply` stopped at its `stop`-th step, as a process killed there would stop; answers the step and path it
+// stopped at, or "" when it ran to its end.
+std::string apply_stopped_at(int stop, const std::function<int()>& apply)
 {
     struct Killed { };
     int steps = 0;
@@ -42,15 +42,13 @@ std::string apply_stopped_at(int stop, const std::function<int()>& apply, const 
             where = std::string(step) + " " + path;
             throw Killed {};
         }
-        if (inject)
-            inject(step, path);
     });
     try {
         apply();
         where.clear();
     } catch (const Killed&) {
     }
-    setup::update_set_step_hook(inject);
+    setup::update_set_step_hook(nullptr);
     return where;
 }
 
@@ -542,8 +540,7 @@ TEST_F(UpdateInstall, AnApplyStoppedAtAnyStepHasTheNextStartTheLauncher)
     for (int stop = 1;; ++stop) {
         SetUp();
         started.clear();
-        const std::string where = apply_stopped_at(
-            stop, [this] { return apply(); }, nullptr);
+        const std::string where = apply_stopped_at(stop, [this] { return apply(); });
         if (where.empty()) {
             expect_installation(new_, "whole apply");
             EXPECT_EQ(started, std::vector<std::string> { launcher });
@@ -861,6 +858,20 @@ KEST_TABLE_TEST(UpdateUnreadable, IsRefusedNamingTheFileAndTheLauncherStarts)
 }
 KEST_TABLE(Update, UpdateUnreadable, kest_test::table_rows(kUnreadable), kest_test::CaseName());
 
+// The temporaries that a journal's or a manifest's write killed before its rename leaves behind are work files too: a
+// refusal clears them with the rest.
+TEST_F(UpdateRefused, TheTemporariesOfAKilledWriteAreClearedWithTheRest)
+{
+    record_surroundings(&started_, &messages_);
+    const std::string work = dir_.path() + "/.kest-update";
+    put(work + "/journal.tmp", "{\"SDL2.dll\":");
+    put(work + "/pending.tmp", "{\"files\":");
+    put(work + "/pending.json", "not json");
+    expect_refused("Invalid staged update removed: " + native(".kest-update/pending.json")
+            + " is not a JSON object of files and a tag",
+        "");
+}
+
 // A manifest that is not a staged update's (a path out of the installation, an absolute one or one with a backslash;
 // a truncated, garbage or huge file; a folder, a link to a valid manifest out of the installation, a FIFO): a check
 // answers that an update is staged, and the apply removes it with its work files, names the manifest with the reason,
@@ -1048,8 +1059,7 @@ KEST_TABLE_TEST(UpdateStoppedRefusal, HasTheNextApplySayWhyClearAndStartTheLaunc
         prepare();
         started_.clear();
         messages_.clear();
-        const std::string where = apply_stopped_at(
-            stop, [this] { return apply(); }, nullptr);
+        const std::string where = apply_stopped_at(stop, [this] { return apply(); });
         if (where.empty()) {
             EXPECT_EQ(last_line(), failed + "\n");
             EXPECT_EQ(log_lines(failed), 1u);
