@@ -73,25 +73,39 @@ void guide_sound(uint32_t id)
 
 // --- Guide pages ---------------------------------------------------------------------------------------------------
 
-// Where the next character goes: a page (one line of the guide's box) and its half; `touched` once the page has a
-// character or a carriage return, so a lone carriage return still counts as a started page.
+// Where the next character goes: a page (the guide box's two lines) and the line on it.
 struct GuideCursor {
     uint32_t page;
     uint32_t line;
-    bool touched;
 };
+
+// Whether a character was added to the page. A carriage return alone adds none: it only moves to the second line,
+// and a page break after it leaves the page as it is.
+bool guide_page_holds(const GuideCursor& at)
+{
+    return design_guide.design_guide_text[at.page][0][0] != '\0'
+        || design_guide.design_guide_text[at.page][1][0] != '\0';
+}
 
 // Ends the page: the next characters go to line 0 of the following page.
 void guide_end_page(GuideCursor& at)
 {
     ++at.page;
     at.line = 0;
-    at.touched = false;
+}
+
+// Each text starts on a page of its own. A page that holds nothing is still a fresh one, even after a lone carriage
+// return moved to its second line: the text starts on its first line there, and no page of the 16 goes to it.
+void guide_start_text(GuideCursor& at)
+{
+    if (guide_page_holds(at))
+        guide_end_page(at);
+    else
+        at.line = 0;
 }
 
 void guide_add_char(GuideCursor& at, char c)
 {
-    at.touched = true;
     char* line = design_guide.design_guide_text[at.page][at.line];
     const size_t length = std::strlen(line);
     if (length < kGuideLineMost) {
@@ -100,7 +114,7 @@ void guide_add_char(GuideCursor& at, char c)
     }
 }
 
-// Cuts one text into pages from `at`; a page the text leaves started is ended, so the next text starts on its own.
+// Cuts one text into pages from `at`.
 void guide_cut_text(const char* text, GuideCursor& at)
 {
     for (uint32_t i = 0; i < kGuideTextMost && text[i] != '\0' && at.page < kGuidePages; ++i) {
@@ -110,21 +124,17 @@ void guide_cut_text(const char* text, GuideCursor& at)
                 break;
             ++i;
         } else if (code == kGuidePageBreak || code == kGuidePageBreakB) {
-            if (at.touched)
+            if (guide_page_holds(at))
                 guide_end_page(at);
         } else if (code == kGuideLineBreak) {
-            if (at.line == 0) {
+            if (at.line == 0)
                 at.line = 1;
-                at.touched = true;
-            } else {
+            else
                 guide_end_page(at);
-            }
         } else if (code >= kGuideFirstPrintable) {
             guide_add_char(at, static_cast<char>(code));
         }
     }
-    if (at.touched && at.page < kGuidePages)
-        guide_end_page(at);
 }
 
 bool guide_line_shows(const char* line)
@@ -259,10 +269,13 @@ bool name_opening()
 void design_guide_build(uint32_t texts)
 {
     std::memset(design_guide.design_guide_text, 0, sizeof(design_guide.design_guide_text));
-    GuideCursor at { 0, 0, false };
+    GuideCursor at { 0, 0 };
     for (uint32_t n = 0; n < texts && at.page < kGuidePages; ++n) {
         const char* text = Text_Get(kDesignTextBase + n);
-        if (text != nullptr)
+        if (text == nullptr)
+            continue;
+        guide_start_text(at);
+        if (at.page < kGuidePages)
             guide_cut_text(text, at);
     }
     uint32_t kept = 0;

@@ -2,6 +2,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/data/native_ui.h"
 #include "tests/game/design/design_fixture.h"
+#include "tests/param_tables.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -88,16 +89,74 @@ TEST_F(DesignGuideTest, TextsAreCutIntoPagesOfTwoLines)
     EXPECT_EQ(page(5), (std::vector<std::string> { "x", "" }));
 }
 
-TEST_F(DesignGuideTest, ALoneCarriageReturnStartsAPage)
+// Codes 12 and 15 end a page only when a character was added to it (a space counts, though a page of spaces is
+// dropped afterwards); a carriage return moves to the second line without filling the page, and ends the page when
+// it is already on the second line. Each text starts on a page of its own.
+struct PageCase {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<std::vector<std::string>> pages; // the pages kept, each its two lines
+};
+
+// Page breaks are written apart from the characters after them ("\x0cB" would be one code).
+const std::string kFf = "\x0c";
+const std::string kSi = "\x0f";
+
+// 16 texts of a lone carriage return each, then `last`.
+std::vector<std::string> lone_returns_then(const std::string& last)
 {
-    // A carriage return alone starts a page: the page break after it ends that (blank) page, and a text that ends
-    // after one leaves no half-page for the next text. Both blank pages are then dropped.
-    use_texts({ std::string("\r\x0c") + "B", "\r", "C" });
-    design_guide_build(3);
-    ASSERT_EQ(design_guide.design_guide_count, 2u);
-    EXPECT_EQ(page(0), (std::vector<std::string> { "B", "" }));
-    EXPECT_EQ(page(1), (std::vector<std::string> { "C", "" }));
+    std::vector<std::string> texts(kGuidePages, "\r");
+    texts.push_back(last);
+    return texts;
 }
+
+// Texts "A", "B", ... of one letter each, and the pages of the first `kept` of them.
+std::vector<std::string> letters(uint32_t count)
+{
+    std::vector<std::string> texts;
+    for (uint32_t n = 0; n < count; ++n)
+        texts.emplace_back(1, static_cast<char>('A' + n));
+    return texts;
+}
+
+std::vector<std::vector<std::string>> letter_pages(uint32_t kept)
+{
+    std::vector<std::vector<std::string>> pages;
+    for (const std::string& text : letters(kept))
+        pages.push_back({ text, "" });
+    return pages;
+}
+
+const PageCase kPageCases[] = {
+    { "lone_return_then_break_keeps_the_page", { "\r" + kFf + "B" }, { { "", "B" } } },
+    { "lone_return_then_code_15_keeps_the_page", { "\r" + kSi + "B" }, { { "", "B" } } },
+    { "character_then_break_ends_the_page", { "A" + kFf + "B" }, { { "A", "" }, { "B", "" } } },
+    { "breaks_on_an_empty_page_do_nothing", { kFf + kFf + "B" }, { { "B", "" } } },
+    { "code_15_on_an_empty_page_does_nothing", { kSi + "B" }, { { "B", "" } } },
+    { "character_return_then_code_15_ends_the_page", { "A\r" + kSi + "B" }, { { "A", "" }, { "B", "" } } },
+    { "second_return_ends_even_an_empty_page", { "\r\rB" }, { { "B", "" } } },
+    { "a_space_fills_the_page", { " " + kFf + "B" }, { { "B", "" } } },
+    { "both_lines_then_break", { "A\rB" + kFf + "C" }, { { "A", "B" }, { "C", "" } } },
+    { "next_text_after_a_lone_return_starts_on_the_first_line", { "\r", "C" }, { { "C", "" } } },
+    { "next_text_after_a_line_starts_a_page", { "A\r", "C" }, { { "A", "" }, { "C", "" } } },
+    // Reading stops at 16 pages; texts that add no character fill none of them.
+    { "texts_of_lone_returns_fill_none_of_the_16_pages", lone_returns_then("C"), { { "C", "" } } },
+    { "a_17th_page_is_not_read", letters(kGuidePages + 1), letter_pages(kGuidePages) },
+};
+
+class DesignGuidePageTest : public DesignGuideTest, public kest_test::TableRow<PageCase> { };
+
+KEST_TABLE_TEST(DesignGuidePageTest, ABreakEndsOnlyAPageThatHoldsACharacter)
+{
+    const PageCase& row = table_row();
+    use_texts(row.texts);
+    design_guide_build(static_cast<uint32_t>(row.texts.size()));
+    ASSERT_EQ(design_guide.design_guide_count, row.pages.size());
+    for (uint32_t n = 0; n < row.pages.size(); ++n)
+        EXPECT_EQ(page(n), row.pages[n]) << "page " << n;
+}
+
+KEST_TABLE(Design, DesignGuidePageTest, kest_test::table_rows(kPageCases), design_test::CaseName());
 
 TEST_F(DesignGuideTest, LinesStopAt127CharactersAndNoTextStillGivesAPage)
 {
@@ -125,6 +184,20 @@ TEST_F(DesignGuideTest, APageTypesOneCharacterEveryTwoFramesWithAPauseAtTheLineB
         EXPECT_EQ(design_guide_visible(), visible) << "frame " << frame;
     }
     EXPECT_EQ(typed_sounds(), 5u) << "one sound in each frame that showed more: 150, 152, 156, 163, 164";
+}
+
+TEST_F(DesignGuideTest, APageWithOnlyASecondLinePausesBeforeItsFirstCharacter)
+{
+    use_texts({ "\r" + kFf + "Hi" }); // the page break leaves the page: "Hi" is its second line
+    at(0);
+    design_guide_begin(); // types from frame 42
+    ASSERT_EQ(page(0), (std::vector<std::string> { "", "Hi" }));
+    // t = (frame - 42) / 2 has passed the empty first line from t 1 on: one less from there.
+    const std::pair<uint32_t, uint32_t> steps[] = { { 43, 0 }, { 44, 0 }, { 46, 1 }, { 48, 2 }, { 60, 2 } };
+    for (const auto& [frame, visible] : steps) {
+        at(frame);
+        EXPECT_EQ(design_guide_visible(), visible) << "frame " << frame;
+    }
 }
 
 TEST_F(DesignGuideTest, AdvanceCompletesThenTurnsThenExits)
