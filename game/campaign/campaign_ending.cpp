@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -77,6 +78,33 @@ void ending_clear_layer(uint32_t layer, uint32_t tile_bytes)
     std::memset(&target, 0, sizeof(target));
     target.tile_bytes = tile_bytes;
     target.bits_per_pixel = 4;
+}
+
+// One file of a picture: LZ77-decoded to exactly `bytes`, or raw as ending_load_raw reads it (`exact`).
+struct EndingPart {
+    const char* path;
+    uint8_t* destination;
+    uint64_t bytes;
+    bool compressed;
+    bool exact = true;
+};
+
+// Reads every file of one picture, each whatever became of the others, so that each missing or malformed file is
+// named; true when all loaded.
+bool ending_load_picture(std::initializer_list<EndingPart> parts)
+{
+    bool whole = true;
+    for (const EndingPart& part : parts) {
+        const int result = part.compressed ? ending_load_lz77(part.path, part.destination, part.bytes)
+                                           : ending_load_raw(part.path, part.destination, part.bytes, part.exact);
+        whole = result == 0 && whole;
+    }
+    // Tiles without their map would show their first tile across the screen, without their colours shapes in black:
+    // a picture short of a file (or holding a stream that stopped half-way) is left empty and shows nothing.
+    if (!whole)
+        for (const EndingPart& part : parts)
+            std::memset(part.destination, 0, part.bytes);
+    return whole;
 }
 
 void ending_set_phase(uint32_t phase)
@@ -355,11 +383,12 @@ int ending_load_layer(uint32_t layer, const char* tiles_file, const char* map_fi
     EndingLayer& target = endingState.layers[layer];
     if (tile_bytes > kEndingLayerTileBytes || palette_bytes > kEndingLayerPaletteBytes)
         return -1;
-    if (ending_load_lz77(tiles_file, target.tiles, tile_bytes) != 0
-        || ending_load_lz77(map_file, target.map, kEndingLayerMapBytes) != 0
-        || ending_load_raw(palette_file, target.palette, palette_bytes) != 0)
-        return -1;
-    return 0;
+    const bool whole = ending_load_picture({
+        { tiles_file, target.tiles, tile_bytes, true },
+        { map_file, target.map, kEndingLayerMapBytes, true },
+        { palette_file, target.palette, palette_bytes, false },
+    });
+    return whole ? 0 : -1;
 }
 
 int ending_begin()
@@ -374,13 +403,16 @@ int ending_begin()
     const char* wall = campaign_hooks().port_front_campaign_hard() != 0 ? "quillsen/019" : "quillsen/01a";
     ending_clear_layer(2, kEndingLayerTileBytes);
     EndingLayer& art = endingState.layers[2];
-    const bool loaded
-        = ending_load_layer(0, "quillsen/02a", "quillsen/02b", "quillsen/02c", kEndingLayerTileBytes, 512) == 0
-        && ending_load_layer(1, "quillsen/013", "quillsen/014", "quillsen/015", 0x6000, 512) == 0
-        && ending_load_lz77("quillsen/016", art.tiles, kEndingLayerTileBytes) == 0
-        && ending_load_lz77(wall, art.map, kEndingLayerMapBytes) == 0
-        && ending_load_raw("quillsen/01b", art.palette, 96) == 0;
-    if (!loaded)
+    // Each picture is read whatever became of the one before it; the clear picture shows every one that loaded.
+    const bool lower_picture
+        = ending_load_layer(0, "quillsen/02a", "quillsen/02b", "quillsen/02c", kEndingLayerTileBytes, 512) == 0;
+    const bool upper_back = ending_load_layer(1, "quillsen/013", "quillsen/014", "quillsen/015", 0x6000, 512) == 0;
+    const bool upper_front = ending_load_picture({
+        { "quillsen/016", art.tiles, kEndingLayerTileBytes, true },
+        { wall, art.map, kEndingLayerMapBytes, true },
+        { "quillsen/01b", art.palette, 96, false },
+    });
+    if (!lower_picture || !upper_back || !upper_front)
         return port_task_fault("campaign clear artwork unavailable");
     return 0;
 }
@@ -435,16 +467,24 @@ void ending_begin_credits()
     ending_clear_layer(2, kEndingLayerTileBytes);
     EndingLayer& back = endingState.layers[0];
     EndingLayer& band = endingState.layers[2];
-    const bool loaded = ending_load_lz77("quillsen/061", back.tiles, 0x4000) == 0
-        && ending_load_lz77("quillsen/062", back.map, kEndingLayerMapBytes) == 0
-        && ending_load_raw("quillsen/063", back.palette, 160, false) == 0
-        && ending_load_layer(1, "quillsen/05e", "quillsen/05f", "quillsen/060", 0x2800, 0x20) == 0
-        && ending_load_lz77("quillsen/064", endingState.credits_font, sizeof(endingState.credits_font)) == 0
-        && ending_load_raw("quillsen/065", endingState.credits_palette, sizeof(endingState.credits_palette)) == 0
-        && ending_load_lz77("quillsen/066", band.tiles, kEndingLayerTileBytes) == 0
-        && ending_load_lz77("quillsen/067", endingState.credits_panels, sizeof(endingState.credits_panels)) == 0
-        && ending_load_raw("quillsen/068", band.palette, 128) == 0;
-    if (!loaded)
+    // Each picture is read whatever became of the one before it; the credits show every one that loaded (the page
+    // text needs the font and its colours, the panel band its tiles, panels and colours).
+    const bool upper_back = ending_load_picture({
+        { "quillsen/061", back.tiles, 0x4000, true },
+        { "quillsen/062", back.map, kEndingLayerMapBytes, true },
+        { "quillsen/063", back.palette, 160, false, false },
+    });
+    const bool upper_front = ending_load_layer(1, "quillsen/05e", "quillsen/05f", "quillsen/060", 0x2800, 0x20) == 0;
+    const bool font = ending_load_picture({
+        { "quillsen/064", endingState.credits_font, sizeof(endingState.credits_font), true },
+        { "quillsen/065", endingState.credits_palette, sizeof(endingState.credits_palette), false },
+    });
+    const bool panels = ending_load_picture({
+        { "quillsen/066", band.tiles, kEndingLayerTileBytes, true },
+        { "quillsen/067", endingState.credits_panels, sizeof(endingState.credits_panels), true },
+        { "quillsen/068", band.palette, 128, false },
+    });
+    if (!upper_back || !upper_front || !font || !panels)
         port_task_fault("campaign credits artwork unavailable");
 }
 

@@ -115,8 +115,9 @@ const CampaignEndingState& campaign_ending();
 // what is wrong.
 [[nodiscard]] int port_campaign_credits_check();
 
-// Starts the ending at the clear picture (phase 16). 0; the art's absence raises the task fault "campaign clear
-// artwork unavailable" and the picture runs with what was loaded.
+// Starts the ending at the clear picture (phase 16). 0; every file of its three pictures is read and each one
+// missing or malformed is named, then the task fault "campaign clear artwork unavailable" is raised and the phase
+// runs with the pictures that loaded whole (a picture short of a file shows nothing).
 int ending_begin();
 // One frame of newly pressed HandheldKeys in phases 11..19: 0 stay, kEndingLeave leave the campaign screen.
 int32_t ending_keys(uint32_t pressed);
@@ -124,7 +125,9 @@ int32_t ending_keys(uint32_t pressed);
 void ending_advance();
 // Starts epilogue scene `scene` of the ending's state (phase 11).
 void ending_begin_epilogue();
-// Reads the credits and their art and starts phase 13; an invalid credits file goes back to the world map.
+// Reads the credits and their art and starts phase 13; an invalid credits file goes back to the world map. Every
+// art file is read and each failure named ("campaign credits artwork unavailable" follows); the credits show the
+// pictures that loaded whole: the two upper layers, the page text (font and colours) and the panel band.
 void ending_begin_credits();
 // The song the front end plays in the current ending phase (-1: none); 0x70000000 is the streamed credits track.
 int32_t ending_music();
@@ -136,7 +139,8 @@ int ending_map_age_reset();
 uint32_t ending_text_id();
 
 // Clears layer `layer` and fills it: tiles LZ77 to exactly `tile_bytes`, map LZ77 to exactly 2048 bytes, palette
-// raw of exactly `palette_bytes`. 0, or -1 after "Asset read failed: %s" or "Asset data invalid: %s".
+// raw of exactly `palette_bytes`. 0, or -1 after "Asset read failed: %s" or "Asset data invalid: %s" for each file
+// that failed (all three are read); a layer short of a file is left clear and draws nothing.
 int ending_load_layer(uint32_t layer, const char* tiles_file, const char* map_file, const char* palette_file,
     uint32_t tile_bytes, uint32_t palette_bytes);
 // Renders layer `layer` at (-x, y) onto `screen`: blend 16 copies its non-zero pixels, 1..15 mixes them as

@@ -313,8 +313,13 @@ uint32_t draw_neighbour_tab(uint32_t step)
     return saved;
 }
 
-// Panel tile map at `at` of the panel art, drawn with player p's palette: rows from y_bottom up; entries
-// `numbered` (two of them, counted from `numbered_first`) on the two lowest rows take the player-number tiles.
+// Panel tile map at `at` of the panel art, drawn at x, y_base with army p's palette. The map begins with two bytes W
+// and H and holds H + 1 rows of W + 1 u16 screen map entries (tile and flips; colour 0 is transparent), stored bottom
+// row first: stored row s is row H - s at y_base + 8 (H - s), so row 0, the last stored, is the top one at y_base.
+// The player-number entries take army p's tiles, 4p after the tile the map names: on the rules panel (`rules_panel`)
+// entries 3 and 4 of rows 1 and 0, its top two drawn rows and the last two stored, which draw only their first W
+// entries; on a CO page's panel entries 2 and 3 of the rows at y_base + 48 and y_base + 56. An entry that does not
+// fit in the file, or names a tile past the art's 128, is not drawn.
 void draw_panel_map(uint32_t* screen, uint32_t at, uint32_t p, int32_t x, int32_t y_base, bool rules_panel)
 {
     const uint32_t w = versus_art.setup_panel_resource[at];

@@ -1,6 +1,7 @@
 // The campaign ending on the kit's pictures and credits: the credits file's checks, the pages' timing, the epilogue's
-// keys, the recap list, the total rank's average and award COs, the awards save with its retry, and the whole ending
-// run frame by frame; goldens of an epilogue scene and the rank card.
+// keys, the recap list, the total rank's average and award COs, the awards save with its retry, the whole ending run
+// frame by frame, and each file of the clear picture's and the credits' art missing in turn; goldens of an epilogue
+// scene and the rank card.
 #include "game/battle_view/ui_text.h"
 #include "game/campaign/campaign_ending.h"
 #include "game/campaign/campaign_hooks.h"
@@ -742,6 +743,123 @@ TEST_F(EndingTest, MissingPicturesFaultAndTheEndingGoesOn)
     EXPECT_EQ(ending_phase(), kEndingPhaseClear);
     EXPECT_NE(log().find("Asset read failed: quillsen/02c"), std::string::npos);
 }
+
+// One file of the clear picture's or of the credits' art missing: that file alone is named, the phase goes on, and
+// every other picture shows as with all files present. The picture the file belongs to shows nothing (its tiles are
+// not drawn without their map or colours): the expected screens are those drawn with every file present and that
+// picture's tiles (the credits' font for the font's colours) replaced by tiles of colour 0 only. While its map or
+// colours are missing, the picture's tiles are of colour 1 throughout, so that tiles drawn without their map (tile 0
+// everywhere) or without their colours (black over the picture below) would show.
+enum class EndingArt { Clear, Credits };
+
+struct MissingArtCase {
+    const char* file; // removed from quillsen
+    EndingArt art;
+    const char* blank; // the tiles of the file's picture, and their decoded size
+    uint32_t blank_bytes;
+    int hard;
+};
+
+const MissingArtCase kMissingArt[] = {
+    { "02a", EndingArt::Clear, "02a", 0x8000, 0 },
+    { "02b", EndingArt::Clear, "02a", 0x8000, 0 },
+    { "02c", EndingArt::Clear, "02a", 0x8000, 0 },
+    { "013", EndingArt::Clear, "013", 0x6000, 0 },
+    { "014", EndingArt::Clear, "013", 0x6000, 0 },
+    { "015", EndingArt::Clear, "013", 0x6000, 0 },
+    { "016", EndingArt::Clear, "016", 0x8000, 0 },
+    { "01a", EndingArt::Clear, "016", 0x8000, 0 },
+    { "019", EndingArt::Clear, "016", 0x8000, 1 },
+    { "01b", EndingArt::Clear, "016", 0x8000, 0 },
+    { "061", EndingArt::Credits, "061", 0x4000, 0 },
+    { "062", EndingArt::Credits, "061", 0x4000, 0 },
+    { "063", EndingArt::Credits, "061", 0x4000, 0 },
+    { "05e", EndingArt::Credits, "05e", 0x2800, 0 },
+    { "05f", EndingArt::Credits, "05e", 0x2800, 0 },
+    { "060", EndingArt::Credits, "05e", 0x2800, 0 },
+    { "064", EndingArt::Credits, "064", 8192, 0 },
+    { "065", EndingArt::Credits, "064", 8192, 0 },
+    { "066", EndingArt::Credits, "066", 0x8000, 0 },
+    { "067", EndingArt::Credits, "066", 0x8000, 0 },
+    { "068", EndingArt::Credits, "066", 0x8000, 0 },
+};
+
+class MissingArtTest : public EndingTest, public kest_test::TableRow<MissingArtCase> {
+protected:
+    // Both screens once every picture has come in: the clear picture at frame 158 (layer 2 mixed in at 15/16, before
+    // scene 0 loads its own picture); in the credits the upper screen at frame 100 (layer 1 mixed in at 9/16 over
+    // layer 0) and the lower screen at frame 200 (the band at full light, page 0's lines at rest).
+    void draw_art(std::vector<uint32_t>& upper, std::vector<uint32_t>& lower)
+    {
+        const bool clear = table_row().art == EndingArt::Clear;
+        if (clear) {
+            ASSERT_EQ(ending_begin(), 0);
+        } else {
+            ending_begin_credits();
+        }
+        const uint32_t phase = clear ? kEndingPhaseClear : kEndingPhaseCredits;
+        const uint32_t upper_frame = clear ? 158 : 100;
+        const uint32_t lower_frame = clear ? 158 : 200;
+        upper.assign(256 * 192, 0);
+        lower.assign(256 * 192, 0);
+        for (uint32_t frame = 0; frame <= lower_frame; ++frame) {
+            ASSERT_EQ(ending_phase(), phase);
+            if (frame == upper_frame) {
+                ASSERT_EQ(ending_draw(upper.data(), 1), 0);
+            }
+            if (frame == lower_frame) {
+                ASSERT_EQ(ending_draw(lower.data(), 0), 0);
+            } else {
+                ending_advance();
+            }
+        }
+    }
+    static size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            count += a[i] != b[i] ? 1 : 0;
+        return count;
+    }
+};
+
+KEST_TABLE_TEST(MissingArtTest, OnlyThatFileIsNamedAndTheOtherPicturesShow)
+{
+    const MissingArtCase& row = table_row();
+    world.hard = row.hard;
+    tree_->add_lz77(std::string("quillsen/") + row.blank, kit::Bytes(row.blank_bytes, 0));
+    std::vector<uint32_t> expected_upper;
+    std::vector<uint32_t> expected_lower;
+    draw_art(expected_upper, expected_lower);
+    ASSERT_EQ(fault(), "");
+    copy_art(art_->path(), tree_->root());
+    std::vector<uint32_t> whole_upper;
+    std::vector<uint32_t> whole_lower;
+    draw_art(whole_upper, whole_lower);
+    ASSERT_NE(differing(whole_upper, expected_upper) + differing(whole_lower, expected_lower), 0u)
+        << "the picture of quillsen/" << row.file << " shows when whole";
+    ASSERT_EQ(log().find("Asset "), std::string::npos);
+
+    if (std::string(row.file) != row.blank)
+        tree_->add_lz77(std::string("quillsen/") + row.blank, kit::Bytes(row.blank_bytes, 0x11));
+    std::filesystem::remove(tree_->path(std::string("quillsen/") + row.file));
+    std::vector<uint32_t> upper;
+    std::vector<uint32_t> lower;
+    draw_art(upper, lower);
+    EXPECT_EQ(fault(),
+        row.art == EndingArt::Clear ? "campaign clear artwork unavailable" : "campaign credits artwork unavailable");
+    const std::string text = log();
+    const std::string named = std::string("Asset read failed: quillsen/") + row.file;
+    EXPECT_NE(text.find(named), std::string::npos) << text;
+    EXPECT_EQ(text.find("Asset "), text.rfind("Asset ")) << "only the missing file is named:\n" << text;
+    EXPECT_EQ(differing(upper, expected_upper), 0u) << "upper screen";
+    EXPECT_EQ(differing(lower, expected_lower), 0u) << "lower screen";
+}
+
+KEST_TABLE(Files, MissingArtTest, kest_test::table_rows(kMissingArt),
+    [](const ::testing::TestParamInfo<MissingArtCase>& param_info) {
+        return std::string(param_info.param.art == EndingArt::Clear ? "Clear_" : "Credits_") + param_info.param.file;
+    });
 
 // The epilogue's page cursor stands after the page's last line, measured as each glyph's width + 1, less 1: with
 // every glyph 0 wide a line of n characters is n - 1 wide, so the cursor goes to x = 8 ((n - 1) / 8) + 64.
