@@ -174,6 +174,30 @@ bool save_keep_aside(const std::string& name, bool removing, int* error)
     return false;
 }
 
+// True when a folder (not a link to one) is at `name`.
+bool save_folder_at(const std::string& name)
+{
+    return platform::dir_exists(name) && !platform::path_is_link(name);
+}
+
+// Clears a save's ".bak" name of what an earlier save left there, as the replacement does once it is stale: a file,
+// or a link itself (never what it leads to), is removed; so is a FIFO or a device, which holds no save. A folder is
+// left where it is. True when the old file may be moved there: nothing is left, or a file (not a link) that the move
+// replaces; else `error` says why not.
+bool save_clear_backup(const std::string& backup, int* error)
+{
+    if (save_folder_at(backup)) {
+        *error = EISDIR;
+        return false;
+    }
+    errno = 0;
+    if (!platform::path_exists(backup) || save_remove(backup)
+        || (platform::file_exists(backup) && !platform::path_is_link(backup)))
+        return true;
+    *error = errno != 0 ? errno : EIO;
+    return false;
+}
+
 // Writes a new file through `fill`, flushed to the disk and closed; on any failure the file is removed and
 // `error` holds errno of the step that failed. `created` tells whether the file could be created.
 bool save_write_new(const std::string& path, const SaveFileFill& fill, bool* created, int* error)
@@ -265,12 +289,17 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
                 // removed first, so that where a rename cannot replace its target (Windows while another program
                 // holds the file) the old file can still be moved aside. A leftover ".bak" blocked every later
                 // save there.
-                if (platform::path_exists(backup))
-                    save_remove(backup);
-                moved = save_rename(target, backup);
-                if (!moved) {
-                    error = errno;
+                // Fixed: whatever could not be removed was moved onto, a FIFO or a device included. The old file
+                // goes to ".bak" only when a stale file or nothing is there; a folder (never removed) or anything
+                // else still there fails the save with the old file under its name.
+                if (!save_clear_backup(backup, &error)) {
                     failure = SaveReplaceFailure::Backup;
+                } else {
+                    moved = save_rename(target, backup);
+                    if (!moved) {
+                        error = errno;
+                        failure = SaveReplaceFailure::Backup;
+                    }
                 }
             }
             if (failure == SaveReplaceFailure::None && !save_rename(temporary, target)) {
@@ -283,9 +312,11 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
                 save_remove(temporary);
         }
         // Fixed: any ".bak" goes once the new file is in place, also one that a kill between the two renames of an
-        // earlier save left beside a missing name (it stayed for good, and a later reader could take it).
-        if (failure == SaveReplaceFailure::None && platform::path_exists(backup))
-            save_remove(backup);
+        // earlier save left beside a missing name (it stayed for good, and a later reader could take it). A folder
+        // there stays.
+        int ignored = 0;
+        if (failure == SaveReplaceFailure::None)
+            (void)save_clear_backup(backup, &ignored);
     }
     // Fixed: a save that could not be written (a full disk, an I/O error) said nothing; the reason now goes to
     // standard error and the diagnostic log, once per failed save. A writer stopped as by a kill says nothing.

@@ -77,6 +77,8 @@ using SaveFileFill = std::function<bool(std::FILE* file)>;
 // closed; an existing file is moved to ".bak" (an old ".bak" removed first); the ".tmp" file is renamed onto the
 // name; any ".bak" is removed. When the last rename fails the ".bak" is moved back. No ".tmp" file survives a
 // failure, which is reported as above. `failure` says which step failed.
+// Backup: the old file could not be moved to ".bak", or something that is not moved onto is there (a folder, or
+// anything else but a file that could not be removed).
 // Kept: the file could not be read in this run, or something other than a regular file (a folder, a FIFO, a device,
 // a link that leads nowhere) has its name; it is not replaced.
 // Aside: a damaged file under the name, or a ".bak" file to keep aside with it (see above), could not be kept aside.
