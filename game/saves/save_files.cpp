@@ -256,8 +256,11 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
         // Fixed: a FIFO, a device or a link that leads nowhere under a save's name was replaced by the save (a folder
         // failed only at the last rename). What is there is not a save and is left alone.
         failure = SaveReplaceFailure::Kept;
-        port_report_line(
-            1, "Could not save %s: something other than a regular file has its name; it is left as it is.", path);
+        // The line says what the player can do: the next save after it is moved away goes through.
+        port_report_line(1,
+            "Could not save %s: something other than a regular file has its name; it is left as it is. Move it away "
+            "to save there.",
+            path);
     } else {
         const std::string target = path;
         const std::string temporary = target + ".tmp";
@@ -329,15 +332,27 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
     return failure;
 }
 
-// Keeps a name that was there but could not be read, and says so the first time.
-void save_keep(const std::string& name, const std::string& reason)
+// Keeps a name that was there but could not be read, `save` itself or its ".bak" file, and says so the first time:
+// what is kept, that `save` is not saved in this run, and what the player can do about it.
+void save_keep(const std::string& name, const std::string& reason, SaveRead read, const std::string& save)
 {
     std::vector<std::string>& kept = save_files_state.save_kept;
     if (std::find(kept.begin(), kept.end(), name) != kept.end())
         return;
     kept.push_back(name);
-    port_report_line(1, "Could not read %s (%s); it is kept as it is and not saved over until the game starts again.",
-        name.c_str(), reason.c_str());
+    // Fixed: the line said the file was kept "until the game starts again", which is not so while it stays as it
+    // is (each start reads it again and keeps it again), and a kept ".bak" file stopped the save of its name
+    // unsaid. The line names the save that is not saved and says what ends it. The whole line is said, however long
+    // the names.
+    const char* remedy = read == SaveRead::NotAFile ? "move it away" : "make it readable or move it away";
+    if (name == save)
+        port_report_whole("Could not read %s (%s); it is kept as it is and not saved over in this run. To save it "
+                          "again, %s, then start the game again.",
+            name.c_str(), reason.c_str(), remedy);
+    else
+        port_report_whole("Could not read %s (%s), which may hold the last copy of %s; it is kept as it is and %s is "
+                          "not saved in this run. To save it again, %s, then start the game again.",
+            name.c_str(), reason.c_str(), save.c_str(), save.c_str(), remedy);
 }
 
 } // namespace
@@ -359,19 +374,12 @@ void save_backup_beside_damaged(const std::string& path, size_t limit, const Sav
 {
     // Fixed: the ".bak" file beside a damaged save was never read, and the replacement that kept the damaged file
     // aside removed it unnamed, though it may be the last good copy (the one before the last replacement, which a
-    // kill left). It is kept aside as well: as damaged when it is, else as the last good copy. A file (or a link
-    // that leads nowhere) that is there but cannot be read is kept as it is, as read_own_save keeps it, and the save
-    // is not replaced.
-    // Fixed: a folder, a FIFO or a device at the ".bak" name was kept so too, which refused every replacement of
-    // the damaged save. It holds no save bytes: it is left unnoted, to the replacement, as a ".bak" beside a whole
-    // save is.
+    // kill left). It is kept aside as well: as damaged when it is, else as the last good copy. It is read as every
+    // ".bak" file is (read_own_backup): one that cannot be read is kept, and the save is not replaced; a folder, a
+    // FIFO or a device there holds no save and is left to the replacement, as a ".bak" beside a whole save is.
     const std::string backup = path + ".bak";
     std::vector<uint8_t> bytes;
-    std::string why;
-    const SaveRead read = save_read_bytes(backup, limit + 1, &bytes, &why);
-    if (read == SaveRead::Unreadable)
-        save_keep(backup, why);
-    if (read != SaveRead::Read)
+    if (read_own_backup(path, limit + 1, &bytes) != SaveRead::Read)
         return;
     const std::string reason = damage(bytes.data(), bytes.size());
     if (!reason.empty())
@@ -515,7 +523,37 @@ SaveRead read_own_save(const std::string& name, size_t count, std::vector<uint8_
     std::string reason;
     const SaveRead result = save_read_bytes(name, count, bytes, &reason);
     if (result == SaveRead::NotAFile || result == SaveRead::Unreadable)
-        save_keep(name, reason);
+        save_keep(name, reason, result, name);
+    return result;
+}
+
+SaveRead read_own_backup(const std::string& path, size_t count, std::vector<uint8_t>* bytes)
+{
+    // Fixed: a folder, a FIFO or a device at the ".bak" name of a missing save was kept as a file that cannot be
+    // read, which refused every save of the name, at every start, though it holds no save bytes. It counts as no
+    // save and is never opened; the save is written under its name, and a folder stays where it is.
+    bytes->clear();
+    const std::string backup = path + ".bak";
+    if (!save_backup_present(path))
+        return SaveRead::Missing;
+    std::string reason;
+    SaveRead result = save_read_bytes(backup, count, bytes, &reason);
+    if (result == SaveRead::NotAFile) // put there since the look above
+        result = SaveRead::Missing;
+    if (result == SaveRead::Unreadable)
+        save_keep(backup, reason, result, path);
+    return result;
+}
+
+SaveRead read_own_save_or_backup(
+    const std::string& path, size_t count, std::vector<uint8_t>* bytes, std::string* name_read)
+{
+    SaveRead result = read_own_save(path, count, bytes);
+    const bool backup = result == SaveRead::Missing;
+    if (backup)
+        result = read_own_backup(path, count, bytes);
+    if (name_read != nullptr)
+        *name_read = backup && result == SaveRead::Read ? path + ".bak" : path;
     return result;
 }
 
@@ -524,27 +562,37 @@ bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint
     return read_own_save(path, limit + 1, bytes) == SaveRead::Read;
 }
 
-bool read_save_file(const std::string& path, size_t limit, std::vector<uint8_t>* bytes, std::string* name_read)
+bool read_backup_file_only(const std::string& path, size_t limit, std::vector<uint8_t>* bytes)
 {
-    for (const std::string& name : { path, path + ".bak" })
-        if (read_save_file_only(name, limit, bytes)) {
-            if (name_read != nullptr)
-                *name_read = name;
-            return true;
-        }
-    return false;
+    return read_own_backup(path, limit + 1, bytes) == SaveRead::Read;
 }
 
-std::string save_read_name(const std::string& path)
+bool read_save_file(const std::string& path, size_t limit, std::vector<uint8_t>* bytes, std::string* name_read)
 {
-    return !platform::path_exists(path) && platform::file_exists(path + ".bak") ? path + ".bak" : path;
+    const bool own = read_save_file_only(path, limit, bytes);
+    if (!own && !read_backup_file_only(path, limit, bytes))
+        return false;
+    if (name_read != nullptr)
+        *name_read = own ? path : path + ".bak";
+    return true;
+}
+
+bool save_backup_present(const std::string& path)
+{
+    // A link that leads nowhere is there: it may stand for a save on a drive that is not there now, so it is read,
+    // and kept as one that cannot be read, as it is under the save's own name.
+    const std::string backup = path + ".bak";
+    return platform::path_exists(backup) && !platform::other_than_file_exists(backup);
 }
 
 bool save_file_present(const std::string& path)
 {
     // Fixed: only regular files counted, so a save under a FIFO, a folder or a link that leads nowhere was taken for
     // none and a fresh one written in its place.
-    return platform::path_exists(path) || platform::path_exists(path + ".bak");
+    // Fixed: a folder, a FIFO or a device at the ".bak" name counted as a save, so that a missing native import
+    // file beside one was neither read nor made fresh (every game-wide save failed), and a missing suspend hid the
+    // battle record of the native import file. The ".bak" name counts as its readers take it.
+    return platform::path_exists(path) || save_backup_present(path);
 }
 
 bool save_file_kept(const std::string& path)

@@ -181,7 +181,10 @@ TEST(SaveLeftoverTest, AStaleBackupNeitherHidesTheSaveNorBlocksTheNext)
         std::vector<uint8_t> read;
         ASSERT_TRUE(read_save_file(path, 16, &read));
         EXPECT_EQ(std::string(read.begin(), read.end()), leftover.found);
-        EXPECT_EQ(save_read_name(path), leftover.file != nullptr ? path : path + ".bak");
+        std::string name;
+        EXPECT_EQ(read_own_save_or_backup(path, 16, &read, &name), SaveRead::Read);
+        EXPECT_EQ(name, leftover.file != nullptr ? path : path + ".bak");
+        EXPECT_EQ(std::string(read.begin(), read.end()), leftover.found);
 
         port_save_file_renames_keep_target(true);
         const uint8_t three[] = { 't', 'h', 'r' };
