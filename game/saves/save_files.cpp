@@ -284,6 +284,7 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
         } else {
             error = errno;
             bool moved = false;
+            bool renamed = false;
             if (!backup_first && !platform::file_exists(target)) {
                 // The rename onto a name that nothing has failed: there is no old file to move aside.
                 failure = SaveReplaceFailure::Finish;
@@ -296,7 +297,13 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
                 // goes to ".bak" only when a stale file or nothing is there; a folder (never removed) or anything
                 // else still there fails the save with the old file under its name.
                 if (!save_clear_backup(backup, &error)) {
-                    failure = SaveReplaceFailure::Backup;
+                    // Fixed: the suspend's order moves the old file aside first, so a folder at ".bak" (or what could
+                    // not be removed there) failed every later suspend of its kind. Where the old file cannot go to
+                    // ".bak", the new file is renamed straight onto the name, which replaces the old one in a single
+                    // step where the system can; where it cannot, the old file stays under its name.
+                    renamed = backup_first && save_rename(temporary, target);
+                    if (!renamed)
+                        failure = SaveReplaceFailure::Backup;
                 } else {
                     moved = save_rename(target, backup);
                     if (!moved) {
@@ -305,7 +312,7 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
                     }
                 }
             }
-            if (failure == SaveReplaceFailure::None && !save_rename(temporary, target)) {
+            if (failure == SaveReplaceFailure::None && !renamed && !save_rename(temporary, target)) {
                 error = errno;
                 failure = SaveReplaceFailure::Finish;
                 if (moved)

@@ -201,12 +201,14 @@ TEST(SaveLeftoverTest, AStaleBackupNeitherHidesTheSaveNorBlocksTheNext)
 // replace its target (so the old file has to move to ".bak" first): a folder is neither removed nor moved onto, and the
 // save fails with the old file under its name; a FIFO is removed, as a stale ".bak" file is, and the save goes through,
 // but one that cannot be removed is not moved onto either; a link there is removed itself, never followed. The
-// suspend's order (the old file to ".bak" before the ".tmp" file is renamed) meets the same.
+// suspend's order (the old file to ".bak" before the ".tmp" file is renamed) meets the same; where a rename replaces
+// its target, the suspend's new file takes the name in one step instead, and the entry stays.
 enum class BakEntry : uint8_t { Folder, Fifo, Link };
 struct BakEntryCase {
     const char* name;
     BakEntry entry;
     bool backup_first; // the suspend's order
+    bool renames_replace; // a rename onto an existing file replaces it (else it fails)
     bool removal_fails;
     int result;
     const char* content; // under the name afterwards
@@ -215,14 +217,18 @@ struct BakEntryCase {
 };
 
 const BakEntryCase kBakEntries[] = {
-    { "Folder", BakEntry::Folder, false, false, 0, "old", true, "cannot move the old file to .bak (Is a directory)" },
-    { "FolderBeforeASuspend", BakEntry::Folder, true, false, 0, "old", true,
+    { "Folder", BakEntry::Folder, false, false, false, 0, "old", true,
         "cannot move the old file to .bak (Is a directory)" },
-    { "Fifo", BakEntry::Fifo, false, false, 1, "new!", false, "" },
-    { "FifoThatCannotBeRemoved", BakEntry::Fifo, false, true, 0, "old", true,
+    { "FolderBeforeASuspend", BakEntry::Folder, true, false, false, 0, "old", true,
+        "cannot move the old file to .bak (Is a directory)" },
+    { "FolderBeforeASuspendWhereRenamesReplace", BakEntry::Folder, true, true, false, 1, "new!", true, "" },
+    { "FifoThatCannotBeRemovedBeforeASuspendWhereRenamesReplace", BakEntry::Fifo, true, true, true, 1, "new!", false,
+        "" },
+    { "Fifo", BakEntry::Fifo, false, false, false, 1, "new!", false, "" },
+    { "FifoThatCannotBeRemoved", BakEntry::Fifo, false, false, true, 0, "old", true,
         "cannot move the old file to .bak (Input/output error)" },
-    { "Link", BakEntry::Link, false, false, 1, "new!", false, "" },
-    { "LinkThatCannotBeRemoved", BakEntry::Link, false, true, 0, "old", true,
+    { "Link", BakEntry::Link, false, false, false, 1, "new!", false, "" },
+    { "LinkThatCannotBeRemoved", BakEntry::Link, false, false, true, 0, "old", true,
         "cannot move the old file to .bak (Input/output error)" },
 };
 
@@ -254,7 +260,7 @@ KEST_TABLE_TEST(SaveBakEntryTest, IsNeverMovedOntoOrFollowed)
     }
     if (c.removal_fails)
         port_save_file_fault(SaveFileStep::Remove, 1);
-    port_save_file_renames_keep_target(true);
+    port_save_file_renames_keep_target(!c.renames_replace);
     const std::string data = "new!";
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
     testing::internal::CaptureStderr();
