@@ -50,20 +50,18 @@ enum class SlotOpen : uint8_t { Opened, NotFound, Failed };
 // name. Fixed: a slot file that was there but could not be opened (no permission, an input error) was listed as an
 // empty slot and the next save replaced it without a word. Slots are read as every save is: such a file is kept (said
 // once, never saved over in this run) and the slot fails as one that cannot be opened, for the rest of the run.
+// Fixed: a folder or a FIFO at the ".bak" name of a missing slot file was kept so too, and no map could be saved in
+// the slot; it holds no map, and the slot is empty (read_own_save_or_backup).
 SlotOpen slot_read(const std::string& name, size_t limit, std::vector<uint8_t>* bytes)
 {
     bytes->clear();
     // A slot kept earlier in the run stays one that cannot be opened, also where a second read would go through.
     if (name.empty() || save_file_kept(name))
         return SlotOpen::Failed;
-    for (const std::string& file : { name, name + ".bak" }) {
-        const SaveRead read = read_own_save(file, limit + 1, bytes);
-        if (read == SaveRead::Read)
-            return SlotOpen::Opened;
-        if (read != SaveRead::Missing)
-            return SlotOpen::Failed;
-    }
-    return SlotOpen::NotFound;
+    const SaveRead read = read_own_save_or_backup(name, limit + 1, bytes);
+    if (read == SaveRead::Read)
+        return SlotOpen::Opened;
+    return read == SaveRead::Missing ? SlotOpen::NotFound : SlotOpen::Failed;
 }
 
 // Reads the whole rest of an open file (at most `limit` + 1 bytes) and closes it; false on a read error.

@@ -141,9 +141,9 @@ bool bsave_read(const std::string& path, uint8_t* record)
     // ".bak", the new one still ".tmp") lost the suspended battle.
     // A suspend that is there but cannot be read (an open or a read that fails) is kept: the next suspend of its kind
     // does not replace it. It is named as an invalid suspend, not as none, since one is there.
-    const std::string name = save_read_name(path);
+    std::string name;
     std::vector<uint8_t> bytes;
-    const SaveRead read = read_own_save(name, kBattleSaveSize + 1, &bytes);
+    const SaveRead read = read_own_save_or_backup(path, kBattleSaveSize + 1, &bytes, &name);
     if (read != SaveRead::Read) {
         battle_save_state.battle_save_message
             = read == SaveRead::Missing || read == SaveRead::NotAFile ? kBattleSaveNotFound : kBattleSaveInvalid;

@@ -197,21 +197,33 @@ bool progress_parse_read(const std::string& name, const std::vector<uint8_t>& by
     return false;
 }
 
+// Reads the file `path` or (`backup`) its ".bak" file, as every save and every ".bak" file is read; the name whose
+// bytes are in `bytes`, or "" when none were read.
+std::string campaign_read(const std::string& path, bool backup, size_t limit, std::vector<uint8_t>* bytes)
+{
+    if (backup ? read_backup_file_only(path, limit, bytes) : read_save_file_only(path, limit, bytes))
+        return backup ? path + ".bak" : path;
+    return std::string();
+}
+
 // Reads and parses one file (the name, then its ".bak"); false when neither is accepted.
 bool progress_read_file(const std::string& path, CampaignProgress* progress)
 {
     std::vector<uint8_t> bytes;
-    for (const std::string& name : { path, path + ".bak" })
-        if (read_save_file_only(name, kCampaignFileLimit, &bytes) && progress_parse_read(name, bytes, progress))
+    for (const bool backup : { false, true }) {
+        const std::string name = campaign_read(path, backup, kCampaignFileLimit, &bytes);
+        if (!name.empty() && progress_parse_read(name, bytes, progress))
             return true;
+    }
     return false;
 }
 
 bool skills_read_file(const std::string& path, uint32_t* sets)
 {
     std::vector<uint8_t> bytes;
-    for (const std::string& name : { path, path + ".bak" }) {
-        if (!read_save_file_only(name, kCampaignSkillsFileSize, &bytes))
+    for (const bool backup : { false, true }) {
+        const std::string name = campaign_read(path, backup, kCampaignSkillsFileSize, &bytes);
+        if (name.empty())
             continue;
         if (campaign_skills_parse(bytes.data(), bytes.size(), sets))
             return true;
@@ -468,10 +480,10 @@ int port_campaign_profile_state(uint32_t profile)
     if (name.size() > kProgressStatePathMax)
         return 0;
     std::vector<uint8_t> bytes;
-    for (const std::string& file : { name, name + ".bak" }) {
+    for (const bool backup : { false, true }) {
         CampaignProgress progress {};
-        if (read_save_file_only(file, kCampaignFileLimit, &bytes) && progress_parse_read(file, bytes, &progress)
-            && progress.flags != 0)
+        const std::string file = campaign_read(name, backup, kCampaignFileLimit, &bytes);
+        if (!file.empty() && progress_parse_read(file, bytes, &progress) && progress.flags != 0)
             return 1;
     }
     return 0;

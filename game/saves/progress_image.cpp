@@ -272,9 +272,12 @@ RetailImagePtr open_global_progress(bool* existed)
         return image;
     // Fixed: a damaged import file failed every game-wide save of the run with no more than a line in the log; it
     // is still kept as it is (and treated as none), and standard error names it and why once.
+    // Fixed: the line said "in this run", though each start refuses it again and a save after it is moved away
+    // goes through at once; it says what ends it.
     if (!import_damage_state.refused_name.empty() && !import_damage_state.block_said) {
         import_damage_state.block_said = true;
-        port_report_line(1, "Game-wide progress is not saved in this run: %s is damaged (%s) and kept as it is.",
+        port_report_whole("Game-wide progress is not saved while %s is damaged (%s): it is kept as it is. Move it "
+                          "away to save game-wide progress again.",
             import_damage_state.refused_name.c_str(), import_damage_state.refused_reason.c_str());
     }
     return nullptr;

@@ -447,8 +447,8 @@ int retail_save_read_own(uint8_t* image, char* message, uint32_t capacity, bool*
         return 0;
     }
     const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
-    const std::string name = save_read_name(path);
-    const SaveRead read = read_own_save(name, kRetailReadSize, &bytes);
+    std::string name;
+    const SaveRead read = read_own_save_or_backup(path, kRetailReadSize, &bytes, &name);
     // Fixed: a save in the emulator's form was written back as a raw image without the footer that the emulator
     // needs; the footer it ends in is kept for the writes of the image.
     retail_footer_state = RetailFooterState {};

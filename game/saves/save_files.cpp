@@ -174,6 +174,30 @@ bool save_keep_aside(const std::string& name, bool removing, int* error)
     return false;
 }
 
+// True when a folder (not a link to one) is at `name`.
+bool save_folder_at(const std::string& name)
+{
+    return platform::dir_exists(name) && !platform::path_is_link(name);
+}
+
+// Clears a save's ".bak" name of what an earlier save left there, as the replacement does once it is stale: a file,
+// or a link itself (never what it leads to), is removed; so is a FIFO or a device, which holds no save. A folder is
+// left where it is. True when the old file may be moved there: nothing is left, or a file (not a link) that the move
+// replaces; else `error` says why not.
+bool save_clear_backup(const std::string& backup, int* error)
+{
+    if (save_folder_at(backup)) {
+        *error = EISDIR;
+        return false;
+    }
+    errno = 0;
+    if (!platform::path_exists(backup) || save_remove(backup)
+        || (platform::file_exists(backup) && !platform::path_is_link(backup)))
+        return true;
+    *error = errno != 0 ? errno : EIO;
+    return false;
+}
+
 // Writes a new file through `fill`, flushed to the disk and closed; on any failure the file is removed and
 // `error` holds errno of the step that failed. `created` tells whether the file could be created.
 bool save_write_new(const std::string& path, const SaveFileFill& fill, bool* created, int* error)
@@ -232,8 +256,11 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
         // Fixed: a FIFO, a device or a link that leads nowhere under a save's name was replaced by the save (a folder
         // failed only at the last rename). What is there is not a save and is left alone.
         failure = SaveReplaceFailure::Kept;
-        port_report_line(
-            1, "Could not save %s: something other than a regular file has its name; it is left as it is.", path);
+        // The line says what the player can do: the next save after it is moved away goes through.
+        port_report_line(1,
+            "Could not save %s: something other than a regular file has its name; it is left as it is. Move it away "
+            "to save there.",
+            path);
     } else {
         const std::string target = path;
         const std::string temporary = target + ".tmp";
@@ -257,6 +284,7 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
         } else {
             error = errno;
             bool moved = false;
+            bool renamed = false;
             if (!backup_first && !platform::file_exists(target)) {
                 // The rename onto a name that nothing has failed: there is no old file to move aside.
                 failure = SaveReplaceFailure::Finish;
@@ -265,15 +293,26 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
                 // removed first, so that where a rename cannot replace its target (Windows while another program
                 // holds the file) the old file can still be moved aside. A leftover ".bak" blocked every later
                 // save there.
-                if (platform::path_exists(backup))
-                    save_remove(backup);
-                moved = save_rename(target, backup);
-                if (!moved) {
-                    error = errno;
-                    failure = SaveReplaceFailure::Backup;
+                // Fixed: whatever could not be removed was moved onto, a FIFO or a device included. The old file
+                // goes to ".bak" only when a stale file or nothing is there; a folder (never removed) or anything
+                // else still there fails the save with the old file under its name.
+                if (!save_clear_backup(backup, &error)) {
+                    // Fixed: the suspend's order moves the old file aside first, so a folder at ".bak" (or what could
+                    // not be removed there) failed every later suspend of its kind. Where the old file cannot go to
+                    // ".bak", the new file is renamed straight onto the name, which replaces the old one in a single
+                    // step where the system can; where it cannot, the old file stays under its name.
+                    renamed = backup_first && save_rename(temporary, target);
+                    if (!renamed)
+                        failure = SaveReplaceFailure::Backup;
+                } else {
+                    moved = save_rename(target, backup);
+                    if (!moved) {
+                        error = errno;
+                        failure = SaveReplaceFailure::Backup;
+                    }
                 }
             }
-            if (failure == SaveReplaceFailure::None && !save_rename(temporary, target)) {
+            if (failure == SaveReplaceFailure::None && !renamed && !save_rename(temporary, target)) {
                 error = errno;
                 failure = SaveReplaceFailure::Finish;
                 if (moved)
@@ -283,9 +322,11 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
                 save_remove(temporary);
         }
         // Fixed: any ".bak" goes once the new file is in place, also one that a kill between the two renames of an
-        // earlier save left beside a missing name (it stayed for good, and a later reader could take it).
-        if (failure == SaveReplaceFailure::None && platform::path_exists(backup))
-            save_remove(backup);
+        // earlier save left beside a missing name (it stayed for good, and a later reader could take it). A folder
+        // there stays.
+        int ignored = 0;
+        if (failure == SaveReplaceFailure::None)
+            (void)save_clear_backup(backup, &ignored);
     }
     // Fixed: a save that could not be written (a full disk, an I/O error) said nothing; the reason now goes to
     // standard error and the diagnostic log, once per failed save. A writer stopped as by a kill says nothing.
@@ -298,15 +339,27 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
     return failure;
 }
 
-// Keeps a name that was there but could not be read, and says so the first time.
-void save_keep(const std::string& name, const std::string& reason)
+// Keeps a name that was there but could not be read, `save` itself or its ".bak" file, and says so the first time:
+// what is kept, that `save` is not saved in this run, and what the player can do about it.
+void save_keep(const std::string& name, const std::string& reason, SaveRead read, const std::string& save)
 {
     std::vector<std::string>& kept = save_files_state.save_kept;
     if (std::find(kept.begin(), kept.end(), name) != kept.end())
         return;
     kept.push_back(name);
-    port_report_line(1, "Could not read %s (%s); it is kept as it is and not saved over until the game starts again.",
-        name.c_str(), reason.c_str());
+    // Fixed: the line said the file was kept "until the game starts again", which is not so while it stays as it
+    // is (each start reads it again and keeps it again), and a kept ".bak" file stopped the save of its name
+    // unsaid. The line names the save that is not saved and says what ends it. The whole line is said, however long
+    // the names.
+    const char* remedy = read == SaveRead::NotAFile ? "move it away" : "make it readable or move it away";
+    if (name == save)
+        port_report_whole("Could not read %s (%s); it is kept as it is and not saved over in this run. To save it "
+                          "again, %s, then start the game again.",
+            name.c_str(), reason.c_str(), remedy);
+    else
+        port_report_whole("Could not read %s (%s), which may hold the last copy of %s; it is kept as it is and %s is "
+                          "not saved in this run. To save it again, %s, then start the game again.",
+            name.c_str(), reason.c_str(), save.c_str(), save.c_str(), remedy);
 }
 
 } // namespace
@@ -328,19 +381,12 @@ void save_backup_beside_damaged(const std::string& path, size_t limit, const Sav
 {
     // Fixed: the ".bak" file beside a damaged save was never read, and the replacement that kept the damaged file
     // aside removed it unnamed, though it may be the last good copy (the one before the last replacement, which a
-    // kill left). It is kept aside as well: as damaged when it is, else as the last good copy. A file (or a link
-    // that leads nowhere) that is there but cannot be read is kept as it is, as read_own_save keeps it, and the save
-    // is not replaced.
-    // Fixed: a folder, a FIFO or a device at the ".bak" name was kept so too, which refused every replacement of
-    // the damaged save. It holds no save bytes: it is left unnoted, to the replacement, as a ".bak" beside a whole
-    // save is.
+    // kill left). It is kept aside as well: as damaged when it is, else as the last good copy. It is read as every
+    // ".bak" file is (read_own_backup): one that cannot be read is kept, and the save is not replaced; a folder, a
+    // FIFO or a device there holds no save and is left to the replacement, as a ".bak" beside a whole save is.
     const std::string backup = path + ".bak";
     std::vector<uint8_t> bytes;
-    std::string why;
-    const SaveRead read = save_read_bytes(backup, limit + 1, &bytes, &why);
-    if (read == SaveRead::Unreadable)
-        save_keep(backup, why);
-    if (read != SaveRead::Read)
+    if (read_own_backup(path, limit + 1, &bytes) != SaveRead::Read)
         return;
     const std::string reason = damage(bytes.data(), bytes.size());
     if (!reason.empty())
@@ -484,7 +530,37 @@ SaveRead read_own_save(const std::string& name, size_t count, std::vector<uint8_
     std::string reason;
     const SaveRead result = save_read_bytes(name, count, bytes, &reason);
     if (result == SaveRead::NotAFile || result == SaveRead::Unreadable)
-        save_keep(name, reason);
+        save_keep(name, reason, result, name);
+    return result;
+}
+
+SaveRead read_own_backup(const std::string& path, size_t count, std::vector<uint8_t>* bytes)
+{
+    // Fixed: a folder, a FIFO or a device at the ".bak" name of a missing save was kept as a file that cannot be
+    // read, which refused every save of the name, at every start, though it holds no save bytes. It counts as no
+    // save and is never opened; the save is written under its name, and a folder stays where it is.
+    bytes->clear();
+    const std::string backup = path + ".bak";
+    if (!save_backup_present(path))
+        return SaveRead::Missing;
+    std::string reason;
+    SaveRead result = save_read_bytes(backup, count, bytes, &reason);
+    if (result == SaveRead::NotAFile) // put there since the look above
+        result = SaveRead::Missing;
+    if (result == SaveRead::Unreadable)
+        save_keep(backup, reason, result, path);
+    return result;
+}
+
+SaveRead read_own_save_or_backup(
+    const std::string& path, size_t count, std::vector<uint8_t>* bytes, std::string* name_read)
+{
+    SaveRead result = read_own_save(path, count, bytes);
+    const bool backup = result == SaveRead::Missing;
+    if (backup)
+        result = read_own_backup(path, count, bytes);
+    if (name_read != nullptr)
+        *name_read = backup && result == SaveRead::Read ? path + ".bak" : path;
     return result;
 }
 
@@ -493,27 +569,37 @@ bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint
     return read_own_save(path, limit + 1, bytes) == SaveRead::Read;
 }
 
-bool read_save_file(const std::string& path, size_t limit, std::vector<uint8_t>* bytes, std::string* name_read)
+bool read_backup_file_only(const std::string& path, size_t limit, std::vector<uint8_t>* bytes)
 {
-    for (const std::string& name : { path, path + ".bak" })
-        if (read_save_file_only(name, limit, bytes)) {
-            if (name_read != nullptr)
-                *name_read = name;
-            return true;
-        }
-    return false;
+    return read_own_backup(path, limit + 1, bytes) == SaveRead::Read;
 }
 
-std::string save_read_name(const std::string& path)
+bool read_save_file(const std::string& path, size_t limit, std::vector<uint8_t>* bytes, std::string* name_read)
 {
-    return !platform::path_exists(path) && platform::file_exists(path + ".bak") ? path + ".bak" : path;
+    const bool own = read_save_file_only(path, limit, bytes);
+    if (!own && !read_backup_file_only(path, limit, bytes))
+        return false;
+    if (name_read != nullptr)
+        *name_read = own ? path : path + ".bak";
+    return true;
+}
+
+bool save_backup_present(const std::string& path)
+{
+    // A link that leads nowhere is there: it may stand for a save on a drive that is not there now, so it is read,
+    // and kept as one that cannot be read, as it is under the save's own name.
+    const std::string backup = path + ".bak";
+    return platform::path_exists(backup) && !platform::other_than_file_exists(backup);
 }
 
 bool save_file_present(const std::string& path)
 {
     // Fixed: only regular files counted, so a save under a FIFO, a folder or a link that leads nowhere was taken for
     // none and a fresh one written in its place.
-    return platform::path_exists(path) || platform::path_exists(path + ".bak");
+    // Fixed: a folder, a FIFO or a device at the ".bak" name counted as a save, so that a missing native import
+    // file beside one was neither read nor made fresh (every game-wide save failed), and a missing suspend hid the
+    // battle record of the native import file. The ".bak" name counts as its readers take it.
+    return platform::path_exists(path) || save_backup_present(path);
 }
 
 bool save_file_kept(const std::string& path)

@@ -11,10 +11,16 @@
 // the old nor the new content can be found. The ".tmp" file is always made new, never opened through a link or over
 // what an earlier write left there.
 //
+// Only a file (or a link, read through as the name itself is) at the ".bak" name can hold a save's bytes. A folder, a
+// FIFO or a device there (a link to one included) holds none: its readers count it as no save and never open it, the
+// save is written under its name, and the replacement never moves the old file onto it nor removes a folder; a link
+// there is removed itself, never followed.
+//
 // A save that is there but cannot be read (no permission, an input error, another program holding it, a folder, a
-// FIFO or a device under its name, a link that leads nowhere) is not taken for a missing one: its reader says so
+// FIFO or a device under its own name, a link that leads nowhere) is not taken for a missing one: its reader says so
 // once, on standard error and in the log, goes on as without it, and the file is kept as it is: no replacement of
-// it (or of the file whose ".bak" it is) goes through until the program starts again.
+// it (or of the file whose ".bak" it is) goes through in this run. Each start reads it again, so it stays kept until
+// it can be read or is moved away; the line says so.
 //
 // A save that was read but refused as damaged (a size or a marker that is not its format's, a checksum that does not
 // hold, a line that does not parse) is treated as absent, as its reader's rules say; but before the first
@@ -77,6 +83,8 @@ using SaveFileFill = std::function<bool(std::FILE* file)>;
 // closed; an existing file is moved to ".bak" (an old ".bak" removed first); the ".tmp" file is renamed onto the
 // name; any ".bak" is removed. When the last rename fails the ".bak" is moved back. No ".tmp" file survives a
 // failure, which is reported as above. `failure` says which step failed.
+// Backup: the old file could not be moved to ".bak", or something that is not moved onto is there (a folder, or
+// anything else but a file that could not be removed).
 // Kept: the file could not be read in this run, or something other than a regular file (a folder, a FIFO, a device,
 // a link that leads nowhere) has its name; it is not replaced.
 // Aside: a damaged file under the name, or a ".bak" file to keep aside with it (see above), could not be kept aside.
@@ -94,22 +102,31 @@ SaveRead save_read_bytes(const std::string& name, size_t count, std::vector<uint
 // save_read_bytes for a file of the game's own: a file that is there but was not read (NotAFile, Unreadable) is
 // kept from then on (see above), and said once.
 SaveRead read_own_save(const std::string& name, size_t count, std::vector<uint8_t>* bytes);
+// The one read of the ".bak" file of the save at `path`, for every reader that takes it in the save's place or looks
+// at it beside the save: as read_own_save reads, except that a folder, a FIFO or a device there (see above) is
+// Missing, never opened nor kept. One that cannot be read is kept, and stops the save of `path` in this run.
+SaveRead read_own_backup(const std::string& path, size_t count, std::vector<uint8_t>* bytes);
+// Reads the save at `path` as read_own_save does or, when nothing has that name, its ".bak" file as read_own_backup
+// does. `name_read` (when not null) is set to the name whose bytes were read (`path` when none were).
+SaveRead read_own_save_or_backup(
+    const std::string& path, size_t count, std::vector<uint8_t>* bytes, std::string* name_read = nullptr);
 // Reads at most `limit` + 1 bytes of a save file into `bytes` (one more than any accepted file, so that a reader
 // can tell that a file goes on), falling back to the ".bak" file when the name cannot be read. False when
-// neither can be read. Both are read as read_own_save reads.
+// neither can be read. The name is read as read_own_save reads, the ".bak" file as read_own_backup does.
 // `name_read` (when not null) is set to the name whose bytes were read.
 bool read_save_file(
     const std::string& path, size_t limit, std::vector<uint8_t>* bytes, std::string* name_read = nullptr);
-// The same without the fallback.
+// The same without the fallback: the name alone, or the ".bak" file alone.
 bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint8_t>* bytes);
-// The name a reader of a save file opens: `path` when anything has that name, else its ".bak" file when that is a
-// file, else `path`.
-std::string save_read_name(const std::string& path);
-// True when anything is under a save's name or its ".bak" name (a reader then looks, and a writer does not take the
-// save for a new one).
+bool read_backup_file_only(const std::string& path, size_t limit, std::vector<uint8_t>* bytes);
+// True when something that may hold the bytes of the save at `path` is at its ".bak" name: a file, or a link that
+// does not lead to a folder, a FIFO or a device (see above).
+bool save_backup_present(const std::string& path);
+// True when anything is under a save's name, or something that may hold its bytes under its ".bak" name (a reader
+// then looks, and a writer does not take the save for a new one).
 bool save_file_present(const std::string& path);
 // True when the save at `path` or its ".bak" file was there but could not be read in this run: it is not replaced
-// (nor removed) until the program starts again.
+// (nor removed) in this run.
 bool save_file_kept(const std::string& path);
 
 // Says that the save file `name` was read and refused as damaged, for `reason` (a few words): it is kept aside before
@@ -118,7 +135,7 @@ void save_file_damaged(const std::string& name, const std::string& reason);
 // What a reader finds wrong with a save's bytes: the reason it refuses them as damaged, or "" when it accepts them.
 using SaveDamage = std::function<std::string(const uint8_t* bytes, size_t length)>;
 // For a reader that refused the save at `path` itself as damaged and does not read its ".bak" file in its place: the
-// ".bak" file (when there is one) is read as read_own_save reads (at most `limit` + 1 bytes) and kept aside before
+// ".bak" file (when there is one) is read as read_own_backup reads (at most `limit` + 1 bytes) and kept aside before
 // it is removed or saved over, as a damaged file is (see above): under ".damaged" when `damage` refuses it, else
 // under ".kept", as the last good copy. A folder, a FIFO or a device there holds no save and is left as any ".bak"
 // beside a whole save is.

@@ -298,7 +298,8 @@ KEST_TABLE_TEST(DesignUnreadableTest, IsKeptSaidOnceAndNeverSavedOver)
     design_refresh_slots();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         "Could not read " + name + " (" + c.reason
-            + "); it is kept as it is and not saved over until the game starts again.\n");
+            + "); it is kept as it is and not saved over in this run. To save it again, make it readable or move it "
+              "away, then start the game again.\n");
 #if !defined(_WIN32)
     ::chmod(name.c_str(), 0600);
 #endif
@@ -318,6 +319,44 @@ TEST_F(DesignFilesTest, ABackupIsReadAndTheNextSaveRemovesIt)
     EXPECT_STREQ(design_room.design_status, "Map saved");
     EXPECT_TRUE(platform::file_exists(file("kest-design-1.map")));
     EXPECT_FALSE(platform::file_exists(file("kest-design-1.map.bak")));
+}
+
+// A folder or a FIFO at a slot file's ".bak" name, with the slot file missing, holds no map: the slot is empty (nothing
+// is said, nothing is kept), the save writes the slot file, and a folder stays where it is.
+TEST_F(DesignFilesTest, AFolderOrAFifoAtTheBakNameOfAMissingSlotFileIsAnEmptySlot)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "FIFOs are made with POSIX calls";
+#else
+    for (const bool folder : { true, false }) {
+        SCOPED_TRACE(folder ? "folder" : "FIFO");
+        port_save_files_reset();
+        const std::string name = file(folder ? "kest-design-1.map" : "kest-design-2.map");
+        const uint32_t slot = folder ? 0 : 1;
+        if (folder) {
+            ASSERT_TRUE(platform::make_dir(name + ".bak"));
+        } else {
+            ASSERT_EQ(::mkfifo((name + ".bak").c_str(), 0600), 0);
+        }
+        testing::internal::CaptureStderr();
+        design_refresh_slots();
+        EXPECT_EQ(design_slots.present[slot], 0u);
+        load(kDesignKindOwn, slot);
+        EXPECT_STREQ(design_room.design_status, "Empty slot");
+        design_room.design_tiles[0] = 4;
+        design_room.design_invalid = 0;
+        save(kDesignKindOwn, slot);
+        EXPECT_STREQ(design_room.design_status, "Map saved");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(platform::file_exists(name));
+        EXPECT_EQ(platform::dir_exists(name + ".bak"), folder);
+        EXPECT_EQ(platform::path_exists(name + ".bak"), folder);
+        EXPECT_EQ(temporaries(), 0);
+        load(kDesignKindOwn, slot);
+        EXPECT_STREQ(design_room.design_status, "Saved map loaded");
+        EXPECT_EQ(design_room.design_tiles[0], 4);
+    }
+#endif
 }
 
 TEST_F(DesignFilesTest, EmptySlotsOfEachKind)

@@ -40,6 +40,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace battle_save_test {
 namespace {
@@ -217,6 +220,19 @@ protected:
         EXPECT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
         EXPECT_TRUE(kit::write_file(war + ".bak", older));
         return older;
+    }
+
+    // Native mode, with the Versus battle suspended in retail mode (player 1's funds 4321) in the native import file's
+    // battle record and no Versus file.
+    void import_holds_a_versus_suspend()
+    {
+        save_format("retail");
+        prepare(1, kGameKindFreeBattle);
+        ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+        RetailImagePtr image = open_retail_image();
+        ASSERT_TRUE(image);
+        save_format("native");
+        ASSERT_EQ(write_native_import(image.get()), 1);
     }
 
     kit::TempDir dir_ { "battle_save" };
@@ -547,7 +563,8 @@ TEST_F(BattleSaveTest, AnUnreadableSuspendIsNotReplaced)
         EXPECT_STREQ(port_battle_save_message(), "Could not replace the previous save.");
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Could not read " + path()
-                + " (Input/output error); it is kept as it is and not saved over until the game starts again.\n");
+                + " (Input/output error); it is kept as it is and not saved over in this run. To save it again, make "
+                  "it readable or move it away, then start the game again.\n");
         EXPECT_EQ(read_file(path()), previous);
         EXPECT_FALSE(platform::path_exists(path() + ".tmp"));
         EXPECT_FALSE(platform::path_exists(path() + ".bak"));
@@ -1014,19 +1031,48 @@ TEST_F(BattleSaveTest, ImportedRecordBecomesTheNativeSuspend)
 // Native mode without a Versus file answers the Versus record of the native import file.
 TEST_F(BattleSaveTest, NativeModeFallsBackToTheImportFile)
 {
-    save_format("retail");
-    prepare(1, kGameKindFreeBattle);
-    ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
-    RetailImagePtr image = open_retail_image();
-    ASSERT_TRUE(image);
-    save_format("native");
-    ASSERT_EQ(write_native_import(image.get()), 1);
+    import_holds_a_versus_suspend();
     fresh_process();
     EXPECT_FALSE(platform::file_exists(path()));
     EXPECT_EQ(port_battle_save_map_for(kBattleSaveVersus), 1);
     port_battle_save_select(kBattleSaveVersus);
     EXPECT_EQ(port_battle_save_load(), 1) << port_battle_save_message();
     EXPECT_EQ(state().players_ptr[1].funds, 4321u);
+}
+
+// A folder or a FIFO at the Versus file's ".bak" name, with the file missing, holds no suspend: native mode answers the
+// Versus record of the native import file as it does without it, and the next suspend writes the file; a folder stays
+// where it is.
+TEST_F(BattleSaveTest, NativeModeBesideAFolderOrAFifoAtTheBakNameFallsBackToTheImportFile)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are made with POSIX calls";
+#else
+    import_holds_a_versus_suspend();
+    const std::string bak = path() + ".bak";
+    for (const bool folder : { true, false }) {
+        SCOPED_TRACE(folder ? "folder" : "FIFO");
+        platform::remove_file(path());
+        if (folder) {
+            ASSERT_TRUE(platform::make_dir(bak));
+        } else {
+            ASSERT_TRUE(platform::remove_tree(bak));
+            ASSERT_EQ(::mkfifo(bak.c_str(), 0600), 0);
+        }
+        fresh_process();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(port_battle_save_map_for(kBattleSaveVersus), 1);
+        port_battle_save_select(kBattleSaveVersus);
+        EXPECT_EQ(port_battle_save_load(), 1) << port_battle_save_message();
+        EXPECT_EQ(state().players_ptr[1].funds, 4321u);
+        state().players_ptr[1].funds = 777;
+        EXPECT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(read_file(path()).size(), kBattleSaveSize);
+        EXPECT_EQ(platform::dir_exists(bak), folder);
+        EXPECT_EQ(platform::path_exists(bak), folder);
+    }
+#endif
 }
 
 // Retail mode: each kind's suspend is stored as its record with its suspended byte in the play records (Versus record

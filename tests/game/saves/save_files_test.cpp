@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace save_files_test {
 namespace {
@@ -177,7 +181,10 @@ TEST(SaveLeftoverTest, AStaleBackupNeitherHidesTheSaveNorBlocksTheNext)
         std::vector<uint8_t> read;
         ASSERT_TRUE(read_save_file(path, 16, &read));
         EXPECT_EQ(std::string(read.begin(), read.end()), leftover.found);
-        EXPECT_EQ(save_read_name(path), leftover.file != nullptr ? path : path + ".bak");
+        std::string name;
+        EXPECT_EQ(read_own_save_or_backup(path, 16, &read, &name), SaveRead::Read);
+        EXPECT_EQ(name, leftover.file != nullptr ? path : path + ".bak");
+        EXPECT_EQ(std::string(read.begin(), read.end()), leftover.found);
 
         port_save_file_renames_keep_target(true);
         const uint8_t three[] = { 't', 'h', 'r' };
@@ -189,6 +196,99 @@ TEST(SaveLeftoverTest, AStaleBackupNeitherHidesTheSaveNorBlocksTheNext)
     }
     port_reset_modules();
 }
+
+// Something other than a regular file at the ".bak" name while a save replaces an existing file, where a rename cannot
+// replace its target (so the old file has to move to ".bak" first): a folder is neither removed nor moved onto, and the
+// save fails with the old file under its name; a FIFO is removed, as a stale ".bak" file is, and the save goes through,
+// but one that cannot be removed is not moved onto either; a link there is removed itself, never followed. The
+// suspend's order (the old file to ".bak" before the ".tmp" file is renamed) meets the same; where a rename replaces
+// its target, the suspend's new file takes the name in one step instead, and the entry stays.
+enum class BakEntry : uint8_t { Folder, Fifo, Link };
+struct BakEntryCase {
+    const char* name;
+    BakEntry entry;
+    bool backup_first; // the suspend's order
+    bool renames_replace; // a rename onto an existing file replaces it (else it fails)
+    bool removal_fails;
+    int result;
+    const char* content; // under the name afterwards
+    bool entry_left; // the entry is still at ".bak"
+    const char* report; // after "Could not save PATH: " ("": none)
+};
+
+const BakEntryCase kBakEntries[] = {
+    { "Folder", BakEntry::Folder, false, false, false, 0, "old", true,
+        "cannot move the old file to .bak (Is a directory)" },
+    { "FolderBeforeASuspend", BakEntry::Folder, true, false, false, 0, "old", true,
+        "cannot move the old file to .bak (Is a directory)" },
+    { "FolderBeforeASuspendWhereRenamesReplace", BakEntry::Folder, true, true, false, 1, "new!", true, "" },
+    { "FifoThatCannotBeRemovedBeforeASuspendWhereRenamesReplace", BakEntry::Fifo, true, true, true, 1, "new!", false,
+        "" },
+    { "Fifo", BakEntry::Fifo, false, false, false, 1, "new!", false, "" },
+    { "FifoThatCannotBeRemoved", BakEntry::Fifo, false, false, true, 0, "old", true,
+        "cannot move the old file to .bak (Input/output error)" },
+    { "Link", BakEntry::Link, false, false, false, 1, "new!", false, "" },
+    { "LinkThatCannotBeRemoved", BakEntry::Link, false, false, true, 0, "old", true,
+        "cannot move the old file to .bak (Input/output error)" },
+};
+
+class SaveBakEntryTest : public kest_test::TableTest<BakEntryCase> {
+protected:
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
+};
+
+KEST_TABLE_TEST(SaveBakEntryTest, IsNeverMovedOntoOrFollowed)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs and links are made with POSIX calls";
+#else
+    const BakEntryCase& c = table_row();
+    kit::TempDir dir("saves");
+    const std::string path = dir / "progress.save";
+    const std::string bak = path + ".bak";
+    const std::string elsewhere = dir / "elsewhere";
+    const kit::Bytes theirs { 'm', 'i', 'n', 'e' };
+    ASSERT_TRUE(kit::write_file(path, { 'o', 'l', 'd' }));
+    ASSERT_TRUE(kit::write_file(elsewhere, theirs));
+    if (c.entry == BakEntry::Folder) {
+        ASSERT_TRUE(platform::make_dir(bak));
+    } else if (c.entry == BakEntry::Fifo) {
+        ASSERT_EQ(::mkfifo(bak.c_str(), 0600), 0);
+    } else {
+        ASSERT_EQ(::symlink(elsewhere.c_str(), bak.c_str()), 0);
+    }
+    if (c.removal_fails)
+        port_save_file_fault(SaveFileStep::Remove, 1);
+    port_save_file_renames_keep_target(!c.renames_replace);
+    const std::string data = "new!";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+    testing::internal::CaptureStderr();
+    SaveReplaceFailure failure = SaveReplaceFailure::None;
+    EXPECT_EQ(c.backup_first ? replace_save_file_backup_first(path.c_str(), bytes, data.size(), &failure)
+                             : write_campaign_file(path.c_str(), bytes, data.size()),
+        c.result);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        *c.report == '\0' ? std::string() : "Could not save " + path + ": " + c.report + ".\n");
+    port_save_file_renames_keep_target(false);
+    const kit::Bytes content = kit::read_file(path);
+    EXPECT_EQ(std::string(content.begin(), content.end()), c.content);
+    EXPECT_EQ(platform::path_exists(bak), c.entry_left);
+    if (c.entry == BakEntry::Folder) {
+        EXPECT_TRUE(platform::dir_exists(bak));
+    }
+    if (c.entry == BakEntry::Fifo && c.entry_left) {
+        EXPECT_TRUE(platform::other_than_file_exists(bak) && !platform::path_is_link(bak));
+    }
+    if (c.entry == BakEntry::Link && c.entry_left) {
+        EXPECT_TRUE(platform::path_is_link(bak));
+    }
+    EXPECT_EQ(kit::read_file(elsewhere), theirs);
+    EXPECT_FALSE(platform::path_exists(path + ".tmp"));
+#endif
+}
+
+KEST_TABLE(Faults, SaveBakEntryTest, kest_test::table_rows(kBakEntries), CaseName());
 
 // A save that cannot be written names its file and the reason once, on standard error and in the diagnostic log.
 TEST(SaveReportTest, AFailedSaveIsReportedOnceOnTheConsoleAndInTheLog)

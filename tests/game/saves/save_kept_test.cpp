@@ -17,6 +17,7 @@
 #include "tests/case_name.h"
 #include "tests/param_tables.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/save_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -150,10 +151,15 @@ const KeptCase kKept[] = {
         port_battle_save_clear_war, 1 },
 };
 
-std::string kept_case_name(const ::testing::TestParamInfo<std::tuple<KeptCase, SaveFileStep>>& param)
+// A reader, the step of its read that fails, and whether the file is the save's own or its ".bak" file in place of
+// the missing save.
+using KeptRow = std::tuple<KeptCase, SaveFileStep, bool>;
+
+std::string kept_case_name(const ::testing::TestParamInfo<KeptRow>& param)
 {
     return std::string(std::get<0>(param.param).name)
-        + (std::get<1>(param.param) == SaveFileStep::Open ? "FailedOpen" : "FailedRead");
+        + (std::get<1>(param.param) == SaveFileStep::Open ? "FailedOpen" : "FailedRead")
+        + (std::get<2>(param.param) ? "AtBak" : "");
 }
 
 // Each case runs in a folder of its own, with the modules reset and the diagnostic log open there.
@@ -170,27 +176,37 @@ protected:
     kit::ScopedCwd cwd_ { dir_.path() };
 };
 
-class SaveKeptTest : public SaveFolderTest, public kest_test::TableRow<std::tuple<KeptCase, SaveFileStep>> { };
+class SaveKeptTest : public SaveFolderTest, public kest_test::TableRow<KeptRow> { };
 
+// A ".bak" file that cannot be read in place of a missing save is kept as the save itself is: it may hold the last
+// copy. Its line names the save that is not saved. The next start reads it in the save's place.
 KEST_TABLE_TEST(SaveKeptTest, TheFileIsSaidOnceAndLeftAsItWas)
 {
     const KeptCase& c = std::get<0>(table_row());
     const SaveFileStep step = std::get<1>(table_row());
+    const bool at_bak = std::get<2>(table_row());
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     const kit::Bytes content = c.content();
-    ASSERT_TRUE(kit::write_file(c.file, content));
+    const std::string file = c.file;
+    const std::string name = at_bak ? file + ".bak" : file;
+    ASSERT_TRUE(kit::write_file(name, content));
 
     port_save_file_fault(step, c.open);
     testing::internal::CaptureStderr();
     c.load();
     EXPECT_EQ(c.save(), 0);
     EXPECT_EQ(c.save(), 0);
-    const std::string line = std::string("Could not read ") + c.file
-        + " (Input/output error); it is kept as it is and not saved over until the game starts again.";
+    const std::string line = at_bak ? "Could not read " + name
+            + " (Input/output error), which may hold the last copy of " + file + "; it is kept as it is and " + file
+            + " is not saved in this run. To save it again, make it readable or move it away, then start the game "
+              "again."
+                                    : "Could not read " + name
+            + " (Input/output error); it is kept as it is and not saved over in this run. To save it again, make it "
+              "readable or move it away, then start the game again.";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
-    EXPECT_EQ(kit::read_file(c.file), content);
-    for (const char* left : { ".tmp", ".bak" })
-        EXPECT_FALSE(platform::path_exists(std::string(c.file) + left)) << left;
+    EXPECT_EQ(kit::read_file(name), content);
+    EXPECT_FALSE(platform::path_exists(file + ".tmp"));
+    EXPECT_FALSE(platform::path_exists(at_bak ? file : file + ".bak"));
     port_diagnostic_close();
     EXPECT_NE(kit::read_text("kest-debug.log").find(line + "\n"), std::string::npos);
 
@@ -200,16 +216,17 @@ KEST_TABLE_TEST(SaveKeptTest, TheFileIsSaidOnceAndLeftAsItWas)
     c.load();
     EXPECT_EQ(c.save(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(platform::path_exists(file + ".bak"));
 }
 
-// Each reader with each step that fails.
-std::vector<std::tuple<KeptCase, SaveFileStep>> kept_cases()
+// Each reader with each step that fails, at the save's own name and at its ".bak" name.
+std::vector<KeptRow> kept_cases()
 {
-    std::vector<std::tuple<KeptCase, SaveFileStep>> cases;
-    for (const KeptCase& kept : kKept) {
-        for (SaveFileStep step : { SaveFileStep::Open, SaveFileStep::Read })
-            cases.emplace_back(kept, step);
-    }
+    std::vector<KeptRow> cases;
+    for (const KeptCase& kept : kKept)
+        for (const bool at_bak : { false, true })
+            for (SaveFileStep step : { SaveFileStep::Open, SaveFileStep::Read })
+                cases.emplace_back(kept, step, at_bak);
     return cases;
 }
 
@@ -223,13 +240,14 @@ struct NotAFileCase {
     const char* name;
     const char* reason;
     const char* message;
+    const char* remedy; // what the player can do, as the line says it
 };
 
 const NotAFileCase kNotAFiles[] = {
-    { "Fifo", "not a regular file", "Retail save is not a regular file." },
-    { "Folder", "not a regular file", "Retail save is not a regular file." },
-    { "Device", "not a regular file", "Retail save is not a regular file." },
-    { "DanglingLink", "a link that leads nowhere", "Could not open retail save." },
+    { "Fifo", "not a regular file", "Retail save is not a regular file.", "move it away" },
+    { "Folder", "not a regular file", "Retail save is not a regular file.", "move it away" },
+    { "Device", "not a regular file", "Retail save is not a regular file.", "move it away" },
+    { "DanglingLink", "a link that leads nowhere", "Could not open retail save.", "make it readable or move it away" },
 };
 
 class RetailNotAFileTest : public kest_test::TableTest<NotAFileCase> {
@@ -284,7 +302,8 @@ KEST_TABLE_TEST(RetailNotAFileTest, IsRefusedAndLeftAsItWas)
     unchanged();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         std::string("Could not read odd.sav (") + table_row().reason
-            + "); it is kept as it is and not saved over until the game starts again.\n");
+            + "); it is kept as it is and not saved over in this run. To save it again, " + table_row().remedy
+            + ", then start the game again.\n");
 
     // A write that no read came before: the default mode's copy of a user's save.
     port_save_files_reset();
@@ -294,8 +313,16 @@ KEST_TABLE_TEST(RetailNotAFileTest, IsRefusedAndLeftAsItWas)
     EXPECT_EQ(port_retail_save_install("user.sav", 0), 0);
     EXPECT_STREQ(port_retail_save_message(), "Could not save imported retail copy.");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "Could not save odd.sav: something other than a regular file has its name; it is left as it is.\n");
+        "Could not save odd.sav: something other than a regular file has its name; it is left as it is. Move it "
+        "away to save there.\n");
     unchanged();
+
+    // Moved away, as the line says: the next copy goes there.
+    ASSERT_TRUE(platform::rename_file("odd.sav", "moved-away"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_retail_save_install("user.sav", 0), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(kit::read_file("odd.sav"), retail_file());
 #endif
 }
 
@@ -637,16 +664,149 @@ KEST_TABLE_TEST(SaveBesideNotAFileTest, DoesNotBlockTheSave)
 
 KEST_TABLE(Readers, SaveBesideNotAFileTest, kest_test::table_rows(kBesideNotAFiles), kest_test::CaseName());
 
+// A folder or a FIFO at the ".bak" name of a save that is missing holds no save: each reader counts it as none (it
+// is not kept as a file that cannot be read, and nothing is said), the save is written under its name, and the next
+// run reads that file and saves again. A folder stays where it is; a FIFO is removed once the new file is in place, as
+// any ".bak" beside a whole save is.
+struct BakInPlaceCase {
+    const char* name;
+    const char* format; // KEST_SAVE_FORMAT
+    const char* file; // the save, missing
+    void (*load)(); // the reads of a run
+    int (*save)(); // a save that writes the file
+};
+
+const BakInPlaceCase kBakInPlace[] = {
+    { "PlayCounters", "", "kest-play-counters.save", [] { port_play_counters_load(); }, port_play_counters_save },
+    { "Wallpaper", "", "kest-wallpaper.save", [] { port_front_wallpaper_load(); },
+        [] { return port_front_wallpaper_store(3); } },
+    { "VersusSkills", "native", "kest-versus-skills.save", [] { load_versus_skills(); },
+        [] { return port_versus_progress_save_skills(3, 0, 0x0102u); } },
+    { "CampaignProfile", "native", "kest-campaign.save.1", [] { port_campaign_progress_open(0); },
+        port_campaign_progress_credits_seen },
+    // The main menu's look at a profile's state reads its file too.
+    { "CampaignProfileState", "native", "kest-campaign.save.2",
+        [] {
+            (void)port_campaign_profile_state(1);
+            port_campaign_progress_open(1);
+        },
+        port_campaign_progress_credits_seen },
+    { "CampaignSkills", "native", "kest-campaign.save.1.skills", [] { port_campaign_progress_open(0); }, skills_save },
+    { "ImportedProgress", "native", "kest-imported.save", [] { port_retail_progress_load(0); },
+        port_war_progress_save },
+    // The default mode keeps game-wide progress in the native import file too.
+    { "GameWideProgressDefaultMode", "", "kest-imported.save", [] { port_retail_progress_load(0); },
+        port_war_progress_save },
+    { "RetailImage", "retail", "kest-retail.sav", retail_start, port_play_counters_save },
+    { "RetailImageDefaultMode", "", "kest-retail.sav", [] { port_retail_progress_load(0); }, design_save },
+};
+
+class BakInPlaceTest : public SaveFolderTest,
+                       public kest_test::TableRow<std::tuple<BakInPlaceCase, BesideNotAFileCase>> { };
+
+KEST_TABLE_TEST(BakInPlaceTest, CountsAsNoSaveAndTheSaveIsWritten)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are made with POSIX calls";
+#else
+    const BakInPlaceCase& c = std::get<0>(table_row());
+    const bool folder = std::get<1>(table_row()).folder;
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    const std::string file = c.file;
+    const std::string bak = file + ".bak";
+    if (folder) {
+        ASSERT_TRUE(platform::make_dir(bak));
+    } else {
+        ASSERT_EQ(::mkfifo(bak.c_str(), 0600), 0);
+    }
+
+    testing::internal::CaptureStderr();
+    c.load();
+    EXPECT_EQ(c.save(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(platform::file_exists(file) && !platform::path_is_link(file));
+    const kit::Bytes written = kit::read_file(file);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(platform::dir_exists(bak), folder);
+    EXPECT_EQ(platform::path_exists(bak), folder);
+    EXPECT_FALSE(platform::path_exists(file + ".tmp"));
+
+    // The next run reads the file it wrote and saves again.
+    port_reset_modules();
+    testing::internal::CaptureStderr();
+    c.load();
+    EXPECT_EQ(c.save(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(platform::file_exists(file));
+    EXPECT_EQ(platform::dir_exists(bak), folder);
+#endif
+}
+
+std::string bak_in_place_name(const ::testing::TestParamInfo<std::tuple<BakInPlaceCase, BesideNotAFileCase>>& param)
+{
+    return std::string(std::get<0>(param.param).name) + "Beside" + std::get<1>(param.param).name;
+}
+
+std::vector<std::tuple<BakInPlaceCase, BesideNotAFileCase>> bak_in_place_cases()
+{
+    std::vector<std::tuple<BakInPlaceCase, BesideNotAFileCase>> cases;
+    for (const BakInPlaceCase& save : kBakInPlace)
+        for (const BesideNotAFileCase& what : kBesideNotAFiles)
+            cases.emplace_back(save, what);
+    return cases;
+}
+
+KEST_TABLE(Readers, BakInPlaceTest, kest_test::table_rows(bak_in_place_cases()), bak_in_place_name);
+
+// Runs of the game (the start's reads, a Combat clear counted and written as game-wide progress, the play counters
+// saved at the end) with a folder at the ".bak" names of the play counters and of the native import file, and
+// neither file there: each run adds its count to the last one's. Two runs, the folders removed, one more run: the
+// counters file holds three Combat clears (play counter 45, difficulty 0).
+TEST_F(SaveFolderTest, RunsBesideFoldersAtTheBakNamesAddTheirCounts)
+{
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "");
+    const std::string counters = "kest-play-counters.save";
+    const std::string imported = "kest-imported.save";
+    ASSERT_TRUE(platform::make_dir(counters + ".bak"));
+    ASSERT_TRUE(platform::make_dir(imported + ".bak"));
+    auto run = [&] {
+        port_reset_modules();
+        port_retail_progress_load(0);
+        port_play_counters_load();
+        EXPECT_EQ(port_combat_checkpoint_commit(nullptr, 0), 1);
+        EXPECT_EQ(port_play_counters_save(), 1);
+    };
+    auto clears = [&] {
+        const kit::Bytes file = kit::read_file(counters);
+        return file.size() == 416 ? kit::peek_u32le(file.data(), 4 * 45) : 0u;
+    };
+
+    testing::internal::CaptureStderr();
+    run();
+    EXPECT_EQ(clears(), 1u);
+    run();
+    EXPECT_EQ(clears(), 2u);
+    EXPECT_TRUE(platform::dir_exists(counters + ".bak"));
+    EXPECT_TRUE(platform::dir_exists(imported + ".bak"));
+    ASSERT_TRUE(platform::remove_tree(counters + ".bak"));
+    ASSERT_TRUE(platform::remove_tree(imported + ".bak"));
+    run();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(clears(), 3u);
+    EXPECT_TRUE(platform::file_exists(imported));
+}
+
 // The import of a save in native mode, over a damaged native import file and the ".bak" file beside it (or a damaged
-// ".bak" in place of a missing file), stopped as a kill would stop it after each change on disk: every copy is at its
-// own name or kept aside beside it, never lost, and each one kept aside was said in that run, in the order of the
-// moves (the ".bak" file first), and no other. The next run's import then finishes the work as an uninterrupted one
-// would: it takes no copy left at its own name for the file, and between the two runs each copy was kept aside once,
-// said once, and none lost.
+// ".bak" in place of a missing file, or a folder at the ".bak" name), stopped as a kill would stop it after each
+// change on disk: every copy is at its own name or kept aside beside it, never lost, and each one kept aside was said
+// in that run, in the order of the moves (the ".bak" file first), and no other. The next run's import then finishes
+// the work as an uninterrupted one would: it takes no copy left at its own name for the file, and between the two
+// runs each copy was kept aside once, said once, and none lost. A folder at the ".bak" name holds no save: no stop
+// leaves the next import unable to write the file, and the folder stays where it is.
 struct ImportStopCase {
     const char* name;
     kit::Bytes (*file)(); // kest-imported.save (empty: none)
-    kit::Bytes (*bak)(); // kest-imported.save.bak
+    kit::Bytes (*bak)(); // kest-imported.save.bak (nullptr: a folder there)
     const char* bak_aside;
     const char* file_line; // said when the file is kept aside
     const char* bak_line; // said when the ".bak" file is kept aside
@@ -686,6 +846,10 @@ const ImportStopCase kImportStops[] = {
         "",
         "Kept kest-imported.save.bak as kest-imported.save.bak.damaged before saving over it: it is damaged (67489 "
         "bytes where 67490 are expected).\n" },
+    { "DamagedFileFolderAtBak", import_cut_to_100_bytes, nullptr, "",
+        "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (100 bytes where "
+        "67490 are expected).\n",
+        "" },
 };
 
 class ImportStopTest : public kest_test::TableTest<ImportStopCase> {
@@ -705,8 +869,17 @@ KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUns
     const std::string name = "kest-imported.save";
     const std::string file_aside = name + ".damaged";
     const kit::Bytes file = c.file();
-    const kit::Bytes bak = c.bak();
+    const bool bak_folder = c.bak == nullptr;
+    const kit::Bytes bak = bak_folder ? kit::Bytes() : c.bak();
     const std::string all_lines = std::string(c.bak_line) + c.file_line;
+    // What is at the ".bak" name is where it was: the ".bak" file, or the folder.
+    auto bak_in_place = [&] {
+        if (bak_folder) {
+            EXPECT_TRUE(platform::dir_exists(name + ".bak"));
+        } else {
+            EXPECT_EQ(kit::read_file(name + ".bak"), bak);
+        }
+    };
     bool finished = false;
     for (uint32_t change = 1; change < 10 && !finished; ++change) {
         SCOPED_TRACE("stopped after change " + std::to_string(change));
@@ -716,7 +889,11 @@ KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUns
         if (!file.empty()) {
             ASSERT_TRUE(kit::write_file(name, file));
         }
-        ASSERT_TRUE(kit::write_file(name + ".bak", bak));
+        if (bak_folder) {
+            ASSERT_TRUE(platform::make_dir(name + ".bak"));
+        } else {
+            ASSERT_TRUE(kit::write_file(name + ".bak", bak));
+        }
         testing::internal::CaptureStderr();
         port_save_file_stop_after(change);
         const int installed = port_retail_save_install("user.sav", 0);
@@ -725,11 +902,11 @@ KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUns
         const std::string said = testing::internal::GetCapturedStderr();
         // Each copy is under its name or kept aside, and said so when it was moved.
         std::string moves;
-        if (platform::path_exists(c.bak_aside)) {
+        if (!bak_folder && platform::path_exists(c.bak_aside)) {
             EXPECT_EQ(kit::read_file(c.bak_aside), bak);
             moves += c.bak_line;
         } else {
-            EXPECT_EQ(kit::read_file(name + ".bak"), bak);
+            bak_in_place();
         }
         if (!file.empty() && platform::path_exists(file_aside)) {
             EXPECT_EQ(kit::read_file(file_aside), file);
@@ -751,11 +928,16 @@ KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUns
         EXPECT_EQ(port_retail_save_install("user.sav", 0), 1);
         EXPECT_EQ(said + testing::internal::GetCapturedStderr(), all_lines);
         EXPECT_EQ(kit::read_file(name), kit::native_import_file(decoded));
-        EXPECT_EQ(kit::read_file(c.bak_aside), bak);
+        if (bak_folder) {
+            bak_in_place();
+        } else {
+            EXPECT_EQ(kit::read_file(c.bak_aside), bak);
+            EXPECT_FALSE(platform::path_exists(name + ".bak"));
+        }
         if (!file.empty()) {
             EXPECT_EQ(kit::read_file(file_aside), file);
         }
-        for (const char* left : { ".tmp", ".bak", ".damaged-2", ".bak.kept-2", ".bak.damaged-2" })
+        for (const char* left : { ".tmp", ".damaged-2", ".bak.kept-2", ".bak.damaged-2" })
             EXPECT_FALSE(platform::path_exists(name + left)) << left;
     }
     EXPECT_TRUE(finished);
@@ -780,12 +962,20 @@ TEST(SaveImportDamaged, BlocksTheGameWideSavesAndSaysWhichFileOnce)
     port_retail_progress_load(0);
     EXPECT_EQ(port_war_progress_save(), 0);
     EXPECT_EQ(port_war_progress_save(), 0);
-    const std::string line = "Game-wide progress is not saved in this run: kest-imported.save is damaged (67489 bytes "
-                             "where 67490 are expected) and kept as it is.";
+    const std::string line = "Game-wide progress is not saved while kest-imported.save is damaged (67489 bytes where "
+                             "67490 are expected): it is kept as it is. Move it away to save game-wide progress again.";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
     EXPECT_EQ(kit::read_file("kest-imported.save"), damaged);
     port_diagnostic_close();
     EXPECT_NE(kit::read_text("kest-debug.log").find(line + "\n"), std::string::npos);
+
+    // Moved away, as the line says: the next game-wide save of the same run goes through.
+    ASSERT_TRUE(platform::rename_file("kest-imported.save", "moved-away.save"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_war_progress_save(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(kit::read_file("kest-imported.save").size(), damaged.size() + 1);
+    EXPECT_EQ(kit::read_file("moved-away.save"), damaged);
     port_reset_modules();
 }
 
