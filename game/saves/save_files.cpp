@@ -256,8 +256,9 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
         // Fixed: a FIFO, a device or a link that leads nowhere under a save's name was replaced by the save (a folder
         // failed only at the last rename). What is there is not a save and is left alone.
         failure = SaveReplaceFailure::Kept;
-        // The line says what the player can do: the next save after it is moved away goes through.
-        port_report_line(1,
+        // The line says what the player can do: the next save after it is moved away goes through. The whole line
+        // is said, however long the name.
+        port_report_whole(
             "Could not save %s: something other than a regular file has its name; it is left as it is. Move it away "
             "to save there.",
             path);
@@ -337,6 +338,15 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
         port_report_line(1, "Could not save %s: %s (%s).", path != nullptr ? path : "", save_failure_text(failure),
             std::strerror(error != 0 ? error : EIO));
     return failure;
+}
+
+// True when `path` is a file that was neither kept as unreadable nor refused as damaged: every reader reads the name
+// before its ".bak" file, so a ".bak" file beside it is the older copy that a stop between a save's steps left.
+bool save_beside_whole(const std::string& path)
+{
+    const std::vector<SaveAside>& noted = save_files_state.save_aside;
+    return platform::file_exists(path) && !save_file_kept(path)
+        && std::none_of(noted.begin(), noted.end(), [&path](const SaveAside& known) { return known.name == path; });
 }
 
 // Keeps a name that was there but could not be read, `save` itself or its ".bak" file, and says so the first time:
@@ -547,7 +557,10 @@ SaveRead read_own_backup(const std::string& path, size_t count, std::vector<uint
     SaveRead result = save_read_bytes(backup, count, bytes, &reason);
     if (result == SaveRead::NotAFile) // put there since the look above
         result = SaveRead::Missing;
-    if (result == SaveRead::Unreadable)
+    // Fixed: a ".bak" file that cannot be read beside a whole save (which a query looks at beside it) was kept as
+    // the last copy of that save, which refused every save of it, and the line said so untruly. Beside a file that
+    // was read and not refused it is the older copy, which the next save removes.
+    if (result == SaveRead::Unreadable && !save_beside_whole(path))
         save_keep(backup, reason, result, path);
     return result;
 }

@@ -42,6 +42,7 @@
 #include <vector>
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace battle_save_test {
@@ -1071,6 +1072,85 @@ TEST_F(BattleSaveTest, NativeModeBesideAFolderOrAFifoAtTheBakNameFallsBackToTheI
         EXPECT_EQ(read_file(path()).size(), kBattleSaveSize);
         EXPECT_EQ(platform::dir_exists(bak), folder);
         EXPECT_EQ(platform::path_exists(bak), folder);
+    }
+#endif
+}
+
+// The default mode, with a folder or a FIFO at a suspend file's ".bak" name and the file missing: nothing is
+// suspended (nothing is said), the first suspend writes the file, and each later suspend replaces it though the old
+// file cannot go to ".bak" first. A folder stays where it is.
+TEST_F(BattleSaveTest, DefaultModeBesideAFolderOrAFifoAtTheBakNameSuspendsAgainAndAgain)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are made with POSIX calls";
+#else
+    const KindCase cases[] = {
+        { "Versus", 1, kGameKindFreeBattle, kBattleSaveVersus, "battle.save" },
+        { "War Room", 5, kGameKindWarRoom, kBattleSaveWarRoom, "battle.save.war" },
+    };
+    for (const KindCase& c : cases)
+        for (const bool folder : { true, false }) {
+            SCOPED_TRACE(std::string(c.name) + (folder ? " beside a folder" : " beside a FIFO"));
+            const std::string file = path(c.file);
+            const std::string bak = file + ".bak";
+            platform::remove_file(file);
+            ASSERT_TRUE(platform::remove_tree(bak));
+            if (folder) {
+                ASSERT_TRUE(platform::make_dir(bak));
+            } else {
+                ASSERT_EQ(::mkfifo(bak.c_str(), 0600), 0);
+            }
+            fresh_process();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(port_battle_save_map_for(c.kind), 0);
+            prepare(c.map, c.game_kind);
+            for (const uint32_t funds : { 1000u, 2000u, 3000u }) {
+                state().players_ptr[1].funds = funds;
+                EXPECT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+            }
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(platform::dir_exists(bak), folder);
+            EXPECT_FALSE(platform::path_exists(file + ".tmp"));
+
+            fresh_process();
+            EXPECT_EQ(port_battle_save_map_for(c.kind), c.map);
+            port_battle_save_select(c.kind);
+            ASSERT_EQ(port_battle_save_load(), 1) << port_battle_save_message();
+            EXPECT_EQ(state().players_ptr[1].funds, 3000u) << "the last suspend";
+        }
+#endif
+}
+
+// The end of a War Room battle removes a link at the suspend's ".bak" name (itself, never what it leads to) with the
+// suspend, also one that leads nowhere: left there, the next start took it for the ended battle's last copy, which
+// cannot be read, and refused every later War Room suspend.
+TEST_F(BattleSaveTest, ClearWarRemovesALinkAtTheBakNameItself)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "making links needs a privilege on Windows";
+#else
+    const std::string war = path("battle.save.war");
+    const std::string elsewhere = path("elsewhere");
+    const Bytes theirs { 'm', 'i', 'n', 'e' };
+    ASSERT_TRUE(kit::write_file(elsewhere, theirs));
+    for (const bool dangling : { true, false }) {
+        SCOPED_TRACE(dangling ? "a link that leads nowhere" : "a link to a file");
+        fresh_process();
+        prepare(5, kGameKindWarRoom);
+        ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+        ASSERT_EQ(::symlink(dangling ? path("nowhere").c_str() : elsewhere.c_str(), (war + ".bak").c_str()), 0);
+        EXPECT_EQ(port_battle_save_clear_war(), 1);
+        EXPECT_FALSE(platform::path_exists(war + ".bak"));
+        EXPECT_FALSE(platform::path_exists(war));
+        EXPECT_EQ(read_file(elsewhere), theirs);
+
+        fresh_process();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(port_battle_save_map_for(kBattleSaveWarRoom), 0);
+        prepare(5, kGameKindWarRoom);
+        EXPECT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(port_battle_save_clear_war(), 1);
     }
 #endif
 }

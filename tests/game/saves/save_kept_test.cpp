@@ -232,6 +232,26 @@ std::vector<KeptRow> kept_cases()
 
 KEST_TABLE(Readers, SaveKeptTest, kest_test::table_rows(kept_cases()), kept_case_name);
 
+// The main menu's look at a profile reads the ".bak" file beside a whole progress file that clears no mission. One
+// that cannot be read there is the older copy that a stopped save left, not the profile's last copy: it is not kept
+// (which would refuse every save of the profile) and nothing is said; the next save removes it.
+TEST_F(SaveFolderTest, AnUnreadableBakBesideAWholeProgressFileIsNotKept)
+{
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "native");
+    const std::string file = "kest-campaign.save.1";
+    const std::string text = kit::campaign_file_text(kit::CampaignFile {}); // no mission cleared
+    ASSERT_TRUE(kit::write_file(file, kit::Bytes(text.begin(), text.end())));
+    ASSERT_TRUE(kit::write_file(file + ".bak", campaign_file()));
+    port_save_file_fault(SaveFileStep::Read, 2); // the file's read goes through, the ".bak" file's fails
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_campaign_profile_state(0), 0);
+    port_save_file_fault(SaveFileStep::None, 0);
+    port_campaign_progress_open(0);
+    EXPECT_EQ(port_campaign_progress_credits_seen(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(platform::path_exists(file + ".bak"));
+}
+
 // The retail save's variable names something that is not a save file: a FIFO (which must not be waited on), a
 // folder, a device, a link that leads nowhere. Retail mode refuses to start with the reader's text, the default
 // mode's writes of the retail save (a Design Room map, an imported copy) are refused, and the thing under the name
