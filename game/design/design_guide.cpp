@@ -94,14 +94,12 @@ void guide_end_page(GuideCursor& at)
     at.line = 0;
 }
 
-// Each text starts on a page of its own. A page that holds nothing is still a fresh one, even after a lone carriage
-// return moved to its second line: the text starts on its first line there, and no page of the 16 goes to it.
+// Each text starts on a new page: a page that the texts before began (a character added, or a carriage return that
+// moved to its second line) is ended. Only a page that nothing touched is new, such as the one after a page break.
 void guide_start_text(GuideCursor& at)
 {
-    if (guide_page_holds(at))
+    if (guide_page_holds(at) || at.line != 0)
         guide_end_page(at);
-    else
-        at.line = 0;
 }
 
 void guide_add_char(GuideCursor& at, char c)

@@ -137,10 +137,12 @@ const PageCase kPageCases[] = {
     { "second_return_ends_even_an_empty_page", { "\r\rB" }, { { "B", "" } } },
     { "a_space_fills_the_page", { " " + kFf + "B" }, { { "B", "" } } },
     { "both_lines_then_break", { "A\rB" + kFf + "C" }, { { "A", "B" }, { "C", "" } } },
-    { "next_text_after_a_lone_return_starts_on_the_first_line", { "\r", "C" }, { { "C", "" } } },
+    { "next_text_after_a_lone_return_starts_a_new_page", { "\r", "C" }, { { "C", "" } } },
     { "next_text_after_a_line_starts_a_page", { "A\r", "C" }, { { "A", "" }, { "C", "" } } },
-    // Reading stops at 16 pages; texts that add no character fill none of them.
-    { "texts_of_lone_returns_fill_none_of_the_16_pages", lone_returns_then("C"), { { "C", "" } } },
+    { "next_text_after_a_break_starts_on_that_page", { "A" + kFf, "C" }, { { "A", "" }, { "C", "" } } },
+    // Reading stops at 16 pages. A text that moved to a page's second line began that page, so each of 16 such texts
+    // takes one and the 17th text is not read; the pages without a character are removed, and one empty page counts.
+    { "texts_of_lone_returns_take_the_16_pages", lone_returns_then("C"), { { "", "" } } },
     { "a_17th_page_is_not_read", letters(kGuidePages + 1), letter_pages(kGuidePages) },
 };
 
