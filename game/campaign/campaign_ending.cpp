@@ -90,20 +90,20 @@ struct EndingPart {
 };
 
 // Reads every file of one picture, each whatever became of the others, so that each missing or malformed file is
-// named; true when all loaded.
+// named; true when all loaded. A file that fails leaves its own buffer zeroed (a stream that stopped half-way leaves
+// nothing of itself) and every file that loaded is kept and drawn as it is: tiles without their map show tile 0 in
+// every cell, tiles without their colours show in colour 0 (black), and a picture without its tiles shows nothing.
 bool ending_load_picture(std::initializer_list<EndingPart> parts)
 {
     bool whole = true;
     for (const EndingPart& part : parts) {
         const int result = part.compressed ? ending_load_lz77(part.path, part.destination, part.bytes)
                                            : ending_load_raw(part.path, part.destination, part.bytes, part.exact);
-        whole = result == 0 && whole;
-    }
-    // Tiles without their map would show their first tile across the screen, without their colours shapes in black:
-    // a picture short of a file (or holding a stream that stopped half-way) is left empty and shows nothing.
-    if (!whole)
-        for (const EndingPart& part : parts)
+        if (result != 0) {
             std::memset(part.destination, 0, part.bytes);
+            whole = false;
+        }
+    }
     return whole;
 }
 
@@ -403,7 +403,7 @@ int ending_begin()
     const char* wall = campaign_hooks().port_front_campaign_hard() != 0 ? "quillsen/019" : "quillsen/01a";
     ending_clear_layer(2, kEndingLayerTileBytes);
     EndingLayer& art = endingState.layers[2];
-    // Each picture is read whatever became of the one before it; the clear picture shows every one that loaded.
+    // Every file is read whatever became of the others; the clear picture shows every file that loaded.
     const bool lower_picture
         = ending_load_layer(0, "quillsen/02a", "quillsen/02b", "quillsen/02c", kEndingLayerTileBytes, 512) == 0;
     const bool upper_back = ending_load_layer(1, "quillsen/013", "quillsen/014", "quillsen/015", 0x6000, 512) == 0;
@@ -467,8 +467,8 @@ void ending_begin_credits()
     ending_clear_layer(2, kEndingLayerTileBytes);
     EndingLayer& back = endingState.layers[0];
     EndingLayer& band = endingState.layers[2];
-    // Each picture is read whatever became of the one before it; the credits show every one that loaded (the page
-    // text needs the font and its colours, the panel band its tiles, panels and colours).
+    // Every file is read whatever became of the others; the credits show every file that loaded (page text without
+    // the font's colours in black, the panel band without its panel list as tile 0 in every cell).
     const bool upper_back = ending_load_picture({
         { "quillsen/061", back.tiles, 0x4000, true },
         { "quillsen/062", back.map, kEndingLayerMapBytes, true },

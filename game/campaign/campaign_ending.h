@@ -117,7 +117,7 @@ const CampaignEndingState& campaign_ending();
 
 // Starts the ending at the clear picture (phase 16). 0; every file of its three pictures is read and each one
 // missing or malformed is named, then the task fault "campaign clear artwork unavailable" is raised and the phase
-// runs with the pictures that loaded whole (a picture short of a file shows nothing).
+// runs with every file that loaded (a file that failed leaves its part zeroed, see ending_load_layer).
 int ending_begin();
 // One frame of newly pressed HandheldKeys in phases 11..19: 0 stay, kEndingLeave leave the campaign screen.
 int32_t ending_keys(uint32_t pressed);
@@ -126,8 +126,8 @@ void ending_advance();
 // Starts epilogue scene `scene` of the ending's state (phase 11).
 void ending_begin_epilogue();
 // Reads the credits and their art and starts phase 13; an invalid credits file goes back to the world map. Every
-// art file is read and each failure named ("campaign credits artwork unavailable" follows); the credits show the
-// pictures that loaded whole: the two upper layers, the page text (font and colours) and the panel band.
+// art file is read and each failure named ("campaign credits artwork unavailable" follows); the credits run with
+// every file that loaded, a file that failed leaving its part zeroed (the font, its colours and the panel list too).
 void ending_begin_credits();
 // The song the front end plays in the current ending phase (-1: none); 0x70000000 is the streamed credits track.
 int32_t ending_music();
@@ -140,7 +140,8 @@ uint32_t ending_text_id();
 
 // Clears layer `layer` and fills it: tiles LZ77 to exactly `tile_bytes`, map LZ77 to exactly 2048 bytes, palette
 // raw of exactly `palette_bytes`. 0, or -1 after "Asset read failed: %s" or "Asset data invalid: %s" for each file
-// that failed (all three are read); a layer short of a file is left clear and draws nothing.
+// that failed (all three are read). A file that failed leaves its part zeroed and the others are kept: without its
+// map the layer shows tile 0 in every cell, without its palette its pixels in black, without its tiles nothing.
 int ending_load_layer(uint32_t layer, const char* tiles_file, const char* map_file, const char* palette_file,
     uint32_t tile_bytes, uint32_t palette_bytes);
 // Renders layer `layer` at (-x, y) onto `screen`: blend 16 copies its non-zero pixels, 1..15 mixes them as

@@ -69,18 +69,6 @@ Bytes ending_palette(uint32_t red, uint32_t green, uint32_t blue, uint32_t colou
     return palette;
 }
 
-// `bytes` of 4-bit tiles: tile t (from 1) in colour 1 + t % 15 with a transparent last row and column; tile 0
-// transparent.
-Bytes ending_tiles(uint32_t bytes)
-{
-    Bytes tiles(bytes, 0);
-    for (uint32_t tile = 1; tile < bytes / kTileBytes; ++tile)
-        for (uint32_t y = 0; y < 7; ++y)
-            for (uint32_t x = 0; x < 7; ++x)
-                put_tile_pixel(tiles, tile, x, y, static_cast<uint8_t>(1 + tile % 15));
-    return tiles;
-}
-
 // A 32-column map of `rows` rows whose cells show tiles 1..15 in blocks of `block` cells, shifted by `seed`; rows
 // from `first_row` on only, the others empty.
 Bytes ending_map(uint32_t rows, uint32_t block, uint32_t seed, uint32_t first_row = 0, uint32_t bank = 0)
@@ -291,6 +279,16 @@ std::vector<CreditPageSpec> ending_credit_pages()
     }
     pages.front().lines = { { 1, "KORVATH" }, { 2, "STAFF" } };
     return pages;
+}
+
+Bytes ending_tiles(uint32_t bytes, bool first_drawn)
+{
+    Bytes tiles(bytes, 0);
+    for (uint32_t tile = first_drawn ? 0 : 1; tile < bytes / kTileBytes; ++tile)
+        for (uint32_t y = 0; y < 7; ++y)
+            for (uint32_t x = 0; x < 7; ++x)
+                put_tile_pixel(tiles, tile, x, y, static_cast<uint8_t>(1 + tile % 15));
+    return tiles;
 }
 
 Bytes ending_title_glyphs()

@@ -47,6 +47,10 @@ inline constexpr uint32_t credits_kind_at(uint32_t page, uint32_t line)
 // then an end record (character 0) of width 8.
 Bytes ending_title_glyphs();
 
+// `bytes` of the pictures' 4-bit tiles: tile t in colour 1 + t % 15, its last row and column transparent; tile 0
+// wholly transparent, or drawn like the others with `first_drawn` (so that map entries of 0 show).
+Bytes ending_tiles(uint32_t bytes, bool first_drawn = false);
+
 // Writes every picture of the ending into the tree.
 void write_ending_art(RomTree& tree);
 

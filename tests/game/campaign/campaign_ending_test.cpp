@@ -744,52 +744,82 @@ TEST_F(EndingTest, MissingPicturesFaultAndTheEndingGoesOn)
     EXPECT_NE(log().find("Asset read failed: quillsen/02c"), std::string::npos);
 }
 
-// One file of the clear picture's or of the credits' art missing: that file alone is named, the phase goes on, and
-// every other picture shows as with all files present. The picture the file belongs to shows nothing (its tiles are
-// not drawn without their map or colours): the expected screens are those drawn with every file present and that
-// picture's tiles (the credits' font for the font's colours) replaced by tiles of colour 0 only. While its map or
-// colours are missing, the picture's tiles are of colour 1 throughout, so that tiles drawn without their map (tile 0
-// everywhere) or without their colours (black over the picture below) would show.
+// One file of the clear picture's or of the credits' art missing (or holding a stream that decodes short): that file
+// alone is named, the phase runs, and it runs with every other file as loaded: both screens equal, pixel for pixel,
+// those drawn with every file present and that file's content replaced by what a file not loaded leaves, zero bytes
+// of its size (a map of entries 0, colours of 0, tiles of 0). Where the file is a map, tile 0 of its picture's tiles
+// is drawn (the kit's pictures leave it transparent), so that a map of entries 0 shows. Colours of 0 are black, which
+// shows only over another picture (layer 2 over layer 1, the credits' layer 1 over layer 0, the page text over the
+// pictures and the band); a picture without its tiles shows nothing, as one left empty would.
 enum class EndingArt { Clear, Credits };
+enum class ArtDamage { Missing, Short }; // Short: a stream of half the bytes, each 0x11
 
 struct MissingArtCase {
-    const char* file; // removed from quillsen
+    const char* file; // in quillsen
     EndingArt art;
-    const char* blank; // the tiles of the file's picture, and their decoded size
-    uint32_t blank_bytes;
-    int hard;
+    uint32_t bytes; // what the loader takes of the file (decoded for a compressed one)
+    bool compressed;
+    const char* map_tiles = nullptr; // where the file is a map: its picture's tiles, of `map_tile_bytes`
+    uint32_t map_tile_bytes = 0;
+    ArtDamage damage = ArtDamage::Missing;
+    int hard = 0;
 };
 
 const MissingArtCase kMissingArt[] = {
-    { "02a", EndingArt::Clear, "02a", 0x8000, 0 },
-    { "02b", EndingArt::Clear, "02a", 0x8000, 0 },
-    { "02c", EndingArt::Clear, "02a", 0x8000, 0 },
-    { "013", EndingArt::Clear, "013", 0x6000, 0 },
-    { "014", EndingArt::Clear, "013", 0x6000, 0 },
-    { "015", EndingArt::Clear, "013", 0x6000, 0 },
-    { "016", EndingArt::Clear, "016", 0x8000, 0 },
-    { "01a", EndingArt::Clear, "016", 0x8000, 0 },
-    { "019", EndingArt::Clear, "016", 0x8000, 1 },
-    { "01b", EndingArt::Clear, "016", 0x8000, 0 },
-    { "061", EndingArt::Credits, "061", 0x4000, 0 },
-    { "062", EndingArt::Credits, "061", 0x4000, 0 },
-    { "063", EndingArt::Credits, "061", 0x4000, 0 },
-    { "05e", EndingArt::Credits, "05e", 0x2800, 0 },
-    { "05f", EndingArt::Credits, "05e", 0x2800, 0 },
-    { "060", EndingArt::Credits, "05e", 0x2800, 0 },
-    { "064", EndingArt::Credits, "064", 8192, 0 },
-    { "065", EndingArt::Credits, "064", 8192, 0 },
-    { "066", EndingArt::Credits, "066", 0x8000, 0 },
-    { "067", EndingArt::Credits, "066", 0x8000, 0 },
-    { "068", EndingArt::Credits, "066", 0x8000, 0 },
+    { "02a", EndingArt::Clear, 0x8000, true },
+    { "02b", EndingArt::Clear, 2048, true, "02a", 0x8000 },
+    { "02c", EndingArt::Clear, 512, false },
+    { "013", EndingArt::Clear, 0x6000, true },
+    { "014", EndingArt::Clear, 2048, true, "013", 0x6000 },
+    { "015", EndingArt::Clear, 512, false },
+    { "016", EndingArt::Clear, 0x8000, true },
+    { "01a", EndingArt::Clear, 2048, true, "016", 0x8000 },
+    { "019", EndingArt::Clear, 2048, true, "016", 0x8000, ArtDamage::Missing, 1 },
+    { "01b", EndingArt::Clear, 96, false },
+    { "061", EndingArt::Credits, 0x4000, true },
+    { "062", EndingArt::Credits, 2048, true, "061", 0x4000 },
+    { "063", EndingArt::Credits, 160, false },
+    { "05e", EndingArt::Credits, 0x2800, true },
+    { "05f", EndingArt::Credits, 2048, true, "05e", 0x2800 },
+    { "060", EndingArt::Credits, 0x20, false },
+    { "064", EndingArt::Credits, 8192, true },
+    { "065", EndingArt::Credits, 32, false },
+    { "066", EndingArt::Credits, 0x8000, true },
+    { "067", EndingArt::Credits, 2048, true, "066", 0x8000 },
+    { "068", EndingArt::Credits, 128, false },
+    { "02a", EndingArt::Clear, 0x8000, true, nullptr, 0, ArtDamage::Short },
+    { "01a", EndingArt::Clear, 2048, true, "016", 0x8000, ArtDamage::Short },
+    { "062", EndingArt::Credits, 2048, true, "061", 0x4000, ArtDamage::Short },
+    { "064", EndingArt::Credits, 8192, true, nullptr, 0, ArtDamage::Short },
+    { "067", EndingArt::Credits, 2048, true, "066", 0x8000, ArtDamage::Short },
 };
 
 class MissingArtTest : public EndingTest, public kest_test::TableRow<MissingArtCase> {
 protected:
-    // Both screens once every picture has come in: the clear picture at frame 158 (layer 2 mixed in at 15/16, before
-    // scene 0 loads its own picture); in the credits the upper screen at frame 100 (layer 1 mixed in at 9/16 over
-    // layer 0) and the lower screen at frame 200 (the band at full light, page 0's lines at rest).
-    void draw_art(std::vector<uint32_t>& upper, std::vector<uint32_t>& lower)
+    struct Shot {
+        bool upper;
+        uint32_t frame;
+    };
+    // The screens taken once every picture has come in. The clear picture: both screens at frame 158 (layer 2 mixed
+    // in at 15/16 over layer 1). The credits: the upper screen at frame 100 (layer 1 mixed in at 9/16 over layer 0)
+    // and at frame 480 (page 0 aged 352, past its rest F = 30 + 10 + 24 by 256 + 32: scrolled onto the upper screen
+    // at offset 0, over both layers); the lower screen with page 4 aged 100, its six lines at rest (block of 96 rows
+    // from row 48), the last one over the panel band (rows 128..191). A page lasts its time + 10 (lines - 1) + 440
+    // frames, and pages age from frame 129 on.
+    static std::vector<Shot> shots(EndingArt art)
+    {
+        if (art == EndingArt::Clear)
+            return { { true, 158 }, { false, 158 } };
+        const std::vector<kit::CreditPageSpec> pages = kit::ending_credit_pages();
+        uint32_t page4 = 128 + 100;
+        for (uint32_t p = 0; p < 4; ++p) {
+            const auto lines = static_cast<uint32_t>(pages[p].lines.size());
+            page4 += pages[p].time + 10 * (lines - 1) + 440;
+        }
+        return { { true, 100 }, { true, 480 }, { false, page4 } };
+    }
+    // Starts the row's phase and takes its shots, running the phase frame by frame in between.
+    void draw_art(std::vector<std::vector<uint32_t>>& screens)
     {
         const bool clear = table_row().art == EndingArt::Clear;
         if (clear) {
@@ -798,20 +828,21 @@ protected:
             ending_begin_credits();
         }
         const uint32_t phase = clear ? kEndingPhaseClear : kEndingPhaseCredits;
-        const uint32_t upper_frame = clear ? 158 : 100;
-        const uint32_t lower_frame = clear ? 158 : 200;
-        upper.assign(256 * 192, 0);
-        lower.assign(256 * 192, 0);
-        for (uint32_t frame = 0; frame <= lower_frame; ++frame) {
+        const std::vector<Shot> taken = shots(table_row().art);
+        screens.assign(taken.size(), std::vector<uint32_t>(256 * 192, 0));
+        // No frame runs after the last shot (the clear picture's frame 159 would start scene 0, whose picture is
+        // read from the same files).
+        for (uint32_t frame = 0; frame <= taken.back().frame; ++frame) {
             ASSERT_EQ(ending_phase(), phase);
-            if (frame == upper_frame) {
-                ASSERT_EQ(ending_draw(upper.data(), 1), 0);
-            }
-            if (frame == lower_frame) {
-                ASSERT_EQ(ending_draw(lower.data(), 0), 0);
-            } else {
+            for (size_t i = 0; i < taken.size(); ++i)
+                if (taken[i].frame == frame) {
+                    ASSERT_EQ(ending_draw(screens[i].data(), taken[i].upper ? 1 : 0), 0);
+                }
+            if (frame < taken.back().frame)
                 ending_advance();
-            }
+        }
+        if (!clear) {
+            ASSERT_EQ(campaign_ending().credits_page, 4u) << "the lower screen shows page 4";
         }
     }
     static size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
@@ -823,42 +854,54 @@ protected:
     }
 };
 
-KEST_TABLE_TEST(MissingArtTest, OnlyThatFileIsNamedAndTheOtherPicturesShow)
+KEST_TABLE_TEST(MissingArtTest, OnlyThatFileIsNamedAndEveryFileThatLoadedShows)
 {
     const MissingArtCase& row = table_row();
+    const std::string file = std::string("quillsen/") + row.file;
     world.hard = row.hard;
-    tree_->add_lz77(std::string("quillsen/") + row.blank, kit::Bytes(row.blank_bytes, 0));
-    std::vector<uint32_t> expected_upper;
-    std::vector<uint32_t> expected_lower;
-    draw_art(expected_upper, expected_lower);
+    if (row.map_tiles != nullptr)
+        tree_->add_lz77(std::string("quillsen/") + row.map_tiles, kit::ending_tiles(row.map_tile_bytes, true));
+    // What the file leaves when it does not load.
+    if (row.compressed)
+        tree_->add_lz77(file, kit::Bytes(row.bytes, 0));
+    else
+        tree_->add_raw(file, kit::Bytes(row.bytes, 0));
+    std::vector<std::vector<uint32_t>> expected;
+    draw_art(expected);
     ASSERT_EQ(fault(), "");
-    copy_art(art_->path(), tree_->root());
-    std::vector<uint32_t> whole_upper;
-    std::vector<uint32_t> whole_lower;
-    draw_art(whole_upper, whole_lower);
-    ASSERT_NE(differing(whole_upper, expected_upper) + differing(whole_lower, expected_lower), 0u)
-        << "the picture of quillsen/" << row.file << " shows when whole";
+
+    std::filesystem::copy_file(std::filesystem::path(art_->path()) / file, tree_->path(file),
+        std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::vector<uint32_t>> whole;
+    draw_art(whole);
+    size_t shown = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        shown += differing(whole[i], expected[i]);
+    ASSERT_NE(shown, 0u) << file << " shows when it loads";
     ASSERT_EQ(log().find("Asset "), std::string::npos);
 
-    if (std::string(row.file) != row.blank)
-        tree_->add_lz77(std::string("quillsen/") + row.blank, kit::Bytes(row.blank_bytes, 0x11));
-    std::filesystem::remove(tree_->path(std::string("quillsen/") + row.file));
-    std::vector<uint32_t> upper;
-    std::vector<uint32_t> lower;
-    draw_art(upper, lower);
+    if (row.damage == ArtDamage::Missing)
+        std::filesystem::remove(tree_->path(file));
+    else
+        tree_->add_lz77(file, kit::Bytes(row.bytes / 2, 0x11));
+    std::vector<std::vector<uint32_t>> screens;
+    draw_art(screens);
     EXPECT_EQ(fault(),
         row.art == EndingArt::Clear ? "campaign clear artwork unavailable" : "campaign credits artwork unavailable");
     const std::string text = log();
-    const std::string named = std::string("Asset read failed: quillsen/") + row.file;
+    const std::string named
+        = (row.damage == ArtDamage::Missing ? "Asset read failed: " : "Asset data invalid: ") + file + "\n";
     EXPECT_NE(text.find(named), std::string::npos) << text;
-    EXPECT_EQ(text.find("Asset "), text.rfind("Asset ")) << "only the missing file is named:\n" << text;
-    EXPECT_EQ(differing(upper, expected_upper), 0u) << "upper screen";
-    EXPECT_EQ(differing(lower, expected_lower), 0u) << "lower screen";
+    EXPECT_EQ(text.find("Asset "), text.rfind("Asset ")) << "only " << file << " is named:\n" << text;
+    for (size_t i = 0; i < screens.size(); ++i)
+        EXPECT_EQ(differing(screens[i], expected[i]), 0u) << "shot " << i << " of " << file;
 }
 
 KEST_TABLE(Files, MissingArtTest, kest_test::table_rows(kMissingArt),
     [](const ::testing::TestParamInfo<MissingArtCase>& param_info) {
-        return std::string(param_info.param.art == EndingArt::Clear ? "Clear_" : "Credits_") + param_info.param.file;
+        const MissingArtCase& row = param_info.param;
+        return std::string(row.art == EndingArt::Clear ? "Clear_" : "Credits_") + row.file
+            + (row.damage == ArtDamage::Short ? "_Short" : "");
     });
 
 // The epilogue's page cursor stands after the page's last line, measured as each glyph's width + 1, less 1: with
