@@ -584,9 +584,11 @@ int port_battle_save_clear_war()
         return 0;
     // Fixed: only a file was removed, so a link at ".bak" that leads nowhere stayed; with the suspend gone the next
     // start took it for the suspend's last copy, kept it as one that cannot be read, and refused every later War
-    // Room suspend. A link is removed itself (never what it leads to); a folder, a FIFO or a device holds no save.
+    // Room suspend. A link is removed itself (never what it leads to), unless it leads to a folder, which is left as
+    // a folder is (Windows removes no folder link as a file); a folder, a FIFO or a device holds no save.
     for (const std::string& name : { path + ".bak", path })
-        if ((platform::file_exists(name) || platform::path_is_link(name)) && !remove_save_file(name))
+        if ((platform::file_exists(name) || (platform::path_is_link(name) && !platform::dir_exists(name)))
+            && !remove_save_file(name))
             return 0;
     return 1;
 }

@@ -430,6 +430,49 @@ kit::Bytes counters_short()
     return file;
 }
 
+// The converse of a stale ".bak" file beside a whole save: beside a save refused as damaged, a ".bak" file that cannot
+// be read may hold the last good copy. It is kept and the save is refused, whether a reader of the save or the main
+// menu's look at a profile read it.
+TEST_F(SaveFolderTest, AnUnreadableBakBesideADamagedSaveIsKept)
+{
+    struct Case {
+        const char* file;
+        kit::Bytes damaged;
+        void (*load)();
+        int (*save)();
+    };
+    std::string progress = kit::campaign_file_text(kit::CampaignFile {});
+    progress.pop_back(); // no last line feed
+    const Case cases[] = {
+        { "kest-play-counters.save", counters_short(), [] { port_play_counters_load(); }, port_play_counters_save },
+        { "kest-campaign.save.1", kit::Bytes(progress.begin(), progress.end()),
+            [] {
+                (void)port_campaign_profile_state(0);
+                port_campaign_progress_open(0);
+            },
+            port_campaign_progress_credits_seen },
+    };
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "native");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        port_reset_modules();
+        const std::string file = c.file;
+        ASSERT_TRUE(kit::write_file(file, c.damaged));
+        ASSERT_TRUE(kit::write_file(file + ".bak", kit::Bytes { 1, 2, 3 }));
+        port_save_file_fault(SaveFileStep::Read, 2); // the file's read goes through, the ".bak" file's fails
+        testing::internal::CaptureStderr();
+        c.load();
+        EXPECT_EQ(c.save(), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Could not read " + file + ".bak (Input/output error), which may hold the last copy of " + file
+                + "; it is kept as it is and " + file
+                + " is not saved in this run. To save it again, make it readable or move it away, then start the game "
+                  "again.\n");
+        EXPECT_EQ(kit::read_file(file), c.damaged);
+        EXPECT_EQ(kit::read_file(file + ".bak"), (kit::Bytes { 1, 2, 3 }));
+    }
+}
+
 kit::Bytes wallpaper_long()
 {
     return kit::Bytes { 5, 6 };
