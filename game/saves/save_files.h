@@ -104,7 +104,8 @@ SaveRead save_read_bytes(const std::string& name, size_t count, std::vector<uint
 SaveRead read_own_save(const std::string& name, size_t count, std::vector<uint8_t>* bytes);
 // The one read of the ".bak" file of the save at `path`, for every reader that takes it in the save's place or looks
 // at it beside the save: as read_own_save reads, except that a folder, a FIFO or a device there (see above) is
-// Missing, never opened nor kept. One that cannot be read is kept, and stops the save of `path` in this run.
+// Missing, never opened nor kept. One that cannot be read is kept, and stops the save of `path` in this run, unless
+// `path` is a file that was read and neither kept nor refused as damaged: beside it the ".bak" file is the older copy.
 SaveRead read_own_backup(const std::string& path, size_t count, std::vector<uint8_t>* bytes);
 // Reads the save at `path` as read_own_save does or, when nothing has that name, its ".bak" file as read_own_backup
 // does. `name_read` (when not null) is set to the name whose bytes were read (`path` when none were).
