@@ -247,6 +247,8 @@ bool name_prompt_input(bool accept)
     const uint32_t now = guide_now();
     if (!accept || now < design_guide.design_name_prompt_frame + kNamePromptQuiet)
         return true;
+    // A skip takes the prompt to the end of its typing: its start becomes 56 frames before now (the no-data
+    // message's skip instead moves its start 44 frames further back).
     if (now < design_guide.design_name_prompt_frame + kNamePromptTyped)
         design_guide.design_name_prompt_frame = now - kNamePromptTyped;
     else
