@@ -49,6 +49,14 @@ constexpr int32_t kCoGridRowHeight = 16;
 constexpr int32_t kCoButtonTapInset = 3;
 constexpr int32_t kCoButtonTapSize = 28;
 
+// What the room changed: each changed CO's setting byte as it was before its first change, put back when the player
+// declines to save.
+struct DesignCoKeptState {
+    uint8_t before[kCoLastId + 1];
+};
+
+DesignCoKeptState design_co_kept;
+
 void co_sound(uint32_t id)
 {
     design_hooks().port_unit_audio_effect(id);
@@ -102,17 +110,22 @@ void co_grid_move(int32_t dx, int32_t dy)
     }
 }
 
+// The palette's move. On the picture button only Up counts: back to the last colour. On a colour, for a CO with the
+// picture button a vertical key decides alone: Down goes to the button, and Left or Right held with Up or Down step
+// nothing; for a CO without it only Left and Right count, with or without a vertical key.
 void co_palette_move(int32_t dx, int32_t dy)
 {
     const uint32_t co = dc_cell_co(design_co.dc_cell);
     uint32_t variant = design_co.dc_variant;
-    if (variant != kCoPictureButton && dx != 0) {
+    if (variant == kCoPictureButton) {
+        if (dy < 0)
+            variant = design_co.dc_row_variant;
+    } else if (dy != 0 && co_has_picture(co)) {
+        if (dy > 0)
+            variant = kCoPictureButton;
+    } else if (dx != 0) {
         variant = (variant + (dx > 0 ? 1u : kCoVariants - 1u)) % kCoVariants;
         design_co.dc_row_variant = variant;
-    } else if (variant != kCoPictureButton && dy > 0 && co_has_picture(co)) {
-        variant = kCoPictureButton;
-    } else if (variant == kCoPictureButton && dy < 0) {
-        variant = design_co.dc_row_variant;
     }
     if (variant != design_co.dc_variant) {
         design_co.dc_variant = variant;
@@ -138,6 +151,25 @@ int co_back()
     return 0;
 }
 
+// Marks CO `co` changed, keeping its setting byte as it was before its first change.
+void co_mark_changed(uint32_t co)
+{
+    if ((design_co.dc_changed & 1u << co) == 0)
+        design_co_kept.before[co] = co_setting(co);
+    design_co.dc_changed |= 1u << co;
+}
+
+// "No" on the save prompt: every changed CO takes back the variant and picture it had before the room changed them;
+// the byte's other bits are not the room's.
+void co_drop_changes()
+{
+    constexpr auto kRoomBits = static_cast<uint8_t>(kCoPictureBit | kCoVariantMask << kCoVariantShift);
+    for (uint32_t co = 1; co <= kCoLastId; ++co)
+        if ((design_co.dc_changed & 1u << co) != 0)
+            co_setting(co)
+                = static_cast<uint8_t>((co_setting(co) & ~kRoomBits) | (design_co_kept.before[co] & kRoomBits));
+}
+
 bool co_in_box(int32_t x, int32_t y, int32_t left, int32_t top, int32_t size)
 {
     return x >= left && x < left + size && y >= top && y < top + size;
@@ -158,6 +190,7 @@ bool dc_co_available(uint32_t co)
 void dc_open()
 {
     design_co = DesignCoState {};
+    design_co_kept = DesignCoKeptState {};
     design_co.dc_cell = kCoNoCell;
     design_co.dc_grid_row = kCoGridRows;
     for (uint32_t cell = 0; cell < kCoGridCells; ++cell)
@@ -194,10 +227,9 @@ int dc_confirm()
             }
             co_sound(kCoAcceptSound);
         } else {
-            // Kept: "No" writes nothing, but the choices stay in the play records in memory (the handheld game
-            // does not undo them), so the next save of the play records, for another CO or at a battle's end,
-            // writes them too. Dropping them would need a copy of every CO's setting byte from the room's
-            // opening, which the room does not keep.
+            // "No" writes nothing and drops the choices from the play records in memory too, so that no later save
+            // of the play records (for another CO, or at a battle's end) writes a colour the player declined.
+            co_drop_changes();
             co_sound(kCoBackSound);
         }
         design_co.dc_changed = 0;
@@ -216,12 +248,12 @@ int dc_confirm()
     } else if (design_co.dc_variant == kCoPictureButton) {
         if (!co_has_picture(co))
             return 0;
+        co_mark_changed(co);
         setting ^= kCoPictureBit;
-        design_co.dc_changed |= 1u << co;
     } else {
+        co_mark_changed(co);
         setting = static_cast<uint8_t>((setting & ~(kCoVariantMask << kCoVariantShift))
             | (design_co.dc_variant & kCoVariantMask) << kCoVariantShift);
-        design_co.dc_changed |= 1u << co;
     }
     co_sound(kCoAcceptSound);
     return 0;
@@ -340,6 +372,7 @@ int port_front_design_co_save_prompt()
 void design_co_reset()
 {
     design_co = DesignCoState {};
+    design_co_kept = DesignCoKeptState {};
     design_co.dc_cell = kCoNoCell;
 }
 

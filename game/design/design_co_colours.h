@@ -1,9 +1,9 @@
 // The CO colour room of the Design Room's menu page: a grid of the 27 COs (7 rows of 4 cells) in which the player
 // picks a CO and chooses one of its eight colour variants and, from skill rank 10 on, its alternate picture. The
 // choices go straight into the play records (the CO's setting byte, kCoSettingByte in co_colour_room.h: bits 3-5 the
-// variant, bit 6 the alternate picture) and are saved on leaving when the player agrees. The front end's dispatchers
-// call the key and tap handlers while the room shows; a handler that answers 1 asks the front end to leave the room for
-// the main menu's page 8.
+// variant, bit 6 the alternate picture) and are saved on leaving when the player agrees; when the player declines, the
+// room puts back what it changed. The front end's dispatchers call the key and tap handlers while the room shows; a
+// handler that answers 1 asks the front end to leave the room for the main menu's page 8.
 #pragma once
 
 #include "game/shell/base/co_colour_room.h"

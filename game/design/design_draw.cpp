@@ -1074,7 +1074,8 @@ void draw_overview(uint32_t* pixels)
         draw_miniature(pixels, record, 72, 64);
     const uint32_t players = own ? 2 : (record != nullptr ? record[kDesignRecordPlayers] : 0u);
     const DrawCounts counts = draw_count_map(record, own);
-    // The pictures first, then the counts, which reach into the next row's pictures.
+    // The pictures first, then the counts, which reach into the next row's pictures. A count of 0 is shown by its
+    // item's shadow alone: the shadow stands for the count, and no digit is drawn beside it.
     const uint32_t owners = std::min(players + 1, kOverviewOwnerRows);
     for (uint32_t owner = 0; owner < owners; ++owner) {
         const uint32_t army = owner == 0 ? 0 : (own ? owner : draw_record_army(record, owner));

@@ -316,8 +316,10 @@ void design_load()
 {
     design_hooks().port_map_editor_reset_view();
     // The screen's share: a stroke begun on the old map ends, the no-data message goes and the toolbar counts its
-    // delay again. A running transition is left alone: the load action runs in the middle of its own transition,
-    // whose second half still has to play.
+    // delay again. The transition is not cleared here. Keys and taps wait for a transition to end and the room's
+    // opening starts without one, so the only transition a load meets is the load transition whose action it is; that
+    // one plays its second half (the black corners shrink from 20 frames after the action) and ends 37 frames after
+    // the action, which clearing it here would cut short.
     design_screen.design_stroke_active = 0;
     design_screen.design_no_data = 0;
     design_screen.design_toolbar_frame = design_hooks().port_front_frame();

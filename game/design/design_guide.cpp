@@ -79,12 +79,12 @@ struct GuideCursor {
     uint32_t line;
 };
 
-// Whether a character was added to the page. A carriage return alone adds none: it only moves to the second line,
-// and a page break after it leaves the page as it is.
-bool guide_page_holds(const GuideCursor& at)
+// Whether the page was touched: a character written to it, or a carriage return that moved to its second line. A
+// page break ends only a touched page, and a text ends the page it leaves touched, so the next text starts a new one;
+// an untouched page (such as the one after a break) takes what follows.
+bool guide_page_touched(const GuideCursor& at)
 {
-    return design_guide.design_guide_text[at.page][0][0] != '\0'
-        || design_guide.design_guide_text[at.page][1][0] != '\0';
+    return at.line != 0 || design_guide.design_guide_text[at.page][0][0] != '\0';
 }
 
 // Ends the page: the next characters go to line 0 of the following page.
@@ -94,11 +94,10 @@ void guide_end_page(GuideCursor& at)
     at.line = 0;
 }
 
-// Each text starts on a new page: a page that the texts before began (a character added, or a carriage return that
-// moved to its second line) is ended. Only a page that nothing touched is new, such as the one after a page break.
+// Each text starts on a new page: the page the texts before left touched is ended.
 void guide_start_text(GuideCursor& at)
 {
-    if (guide_page_holds(at) || at.line != 0)
+    if (guide_page_touched(at))
         guide_end_page(at);
 }
 
@@ -122,7 +121,7 @@ void guide_cut_text(const char* text, GuideCursor& at)
                 break;
             ++i;
         } else if (code == kGuidePageBreak || code == kGuidePageBreakB) {
-            if (guide_page_holds(at))
+            if (guide_page_touched(at))
                 guide_end_page(at);
         } else if (code == kGuideLineBreak) {
             if (at.line == 0)
@@ -248,6 +247,8 @@ bool name_prompt_input(bool accept)
     const uint32_t now = guide_now();
     if (!accept || now < design_guide.design_name_prompt_frame + kNamePromptQuiet)
         return true;
+    // A skip takes the prompt to the end of its typing: its start becomes 56 frames before now (the no-data
+    // message's skip instead moves its start 44 frames further back).
     if (now < design_guide.design_name_prompt_frame + kNamePromptTyped)
         design_guide.design_name_prompt_frame = now - kNamePromptTyped;
     else

@@ -551,12 +551,15 @@ void design_retail_paint()
 void design_pick_cursor(int units)
 {
     const bool record = design_room.design_retail != kDesignKindOwn;
-    uint32_t cell = 0;
-    if (record ? !draft_cursor(&cell) : !own_cursor(&cell))
-        return;
     uint8_t* draft = design_room.design_retail_map;
+    // The cell is the draft's, else the own map's: in the record kinds without a draft (which no key, tap or stroke
+    // picks in) the own map's cell is read, by the record kinds' rules, with two players.
+    const bool ownCells = !record || draft == nullptr;
+    uint32_t cell = 0;
+    if (ownCells ? !own_cursor(&cell) : !draft_cursor(&cell))
+        return;
     if (units != 0) {
-        const uint8_t unit = record ? record_unit(draft, cell) : design_room.design_roster[cell];
+        const uint8_t unit = ownCells ? design_room.design_roster[cell] : record_unit(draft, cell);
         if (record && unit == 0)
             return;
         uint32_t entry = 0;
@@ -587,7 +590,8 @@ void design_pick_cursor(int units)
         design_room.design_brush = design_room.design_tiles[cell];
         return;
     }
-    const uint8_t terrain = design_code_terrain(record_code(draft, cell));
+    const uint8_t terrain = ownCells ? design_terrain[design_room.design_tiles[cell] % kDesignBrushCount]
+                                     : design_code_terrain(record_code(draft, cell));
     if (terrain == retail_brush_terrain())
         return;
     uint32_t brush = 0;

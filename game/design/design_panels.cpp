@@ -668,13 +668,15 @@ int design_panel_confirm()
     }
 }
 
+// A or Start (or a tap) on the no-data message: nothing in its first frames; before its 44th frame its start moves 44
+// frames further back, which skips its appearance; from then on it closes.
 void design_no_data_accept()
 {
     const uint32_t age = panel_now() - design_screen.design_no_data_frame;
     if (age < kConfirmQuietFrames)
         return;
     if (age < kNoDataTypedFrames)
-        design_screen.design_no_data_frame = panel_now() - kNoDataTypedFrames;
+        design_screen.design_no_data_frame -= kNoDataTypedFrames;
     else
         design_screen.design_no_data = 0;
 }

@@ -271,6 +271,9 @@ void room_toolbar_tap(int32_t x)
         return;
     }
     design_room.design_pointer_tool = button;
+    // Buttons 1..3 are unit tools and set unit mode; buttons 5 and 6 are terrain tools and set terrain mode (rather
+    // than leaving the mode as it was), so that the own map's keys go with the chosen tool: L and R step the brush
+    // (not the unit) and Y switches the slot (not the army).
     design_room.design_unit_mode = button < 5 ? 1 : 0;
     design_room.design_retail_tool = button < 5 ? kRetailToolUnits : kRetailToolTerrain;
     design_hooks().port_unit_audio_effect(kRoomChoiceSound);

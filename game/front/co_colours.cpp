@@ -219,7 +219,9 @@ void dcs_lower_picture(uint32_t* pixels, uint32_t co, int32_t offset)
         co_info_body_oam, sizeof co_info_body_oam, 0, kDcsPictureX + offset, kDcsPictureY, kCellsUnitScale, 0);
 }
 
-// A cell's face: the 32 x 16 and 16 x 16 blocks of the CO's face art, in its colours or black when not bought.
+// A cell's face: the 32 x 16 and 16 x 16 blocks of the CO's face art, in its colours, or in the neutral palette when
+// not bought. The neutral palette is all black (every colour 0), the same for every CO: an unbought CO shows as a
+// black silhouette.
 void dcs_face(uint32_t* pixels, uint32_t cell, uint32_t co)
 {
     static const uint8_t black[kFrontPaletteBytes] = {};

@@ -135,6 +135,49 @@ TEST_F(DesignCoColoursTest, ThePaletteSetsTheVariantAndThePictureFromRankTen)
     EXPECT_EQ(design_co.dc_variant, 7u) << "wraps below 0";
 }
 
+// In the palette, for a CO with the picture button (rank 10 on) Down held with Left or Right goes to the button and Up
+// with Left or Right steps nothing; for a CO without it Up or Down held with Left or Right still steps the colour.
+struct PaletteCase {
+    const char* name;
+    int32_t rank;
+    uint32_t from; // the chosen button (0..7 a colour, 8 the picture)
+    uint32_t repeated;
+    uint32_t to;
+};
+
+class DesignCoPaletteTest : public DesignCoColoursTest, public kest_test::TableRow<PaletteCase> { };
+
+const PaletteCase kPaletteCases[] = {
+    { "picture_down_right_goes_to_the_button", 10, 3, kKeyDown | kKeyRight, kCoPictureButton },
+    { "picture_down_left_goes_to_the_button", 10, 3, kKeyDown | kKeyLeft, kCoPictureButton },
+    { "picture_up_right_steps_nothing", 10, 3, kKeyUp | kKeyRight, 3 },
+    { "picture_right_alone_steps", 10, 3, kKeyRight, 4 },
+    { "picture_button_up_left_goes_back", 10, kCoPictureButton, kKeyUp | kKeyLeft, 3 },
+    { "picture_button_right_stays", 10, kCoPictureButton, kKeyRight, kCoPictureButton },
+    { "no_picture_down_right_steps", 9, 3, kKeyDown | kKeyRight, 4 },
+    { "no_picture_up_left_steps", 9, 3, kKeyUp | kKeyLeft, 2 },
+    { "no_picture_down_alone_stays", 9, 3, kKeyDown, 3 },
+};
+
+KEST_TABLE_TEST(DesignCoPaletteTest, VerticalKeysWinOnlyForACoWithThePicture)
+{
+    const PaletteCase& c = table_row();
+    buy({ 20 });
+    doubles().skill_rank = c.rank;
+    setting(20) = 3 << 3;
+    dc_open();
+    key(kKeyA);
+    ASSERT_EQ(design_co.dc_palette_mode, 1u);
+    design_co.dc_variant = c.from;
+    key(0, c.repeated);
+    EXPECT_EQ(design_co.dc_variant, c.to);
+    if (c.to != c.from) {
+        EXPECT_EQ(doubles().sounds.back(), kMoved);
+    }
+}
+
+KEST_TABLE(Design, DesignCoPaletteTest, kest_test::table_rows(kPaletteCases), design_test::CaseName());
+
 TEST_F(DesignCoColoursTest, LeavingAsksToSaveOnlyAfterAChange)
 {
     buy({ 20 });
@@ -165,7 +208,7 @@ TEST_F(DesignCoColoursTest, LeavingAsksToSaveOnlyAfterAChange)
     EXPECT_EQ(doubles().colour_saves, (std::vector<int> { 1 << 20, 1 << 20 }));
     EXPECT_EQ(design_co.dc_changed, 0u);
     EXPECT_EQ(design_co.dc_prompt, 0u);
-    // No: nothing written, the choice stays in memory.
+    // No: nothing written.
     dc_open();
     key(kKeyA);
     key(0, kKeyRight);
@@ -175,6 +218,90 @@ TEST_F(DesignCoColoursTest, LeavingAsksToSaveOnlyAfterAChange)
     EXPECT_EQ(dc_tap(190, 170), 1);
     EXPECT_EQ(doubles().colour_saves.size(), 2u);
 }
+
+// "No" on the save prompt, by key or by tap, drops the changes: every CO changed in the room has its colour and
+// picture back as they were when the room opened, however often it was changed, so no later save of the play records
+// writes them; the byte's other bits and the COs not changed keep theirs.
+struct NoCase {
+    const char* name;
+    bool tap; // No by a tap, else A with the cursor on No
+    bool failed_save_first; // a failed Yes, B, and the prompt again before No
+};
+
+class DesignCoNoTest : public DesignCoColoursTest, public kest_test::TableRow<NoCase> { };
+
+const NoCase kNoCases[] = {
+    { "a_key", false, false },
+    { "a_tap", true, false },
+    { "after_a_failed_save", false, true },
+};
+
+KEST_TABLE_TEST(DesignCoNoTest, DropsEveryChangeMadeInTheRoom)
+{
+    const NoCase& c = table_row();
+    buy({ 20, 21, 1 });
+    doubles().skill_rank = 10;
+    const uint8_t co20 = 0x80 | 2 << 3 | 0x05; // variant 2, no picture
+    const uint8_t co21 = 0x40 | 6 << 3 | 0x02; // variant 6, the picture
+    const uint8_t co1 = 0x80 | 5 << 3; // not changed
+    setting(20) = co20;
+    setting(21) = co21;
+    setting(1) = co1;
+    dc_open();
+    // CO 20: variant 2 stepped to 3 and applied, then to 4 and applied, then the picture.
+    key(kKeyA);
+    key(0, kKeyRight);
+    key(kKeyA);
+    ASSERT_EQ(setting(20), 0x80 | 3 << 3 | 0x05);
+    key(0, kKeyRight);
+    key(kKeyA);
+    key(0, kKeyDown);
+    key(kKeyA);
+    ASSERT_EQ(setting(20), 0x80 | 0x40 | 4 << 3 | 0x05);
+    // CO 21: the picture off and variant 0.
+    key(kKeyB);
+    key(0, kKeyRight);
+    key(kKeyA);
+    key(0, kKeyDown);
+    key(kKeyA);
+    key(0, kKeyUp);
+    key(0, kKeyRight);
+    key(0, kKeyRight);
+    key(kKeyA);
+    ASSERT_EQ(setting(21), 0 << 3 | 0x02);
+    key(kKeyB);
+    key(kKeyB);
+    ASSERT_EQ(design_co.dc_prompt, 1u);
+    if (c.failed_save_first) {
+        doubles().colour_save_answer = 0;
+        key(0, kKeyRight);
+        key(kKeyA);
+        ASSERT_EQ(design_co.dc_error, 1u);
+        key(kKeyB);
+        key(kKeyB);
+        ASSERT_EQ(design_co.dc_prompt, 1u);
+    }
+    ASSERT_EQ(design_co.dc_yes, 0u);
+    EXPECT_EQ(c.tap ? dc_tap(190, 170) : key(kKeyA), 1) << "No leaves the room";
+    EXPECT_EQ(setting(20), co20) << "CO 20 is back at variant 2 without the picture";
+    EXPECT_EQ(setting(21), co21) << "CO 21 is back at variant 6 with the picture";
+    EXPECT_EQ(setting(1), co1);
+    EXPECT_EQ(design_co.dc_changed, 0u);
+    EXPECT_EQ(doubles().colour_saves.size(), c.failed_save_first ? 1u : 0u);
+    // A later visit that changes only CO 1 and is declined leaves the others as they are.
+    dc_open();
+    dc_select(2, 1);
+    key(kKeyA);
+    key(0, kKeyLeft);
+    key(kKeyA);
+    key(kKeyB);
+    key(kKeyB);
+    key(kKeyA);
+    EXPECT_EQ(setting(1), co1);
+    EXPECT_EQ(setting(20), co20);
+}
+
+KEST_TABLE(Design, DesignCoNoTest, kest_test::table_rows(kNoCases), design_test::CaseName());
 
 TEST_F(DesignCoColoursTest, TapsChooseCosAndVariants)
 {

@@ -89,9 +89,9 @@ TEST_F(DesignGuideTest, TextsAreCutIntoPagesOfTwoLines)
     EXPECT_EQ(page(5), (std::vector<std::string> { "x", "" }));
 }
 
-// Codes 12 and 15 end a page only when a character was added to it (a space counts, though a page of spaces is
-// dropped afterwards); a carriage return moves to the second line without filling the page, and ends the page when
-// it is already on the second line. Each text starts on a page of its own.
+// Codes 12 and 15 end a page unless it is still untouched: nothing written to it (a space counts, though a page of
+// spaces is dropped afterwards) and no carriage return yet. A carriage return moves to the second line, and ends the
+// page when it is already on the second line. Each text starts on a page of its own.
 struct PageCase {
     const char* name;
     std::vector<std::string> texts;
@@ -128,8 +128,10 @@ std::vector<std::vector<std::string>> letter_pages(uint32_t kept)
 }
 
 const PageCase kPageCases[] = {
-    { "lone_return_then_break_keeps_the_page", { "\r" + kFf + "B" }, { { "", "B" } } },
-    { "lone_return_then_code_15_keeps_the_page", { "\r" + kSi + "B" }, { { "", "B" } } },
+    // The carriage return touched the page: the break ends it, and the blank page is removed.
+    { "lone_return_then_break_ends_the_page", { "\r" + kFf + "B" }, { { "B", "" } } },
+    { "lone_return_then_code_15_ends_the_page", { "\r" + kSi + "B" }, { { "B", "" } } },
+    { "lone_return_then_a_character_fills_the_second_line", { "\rB" }, { { "", "B" } } },
     { "character_then_break_ends_the_page", { "A" + kFf + "B" }, { { "A", "" }, { "B", "" } } },
     { "breaks_on_an_empty_page_do_nothing", { kFf + kFf + "B" }, { { "B", "" } } },
     { "code_15_on_an_empty_page_does_nothing", { kSi + "B" }, { { "B", "" } } },
@@ -148,7 +150,7 @@ const PageCase kPageCases[] = {
 
 class DesignGuidePageTest : public DesignGuideTest, public kest_test::TableRow<PageCase> { };
 
-KEST_TABLE_TEST(DesignGuidePageTest, ABreakEndsOnlyAPageThatHoldsACharacter)
+KEST_TABLE_TEST(DesignGuidePageTest, ABreakEndsEveryPageButAnUntouchedOne)
 {
     const PageCase& row = table_row();
     use_texts(row.texts);
@@ -190,7 +192,7 @@ TEST_F(DesignGuideTest, APageTypesOneCharacterEveryTwoFramesWithAPauseAtTheLineB
 
 TEST_F(DesignGuideTest, APageWithOnlyASecondLinePausesBeforeItsFirstCharacter)
 {
-    use_texts({ "\r" + kFf + "Hi" }); // the page break leaves the page: "Hi" is its second line
+    use_texts({ "\rHi" }); // "Hi" is the page's second line
     at(0);
     design_guide_begin(); // types from frame 42
     ASSERT_EQ(page(0), (std::vector<std::string> { "", "Hi" }));

@@ -352,6 +352,39 @@ TEST_F(DesignModelTest, TheRecordEyedropperSkipsEmptyCellsAndInactiveOwners)
     EXPECT_EQ(doubles().sounds, (std::vector<uint32_t> { kDesignPickSound, kDesignPickSound }));
 }
 
+// In a record kind without a draft the eyedropper reads the own map's cell by the record kinds' rules, with two
+// players: the unit and its army, the terrain's brush and its owner, each with the pick tool's mode and sound.
+TEST_F(DesignModelTest, WithoutADraftTheEyedropperReadsTheOwnMap)
+{
+    design_room.design_retail = kDesignKindNew;
+    design_room.design_retail_map = nullptr;
+    roster(3, 2) = 0x45; // army 2's type 5
+    tile(5, 2) = 9; // army 2's kind-14 base
+    design_room.design_unit = 1;
+    design_room.design_army = 0;
+    design_room.design_retail_brush = 0;
+    design_room.design_terrain_owner = 1;
+    design_room.design_x = 4; // an empty cell picks nothing
+    design_room.design_y = 2;
+    design_pick_cursor(1);
+    EXPECT_EQ(design_room.design_unit, 1u);
+    EXPECT_TRUE(doubles().sounds.empty());
+    design_room.design_x = 3;
+    design_pick_cursor(1);
+    EXPECT_EQ(design_unit_type(design_room.design_unit), 5u);
+    EXPECT_EQ(design_room.design_army, 1u);
+    EXPECT_EQ(design_room.design_pointer_tool, kToolPlaceUnit);
+    EXPECT_EQ(design_room.design_retail_tool, kRetailToolUnits);
+    design_room.design_x = 5;
+    design_pick_cursor(0);
+    EXPECT_EQ(design_retail_brushes[design_room.design_retail_brush].kind, 14u);
+    EXPECT_EQ(design_room.design_terrain_owner, 2u) << "owner 2 is one of the two players";
+    EXPECT_EQ(design_room.design_pointer_tool, kToolPaintTerrain);
+    EXPECT_EQ(design_room.design_retail_tool, kRetailToolTerrain);
+    EXPECT_EQ(doubles().sounds, (std::vector<uint32_t> { kDesignPickSound, kDesignPickSound }));
+    EXPECT_EQ(design_room.design_dirty, 0u);
+}
+
 TEST_F(DesignModelTest, TheEyedropperRefusesTerrainWithoutABrush)
 {
     attach({ "=" }, kDesignKindRetail, 0, 0);

@@ -505,6 +505,47 @@ TEST_F(DesignPanelTest, TheRecordKindsRefuseALoadListWithoutMapsWithTheNoDataMes
     EXPECT_EQ(design_screen.design_no_data, 0u);
 }
 
+// A or Start on the no-data message from its 12th frame until its 44th moves its start 44 frames further back (open
+// 20 frames, its age becomes 64); from its 44th frame on it closes.
+struct NoDataCase {
+    const char* name;
+    uint32_t age; // frames since the message appeared
+    uint32_t key;
+    uint32_t start_back; // how far its start then lies before its appearance
+    uint32_t open;
+};
+
+class DesignNoDataTest : public DesignPanelTest, public kest_test::TableRow<NoDataCase> { };
+
+const NoDataCase kNoDataCases[] = {
+    { "first_frames_take_nothing", 11, kKeyA, 0, 1 },
+    { "frame_12_skips", 12, kKeyA, 44, 1 },
+    { "open_20_frames_skips_to_age_64", 20, kKeyA, 44, 1 },
+    { "start_skips_too", 20, kKeyStart, 44, 1 },
+    { "frame_43_skips", 43, kKeyA, 44, 1 },
+    { "frame_44_closes", 44, kKeyA, 0, 0 },
+};
+
+KEST_TABLE_TEST(DesignNoDataTest, AcceptMovesItsStartBackThenClosesIt)
+{
+    const NoDataCase& c = table_row();
+    attach({ "..", ".." }, kDesignKindNew, 0, 0);
+    open(kDesignPanelFile, 0);
+    const uint32_t appeared = doubles().frame;
+    press(kKeyA); // load: no slot holds a map
+    ASSERT_EQ(design_screen.design_no_data, 1u);
+    ASSERT_EQ(design_screen.design_no_data_frame, appeared);
+    run(c.age);
+    press(c.key);
+    EXPECT_EQ(design_screen.design_no_data, c.open);
+    if (c.open != 0) {
+        EXPECT_EQ(design_screen.design_no_data_frame, appeared - c.start_back);
+        EXPECT_EQ(doubles().frame - design_screen.design_no_data_frame, c.age + c.start_back);
+    }
+}
+
+KEST_TABLE(Design, DesignNoDataTest, kest_test::table_rows(kNoDataCases), design_test::CaseName());
+
 TEST_F(DesignPanelTest, TheRoomComesBackFromATestBattleWithItsStatus)
 {
     open(kDesignPanelMenu, 2);

@@ -228,9 +228,9 @@ TEST_F(CoColoursScreen, KeysChooseAColourAndTheSavePromptSurvivesAFailedSave)
     }
     EXPECT_EQ(setting(21), 0x08) << "colour 1 in bits 3-5";
     EXPECT_EQ(doubles.saves, std::vector<int>({ 1 << 21 }));
-    press(kKeyA); // no: nothing written, the room left for the menu's page 8
+    press(kKeyA); // no: nothing written, the choice dropped, the room left for the menu's page 8
     EXPECT_EQ(doubles.saves.size(), 1u);
-    EXPECT_EQ(setting(21), 0x08) << "the choice stays in memory";
+    EXPECT_EQ(setting(21), 0x00) << "the declined colour is dropped from memory";
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAIN_MENU));
     EXPECT_EQ(port_front_page(), 8u);
 }
