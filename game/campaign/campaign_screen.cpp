@@ -46,10 +46,6 @@ constexpr uint32_t kScreenMarkerRecord = 12;
 constexpr uint32_t kScreenFrontRecord = 20;
 constexpr uint32_t kScreenRowRecord = 20;
 constexpr uint32_t kScreenBriefingRows = 352;
-// Skipping the briefing stops at a row with the pause byte; codes 9..11 carry an argument byte.
-constexpr uint8_t kScreenPauseByte = 0x14;
-constexpr uint8_t kScreenArgFirst = 9;
-constexpr uint8_t kScreenArgLast = 11;
 // Taps: the corner that acts as B, the column over the A icon, the pick radius (squared distance below 169).
 constexpr int32_t kScreenCornerX = 223;
 constexpr int32_t kScreenCornerY = 159;
@@ -305,22 +301,10 @@ void screen_turn_page()
     }
 }
 
-// Whether a text stops the briefing skip: it has the pause byte, or it ends inside an argument code.
+// Whether a text stops the briefing skip: a missing text, or one that pauses.
 bool screen_text_stops(const char* text)
 {
-    if (text == nullptr)
-        return true;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    for (uint32_t i = 0; bytes[i] != 0; ++i) {
-        if (bytes[i] == kScreenPauseByte)
-            return true;
-        if (bytes[i] >= kScreenArgFirst && bytes[i] <= kScreenArgLast) {
-            if (bytes[i + 1] == 0)
-                return true;
-            ++i;
-        }
-    }
-    return false;
+    return text == nullptr || campaign_text_pauses(text);
 }
 
 uint32_t screen_briefing_text(uint32_t line)

@@ -444,6 +444,8 @@ void put_campaign_screen_texts(UiDataBuilder& ui)
             std::string text = "Briefing " + std::to_string(m + 1) + "." + std::to_string(row + 1);
             if (m == 1 && row == 1)
                 text += std::string(1, '\x14') + " Hold here.";
+            if (m == CampaignScreenArt::kCodeEndMission && row == 1)
+                text += std::string { '\x0b', '\x12' };
             put_ui_text(ui, CampaignScreenArt::kBriefingText + 3 * m + row, text);
         }
     for (uint32_t m = 0; m < kScreenArtMissions; ++m)

@@ -36,7 +36,9 @@ struct CampaignScreenArt {
     static constexpr uint32_t kNoCoMission = 10;
     static constexpr uint8_t kNoCoBit = 0x80;
     static constexpr uint8_t kNoCoByte = kNoCoBit | 1;
-    // Briefing rows per mission: mission 1 has three (its second row pauses), the others two.
+    // Briefing rows per mission: mission 1 has three (its second row pauses), the others two. Mission 3's second row
+    // ends with a control code and its argument (code 11, speed 2 again), which stops a skip as a pause does.
+    static constexpr uint32_t kCodeEndMission = 3;
     static uint32_t briefing_rows(uint32_t mission);
     // The song of mission m's briefing row r.
     static int32_t briefing_song(uint32_t mission, uint32_t row);

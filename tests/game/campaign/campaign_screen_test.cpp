@@ -553,6 +553,25 @@ TEST_F(ScreenTest, FromTheMapThroughTheBriefingAndTermsToTheLaunch)
     EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
 }
 
+// Start in a briefing runs to the next row that pauses: one with the byte 0x14, or one that ends right after a control
+// code 9..11 and its argument byte (the kit's mission 3, row 2); without such a row it runs on to the terms.
+TEST_F(ScreenTest, TheBriefingSkipStopsAtARowEndingInAControlCode)
+{
+    const uint32_t mission = kit::CampaignScreenArt::kCodeEndMission;
+    enter(mission, mission);
+    press(kKeyA);
+    ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseBriefing);
+    ASSERT_EQ(campaign_screen().line, 0u);
+    press(kKeyStart);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseBriefing);
+    EXPECT_EQ(campaign_screen().line, 1u);
+    EXPECT_EQ(port_front_campaign_text_id(), kit::CampaignScreenArt::kBriefingText + 3 * mission + 1);
+    enter(mission + 1, mission + 1); // the next mission's rows hold no such row
+    press(kKeyA);
+    press(kKeyStart);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseTerms);
+}
+
 // The screen's songs by phase: the prologue 51, the map and the notice 6, the terms 25, the CO picker and the skill
 // editor 33, the launch 43 up to mission 8 and 49 from mission 9 on; a briefing plays the song of its row on show
 // (the kit's row r of mission m: 20 + 3 (m mod 4) + r).
