@@ -997,10 +997,10 @@ struct TermsCoCase {
 };
 
 const TermsCoCase kTermsCoCases[] = {
-    { "a fixed CO", 2, false, 0, 2, 1 },
-    { "a CO byte with bit 7 names no CO", kit::CampaignScreenArt::kNoCoMission, true, 0, 2, 0 },
-    { "a hard map of two players", 2, false, 1, 2, 0 },
-    { "a hard map whose count's low byte is one", 2, false, 1, 0x0101, 1 },
+    { "AFixedCo", 2, false, 0, 2, 1 },
+    { "ACoByteWithBit7NamesNoCo", kit::CampaignScreenArt::kNoCoMission, true, 0, 2, 0 },
+    { "AHardMapOfTwoPlayers", 2, false, 1, 2, 0 },
+    { "AHardMapWhoseCountsLowByteIsOne", 2, false, 1, 0x0101, 1 },
 };
 
 class TermsCo : public ScreenDrawTest, public kest_test::TableRow<TermsCoCase> { };
@@ -1032,14 +1032,7 @@ KEST_TABLE_TEST(TermsCo, OpensTheEditorOnlyForACo)
     save_records_state.data_02290118[kCampaignProfileHardByte] = 0;
 }
 
-KEST_TABLE(
-    Table, TermsCo, kest_test::table_rows(kTermsCoCases), [](const ::testing::TestParamInfo<TermsCoCase>& tested) {
-        std::string name = tested.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+KEST_TABLE(Table, TermsCo, kest_test::table_rows(kTermsCoCases), kest_test::CaseName {});
 
 TEST_F(ScreenDrawTest, TheWipeClosesFromTwoCorners)
 {
