@@ -333,9 +333,13 @@ void port_campaign_experience_draw(uint32_t* screen, int upper)
     CampaignHooks& hooks = campaign_hooks();
     if (scoreExperience.save_failed != 0)
         hooks.port_ui_text(screen, kGainX, kGainLowerY, "Could not save results. Z retries.", kRetryColour);
+    // Fixed: after a failed save the upper screen lists only the gain lines above the retry text; the third and fourth
+    // (y 150 and 164) would run over it, as the lower screen's one line would over its own.
+    const uint32_t above_retry = static_cast<uint32_t>((kGainLowerY - kGainUpperY) / kGainLineStep);
+    const uint32_t shown = upper == 0 ? 1u : scoreExperience.save_failed != 0 ? above_retry : kGainLines;
     char text[96];
     uint32_t lines = 0;
-    for (uint32_t co = 0; co < kCoCount && lines < (upper != 0 ? kGainLines : 1u); ++co) {
+    for (uint32_t co = 0; co < kCoCount && lines < shown; ++co) {
         if (!score_gain_line(co, text, sizeof(text)))
             continue;
         if (upper != 0)

@@ -396,6 +396,9 @@ int pdraw_draw_lower(uint32_t* screen)
 // --- Upper screen ----------------------------------------------------------------------------------------------
 
 // A skill strip: the rank and four slot frames, the open ones with the CO's campaign skills.
+// The strip takes the slot's CO as it stands, bit 7 included: a fixed CO byte with bit 7 (0x85) is an id above 27,
+// which names no CO, so it shows no rank and four closed frames, as CO 0 does. The open frames' own test of bit 7 is
+// thereby always met by the COs 1..27 that reach it.
 void pdraw_skill_strip(uint32_t* screen, uint32_t co, int32_t x)
 {
     CampaignHooks& hooks = campaign_hooks();

@@ -30,6 +30,8 @@ constexpr uint32_t kScreenMissions = 28;
 constexpr uint32_t kScreenLastStory = 24;
 constexpr uint32_t kScreenFirstLab = 25;
 constexpr uint32_t kScreenOpenSlot = 28;
+// A CO byte with this bit set names no CO.
+constexpr uint32_t kScreenNoCoBit = 0x80;
 constexpr uint32_t kScreenPrologueText = 0x21000000u;
 constexpr int32_t kScreenStartX = 56;
 constexpr int32_t kScreenStartY = 48;
@@ -44,10 +46,6 @@ constexpr uint32_t kScreenMarkerRecord = 12;
 constexpr uint32_t kScreenFrontRecord = 20;
 constexpr uint32_t kScreenRowRecord = 20;
 constexpr uint32_t kScreenBriefingRows = 352;
-// Skipping the briefing stops at a row with the pause byte; codes 9..11 carry an argument byte.
-constexpr uint8_t kScreenPauseByte = 0x14;
-constexpr uint8_t kScreenArgFirst = 9;
-constexpr uint8_t kScreenArgLast = 11;
 // Taps: the corner that acts as B, the column over the A icon, the pick radius (squared distance below 169).
 constexpr int32_t kScreenCornerX = 223;
 constexpr int32_t kScreenCornerY = 159;
@@ -303,22 +301,10 @@ void screen_turn_page()
     }
 }
 
-// Whether a text stops the briefing skip: it has the pause byte, or it ends inside an argument code.
+// Whether a text stops the briefing skip: a missing text, or one that pauses.
 bool screen_text_stops(const char* text)
 {
-    if (text == nullptr)
-        return true;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    for (uint32_t i = 0; bytes[i] != 0; ++i) {
-        if (bytes[i] == kScreenPauseByte)
-            return true;
-        if (bytes[i] >= kScreenArgFirst && bytes[i] <= kScreenArgLast) {
-            if (bytes[i + 1] == 0)
-                return true;
-            ++i;
-        }
-    }
-    return false;
+    return text == nullptr || campaign_text_pauses(text);
 }
 
 uint32_t screen_briefing_text(uint32_t line)
@@ -353,17 +339,19 @@ void screen_open_skills(uint32_t co)
 
 } // namespace
 
-// The CO of the terms page's skill window: army 0's fixed CO, none in a hard map of several players.
+// The CO of the terms page's skill window: army 0's fixed CO, none in a hard map of several players (the low byte of
+// the row's player count, as every reader takes it). An open slot (28) names no CO, and neither does a byte with
+// bit 7: such a byte addresses no CO, so the editor does not open and the window is not shown.
 uint32_t campaign_terms_co()
 {
     const CampaignPickerState& pick = screen_picker();
     if (pick.hard != 0) {
         const MapCatalogRow* row = MapHeader_Get(kScreenFirstMap + pick.mission);
-        if (row != nullptr && row->player_count > 1)
+        if (row != nullptr && (row->player_count & 0xFFu) > 1)
             return 0;
     }
     const uint32_t co = pick.mission < kScreenMissions ? campaign_header_cos[8 * pick.mission] : 0;
-    return co == kScreenOpenSlot ? 0 : co & 0x7Fu;
+    return co == kScreenOpenSlot || (co & kScreenNoCoBit) != 0 ? 0 : co;
 }
 
 namespace {

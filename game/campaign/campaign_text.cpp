@@ -347,6 +347,28 @@ void campaign_draw_text(uint32_t* screen, int32_t y, uint32_t colour)
     }
 }
 
+bool campaign_text_pauses(const char* text)
+{
+    constexpr uint8_t kPauseByte = 0x14;
+    constexpr uint8_t kArgumentFirst = 9;
+    constexpr uint8_t kArgumentLast = 11;
+    // A code with its argument byte at the very end counts, as does a code whose argument byte is missing.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    bool after_code = false;
+    for (uint32_t i = 0; bytes[i] != 0; ++i) {
+        after_code = false;
+        if (bytes[i] == kPauseByte)
+            return true;
+        if (bytes[i] >= kArgumentFirst && bytes[i] <= kArgumentLast) {
+            after_code = true;
+            if (bytes[i + 1] == 0)
+                break;
+            ++i;
+        }
+    }
+    return after_code;
+}
+
 int32_t campaign_text_width(const char* text)
 {
     int32_t width = 0;

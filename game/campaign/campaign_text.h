@@ -55,6 +55,10 @@ void campaign_draw_text(uint32_t* screen, int32_t y, uint32_t colour);
 // The width of a text as the campaign's screens measure it: each character's glyph width plus 1 (characters below
 // 32 count nothing), summed.
 int32_t campaign_text_width(const char* text);
+// Whether a text holds the pause byte 0x14 or ends right after a control code 9, 10 or 11 (the code's argument byte
+// the last of the text, or missing). The argument byte of 9, 10 and 11 is stepped over, not examined. Such a text is
+// shown even while the player skips the event texts, and stops the skip through a briefing.
+bool campaign_text_pauses(const char* text);
 // Draws the window of the current row; 0, or -1 when the portrait cannot be drawn.
 int campaign_dialogue(uint32_t* screen);
 // The page cursor's position and the end of the last line.

@@ -90,9 +90,8 @@ constexpr int32_t kCurrentPlayerOperand = 5;
 constexpr int32_t kNoPlayerArmy = 5;
 // The reason a script's defeat gives.
 constexpr uint32_t kScriptDefeatReason = 0x80;
-// The text that can never be skipped, the byte that locks a text, and the control bytes with an argument.
+// The text that can never be skipped.
 constexpr uint32_t kUnskippableText = 0x26000063;
-constexpr uint8_t kTextLockByte = 0x14;
 // Scene modes: the timer box, and the satellite view on its map.
 constexpr int16_t kSceneTimer = 6;
 constexpr int16_t kSceneSatellite = 7;
@@ -143,23 +142,7 @@ bool event_text_skippable(uint32_t id)
     if (campaign_dialogue_skip_allowed() == 0 || id == kUnskippableText)
         return false;
     const char* text = Text_Get(id);
-    if (text == nullptr)
-        return false;
-    bool after_control = false;
-    for (const char* at = text; *at != '\0'; ++at) {
-        const auto byte = static_cast<uint8_t>(*at);
-        after_control = false;
-        if (byte == kTextLockByte)
-            return false;
-        if (byte == 9 || byte == 10 || byte == 11) {
-            if (at[1] == '\0') {
-                after_control = true;
-                break;
-            }
-            ++at; // the argument byte is stepped over
-        }
-    }
-    return !after_control;
+    return text != nullptr && !campaign_text_pauses(text);
 }
 
 // Marks the mission's end unless a completion callback takes it.

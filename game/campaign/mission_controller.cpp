@@ -340,8 +340,6 @@ int mission_prepare_two_front(uint32_t map, uint32_t linked)
     mission_battle().rules.game_kind = kGameKindCampaign;
     campaign_hooks().port_front_campaign_loaded(map);
     SetupMapRules();
-    const MapCatalogRow* row = MapHeader_Get(map);
-    const uint32_t players = row != nullptr ? row->player_count & 0xFFu : 0;
     const uint32_t maps[2] = { map, linked };
     for (uint32_t front = 0; front < 2; ++front) {
         MissionFrontGuard guard(front);
@@ -350,7 +348,11 @@ int mission_prepare_two_front(uint32_t map, uint32_t linked)
         state.rules.two_front = 1;
         state.rules.linked_map_id = static_cast<uint16_t>(maps[1 - front]);
         Map_LoadHeaderSetup(maps[front]);
+        // Each front takes its own row: its day limit and its armies (the low byte of its player count). The two maps
+        // of a two-front battle both hold two armies (their preparation refuses any other count), so the first map's
+        // count would give the same armies; the own row is read as the day limit is.
         const MapCatalogRow* own = MapHeader_Get(maps[front]);
+        const uint32_t players = own != nullptr ? own->player_count & 0xFFu : 0;
         if (own != nullptr)
             state.rules.day_limit = static_cast<uint8_t>(own->day_limit[hard != 0 ? 1 : 0]);
         Map_SetCoSelectPhase(hard != 0 ? 1 : 0);

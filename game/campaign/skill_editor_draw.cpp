@@ -136,7 +136,8 @@ std::array<std::string, kEditorDrawLines> editor_draw_wrap(const char* text, int
     return lines;
 }
 
-// The rank label and the rank: digits at x and x + 8, or the emblem for rank 100.
+// The rank label and the rank: two digits at x and x + 8 (a rank below 10 with a leading 0), or the emblem for rank
+// 100.
 void editor_draw_rank(uint32_t* screen, int32_t rank, int32_t label_x, int32_t x, int32_t y)
 {
     CampaignHooks& hooks = campaign_hooks();
@@ -145,12 +146,8 @@ void editor_draw_rank(uint32_t* screen, int32_t rank, int32_t label_x, int32_t x
         hooks.port_front_icon(screen, kEditorDrawRankTop, x, y);
         return;
     }
-    if (rank >= 10) {
-        hooks.port_front_icon(screen, kEditorDrawRankDigits + rank / 10, x, y);
-        hooks.port_front_icon(screen, kEditorDrawRankDigits + rank % 10, x + 8, y);
-        return;
-    }
-    hooks.port_front_icon(screen, kEditorDrawRankDigits + rank, x, y);
+    hooks.port_front_icon(screen, kEditorDrawRankDigits + rank / 10, x, y);
+    hooks.port_front_icon(screen, kEditorDrawRankDigits + rank % 10, x + 8, y);
 }
 
 // The wall layers at the clock since the opening.
@@ -237,7 +234,8 @@ int editor_draw_upper(uint32_t* screen)
         return -1;
     CampaignHooks& hooks = campaign_hooks();
     hooks.mode_heading(screen, kEditorDrawHeading);
-    // The portrait service fixes its row at 128 and takes only an x: the editor's 72 is that x.
+    // The body portrait service draws at row 128 and takes only an x, as on every screen that shows a body portrait;
+    // the editor's place 72 is read as that x (the service has no row to give it).
     if (s.co != 0 && s.co <= kEditorDrawLastCo)
         hooks.extra_co_portrait_at_flip(
             screen, s.co, Co_GetSavedPictureVariant(s.co), Co_GetSavedPaletteVariant(s.co), 72, 0);

@@ -316,16 +316,22 @@ void put_screen_art_missions(PresentationWriter& presentation)
     }
     // The playable missions 1..10: player 1's CO slot is open, offering COs m + 1 and m + 11 (the list ends with 0);
     // armies 2..4 command COs 21..23, and no army has a partner.
-    Bytes& cos = presentation.record("campaign_header_cos");
     Bytes& picks = presentation.record("campaign_picks");
     for (uint32_t m = 0; m < CampaignScreenArt::kPlayableMissions; ++m) {
-        for (uint32_t slot = 0; slot < kScreenArtSlots; ++slot)
-            cos[kScreenArtSlots * m + slot] = slot % 2 != 0 ? 0
-                : slot == 0                                 ? CampaignScreenArt::kOpenSlot
-                                                            : 20 + slot / 2;
+        for (uint32_t army = 0; army < kScreenArtSlots / 2; ++army) {
+            put_campaign_header_co(
+                presentation, m, army, 0, army == 0 ? CampaignScreenArt::kOpenSlot : static_cast<uint8_t>(20 + army));
+            put_campaign_header_co(presentation, m, army, 1, 0);
+        }
         put_u32le(picks, 4 * kScreenArtOffers * m, m + 1);
         put_u32le(picks, 4 * kScreenArtOffers * m + 4, m + 11);
         put_u32le(picks, 4 * kScreenArtOffers * m + 8, 0);
+    }
+    // Mission 11: every CO fixed, player 1's with bit 7 (no CO), armies 2..4 COs 21..23, no partners.
+    for (uint32_t army = 0; army < kScreenArtSlots / 2; ++army) {
+        put_campaign_header_co(presentation, CampaignScreenArt::kNoCoMission, army, 0,
+            army == 0 ? CampaignScreenArt::kNoCoByte : static_cast<uint8_t>(20 + army));
+        put_campaign_header_co(presentation, CampaignScreenArt::kNoCoMission, army, 1, 0);
     }
 }
 
@@ -411,6 +417,13 @@ int32_t CampaignScreenArt::marker_y(uint32_t mission)
     return 24 + static_cast<int32_t>(mission / 7) * 48 + static_cast<int32_t>(mission % 2) * 8;
 }
 
+void put_campaign_header_co(
+    PresentationWriter& presentation, uint32_t mission, uint32_t army, uint32_t partner, uint8_t co)
+{
+    // [28 missions][4 armies][CO, partner]
+    presentation.record("campaign_header_cos").at(kScreenArtSlots * mission + 2 * army + partner) = co;
+}
+
 void put_campaign_screen_art(PresentationWriter& presentation)
 {
     put_screen_art_markers(presentation);
@@ -431,6 +444,8 @@ void put_campaign_screen_texts(UiDataBuilder& ui)
             std::string text = "Briefing " + std::to_string(m + 1) + "." + std::to_string(row + 1);
             if (m == 1 && row == 1)
                 text += std::string(1, '\x14') + " Hold here.";
+            if (m == CampaignScreenArt::kCodeEndMission && row == 1)
+                text += std::string { '\x0b', '\x12' };
             put_ui_text(ui, CampaignScreenArt::kBriefingText + 3 * m + row, text);
         }
     for (uint32_t m = 0; m < kScreenArtMissions; ++m)

@@ -31,7 +31,14 @@ struct CampaignScreenArt {
     // offer COs m + 1 and m + 11 for it; armies 2..4 command COs 21..23 without partners.
     static constexpr uint32_t kPlayableMissions = 10;
     static constexpr uint8_t kOpenSlot = 28;
-    // Briefing rows per mission: mission 1 has three (its second row pauses), the others two.
+    // Mission 10 (map 234) fixes every army's CO: army 0's byte is CO 1 with bit 7 set (a byte that names no CO),
+    // armies 1..3 command COs 21..23, and no army has a partner.
+    static constexpr uint32_t kNoCoMission = 10;
+    static constexpr uint8_t kNoCoBit = 0x80;
+    static constexpr uint8_t kNoCoByte = kNoCoBit | 1;
+    // Briefing rows per mission: mission 1 has three (its second row pauses), the others two. Mission 3's second row
+    // ends with a control code and its argument (code 11, speed 2 again), which stops a skip as a pause does.
+    static constexpr uint32_t kCodeEndMission = 3;
     static uint32_t briefing_rows(uint32_t mission);
     // The song of mission m's briefing row r.
     static int32_t briefing_song(uint32_t mission, uint32_t row);
@@ -41,6 +48,10 @@ struct CampaignScreenArt {
 };
 
 void put_campaign_screen_art(PresentationWriter& presentation);
+// Writes the `campaign_header_cos` byte of a mission (0..27), army (0..3, players 1..4) and slot (0 the CO, 1 the
+// partner): any byte, 28 for an open slot, a CO id with bit 7 set for a byte that names no CO.
+void put_campaign_header_co(
+    PresentationWriter& presentation, uint32_t mission, uint32_t army, uint32_t partner, uint8_t co);
 void put_campaign_screen_texts(UiDataBuilder& ui);
 std::vector<std::pair<std::string, Bytes>> campaign_screen_files();
 

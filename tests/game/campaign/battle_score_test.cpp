@@ -723,6 +723,52 @@ TEST_F(SkillEditorDrawTest, TheUpperScreenCarriesTheModeHeading)
     EXPECT_EQ(headings, (std::vector<uint32_t> { 0x7D000004u }));
 }
 
+// The header's rank: two digit icons at (113, 8) and (121, 8), tens then ones, for every rank below 100 (rank 5 as
+// "05"); rank 100 is one emblem at (113, 8). The digits are told apart by their icon numbers' difference.
+struct RankDigitsCase {
+    const char* name;
+    uint32_t experience;
+    int32_t tens;
+    int32_t ones; // -1: no icon at x 121
+};
+
+class RankDigits : public SkillEditorDrawTest, public kest_test::TableRow<RankDigitsCase> {
+protected:
+    static inline std::vector<std::array<int32_t, 3>> icons; // {icon, x, y}
+};
+
+KEST_TABLE_TEST(RankDigits, StandAt113And121)
+{
+    const RankDigitsCase& c = table_row();
+    icons.clear();
+    CampaignHooks hooks = campaign_hooks();
+    hooks.port_front_icon = [](uint32_t*, int32_t icon, int32_t x, int32_t y) { icons.push_back({ icon, x, y }); };
+    campaign_install_hooks(&hooks);
+    Co_SetExperience(5, c.experience);
+    ASSERT_EQ(force_rank_open_for(5, 4), 1);
+    ASSERT_EQ(force_rank_draw(pixels_.data(), 0), 0);
+    std::vector<int32_t> at113;
+    std::vector<int32_t> at121;
+    for (const auto& [icon, x, y] : icons) {
+        if (y == 8 && x == 113)
+            at113.push_back(icon);
+        if (y == 8 && x == 121)
+            at121.push_back(icon);
+    }
+    ASSERT_EQ(at113.size(), 1u);
+    if (c.ones < 0) {
+        EXPECT_TRUE(at121.empty()) << "rank 100: the emblem alone";
+        return;
+    }
+    ASSERT_EQ(at121.size(), 1u) << "the ones digit";
+    EXPECT_EQ(at121[0] - at113[0], c.ones - c.tens);
+}
+
+KEST_TABLE(Ranks, RankDigits,
+    kest_test::table_values(RankDigitsCase { "Rank5", 5000, 0, 5 }, RankDigitsCase { "Rank9", 9999, 0, 9 },
+        RankDigitsCase { "Rank42", 42000, 4, 2 }, RankDigitsCase { "Rank100", 100000, 0, -1 }),
+    CaseName {});
+
 TEST_F(SkillEditorDrawTest, AFailedSaveIsShownAndAWallThatFailsFailsTheDrawing)
 {
     Co_SetExperience(6, 1000);

@@ -553,6 +553,25 @@ TEST_F(ScreenTest, FromTheMapThroughTheBriefingAndTermsToTheLaunch)
     EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
 }
 
+// Start in a briefing runs to the next row that pauses: one with the byte 0x14, or one that ends right after a control
+// code 9..11 and its argument byte (the kit's mission 3, row 2); without such a row it runs on to the terms.
+TEST_F(ScreenTest, TheBriefingSkipStopsAtARowEndingInAControlCode)
+{
+    const uint32_t mission = kit::CampaignScreenArt::kCodeEndMission;
+    enter(mission, mission);
+    press(kKeyA);
+    ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseBriefing);
+    ASSERT_EQ(campaign_screen().line, 0u);
+    press(kKeyStart);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseBriefing);
+    EXPECT_EQ(campaign_screen().line, 1u);
+    EXPECT_EQ(port_front_campaign_text_id(), kit::CampaignScreenArt::kBriefingText + 3 * mission + 1);
+    enter(mission + 1, mission + 1); // the next mission's rows hold no such row
+    press(kKeyA);
+    press(kKeyStart);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseTerms);
+}
+
 // The screen's songs by phase: the prologue 51, the map and the notice 6, the terms 25, the CO picker and the skill
 // editor 33, the launch 43 up to mission 8 and 49 from mission 9 on; a briefing plays the song of its row on show
 // (the kit's row r of mission m: 20 + 3 (m mod 4) + r).
@@ -965,29 +984,55 @@ TEST_F(ScreenDrawTest, ABriefingPageOverTheMap)
     EXPECT_EQ(kit::golden_check("campaign", "briefing_lower", lower_.data(), 256, 192), "");
 }
 
-// The terms page's "C Skill" window shows for the CO the skill editor would open: army 0's CO with a skill rank, in
-// the normal campaign; in a hard-campaign map of two players that CO is none, and neither the window nor X acts.
-TEST_F(ScreenDrawTest, TheTermsSkillWindowShowsOnlyForTheEditorsCo)
+// The skill editor's CO from the terms page is army 0's fixed CO, 28 read as 0, a byte with bit 7 naming no CO, and
+// none in a hard-campaign map of more than one player (the low byte of the row's player count). The kit's mission 10
+// fixes army 0's CO as CO 1 with bit 7: neither the "C Skill" window nor the editor is offered for it.
+struct TermsCoCase {
+    const char* name;
+    uint32_t mission;
+    bool kit_header; // the mission's CO bytes as the kit wrote them (else every slot a fixed CO 1)
+    uint8_t hard;
+    uint16_t players; // the row's u16 player count
+    uint32_t co; // the editor's CO, 0 for none
+};
+
+const TermsCoCase kTermsCoCases[] = {
+    { "AFixedCo", 2, false, 0, 2, 1 },
+    { "ACoByteWithBit7NamesNoCo", kit::CampaignScreenArt::kNoCoMission, true, 0, 2, 0 },
+    { "AHardMapOfTwoPlayers", 2, false, 1, 2, 0 },
+    { "AHardMapWhoseCountsLowByteIsOne", 2, false, 1, 0x0101, 1 },
+};
+
+class TermsCo : public ScreenDrawTest, public kest_test::TableRow<TermsCoCase> { };
+
+KEST_TABLE_TEST(TermsCo, OpensTheEditorOnlyForACo)
 {
-    GameFlag_Set(kFlagSkillsUnlocked, 1);
-    Co_SetExperience(1, 2000); // CO 1, every mission's army 0 here: rank 2
-    ASSERT_GT(port_campaign_skill_rank(1), 0);
-    for (const uint8_t hard : { 0, 1 }) {
-        save_records_state.data_02290118[kCampaignProfileHardByte] = hard;
-        enter(2, 2);
-        press(kKeyA);
-        for (int i = 0; i < 10 && port_front_campaign_phase() == kCampaignPhaseBriefing; ++i)
-            press(kKeyA);
-        ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseTerms);
-        EXPECT_EQ(campaign_terms_co(), hard != 0 ? 0u : 1u);
-        ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
-        // The window stand-in fills 8 x 3 cells from (152, 112) with its colour; (210, 130) lies outside the text.
-        EXPECT_EQ(lower_[130 * 256 + 210] == 0xFF3050A0u, hard == 0) << "hard " << int { hard };
-        press(kKeyX);
-        EXPECT_EQ(port_front_campaign_phase(), hard != 0 ? kCampaignPhaseTerms : kCampaignPhaseSkills);
+    const TermsCoCase& c = table_row();
+    constexpr uint32_t kSlots = 8;
+    if (c.kit_header) {
+        std::memcpy(campaign_header_cos + kSlots * c.mission, savedCos_.data() + kSlots * c.mission, kSlots);
+        ASSERT_EQ(campaign_header_cos[kSlots * c.mission], kit::CampaignScreenArt::kNoCoByte);
     }
+    rows_[c.mission]->player_count = c.players;
+    GameFlag_Set(kFlagSkillsUnlocked, 1);
+    Co_SetExperience(1, 2000); // CO 1: rank 2
+    ASSERT_GT(port_campaign_skill_rank(1), 0);
+    save_records_state.data_02290118[kCampaignProfileHardByte] = c.hard;
+    enter(c.mission, c.mission);
+    press(kKeyA);
+    for (int i = 0; i < 10 && port_front_campaign_phase() == kCampaignPhaseBriefing; ++i)
+        press(kKeyA);
+    ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseTerms);
+    EXPECT_EQ(campaign_terms_co(), c.co);
+    ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
+    // The window stand-in fills 8 x 3 cells from (152, 112) with its colour; (210, 130) lies outside the text.
+    EXPECT_EQ(lower_[130 * 256 + 210] == 0xFF3050A0u, c.co != 0) << "the \"C Skill\" window";
+    press(kKeyX);
+    EXPECT_EQ(port_front_campaign_phase(), c.co != 0 ? kCampaignPhaseSkills : kCampaignPhaseTerms);
     save_records_state.data_02290118[kCampaignProfileHardByte] = 0;
 }
+
+KEST_TABLE(Table, TermsCo, kest_test::table_rows(kTermsCoCases), kest_test::CaseName {});
 
 TEST_F(ScreenDrawTest, TheWipeClosesFromTwoCorners)
 {

@@ -1160,6 +1160,53 @@ const LayoutCase kLayoutCases[] = {
 };
 KEST_TABLE(Text, TextLayoutTest, kest_test::table_rows(kLayoutCases), CaseName {});
 
+// While the player skips, a text passes unless it holds the byte 0x14 or ends right after a control byte 9, 10 or 11
+// (whose argument byte is stepped over, not examined); a text that may not be skipped is shown and locks the skip.
+struct SkipTextCase {
+    const char* name;
+    std::string text;
+    bool skippable;
+};
+
+const SkipTextCase kSkipTextCases[] = {
+    { "plain", "abc", true },
+    { "pause_byte",
+        "ab\x14"
+        "c",
+        false },
+    { "ends_after_code_9_and_its_argument", "ab\x09\x41", false },
+    { "ends_after_code_10_and_its_argument", "ab\x0a\x41", false },
+    { "ends_after_code_11_and_its_argument", "ab\x0b\x12", false },
+    { "ends_on_code_9_without_its_argument", "ab\x09", false },
+    { "a_code_inside_the_text",
+        "ab\x09\x41"
+        "c",
+        true },
+    { "an_argument_byte_is_not_examined",
+        "ab\x0a\x14"
+        "c",
+        true },
+};
+
+class SkipTextTest : public CampaignTextTest, public kest_test::TableRow<SkipTextCase> { };
+
+KEST_TABLE_TEST(SkipTextTest, PassesWhileThePlayerSkips)
+{
+    const SkipTextCase& c = table_row();
+    two_players();
+    state().rules.game_kind = kGameKindCampaign;
+    const uint32_t id = texts({ c.text })[0];
+    ASSERT_EQ(campaign_dialogue_skip_allowed(), 1);
+    const EventCommand script[] = { op(0x19, 0, 0, id), op(0x04) };
+    EventScript_Start(script);
+    event_script.gEventSkipState = 1; // the player skips
+    frame();
+    EXPECT_EQ(port_event_control().text_id, c.skippable ? 0u : id);
+    EXPECT_EQ(event_script.gEventSkipState, c.skippable ? 1 : 2);
+    EXPECT_EQ(slots_in_use(), c.skippable ? 0u : 1u) << "a shown text waits for the window";
+}
+KEST_TABLE(Text, SkipTextTest, kest_test::table_rows(kSkipTextCases), CaseName {});
+
 TEST_F(CampaignTextTest, SpeedSixteenRevealsAtOnceAndThenNoPauseIsAdded)
 {
     const std::vector<uint32_t> ids = texts({ "ab\x0e"

@@ -426,6 +426,40 @@ TEST_F(MissionTest, ResultIsCommittedAndAFailedSaveIsRetried)
     EXPECT_EQ(port_campaign_active(), 0);
 }
 
+// The upper screen lists up to four COs whose experience changed, at y 122 + 14 x line. After a failed save the retry
+// text stands at (16, 154), where the third line (y 150) and the fourth (y 164) would run over it: only the lines
+// above it are listed then, as the lower screen leaves its one line out.
+TEST_F(MissionTest, AfterAFailedSaveTheUpperScreenKeepsItsGainLinesOffTheRetryText)
+{
+    missionLog.cos[0][2][1] = 4; // army 2: CO 3 with partner 4
+    write_mission_events();
+    ASSERT_EQ(port_campaign_prepare(kMission), 0) << fault();
+    state().players_ptr[2].controller = kControllerHuman; // four COs of human armies gain experience
+    ASSERT_EQ(port_campaign_begin(), 1);
+    frames(3);
+    LinkPlayer_MarkDefeated(2, 1);
+    port_match_check();
+    ASSERT_EQ(port_match_finished(), 1);
+    frames(5);
+    ASSERT_EQ(port_campaign_experience_prepared(), 1);
+    const auto places = [] {
+        std::vector<std::string> out;
+        for (const std::string& text : missionLog.texts)
+            out.push_back(
+                text.substr(0, text.find(':')) + (text.find("Could not save") != std::string::npos ? " retry" : ""));
+        return out;
+    };
+    std::vector<uint32_t> screen(256 * 192, 0);
+    port_campaign_experience_draw(screen.data(), 1);
+    EXPECT_EQ(places(), (std::vector<std::string> { "16,122", "16,136", "16,150", "16,164" }));
+    missionLog.texts.clear();
+    missionLog.finish_ok = 0;
+    EXPECT_EQ(port_campaign_return(), -1);
+    ASSERT_EQ(port_campaign_experience_save_failed(), 1);
+    port_campaign_experience_draw(screen.data(), 1);
+    EXPECT_EQ(places(), (std::vector<std::string> { "16,154 retry", "16,122", "16,136" }));
+}
+
 TEST_F(MissionTest, QuittingGoesBackToTheCampaignScreenOrTheMenu)
 {
     // A hard-campaign mission quit before its deploy goes back to the world map without a result.
