@@ -249,6 +249,8 @@ void map_keys()
 {
     BattleCommand& c = battle_command_state.gBattleCommand;
     const uint16_t pressed = gKeypad->pressed;
+    // A repair or drop pick tests A before B, so A and B pressed in one frame confirm the pick; B wins over A only
+    // in the map's own keys further down.
     if (c.repairing != 0) {
         if ((pressed & kKeyA) != 0) {
             repair_confirm(state().cursor_x, state().cursor_y);

@@ -258,6 +258,14 @@ void draw_tab_cursor(uint32_t* pixels, uint32_t slot)
     popup_control_cell(pixels, 14, b + 16, 20);
 }
 
+// A description cell's x: bits 0..7 in its third byte and bit 8 in bit 0 of its fourth, a signed 9-bit value, so
+// that a stored 504 is -8.
+int32_t cell_x(const uint8_t* entry)
+{
+    const int32_t x = entry[2] | (entry[3] & 1) << 8;
+    return x >= 256 ? x - 512 : x;
+}
+
 // The CO's face, mirrored, beside the tabs.
 void draw_face(uint32_t* pixels, uint32_t co, uint8_t coByte)
 {
@@ -268,7 +276,7 @@ void draw_face(uint32_t* pixels, uint32_t co, uint8_t coByte)
         const uint8_t* entry = co_info_face_oam + 2 + 6 * cell;
         const int32_t cy = static_cast<int8_t>(entry[0]);
         const uint32_t shape = entry[1] >> 6;
-        const int32_t cx = entry[2] | (entry[3] & 1) << 8;
+        const int32_t cx = cell_x(entry);
         const uint32_t size = entry[3] >> 6;
         const uint32_t tile = read_u16(entry + 4) & 0x3FF;
         if (shape == 3)
@@ -433,9 +441,7 @@ void co_piece(uint32_t* pixels, const uint8_t* tiles, uint32_t tileBytes, const 
         if (shape == 3)
             continue;
         const int32_t cy = static_cast<int8_t>(entry[0]);
-        int32_t cx = entry[2] | (entry[3] & 1) << 8;
-        if (cx >= 256)
-            cx -= 512;
+        const int32_t cx = cell_x(entry);
         const bool flipX = (entry[3] & 0x10) != 0;
         const bool flipY = (entry[3] & 0x20) != 0;
         const uint32_t size = entry[3] >> 6;

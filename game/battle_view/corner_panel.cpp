@@ -252,8 +252,9 @@ void prepare(BattleState& state)
         std::min(corner_data_state.corner_damage_size, kCornerDamageMax));
     load_bank(kLabelBank, corner_data_state.corner_label_palette);
     load_bank(kDigitBank, corner_data_state.corner_digit_palette);
+    // The panel starts again at the left rest position; the side it heads for stays, so that a panel that was
+    // heading right, with the cursor in the top rows, slides over to the right again.
     state.corner_panel_x = kLeftRest;
-    state.corner_panel_side = 0;
     state.corner_cell_x = static_cast<uint8_t>(state.cursor_x);
     state.corner_cell_y = static_cast<uint8_t>(state.cursor_y);
     corner_panel_state.corner_ready = 1;

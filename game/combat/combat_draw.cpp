@@ -476,7 +476,9 @@ void ca_draw_gauges(uint32_t* buffer, const CombatArena& arena)
             cm_blit(buffer, left, 176, kCmSide32, kCmSide16, cm_art.arena.banner, cycled);
             continue;
         }
-        if (side.co == 0 || side.co >= kArenaPowers)
+        // A side without a CO (0) shows the gauge of the power table's entry 0 as well: its charge is capped at that
+        // cost like any other side's.
+        if (side.co >= kArenaPowers)
             continue;
         const uint32_t cost = arena.rules.power_cost[side.co];
         const uint32_t cells = std::min(cm_arena_gauge_cells(cost), kCmGaugeCellsDrawn);

@@ -54,6 +54,8 @@ constexpr uint32_t kPreviewHeight = 160;
 constexpr uint32_t kPropertyKinds[6] = { 14, 10, 11, 6, 22, 17 };
 // The property icons: two rows of three.
 constexpr uint32_t kPropertyColumns = 3;
+// The property counts' digits: one every 8 pixels (a count below 10 starts one step further right).
+constexpr int32_t kPropertyDigitStep = 8;
 // Heading text ids.
 constexpr uint32_t kListHeading = 0x7d000005;
 constexpr uint32_t kSetupHeading = 0x7d000017;
@@ -459,9 +461,14 @@ void selector_properties_spaced(
         const int32_t iy = y + (j >= kPropertyColumns ? row_gap : 0);
         if (counts[j] == 0)
             continue;
+        // Each digit in a cell of its own, 8 pixels on from the one before, whatever the font's digit widths.
         char digits[12];
         std::snprintf(digits, sizeof(digits), "%u", static_cast<unsigned>(counts[j]));
-        front_hooks().port_ui_text(screen, ix + (counts[j] < 10 ? 8 : 0), iy + 24, digits, kDrawWhite);
+        const int32_t first = ix + (counts[j] < 10 ? kPropertyDigitStep : 0);
+        for (int32_t i = 0; digits[i] != '\0'; ++i) {
+            const char digit[2] = { digits[i], '\0' };
+            front_hooks().port_ui_text(screen, first + kPropertyDigitStep * i, iy + 24, digit, kDrawWhite);
+        }
     }
 }
 

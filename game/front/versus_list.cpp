@@ -358,9 +358,10 @@ int32_t versus_list_keys()
             pos = (pos + n - kVersusListRows % n) % n;
         versus_list.choice = tab.first + pos;
     }
+    // X and Y pressed together both page: forward, then back.
     if ((newly & kKeyX) != 0)
         versus_page(1);
-    else if ((newly & kKeyY) != 0)
+    if ((newly & kKeyY) != 0)
         versus_page(0);
     if (front_state.dual_layout == 0)
         single_map_visible_start();

@@ -590,6 +590,9 @@ void B_GxWrite(uint32_t command, uint32_t parameter)
         break;
     case kGxColour: gx.colour = parameter; break;
     case kGxTexCoord:
+        // The intro packs both coordinates, signed, into one word: s in its low half (cast to 16 bits signed) and t
+        // in its high half, which the shift of the signed word brings down with its sign; as the parameter arrives
+        // unsigned here, t takes the same 16-bit signed cast.
         gx.s = static_cast<int16_t>(parameter & 0xFFFFu) / 16.0;
         gx.t = static_cast<int16_t>(parameter >> 16) / 16.0;
         break;

@@ -75,10 +75,17 @@ FnStage fn_overshoot_back(int32_t amplitude, int32_t from, int32_t to, int32_t d
     return { -3, from, to, duration, amplitude };
 }
 
+// A value held as a stage of `duration` frames: like the easing stages beside it, the stage makes duration + 1 calls
+// (a hold of 0 frames one call).
+FnStage fn_hold_stage(int32_t value, int32_t duration)
+{
+    return { -2, value, value, duration, 0 };
+}
+
 // A value held for `frames` calls.
 FnStage fn_hold(int32_t value, int32_t frames)
 {
-    return { -2, value, value, frames - 1, 0 };
+    return fn_hold_stage(value, frames - 1);
 }
 
 int32_t fn_value(const FnStage& stage, int32_t t)
@@ -905,13 +912,13 @@ void B_Ov004_BlendFadeIn(IntroTask* task)
 void B_Ov004_BlendFadeInOut(IntroTask* task)
 {
     const FnStage stages[3] = { fn_ease(kFnLinear, 0, kFnBlendFull, task->words[kT1]),
-        fn_hold(kFnBlendFull, task->words[kT2]), fn_ease(kFnLinear, kFnBlendFull, 0, task->words[kT3]) };
+        fn_hold_stage(kFnBlendFull, task->words[kT2]), fn_ease(kFnLinear, kFnBlendFull, 0, task->words[kT3]) };
     fn_blend(fn_step(task, stages, 3));
 }
 
 void B_Ov004Task_PulseAlphaBlend(IntroTask* task)
 {
-    const FnStage stages[3] = { fn_ease(kFnLinear, 0, kFnBlendFull, 20), fn_hold(kFnBlendFull, 22),
+    const FnStage stages[3] = { fn_ease(kFnLinear, 0, kFnBlendFull, 20), fn_hold_stage(kFnBlendFull, 22),
         fn_ease(kFnLinear, kFnBlendFull, 0, 12) };
     fn_blend(fn_step(task, stages, 3));
 }

@@ -287,7 +287,8 @@ void place_versus_cursor()
 {
     const ProgramServices& s = svc();
     BattleState* state = battle();
-    // Player 1's home cell; a player without headquarters (bit 7 of its x byte) leaves the cursor where it is.
+    // Player 1's home cell as its record gives it. A record without headquarters has bit 7 of its x byte set, which
+    // names no cell of any map: the cursor then stays where the turn start put it rather than leave the map.
     if (state != nullptr && (state->players[1].hq_x & 0x80u) == 0)
         s.battle_view.port_map_cursor_set(state->players[1].hq_x, state->players[1].hq_y);
     loop.direct_units_placed = 0;
@@ -535,6 +536,7 @@ Frame battle_frame(uint16_t keys)
     // Input routing, the first match wins.
     int banner_or_daily = 0;
     PointerEvent event;
+    bool untaken_pointer = false; // a queued event that the finished match's routing left over
     if (s.effects.port_day_banner_input(keys) != 0) {
         s.battle_view.port_battle_input_ai(0);
         banner_or_daily = 1;
@@ -546,10 +548,14 @@ Frame battle_frame(uint16_t keys)
     } else if (s.campaign.port_campaign_tick(keys) != 0) {
         s.battle_view.port_battle_input_ai(0);
     } else if (s.rules.port_match_finished() != 0) {
+        // The result screen takes the releases in its lower-right corner, each as A; any other event is left over
+        // and ends the battle's touch below.
         while (s.port.port_sdl_take_pointer(&event) != 0) {
             if (event.type == kPointerRelease && event.x >= kResultCornerX && event.x <= 255
                 && event.y >= kResultCornerY && event.y <= 191)
                 keys |= kKeyA;
+            else
+                untaken_pointer = true;
         }
         if (match_results_visible() != 0 && s.rules.port_match_input(keys) != 0) {
             Frame back = return_after_result();
@@ -571,7 +577,7 @@ Frame battle_frame(uint16_t keys)
         s.ai.port_cpu_step();
     }
     // Events nobody took end the touch.
-    if (s.port.port_sdl_take_pointer(&event) != 0) {
+    if (untaken_pointer || s.port.port_sdl_take_pointer(&event) != 0) {
         drop_pointer_events();
         s.battle_view.port_battle_pointer(PointerEvent { kPointerCancel, 0, 0 });
     }

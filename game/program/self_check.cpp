@@ -60,6 +60,8 @@ using program_state::program;
 
 namespace {
 
+// The run whose direct battle gives players 1 and 2 their COs.
+constexpr const char* kSmokeCoOption = "--smoke-co";
 // The unit type of the test units and the cells of the smoke battle's two units.
 constexpr uint32_t kSmokeUnitCell[2][2] = { { 2, 2 }, { 3, 1 } };
 // The second COs of players 1 and 2 on front 0 after the merge: player 1's CO of front 1; player 2 yielded there, so
@@ -339,7 +341,7 @@ const std::vector<SelfCheckRun>& runs()
             { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true, {},
             nullptr },
         // The smoke battle with COs 20 and 4 for players 1 and 2.
-        { "--smoke-co", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
+        { kSmokeCoOption, "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
             { 1, 0, 1, 2, 2, 1 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {}, nullptr },
         // The smoke battle with the battle cutscene on: each attack plays its cutscene to its end before the
         // script goes on.
@@ -1648,6 +1650,13 @@ int self_check_intro_on()
                 && progress.current->setup != Setup::Design && progress.current->setup != Setup::Campaign)
         ? 1
         : 0;
+}
+
+int self_check_direct_cos_on()
+{
+    // The direct battle's COs (20 for player 1, 4 for player 2) are the CO run's own; the other runs on the direct
+    // battle play it without COs.
+    return progress.current == nullptr || std::strcmp(progress.current->option, kSmokeCoOption) == 0 ? 1 : 0;
 }
 
 int self_check_cutscene_on()

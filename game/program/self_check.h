@@ -30,6 +30,9 @@ int self_check_front_run();
 // runs, the two-front run and the menu runs), battle cutscenes (off in the battle runs but the cutscene run).
 int self_check_banner_on();
 int self_check_cutscene_on();
+// The COs of the direct battle (1): given in "--battle" and the CO run ("--smoke-co"); the other runs on the direct
+// battle (0) leave both players without COs.
+int self_check_direct_cos_on();
 // The boot intro before the title (off in the menu, Design Room and campaign runs).
 int self_check_intro_on();
 // Ends the run after the loop (`loop_failed` when it ended by a failure) or after a failed start (`start_failed`):

@@ -727,7 +727,7 @@ int normal_start(const CommandLine& line)
     int swap_allowed;
     if (direct_battle) {
         const uint32_t cos[2] = { kDirectCoPlayer1, kDirectCoPlayer2 };
-        for (uint32_t player = 1; player <= 2; ++player) {
+        for (uint32_t player = 1; player <= 2 && self_check_direct_cos_on() != 0; ++player) {
             if (s.rules.port_co_select(player, cos[player - 1]) == 0) {
                 if (main_screen.main_runtime.latch.flag == 0) // a fault is printed by the shut-down
                     std::fprintf(stderr, "Direct battle: CO %u could not be given to player %u\n",

@@ -8,6 +8,7 @@
 #include "tests/case_name.h"
 #include "tests/param_tables.h"
 #include "tools/fixture_kit/combat_data.h"
+#include "tools/fixture_kit/obj_cells.h"
 
 #include <algorithm>
 #include <cstring>
@@ -273,24 +274,64 @@ TEST_F(CoInfoTest, LowerPageIsDrawnThroughTheMenu)
     EXPECT_NE(upper, std::vector<uint32_t>(256 * 192, 0xFF000000));
 }
 
+// The face art of CO 3 replaced for one test: one face cell, the face tiles of both picture variants all colour 1,
+// and colour 1 of every palette variant of its mood palettes; the loaded art comes back for the other tests.
+class FaceArt {
+public:
+    explicit FaceArt(const kit::ObjCell& cell)
+    {
+        std::memcpy(keptOam_, co_info_face_oam, sizeof(keptOam_));
+        std::memset(co_info_face_oam, 0, sizeof(co_info_face_oam));
+        const kit::Bytes description = kit::obj_cells({ cell });
+        std::copy(description.begin(), description.end(), co_info_face_oam);
+        std::memset(faces(), 0x11, kFaceBytes);
+        for (uint32_t variant = 0; variant < 8; ++variant)
+            byte_cursor::store_u16le(moods() + 32 * variant + 2, kRed555);
+    }
+    ~FaceArt()
+    {
+        std::memcpy(co_info_face_oam, keptOam_, sizeof(keptOam_));
+        std::copy(keptFaces_.begin(), keptFaces_.end(), faces());
+        std::copy(keptMoods_.begin(), keptMoods_.end(), moods());
+    }
+    FaceArt(const FaceArt&) = delete;
+    FaceArt& operator=(const FaceArt&) = delete;
+
+    static constexpr uint16_t kRed555 = 0x001F;
+    static constexpr uint32_t kRed = 0xFFFF0000u;
+
+private:
+    static constexpr uint32_t kCo = 3;
+    static constexpr uint32_t kFaceBytes = 2 * 384;
+    static constexpr uint32_t kMoodBytes = 8 * 32;
+    static uint8_t* faces() { return co_info_faces + kCo * kFaceBytes; }
+    static uint8_t* moods() { return port_co_mood_palettes + kCo * kMoodBytes; }
+
+    uint8_t keptOam_[sizeof(co_info_face_oam)];
+    std::vector<uint8_t> keptFaces_ { faces(), faces() + kFaceBytes };
+    std::vector<uint8_t> keptMoods_ { moods(), moods() + kMoodBytes };
+};
+
+// The lower page of a preview of CO 3 for one player with one CO, on a black screen.
+int draw_face_page(std::vector<uint32_t>& screen)
+{
+    screen.assign(256 * 192, 0xFF000000);
+    const uint8_t pairs[2] = { 3, 0 };
+    const uint8_t armies[1] = { 1 };
+    return port_menu_co_preview_draw(screen.data(), 0, 3, 0, 0, 1, pairs, armies);
+}
+
 TEST_F(CoInfoTest, TabCursorGoesOverTheFace)
 {
     two_players();
     ASSERT_EQ(popup_load(), 1);
-    // One 32 x 32 face cell at x 156, y -4: mirrored it covers columns 20..51 and rows 4..35, under slot 0's cursor.
-    uint8_t keptOam[sizeof(co_info_face_oam)];
-    std::memcpy(keptOam, co_info_face_oam, sizeof(keptOam));
-    std::vector<uint8_t> keptFaces(co_info_faces + 3 * 2 * 384, co_info_faces + 4 * 2 * 384);
-    const uint8_t cell[8] = { 1, 0, 0xFC, 0x00, 156, 0x80, 0, 0 };
-    std::memcpy(co_info_face_oam, cell, sizeof(cell));
-    std::memset(co_info_faces + 3 * 2 * 384, 0x11, 2 * 384);
-    std::vector<uint32_t> screen(256 * 192, 0xFF000000);
-    const uint8_t pairs[2] = { 3, 0 };
-    const uint8_t armies[1] = { 1 };
-    const int result = port_menu_co_preview_draw(screen.data(), 0, 3, 0, 0, 1, pairs, armies);
-    std::memcpy(co_info_face_oam, keptOam, sizeof(keptOam)); // the loaded data stays for the other tests
-    std::copy(keptFaces.begin(), keptFaces.end(), co_info_faces + 3 * 2 * 384);
-    ASSERT_EQ(result, 0);
+    std::vector<uint32_t> screen;
+    {
+        // One 32 x 32 face cell at x 156, y -4: mirrored it covers columns 20..51 and rows 4..35, under slot 0's
+        // cursor.
+        const FaceArt art({ -4, 0, 156, 0, 2, 0 });
+        ASSERT_EQ(draw_face_page(screen), 0);
+    }
     // The cursor's first cell alone: each of its pixels is on the page.
     std::vector<uint32_t> alone(256 * 192, 0x12345678);
     popup_control_cell(alone.data(), 8, 20, 4);
@@ -302,6 +343,22 @@ TEST_F(CoInfoTest, TabCursorGoesOverTheFace)
         EXPECT_EQ(screen[index], alone[index]) << "x " << index % 256 << " y " << index / 256;
     }
     EXPECT_GT(drawn, 0u);
+}
+
+TEST_F(CoInfoTest, AFaceCellLeftOfTheAnchorIsDrawnRightOfItsMirror)
+{
+    two_players();
+    ASSERT_EQ(popup_load(), 1);
+    std::vector<uint32_t> screen;
+    {
+        // One 16 x 16 face cell at x -8 (stored 504 in its nine bits), y 0: mirrored from 208 it covers columns
+        // 208 + 8 - 16 = 200 .. 215, rows 8..23, all in colour 1 of the mood palette (red).
+        const FaceArt art({ 0, 0, -8, 0, 1, 0 });
+        ASSERT_EQ(draw_face_page(screen), 0);
+    }
+    for (int32_t y = 8; y < 24; ++y)
+        for (int32_t x = 200; x < 216; ++x)
+            ASSERT_EQ(screen[static_cast<size_t>(y) * 256 + x], FaceArt::kRed) << "x " << x << " y " << y;
 }
 
 TEST_F(CoInfoTest, DamagedLowerLayerLeavesThePageUndrawn)

@@ -122,6 +122,21 @@ TEST_F(CornerPanelTest, TopRowsNeverChangeTheSide)
     EXPECT_EQ(slide(1), std::vector<int32_t>({ -22 }));
 }
 
+TEST_F(CornerPanelTest, AResetPutsThePanelAtTheLeftAndKeepsItsSide)
+{
+    build(map());
+    cursor(2, 8); // the left half: the panel goes to the right and rests at 164
+    slide(15);
+    ASSERT_EQ(state().corner_panel_x, 164);
+    ASSERT_EQ(state().corner_panel_side, 1);
+    // After a reset the panel starts at 3 on the cursor cell; with the cursor in the top rows it keeps heading right:
+    // from 3 toward -8 - 40 = -48 by halves (3 - 51 / 2 = -22, -35), as any panel leaving the left side.
+    port_corner_panel_reset();
+    cursor(2, 1);
+    EXPECT_EQ(slide(2), std::vector<int32_t>({ -22, -35 }));
+    EXPECT_EQ(state().corner_panel_side, 1);
+}
+
 TEST_F(CornerPanelTest, NothingWithTheCursorOffTheMap)
 {
     build(map());

@@ -643,6 +643,29 @@ TEST_F(CombatScreen, ArenaTapsDeployPowerAndAim)
     EXPECT_EQ(cm_state.arena.sides[0].power_time, 300);
 }
 
+// Each side's power gauge has ceil(cost / 200) cells for the cost of its CO's power, CO 0's entry too: the enemy of
+// stage 0 has CO 0, whose cost 400 draws two cells from (136, 184), 6 pixels apart (x 136..149), and no third.
+TEST_F(CombatScreen, AGaugeOfCoZeroHasTheCellsOfItsCost)
+{
+    start_stage({ 0 });
+    ASSERT_EQ(cm_state.arena.sides[1].co, 0);
+    cm_state.arena.sides[1].gauge = 0;
+    cm_state.arena.rules.power_cost[0] = 0;
+    std::vector<uint32_t> none(256 * 192, 0);
+    ASSERT_EQ(cm_draw(none.data(), 1), 0);
+    cm_state.arena.rules.power_cost[0] = 400;
+    std::vector<uint32_t> two(256 * 192, 0);
+    ASSERT_EQ(cm_draw(two.data(), 1), 0);
+    const auto at = [](const std::vector<uint32_t>& screen, int32_t x, int32_t y) {
+        return screen[static_cast<size_t>(y) * 256 + x];
+    };
+    EXPECT_NE(at(two, 136, 184), at(none, 136, 184)) << "cell 0's top-left corner";
+    EXPECT_NE(at(two, 149, 191), at(none, 149, 191)) << "cell 1's bottom-right corner";
+    for (int32_t y = 184; y < 192; ++y)
+        for (int32_t x = 150; x < 160; ++x)
+            EXPECT_EQ(at(two, x, y), at(none, x, y)) << "x " << x << " y " << y;
+}
+
 // Goldens of every page on both screens.
 TEST_F(CombatScreen, GoldensOfEveryPage)
 {

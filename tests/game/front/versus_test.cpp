@@ -193,18 +193,22 @@ struct PageCase {
     int dual;
     uint32_t count;
     uint32_t from;
-    int forward;
+    uint16_t keys; // X pages forward, Y back
     uint32_t to;
 };
 
-// One-screen pages of 5, two-screen pages of 27; the cell inside the page stays where the page has it.
+// One-screen pages of 5, two-screen pages of 27; the cell inside the page stays where the page has it. X and Y
+// pressed together page forward, then back.
 const PageCase kPages[] = {
-    { "OneScreenForward", 0, 26, 3, 1, 8 },
-    { "OneScreenBackwardWrapsToTheShortLastPage", 0, 26, 3, 0, 25 }, // page 5 holds only 25
-    { "OneScreenForwardFromTheLastPageWraps", 0, 26, 25, 1, 0 },
-    { "TwoScreensForward", 1, 30, 2, 1, 29 }, // 2 + 27 = 29
-    { "TwoScreensLastPageShort", 1, 30, 5, 1, 29 }, // 32 is past the end: the last entry
-    { "TwoScreensOnePage", 1, 26, 4, 1, 4 },
+    { "OneScreenForward", 0, 26, 3, kKeyX, 8 },
+    { "OneScreenBackwardWrapsToTheShortLastPage", 0, 26, 3, kKeyY, 25 }, // page 5 holds only 25
+    { "OneScreenForwardFromTheLastPageWraps", 0, 26, 25, kKeyX, 0 },
+    { "TwoScreensForward", 1, 30, 2, kKeyX, 29 }, // 2 + 27 = 29
+    { "TwoScreensLastPageShort", 1, 30, 5, kKeyX, 29 }, // 32 is past the end: the last entry
+    { "TwoScreensOnePage", 1, 26, 4, kKeyX, 4 },
+    { "OneScreenXAndYTogether", 0, 26, 3, kKeyX | kKeyY, 3 }, // 3 -> 8 -> 3
+    // 5 -> 29 (32 is past the end) -> 29 mod 27 = 2 on the first page.
+    { "TwoScreensXAndYTogether", 1, 30, 5, kKeyX | kKeyY, 2 },
 };
 
 class VersusPageTest : public VersusTest, public kest_test::TableRow<PageCase> { };
@@ -215,7 +219,7 @@ KEST_TABLE_TEST(VersusPageTest, PagesInsideTheTab)
     open_list(c.dual);
     make_list({ c.count });
     versus_list.choice = c.from;
-    press(c.forward != 0 ? kKeyX : kKeyY);
+    press(c.keys);
     EXPECT_EQ(pos(), c.to);
 }
 
@@ -1004,6 +1008,36 @@ TEST_F(VersusTest, TheOneScreenListShowsItsHeadingInBothKindsOfBattle)
     };
     EXPECT_EQ(top(two_map), top(lower_));
     EXPECT_NE(top(two_map), top(wall));
+}
+
+TEST_F(VersusTest, ThePropertyCountsPutADigitEveryEightPixelsWhateverTheirWidth)
+{
+    // A font whose digits 1 and 2 are 5 pixels wide, each a solid 5 x 16 body.
+    kit::TempDir dir { "versus-digits" };
+    kit::PreparedFolder folder { dir.path() };
+    kit::ScopedEnv data { "KEST_DATA", folder.native_dir().c_str() };
+    kit::UiDataBuilder ui;
+    const std::vector<std::string> block(16, "AAAAA");
+    ui.glyph_width('1', 5).glyph_picture('1', block).glyph_width('2', 5).glyph_picture('2', block);
+    port_native_ui_reset();
+    ASSERT_TRUE(ui.write(folder));
+    ASSERT_EQ(port_native_ui_load(), 1);
+    // Twelve cities (the first icon of the second row) on a 4 x 3 map; the icons from (40, 20), the second row 60
+    // lower: the city icon at (40, 80) and its count "12" from (40, 104): '1' at x 40..44, '2' 8 pixels on at
+    // 48..52, the columns between them untouched.
+    std::fill(cells.begin(), cells.begin() + 12, city(1));
+    const VersusCatalogEntry entry { 1, 0, 4, 3, 2, 2, cells.data() };
+    std::fill(lower_.begin(), lower_.end(), 0u);
+    selector_properties_spaced(lower_.data(), &entry, 1, 40, 20, 60);
+    port_native_ui_reset();
+    const auto row = [&](int32_t y) {
+        std::string marks;
+        for (int32_t x = 38; x < 56; ++x)
+            marks += lower_[static_cast<size_t>(y) * 256 + x] == 0xFFFFFFFFu ? '#' : '.';
+        return marks;
+    };
+    for (int32_t y = 104; y < 120; ++y)
+        EXPECT_EQ(row(y), "..#####...#####...") << "y " << y;
 }
 
 TEST_F(VersusTest, TheOneScreenListRowsShowTheListArtsRowPictureStretched)

@@ -9,6 +9,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -83,6 +84,46 @@ TEST_F(IntroTaskFunctionsTest, ATweenWritesDurationPlusOneValuesThenResumes)
     EXPECT_EQ(values[14], 0);
     EXPECT_EQ(values[15], 0);
     EXPECT_EQ(values[29], 17408);
+    EXPECT_STREQ(port_fault_text(intro_fault()), "");
+}
+
+// The blend weight EVA written by each call of a blend task until it resumes its script (at most 200 calls).
+std::vector<int32_t> blend_weights(IntroTask* task, IntroTaskFunction update)
+{
+    std::vector<int32_t> weights;
+    while (task->update != nullptr && weights.size() < 200) {
+        update(task);
+        weights.push_back(intro_video.intro_gfx[0].eva);
+    }
+    return weights;
+}
+
+TEST_F(IntroTaskFunctionsTest, AHoldIsAStageOfItsFramesLikeTheTweensBesideIt)
+{
+    // The pulse: up 0 -> 16 over 20 frames (21 calls), hold 22 frames (23 calls), down 16 -> 0 over 12 (13 calls):
+    // 57 calls; 16 stands from the up's last call through the down's first, 1 + 23 + 1 = 25 calls.
+    std::vector<int32_t> weights
+        = blend_weights(task_with(B_func_ov004_022b02f8, B_Ov004Task_PulseAlphaBlend), B_Ov004Task_PulseAlphaBlend);
+    ASSERT_EQ(weights.size(), 57u);
+    EXPECT_EQ(weights[0], 0);
+    EXPECT_EQ(weights[19], 15); // 16 x 19 / 20 = 15.2
+    EXPECT_EQ(std::count(weights.begin(), weights.end(), 16), 25);
+    EXPECT_EQ(weights[20], 16);
+    EXPECT_EQ(weights[44], 16);
+    EXPECT_EQ(weights[45], 15); // 16 - 16 x 1 / 12, truncated
+    EXPECT_EQ(weights.back(), 0);
+
+    // 022b1cf8: up 20, hold 15, down 15: 21 + 16 + 16 = 53 calls.
+    weights = blend_weights(task_with(B_func_ov004_022b1cf8, B_Ov004_BlendFadeInOut), B_Ov004_BlendFadeInOut);
+    EXPECT_EQ(weights.size(), 53u);
+    EXPECT_EQ(std::count(weights.begin(), weights.end(), 16), 18);
+
+    // A hold of 0 frames is one call: 21 + 1 + 16 = 38.
+    IntroTask* task = task_with(B_func_ov004_022b1cf8, B_Ov004_BlendFadeInOut);
+    task->words[kT2] = 0;
+    weights = blend_weights(task, B_Ov004_BlendFadeInOut);
+    EXPECT_EQ(weights.size(), 38u);
+    EXPECT_EQ(std::count(weights.begin(), weights.end(), 16), 3);
     EXPECT_STREQ(port_fault_text(intro_fault()), "");
 }
 

@@ -393,6 +393,74 @@ TEST_F(MainLoopTest, ResultsAreVisibleOnlyForFrontZeroOfADecidedMatch)
     EXPECT_EQ(match_results_visible(), 1);
 }
 
+// The pointer events queued in poll 3 of a finished match, what the result screen's input got and what reached the
+// battle's pointer handler.
+struct FinishedMatchPointer {
+    std::vector<PointerEvent> queued;
+    size_t taken = 0;
+    std::vector<std::pair<uint32_t, uint16_t>> result_keys; // (poll, keys) of each port_match_input
+    std::vector<PointerEvent> battle; // the events port_battle_pointer got
+};
+FinishedMatchPointer finished_pointer;
+
+struct FinishedPointerCase {
+    const char* name;
+    std::vector<PointerEvent> queued;
+    bool a; // the result screen gets A in poll 3
+    size_t cancels; // cancel events (type 3 at 0, 0) that reach the battle's pointer handler
+};
+
+// Releases at x 224..255, y 160..191 are the result screen's A; any other event is left over, and the touch of the
+// battle ends with one cancel.
+const FinishedPointerCase kFinishedPointers[] = {
+    { "CornerRelease", { { kPointerRelease, 230, 170 } }, true, 0 },
+    { "PressThenCornerRelease", { { kPointerPress, 230, 170 }, { kPointerRelease, 230, 170 } }, true, 1 },
+    { "ReleaseOutsideTheCorner", { { kPointerRelease, 223, 170 } }, false, 1 },
+    { "DragInTheCorner", { { kPointerDrag, 240, 180 } }, false, 1 },
+};
+
+class FinishedMatchPointers : public MainLoopTest, public kest_test::TableRow<FinishedPointerCase> { };
+
+KEST_TABLE_TEST(FinishedMatchPointers, CornerReleasesAreAAndOtherEventsEndTheTouch)
+{
+    const FinishedPointerCase& c = table_row();
+    finished_pointer = FinishedMatchPointer {};
+    finished_pointer.queued = c.queued;
+    ProgramServices services = shelltest::scripted_services();
+    services.rules.port_match_finished = [] { return 1; };
+    services.rules.port_match_input = [](uint16_t keys) {
+        finished_pointer.result_keys.emplace_back(world.polls, keys);
+        return 0;
+    };
+    services.battle_view.port_match_draw = [](uint32_t*) {};
+    services.port.port_sdl_take_pointer = [](PointerEvent* event) {
+        if (world.polls != 3 || finished_pointer.taken >= finished_pointer.queued.size())
+            return 0;
+        *event = finished_pointer.queued[finished_pointer.taken++];
+        return 1;
+    };
+    services.battle_view.port_battle_pointer = [](PointerEvent event) { finished_pointer.battle.push_back(event); };
+    program_services_install(&services);
+    world.keys.assign(4, 0);
+    world.launch_poll = 1;
+    world.launch_code = 2; // continue: in battle from poll 2, without a wipe
+
+    EXPECT_EQ(main_loop_run(0), LoopEnd::Quit);
+
+    std::vector<std::pair<uint32_t, uint16_t>> want
+        = { { 2, 0 }, { 3, static_cast<uint16_t>(c.a ? kKeyA : 0) }, { 4, 0 } };
+    EXPECT_EQ(finished_pointer.result_keys, want);
+    EXPECT_EQ(finished_pointer.battle.size(), c.cancels);
+    for (const PointerEvent& event : finished_pointer.battle) {
+        EXPECT_EQ(event.type, kPointerCancel);
+        EXPECT_EQ(event.x, 0);
+        EXPECT_EQ(event.y, 0);
+    }
+}
+
+KEST_TABLE(
+    Battle, FinishedMatchPointers, kest_test::table_rows(kFinishedPointers), shelltest::CaseName<FinishedPointerCase>);
+
 } // namespace
 } // namespace main_loop_test
 

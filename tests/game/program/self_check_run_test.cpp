@@ -379,20 +379,22 @@ KEST_TABLE(Runs, MenuReturnGuardRun, kest_test::table_rows(kReturnGuards), kest_
 
 // The switches each run sets at start-up: the day banner and the daily services are off in the battle runs, the
 // two-front run and the menu runs (the two-map launch is one); battle cutscenes are off in the battle runs but the
-// cutscene run; the boot intro is off in the menu, Design Room and campaign runs. A normal start keeps all three on.
+// cutscene run; the boot intro is off in the menu, Design Room and campaign runs; the direct battle's COs (20 and 4)
+// are given only in the CO run. A normal start (and "--battle") keeps all four on.
 struct SwitchCase {
     const char* name;
     const char* option; // nullptr: no run
     int banner, cutscene, intro;
+    int cos = 0;
 };
 
 const SwitchCase kSwitches[] = {
-    { "NoRun", nullptr, 1, 1, 1 },
+    { "NoRun", nullptr, 1, 1, 1, 1 },
     { "Smoke", "--smoke", 0, 0, 1 },
     { "SmokeHq", "--smoke-hq", 0, 0, 1 },
     { "AnimationSmoke", "--animation-smoke", 0, 0, 1 },
     { "RouteSmoke", "--route-smoke", 0, 0, 1 },
-    { "SmokeCo", "--smoke-co", 0, 0, 1 },
+    { "SmokeCo", "--smoke-co", 0, 0, 1, 1 },
     { "BattleSmoke", "--battle-smoke", 0, 1, 1 },
     { "TwoFrontSmoke", "--two-front-smoke", 0, 1, 1 },
     { "MenuSmoke", "--menu-smoke", 0, 1, 0 },
@@ -431,6 +433,7 @@ KEST_TABLE_TEST(RunSwitches, AreSetAsTheRunWants)
     EXPECT_EQ(self_check_banner_on(), c.banner);
     EXPECT_EQ(self_check_cutscene_on(), c.cutscene);
     EXPECT_EQ(self_check_intro_on(), c.intro);
+    EXPECT_EQ(self_check_direct_cos_on(), c.cos);
 }
 
 KEST_TABLE(Start, RunSwitches, kest_test::table_rows(kSwitches), kest_test::CaseName());
