@@ -408,6 +408,44 @@ KEST_TABLE_TEST(DataDefaults, FillOnlyUnsetVariables)
 
 KEST_TABLE(Start, DataDefaults, kest_test::table_rows(kDefaults), shelltest::CaseName<DefaultsCase>);
 
+// An empty KEST_FILES or KEST_AUDIO_DRIVER_PACK counts as unset, as an empty KEST_DATA does: the defaults fill them
+// (they stayed empty, so the tree's root was "" and the sound pack beside the named data folder was not found).
+TEST(DataDefaultsEmpty, EmptyFilesAndPackCountAsUnset)
+{
+    struct Case {
+        const char* name;
+        bool payload;
+        const char* data;
+        const char* beside;
+        const char* files;
+        const char* pack;
+    };
+    const Case cases[] = {
+        { "payload", true, nullptr, nullptr, "test-assets/payload/extract/files",
+            "test-assets/payload/build/native-audio-driver/kest.bin" },
+        { "pack beside the named data folder", false, "other/build/native",
+            "other/build/native-audio-driver/kest.bin", "", "other/build/native-audio-driver/kest.bin" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::TempDir dir("data-defaults-empty");
+        if (c.payload) {
+            make_dir(dir / "test-assets/payload/extract/files");
+            make_dir(dir / "test-assets/payload/build/native-audio-driver");
+        }
+        if (c.beside != nullptr) {
+            ASSERT_TRUE(kit::write_file(dir / c.beside, kit::Bytes { 1 }));
+        }
+        kit::ScopedCwd cwd(dir.path());
+        kit::ScopedEnv data("KEST_DATA", c.data);
+        kit::ScopedEnv files("KEST_FILES", "");
+        kit::ScopedEnv pack("KEST_AUDIO_DRIVER_PACK", "");
+        port_apply_data_defaults();
+        EXPECT_EQ(platform::env_get("KEST_FILES"), std::optional<std::string>(c.files));
+        EXPECT_EQ(platform::env_get("KEST_AUDIO_DRIVER_PACK"), std::optional<std::string>(c.pack));
+    }
+}
+
 // --- The command line ----------------------------------------------------------------------------------------------
 
 // A run of the program in this process with an empty data folder, no sound pack and a fresh current folder.
