@@ -1,9 +1,9 @@
 // The ROM file layer: reads LZ77 files of the extracted ROM tree into destinations registered beforehand.
 //
 // The tree's root is the folder named by KEST_FILES, or "extract/files" below the working folder when it is
-// unset or empty. Game logic may only decode into a destination registered with port_file_register, and never beyond its
-// registered capacity. Violations are reported through port_task_fault (fault_latch.h); outside a guarded step
-// the function then answers 0.
+// unset or empty. Game logic may only decode into a destination registered with port_file_register, and never beyond
+// its registered capacity. Violations are reported through port_task_fault (fault_latch.h); outside a guarded step the
+// function then answers 0.
 #pragma once
 
 #include <cstdint>

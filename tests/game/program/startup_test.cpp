@@ -423,8 +423,8 @@ TEST(DataDefaultsEmpty, EmptyFilesAndPackCountAsUnset)
     const Case cases[] = {
         { "payload", true, nullptr, nullptr, "test-assets/payload/extract/files",
             "test-assets/payload/build/native-audio-driver/kest.bin" },
-        { "pack beside the named data folder", false, "other/build/native",
-            "other/build/native-audio-driver/kest.bin", "", "other/build/native-audio-driver/kest.bin" },
+        { "pack beside the named data folder", false, "other/build/native", "other/build/native-audio-driver/kest.bin",
+            "", "other/build/native-audio-driver/kest.bin" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
