@@ -1158,7 +1158,7 @@ TEST_F(UpdateInstall, AHeldLockIsNamed)
     setup::UpdateSurroundings around = setup::update_system_surroundings();
     uint32_t pauses = 0;
     around.sleep = [&pauses](uint32_t) { ++pauses; };
-    around.message = [](const std::string&, const std::string&) { };
+    around.message = [](const std::string&, const std::string&) {};
     around.start = [](const std::string&, const std::string&) { return true; };
     around.wait = [](uint32_t, uint32_t) { return platform::ProcessWait::NotFound; };
     setup::update_set_surroundings(around);
