@@ -285,15 +285,15 @@ void launcher_paint_button(
     if (gradient)
         canvas.round_gradient(
             { box.left + 1, box.top + 1, box.right - 1, box.bottom - 1 }, kButtonCorner, body, kGradientEnd);
+    // The icon box and the caption are measured from the left edge of the button shrunk by its 8-unit margin.
     PaintBox inner { box.left + 8, box.top + 3, box.right - 8, box.bottom - 3 };
     const PaintColor text_color = look.enabled ? kBright : kMuted;
     if (const char* icon = launcher_button_icon(control.id)) {
-        PaintBox icon_box = sidebar
-            ? PaintBox { box.left, inner.top, box.left + launcher_scaled(scale, 36), inner.bottom }
-            : PaintBox { box.left + launcher_scaled(scale, 10), inner.top,
-                  box.left + launcher_scaled(scale, 10) + launcher_scaled(scale, 42), inner.bottom };
+        const int32_t icon_left = inner.left + (sidebar ? 0 : launcher_scaled(scale, 10));
+        const PaintBox icon_box { icon_left, inner.top, icon_left + launcher_scaled(scale, sidebar ? 36 : 42),
+            inner.bottom };
         canvas.text(icon, icon_box, PaintFont::Icon, text_color, kTextSingleLine | kTextCenter | kTextMiddle);
-        inner.left = box.left + launcher_scaled(scale, sidebar ? 43 : 46);
+        inner.left += launcher_scaled(scale, sidebar ? 43 : 46);
     }
     std::string caption = look.caption.substr(0, 80 * 4);
     uint32_t flags = kTextSingleLine | kTextMiddle | kTextEllipsis | (sidebar ? 0u : kTextCenter);

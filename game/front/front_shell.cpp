@@ -439,9 +439,9 @@ void report_asset_failure()
     const FrontAssetFailure& failure = front_asset_failure();
     if (failure.path.empty())
         return;
-    const std::optional<std::string> files = platform::env_get("KEST_FILES");
+    const std::string files = platform::env_get("KEST_FILES").value_or("");
     const std::string named
-        = files ? "KEST_FILES=" + *files : "KEST_FILES is unset: extract/files below the working folder";
+        = !files.empty() ? "KEST_FILES=" + files : "KEST_FILES is unset: extract/files below the working folder";
     port_report_whole(
         "Could not use the title/menu asset %s: %s. The extracted ROM tree is the folder KEST_FILES names (%s).",
         port_native_absolute(failure.path).c_str(), failure.reason.c_str(), named.c_str());

@@ -196,10 +196,16 @@ bool env_unset(const char* name)
     return !platform::env_get(name).has_value();
 }
 
-// An empty value counts as unset, as the data opener takes it.
+// A data variable (KEST_DATA, KEST_FILES, KEST_AUDIO_DRIVER_PACK) that is empty counts as unset, as the data opener
+// takes KEST_DATA.
+bool data_variable_unset(const char* name)
+{
+    return platform::env_get(name).value_or("").empty();
+}
+
 void set_default(const char* name, const char* value)
 {
-    if (platform::env_get(name).value_or("").empty())
+    if (data_variable_unset(name))
         platform::env_set(name, value);
 }
 
@@ -882,16 +888,16 @@ void port_apply_data_defaults()
         set_default("KEST_FILES", "kest-data-v15/extract/files");
         set_default("KEST_AUDIO_DRIVER_PACK", "kest-data-v15/build/native-audio-driver/kest.bin");
     }
-    if (env_unset("KEST_FILES") && port_windows_has_directory(".", kExtractedTree) == 0
+    if (data_variable_unset("KEST_FILES") && port_windows_has_directory(".", kExtractedTree) == 0
         && port_windows_has_directory(".", kPayloadTree) != 0)
         platform::env_set("KEST_FILES", kPayloadTree);
     // The sound pack beside a data folder named by KEST_DATA alone (kest-data-v15/build/native and
     // kest-data-v15/build/native-audio-driver/kest.bin).
-    if (env_unset("KEST_AUDIO_DRIVER_PACK")) {
+    if (data_variable_unset("KEST_AUDIO_DRIVER_PACK")) {
         if (const std::optional<std::string> pack = port_pack_beside_data(); pack && platform::file_exists(*pack))
             platform::env_set("KEST_AUDIO_DRIVER_PACK", pack->c_str());
     }
-    if (env_unset("KEST_AUDIO_DRIVER_PACK") && port_windows_has_directory(".", kAudioDriverFolder) == 0
+    if (data_variable_unset("KEST_AUDIO_DRIVER_PACK") && port_windows_has_directory(".", kAudioDriverFolder) == 0
         && port_windows_has_directory(".", kPayloadAudioDriverFolder) != 0)
         platform::env_set("KEST_AUDIO_DRIVER_PACK", "test-assets/payload/build/native-audio-driver/kest.bin");
 }

@@ -40,7 +40,8 @@ std::string port_executable_folder(const std::string& executable, const char* se
 // tried (the current folder as its absolute path); none when KEST_LAUNCHER_WORKDIR is set.
 std::vector<std::string> port_find_working_folder(const std::string& executable);
 // Step 2 of start-up: KEST_DATA, KEST_FILES and KEST_AUDIO_DRIVER_PACK default to the complete data folder below
-// the current folder, and KEST_FILES and KEST_AUDIO_DRIVER_PACK to the test-assets payload, each only when unset.
+// the current folder, and KEST_FILES and KEST_AUDIO_DRIVER_PACK to the test-assets payload, each only when unset (an
+// empty value counts as unset).
 // KEST_AUDIO_DRIVER_PACK also defaults to the sound pack beside the folder KEST_DATA names (its
 // port_pack_beside_data), when that file is there.
 void port_apply_data_defaults();

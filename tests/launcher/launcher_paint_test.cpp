@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace launcher_paint_test {
 namespace {
@@ -166,6 +167,68 @@ TEST(LauncherPaint, TheButtonGradientKeepsTheRoundedCorners)
         EXPECT_EQ(pixel(canvas, 1, 1), c.body);
     }
 }
+
+// Records where each text of a button is placed.
+class TextBoxes : public LauncherCanvas {
+public:
+    struct Placed {
+        std::string text;
+        PaintBox box;
+        PaintFont font;
+    };
+    void fill(const PaintBox&, PaintColor) override { }
+    void gradient(const PaintBox&, PaintColor, PaintColor) override { }
+    void round_rect(const PaintBox&, int32_t, PaintColor, PaintColor) override { }
+    void round_gradient(const PaintBox&, int32_t, PaintColor, PaintColor) override { }
+    void line(int32_t, int32_t, int32_t, int32_t, PaintColor) override { }
+    void text(const std::string& utf8, const PaintBox& box, PaintFont font, PaintColor, uint32_t) override
+    {
+        placed.push_back({ utf8, box, font });
+    }
+    void clip(const PaintBox*) override { }
+    bool artwork(const PaintBox&) override { return false; }
+    std::vector<Placed> placed;
+};
+
+struct IconCase {
+    const char* name;
+    int32_t id;
+    int32_t scale;
+    PaintBox button;
+    int32_t icon_left;
+    int32_t icon_right;
+    int32_t caption_left;
+};
+// The button is first shrunk by 8 units on each side and 3 above and below; the icon box and the caption are then
+// measured from that shrunk left edge, 8: a sidebar item's box over a scaled 36 units with its caption at a scaled
+// 43, another icon button's box from a scaled 10 over a scaled 42 with its caption at a scaled 46 (a scaled n is
+// (scale x n + 50) / 100).
+const IconCase kIconCases[] = {
+    { "sidebar_home", 115, 100, { 0, 0, 160, 56 }, 8, 8 + 36, 8 + 43 },
+    { "sidebar_home_75", 115, 75, { 0, 0, 120, 42 }, 8, 8 + 27, 8 + 32 },
+    { "options_button", 101, 100, { 0, 0, 592, 40 }, 8 + 10, 8 + 10 + 42, 8 + 46 },
+    { "play_button_75", 100, 75, { 0, 0, 444, 50 }, 8 + 8, 8 + 8 + 32, 8 + 35 },
+};
+class ButtonIcons : public kest_test::TableTest<IconCase> { };
+KEST_TABLE_TEST(ButtonIcons, SitInsideTheShrunkButton)
+{
+    const IconCase& c = table_row();
+    TextBoxes canvas;
+    const ButtonLook look { true, false, false, false, false, "Caption" };
+    launcher_paint_button(canvas, c.button, *launcher_control(c.id), look, c.scale);
+    ASSERT_EQ(canvas.placed.size(), 2u);
+    const TextBoxes::Placed& icon = canvas.placed[0];
+    const TextBoxes::Placed& caption = canvas.placed[1];
+    EXPECT_EQ(icon.font, PaintFont::Icon);
+    EXPECT_EQ(icon.box.left, c.icon_left);
+    EXPECT_EQ(icon.box.right, c.icon_right);
+    EXPECT_EQ(icon.box.top, c.button.top + 3);
+    EXPECT_EQ(icon.box.bottom, c.button.bottom - 3);
+    EXPECT_EQ(caption.text, "Caption");
+    EXPECT_EQ(caption.box.left, c.caption_left);
+    EXPECT_EQ(caption.box.right, c.button.right - 8);
+}
+KEST_TABLE(Launcher, ButtonIcons, kest_test::table_rows(kIconCases), kest_test::CaseName());
 
 TEST(LauncherPaint, LayoutPreviewFollowsTheEditedLayout)
 {

@@ -3,6 +3,7 @@
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 #include "setup_worker/launcher_update.h"
 #include "tests/case_name.h"
 #include "tests/param_tables.h"
@@ -54,10 +55,12 @@ std::string apply_stopped_at(int stop, const std::function<int()>& apply)
 
 TEST(LauncherUpdate, TagsParseAndOrder)
 {
-    for (const char* good : { "v2.74.0", "v0.0.1", "v2.74.0-rc1", "v10.0.12-rc23" })
+    for (const char* good : { "v2.74.0", "v0.0.1", "v2.74.0-rc1", "v10.0.12-rc23", "v123456789012345678.0.0" })
         EXPECT_TRUE(setup::update_tag_parse(good).has_value()) << good;
     for (const char* bad : { "", "2.74.0", "v2.74", "v2.74.0.1", "v02.74.0", "v2.074.0", "v2.74.0-rc0", "v2.74.0-rc01",
-             "v2.74.0-beta1", "v2.74.0 ", "V2.74.0", "v2.74.0-rc", "v-1.0.0" })
+             "v2.74.0-beta1", "v2.74.0 ", "V2.74.0", "v2.74.0-rc", "v-1.0.0",
+             // A number holds at most 18 digits.
+             "v1234567890123456789.0.0", "v2.74.0-rc1234567890123456789" })
         EXPECT_FALSE(setup::update_tag_parse(bad).has_value()) << bad;
     // Ascending: candidates before their final release, then patch, minor and major.
     const char* order[]
@@ -114,6 +117,13 @@ TEST(LauncherUpdate, RepositoriesAndPackagePaths)
         { "third-party-notices//a.txt", false },
         { "docs/a.txt", false },
         { "a b.dll", false },
+        // A library needs a name before its suffix; a notice named only by a suffix is judged by that suffix; only
+        // ASCII letters are letters.
+        { ".dll", false },
+        { "third-party-notices/.exe", false },
+        { "third-party-notices/.txt", true },
+        { "\xC3\xA9.dll", false },
+        { "third-party-notices/caf\xC3\xA9.txt", false },
     };
     for (const auto& c : kPaths)
         EXPECT_EQ(setup::update_path_allowed(c.path), c.allowed) << c.path;
@@ -1140,6 +1150,25 @@ TEST_F(UpdateInstall, AFolderAtTheLockFailsAtOnceNamingIt)
             + " is not a regular file and cannot be the lock\n");
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(platform::dir_exists(lock));
+}
+
+// A lock that another program holds through every attempt: the line names the lock.
+TEST_F(UpdateInstall, AHeldLockIsNamed)
+{
+    setup::UpdateSurroundings around = setup::update_system_surroundings();
+    uint32_t pauses = 0;
+    around.sleep = [&pauses](uint32_t) { ++pauses; };
+    around.message = [](const std::string&, const std::string&) {};
+    around.start = [](const std::string&, const std::string&) { return true; };
+    around.wait = [](uint32_t, uint32_t) { return platform::ProcessWait::NotFound; };
+    setup::update_set_surroundings(around);
+    const std::string lock = dir_.path() + platform::path_separator() + ".kest-launcher.lock";
+    platform::ExclusiveFile held;
+    ASSERT_TRUE(held.open(lock));
+    EXPECT_EQ(apply(), 1);
+    EXPECT_EQ(pauses, 299u);
+    EXPECT_EQ(last_line(),
+        "Update failed: Close the launcher and retry the update: " + lock + " is held by another program\n");
 }
 
 // Addresses of the feed and its redirects: https, an accepted host exactly, then a printable path.

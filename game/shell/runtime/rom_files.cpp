@@ -241,7 +241,9 @@ uint32_t File_UnpackKept(void* destination, const char* path)
 
 std::string port_files_root()
 {
-    return platform::env_get("KEST_FILES").value_or("extract/files");
+    // An empty KEST_FILES counts as unset.
+    const std::string root = platform::env_get("KEST_FILES").value_or("");
+    return root.empty() ? "extract/files" : root;
 }
 
 const char* port_file_directory()

@@ -1,9 +1,9 @@
 // The ROM file layer: reads LZ77 files of the extracted ROM tree into destinations registered beforehand.
 //
 // The tree's root is the folder named by KEST_FILES, or "extract/files" below the working folder when it is
-// unset. Game logic may only decode into a destination registered with port_file_register, and never beyond its
-// registered capacity. Violations are reported through port_task_fault (fault_latch.h); outside a guarded step
-// the function then answers 0.
+// unset or empty. Game logic may only decode into a destination registered with port_file_register, and never beyond
+// its registered capacity. Violations are reported through port_task_fault (fault_latch.h); outside a guarded step the
+// function then answers 0.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +48,7 @@ uint32_t File_UnpackTo(void* destination, const char* path);
 // first).
 uint32_t File_UnpackKept(void* destination, const char* path);
 
-// The root of the extracted ROM tree: KEST_FILES, or "extract/files" when it is unset.
+// The root of the extracted ROM tree: KEST_FILES, or "extract/files" when it is unset or empty.
 std::string port_files_root();
 // The current directory (no leading slash; empty after a reset).
 const char* port_file_directory();

@@ -335,37 +335,45 @@ struct DefaultsCase {
     const char* data; // wanted values (nullptr: unset)
     const char* files;
     const char* pack;
+    bool empty_files_and_pack; // KEST_FILES and KEST_AUDIO_DRIVER_PACK set empty before (else unset)
 };
 
 constexpr size_t kAll = 25;
 
 const DefaultsCase kDefaults[] = {
     { "CompleteDataFolder", kAll, false, false, false, nullptr, nullptr, "kest-data-v15/build/native",
-        "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin" },
-    { "ReadyAlone", 1, false, false, false, nullptr, nullptr, nullptr, nullptr, nullptr },
-    { "ReadyIsAFolder", kAll, true, false, false, nullptr, nullptr, nullptr, nullptr, nullptr },
+        "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin", false },
+    { "ReadyAlone", 1, false, false, false, nullptr, nullptr, nullptr, nullptr, nullptr, false },
+    { "ReadyIsAFolder", kAll, true, false, false, nullptr, nullptr, nullptr, nullptr, nullptr, false },
     { "SetVariablesStay", kAll, false, false, false, "mine", nullptr, "mine", "kest-data-v15/extract/files",
-        "kest-data-v15/build/native-audio-driver/kest.bin" },
+        "kest-data-v15/build/native-audio-driver/kest.bin", false },
     // An empty KEST_DATA counts as unset, as the opener takes it: the complete folder's value replaces it.
     { "EmptyVariableCountsAsUnset", kAll, false, false, false, "", nullptr, "kest-data-v15/build/native",
-        "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin" },
+        "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin", false },
     { "Payload", 0, false, true, false, nullptr, nullptr, nullptr, "test-assets/payload/extract/files",
-        "test-assets/payload/build/native-audio-driver/kest.bin" },
-    { "OwnTreesBeforePayload", 0, false, true, true, nullptr, nullptr, nullptr, nullptr, nullptr },
+        "test-assets/payload/build/native-audio-driver/kest.bin", false },
+    { "OwnTreesBeforePayload", 0, false, true, true, nullptr, nullptr, nullptr, nullptr, nullptr, false },
     { "DataFolderBeforePayload", kAll, false, true, false, nullptr, nullptr, "kest-data-v15/build/native",
-        "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin" },
+        "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin", false },
     // KEST_DATA naming a data folder elsewhere brings its sound pack along: it was looked for in the working folder.
     { "PackBesideTheNamedDataFolder", 0, false, false, false, "other/kest-data-v15/build/native",
         "other/kest-data-v15/build/native-audio-driver/kest.bin", "other/kest-data-v15/build/native", nullptr,
-        "other/kest-data-v15/build/native-audio-driver/kest.bin" },
+        "other/kest-data-v15/build/native-audio-driver/kest.bin", false },
     { "PackBesideANamedFolderWithASlash", 0, false, false, false, "other/build/native/",
         "other/build/native-audio-driver/kest.bin", "other/build/native/", nullptr,
-        "other/build/native-audio-driver/kest.bin" },
+        "other/build/native-audio-driver/kest.bin", false },
     { "NoPackBesideTheNamedFolder", 0, false, false, false, "other/build/native", nullptr, "other/build/native",
-        nullptr, nullptr },
+        nullptr, nullptr, false },
     { "PackBesideBeforePayload", 0, false, true, false, "other/build/native",
         "other/build/native-audio-driver/kest.bin", "other/build/native", "test-assets/payload/extract/files",
-        "other/build/native-audio-driver/kest.bin" },
+        "other/build/native-audio-driver/kest.bin", false },
+    // An empty KEST_FILES or KEST_AUDIO_DRIVER_PACK counts as unset too: the payload's and the pack beside the named
+    // data folder fill them (they stayed empty).
+    { "EmptyFilesAndPackCountAsUnset", 0, false, true, false, nullptr, nullptr, nullptr,
+        "test-assets/payload/extract/files", "test-assets/payload/build/native-audio-driver/kest.bin", true },
+    { "EmptyPackTakesThePackBeside", 0, false, false, false, "other/build/native",
+        "other/build/native-audio-driver/kest.bin", "other/build/native", "",
+        "other/build/native-audio-driver/kest.bin", true },
 };
 
 class DataDefaults : public kest_test::TableTest<DefaultsCase> { };
@@ -396,8 +404,8 @@ KEST_TABLE_TEST(DataDefaults, FillOnlyUnsetVariables)
     }
     kit::ScopedCwd cwd(dir.path());
     kit::ScopedEnv data("KEST_DATA", c.preset);
-    kit::ScopedEnv files("KEST_FILES", nullptr);
-    kit::ScopedEnv pack("KEST_AUDIO_DRIVER_PACK", nullptr);
+    kit::ScopedEnv files("KEST_FILES", c.empty_files_and_pack ? "" : nullptr);
+    kit::ScopedEnv pack("KEST_AUDIO_DRIVER_PACK", c.empty_files_and_pack ? "" : nullptr);
     port_apply_data_defaults();
     auto value = [](const char* name) { return platform::env_get(name); };
     auto want = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };

@@ -196,8 +196,13 @@ TEST_F(RomFilesTest, AFileThatCannotBeUsedIsNamedInTheLog)
 
 TEST_F(RomFilesTest, DefaultRootIsExtractFilesBelowTheWorkingFolder)
 {
-    kit::ScopedEnv unset("KEST_FILES", nullptr);
     kit::ScopedCwd cwd(dir_.path());
+    {
+        // An empty KEST_FILES counts as unset.
+        kit::ScopedEnv empty("KEST_FILES", "");
+        EXPECT_EQ(port_files_root(), "extract/files");
+    }
+    kit::ScopedEnv unset("KEST_FILES", nullptr);
     EXPECT_EQ(port_files_root(), "extract/files");
     kit::RomTree(dir_ / "extract/files").add_lz77("bmap/0b0", sample(17));
     port_file_register(destination(), 4096);
