@@ -325,9 +325,6 @@ protected:
 
 KEST_TABLE_TEST(SaveTmpEntryTest, AFolderIsLeftAndNamedWithWhatToDo)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "FIFOs are made with POSIX calls";
-#else
     const TmpEntryCase& c = table_row();
     kit::TempDir dir("saves");
     const std::string path = dir / "counters.save";
@@ -338,7 +335,11 @@ KEST_TABLE_TEST(SaveTmpEntryTest, AFolderIsLeftAndNamedWithWhatToDo)
         ASSERT_TRUE(platform::make_dir(tmp));
         ASSERT_TRUE(kit::write_file(tmp + "/mine", { 'm' }));
     } else {
+#ifdef _WIN32
+        GTEST_SKIP() << "FIFOs are made with POSIX calls";
+#else
         ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0);
+#endif
     }
     const std::string data = "new!";
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
@@ -361,7 +362,7 @@ KEST_TABLE_TEST(SaveTmpEntryTest, AFolderIsLeftAndNamedWithWhatToDo)
             EXPECT_EQ(failure, SaveReplaceFailure::Create);
         }
         // Moved away, as the line says: the next save goes through.
-        ASSERT_TRUE(platform::rename_file(tmp, dir / "moved-away"));
+        ASSERT_TRUE(platform::rename_new(tmp, dir / "moved-away"));
         testing::internal::CaptureStderr();
         EXPECT_EQ(save(&failure), 1);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -371,7 +372,6 @@ KEST_TABLE_TEST(SaveTmpEntryTest, AFolderIsLeftAndNamedWithWhatToDo)
     }
     EXPECT_FALSE(platform::path_exists(tmp));
     EXPECT_FALSE(platform::path_exists(path + ".bak"));
-#endif
 }
 
 KEST_TABLE(Faults, SaveTmpEntryTest, kest_test::table_rows(kTmpEntries), CaseName());
