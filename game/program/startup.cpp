@@ -478,9 +478,10 @@ int check_retail_save(const CommandLine& line)
     return 0;
 }
 
-// Installs the save as the imported progress; -1 to go on, else the exit status.
-// Installs the user's save; a failure is said on standard error. The install's own success text is printed only
-// for a progress import: with "--record" the battle import's lines say what came of it.
+// Installs the user's save as the imported progress: -1 to go on, else the exit status. A failure is said on
+// standard error, a success on standard output.
+// Fixed: with "--record" the install's own text was left out and only the battle import's line was printed, so an
+// import that installed the progress did not say so; it is printed first, before the battle import's line.
 int install_retail_save(const CommandLine& line)
 {
     port_task_init(&main_screen.main_runtime);
@@ -489,8 +490,8 @@ int install_retail_save(const CommandLine& line)
         std::fprintf(stderr, "%s\n", svc().saves.port_retail_save_message());
         return 1;
     }
-    if (line.record == 0)
-        std::printf("%s\n", svc().saves.port_retail_save_message());
+    std::printf("%s\n", svc().saves.port_retail_save_message());
+    std::fflush(stdout); // before the battle import's lines, which may go to standard error
     return -1;
 }
 

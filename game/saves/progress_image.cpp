@@ -244,6 +244,18 @@ void import_note_native_damage()
     std::vector<uint8_t> bytes;
     (void)read_checked_save(import_native_path(), kNativeImportFileSize, native_import_refusal, &bytes);
 }
+
+// Fixed: an import in retail mode or the default mode replaced the retail save unread, so a damaged one was saved
+// over and a whole ".bak" beside it (the copy from before its last save) was removed unnamed, as was a link at the
+// ".bak" name that leads nowhere. It is read first, as the native import reads its file: a damaged retail save and
+// the ".bak" beside it are kept aside and said before the replacement; one that cannot be read (a link that leads
+// nowhere at the ".bak" name beside a damaged or missing save included) is kept as it is and the import refused.
+// The reader looks at the first kRetailReadSize bytes of a file alone.
+void import_note_retail_damage()
+{
+    std::vector<uint8_t> bytes;
+    (void)read_checked_save(import_retail_path(), kRetailReadSize - 1, retail_save_refusal, &bytes);
+}
 } // namespace
 
 int write_native_import(const uint8_t* image)
@@ -516,6 +528,8 @@ int port_retail_save_install(const char* path, uint32_t profile)
     const SaveMode mode = port_save_mode();
     if (mode == SaveMode::Native)
         import_note_native_damage();
+    else
+        import_note_retail_damage();
     if (mode != SaveMode::Default) {
         const int written
             = mode == SaveMode::Retail ? write_retail_image(image.get()) : write_native_import(image.get());

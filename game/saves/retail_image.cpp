@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -381,6 +382,15 @@ int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, 
     const char* failure = retail_decode(file, length, image);
     retail_set_message(message, capacity, failure != nullptr ? failure : "");
     return failure == nullptr ? 1 : 0;
+}
+
+std::string retail_save_refusal(const uint8_t* file, size_t length)
+{
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[kRetailProgressImageSize]);
+    if (!image)
+        return "it could not be checked (not enough memory)";
+    const char* failure = retail_decode(file, length, image.get());
+    return failure != nullptr ? retail_refusal_reason(failure, length) : std::string();
 }
 
 int retail_save_decode_named(

@@ -63,6 +63,10 @@ int port_retail_design_record_valid(const uint8_t* record);
 // complete progress record was found, else 0 with the reason in `message` (when `capacity` is non-zero; emptied on
 // success). The slot bookkeeping is left as it was.
 int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity);
+// What the reader finds wrong with a save file's bytes, in words that lead to it ("" when it decodes them): the
+// check by which a save written over is kept aside first when it is damaged. Bytes that cannot be checked for want of
+// memory count as damaged, so that nothing unchecked is lost.
+std::string retail_save_refusal(const uint8_t* file, size_t length);
 // port_retail_save_decode of the bytes read from `path`: a refused file is said first, on standard error and in the
 // log, with its name and what it lacks ("Could not use the retail save PATH: REASON."), then the reader's text.
 int retail_save_decode_named(

@@ -5,6 +5,7 @@
 #include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
 #include "platform/fs.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,25 @@ constexpr uint32_t kSetChoiceShift = 19;
 constexpr uint32_t kSetChoiceMask = 0xFFu << kSetChoiceShift;
 // A profile's campaign state, whose byte 0 (the mission of the last result) is 28 when there is none.
 constexpr uint8_t kNoLastMission = 28;
+
+// After the retail save refused the start: when its own bytes were read and refused as damaged and the ".bak" file
+// beside it (the copy from before its last save, which a stop between the save's steps left there) is whole, says
+// so and how to go on from it.
+void retail_say_whole_backup()
+{
+    const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
+    std::vector<uint8_t> bytes;
+    if (read_own_save(path, kRetailReadSize, &bytes) != SaveRead::Read
+        || retail_save_refusal(bytes.data(), bytes.size()).empty())
+        return;
+    if (read_own_backup(path, kRetailReadSize, &bytes) != SaveRead::Read
+        || !retail_save_refusal(bytes.data(), bytes.size()).empty())
+        return;
+    // Fixed: the start refused a damaged retail save and named no copy, though a whole one was beside it.
+    port_report_whole("%s.bak is whole: it holds the copy from before the last save of %s. To go on from that copy, "
+                      "move %s away and start the game again; the game then reads %s.bak in its place.",
+        path.c_str(), path.c_str(), path.c_str(), path.c_str());
+}
 
 } // namespace
 
@@ -94,8 +115,10 @@ int port_retail_save_prepare()
         return 1;
     bool existed = false;
     RetailImagePtr image = open_retail_image(&existed);
-    if (!image)
+    if (!image) {
+        retail_say_whole_backup();
         return 0;
+    }
     if (existed)
         return 1;
     if (write_retail_image(image.get()) != 0)

@@ -246,6 +246,7 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
     *created = false;
     SaveReplaceFailure failure = SaveReplaceFailure::None;
     int error = 0;
+    bool temporary_taken = false; // a folder (or what could not be removed) is at the ".tmp" name
     if (path == nullptr || path[0] == '\0' || std::strlen(path) + 4 >= kSaveNameLimit) {
         failure = SaveReplaceFailure::Name;
     } else if (save_file_kept(path)) {
@@ -271,6 +272,11 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
         const bool backup_removed = platform::path_exists(target);
         if (!save_write_new(temporary, fill, created, &error)) {
             failure = *created ? SaveReplaceFailure::Write : SaveReplaceFailure::Create;
+            // Fixed: a folder at the ".tmp" name stopped every save of the name, at every run, and the line gave
+            // only the system's reason. It is left where it is (it may hold the player's own files), and the line
+            // says what to do, as for what is under the name itself.
+            temporary_taken = failure == SaveReplaceFailure::Create && !save_files_state.save_stopped
+                && platform::other_than_file_exists(temporary) && !platform::path_is_link(temporary);
         } else if (!save_keep_aside(backup, backup_removed, &error) || !save_keep_aside(target, false, &error)) {
             // Fixed: a save that its reader refused as damaged (and took for none) was replaced by the next save,
             // so a byte gone wrong lost all of it. It is kept aside first, once, and said; so is the ".bak" file
@@ -302,9 +308,21 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
                     // not be removed there) failed every later suspend of its kind. Where the old file cannot go to
                     // ".bak", the new file is renamed straight onto the name, which replaces the old one in a single
                     // step where the system can; where it cannot, the old file stays under its name.
-                    renamed = backup_first && save_rename(temporary, target);
-                    if (!renamed)
-                        failure = SaveReplaceFailure::Backup;
+                    failure = SaveReplaceFailure::Backup;
+                    if (backup_first) {
+                        errno = 0;
+                        renamed = save_rename(temporary, target);
+                        // Fixed: a straight rename that failed for a reason of its own (an input error) was reported
+                        // as the entry at ".bak" ("Is a directory"). Where the system could have replaced the old
+                        // file, the rename's own error stopped the save; only where it cannot replace (the old file
+                        // had to go to ".bak") does the entry there.
+                        if (renamed)
+                            failure = SaveReplaceFailure::None;
+                        else if (errno != EEXIST && !save_files_state.save_stopped) {
+                            failure = SaveReplaceFailure::Finish;
+                            error = errno;
+                        }
+                    }
                 } else {
                     moved = save_rename(target, backup);
                     if (!moved) {
@@ -333,6 +351,11 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
     // standard error and the diagnostic log, once per failed save. A writer stopped as by a kill says nothing.
     if (failure == SaveReplaceFailure::Name) // the reason first: a line is cut after 255 characters
         port_report_line(1, "Could not save a file whose name is empty or too long: %s", path != nullptr ? path : "");
+    else if (temporary_taken)
+        port_report_whole("Could not save %s: %s has the name %s.tmp, where the new file is written first; it is left "
+                          "as it is. Move it away to save there.",
+            path, save_folder_at(std::string(path) + ".tmp") ? "a folder" : "something other than a regular file",
+            path);
     else if (failure != SaveReplaceFailure::None && failure != SaveReplaceFailure::Kept
         && !save_files_state.save_stopped)
         port_report_line(1, "Could not save %s: %s (%s).", path != nullptr ? path : "", save_failure_text(failure),

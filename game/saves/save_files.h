@@ -9,7 +9,8 @@
 // line naming the file and the reason goes to standard error and the diagnostic log. Every reader of these files
 // falls back to the ".bak" file when the name is missing, so there is no moment, a kill included, in which neither
 // the old nor the new content can be found. The ".tmp" file is always made new, never opened through a link or over
-// what an earlier write left there.
+// what an earlier write left there; a folder at the ".tmp" name is left where it is, and the save fails with a line
+// that says to move it away.
 //
 // Only a file (or a link, read through as the name itself is) at the ".bak" name can hold a save's bytes. A folder, a
 // FIFO or a device there (a link to one included) holds none: its readers count it as no save and never open it, the
@@ -84,7 +85,8 @@ using SaveFileFill = std::function<bool(std::FILE* file)>;
 // name; any ".bak" is removed. When the last rename fails the ".bak" is moved back. No ".tmp" file survives a
 // failure, which is reported as above. `failure` says which step failed.
 // Backup: the old file could not be moved to ".bak", or something that is not moved onto is there (a folder, or
-// anything else but a file that could not be removed).
+// anything else but a file that could not be removed) where a rename cannot replace the old file. Where it can, the
+// ".tmp" file is renamed straight onto the name instead; when that rename fails, the failure is Finish.
 // Kept: the file could not be read in this run, or something other than a regular file (a folder, a FIFO, a device,
 // a link that leads nowhere) has its name; it is not replaced.
 // Aside: a damaged file under the name, or a ".bak" file to keep aside with it (see above), could not be kept aside.

@@ -1053,12 +1053,11 @@ TEST_F(HeadlessRun, AVersusBattleIsSuspendedAndContinuedInANewRunByKeys)
 }
 
 // A Versus battle of a user's handheld save (the kit's image, default save mode) imported by "--import-save PATH
-// --record 6": the run prints "Battle imported. Launch normally and choose Continue." alone (the install's own text
-// is for a progress import without "--record"), exits
-// with 0 and leaves the user's file as it was. A second run goes from the title to the Versus page, whose Continue
-// is offered, and launches it: the continued battle is the record's (the kit's Versus record on map 1: day 4, player
-// 1 current, funds 4100 and 3200, a transport in slot 1 carrying slot 2, army 2's unit in slot 65 with 45 HP, tile HP
-// 40 in cell 5, random state 0x5EED1234).
+// --record 6": the run prints the install's own text (profile 1; the kit's progress record clears no mission), then
+// "Battle imported. Launch normally and choose Continue.", exits with 0 and leaves the user's file as it was. A second
+// run goes from the title to the Versus page, whose Continue is offered, and launches it: the continued battle is the
+// record's (the kit's Versus record on map 1: day 4, player 1 current, funds 4100 and 3200, a transport in slot 1
+// carrying slot 2, army 2's unit in slot 65 with 45 HP, tile HP 40 in cell 5, random state 0x5EED1234).
 TEST_F(HeadlessRun, AnImportedBattleRecordIsContinuedByKeys)
 {
     KEST_REQUIRE_SDL();
@@ -1080,7 +1079,9 @@ TEST_F(HeadlessRun, AnImportedBattleRecordIsContinuedByKeys)
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(err, "");
-    EXPECT_EQ(out, "Battle imported. Launch normally and choose Continue.\n");
+    EXPECT_EQ(out,
+        "Retail progress imported. Profile 1 has 0 Normal Campaign mission clears. Original save was not modified.\n"
+        "Battle imported. Launch normally and choose Continue.\n");
     EXPECT_EQ(kit::read_file(user), image);
     EXPECT_EQ(kit::read_file(saves / "retail.sav"), image) << "the default mode installs a copy";
     ASSERT_TRUE(platform::file_exists(file));

@@ -485,7 +485,8 @@ KEST_TABLE_TEST(UnpinnedImport, NamesWhyTheBattleCouldNotBePrepared)
     ASSERT_EQ(kit::run_retail_battle_command(2, argv), 0);
     ProcessResult result = run_process({ "--import-save", user, "--record", c.record }, dir_);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out,
+        "Retail progress imported. Profile 1 has 0 Normal Campaign mission clears. Original save was not modified.\n");
     EXPECT_EQ(result.err,
         "Campaign events: layout table not pinned; no campaign event address can be bound\n"
         "Progress imported; battle import failed: original campaign event data is missing or invalid\n");

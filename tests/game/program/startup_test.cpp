@@ -1243,8 +1243,12 @@ KEST_TABLE_TEST(BattleRecordImport, InstallsTheProgressThenChecksTheRecord)
 
     EXPECT_EQ(output.status, 1);
     const bool native = std::string(c.format) == "native";
-    // With "--record" the battle import's line alone says what came of it (it begins "Progress imported;").
-    EXPECT_EQ(output.out, "");
+    // The install's own text first (profile 2 has its mission 1 cleared), on standard output; then the battle
+    // import's line says what came of the record (it begins "Progress imported;").
+    EXPECT_EQ(output.out,
+        native ? "Retail progress and maps imported.\n"
+               : "Retail progress imported. Profile 2 has 1 Normal Campaign mission clears. Original save was not "
+                 "modified.\n");
     switch (c.outcome) {
     case BattleRecordCase::kMissing:
         EXPECT_EQ(
@@ -1270,12 +1274,13 @@ KEST_TABLE(Start, BattleRecordImport, kest_test::table_rows(kBattleRecords), she
 // "--import-save PATH --record N" on the kit's battle-record images (default save mode, profile 1): an absent
 // record, a record whose older copy the slot table still names, an empty record, a record of an unknown game kind and
 // a two-front record are refused with their texts and exit 1, and no suspend file is written. The progress is
-// installed first in every case and the user's file is only read. (The import that succeeds, which prepares the
+// installed first in every case, and its text printed (the kit's progress record clears no mission), and the user's
+// file is only read. (The import that succeeds, which prepares the
 // battle's map from the battle art, runs on the fixture tool's complete folder: headless_run_test.cpp.)
 struct KitRecordCase {
     const char* name;
     const char* form; // kest_fixture retail-battle's form
-    const char* err; // the battle import's line (the install prints none with "--record")
+    const char* err; // the battle import's line (after the install's own text on standard output)
 };
 
 const KitRecordCase kKitRecords[] = {
@@ -1299,7 +1304,8 @@ KEST_TABLE_TEST(KitRecordImport, RefusesTheRecordWithItsText)
     const kit::Bytes before = kit::read_file(user);
     Output output = run({ "--import-save", user, "--record", "6" });
     EXPECT_EQ(output.status, 1);
-    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.out,
+        "Retail progress imported. Profile 1 has 0 Normal Campaign mission clears. Original save was not modified.\n");
     EXPECT_EQ(output.err, c.err);
     EXPECT_EQ(kit::read_file(user), before);
     EXPECT_EQ(kit::read_file("kest-retail.sav"), before);
@@ -1308,20 +1314,20 @@ KEST_TABLE_TEST(KitRecordImport, RefusesTheRecordWithItsText)
 
 KEST_TABLE(Start, KitRecordImport, kest_test::table_rows(kKitRecords), shelltest::CaseName<KitRecordCase>);
 
-// A failed install by the command line leaves the previous save as it was, in each mode, with the mode's text.
+// A failed install by the command line leaves the previous save as it was, in each mode, with the mode's text. The
+// previous save is one its reader accepts: each import reads the save it replaces first, and keeps aside one that is
+// refused as damaged instead.
 struct FailedInstallCase {
     const char* name;
     const char* format;
     const char* target;
     const char* err;
-    bool readable; // the previous save is one its reader accepts (the native import file is read before it is
-                   // replaced, and one refused as damaged is kept aside instead)
 };
 
 const FailedInstallCase kFailedInstalls[] = {
-    { "Default", "", "kest-retail.sav", "Could not save imported retail copy.\n", false },
-    { "Native", "native", "kest-imported.save", "Could not write the imported save.\n", true },
-    { "Retail", "retail", "kest-retail.sav", "Could not write the imported save.\n", false },
+    { "Default", "", "kest-retail.sav", "Could not save imported retail copy.\n" },
+    { "Native", "native", "kest-imported.save", "Could not write the imported save.\n" },
+    { "Retail", "retail", "kest-retail.sav", "Could not write the imported save.\n" },
 };
 
 class FailedInstall : public ProgramRun, public kest_test::TableRow<FailedInstallCase> { };
@@ -1332,7 +1338,9 @@ KEST_TABLE_TEST(FailedInstall, LeavesThePreviousSaveWhole)
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     const kit::Bytes user = kit::SaveImage::from_decoded(kit::save_decoded({ 2 })).raw();
     ASSERT_TRUE(kit::write_file("user.sav", user));
-    const kit::Bytes previous = c.readable ? kit::native_import_file(kit::save_decoded({ 3 })) : kit::Bytes(300, 0x5C);
+    const kit::Bytes previous = std::string(c.format) == "native"
+        ? kit::native_import_file(kit::save_decoded({ 3 }))
+        : kit::SaveImage::from_decoded(kit::save_decoded({ 3 })).raw();
     ASSERT_TRUE(kit::write_file(c.target, previous));
     // A file system whose rename does not replace: the new file's rename fails, the previous save moves to ".bak",
     // and the third rename (the new file onto the name) fails too, so the previous save has to come back.
@@ -1810,6 +1818,75 @@ TEST_F(ScriptedRun, RetailSaveThatCannotBeReadEndsTheStart)
         "format.\n");
     EXPECT_EQ(kit::read_file("kest-retail.sav"), kit::Bytes(100, 0x42));
 }
+
+// A retail save that is damaged beside its ".bak" file (the copy from before its last save): retail mode does not
+// start, and when that copy is whole the lines name it and say how to go on from it; a damaged copy, or none, is not
+// named. Both files are left as they were. Moved away, as the line says, the damaged save leaves the ".bak" file to
+// the next start, which reads it (its points, 111) in its place.
+struct DamagedRetailStartCase {
+    const char* name;
+    enum { kWhole, kDamaged, kNone } bak;
+};
+
+const DamagedRetailStartCase kDamagedRetailStarts[] = {
+    { "WholeBak", DamagedRetailStartCase::kWhole },
+    { "DamagedBak", DamagedRetailStartCase::kDamaged },
+    { "NoBak", DamagedRetailStartCase::kNone },
+};
+
+class DamagedRetailStart : public ScriptedRun, public kest_test::TableRow<DamagedRetailStartCase> { };
+
+KEST_TABLE_TEST(DamagedRetailStart, NamesAWholeBakAndHowToGoOnFromIt)
+{
+    const DamagedRetailStartCase& c = table_row();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
+    const kit::Bytes damaged(100, 0x42);
+    kit::Bytes decoded = kit::save_empty_decoded();
+    kit::poke_u32le(decoded.data(), kit::kSaveImagePlayRecords, 111);
+    kit::Bytes bak = kit::SaveImage::from_decoded(decoded).raw();
+    if (c.bak == DamagedRetailStartCase::kDamaged)
+        bak.resize(5000);
+    ASSERT_TRUE(kit::write_file("kest-retail.sav", damaged));
+    if (c.bak != DamagedRetailStartCase::kNone) {
+        ASSERT_TRUE(kit::write_file("kest-retail.sav.bak", bak));
+    }
+    Output output = run({});
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err,
+        std::string("Could not use the retail save kest-retail.sav: 100 bytes, neither a save memory of 262144 bytes "
+                    "nor one in the emulator's form with its footer.\n")
+            + (c.bak == DamagedRetailStartCase::kWhole
+                    ? "kest-retail.sav.bak is whole: it holds the copy from before the last save of kest-retail.sav. "
+                      "To go on from that copy, move kest-retail.sav away and start the game again; the game then "
+                      "reads kest-retail.sav.bak in its place.\n"
+                    : "")
+            + "Could not open or create the retail save. Retail save is truncated or has an unsupported backup "
+              "format.\n");
+    EXPECT_EQ(kit::read_file("kest-retail.sav"), damaged);
+    if (c.bak == DamagedRetailStartCase::kNone) {
+        EXPECT_FALSE(platform::path_exists("kest-retail.sav.bak"));
+        return;
+    }
+    EXPECT_EQ(kit::read_file("kest-retail.sav.bak"), bak);
+    if (c.bak != DamagedRetailStartCase::kWhole)
+        return;
+
+    // The damaged save moved away: the next start goes on from the copy.
+    ASSERT_TRUE(platform::rename_file("kest-retail.sav", "moved-away.sav"));
+    port_reset_modules();
+    ProgramServices services = recording_services();
+    services.saves.port_retail_progress_load = port_retail_progress_load;
+    program_services_install(&services);
+    world.keys.assign(1, 0);
+    output = run({});
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(kit::peek_u32le(save_records_state.gPlayRecords, 0), 111u);
+    EXPECT_EQ(kit::read_file("moved-away.sav"), damaged);
+}
+
+KEST_TABLE(Start, DamagedRetailStart, kest_test::table_rows(kDamagedRetailStarts),
+    shelltest::CaseName<DamagedRetailStartCase>);
 
 TEST_F(ScriptedRun, RetailModeCreatesTheRetailSaveAtTheStart)
 {

@@ -202,7 +202,8 @@ TEST(SaveLeftoverTest, AStaleBackupNeitherHidesTheSaveNorBlocksTheNext)
 // save fails with the old file under its name; a FIFO is removed, as a stale ".bak" file is, and the save goes through,
 // but one that cannot be removed is not moved onto either; a link there is removed itself, never followed. The
 // suspend's order (the old file to ".bak" before the ".tmp" file is renamed) meets the same; where a rename replaces
-// its target, the suspend's new file takes the name in one step instead, and the entry stays.
+// its target, the suspend's new file takes the name in one step instead, and the entry stays. Where that one rename
+// fails for a reason of its own (an input error), the line names that reason, which stopped the save, not the entry.
 enum class BakEntry : uint8_t { Folder, Fifo, Link };
 struct BakEntryCase {
     const char* name;
@@ -214,14 +215,18 @@ struct BakEntryCase {
     const char* content; // under the name afterwards
     bool entry_left; // the entry is still at ".bak"
     const char* report; // after "Could not save PATH: " ("": none)
+    bool rename_fails = false; // the first rename fails with an input error
+    SaveReplaceFailure failure = SaveReplaceFailure::None; // the suspend's failed step (its order only)
 };
 
 const BakEntryCase kBakEntries[] = {
     { "Folder", BakEntry::Folder, false, false, false, 0, "old", true,
         "cannot move the old file to .bak (Is a directory)" },
     { "FolderBeforeASuspend", BakEntry::Folder, true, false, false, 0, "old", true,
-        "cannot move the old file to .bak (Is a directory)" },
+        "cannot move the old file to .bak (Is a directory)", false, SaveReplaceFailure::Backup },
     { "FolderBeforeASuspendWhereRenamesReplace", BakEntry::Folder, true, true, false, 1, "new!", true, "" },
+    { "FolderBeforeASuspendWhoseRenameFails", BakEntry::Folder, true, true, false, 0, "old", true,
+        "cannot rename the .tmp file onto it (Input/output error)", true, SaveReplaceFailure::Finish },
     { "FifoThatCannotBeRemovedBeforeASuspendWhereRenamesReplace", BakEntry::Fifo, true, true, true, 1, "new!", false,
         "" },
     { "Fifo", BakEntry::Fifo, false, false, false, 1, "new!", false, "" },
@@ -260,6 +265,8 @@ KEST_TABLE_TEST(SaveBakEntryTest, IsNeverMovedOntoOrFollowed)
     }
     if (c.removal_fails)
         port_save_file_fault(SaveFileStep::Remove, 1);
+    if (c.rename_fails)
+        port_save_file_fault(SaveFileStep::Rename, 1);
     port_save_file_renames_keep_target(!c.renames_replace);
     const std::string data = "new!";
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
@@ -270,6 +277,9 @@ KEST_TABLE_TEST(SaveBakEntryTest, IsNeverMovedOntoOrFollowed)
         c.result);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         *c.report == '\0' ? std::string() : "Could not save " + path + ": " + c.report + ".\n");
+    if (c.backup_first) {
+        EXPECT_EQ(failure, c.failure);
+    }
     port_save_file_renames_keep_target(false);
     const kit::Bytes content = kit::read_file(path);
     EXPECT_EQ(std::string(content.begin(), content.end()), c.content);
@@ -289,6 +299,82 @@ KEST_TABLE_TEST(SaveBakEntryTest, IsNeverMovedOntoOrFollowed)
 }
 
 KEST_TABLE(Faults, SaveBakEntryTest, kest_test::table_rows(kBakEntries), CaseName());
+
+// Something other than a file at a save's ".tmp" name, where each save writes its new file first: a FIFO (or a link)
+// that an earlier program left there is cleared and the save goes through; a folder, which may hold the player's own
+// files, is left where it is, and the save fails with a line that says what to do, in either order of the steps. Once
+// the folder is moved away, as the line says, the next save goes through.
+struct TmpEntryCase {
+    const char* name;
+    BakEntry entry;
+    bool backup_first; // the suspend's order
+};
+
+const TmpEntryCase kTmpEntries[] = {
+    { "Folder", BakEntry::Folder, false },
+    { "FolderBeforeASuspend", BakEntry::Folder, true },
+    { "Fifo", BakEntry::Fifo, false },
+    { "FifoBeforeASuspend", BakEntry::Fifo, true },
+};
+
+class SaveTmpEntryTest : public kest_test::TableTest<TmpEntryCase> {
+protected:
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
+};
+
+KEST_TABLE_TEST(SaveTmpEntryTest, AFolderIsLeftAndNamedWithWhatToDo)
+{
+    const TmpEntryCase& c = table_row();
+    kit::TempDir dir("saves");
+    const std::string path = dir / "counters.save";
+    const std::string tmp = path + ".tmp";
+    ASSERT_TRUE(kit::write_file(path, { 'o', 'l', 'd' }));
+    const bool folder = c.entry == BakEntry::Folder;
+    if (folder) {
+        ASSERT_TRUE(platform::make_dir(tmp));
+        ASSERT_TRUE(kit::write_file(tmp + "/mine", { 'm' }));
+    } else {
+#ifdef _WIN32
+        GTEST_SKIP() << "FIFOs are made with POSIX calls";
+#else
+        ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0);
+#endif
+    }
+    const std::string data = "new!";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+    auto save = [&](SaveReplaceFailure* failure) {
+        return c.backup_first ? replace_save_file_backup_first(path.c_str(), bytes, data.size(), failure)
+                              : write_campaign_file(path.c_str(), bytes, data.size());
+    };
+    testing::internal::CaptureStderr();
+    SaveReplaceFailure failure = SaveReplaceFailure::None;
+    EXPECT_EQ(save(&failure), folder ? 0 : 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        folder ? "Could not save " + path + ": a folder has the name " + tmp
+                + ", where the new file is written first; it is left as it is. Move it away to save there.\n"
+               : std::string());
+    const kit::Bytes content = kit::read_file(path);
+    EXPECT_EQ(std::string(content.begin(), content.end()), folder ? "old" : "new!");
+    if (folder) {
+        EXPECT_EQ(kit::read_file(tmp + "/mine"), kit::Bytes { 'm' });
+        if (c.backup_first) {
+            EXPECT_EQ(failure, SaveReplaceFailure::Create);
+        }
+        // Moved away, as the line says: the next save goes through.
+        ASSERT_TRUE(platform::rename_new(tmp, dir / "moved-away"));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(save(&failure), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        const kit::Bytes saved = kit::read_file(path);
+        EXPECT_EQ(std::string(saved.begin(), saved.end()), "new!");
+        EXPECT_EQ(kit::read_file(dir / "moved-away/mine"), kit::Bytes { 'm' });
+    }
+    EXPECT_FALSE(platform::path_exists(tmp));
+    EXPECT_FALSE(platform::path_exists(path + ".bak"));
+}
+
+KEST_TABLE(Faults, SaveTmpEntryTest, kest_test::table_rows(kTmpEntries), CaseName());
 
 // A save that cannot be written names its file and the reason once, on standard error and in the diagnostic log.
 TEST(SaveReportTest, AFailedSaveIsReportedOnceOnTheConsoleAndInTheLog)

@@ -325,7 +325,8 @@ KEST_TABLE_TEST(RetailNotAFileTest, IsRefusedAndLeftAsItWas)
             + "); it is kept as it is and not saved over in this run. To save it again, " + table_row().remedy
             + ", then start the game again.\n");
 
-    // A write that no read came before: the default mode's copy of a user's save.
+    // The default mode's copy of a user's save, in a run of its own: the import reads the retail save before it
+    // replaces it (so that a damaged one is kept aside), and so meets it as every reader does.
     port_save_files_reset();
     ASSERT_TRUE(kit::write_file("user.sav", retail_file()));
     kit::ScopedEnv format("KEST_SAVE_FORMAT", "");
@@ -333,12 +334,14 @@ KEST_TABLE_TEST(RetailNotAFileTest, IsRefusedAndLeftAsItWas)
     EXPECT_EQ(port_retail_save_install("user.sav", 0), 0);
     EXPECT_STREQ(port_retail_save_message(), "Could not save imported retail copy.");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "Could not save odd.sav: something other than a regular file has its name; it is left as it is. Move it "
-        "away to save there.\n");
+        std::string("Could not read odd.sav (") + table_row().reason
+            + "); it is kept as it is and not saved over in this run. To save it again, " + table_row().remedy
+            + ", then start the game again.\n");
     unchanged();
 
-    // Moved away, as the line says: the next copy goes there.
+    // Moved away, as the line says: the next run's copy goes there.
     ASSERT_TRUE(platform::rename_file("odd.sav", "moved-away"));
+    port_save_files_reset();
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_retail_save_install("user.sav", 0), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -859,7 +862,8 @@ TEST_F(SaveFolderTest, RunsBesideFoldersAtTheBakNamesAddTheirCounts)
     EXPECT_TRUE(platform::file_exists(imported));
 }
 
-// The import of a save in native mode, over a damaged native import file and the ".bak" file beside it (or a damaged
+// The import of a save over the file it replaces (native mode: the native import file; retail mode and the default
+// mode: the retail save) and the ".bak" file beside it (over a damaged file and the ".bak" file beside it, a damaged
 // ".bak" in place of a missing file, or a folder at the ".bak" name), stopped as a kill would stop it after each
 // change on disk: every copy is at its own name or kept aside beside it, never lost, and each one kept aside was said
 // in that run, in the order of the moves (the ".bak" file first), and no other. The next run's import then finishes
@@ -868,11 +872,12 @@ TEST_F(SaveFolderTest, RunsBesideFoldersAtTheBakNamesAddTheirCounts)
 // leaves the next import unable to write the file, and the folder stays where it is.
 struct ImportStopCase {
     const char* name;
-    kit::Bytes (*file)(); // kest-imported.save (empty: none)
-    kit::Bytes (*bak)(); // kest-imported.save.bak (nullptr: a folder there)
+    kit::Bytes (*file)(); // the file the import replaces (empty: none)
+    kit::Bytes (*bak)(); // its ".bak" file (nullptr: a folder there)
     const char* bak_aside;
     const char* file_line; // said when the file is kept aside
     const char* bak_line; // said when the ".bak" file is kept aside
+    const char* format = "native"; // KEST_SAVE_FORMAT
 };
 
 kit::Bytes import_cut_to_100_bytes()
@@ -890,6 +895,26 @@ kit::Bytes import_bak_whole()
 kit::Bytes import_bak_one_byte_short()
 {
     kit::Bytes file = import_bak_whole();
+    file.pop_back();
+    return file;
+}
+
+// The retail save's copies: one cut to 100 bytes, a whole one (with the War Room record), one a byte short.
+kit::Bytes retail_cut_to_100_bytes()
+{
+    kit::Bytes file = retail_file();
+    file.resize(100);
+    return file;
+}
+
+kit::Bytes retail_bak_whole()
+{
+    return kit::SaveImage::from_decoded(kit::save_decoded({ 5 })).raw();
+}
+
+kit::Bytes retail_bak_one_byte_short()
+{
+    kit::Bytes file = retail_bak_whole();
     file.pop_back();
     return file;
 }
@@ -913,6 +938,34 @@ const ImportStopCase kImportStops[] = {
         "Kept kest-imported.save as kest-imported.save.damaged before saving over it: it is damaged (100 bytes where "
         "67490 are expected).\n",
         "" },
+    { "RetailModeDamagedFileWholeBak", retail_cut_to_100_bytes, retail_bak_whole, "kest-retail.sav.bak.kept",
+        "Kept kest-retail.sav as kest-retail.sav.damaged before saving over it: it is damaged (100 bytes, neither a "
+        "save memory of 262144 bytes nor one in the emulator's form with its footer).\n",
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it may hold the last good copy of "
+        "kest-retail.sav, which is damaged.\n",
+        "retail" },
+    { "DefaultModeDamagedFileWholeBak", retail_cut_to_100_bytes, retail_bak_whole, "kest-retail.sav.bak.kept",
+        "Kept kest-retail.sav as kest-retail.sav.damaged before saving over it: it is damaged (100 bytes, neither a "
+        "save memory of 262144 bytes nor one in the emulator's form with its footer).\n",
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it may hold the last good copy of "
+        "kest-retail.sav, which is damaged.\n",
+        "" },
+    { "DefaultModeDamagedFileDamagedBak", retail_cut_to_100_bytes, retail_bak_one_byte_short,
+        "kest-retail.sav.bak.damaged",
+        "Kept kest-retail.sav as kest-retail.sav.damaged before saving over it: it is damaged (100 bytes, neither a "
+        "save memory of 262144 bytes nor one in the emulator's form with its footer).\n",
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.damaged before removing it: it is damaged (262143 bytes, "
+        "neither a save memory of 262144 bytes nor one in the emulator's form with its footer).\n",
+        "" },
+    { "RetailModeMissingFileDamagedBak", [] { return kit::Bytes(); }, retail_bak_one_byte_short,
+        "kest-retail.sav.bak.damaged", "",
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.damaged before saving over it: it is damaged (262143 bytes, "
+        "neither a save memory of 262144 bytes nor one in the emulator's form with its footer).\n",
+        "retail" },
+    { "RetailModeDamagedFileFolderAtBak", retail_cut_to_100_bytes, nullptr, "",
+        "Kept kest-retail.sav as kest-retail.sav.damaged before saving over it: it is damaged (100 bytes, neither a "
+        "save memory of 262144 bytes nor one in the emulator's form with its footer).\n",
+        "", "retail" },
 };
 
 class ImportStopTest : public kest_test::TableTest<ImportStopCase> {
@@ -926,10 +979,26 @@ protected:
 KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUnsaid)
 {
     const ImportStopCase& c = table_row();
-    kit::ScopedEnv format("KEST_SAVE_FORMAT", "native");
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    const std::string mode = c.format;
     const kit::Bytes decoded = kit::save_decoded({ 2 });
-    ASSERT_TRUE(kit::write_file("user.sav", kit::SaveImage::from_decoded(decoded).raw()));
-    const std::string name = "kest-imported.save";
+    const kit::Bytes user = kit::SaveImage::from_decoded(decoded).raw();
+    ASSERT_TRUE(kit::write_file("user.sav", user));
+    const std::string name = mode == "native" ? "kest-imported.save" : "kest-retail.sav";
+    // The import's file: the native import file of the user's image; in retail mode the retail save that reads as
+    // it; in the default mode an unchanged copy of the user's file.
+    auto imported = [&] {
+        if (mode == "native") {
+            EXPECT_EQ(kit::read_file(name), kit::native_import_file(decoded));
+        } else if (mode == "retail") {
+            kit::Bytes image(kRetailProgressImageSize);
+            char message[kRetailMessageSize] = "";
+            EXPECT_EQ(port_retail_save_read(name.c_str(), image.data(), message, sizeof(message)), 1) << message;
+            EXPECT_EQ(image, decoded);
+        } else {
+            EXPECT_EQ(kit::read_file(name), user);
+        }
+    };
     const std::string file_aside = name + ".damaged";
     const kit::Bytes file = c.file();
     const bool bak_folder = c.bak == nullptr;
@@ -981,7 +1050,7 @@ KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUns
         if (finished) {
             EXPECT_EQ(installed, 1);
             EXPECT_EQ(said, all_lines);
-            EXPECT_EQ(kit::read_file(name), kit::native_import_file(decoded));
+            imported();
             break;
         }
 
@@ -990,7 +1059,7 @@ KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUns
         testing::internal::CaptureStderr();
         EXPECT_EQ(port_retail_save_install("user.sav", 0), 1);
         EXPECT_EQ(said + testing::internal::GetCapturedStderr(), all_lines);
-        EXPECT_EQ(kit::read_file(name), kit::native_import_file(decoded));
+        imported();
         if (bak_folder) {
             bak_in_place();
         } else {
@@ -1007,6 +1076,76 @@ KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUns
 }
 
 KEST_TABLE(Writers, ImportStopTest, kest_test::table_rows(kImportStops), kest_test::CaseName());
+
+// A link that leads nowhere at the retail save's ".bak" name may stand for the last copy on a drive that is not there
+// now. Beside a damaged or a missing retail save an import (retail mode or the default mode) keeps it, and the retail
+// save, as they are and is refused, and the line says what to do; beside a whole retail save it is the older copy, and
+// the link itself goes once the import is in place.
+struct ImportLinkCase {
+    const char* name;
+    const char* format;
+    kit::Bytes (*file)(); // kest-retail.sav (nullptr: none)
+    const char* message; // the install's text
+};
+
+const char* const kImportLinkKept
+    = "Could not read kest-retail.sav.bak (a link that leads nowhere), which may hold the last copy of "
+      "kest-retail.sav; it is kept as it is and kest-retail.sav is not saved in this run. To save it again, make it "
+      "readable or move it away, then start the game again.\n";
+
+const ImportLinkCase kImportLinks[] = {
+    { "RetailModeDamagedFile", "retail", retail_cut_to_100_bytes, "Could not write the imported save." },
+    { "DefaultModeDamagedFile", "", retail_cut_to_100_bytes, "Could not save imported retail copy." },
+    { "DefaultModeMissingFile", "", nullptr, "Could not save imported retail copy." },
+    { "RetailModeWholeFile", "retail", retail_bak_whole, "Retail progress and maps imported." },
+};
+
+class ImportLinkTest : public kest_test::TableTest<ImportLinkCase> {
+protected:
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
+
+    kit::TempDir dir_ { "import-link" };
+    kit::ScopedCwd cwd_ { dir_.path() };
+};
+
+KEST_TABLE_TEST(ImportLinkTest, AtTheBakNameIsKeptBesideADamagedOrMissingSave)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "links are made with POSIX calls";
+#else
+    const ImportLinkCase& c = table_row();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    const kit::Bytes user = retail_file();
+    ASSERT_TRUE(kit::write_file("user.sav", user));
+    const kit::Bytes file = c.file != nullptr ? c.file() : kit::Bytes();
+    if (c.file != nullptr) {
+        ASSERT_TRUE(kit::write_file("kest-retail.sav", file));
+    }
+    ASSERT_EQ(::symlink("elsewhere/kest-retail.sav", "kest-retail.sav.bak"), 0);
+    const bool whole = c.file == retail_bak_whole;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_retail_save_install("user.sav", 0), whole ? 1 : 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), whole ? "" : kImportLinkKept);
+    EXPECT_STREQ(port_retail_save_message(), c.message);
+    EXPECT_EQ(platform::path_is_link("kest-retail.sav.bak"), !whole);
+    if (whole) {
+        kit::Bytes image(kRetailProgressImageSize);
+        char message[kRetailMessageSize] = "";
+        EXPECT_EQ(port_retail_save_read("kest-retail.sav", image.data(), message, sizeof(message)), 1) << message;
+        EXPECT_EQ(image, kit::save_decoded({ 3 })) << "the user's save is installed";
+    } else if (c.file != nullptr) {
+        EXPECT_EQ(kit::read_file("kest-retail.sav"), file);
+    } else {
+        EXPECT_FALSE(platform::path_exists("kest-retail.sav"));
+    }
+    for (const char* left : { ".tmp", ".damaged", ".bak.kept", ".bak.damaged" })
+        EXPECT_FALSE(platform::path_exists(std::string("kest-retail.sav") + left)) << left;
+    EXPECT_EQ(kit::read_file("user.sav"), user);
+#endif
+}
+
+KEST_TABLE(Writers, ImportLinkTest, kest_test::table_rows(kImportLinks), kest_test::CaseName());
 
 // A damaged native import file is kept as it is and blocks every game-wide save of the run: standard error names it
 // and why, once.
