@@ -195,8 +195,9 @@ MapCatalog::MapCatalog(const CampaignEvents& events)
         set_u16(id, map_row::kCategory, standard_category(id));
         set_u16(id, map_row::kPlayerCount, standard_players(id));
         set_u32(id, map_row::kNameText, 0x0C000000u + id);
+        // Land and weather differ in every row, so a read of one in place of the other shows.
         set_u8(id, map_row::kLand, id % 4);
-        set_u8(id, map_row::kWeather, id % 4);
+        set_u8(id, map_row::kWeather, (id + 1) % 4);
         set_u8(id, map_row::kFog, id % 2);
         // The cannons' first countdown 1..4 and period 2..6 (the period keeps its low 4 bits).
         set_u16(id, map_row::kCannonCountdown, 1 + id % 4);
@@ -205,8 +206,9 @@ MapCatalog::MapCatalog(const CampaignEvents& events)
         set_u16(id, map_row::kTargetDays + 2, 4 + id % 10);
         set_u16(id, map_row::kDayLimit, 10 + id % 20);
         set_u16(id, map_row::kDayLimit + 2, 8 + id % 20);
-        set_u16(id, map_row::kPropertyGoal, id % 30);
-        set_u16(id, map_row::kPropertyGoal + 2, 5 + id % 30);
+        // Property goals of 30..64: none equals a day limit or a count of target days.
+        set_u16(id, map_row::kPropertyGoal, 30 + id % 30);
+        set_u16(id, map_row::kPropertyGoal + 2, 35 + id % 30);
         for (uint32_t player = 0; player < 4; ++player) {
             set_u8(id, map_row::kArmies + player, player + 1);
             set_u8(id, map_row::kTeams + player, player);
