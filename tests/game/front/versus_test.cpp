@@ -96,6 +96,14 @@ protected:
     }
 
     uint32_t pos() { return versus_list.choice - versus_tab().first; }
+
+    // A on the list's choice and A on the CO page: the rules page of the picked map.
+    void open_rules_page()
+    {
+        press(kKeyA);
+        press(kKeyA);
+        ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_RULES));
+    }
 };
 
 // --- The list ----------------------------------------------------------------------------------------------------
@@ -462,9 +470,7 @@ TEST_F(VersusTest, RulesChangeWithinTheirLimits)
     for (uint32_t i = 0; i < 30; ++i)
         cells[i] = city(i < 16 ? i / 4 + 1 : 0);
     make_list({ 2 }, 2, 10, 10);
-    press(kKeyA);
-    press(kKeyA);
-    ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_RULES));
+    ASSERT_NO_FATAL_FAILURE(open_rules_page());
     // Funds stop at 500 and 9500.
     versus_setup.row = 3;
     versus_setup.rules.funds = 500;
@@ -543,9 +549,7 @@ TEST_F(VersusTest, CitiesOfAnOwnerCodeAboveFourCountInTheTotalAndTowardNoPlayer)
     open_list(1);
     ASSERT_EQ(versus_list.maps[0].map_id, kit::kVersusSiteMapIds[0]);
     ASSERT_EQ(versus_list.maps[0].cells[0], 0xA6) << "a city of owner code 5";
-    press(kKeyA);
-    press(kKeyA);
-    ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_RULES));
+    ASSERT_NO_FATAL_FAILURE(open_rules_page());
     versus_setup.row = 5;
     versus_setup.rules.goal = 0;
     press(kKeyRight);
