@@ -140,10 +140,9 @@ bool capturable(int32_t x, int32_t y)
         return false;
     if (kind == kKindCampaignHq && (battle_view_hooks().port_campaign_active() == 0 || port_match_enabled() == 0))
         return false;
-    const uint32_t owner = attribute_owner(attribute);
-    if (owner == 0)
-        return true;
-    return state().players_ptr[owner].team != state().players_ptr[state().current_player].team;
+    // A neutral cell is always capturable, an owned one when its owner is not on the current player's team; an owner
+    // code 5..7 names no player, so no team owns that cell.
+    return Map_IsTileOwnedByTeamOf(state().current_player, x, y) == 0;
 }
 
 // Commits a pending move to a cell other than the unit's own; false when that move fails.

@@ -359,8 +359,6 @@ constexpr uint32_t kVolcanoIdleBits = 2;
 constexpr uint32_t kVolcanoPeriod = 2;
 constexpr uint32_t kVolcanoBits = 1;
 constexpr uint32_t kVolcanoDamage = 50;
-// The catalog row's cannon parameters (two u16 at byte 60, bytes 4..7 of unk_38).
-constexpr uint32_t kCannonParamsAt = 4;
 // The play counter of cannon hits (counter 21 of the 104 at byte 892), and its cap.
 constexpr uint32_t kCannonHitCounter = 892 + 4 * 21;
 constexpr uint32_t kCannonCounterCap = 999999;
@@ -471,9 +469,8 @@ void port_campaign_objects_setup()
     uint32_t p = 0;
     uint32_t q = 0;
     if (const MapCatalogRow* row = MapHeader_Get(state.map_header_ptr->map_id)) {
-        const uint8_t* params = row->unk_38 + kCannonParamsAt;
-        p = params[0] + 256u * params[1];
-        q = params[2] + 256u * params[3];
+        p = row->cannon_countdown;
+        q = row->cannon_period;
     }
     objects_fill_shot_lists();
     std::memset(state.map_objects, 0, sizeof(state.map_objects));

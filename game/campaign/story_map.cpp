@@ -101,7 +101,7 @@ bool story_has_acted(std::initializer_list<uint32_t> types)
     return found;
 }
 
-// The owner 0..4 of a cell, or 0 outside the map.
+// The owner code 0..7 of a cell, or 0 outside the map.
 uint32_t story_owner(int32_t x, int32_t y)
 {
     const BattleState& state = rules::battle();

@@ -107,7 +107,10 @@ void setup_property_counts(uint32_t* total, uint32_t* top)
         if (Ov000_gUrbanTerrain[attribute_kind(cell)] == 0)
             continue;
         ++*total;
-        ++owned[std::min<uint32_t>(cell >> kTerrainAttrOwnerShift, kSetupPlayers)];
+        // An owner code 5..7 names no player: the cell counts in the total and toward no player.
+        const uint32_t owner = cell >> kTerrainAttrOwnerShift;
+        if (owner <= kSetupPlayers)
+            ++owned[owner];
     }
     for (uint32_t owner = 1; owner <= kSetupPlayers; ++owner)
         *top = std::max(*top, owned[owner]);

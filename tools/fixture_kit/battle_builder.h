@@ -258,7 +258,7 @@ public:
     // Skill n (1..128) of player p's commanding CO; the player's move-cost selector.
     BattleBuilder& skill(uint32_t p, uint32_t n);
     BattleBuilder& move_cost_selector(uint32_t p, uint8_t selector);
-    // The owner (0..4) of a cell.
+    // The owner code (0..7 in bits 5..7 of its attribute; 5..7 name no player) of a cell.
     BattleBuilder& owner(uint32_t x, uint32_t y, uint32_t p);
     // A unit of player p in the next free slot of its block (slots 1, 2, ... in the order given), with the type's
     // full HP, ammunition and fuel.

@@ -49,6 +49,17 @@ Bytes versus_site_map()
     return w.take();
 }
 
+Bytes coded_catalog_map(uint32_t width, uint32_t height, const std::vector<uint16_t>& codes)
+{
+    if (width > 255 || height > 255 || codes.size() != static_cast<size_t>(width) * height)
+        throw std::invalid_argument("coded_catalog_map: not one code per cell");
+    ByteWriter w;
+    w.u8(width).u8(height);
+    for (uint16_t code : codes)
+        w.u16(code);
+    return w.take();
+}
+
 uint16_t catalog_map_tile(const Bytes& decoded, uint32_t index)
 {
     size_t at = 2 + 2 * static_cast<size_t>(index);
@@ -184,15 +195,20 @@ MapCatalog::MapCatalog(const CampaignEvents& events)
         set_u16(id, map_row::kCategory, standard_category(id));
         set_u16(id, map_row::kPlayerCount, standard_players(id));
         set_u32(id, map_row::kNameText, 0x0C000000u + id);
+        // Land and weather differ in every row, so a read of one in place of the other shows.
         set_u8(id, map_row::kLand, id % 4);
-        set_u8(id, map_row::kWeather, id % 4);
+        set_u8(id, map_row::kWeather, (id + 1) % 4);
         set_u8(id, map_row::kFog, id % 2);
+        // The cannons' first countdown 1..4 and period 2..6 (the period keeps its low 4 bits).
+        set_u16(id, map_row::kCannonCountdown, 1 + id % 4);
+        set_u16(id, map_row::kCannonPeriod, 2 + id % 5);
         set_u16(id, map_row::kTargetDays, 6 + id % 10);
         set_u16(id, map_row::kTargetDays + 2, 4 + id % 10);
         set_u16(id, map_row::kDayLimit, 10 + id % 20);
         set_u16(id, map_row::kDayLimit + 2, 8 + id % 20);
-        set_u16(id, map_row::kPropertyGoal, id % 30);
-        set_u16(id, map_row::kPropertyGoal + 2, 5 + id % 30);
+        // Property goals of 30..64: none equals a day limit or a count of target days.
+        set_u16(id, map_row::kPropertyGoal, 30 + id % 30);
+        set_u16(id, map_row::kPropertyGoal + 2, 35 + id % 30);
         for (uint32_t player = 0; player < 4; ++player) {
             set_u8(id, map_row::kArmies + player, player + 1);
             set_u8(id, map_row::kTeams + player, player);
@@ -281,6 +297,13 @@ uint32_t MapCatalog::standard_map_address(const StandardMap& map) const
         if (standard[i].seed == map.seed)
             return standard_addresses_.at(i);
     throw std::invalid_argument("MapCatalog: not a standard map");
+}
+
+void MapCatalog::set_tile_attribute(uint32_t code, uint32_t kind, uint32_t owner)
+{
+    if (code >= attributes_.size() || kind > 31 || owner > 7)
+        throw std::invalid_argument("MapCatalog: a tile attribute out of range");
+    attributes_[code] = static_cast<uint8_t>(kind | owner << 5);
 }
 
 void MapCatalog::set_u8(uint32_t id, uint32_t offset, uint32_t value)

@@ -35,6 +35,9 @@ inline constexpr uint32_t kFog = 28;
 inline constexpr uint32_t kCoTable = 32;
 inline constexpr uint32_t kPlayerCount = 36; // u16
 inline constexpr uint32_t kCategory = 38; // u16
+// The cannons' first countdown and period, u16 each (offsets 60 and 62 of the program's row).
+inline constexpr uint32_t kCannonCountdown = 40;
+inline constexpr uint32_t kCannonPeriod = 42;
 inline constexpr uint32_t kTargetDays = 44; // u16 normal, u16 hard (offset 64 of the program's row)
 inline constexpr uint32_t kDayLimit = 48; // u16 normal, u16 hard
 inline constexpr uint32_t kPropertyGoal = 52; // u16 normal, u16 hard
@@ -63,6 +66,12 @@ inline constexpr uint32_t kVersusSiteMapIds[4] = { 7, 14, 21, 28 };
 // The decoded 12 x 10 map of those ids: plain land, and for army a (0..3) its headquarters at (2a, a), a base at
 // (2a, a + 4) and a city at (2a + 1, a + 4).
 Bytes versus_site_map();
+// A decoded map of `width` x `height` cells with these tile codes in row order; throws std::invalid_argument when
+// their number is not width x height.
+Bytes coded_catalog_map(uint32_t width, uint32_t height, const std::vector<uint16_t>& codes);
+// Tile codes that no map of the standard catalog holds: MapCatalog::set_tile_attribute gives them the attribute
+// bytes the standard table has no code for, such as cells of owner codes 5..7 (which name no player).
+inline constexpr uint16_t kSpareTileCodes[4] = { 1020, 1021, 1022, 1023 };
 // The tile code of cell `index` of a decoded map.
 uint16_t catalog_map_tile(const Bytes& decoded, uint32_t index);
 // The kit's terrain attribute byte of a tile code (what the standard attribute table holds).
@@ -130,6 +139,9 @@ public:
     uint32_t u8(uint32_t id, uint32_t offset) const;
     uint32_t u16(uint32_t id, uint32_t offset) const;
     uint32_t u32(uint32_t id, uint32_t offset) const;
+    // Gives tile code `code` (0..1023) the attribute byte of terrain `kind` (0..31) owned by owner code `owner` (0..7,
+    // in bits 5..7); throws std::invalid_argument outside those ranges.
+    void set_tile_attribute(uint32_t code, uint32_t kind, uint32_t owner);
     // The tile-code attribute table (1,024 bytes), the 8-byte and the 136-byte tables.
     Bytes& tile_attributes() { return attributes_; }
     Bytes& small_table() { return small_table_; }

@@ -69,6 +69,8 @@ constexpr uint32_t kRowNameText = 20;
 constexpr uint32_t kRowCoTable = 32;
 constexpr uint32_t kRowPlayerCount = 36;
 constexpr uint32_t kRowCategory = 38;
+constexpr uint32_t kRowCannonCountdown = 40;
+constexpr uint32_t kRowCannonPeriod = 42;
 constexpr uint32_t kRowMapData = 68;
 constexpr uint32_t kRowHardMapData = 72;
 constexpr uint32_t kRowPredeployed = 76;
@@ -110,7 +112,8 @@ bool convert_row(uint32_t id, bool bind_campaign)
     row.unk_1f = raw[31];
     row.player_count = byte_cursor::load_u16le(raw + kRowPlayerCount);
     row.category = byte_cursor::load_u16le(raw + kRowCategory);
-    std::memcpy(row.unk_28, raw + 40, sizeof(row.unk_28));
+    row.cannon_countdown = byte_cursor::load_u16le(raw + kRowCannonCountdown);
+    row.cannon_period = byte_cursor::load_u16le(raw + kRowCannonPeriod);
     row.target_days[0] = byte_cursor::load_u16le(raw + 44);
     row.target_days[1] = byte_cursor::load_u16le(raw + 46);
     row.day_limit[0] = byte_cursor::load_u16le(raw + 48);

@@ -75,7 +75,10 @@ struct MapCatalogRow {
     const uint8_t* co_table; // 32: into the 136-byte table
     uint16_t player_count; // 36 (the low byte is used)
     uint16_t category; // 38: 0 campaign, 2..8 Versus groups, 9 Survival
-    uint8_t unk_28[4]; // 40
+    // The cannons' parameters: the first countdown and the period of every minicannon and black cannon placed on
+    // the map (row bytes 60..63 of this program's row).
+    uint16_t cannon_countdown; // 40
+    uint16_t cannon_period; // 42
     // Read as the speed score's target days, not as day limits: a mission's day limit is the pair after them.
     uint16_t target_days[2]; // 44: the campaign's target days of the speed score, normal and hard
     uint16_t day_limit[2]; // 48: normal, hard (the low byte is used)
@@ -108,6 +111,7 @@ struct MapCatalogRow {
 static_assert(sizeof(void*) != 8 || sizeof(MapCatalogRow) == 240);
 static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, alt_border) == 41);
 static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, land) == 42);
+static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, cannon_countdown) == 60);
 static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, target_days) == 64);
 static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, cpu_profile_set) == 85);
 static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, map_type) == 86);

@@ -275,6 +275,44 @@ KEST_TABLE_TEST(CaptureTest, CaptureStep)
 
 KEST_TABLE(Targeting, CaptureTest, kest_test::table_rows(kCaptureCases), rules_test::CaseName());
 
+struct NoPlayerCityCase {
+    const char* name;
+    uint32_t owner; // owner code of the city's attribute
+};
+
+// A city whose owner code is 5, 6 or 7 (attribute 0xA6, 0xC6, 0xE6) belongs to no player and so to no team: the
+// Capture row is offered whatever the current player's team is, and the capture takes the city.
+const NoPlayerCityCase kNoPlayerCityCases[] = {
+    { "OwnerCodeFive", 5 },
+    { "OwnerCodeSix", 6 },
+    { "OwnerCodeSeven", 7 },
+};
+
+class NoPlayerCityTest : public command_test::Fixture<kest_test::TableTest<NoPlayerCityCase>> { };
+
+KEST_TABLE_TEST(NoPlayerCityTest, CapturableByEveryTeam)
+{
+    const uint32_t owner = table_row().owner;
+    kit::BattleBuilder b = battle({ "C..", "..." });
+    b.unit(1, kFoot, 0, 0).owner(0, 0, owner);
+    build(kit::CombatData(), b);
+    ASSERT_EQ(cell(state().map_grid_ptr->terrain, 0, 0), 6u | owner << 5);
+    const uint32_t foot = b.slot(0);
+    unit(foot).status = static_cast<uint16_t>(unit(foot).status | 10u << 11);
+    a_on(0, 0);
+    frame(0);
+    a_on(0, 0);
+    for (uint32_t team = 0; team <= 255; ++team) {
+        state().players_ptr[1].team = static_cast<uint8_t>(team);
+        EXPECT_EQ(port_battle_support_available(kCommandCapture), 1) << "team " << team;
+    }
+    state().players_ptr[1].team = 0;
+    ASSERT_EQ(choose(kCommandCapture), 1);
+    EXPECT_EQ(rules::attribute_owner(cell(state().map_grid_ptr->terrain, 0, 0)), 1u);
+}
+
+KEST_TABLE(Targeting, NoPlayerCityTest, kest_test::table_rows(kNoPlayerCityCases), rules_test::CaseName());
+
 TEST_F(TargetingTest, AFailedCapturePresentationKeepsTheWrittenMove)
 {
     kit::BattleBuilder b = battle({ ".C.", "..." });

@@ -24,6 +24,7 @@
 #include "game/shell/base/front_screen_ids.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/game_records.h"
@@ -915,6 +916,43 @@ TEST_F(EventScriptsTest, ObjectsArePlacedFromTheirTerrainCodes)
     EXPECT_EQ(MapObject_Kind(objects[2]), static_cast<uint32_t>(kObjectWeakPoint) + 2);
     EXPECT_EQ(objects[2].hp, kObjectFullHp);
     EXPECT_EQ(MapObject_Kind(objects[3]), static_cast<uint32_t>(kObjectNone));
+}
+
+// The cannons take their first countdown and period from the two u16 at bytes 60..63 of the map's catalog row
+// (handheld row bytes 40..43); the row's bytes 80..83 (handheld 60..63) hold other values that nothing reads.
+TEST_F(EventScriptsTest, CannonsTakeTheirCountdownAndPeriodFromTheCatalogRow)
+{
+    kit::RulesDataFiles files;
+    files.catalog.set_u16(1, kit::map_row::kCannonCountdown, 5);
+    files.catalog.set_u16(1, kit::map_row::kCannonPeriod, 7);
+    files.catalog.set_u16(1, 60, 2);
+    files.catalog.set_u16(1, 62, 3);
+    ASSERT_TRUE(kit::BattleData::write_catalog(files.catalog, files.events));
+    struct Restore {
+        ~Restore() { EXPECT_TRUE(kit::BattleData::restore_catalog()); }
+    } restore;
+    ASSERT_EQ(port_native_maps_load(), 1);
+
+    kit::BattleBuilder b({ "..........", "..........", "..........", "..........", ".........." });
+    b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    build(b);
+    ASSERT_EQ(state().map_header_ptr->map_id, 1);
+    put_code(state(), 0, 0, 21, 3); // minicannon facing right
+    put_code(state(), 5, 2, 26, 2); // black cannon facing left
+    port_campaign_objects_setup();
+    ASSERT_EQ(fault(), "");
+    const MapObject* objects = state().map_objects;
+    ASSERT_EQ(MapObject_Kind(objects[0]), static_cast<uint32_t>(kObjectMinicannon));
+    ASSERT_EQ(MapObject_Kind(objects[1]), static_cast<uint32_t>(kObjectBlackCannon));
+    for (uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE("object " + std::to_string(i));
+        EXPECT_EQ(objects[i].first_countdown, 5);
+        EXPECT_EQ(objects[i].countdown, 5);
+        EXPECT_EQ(MapObject_Period(objects[i]), 7u);
+    }
+    EXPECT_EQ(MapObject_Direction(objects[0]), 3u);
+    EXPECT_EQ(MapObject_Direction(objects[1]), 2u);
+    EXPECT_EQ(objects[1].x * 10 + objects[1].y, 41) << "3 x 3 around its cell";
 }
 
 TEST_F(EventScriptsTest, TheSixteenthObjectCellFaults)

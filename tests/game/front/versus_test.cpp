@@ -96,6 +96,14 @@ protected:
     }
 
     uint32_t pos() { return versus_list.choice - versus_tab().first; }
+
+    // A on the list's choice and A on the CO page: the rules page of the picked map.
+    void open_rules_page()
+    {
+        press(kKeyA);
+        press(kKeyA);
+        ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_RULES));
+    }
 };
 
 // --- The list ----------------------------------------------------------------------------------------------------
@@ -466,9 +474,7 @@ TEST_F(VersusTest, RulesChangeWithinTheirLimits)
     for (uint32_t i = 0; i < 30; ++i)
         cells[i] = city(i < 16 ? i / 4 + 1 : 0);
     make_list({ 2 }, 2, 10, 10);
-    press(kKeyA);
-    press(kKeyA);
-    ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_RULES));
+    ASSERT_NO_FATAL_FAILURE(open_rules_page());
     // Funds stop at 500 and 9500.
     versus_setup.row = 3;
     versus_setup.rules.funds = 500;
@@ -522,6 +528,42 @@ TEST_F(VersusTest, RulesChangeWithinTheirLimits)
     press(kKeyUp);
     EXPECT_EQ(versus_setup.row, 9u);
     EXPECT_EQ(press(kKeyA), LAUNCH_VERSUS);
+}
+
+// The first map of the list (catalog map 7) holds ten cities of owner code 5, which names no player, and two cities
+// of player 1: 12 property cells in all, the most that one of players 1..4 owns is 2, so the first goal forward is 3
+// and backward the total 12.
+TEST_F(VersusTest, CitiesOfAnOwnerCodeAboveFourCountInTheTotalAndTowardNoPlayer)
+{
+    kit::RulesDataFiles files;
+    const uint16_t noPlayerCity = kit::kSpareTileCodes[0];
+    files.catalog.set_tile_attribute(noPlayerCity, kKindCity, 5);
+    const uint16_t playerOneCity = kit::property_code(kKindCity, 1);
+    ASSERT_EQ(files.catalog.tile_attributes()[playerOneCity], city(1));
+    std::vector<uint16_t> codes(6 * 4, 1); // plain
+    std::fill(codes.begin(), codes.begin() + 10, noPlayerCity);
+    codes[12] = codes[13] = playerOneCity;
+    files.catalog.set_u32(
+        kit::kVersusSiteMapIds[0], kit::map_row::kMapData, files.catalog.add_map(kit::coded_catalog_map(6, 4, codes)));
+    ASSERT_TRUE(kit::BattleData::write_catalog(files.catalog, files.events));
+    struct Restore {
+        ~Restore() { EXPECT_TRUE(kit::BattleData::restore_catalog()); }
+    } restore;
+
+    open_list(1);
+    ASSERT_EQ(versus_list.maps[0].map_id, kit::kVersusSiteMapIds[0]);
+    ASSERT_EQ(versus_list.maps[0].cells[0], 0xA6) << "a city of owner code 5";
+    ASSERT_NO_FATAL_FAILURE(open_rules_page());
+    versus_setup.row = 5;
+    versus_setup.rules.goal = 0;
+    press(kKeyRight);
+    EXPECT_EQ(versus_setup.rules.goal, 3u);
+    press(kKeyLeft);
+    EXPECT_EQ(versus_setup.rules.goal, 0u);
+    press(kKeyLeft);
+    EXPECT_EQ(versus_setup.rules.goal, 12u);
+    press(kKeyLeft);
+    EXPECT_EQ(versus_setup.rules.goal, 11u);
 }
 
 TEST_F(VersusTest, TapsOnThePagesAndTheLaunchCodes)

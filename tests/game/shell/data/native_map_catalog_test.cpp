@@ -87,13 +87,16 @@ TEST_F(MapCatalogTest, StandardCatalogLoadsWithItsFieldsCopiedAndItsPointersBoun
     EXPECT_EQ(campaign.player_count, 2);
     EXPECT_EQ(campaign.name_text_id, 0x0C000000u + 232);
     EXPECT_EQ(campaign.land, 232 % 4);
-    EXPECT_EQ(campaign.weather, 232 % 4);
+    EXPECT_EQ(campaign.weather, (232 + 1) % 4);
     EXPECT_EQ(campaign.fog, 0);
+    EXPECT_EQ(campaign.cannon_countdown, 1); // the kit's 1 + 232 % 4 at row byte 40
+    EXPECT_EQ(campaign.cannon_period, 4); // and 2 + 232 % 5 at byte 42
     EXPECT_EQ(campaign.target_days[0], 8); // the kit's 6 + 232 % 10 at row byte 44
     EXPECT_EQ(campaign.target_days[1], 6); // and 4 + 232 % 10 at byte 46
     EXPECT_EQ(campaign.day_limit[0], 10 + 232 % 20);
     EXPECT_EQ(campaign.day_limit[1], 8 + 232 % 20);
-    EXPECT_EQ(campaign.property_goal[1], 5 + 232 % 30);
+    EXPECT_EQ(campaign.property_goal[0], 30 + 232 % 30);
+    EXPECT_EQ(campaign.property_goal[1], 35 + 232 % 30);
     EXPECT_EQ(campaign.army[3], 4);
     EXPECT_EQ(campaign.team[2], 2);
     EXPECT_EQ(campaign.headquarters[1][0], 2);
