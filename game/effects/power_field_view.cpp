@@ -205,11 +205,11 @@ int field_fault(const char* format, ...)
     va_end(arguments);
     const FaultLatch* latch = port_fault_current();
     if (latch != nullptr && latch->flag != 0)
-        port_report_line(1, "power field effects of CO %u's %s: %s", static_cast<unsigned>(gPowerField.co),
-            power_kind_name(), what);
+        port_report_line(
+            1, "power field effects of CO %u's %s: %s", static_cast<unsigned>(gPowerField.co), power_kind_name(), what);
     else
-        port_task_fault("power field effects of CO %u's %s: %s", static_cast<unsigned>(gPowerField.co),
-            power_kind_name(), what);
+        port_task_fault(
+            "power field effects of CO %u's %s: %s", static_cast<unsigned>(gPowerField.co), power_kind_name(), what);
     return -1;
 }
 
@@ -254,7 +254,7 @@ int draw_map(uint32_t* pixels)
 {
     effects_hooks().port_map_camera_follow(0);
     return effects_hooks().port_map_camera_draw_current(pixels) != 0 ? field_fault("the battle map could not be drawn")
-                                                                      : 0;
+                                                                     : 0;
 }
 
 // Starts the camera scroll to the cell once; true once it has started.

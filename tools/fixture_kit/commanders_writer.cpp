@@ -165,7 +165,10 @@ CommandersBuilder::CommandersBuilder()
         co_u8(co, 39, 0x22);
         for (uint32_t quote = 0; quote < 3; ++quote)
             co_u32(co, 40 + 4 * quote, 0x80000500 + 3 * co + quote);
-        for (uint32_t at = 52; at < 88; ++at)
+        // The two swap quotes' text ids (the game's own reading places them at 52 and 56), then filler.
+        for (uint32_t quote = 0; quote < 2; ++quote)
+            co_u32(co, kSwapQuotesOffset + 4 * quote, 0x80000700 + 2 * co + quote);
+        for (uint32_t at = kSwapQuotesOffset + 8; at < 88; ++at)
             co_u8(co, at, static_cast<uint8_t>(co * 3 + at));
         co_u32(co, 88, block_address(co));
         co_u32(co, 92, block_address(kEightByteBlocks + co % 45));

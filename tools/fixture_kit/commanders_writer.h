@@ -26,6 +26,8 @@ public:
     // The stars of a CO's power and super power (u32s within a CO record).
     static constexpr uint32_t kPowerStarsOffset = 28;
     static constexpr uint32_t kSuperStarsOffset = 32;
+    // The two u32 text ids of a CO's swap quotes within its record (the game's own reading of their place).
+    static constexpr uint32_t kSwapQuotesOffset = 52;
     // Handheld addresses of the two tables bound without a block.
     static constexpr uint32_t kNoBoostAddress = 0x02350320;
     static constexpr uint32_t kTable0216e03cAddress = 0x0216E03C;

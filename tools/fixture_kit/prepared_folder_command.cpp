@@ -2,8 +2,8 @@
 // tests' data (it builds on the rules kit).
 #include "game/rules/map_objects.h"
 #include "tools/fixture_kit/battle_art_writer.h"
-#include "tools/fixture_kit/blast_scripts.h"
 #include "tools/fixture_kit/battle_builder.h"
+#include "tools/fixture_kit/blast_scripts.h"
 #include "tools/fixture_kit/boot_art.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
@@ -114,6 +114,12 @@ int run_prepared_folder_command(int argc, char** argv)
         files.commanders.co_u8(co, kCoColourOffset, static_cast<uint8_t>(co % kArmyColours))
             .co_u32(co, CommandersBuilder::kPowerStarsOffset, kCoPowerStars)
             .co_u32(co, CommandersBuilder::kSuperStarsOffset, kCoSuperStars);
+    // Every CO's two swap quotes are texts of the folder's ui data, which the swap view shows.
+    for (uint32_t co = 1; co < CommandersBuilder::kCos; ++co)
+        for (uint32_t quote = 0; quote < 2; ++quote)
+            files.commanders.co_u32(co, CommandersBuilder::kSwapQuotesOffset + 4 * quote,
+                files.ui.add_text(UiDataBuilder::kBanks - 1,
+                    "Swap quote " + std::to_string(quote + 1) + " of CO " + std::to_string(co)));
     // Every unit type 1..26 has its sounds, all in the kit's sound pack: sequence 100 + 6 (type - 1) + cue for
     // cues 0..5 (the audio self-check run asks for each of them).
     CutsceneBuilder cutscene;

@@ -19,9 +19,11 @@
 #include "game/shell/base/pixels.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_map_catalog.h"
+#include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "shell_main_fixture.h"
+#include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/cutin_art.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -29,9 +31,8 @@
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,12 +74,8 @@ protected:
         port_event_prepare();
         port_reset_data_modules();
         // The values the fixture game is built with (scripts/play-fixture.sh pins the folder's own file).
-        std::ifstream pins(dir_.path() + "/prepared/pinned-values.txt");
-        for (std::string line; std::getline(pins, line);) {
-            const size_t gap = line.find(' ');
-            ASSERT_NE(gap, std::string::npos) << line;
-            ASSERT_TRUE(port_pin_set(line.substr(0, gap).c_str(), line.substr(gap + 1)) != 0) << line;
-        }
+        for (const auto& [name, value] : shelltest::pin_file_entries(kit::read_text(root + "/pinned-values.txt")))
+            ASSERT_TRUE(port_pin_set(name.c_str(), value)) << name;
         ASSERT_EQ(rules_hooks().port_native_presentation_load(), 1) << fault_text();
         ASSERT_EQ(port_native_maps_load(), 1) << fault_text();
         // The direct battle of "--battle" with its map view, as the game starts it.
@@ -154,6 +151,17 @@ TEST_F(KitFolderPowers, EveryPowerPlaysItsWholePresentation)
             port_power_present_reset();
         }
     }
+}
+
+// The swap view says one of the CO's two swap quotes, which the game reads as the u32 text ids at bytes 52 and 56 of
+// the CO's record: on the folder both are texts of its ui data.
+TEST_F(KitFolderPowers, EverySwapQuoteIsAText)
+{
+    for (uint32_t co = 1; co < kCoCount; ++co)
+        for (uint32_t quote = 0; quote < 2; ++quote) {
+            const char* text = Text_Get(co_tables.gCoTable[co].swap_quotes[quote]);
+            EXPECT_STREQ(text, ("Swap quote " + std::to_string(quote + 1) + " of CO " + std::to_string(co)).c_str());
+        }
 }
 
 } // namespace
