@@ -8,6 +8,7 @@
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/obj_cells.h"
+#include "tools/fixture_kit/power_art_file.h"
 #include "tools/fixture_kit/presentation_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
 
@@ -312,12 +313,7 @@ uint16_t CutinArt::field_effect_colour(uint32_t palette, uint32_t entry)
 void CutinArt::put_presentation(PresentationWriter& writer)
 {
     bind();
-    struct Table {
-        const char* name;
-        const uint8_t* bytes;
-        size_t size;
-    };
-    const Table tables[] = {
+    const PresentationTable tables[] = {
         { "power_break_resource", power_break_resource, sizeof(power_break_resource) },
         { "power_alphabet", power_alphabet, sizeof(power_alphabet) },
         { "power_break_font", power_break_font, sizeof(power_break_font) },
@@ -331,10 +327,7 @@ void CutinArt::put_presentation(PresentationWriter& writer)
         { "power_effect_files", power_effect_files, sizeof(power_effect_files) },
         { "power_effect_palettes", power_effect_palettes, sizeof(power_effect_palettes) },
     };
-    for (const Table& table : tables) {
-        Bytes& record = writer.record(table.name);
-        std::memcpy(record.data(), table.bytes, std::min(record.size(), table.size));
-    }
+    put_presentation_tables(writer, tables);
 }
 
 std::vector<std::pair<std::string, Bytes>> CutinArt::field_tables()
