@@ -105,6 +105,8 @@ protected:
 TEST_F(KitFolderPowers, EveryPowerPlaysItsWholePresentation)
 {
     std::vector<uint32_t> pixels(256 * 192, 0);
+    uint32_t missiles = 0;
+    uint32_t specials = 0;
     for (uint32_t co = 1; co < kCoCount; ++co) {
         for (uint32_t kind : { kPowerKindCo, kPowerKindSuper }) {
             SCOPED_TRACE("CO " + std::to_string(co) + "'s " + (kind == kPowerKindCo ? "CO power" : "super power"));
@@ -120,9 +122,13 @@ TEST_F(KitFolderPowers, EveryPowerPlaysItsWholePresentation)
             const uint16_t first = kit::CommandersBuilder::field_sound(co, kind, 0);
             const uint16_t second = kit::CommandersBuilder::field_sound(co, kind, 1);
             std::vector<uint32_t> want_sounds;
-            for (uint32_t entry = 0; entry < gPowerField.count; ++entry)
-                if (gPowerField.entries[entry].kind == kFieldChanged)
+            for (uint32_t entry = 0; entry < gPowerField.count; ++entry) {
+                const uint8_t entry_kind = gPowerField.entries[entry].kind;
+                if (entry_kind == kFieldChanged)
                     want_sounds.push_back((entry + 1) % 2 == 0 ? first : second);
+                missiles += entry_kind == kFieldMissile ? 1 : 0;
+                specials += entry_kind == kFieldSpecial ? 1 : 0;
+            }
             ASSERT_FALSE(want_sounds.empty()) << "the power changed no cell of player 1's units";
             const uint32_t file = kit::CommandersBuilder::field_effect_file(co, kind);
             const uint16_t colour = kit::CutinArt::field_effect_colour(
@@ -151,6 +157,8 @@ TEST_F(KitFolderPowers, EveryPowerPlaysItsWholePresentation)
             port_power_present_reset();
         }
     }
+    EXPECT_GT(missiles, 0u) << "a power with missile strikes played";
+    EXPECT_GT(specials, 0u) << "a power with the special strike played";
 }
 
 // The swap view says one of the CO's two swap quotes, which the game reads as the u32 text ids at bytes 52 and 56 of
