@@ -33,8 +33,6 @@ constexpr uint32_t kLetters = 32;
 constexpr uint32_t kFixedQuote = 0xF000028A;
 constexpr uint32_t kCaptionText = 0x7D00001D;
 constexpr uint32_t kCoFlag = 0x80;
-// Byte offset of the two swap quote text ids in a CO's header (the first bytes of its unk_34 area).
-constexpr uint32_t kSwapQuoteAt = 52;
 // The caption: layer offsets in power_change_resource, glyphs in power_change_font.
 constexpr uint32_t kCaptionMapAt = 9536;
 constexpr uint32_t kCaptionMapInput = 1768;
@@ -151,8 +149,7 @@ int port_power_swap_start(uint32_t end_turn, uint32_t handoff)
         const uint32_t which = Rng_Next() & 1u;
         // Fixed: an id above 27 has no record; it says the fixed text instead of reading past the table.
         if (co_swap.swap_view.main_co < kCoCount)
-            quote = byte_cursor::load_u32le(
-                co_tables.gCoTable[co_swap.swap_view.main_co].unk_34 + (kSwapQuoteAt - 52) + 4 * which);
+            quote = co_tables.gCoTable[co_swap.swap_view.main_co].swap_quotes[which];
     }
     effects_hooks().port_front_event_context(1, player.army);
     effects_hooks().port_front_event_text(mainByte, quote);

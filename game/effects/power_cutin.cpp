@@ -812,11 +812,22 @@ int port_power_present_draw(uint32_t* pixels)
 {
     if (pixels == nullptr)
         return -1;
-    if (swap_view_running() != 0)
-        return swap_view_draw(pixels);
-    if (cutin.on != 0)
-        return cutin_frame(pixels);
-    return power_field_draw(pixels);
+    const char* stage = "field effects";
+    int result = 0;
+    if (swap_view_running() != 0) {
+        stage = "CO swap view";
+        result = swap_view_draw(pixels);
+    } else if (cutin.on != 0) {
+        stage = "cut-in";
+        result = cutin_frame(pixels);
+    } else {
+        result = power_field_draw(pixels);
+    }
+    // A failed frame ends the game's main loop: where the stage has not said why, the fault names the stage.
+    const FaultLatch* latch = port_fault_current();
+    if (result < 0 && (latch == nullptr || latch->flag == 0))
+        port_task_fault("CO power presentation: its %s could not go on", stage);
+    return result;
 }
 
 void port_power_present_input(uint16_t keys)

@@ -11,6 +11,7 @@
 #include "game/effects/power_draw.h"
 #include "game/effects/tile_effects.h"
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
@@ -18,6 +19,8 @@
 #include "game/shell/runtime/rom_files.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -173,16 +176,6 @@ const CoPowerBlock& field_block()
         .levels[gPowerField.kind < 3 ? gPowerField.kind : 0];
 }
 
-// The field-effect file and palette indexes of the power's block.
-uint32_t effect_file_index(const CoPowerBlock& block)
-{
-    return block.unk_2B;
-}
-uint32_t effect_palette_index(const CoPowerBlock& block)
-{
-    return block.unk_40 & 0xFFu;
-}
-
 const char* name_at(const uint8_t* table, uint32_t index)
 {
     static char name[kFileNameBytes + 1];
@@ -191,20 +184,55 @@ const char* name_at(const uint8_t* table, uint32_t index)
     return name;
 }
 
+const char* power_kind_name()
+{
+    return gPowerField.kind == kPowerKindSuper ? "super power" : "CO power";
+}
+
+// Reports why the field effects cannot go on, with the CO and the power; -1 (the frame fails, which ends the game's
+// main loop). The first fault is latched (logged, and printed on standard error as the game ends); where a lower
+// layer latched its own first (the file layer's "asset file could not be opened"), the reason is also given as a line
+// of its own in the log and on standard error.
+#if defined(__GNUC__)
+__attribute__((format(KEST_PRINTF_FORMAT, 1, 2)))
+#endif
+int field_fault(const char* format, ...)
+{
+    char what[kFaultTextCapacity];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(what, sizeof(what), format, arguments);
+    va_end(arguments);
+    const FaultLatch* latch = port_fault_current();
+    if (latch != nullptr && latch->flag != 0)
+        port_report_line(
+            1, "power field effects of CO %u's %s: %s", static_cast<unsigned>(gPowerField.co), power_kind_name(), what);
+    else
+        port_task_fault(
+            "power field effects of CO %u's %s: %s", static_cast<unsigned>(gPowerField.co), power_kind_name(), what);
+    return -1;
+}
+
+// Loads the cell-effect tiles and palette that the power's block names; on failure the fault says which file or
+// index stopped the field effects (the caller then ends the frame with -1).
 int load_effect_graphics()
 {
     const CoPowerBlock& block = field_block();
-    const uint32_t file = effect_file_index(block);
-    const uint32_t palette = effect_palette_index(block);
+    const uint32_t file = block.effect_file;
+    const uint32_t palette = block.effect_palette;
     if (file > kLastEffectFile || palette > kLastEffectFile)
-        return -1;
+        return field_fault("effect file index %u or palette index %u is not 0..8", static_cast<unsigned>(file),
+            static_cast<unsigned>(palette));
     port_file_register(field_playback.field_view.effect_tiles, sizeof(field_playback.field_view.effect_tiles));
     const uint32_t size = File_UnpackTo(field_playback.field_view.effect_tiles, name_at(power_effect_files, file));
     if (size < kEffectTilesMinimum)
-        return -1;
+        return field_fault("effect file %u \"%s\" could not be read or gave %u bytes (at least %u needed)",
+            static_cast<unsigned>(file), name_at(power_effect_files, file), static_cast<unsigned>(size),
+            static_cast<unsigned>(kEffectTilesMinimum));
     const auto colours = transition_read(name_at(power_effect_palettes, palette), kPaletteBytes);
     if (!colours)
-        return -1;
+        return field_fault("palette file %u \"%s\" cannot be read", static_cast<unsigned>(palette),
+            name_at(power_effect_palettes, palette));
     std::memcpy(field_playback.field_view.effect_palette, colours->data(), kPaletteBytes);
     field_playback.field_view.effect_size = std::min<uint32_t>(size, kEffectTilesBytes);
     return 0;
@@ -225,7 +253,8 @@ void project(int32_t x, int32_t y, int32_t* px, int32_t* py)
 int draw_map(uint32_t* pixels)
 {
     effects_hooks().port_map_camera_follow(0);
-    return effects_hooks().port_map_camera_draw_current(pixels) != 0 ? -1 : 0;
+    return effects_hooks().port_map_camera_draw_current(pixels) != 0 ? field_fault("the battle map could not be drawn")
+                                                                     : 0;
 }
 
 // Starts the camera scroll to the cell once; true once it has started.
@@ -284,20 +313,20 @@ int spawn(const PowerFieldEntry& entry)
             break;
         }
     if (free == nullptr)
-        return -1;
+        return field_fault("all 24 cell-effect slots are in use");
     *free = FieldSlot { entry.x, entry.y, 0, 1, {} };
     if (super_power()) {
         sprite_start(free->sprite, port_direct_gTileSpriteFile, sizeof(port_direct_gTileSpriteFile));
         if (free->sprite.data == nullptr) {
             free->active = 0;
-            return -1;
+            return field_fault("the cell-effect sprite animation (field_v3.bin) shows no frame");
         }
     }
     ++field_playback.field_view.running;
     gPowerField.scroll_started = 0;
     field_playback.field_view.spawn_delay = kFieldSpawnDelay;
     ++gPowerField.shown;
-    const uint16_t sound = field_block().presentation[gPowerField.shown % 2 == 0 ? 0 : 1];
+    const uint16_t sound = field_block().field_sounds[gPowerField.shown % 2 == 0 ? 0 : 1];
     if (sound != 0)
         effects_hooks().port_unit_audio_effect(sound);
     return 0;
@@ -312,8 +341,14 @@ int load_blast()
     port_file_register(field_playback.field_view.blast_tiles, sizeof(field_playback.field_view.blast_tiles));
     const uint32_t spriteTiles = File_UnpackTo(field_playback.field_view.blast_tiles, "/syogun/1fb");
     const auto spritePalette = transition_read("/syogun/1fc", kPaletteBytes);
-    if (tiles == 0 || !map || !layerPalette || spriteTiles == 0 || !spritePalette)
-        return -1;
+    const char* missing = tiles == 0 ? "/syogun/1fe"
+        : !map                       ? "/syogun/1fd"
+        : !layerPalette              ? "/syogun/1ff"
+        : spriteTiles == 0           ? "/syogun/1fb"
+        : !spritePalette             ? "/syogun/1fc"
+                                     : nullptr;
+    if (missing != nullptr)
+        return field_fault("the special strike's file \"%s\" cannot be read", missing);
     TransitionBg& layer = field_playback.field_view.blast_layer;
     std::memset(layer.map, 0, sizeof(layer.map));
     std::memcpy(layer.map, map->data(), kBlastMapBytes);
@@ -327,7 +362,9 @@ int load_blast()
     field_playback.field_view.blast_tiles_size
         = std::min<uint32_t>(spriteTiles, sizeof(field_playback.field_view.blast_tiles));
     sprite_start(field_playback.field_view.blast_sprite, port_direct_data_02134d68, sizeof(port_direct_data_02134d68));
-    return field_playback.field_view.blast_sprite.data != nullptr ? 0 : -1;
+    return field_playback.field_view.blast_sprite.data != nullptr
+        ? 0
+        : field_fault("the special strike's sprite animation (field_v3.bin) shows no frame");
 }
 
 // The special strike's picture added over the rows above the cell.
@@ -368,7 +405,7 @@ int strike_frame(uint32_t* pixels, const PowerFieldEntry& entry)
     uint32_t length = kMissileFrames;
     if (entry.kind == kFieldMissile) {
         if (n == 0 && PortBlast_PowerMissileStart(entry.x, entry.y) == 0)
-            return -1;
+            return field_fault("the missile could not start");
     } else {
         length = kSpecialFrames;
         if (n == 0) {
@@ -376,14 +413,14 @@ int strike_frame(uint32_t* pixels, const PowerFieldEntry& entry)
                 return -1;
             effects_hooks().port_unit_audio_effect(kSoundSpecial);
             if (PortRetailAi_CaptureViewInit() == 0)
-                return -1;
+                return field_fault("the map-effect layer could not be prepared for the special strike");
             PortTile_Flash(4, 0, 20, nullptr);
             PortTile_Shake(2, 90, nullptr);
         }
         if (present_layer_render(
                 field_playback.field_view.blast_layer, (48 - px) & 255, (216 - py) & 255, power_draw.transition_layer)
             != 0)
-            return -1;
+            return field_fault("the special strike's picture could not be drawn");
         add_blast(pixels, py, n);
         if (n >= 5 && field_playback.field_view.blast_sprite.data != nullptr) {
             piece(pixels, field_playback.field_view.blast_tiles, field_playback.field_view.blast_tiles_size,
@@ -392,7 +429,7 @@ int strike_frame(uint32_t* pixels, const PowerFieldEntry& entry)
         }
     }
     if (PortRetailAi_CaptureViewDraw(pixels) < 0)
-        return -1;
+        return field_fault("the map-effect layer could not be drawn");
     if (n + 1 >= length && PortRetailAi_CaptureViewPending() == 0) {
         ++gPowerField.shown;
         gPowerField.scroll_started = 0;

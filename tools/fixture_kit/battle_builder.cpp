@@ -349,6 +349,8 @@ Bytes RulesDataFiles::field_payload() const
     ServicePopupArt().put_fields(payload);
     put_service_tables(payload);
     put_dive_animations(payload);
+    for (const auto& [name, bytes] : field_tables)
+        FieldBuilder::put(payload, name, bytes);
     return payload;
 }
 

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -162,6 +163,8 @@ struct RulesDataFiles {
     uint32_t map2_name = 0;
     uint32_t skill_name = 0; // text ids of a skill's name and two-line description (kSkillName, kSkillText)
     uint32_t skill_text = 0;
+    // Further field_v3.bin tables (name, bytes), written last.
+    std::vector<std::pair<std::string, Bytes>> field_tables;
 
     // field_v3.bin with the rules tables (vision masks, tile-code file names, property tables, owned-property
     // codes, camera preset 0 and the camera's stored vectors, the unload offsets, the kit's sine table) and the

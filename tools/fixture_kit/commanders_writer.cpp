@@ -100,6 +100,21 @@ constexpr uint32_t kUnitNoBonusAddress = 0x020E244C;
 
 } // namespace
 
+uint16_t CommandersBuilder::field_effect_file(uint32_t co, uint32_t level)
+{
+    return static_cast<uint16_t>((co + 3 * level) % kFieldEffectFiles);
+}
+
+uint16_t CommandersBuilder::field_effect_palette(uint32_t co, uint32_t level)
+{
+    return static_cast<uint16_t>((co + 3 * level + 4) % kFieldEffectFiles);
+}
+
+uint16_t CommandersBuilder::field_sound(uint32_t co, uint32_t level, uint32_t which)
+{
+    return static_cast<uint16_t>(kFirstFieldSound + 100 * which + 3 * co + level);
+}
+
 uint32_t CommandersBuilder::block_address(uint32_t block)
 {
     return block_places()[block].address;
@@ -150,7 +165,10 @@ CommandersBuilder::CommandersBuilder()
         co_u8(co, 39, 0x22);
         for (uint32_t quote = 0; quote < 3; ++quote)
             co_u32(co, 40 + 4 * quote, 0x80000500 + 3 * co + quote);
-        for (uint32_t at = 52; at < 88; ++at)
+        // The two swap quotes' text ids (the game's own reading places them at 52 and 56), then filler.
+        for (uint32_t quote = 0; quote < 2; ++quote)
+            co_u32(co, kSwapQuotesOffset + 4 * quote, 0x80000700 + 2 * co + quote);
+        for (uint32_t at = kSwapQuotesOffset + 8; at < 88; ++at)
             co_u8(co, at, static_cast<uint8_t>(co * 3 + at));
         co_u32(co, 88, block_address(co));
         co_u32(co, 92, block_address(kEightByteBlocks + co % 45));
@@ -174,14 +192,18 @@ CommandersBuilder::CommandersBuilder()
             for (uint32_t index = 0; index < 9; ++index)
                 co_u16(co, base + 24 + 2 * index, static_cast<uint16_t>(values[index]));
             co_u8(co, base + 42, static_cast<uint8_t>(co % 3));
-            co_u8(co, base + 43, 0x5A);
+            co_u8(co, base + 43, kUnreadPowerByte);
             power_u32(co, level, 44, block_address(kThirtyTwoByteBlocks + (co + level) % 5));
-            co_u16(co, base + 48, static_cast<uint16_t>(co));
-            co_u16(co, base + 50, static_cast<uint16_t>(level));
+            // The field effects: the file and palette indexes (0..8, each its own), the two field sounds (ids of
+            // the kit's sound pack, the second of each pair 100 above the first); byte 43, which nothing reads,
+            // keeps 90, beyond the nine files.
+            co_u16(co, base + 48, field_effect_file(co, level));
+            co_u16(co, base + 50, field_effect_palette(co, level));
             power_u32(co, level, 52, kAllButZadideAddress);
             power_u32(co, level, 56, kUnitNoBonusAddress);
             power_u32(co, level, 60, 0);
-            power_u32(co, level, 64, 0xC0DE0000 + co);
+            co_u16(co, base + 64, field_sound(co, level, 0));
+            co_u16(co, base + 66, field_sound(co, level, 1));
             power_u32(co, level, 68, block_address(kMoveCostBlocks + level));
             power_u32(co, level, 72, block_address(kMoveCostBlocks + 3 + level % 2));
             power_u32(co, level, 76, 0);

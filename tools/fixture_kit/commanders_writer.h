@@ -26,12 +26,25 @@ public:
     // The stars of a CO's power and super power (u32s within a CO record).
     static constexpr uint32_t kPowerStarsOffset = 28;
     static constexpr uint32_t kSuperStarsOffset = 32;
+    // The two u32 text ids of a CO's swap quotes within its record (the game's own reading of their place).
+    static constexpr uint32_t kSwapQuotesOffset = 52;
     // Handheld addresses of the two tables bound without a block.
     static constexpr uint32_t kNoBoostAddress = 0x02350320;
     static constexpr uint32_t kTable0216e03cAddress = 0x0216E03C;
     // Power-function addresses: one known to the program, one it does not know.
     static constexpr uint32_t kTobbeFlashAddress = 0x020E1C6C;
     static constexpr uint32_t kUnknownFunctionAddress = 0x020E1C70;
+
+    // The field effects of the default power blocks: nine effect files and palettes (indexes 0..8), u16 file and
+    // palette indexes at block offsets 48 and 50, u16 field sounds at 64 and 66; byte 43, which the game does not
+    // read, holds kUnreadPowerByte (beyond the nine files).
+    static constexpr uint32_t kFieldEffectFiles = 9;
+    static constexpr uint8_t kUnreadPowerByte = 90;
+    static constexpr uint32_t kFirstFieldSound = 100;
+    static uint16_t field_effect_file(uint32_t co, uint32_t level);
+    static uint16_t field_effect_palette(uint32_t co, uint32_t level);
+    // Sound `which` (0 for an even count of cells shown, 1 for an odd one): ids 100..183 and 200..283.
+    static uint16_t field_sound(uint32_t co, uint32_t level, uint32_t which);
 
     // The default contents described above.
     CommandersBuilder();

@@ -8,6 +8,8 @@
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/obj_cells.h"
+#include "tools/fixture_kit/power_art_file.h"
+#include "tools/fixture_kit/presentation_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
 
 #include <algorithm>
@@ -190,15 +192,19 @@ void bind_swap()
         put_u16(power_change_resource + 11272 + 2 * army, pack_bgr555(army * 2, 8, 31 - army * 2));
 }
 
-// The field effects: effect file 0 (128 tiles, each a diamond of colour 1), palette file 0, the CO power's cell
-// list (one 16 x 16 sprite centred on the cell) and the super power's sprite animation (three frames of 4 each,
-// then the end).
+// The field effects: the names of the nine effect files and palette files (written by write_portraits), the CO
+// power's cell list (one 16 x 16 sprite centred on the cell) and
+// the super power's sprite animation (three frames of 4 each, then the end).
 void bind_field()
 {
     std::memset(power_effect_files, 0, sizeof(power_effect_files));
     std::memset(power_effect_palettes, 0, sizeof(power_effect_palettes));
-    std::memcpy(power_effect_files, "/kitfx0", 7);
-    std::memcpy(power_effect_palettes, "/kitfxpal0", 10);
+    for (uint32_t index = 0; index < CommandersBuilder::kFieldEffectFiles; ++index) {
+        const std::string file = "/" + CutinArt::effect_file_name(index);
+        const std::string palette = "/" + CutinArt::effect_palette_name(index);
+        std::memcpy(power_effect_files + 48 * index, file.data(), file.size());
+        std::memcpy(power_effect_palettes + 48 * index, palette.data(), palette.size());
+    }
     const Bytes cells = obj_cells({ { -8, 0, -8, 0, 1, 0 } });
     std::memcpy(port_direct_data_02166eb4, cells.data(), std::min(cells.size(), sizeof(port_direct_data_02166eb4)));
     // Offset form: frame table at 4 (one frame at +20), animation table at 6 (sequence at +2).
@@ -284,17 +290,73 @@ void CutinArt::bind()
     bind_field();
 }
 
+std::string CutinArt::effect_file_name(uint32_t index)
+{
+    return "kitfx" + std::to_string(index);
+}
+
+std::string CutinArt::effect_palette_name(uint32_t index)
+{
+    return "kitfxpal" + std::to_string(index);
+}
+
+uint32_t CutinArt::field_effect_colour_index(uint32_t file)
+{
+    return 1 + file;
+}
+
+uint16_t CutinArt::field_effect_colour(uint32_t palette, uint32_t entry)
+{
+    return pack_bgr555(entry, 3 * palette, 31);
+}
+
+void CutinArt::put_presentation(PresentationWriter& writer)
+{
+    bind();
+    const PresentationTable tables[] = {
+        { "power_break_resource", power_break_resource, sizeof(power_break_resource) },
+        { "power_alphabet", power_alphabet, sizeof(power_alphabet) },
+        { "power_break_font", power_break_font, sizeof(power_break_font) },
+        { "power_font_offsets", power_font_offsets, sizeof(power_font_offsets) },
+        { "power_change_font", power_change_font, sizeof(power_change_font) },
+        { "power_change_resource", power_change_resource, sizeof(power_change_resource) },
+        { "power_portrait_oam", power_portrait_oam, sizeof(power_portrait_oam) },
+        { "power_portrait_files", power_portrait_files, sizeof(power_portrait_files) },
+        { "super_banner_resource", super_banner_resource, sizeof(super_banner_resource) },
+        { "super_change_resource", super_change_resource, sizeof(super_change_resource) },
+        { "power_effect_files", power_effect_files, sizeof(power_effect_files) },
+        { "power_effect_palettes", power_effect_palettes, sizeof(power_effect_palettes) },
+    };
+    put_presentation_tables(writer, tables);
+}
+
+std::vector<std::pair<std::string, Bytes>> CutinArt::field_tables()
+{
+    bind();
+    return {
+        { "port_direct_data_02166eb4",
+            Bytes(port_direct_data_02166eb4, port_direct_data_02166eb4 + sizeof(port_direct_data_02166eb4)) },
+        { "port_direct_gTileSpriteFile",
+            Bytes(port_direct_gTileSpriteFile, port_direct_gTileSpriteFile + sizeof(port_direct_gTileSpriteFile)) },
+        { "port_direct_data_02134d68",
+            Bytes(port_direct_data_02134d68, port_direct_data_02134d68 + sizeof(port_direct_data_02134d68)) },
+    };
+}
+
 void CutinArt::write_portraits(RomTree& tree)
 {
     const Bytes face = portrait();
     for (uint32_t co = 1; co < CommandersBuilder::kCos; ++co)
         tree.add_lz77("syogun/" + portrait_name(co), face);
     tree.add_raw("syogun/kitwall", wallpaper());
-    Bytes effect(4096, 0x11);
-    tree.add_lz77("kitfx0", effect);
-    Bytes effectPalette(32, 0);
-    put_u16(effectPalette.data() + 2, pack_bgr555(31, 31, 0));
-    tree.add_raw("kitfxpal0", effectPalette);
+    for (uint32_t index = 0; index < CommandersBuilder::kFieldEffectFiles; ++index) {
+        const auto colour = static_cast<uint8_t>(field_effect_colour_index(index));
+        tree.add_lz77(effect_file_name(index), Bytes(4096, static_cast<uint8_t>(colour | colour << 4)));
+        Bytes effectPalette(32, 0);
+        for (uint32_t entry = 1; entry < 16; ++entry)
+            put_u16(effectPalette.data() + 2 * entry, field_effect_colour(index, entry));
+        tree.add_raw(effect_palette_name(index), effectPalette);
+    }
     // The special strike: layer tiles, a map of tile 1 everywhere, the layer palette, sprite tiles and palette.
     tree.add_lz77("syogun/1fe", plain_tiles(4));
     Bytes blastMap(2048, 0);

@@ -3,32 +3,12 @@
 #include "game/shell/data/native_presentation_tables.h"
 #include "tools/fixture_kit/power_art.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace kit {
-
-namespace {
-
-// A presentation record and the table of this process that holds it.
-struct Table {
-    const char* name;
-    const uint8_t* bytes;
-    size_t size;
-};
-
-void copy(PresentationWriter& writer, const Table& table)
-{
-    Bytes& record = writer.record(table.name);
-    std::memcpy(record.data(), table.bytes, std::min(record.size(), table.size));
-}
-
-} // namespace
 
 void put_power_art(PresentationWriter& writer)
 {
     PowerArt::bind();
-    const Table tables[] = {
+    const PresentationTable tables[] = {
         { "power_tiles", power_tiles, sizeof(power_tiles) },
         { "power_palettes", power_palettes, sizeof(power_palettes) },
         { "power_frame", power_frame, sizeof(power_frame) },
@@ -49,8 +29,7 @@ void put_power_art(PresentationWriter& writer)
         { "upper_digits", upper_digits, sizeof(upper_digits) },
         { "upper_digit_palette", upper_digit_palette, sizeof(upper_digit_palette) },
     };
-    for (const Table& table : tables)
-        copy(writer, table);
+    put_presentation_tables(writer, tables);
     // The upper-screen CO panel's sprite lists keep the writer's own (one sprite of tile 0 each).
 }
 

@@ -1,7 +1,9 @@
 // The "prepared-folder" command of kest_fixture: a whole data folder the game runs on, written from the rules
 // tests' data (it builds on the rules kit).
+#include "game/rules/map_objects.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/battle_builder.h"
+#include "tools/fixture_kit/blast_scripts.h"
 #include "tools/fixture_kit/boot_art.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
@@ -9,12 +11,15 @@
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/corner_panel_art.h"
+#include "tools/fixture_kit/cutin_art.h"
 #include "tools/fixture_kit/cutscene_scene_writer.h"
+#include "tools/fixture_kit/effect_anim_writer.h"
 #include "tools/fixture_kit/effect_writer.h"
 #include "tools/fixture_kit/ending_art.h"
 #include "tools/fixture_kit/folder_rom_art.h"
 #include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/object_data.h"
 #include "tools/fixture_kit/other_front_data.h"
 #include "tools/fixture_kit/power_art_file.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -90,6 +95,11 @@ int run_prepared_folder_command(int argc, char** argv)
         put_other_front_catalog(files.catalog);
     // The battle's corner info panel and power HUD draw every frame, so the folder gets the kit's working art of both.
     put_power_art(files.presentation);
+    // A CO power's presentation plays on the folder: the kit's cut-in art, its field effects (the names of the nine
+    // effect files and palettes, the cell lists and sprite animations) and, in the ROM tree, the portraits, effect
+    // files and the special strike's files.
+    CutinArt::put_presentation(files.presentation);
+    files.field_tables = CutinArt::field_tables();
     // Only the commanders of the opening scenes have a body picture (the boot art's): the CO screens leave the
     // others out instead of opening a file named by filler bytes.
     Bytes& bodies = files.presentation.record("co_info_body_files");
@@ -104,6 +114,12 @@ int run_prepared_folder_command(int argc, char** argv)
         files.commanders.co_u8(co, kCoColourOffset, static_cast<uint8_t>(co % kArmyColours))
             .co_u32(co, CommandersBuilder::kPowerStarsOffset, kCoPowerStars)
             .co_u32(co, CommandersBuilder::kSuperStarsOffset, kCoSuperStars);
+    // Every CO's two swap quotes are texts of the folder's ui data, which the swap view shows.
+    for (uint32_t co = 1; co < CommandersBuilder::kCos; ++co)
+        for (uint32_t quote = 0; quote < 2; ++quote)
+            files.commanders.co_u32(co, CommandersBuilder::kSwapQuotesOffset + 4 * quote,
+                files.ui.add_text(UiDataBuilder::kBanks - 1,
+                    "Swap quote " + std::to_string(quote + 1) + " of CO " + std::to_string(co)));
     // Every unit type 1..26 has its sounds, all in the kit's sound pack: sequence 100 + 6 (type - 1) + cue for
     // cues 0..5 (the audio self-check run asks for each of them).
     CutsceneBuilder cutscene;
@@ -118,9 +134,20 @@ int run_prepared_folder_command(int argc, char** argv)
     // The effect files again, their animations stopping on their frame (the rules data wrote them ending).
     if (written && holding_effects)
         written = write_effect_files(folder, AnimationClose::Stop);
+    // The scripts of the tile effects (explosions, shakes, white flashes) and of the missiles run: a CO power's
+    // strikes play with them.
+    if (written) {
+        const AnimationClose close = holding_effects ? AnimationClose::Stop : AnimationClose::End;
+        EffectFileWriter tilefx("tilefx.bin", close);
+        playable_tilefx_scripts(tilefx);
+        EffectFileWriter blastfx("blastfx.bin", close);
+        playable_blastfx_scripts(blastfx);
+        written = tilefx.write(folder) && blastfx.write(folder);
+    }
     if (written) {
         RomTree tree(folder.files_dir());
         write_prepared_folder_art(tree);
+        CutinArt::write_portraits(tree);
         if (other_front)
             put_other_front_boot(tree);
     }
@@ -134,6 +161,9 @@ int run_prepared_folder_command(int argc, char** argv)
     for (const std::string& line : catalog_data_pins(folder))
         text += line + "\n";
     text += std::string("kest.bin ") + digest_text(pack.digest()) + "\n";
+    // The tile-offset patterns, which no prepared file holds: the strikes of the COs' powers (and of the map
+    // objects) place their cells by them.
+    text += std::string(kTilePatternsKey) + " " + tile_patterns_text() + "\n";
     std::string pins = folder.root() + "/pinned-values.txt";
     if (!write_file(pins, Bytes(text.begin(), text.end()))) {
         std::fprintf(stderr, "kest_fixture: could not write %s\n", pins.c_str());

@@ -58,11 +58,12 @@ void convert_power_block(const uint8_t* at, CoPowerBlock* block)
     block->enemy_terrain_star_cut = at[42];
     block->unk_2B = at[43];
     block->terrain_firepower = native_commanders::bind_data(byte_cursor::load_u32le(at + 44));
-    block->presentation[0] = byte_cursor::load_u16le(at + 48);
-    block->presentation[1] = byte_cursor::load_u16le(at + 50);
+    block->effect_file = byte_cursor::load_u16le(at + 48);
+    block->effect_palette = byte_cursor::load_u16le(at + 50);
     for (uint32_t index = 0; index < 3; ++index)
         block->callbacks[index] = native_commanders::callback(byte_cursor::load_u32le(at + 52 + 4 * index));
-    block->unk_40 = byte_cursor::load_u32le(at + 64);
+    block->field_sounds[0] = byte_cursor::load_u16le(at + 64);
+    block->field_sounds[1] = byte_cursor::load_u16le(at + 66);
     for (uint32_t index = 0; index < 4; ++index)
         block->tables[index] = native_commanders::bind_data(byte_cursor::load_u32le(at + 68 + 4 * index));
     for (uint32_t index = 0; index < 11; ++index)
@@ -87,7 +88,9 @@ void convert_co_record(const uint8_t* at, CoRecord* row)
     row->unk_27 = at[39];
     for (uint32_t index = 0; index < 3; ++index)
         row->win_quotes[index] = byte_cursor::load_u32le(at + 40 + 4 * index);
-    std::memcpy(row->unk_34, at + 52, sizeof(row->unk_34));
+    row->swap_quotes[0] = byte_cursor::load_u32le(at + 52);
+    row->swap_quotes[1] = byte_cursor::load_u32le(at + 56);
+    std::memcpy(row->unk_3C, at + 60, sizeof(row->unk_3C));
     for (uint32_t index = 0; index < 5; ++index)
         row->data[index]
             = native_commanders::bind_data(byte_cursor::load_u32le(at + kCoDataPointersOffset + 4 * index));

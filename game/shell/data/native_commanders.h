@@ -43,11 +43,20 @@ struct CoPowerBlock {
     int16_t com_tower_firepower; // firepower per com tower
     int16_t com_tower_defence; // defence per com tower
     uint8_t enemy_terrain_star_cut; // tens of terrain stars taken from every other-team player
-    uint8_t unk_2B; // handheld offset 43
+    uint8_t unk_2B; // handheld offset 43, copied and read by nothing
     const uint8_t* terrain_firepower; // one signed byte per terrain kind
-    uint16_t presentation[2]; // two values read by the power presentation
-    CoCallback callbacks[3]; // unit filters and effects
-    uint32_t unk_40; // handheld offset 64
+    // Where the field effects' values lie. The block's fields that the power presentation reads come in this order:
+    // the power name's text id (offset 0), the power function (4), the field-effect graphics file index, the
+    // field-effect palette index, the unit filter, the unit apply callback and the extra callback (the three
+    // callbacks at 52, 56 and 60), then the two field sound ids. So the two indexes lie between 4 and 52, where the
+    // only values read by the presentation are the two u16 at 48 and 50 (byte 43 is copied but read by nothing),
+    // and the two sound ids lie after the extra callback, in the u32 at 64 (its low half first). Each index is
+    // read as its whole u16 (0..8 names one of the nine effect files or palettes; anything above fails the field
+    // stage).
+    uint16_t effect_file; // handheld offset 48: index into power_effect_files
+    uint16_t effect_palette; // handheld offset 50: index into power_effect_palettes
+    CoCallback callbacks[3]; // 52, 56, 60: the unit filter, the unit apply callback, the extra callback
+    uint16_t field_sounds[2]; // handheld offset 64, 66: sound of a cell effect started at an even, an odd count
     const uint8_t* tables[4]; // the first is the level's movement-cost table (rows of 32 bytes)
     const uint8_t* class_modifiers[11]; // the class modifier records
 };
@@ -76,7 +85,11 @@ struct CoRecord {
     uint8_t army; // 38
     uint8_t unk_27; // 39
     uint32_t win_quotes[3]; // 40, 44, 48
-    uint8_t unk_34[36]; // 52..87
+    // The two swap quotes' text ids. The record gives them after the army byte (38) and before the data pointers
+    // (88); the three win quotes take 40..51, and the game reads the swap quotes from the next two u32, 52 and 56
+    // (this place is the project's own reading).
+    uint32_t swap_quotes[2]; // 52, 56
+    uint8_t unk_3C[28]; // 60..87
     const uint8_t* data[5]; // handheld offset 88: five data pointers
     CoTagEntry tags[3]; // handheld offset 108
     uint8_t tag_firepower[kCoCount]; // handheld offset 132: firepower with each partner id

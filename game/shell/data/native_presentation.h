@@ -68,8 +68,10 @@ static_assert(sizeof(UnitTypeStats) == 120);
 struct TerrainStats {
     const uint8_t* picture; // inside terrain_picture_bytes, or null
     const uint8_t* palette; // inside terrain_picture_bytes, or null
-    uint32_t unk_10;
-    uint32_t unk_14;
+    // The first two of the four values are read as the terrain's name and description text ids (the battle's
+    // terrain panel): the record gives only the fourth a meaning, so this place is the project's own reading.
+    uint32_t unk_10; // name text id
+    uint32_t unk_14; // description text id
     uint32_t unk_18;
     uint32_t defence_stars; // read by the combat rules
 };

@@ -10,10 +10,12 @@
 #include "game/rules/co_select.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/turn.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_ui.h"
 #include "tests/game/effects/power_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/blast_scripts.h"
 #include "tools/fixture_kit/cutin_art.h"
 #include "tools/fixture_kit/effect_anim_writer.h"
@@ -26,6 +28,7 @@
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -131,7 +134,7 @@ protected:
         state().players_ptr[1].co_slot[1] = 2;
         state().players_ptr[1].controller = PlayerController { controller };
         const uint32_t quotes[2] = { 0x100, 0x101 };
-        std::memcpy(co_tables.gCoTable[5].unk_34, quotes, sizeof(quotes));
+        std::memcpy(co_tables.gCoTable[5].swap_quotes, quotes, sizeof(quotes));
     }
     int draw() { return port_power_present_draw(screen.data()); }
 
@@ -276,10 +279,10 @@ protected:
     void field(uint32_t cells, uint32_t kind, std::vector<uint8_t> strikes = {})
     {
         build_standard(2);
-        co_tables.gCoTable[2].levels[kind].unk_2B = 0;
-        co_tables.gCoTable[2].levels[kind].unk_40 = 0;
-        co_tables.gCoTable[2].levels[kind].presentation[0] = 0;
-        co_tables.gCoTable[2].levels[kind].presentation[1] = 0;
+        co_tables.gCoTable[2].levels[kind].effect_file = 0;
+        co_tables.gCoTable[2].levels[kind].effect_palette = 0;
+        co_tables.gCoTable[2].levels[kind].field_sounds[0] = 0;
+        co_tables.gCoTable[2].levels[kind].field_sounds[1] = 0;
         gPowerField.count = 0;
         gPowerField.shown = 0;
         gPowerField.co = 2;
@@ -436,17 +439,62 @@ TEST_F(FieldTest, EachPowerLoadsItsOwnEffectGraphics)
     }
     ASSERT_EQ(port_power_present_active(), 0);
     power_field_begin(2, 2, 0);
-    co_tables.gCoTable[2].levels[2].unk_2B = 9;
+    co_tables.gCoTable[2].levels[2].effect_file = 9;
     gPowerField.entries[gPowerField.count++] = PowerFieldEntry { 3, 1, 0 };
     EXPECT_EQ(draw(), -1);
 }
 
-TEST_F(FieldTest, MissingEffectGraphicsFail)
+// Field effects that cannot go on fail the frame and say why, naming the CO, the power and the index or file: in the
+// latched fault (which the log holds and the game prints as it ends) or, where the file layer latched its own fault
+// first, in a line of their own in the log and on standard error.
+struct MissingGraphicsCase {
+    const char* name;
+    uint16_t file;
+    uint16_t palette;
+    const char* removed; // a file of the tree taken away, or null
+    const char* fault; // the latched text
+    const char* line; // the last log line
+};
+class MissingGraphicsTest : public FieldTest, public kest_test::TableRow<MissingGraphicsCase> { };
+
+KEST_TABLE_TEST(MissingGraphicsTest, FailsTheFrameAndSaysWhy)
 {
+    const MissingGraphicsCase& c = table_row();
     field(3, 1);
-    co_tables.gCoTable[2].levels[1].unk_2B = 9; // beyond the nine effect files
+    co_tables.gCoTable[2].levels[1].effect_file = c.file;
+    co_tables.gCoTable[2].levels[1].effect_palette = c.palette;
+    if (c.removed != nullptr) {
+        ASSERT_EQ(std::remove((tree->root() + "/" + c.removed).c_str()), 0);
+    }
+    port_diagnostic_forget();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(draw(), -1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fault(), c.fault);
+    EXPECT_EQ(port_diagnostic_last(), std::string(c.line));
+    // A latched fault is printed as the game ends; the reason beside the file layer's fault at once.
+    const bool own = std::string(c.fault).rfind("power field effects", 0) == 0;
+    EXPECT_EQ(err, own ? std::string() : std::string(c.line) + "\n");
 }
+
+const MissingGraphicsCase kMissingGraphicsCases[] = {
+    { "FileIndexBeyondTheNine", 9, 0, nullptr,
+        "power field effects of CO 2's CO power: effect file index 9 or palette index 0 is not 0..8",
+        "Runtime fault: power field effects of CO 2's CO power: effect file index 9 or palette index 0 is not 0..8 "
+        "(opcode 0)" },
+    { "PaletteIndexBeyondTheNine", 0, 300, nullptr,
+        "power field effects of CO 2's CO power: effect file index 0 or palette index 300 is not 0..8",
+        "Runtime fault: power field effects of CO 2's CO power: effect file index 0 or palette index 300 is not "
+        "0..8 (opcode 0)" },
+    { "MissingEffectFile", 4, 0, "kitfx4", "asset file could not be opened",
+        "power field effects of CO 2's CO power: effect file 4 \"/kitfx4\" could not be read or gave 0 bytes (at "
+        "least 4096 needed)" },
+    { "MissingPaletteFile", 0, 6, "kitfxpal6",
+        "power field effects of CO 2's CO power: palette file 6 \"/kitfxpal6\" cannot be read",
+        "Runtime fault: power field effects of CO 2's CO power: palette file 6 \"/kitfxpal6\" cannot be read "
+        "(opcode 0)" },
+};
+KEST_TABLE(Graphics, MissingGraphicsTest, kest_test::table_rows(kMissingGraphicsCases), rules_test::CaseName());
 
 } // namespace
 } // namespace power_present_test

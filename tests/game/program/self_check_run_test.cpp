@@ -23,7 +23,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,10 +35,7 @@ void prepare_pinned_folder(std::string root, bool other)
     std::string option = "--other-battle-data";
     char* argv[] = { option.data(), root.data() };
     ASSERT_EQ(other ? kit::run_prepared_folder_command(2, argv) : kit::run_prepared_folder_command(1, argv + 1), 0);
-    std::istringstream pins(kit::read_text(root + "/pinned-values.txt"));
-    std::string name;
-    std::string value;
-    while (pins >> name >> value)
+    for (const auto& [name, value] : shelltest::pin_file_entries(kit::read_text(root + "/pinned-values.txt")))
         ASSERT_TRUE(port_pin_set(name.c_str(), value)) << name;
 }
 

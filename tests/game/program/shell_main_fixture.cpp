@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 #include <type_traits>
 
 namespace shelltest {
@@ -309,6 +310,18 @@ bool write_start_data(kit::PreparedFolder& folder)
     // The boot sequence plays before the title: its art, the opening scenes' among it, and the intro data.
     kit::write_boot_art(tree);
     return folder.write_native("intro_data_v2.bin", kit::intro_runtime_data().bytes());
+}
+
+std::vector<std::pair<std::string, std::string>> pin_file_entries(const std::string& text)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t gap = line.find(' ');
+        if (!line.empty())
+            entries.emplace_back(line.substr(0, gap), gap == std::string::npos ? std::string() : line.substr(gap + 1));
+    }
+    return entries;
 }
 
 } // namespace shelltest

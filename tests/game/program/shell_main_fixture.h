@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace shelltest {
@@ -134,6 +135,10 @@ void begin_built_battle();
 
 // Writes every prepared file the start-up and the data check load (with their digests pinned) below `folder`.
 bool write_start_data(kit::PreparedFolder& folder);
+
+// The entries of a pin file's text (a prepared folder's pinned-values.txt): per line its name and the rest of the
+// line after one blank, the value (which may hold blanks).
+std::vector<std::pair<std::string, std::string>> pin_file_entries(const std::string& text);
 
 // The name of a table case: its `name` field.
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)

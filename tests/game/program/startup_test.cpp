@@ -47,7 +47,6 @@
 #include <sys/stat.h>
 #endif
 #include <memory>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -154,17 +153,14 @@ TEST_F(FixtureToolFolder, IsTakenAsThePreparedDataFolder)
 // succeeds, the sound pack's included; the same pack cut short by one byte is refused with the data check's text.
 TEST_F(FixtureToolFolder, WithItsPinFileEveryCheckOfCheckDataPasses)
 {
-    std::istringstream pins(kit::read_text(dir_ / "pinned-values.txt"));
     std::vector<std::string> names;
-    std::string name;
-    std::string value;
-    while (pins >> name >> value) {
+    for (const auto& [name, value] : shelltest::pin_file_entries(kit::read_text(dir_ / "pinned-values.txt"))) {
         EXPECT_TRUE(port_pin_set(name.c_str(), value)) << name;
         names.push_back(name);
     }
     EXPECT_THAT(names,
         ElementsAre("presentation.bin", "survival.bin", "commander_rules.bin", "map_catalog.bin", "campaign_events.bin",
-            "startup.bin", "campaign_events.layout", "kest.bin"));
+            "startup.bin", "campaign_events.layout", "kest.bin", "map_objects.tile_patterns"));
     kit::PreparedFolder folder(dir_.path());
     kit::ScopedEnv data("KEST_DATA", folder.native_dir().c_str());
     kit::ScopedEnv files("KEST_FILES", folder.files_dir().c_str());
@@ -865,10 +861,7 @@ protected:
     Output run(const std::vector<std::string>& args)
     {
         shelltest::reset_program();
-        std::istringstream pins(pins_);
-        std::string name;
-        std::string value;
-        while (pins >> name >> value)
+        for (const auto& [name, value] : shelltest::pin_file_entries(pins_))
             EXPECT_TRUE(port_pin_set(name.c_str(), value)) << name;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();

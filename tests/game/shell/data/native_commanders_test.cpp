@@ -107,7 +107,9 @@ TEST_F(CommandersTest, ConvertsAllTwentyEightCos)
         EXPECT_EQ(row.colour, builder.co_u8_at(co, 37));
         EXPECT_EQ(row.army, builder.co_u8_at(co, 38));
         EXPECT_EQ(row.win_quotes[2], builder.co_u32_at(co, 48));
-        EXPECT_EQ(row.unk_34[35], builder.co_u8_at(co, 87));
+        EXPECT_EQ(row.swap_quotes[0], builder.co_u32_at(co, 52));
+        EXPECT_EQ(row.swap_quotes[1], builder.co_u32_at(co, 56));
+        EXPECT_EQ(row.unk_3C[27], builder.co_u8_at(co, 87));
         EXPECT_TRUE(holds_block(row.data[0], builder, co));
         EXPECT_TRUE(holds_block(row.data[2], builder, 73 + co));
         EXPECT_EQ(row.data[3], nullptr) << "a pointer of 0";
@@ -132,12 +134,14 @@ TEST_F(CommandersTest, ConvertsAllTwentyEightCos)
             EXPECT_EQ(block.enemy_terrain_star_cut, builder.co_u8_at(co, base + 42));
             EXPECT_EQ(block.unk_2B, builder.co_u8_at(co, base + 43));
             EXPECT_TRUE(holds_block(block.terrain_firepower, builder, 121 + (co + level) % 5));
-            EXPECT_EQ(block.presentation[0], builder.co_u16_at(co, base + 48));
-            EXPECT_EQ(block.presentation[1], builder.co_u16_at(co, base + 50));
+            // The field effects: the file and palette indexes at 48 and 50, the two field sounds at 64 and 66.
+            EXPECT_EQ(block.effect_file, kit::CommandersBuilder::field_effect_file(co, level));
+            EXPECT_EQ(block.effect_palette, kit::CommandersBuilder::field_effect_palette(co, level));
+            EXPECT_EQ(block.field_sounds[0], kit::CommandersBuilder::field_sound(co, level, 0));
+            EXPECT_EQ(block.field_sounds[1], kit::CommandersBuilder::field_sound(co, level, 1));
             EXPECT_EQ(block.callbacks[0], named_UnitHighlightAllButZadide);
             EXPECT_EQ(block.callbacks[1], named_UnitNoBonus);
             EXPECT_EQ(block.callbacks[2], nullptr);
-            EXPECT_EQ(block.unk_40, builder.power_u32_at(co, level, 64));
             EXPECT_TRUE(holds_block(block.tables[0], builder, 130 + level)) << "the movement-cost table";
             EXPECT_EQ(block.tables[2], nullptr);
             EXPECT_EQ(block.tables[3], co_tables.data_0216e03c);
