@@ -260,6 +260,17 @@ void launcher_paint(LauncherCanvas& canvas, const LauncherPaintModel& model)
     }
 }
 
+PaintBox launcher_button_inner(const PaintBox& box)
+{
+    return { box.left + 8, box.top + 3, box.right - 8, box.bottom - 3 };
+}
+
+PaintBox launcher_button_focus(const PaintBox& box)
+{
+    const PaintBox inner = launcher_button_inner(box);
+    return { inner.left + 4, inner.top + 4, inner.right - 4, inner.bottom - 4 };
+}
+
 void launcher_paint_button(
     LauncherCanvas& canvas, const PaintBox& box, const LauncherControl& control, const ButtonLook& look, int32_t scale)
 {
@@ -285,8 +296,8 @@ void launcher_paint_button(
     if (gradient)
         canvas.round_gradient(
             { box.left + 1, box.top + 1, box.right - 1, box.bottom - 1 }, kButtonCorner, body, kGradientEnd);
-    // The icon box and the caption are measured from the left edge of the button shrunk by its 8-unit margin.
-    PaintBox inner { box.left + 8, box.top + 3, box.right - 8, box.bottom - 3 };
+    // The icon box and the caption are measured from the left edge of the button shrunk by its margins.
+    PaintBox inner = launcher_button_inner(box);
     const PaintColor text_color = look.enabled ? kBright : kMuted;
     if (const char* icon = launcher_button_icon(control.id)) {
         const int32_t icon_left = inner.left + (sidebar ? 0 : launcher_scaled(scale, 10));

@@ -89,6 +89,11 @@ struct ButtonLook {
     bool active; // a sidebar item of the page shown
     std::string caption;
 };
+// A button's box shrunk by its margins (8 left and right, 3 at the top and the bottom): the box its icon and caption
+// are measured in.
+PaintBox launcher_button_inner(const PaintBox& box);
+// The focus rectangle of a focused, enabled button: 4 pixels inside its shrunk box.
+PaintBox launcher_button_focus(const PaintBox& box);
 // Paints one button into `box` (pixels of the button, or canvas units at scale 100); `scale` sizes the icon box.
 void launcher_paint_button(
     LauncherCanvas& canvas, const PaintBox& box, const LauncherControl& control, const ButtonLook& look, int32_t scale);

@@ -1350,8 +1350,8 @@ void draw_button(const DRAWITEMSTRUCT* item)
     GdiCanvas canvas(item->hDC, app.pixel_fonts);
     launcher_paint_button(canvas, { r.left, r.top, r.right, r.bottom }, *control, look, app.scale);
     if (look.focused && look.enabled) {
-        // 4 pixels inside the item's own rectangle, not inside the one shrunk for the icon and the caption.
-        RECT focus { r.left + 4, r.top + 4, r.right - 4, r.bottom - 4 };
+        const PaintBox box = launcher_button_focus({ r.left, r.top, r.right, r.bottom });
+        RECT focus { box.left, box.top, box.right, box.bottom };
         DrawFocusRect(item->hDC, &focus);
     }
 }

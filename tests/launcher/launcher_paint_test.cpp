@@ -230,6 +230,16 @@ KEST_TABLE_TEST(ButtonIcons, SitInsideTheShrunkButton)
 }
 KEST_TABLE(Launcher, ButtonIcons, kest_test::table_rows(kIconCases), kest_test::CaseName());
 
+// The focus rectangle lies 4 pixels inside the button shrunk by 8 on each side and 3 above and below.
+TEST(LauncherPaint, TheFocusRectangleIsFourPixelsInsideTheShrunkButton)
+{
+    const PaintBox focus = launcher_button_focus({ 20, 30, 180, 86 });
+    EXPECT_EQ(focus.left, 20 + 8 + 4);
+    EXPECT_EQ(focus.top, 30 + 3 + 4);
+    EXPECT_EQ(focus.right, 180 - 8 - 4);
+    EXPECT_EQ(focus.bottom, 86 - 3 - 4);
+}
+
 TEST(LauncherPaint, LayoutPreviewFollowsTheEditedLayout)
 {
     LauncherPaintModel model = page_model(kPageLayout);
