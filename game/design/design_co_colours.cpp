@@ -227,8 +227,9 @@ int dc_confirm()
             }
             co_sound(kCoAcceptSound);
         } else {
-            // "No" writes nothing and drops the choices from the play records in memory too, so that no later save
-            // of the play records (for another CO, or at a battle's end) writes a colour the player declined.
+            // Fixed: "No" writes nothing and drops the choices from the play records in memory too. Kept there, they
+            // would be written by the next save of the play records (for another CO, or at a battle's end): a colour
+            // the player declined.
             co_drop_changes();
             co_sound(kCoBackSound);
         }

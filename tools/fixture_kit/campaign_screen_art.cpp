@@ -314,8 +314,8 @@ void put_screen_art_missions(PresentationWriter& presentation)
         put_u32le(terms, at + 12, 1);
         put_u32le(terms, at + 16, 1);
     }
-    // The playable missions 1..10: player 1's CO slot is open, offering COs m + 1 and m + 11 (the list ends with 0);
-    // armies 2..4 command COs 21..23, and no army has a partner.
+    // The playable missions 0..9 (maps 224..233): player 1's CO slot is open, offering COs m + 1 and m + 11 (the list
+    // ends with 0); armies 2..4 command COs 21..23, and no army has a partner.
     Bytes& picks = presentation.record("campaign_picks");
     for (uint32_t m = 0; m < CampaignScreenArt::kPlayableMissions; ++m) {
         for (uint32_t army = 0; army < kScreenArtSlots / 2; ++army) {
@@ -327,7 +327,7 @@ void put_screen_art_missions(PresentationWriter& presentation)
         put_u32le(picks, 4 * kScreenArtOffers * m + 4, m + 11);
         put_u32le(picks, 4 * kScreenArtOffers * m + 8, 0);
     }
-    // Mission 11: every CO fixed, player 1's with bit 7 (no CO), armies 2..4 COs 21..23, no partners.
+    // Mission 10 (map 234): every CO fixed, player 1's with bit 7 (no CO), armies 2..4 COs 21..23, no partners.
     for (uint32_t army = 0; army < kScreenArtSlots / 2; ++army) {
         put_campaign_header_co(presentation, CampaignScreenArt::kNoCoMission, army, 0,
             army == 0 ? CampaignScreenArt::kNoCoByte : static_cast<uint8_t>(20 + army));

@@ -1788,6 +1788,44 @@ TEST_F(ScriptedRun, DirectBattleWhoseCosCannotBeSetSaysForWhichPlayer)
     EXPECT_EQ(world.polls, 0u);
 }
 
+// The direct battle of "--battle" and the CO run ("--smoke-co") give players 1 and 2 the COs 20 and 4; the other
+// runs on the direct battle ("--smoke" and its kin) play it without COs, so that the CO run is the one that tests them.
+struct DirectCoCase {
+    const char* name;
+    const char* option;
+    std::vector<std::pair<uint32_t, uint32_t>> selected; // (player, CO) of each CO choice at the start
+};
+
+std::vector<std::pair<uint32_t, uint32_t>> direct_co_choices;
+
+const DirectCoCase kDirectCoCases[] = {
+    { "Battle", "--battle", { { 1, 20 }, { 2, 4 } } },
+    { "SmokeCo", "--smoke-co", { { 1, 20 }, { 2, 4 } } },
+    { "Smoke", "--smoke", {} },
+    { "SmokeHq", "--smoke-hq", {} },
+    { "RouteSmoke", "--route-smoke", {} },
+};
+
+class DirectCos : public ScriptedRun, public kest_test::TableRow<DirectCoCase> { };
+
+KEST_TABLE_TEST(DirectCos, AreGivenByTheDirectBattleAndTheCoRunOnly)
+{
+    const DirectCoCase& c = table_row();
+    direct_co_choices.clear();
+    ProgramServices services = recording_services();
+    services.rules.port_co_select = [](uint32_t player, uint32_t co) {
+        direct_co_choices.emplace_back(player, co);
+        return 1;
+    };
+    program_services_install(&services);
+    world.keys.assign(3, 0);
+    run({ c.option });
+    EXPECT_EQ(recorded.direct_map, 1u) << "the direct battle was prepared";
+    EXPECT_EQ(direct_co_choices, c.selected);
+}
+
+KEST_TABLE(Start, DirectCos, kest_test::table_rows(kDirectCoCases), shelltest::CaseName<DirectCoCase>);
+
 TEST_F(ScriptedRun, WindowThatCannotOpenEndsWithItsError)
 {
     world.open_result = -1;
