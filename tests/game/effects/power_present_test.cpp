@@ -264,8 +264,8 @@ TEST_F(PresentTest, SwapViewWithoutAPortraitSaysWhichFile)
         port_power_present_input(0);
         port_power_present_input(1);
         EXPECT_EQ(draw(), -1);
-        const std::string why = "CO swap view: the portrait file \"syogun/" + name + "\" of CO " + std::to_string(co)
-            + " cannot be read";
+        const std::string why
+            = "CO swap view: the portrait file \"syogun/" + name + "\" of CO " + std::to_string(co) + " cannot be read";
         EXPECT_EQ(fault(), why);
         EXPECT_EQ(port_diagnostic_last(), "Runtime fault: " + why + " (opcode 0)");
         swap_view_stop();
