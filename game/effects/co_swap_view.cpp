@@ -193,28 +193,38 @@ void swap_view_input(uint16_t keys)
         finish();
 }
 
+// The two portraits, the caption layer and its letters; on failure the fault names the file or table that stopped
+// the view (the caller then ends the frame with -1).
 int swap_view_load()
 {
     for (uint32_t side = 0; side < 2; ++side) {
         const uint32_t co = side == 0 ? co_swap.swap_view.main_co : co_swap.swap_view.partner_co;
-        co_swap.swap_view.portrait_size[side] = present_read_picture(
-            present_file_name(power_portrait_files, co), co_swap.swap_view.portraits[side], kPictureBytes);
-        if (co_swap.swap_view.portrait_size[side] == 0)
+        const char* name = present_file_name(power_portrait_files, co);
+        co_swap.swap_view.portrait_size[side]
+            = present_read_picture(name, co_swap.swap_view.portraits[side], kPictureBytes);
+        if (co_swap.swap_view.portrait_size[side] == 0) {
+            port_task_fault("CO swap view: the portrait file \"syogun/%s\" of CO %u cannot be read", name,
+                static_cast<unsigned>(co));
             return -1;
+        }
     }
     if (present_layer_load(power_draw.transition_bg[kCaptionLayer], power_change_resource,
             sizeof(power_change_resource), 0, sizeof(power_change_resource), power_change_resource,
             sizeof(power_change_resource), kCaptionMapAt, kCaptionMapInput, 2048,
             power_change_resource + kCaptionPaletteAt, kCaptionPaletteBytes, 32, 32)
-        != 0)
+        != 0) {
+        port_task_fault("CO swap view: its caption (presentation table power_change_resource) cannot be decoded");
         return -1;
+    }
     uint64_t written = 0;
     uint64_t consumed = 0;
     if (port_lz77(power_change_font, sizeof(power_change_font), co_swap.swap_glyphs, sizeof(co_swap.swap_glyphs),
             &written, &consumed)
             != 0
-        || written != kCaptionGlyphBytes)
+        || written != kCaptionGlyphBytes) {
+        port_task_fault("CO swap view: its caption's letters (presentation table power_change_font) cannot be decoded");
         return -1;
+    }
     power_cutin().tag = 0;
     const char* caption = Text_Get(kCaptionText);
     uint32_t count = 0;

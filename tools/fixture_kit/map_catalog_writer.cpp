@@ -199,9 +199,10 @@ MapCatalog::MapCatalog(const CampaignEvents& events)
         set_u8(id, map_row::kLand, id % 4);
         set_u8(id, map_row::kWeather, (id + 1) % 4);
         set_u8(id, map_row::kFog, id % 2);
-        // The cannons' first countdown 1..4 and period 2..6 (the period keeps its low 4 bits).
+        // The cannons' first countdown 1..4 and period 5..9 (the period keeps its low 4 bits): the two differ in
+        // every row, so a read of one in place of the other shows.
         set_u16(id, map_row::kCannonCountdown, 1 + id % 4);
-        set_u16(id, map_row::kCannonPeriod, 2 + id % 5);
+        set_u16(id, map_row::kCannonPeriod, 5 + id % 5);
         set_u16(id, map_row::kTargetDays, 6 + id % 10);
         set_u16(id, map_row::kTargetDays + 2, 4 + id % 10);
         set_u16(id, map_row::kDayLimit, 10 + id % 20);

@@ -120,6 +120,14 @@ int run_prepared_folder_command(int argc, char** argv)
             files.commanders.co_u32(co, CommandersBuilder::kSwapQuotesOffset + 4 * quote,
                 files.ui.add_text(UiDataBuilder::kBanks - 1,
                     "Swap quote " + std::to_string(quote + 1) + " of CO " + std::to_string(co)));
+    // Every terrain kind's name and description are texts of the folder's ui data, which the battle's terrain panel
+    // shows (the game reads them as the first and second of the terrain record's four values).
+    for (uint32_t kind = 0; kind < kTerrainRecords; ++kind)
+        files.presentation
+            .terrain_value(kind, kTerrainNameValue,
+                files.ui.add_text(UiDataBuilder::kBanks - 1, "Terrain " + std::to_string(kind)))
+            .terrain_value(kind, kTerrainDescriptionValue,
+                files.ui.add_text(UiDataBuilder::kBanks - 1, "Ground of kind " + std::to_string(kind)));
     // Every unit type 1..26 has its sounds, all in the kit's sound pack: sequence 100 + 6 (type - 1) + cue for
     // cues 0..5 (the audio self-check run asks for each of them).
     CutsceneBuilder cutscene;

@@ -220,7 +220,6 @@ const PresentationRecordLayout kLayout[] = {
 // clang-format on
 
 constexpr uint32_t kUnitTypes = 27;
-constexpr uint32_t kTerrainKinds = 32;
 constexpr uint32_t kTerrainRecordSize = 24;
 // Where the default unit lists live inside unit_terrain_bytes.
 constexpr uint32_t kRepairLists = 0; // 27 x 32 bytes
@@ -360,7 +359,7 @@ PresentationWriter::PresentationWriter(DefaultBuild /*unused*/)
 
     Bytes& area = record("unit_terrain_bytes");
     for (uint32_t type = 0; type < kUnitTypes; ++type) {
-        for (uint32_t kind = 0; kind < kTerrainKinds; ++kind) {
+        for (uint32_t kind = 0; kind < kTerrainRecords; ++kind) {
             area[kRepairLists + 32 * type + kind] = static_cast<uint8_t>((type + kind) % 3 == 0);
             area[kSecondLists + 32 * type + kind] = static_cast<uint8_t>((type * 5 + kind) % 7);
         }
@@ -399,7 +398,7 @@ PresentationWriter::PresentationWriter(DefaultBuild /*unused*/)
         std::copy(bytes.begin(), bytes.end(), area.begin() + at);
     }
     const std::vector<KitTerrainPicture>& pictures = kit_terrain_pictures();
-    for (uint32_t kind = 0; kind < kTerrainKinds; ++kind) {
+    for (uint32_t kind = 0; kind < kTerrainRecords; ++kind) {
         uint32_t at = kKitTerrainRecords + kind * kTerrainRecordSize;
         uint32_t picture = kind == 0 ? 0 : kKitPictureArea + pictures[1 + kind % 21].offset;
         put_u32le(area, at, picture);

@@ -57,6 +57,11 @@ inline constexpr uint32_t kUnitKindFlags = 0x1F;
 inline constexpr uint32_t kUnitChart = 0x23;
 // The terrain record value that holds the defence stars.
 inline constexpr uint32_t kTerrainStarsValue = 3;
+// The terrain record values that the game reads as the kind's name and description text ids (its own reading).
+inline constexpr uint32_t kTerrainNameValue = 0;
+inline constexpr uint32_t kTerrainDescriptionValue = 1;
+// The number of terrain records (kinds 0..31).
+inline constexpr uint32_t kTerrainRecords = 32;
 
 // A known terrain picture of terrain_picture_bytes: offset and byte length.
 struct KitTerrainPicture {

@@ -249,6 +249,30 @@ TEST_F(PresentTest, PlainSwapSlidesForFourPerLetterPlus58FramesThenEndsTheTurn)
     EXPECT_EQ(calls().fades, 2) << "down for the slide, back up at the end";
 }
 
+// A swap view whose portrait cannot be read fails its first frame after the quote and says which file of which CO
+// stopped it: the fault is logged and printed as the game ends.
+TEST_F(PresentTest, SwapViewWithoutAPortraitSaysWhichFile)
+{
+    for (const uint32_t co : { 5u, 2u }) { // the CO swapped in, then its partner
+        SCOPED_TRACE("CO " + std::to_string(co));
+        const std::string name = kit::CutinArt::portrait_name(co);
+        ASSERT_EQ(std::remove((tree->root() + "/syogun/" + name).c_str()), 0);
+        build_swap();
+        port_fault_clear(port_fault_current());
+        port_diagnostic_forget();
+        ASSERT_EQ(port_power_swap_start(1, 0), 1);
+        port_power_present_input(0);
+        port_power_present_input(1);
+        EXPECT_EQ(draw(), -1);
+        const std::string why
+            = "CO swap view: the portrait file \"syogun/" + name + "\" of CO " + std::to_string(co) + " cannot be read";
+        EXPECT_EQ(fault(), why);
+        EXPECT_EQ(port_diagnostic_last(), "Runtime fault: " + why + " (opcode 0)");
+        swap_view_stop();
+        kit::CutinArt::write_portraits(*tree);
+    }
+}
+
 TEST_F(PresentTest, HandoffFiresThePartnersSuperPowerAfterTheQuote)
 {
     build_swap();

@@ -1,6 +1,7 @@
 // Every CO's CO power and super power fired in the direct battle of the fixture tool's data folder, as the game
 // loads that folder and with the game's own bindings: each presentation (its cut-in, then the field effects on the
-// map) plays to its end, and the field effects play the sounds the power's block names.
+// map) plays to its end, and the field effects play the sounds the power's block names. The texts read by the project's
+// own reading (the swap quotes, the terrain names and descriptions) are texts of the folder.
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/effects_hooks.h"
@@ -19,6 +20,7 @@
 #include "game/shell/base/pixels.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_map_catalog.h"
+#include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "game/shell/runtime/task_runtime.h"
@@ -170,6 +172,17 @@ TEST_F(KitFolderPowers, EverySwapQuoteIsAText)
             const char* text = Text_Get(co_tables.gCoTable[co].swap_quotes[quote]);
             EXPECT_STREQ(text, ("Swap quote " + std::to_string(quote + 1) + " of CO " + std::to_string(co)).c_str());
         }
+}
+
+// The battle's terrain panel names a terrain kind and describes it with the texts that the game reads as the first and
+// second of the kind's terrain record's four values: on the folder both are texts of its ui data for every kind.
+TEST_F(KitFolderPowers, EveryTerrainNameAndDescriptionIsAText)
+{
+    for (uint32_t kind = 0; kind < kTerrainKindCount; ++kind) {
+        const TerrainStats& terrain = presentation_tables.Ov000_gTerrainStats[kind];
+        EXPECT_STREQ(Text_Get(terrain.unk_10), ("Terrain " + std::to_string(kind)).c_str()) << "kind " << kind;
+        EXPECT_STREQ(Text_Get(terrain.unk_14), ("Ground of kind " + std::to_string(kind)).c_str()) << "kind " << kind;
+    }
 }
 
 } // namespace

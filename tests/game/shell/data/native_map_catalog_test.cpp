@@ -90,7 +90,7 @@ TEST_F(MapCatalogTest, StandardCatalogLoadsWithItsFieldsCopiedAndItsPointersBoun
     EXPECT_EQ(campaign.weather, (232 + 1) % 4);
     EXPECT_EQ(campaign.fog, 0);
     EXPECT_EQ(campaign.cannon_countdown, 1); // the kit's 1 + 232 % 4 at row byte 40
-    EXPECT_EQ(campaign.cannon_period, 4); // and 2 + 232 % 5 at byte 42
+    EXPECT_EQ(campaign.cannon_period, 7); // and 5 + 232 % 5 at byte 42
     EXPECT_EQ(campaign.target_days[0], 8); // the kit's 6 + 232 % 10 at row byte 44
     EXPECT_EQ(campaign.target_days[1], 6); // and 4 + 232 % 10 at byte 46
     EXPECT_EQ(campaign.day_limit[0], 10 + 232 % 20);
