@@ -29,8 +29,6 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
-#include <algorithm>
-
 using namespace ai_cpu;
 using namespace rules;
 
@@ -297,7 +295,9 @@ void AiSeaTransport_GoToFootUnit()
     UnitRecord& transport = acting();
     RangeMap_FillMoves(transport.x, transport.y, transport.type, kWholeMapMoves, 1);
     RangeMap_MarkAdjacentTiles(kRingMark);
-    int32_t usable = std::max<int32_t>(1, cpu_turn_state.gAiTurnState[kAiUsableMovement]);
+    // A usable movement of 0 (no fuel for a step) divides as the handheld's divider does: x / 0 is -1, so every
+    // pickup cell counts as the same number of turns and the waiting units near the candidate decide.
+    const int32_t usable = cpu_turn_state.gAiTurnState[kAiUsableMovement];
     int32_t best = kLargest;
     uint32_t chosen = 0;
     uint32_t first = s.current_first_slot;
