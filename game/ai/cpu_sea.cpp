@@ -135,8 +135,7 @@ void AiUnit_BoardSeaTransport()
         me.computer_order = static_cast<uint8_t>(me.computer_order & ~kAiOrderMask);
         me.computer_target = static_cast<uint16_t>(me.computer_target | kAiTargetCellBits);
     }
-    transport.computer_target = static_cast<uint16_t>(
-        (transport.computer_target & ~kAiTargetCellBits) | (transport.x & 0x3F) | (transport.y & 0x3F) << 6);
+    set_target_cell(transport, transport.x, transport.y);
     Ai_ClearActingUnitTarget();
     AiUnit_PerformAction(transport.x, transport.y, kAiActionBoard, 0, 0);
 }

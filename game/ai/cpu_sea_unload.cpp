@@ -249,9 +249,11 @@ int AiTransport_SecondCargoReachesTargetAt()
     return second != nullptr && target_reached(*second) ? 1 : 0;
 }
 
+// The second cargo's enemy-HQ test is the strategies' one, the boarding cell's test included, as its own-HQ test
+// (func_020b4da8) is.
 int func_020b51ec()
 {
-    return enemy_hq_reached() ? 1 : 0;
+    return AiSeaTransport_CargoReachesEnemyHq();
 }
 
 int AiSeaTransport_ScoreArmedCount()

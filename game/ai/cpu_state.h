@@ -173,5 +173,12 @@ inline int32_t target_y(const UnitRecord& unit)
 {
     return (unit.computer_target >> 6) & 0x3F;
 }
+// Sets a unit's target cell; the word's top four bits (service mode and target mark) stay. A transport that takes a
+// unit on gets its own cell so, whichever unit boards it.
+inline void set_target_cell(UnitRecord& unit, int32_t x, int32_t y)
+{
+    unit.computer_target = static_cast<uint16_t>((unit.computer_target & ~kAiTargetCellBits)
+        | static_cast<uint32_t>(x & 0x3F) | static_cast<uint32_t>(y & 0x3F) << 6);
+}
 
 } // namespace ai_cpu

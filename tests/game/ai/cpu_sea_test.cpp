@@ -415,3 +415,36 @@ TEST_F(NoMovementTest, HeadsForTheBestScoredUnloadCell)
 
 } // namespace
 } // namespace cpu_sea_test
+
+namespace cpu_sea_test {
+namespace {
+
+// The second cargo's task for order 2 is the enemy-HQ test of the unload strategies: a second tank that would reach
+// the enemy HQ (7, 1) from the shoal (2, 1) has a task there, unless it could also walk back to the cell where the
+// lander took its cargo on, (3, 1). No enemy ground unit is in reach and no own foot unit, so none of the fallbacks
+// gives it another task.
+TEST_F(SeaTest, SecondCargoEnemyHqTaskIsBarredByTheBoardingCell)
+{
+    struct Case {
+        uint16_t boarding;
+        int want;
+    };
+    for (const Case& c : { Case { 0x0FFF, 1 }, Case { 3 | 1 << 6, 0 } }) {
+        kit::BattleBuilder b = two_armies({ "~~~~~~~~", "~~:....H", "~~~~~~~~", "~~~~~~~." });
+        b.owner(7, 1, 2);
+        b.unit(1, 23, 2, 0).unit(1, kit::kTank, 2, 0).flags(0x08).unit(1, kit::kTank, 2, 0).flags(0x08);
+        b.unit(2, kit::kTank, 7, 3);
+        build_army(kit::TurnData(), b);
+        player(2).hq_x = 7;
+        player(2).hq_y = 1;
+        nth(b, 0).cargo[0] = static_cast<uint8_t>(b.slot(1));
+        nth(b, 0).cargo[1] = static_cast<uint8_t>(b.slot(2));
+        nth(b, 0).computer_target = c.boarding;
+        nth(b, 2).computer_order = 2;
+        act(b, 0);
+        EXPECT_EQ(AiTransport_SecondCargoHasTaskAt(2, 1), c.want) << "boarding word " << c.boarding;
+    }
+}
+
+} // namespace
+} // namespace cpu_sea_test
