@@ -529,25 +529,6 @@ TEST_F(RangeMapTest, TraceRefusesUnreachedCellsAndOverlongRoutes)
     EXPECT_EQ(y, 6);
 }
 
-// A terrain of cost 0 is passable: the foot row's cost for roads set to 0 in the default movement-cost table (the
-// table every CO's power state 0 lists) for the length of a test.
-class ZeroCostRoad {
-public:
-    ZeroCostRoad()
-        : cost_(const_cast<uint8_t*>(co_tables.gCoTable[0].levels[0].tables[0]) + kit::kMoveFoot * 32 + kit::kRoad)
-        , saved_(*cost_)
-    {
-        *cost_ = 0;
-    }
-    ~ZeroCostRoad() { *cost_ = saved_; }
-    ZeroCostRoad(const ZeroCostRoad&) = delete;
-    ZeroCostRoad& operator=(const ZeroCostRoad&) = delete;
-
-private:
-    uint8_t* cost_;
-    uint8_t saved_;
-};
-
 struct ZeroCostTrace {
     const char* name;
     const char* row; // the foot unit stands on (0, 0); '=' costs 0
@@ -568,7 +549,7 @@ class ZeroCostTraceTest : public rules_test::Fixture<kest_test::TableTest<ZeroCo
 KEST_TABLE_TEST(ZeroCostTraceTest, TakesTheLeastNeighbourUpToThePathsLimit)
 {
     const ZeroCostTrace& c = table_row();
-    ZeroCostRoad road;
+    rules_test::BaseCost road(kit::kFoot, kit::kRoad, 0); // a terrain of cost 0 is passable
     kit::BattleBuilder battle({ c.row });
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).unit(1, kit::kFoot, 0, 0);
     build(battle);
