@@ -94,7 +94,9 @@ bool object_qualifies(int32_t m, int32_t k, int32_t kept)
     return m < kept ? k <= kept : (kept <= k && k <= m);
 }
 
-// A visible unit of another team on the cell: its slot, else 0.
+// A visible unit of another team on the cell: its slot, else 0. Every attack decision reads "visible" alike: the
+// viewer's unit layer holds the unit, and the current player sees the cell and the unit on it (a dived unit is seen
+// only next to a unit of the player's team or on one of its tiles).
 uint32_t enemy_slot_at(int32_t x, int32_t y)
 {
     const BattleState& s = battle();
@@ -102,7 +104,7 @@ uint32_t enemy_slot_at(int32_t x, int32_t y)
     if (!cell_index(s, x, y, &index))
         return 0;
     const uint32_t slot = s.map_grid_ptr->visible_units[index];
-    if (slot == 0 || team_of(slot_owner(slot)) == team_of(s.current_player))
+    if (slot == 0 || team_of(slot_owner(slot)) == team_of(s.current_player) || Map_IsTileVisible(x, y) == 0)
         return 0;
     return slot;
 }
@@ -198,7 +200,7 @@ void AiUnit_PickDirectAttack()
                 continue;
             }
             const uint32_t slot = enemy_slot_at(x, y);
-            if (slot == 0 || Map_IsTileVisible(x, y) == 0)
+            if (slot == 0)
                 continue;
             if (FindAttackTile(x, y, from) == 0)
                 continue;

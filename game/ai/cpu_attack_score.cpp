@@ -15,7 +15,6 @@
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 
 using namespace ai_cpu;
@@ -28,7 +27,7 @@ using namespace ai_domain;
 // The threat at or below which an attack tile counts as safe, and the most its bonus adds.
 constexpr int32_t kSafeDirectThreat = 50;
 constexpr int32_t kSafeBonusMax = 800;
-// A teammate nearer than this to the target may take the attack over.
+// A teammate within this distance of the target may take the attack over.
 constexpr int32_t kTeammateRadius = 4;
 constexpr int32_t kTeammateMargin = 2000;
 // Costs are per 100 HP: a loss of n HP is worth n x cost / kHpPerCost.
@@ -174,21 +173,12 @@ int32_t AiAttack_CountTeamUnitsInFireRange(const UnitRecord* target)
     const int32_t min_range = stats_of(target->type).attack_kind;
     const uint32_t team = team_of(s.current_player);
     int32_t count = 0;
-    for (int32_t y = target->y - range; y <= target->y + range; ++y) {
-        for (int32_t x = target->x - range; x <= target->x + range; ++x) {
-            uint32_t index = 0;
-            if (!cell_index(s, x, y, &index))
-                continue;
-            const int32_t d = std::abs(x - target->x) + std::abs(y - target->y);
-            if (d < min_range || d > range)
-                continue;
-            const uint32_t slot = s.map_grid_ptr->visible_units[index];
-            if (slot == 0 || team_of(slot_owner(slot)) != team)
-                continue;
-            if (Unit_CanBeAttackedBy(&s.units_ptr[slot], target) == 1)
-                ++count;
-        }
-    }
+    any_cell_within(target->x, target->y, min_range, range, [&](int32_t, int32_t, uint32_t index) {
+        const uint32_t slot = s.map_grid_ptr->visible_units[index];
+        if (slot != 0 && team_of(slot_owner(slot)) == team && Unit_CanBeAttackedBy(&s.units_ptr[slot], target) == 1)
+            ++count;
+        return false;
+    });
     return 3 * count;
 }
 
@@ -204,22 +194,12 @@ int32_t AiAttack_CountTeamUnitsInReach(const UnitRecord* target)
     const int32_t moves = Player_GetUnitMoveRange(owner, target->type);
     const uint32_t team = team_of(s.current_player);
     int32_t count = 0;
-    for (int32_t y = target->y - moves; y <= target->y + moves; ++y) {
-        for (int32_t x = target->x - moves; x <= target->x + moves; ++x) {
-            uint32_t index = 0;
-            if (!cell_index(s, x, y, &index))
-                continue;
-            if (std::abs(x - target->x) + std::abs(y - target->y) > moves)
-                continue;
-            const uint32_t slot = s.map_grid_ptr->visible_units[index];
-            if (slot == 0 || team_of(slot_owner(slot)) != team)
-                continue;
-            const UnitRecord& unit = s.units_ptr[slot];
-            if (Unit_CanBeAttackedBy(&unit, target) != 1)
-                continue;
-            count += (stats_of(unit.type).kind_flags & kDomainAir) != 0 ? 2 : 1;
-        }
-    }
+    any_cell_within(target->x, target->y, 0, moves, [&](int32_t, int32_t, uint32_t index) {
+        const uint32_t slot = s.map_grid_ptr->visible_units[index];
+        if (slot != 0 && team_of(slot_owner(slot)) == team && Unit_CanBeAttackedBy(&s.units_ptr[slot], target) == 1)
+            count += (stats_of(s.units_ptr[slot].type).kind_flags & kDomainAir) != 0 ? 2 : 1;
+        return false;
+    });
     const UnitRecord* acting = s.acting_unit;
     if (acting != nullptr && Unit_CanBeAttackedBy(acting, target) == 1)
         return count + ((stats_of(acting->type).kind_flags & kDomainAir) != 0 ? 2 : 1);
@@ -522,21 +502,19 @@ int AiUnit_TeammateOutdamages(const UnitRecord* target)
     if (s.fighters[1].hp == 0 || s.fighters[1].hp_lost >= 30)
         return 0;
     const int32_t own = static_cast<int32_t>(unit_hp(acting)) * Ai_BestDamage(acting.type, target->type, 0);
-    for (int32_t y = target->y - kTeammateRadius; y <= target->y + kTeammateRadius; ++y) {
-        for (int32_t x = target->x - kTeammateRadius; x <= target->x + kTeammateRadius; ++x) {
-            uint32_t index = 0;
-            if (!cell_index(s, x, y, &index) || (x == acting.x && y == acting.y))
-                continue;
-            const uint32_t slot = s.map_grid_ptr->visible_units[index];
-            if (slot == 0 || slot_owner(slot) != s.current_player)
-                continue;
-            const UnitRecord& u = s.units_ptr[slot];
-            if (UnitType_GetAttackKind(u.type) == kAttackIndirect || (stats_of(u.type).kind_flags & kDomainAir) != 0
-                || (u.flags & kFlagActed) != 0 || holds_capture_points(u))
-                continue;
-            if (own + kTeammateMargin < static_cast<int32_t>(unit_hp(u)) * Ai_BestDamage(u.type, target->type, 0))
-                return 1;
-        }
-    }
-    return 0;
+    return any_cell_within(target->x, target->y, 0, kTeammateRadius,
+               [&](int32_t x, int32_t y, uint32_t index) {
+                   const uint32_t slot = s.map_grid_ptr->visible_units[index];
+                   if ((x == acting.x && y == acting.y) || slot == 0 || slot_owner(slot) != s.current_player)
+                       return false;
+                   const UnitRecord& u = s.units_ptr[slot];
+                   if (UnitType_GetAttackKind(u.type) == kAttackIndirect
+                       || (stats_of(u.type).kind_flags & kDomainAir) != 0 || (u.flags & kFlagActed) != 0
+                       || holds_capture_points(u))
+                       return false;
+                   return own + kTeammateMargin
+                       < static_cast<int32_t>(unit_hp(u)) * Ai_BestDamage(u.type, target->type, 0);
+               })
+        ? 1
+        : 0;
 }

@@ -83,12 +83,6 @@ uint32_t foot_danger_at(int32_t x, int32_t y)
         + grid.ai_maps[kIndirectThreatLayer][cell_of(x, y)];
 }
 
-void set_target(UnitRecord& unit, int32_t x, int32_t y)
-{
-    unit.computer_target
-        = static_cast<uint16_t>((unit.computer_target & ~kAiTargetCellBits) | (x & 0x3F) | (y & 0x3F) << 6);
-}
-
 void set_target_mark(UnitRecord& unit, uint32_t mark)
 {
     unit.computer_target = static_cast<uint16_t>((unit.computer_target & ~kTargetMarkBits) | (mark & 3u) << 14);
@@ -478,7 +472,7 @@ void AiFoot_HeadForCaptureSite()
     if (bestX >= 0) {
         if (fit)
             claim(bestX, bestY);
-        set_target(me, bestX, bestY);
+        set_target_cell(me, bestX, bestY);
         if (bestScore > kFarScore && fit && (me.computer_order & kAiLandmassClaim) == 0) {
             AiFoot_BoardTransportForSite(bestScore >> 1);
             set_target_mark(me, 1);
@@ -508,7 +502,7 @@ void AiFoot_BoardTransportForSite(int32_t turns)
         if (has_target(me) && in_map(target_x(me), target_y(me)))
             if (SiteEntry* site = site_at(target_x(me), target_y(me)); site != nullptr && site->claims > 0)
                 site->claims = static_cast<uint8_t>(site->claims - 1);
-        set_target(transport, transport.x, transport.y);
+        set_target_cell(transport, transport.x, transport.y);
     }
     board(slot);
 }
@@ -529,6 +523,6 @@ void AiFoot_BoardTransport()
     if (kind == Carrier::Apc && AiUnit_CanReachCaptureSite(&transport) != 1)
         return;
     if (kind == Carrier::Boat || kind == Carrier::Lander)
-        set_target(transport, transport.x, transport.y);
+        set_target_cell(transport, transport.x, transport.y);
     board(slot);
 }

@@ -10,8 +10,6 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
-#include <cstdlib>
-
 using namespace ai_cpu;
 using namespace rules;
 
@@ -31,22 +29,6 @@ constexpr int32_t kWeightBase = 4;
 constexpr int32_t kWeightSilo = 3;
 constexpr int32_t kWeightAirport = 2;
 constexpr int32_t kWeightPortOrTower = 1;
-
-// Calls fn(x, y, index) for the cells within r of (cx, cy), rows then columns ascending; stops when fn answers true.
-template <class Fn> bool any_within(int32_t cx, int32_t cy, int32_t r, Fn&& fn)
-{
-    const BattleState& s = battle();
-    for (int32_t y = cy - r; y <= cy + r; ++y) {
-        for (int32_t x = cx - r; x <= cx + r; ++x) {
-            uint32_t index = 0;
-            if (!cell_index(s, x, y, &index) || std::abs(x - cx) + std::abs(y - cy) > r)
-                continue;
-            if (fn(x, y, index))
-                return true;
-        }
-    }
-    return false;
-}
 
 // The current player's occupied slots, in order.
 template <class Fn> void for_own_units(Fn&& fn)
@@ -108,7 +90,7 @@ int Ai_IsCaptureSiteTaken(int32_t x, int32_t y)
             answer = 1;
     }
     if (answer == 0) {
-        any_within(x, y, kCaptureReach, [&](int32_t cx, int32_t cy, uint32_t index) {
+        any_cell_within(x, y, 0, kCaptureReach, [&](int32_t cx, int32_t cy, uint32_t index) {
             if (static_cast<int8_t>(marks[index]) < 0)
                 return false;
             const uint32_t slot = s.map_grid_ptr->visible_units[index];
@@ -131,7 +113,7 @@ int Ai_FindCaptureSiteNear(int32_t x, int32_t y, int32_t r, int16_t out[2])
 {
     BattleState& s = battle();
     int32_t best = -1;
-    any_within(x, y, r, [&](int32_t cx, int32_t cy, uint32_t index) {
+    any_cell_within(x, y, 0, r, [&](int32_t cx, int32_t cy, uint32_t index) {
         if (Map_IsSiloOrCapturableTile(cx, cy) == 0)
             return false;
         const uint8_t site = s.map_grid_ptr->site_index[index];
@@ -190,7 +172,7 @@ int Ai_HasEnemyWithin(int32_t x, int32_t y, int32_t r)
 {
     const BattleState& s = battle();
     const uint32_t team = team_of(s.current_player);
-    return any_within(x, y, r,
+    return any_cell_within(x, y, 0, r,
                [&](int32_t, int32_t, uint32_t index) {
                    const uint32_t slot = s.map_grid_ptr->visible_units[index];
                    return slot != 0 && team_of(slot_owner(slot)) != team;
@@ -203,7 +185,7 @@ int Ai_HasVisibleEnemyWithin(int32_t x, int32_t y, int32_t r)
 {
     const BattleState& s = battle();
     const uint32_t team = team_of(s.current_player);
-    return any_within(x, y, r,
+    return any_cell_within(x, y, 0, r,
                [&](int32_t cx, int32_t cy, uint32_t index) {
                    const uint32_t slot = s.map_grid_ptr->visible_units[index];
                    return slot != 0 && team_of(slot_owner(slot)) != team
@@ -217,7 +199,7 @@ int Ai_HasVisibleEnemyWithin(int32_t x, int32_t y, int32_t r)
 int Ai_HasOwnBaseWithin(int32_t x, int32_t y, int32_t r)
 {
     const BattleState& s = battle();
-    return any_within(x, y, r,
+    return any_cell_within(x, y, 0, r,
                [&](int32_t, int32_t, uint32_t index) {
                    const uint32_t attribute = s.map_grid_ptr->terrain[index];
                    return attribute_kind(attribute) == kKindBase && attribute_owner(attribute) == s.current_player;

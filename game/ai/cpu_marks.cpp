@@ -20,6 +20,7 @@
 #include "game/rules/map_objects.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_shared.h"
 #include "game/rules/turn.h"
 #include "game/rules/units.h"
 #include "game/shell/base/hw_math.h"
@@ -159,17 +160,17 @@ void AiUnit_ChooseServiceWanted()
     const AiUnitProfile* profile = cpu_profile_state.gAiActiveUnitProfile;
     if (profile == nullptr || unit.type == 0 || unit.type >= kUnitTypeCount)
         return;
-    const UnitTypeStats& stats = stats_of(unit.type);
     if (unit_hp(unit) < profile->hpLimit) {
         set_service_mode(unit, kAiServiceRepair);
         return;
     }
-    if ((stats.max_ammo & 0x0F) != 0 && unit_ammo(unit) == 0) {
+    // A type has ammunition when its maximum ammunition (the low four bits of its byte) is not 0.
+    if (max_ammo(unit.type) != 0 && unit_ammo(unit) == 0) {
         set_service_mode(unit, kAiServiceSupply);
         return;
     }
-    const uint8_t percent
-        = static_cast<uint8_t>(HwDiv32(static_cast<int32_t>(unit_fuel(unit)) * 100, stats.max_fuel & 0x7F));
+    const uint8_t percent = static_cast<uint8_t>(
+        HwDiv32(static_cast<int32_t>(unit_fuel(unit)) * 100, static_cast<int32_t>(max_fuel(unit.type))));
     if (percent < profile->fuelPercentLimit)
         set_service_mode(unit, kAiServiceSupply);
 }
@@ -177,9 +178,8 @@ void AiUnit_ChooseServiceWanted()
 void AiUnit_ClearSupplyWanted()
 {
     UnitRecord& unit = *battle().acting_unit;
-    const UnitTypeStats& stats = stats_of(unit.type);
-    const bool armed = unit_ammo(unit) != 0 || (stats.max_ammo & 0x0F) == 0;
-    if (armed && unit_fuel(unit) > static_cast<uint32_t>((stats.max_fuel & 0x7F) / 2))
+    const bool armed = unit_ammo(unit) != 0 || max_ammo(unit.type) == 0;
+    if (armed && unit_fuel(unit) > max_fuel(unit.type) / 2)
         set_service_mode(unit, 0);
 }
 

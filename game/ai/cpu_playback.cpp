@@ -56,7 +56,9 @@ constexpr uint32_t kFocusFrames = 30;
 constexpr uint32_t kPlayCapturesBegun = 892 + 4 * 14;
 constexpr uint32_t kPlayCapturesDone = 892 + 4 * 15;
 constexpr uint32_t kPlayCounterMax = 999999;
-// The presentation flag of a player record's vision mask: captures under fog are still shown.
+// The capture presentation's flag: the player record has no flag byte besides its vision mask, whose bit 1 (the
+// player's vision counts for the viewing side) is read as it, so the viewing side's captures under fog are still
+// shown.
 constexpr uint8_t kPresentationFlag = 1u << 1;
 // Codes read from the route buffer.
 constexpr uint32_t kPathCodes = 16;
@@ -681,6 +683,7 @@ void PortRetailAi_CaptureCommit()
     }
     bool skipped = fogged(s) && !cell_visible(x, y) && (s.players_ptr[player].vision_mask & kPresentationFlag) == 0;
     if (!skipped) {
+        // The capture presentation's setting is the battle animation setting: the rule block holds no other.
         uint32_t setting = s.rules.battle_animations;
         bool headquarters = kind == kKindHq || kind == kKindCampaignHq;
         if (setting == 1 || setting == 2 || (setting >= 3 && headquarters))

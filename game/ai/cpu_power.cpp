@@ -227,6 +227,7 @@ AiPowerCheck PortRetailAi_LookupPowerHook(uint32_t id)
 AiPowerCheck PortRetailAi_PowerHook(uint32_t id)
 {
     const BattleState& s = battle();
+    // The two CO-power rule bytes: the rule block's power-meter and CO-effects switches.
     if (s.rules.power_meters_on == 0 || s.rules.co_effects_on == 0 || !is_player(s.current_player))
         return nullptr;
     uint32_t co = co_id(s.players_ptr[s.current_player].co_slot[0]);
@@ -302,6 +303,7 @@ int AiCo_FrontCloserToSuper()
 {
     const BattleState& s = battle();
     uint32_t p = s.current_player;
+    // The CO rule byte: the rule block's CO-effects switch.
     if (!is_player(p) || s.rules.co_effects_on == 0 || Player_IsPowerActive(p) != 0 || !has_partner(p))
         return 0;
     int32_t main_charge = static_cast<int32_t>(Player_GetPowerCharge(p, 0));

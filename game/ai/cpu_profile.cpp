@@ -106,7 +106,7 @@ void AiProfile_BuildForPlayer(uint32_t player)
     const AiProfileTemplate* chosen;
     if (named == 0 || named >= kAiProfileSetCount) {
         chosen = template_of(kDefaultProfileSet, co);
-    } else if (state->rules.co_effects_on != 0) {
+    } else if (state->rules.co_effects_on != 0) { // the CO rule byte: the rule block's CO-effects switch
         chosen = template_of(set, co);
     } else if (state->rules.game_kind != kGameKindCampaign) {
         chosen = template_of(set, 0);

@@ -29,8 +29,6 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
-#include <algorithm>
-
 using namespace ai_cpu;
 using namespace rules;
 
@@ -137,8 +135,7 @@ void AiUnit_BoardSeaTransport()
         me.computer_order = static_cast<uint8_t>(me.computer_order & ~kAiOrderMask);
         me.computer_target = static_cast<uint16_t>(me.computer_target | kAiTargetCellBits);
     }
-    transport.computer_target = static_cast<uint16_t>(
-        (transport.computer_target & ~kAiTargetCellBits) | (transport.x & 0x3F) | (transport.y & 0x3F) << 6);
+    set_target_cell(transport, transport.x, transport.y);
     Ai_ClearActingUnitTarget();
     AiUnit_PerformAction(transport.x, transport.y, kAiActionBoard, 0, 0);
 }
@@ -297,7 +294,9 @@ void AiSeaTransport_GoToFootUnit()
     UnitRecord& transport = acting();
     RangeMap_FillMoves(transport.x, transport.y, transport.type, kWholeMapMoves, 1);
     RangeMap_MarkAdjacentTiles(kRingMark);
-    int32_t usable = std::max<int32_t>(1, cpu_turn_state.gAiTurnState[kAiUsableMovement]);
+    // A usable movement of 0 (no fuel for a step) divides as the handheld's divider does: x / 0 is -1, so every
+    // pickup cell counts as the same number of turns and the waiting units near the candidate decide.
+    const int32_t usable = cpu_turn_state.gAiTurnState[kAiUsableMovement];
     int32_t best = kLargest;
     uint32_t chosen = 0;
     uint32_t first = s.current_first_slot;

@@ -148,9 +148,9 @@ template <class Offer> void for_each_far_candidate(Offer offer)
     BattleState& s = battle();
     UnitRecord& t = transport();
     RangeMap_FillMoves(t.x, t.y, t.type, kWholeMapMoves, 1);
-    int32_t usable = cpu_turn_state.gAiTurnState[kAiUsableMovement];
-    if (usable <= 0)
-        return;
+    // A usable movement of 0 (no fuel for a step) divides as the handheld's divider does: x / 0 is -1 and x % 0 is
+    // x, so every cell beyond counts 0 turns and the scores decide.
+    const int32_t usable = cpu_turn_state.gAiTurnState[kAiUsableMovement];
     const MapHeader& header = *s.map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
@@ -249,9 +249,11 @@ int AiTransport_SecondCargoReachesTargetAt()
     return second != nullptr && target_reached(*second) ? 1 : 0;
 }
 
+// The second cargo's enemy-HQ test is the strategies' one, the boarding cell's test included, as its own-HQ test
+// (func_020b4da8) is.
 int func_020b51ec()
 {
-    return enemy_hq_reached() ? 1 : 0;
+    return AiSeaTransport_CargoReachesEnemyHq();
 }
 
 int AiSeaTransport_ScoreArmedCount()

@@ -10,6 +10,7 @@
 #include "game/shell/base/shared_ids.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace ai_cpu {
 
@@ -68,6 +69,25 @@ inline bool on_map(int32_t x, int32_t y)
 {
     const MapHeader& header = *rules::battle().map_header_ptr;
     return x >= 0 && y >= 0 && x < header.width && y < header.height;
+}
+
+// Calls fn(x, y, index) for every cell whose distance |dx| + |dy| from (cx, cy) lies in lo..hi, visiting the box of
+// +- hi around the cell, clamped to the map, rows then columns ascending; stops and answers true as soon as fn
+// answers true. A cell "within r" of another is one at distance 0..r.
+template <class Fn> bool any_cell_within(int32_t cx, int32_t cy, int32_t lo, int32_t hi, Fn&& fn)
+{
+    const BattleState& s = rules::battle();
+    for (int32_t y = cy - hi; y <= cy + hi; ++y) {
+        for (int32_t x = cx - hi; x <= cx + hi; ++x) {
+            const int32_t d = std::abs(x - cx) + std::abs(y - cy);
+            uint32_t index = 0;
+            if (d < lo || d > hi || !rules::cell_index(s, x, y, &index))
+                continue;
+            if (fn(x, y, index))
+                return true;
+        }
+    }
+    return false;
 }
 
 // The range-map value of cell (x, y), signed.
@@ -152,6 +172,13 @@ inline int32_t target_x(const UnitRecord& unit)
 inline int32_t target_y(const UnitRecord& unit)
 {
     return (unit.computer_target >> 6) & 0x3F;
+}
+// Sets a unit's target cell; the word's top four bits (service mode and target mark) stay. A transport that takes a
+// unit on gets its own cell so, whichever unit boards it.
+inline void set_target_cell(UnitRecord& unit, int32_t x, int32_t y)
+{
+    unit.computer_target = static_cast<uint16_t>((unit.computer_target & ~kAiTargetCellBits)
+        | static_cast<uint32_t>(x & 0x3F) | static_cast<uint32_t>(y & 0x3F) << 6);
 }
 
 } // namespace ai_cpu

@@ -77,18 +77,10 @@ template <class Accept> int choose_neighbour(int32_t tx, int32_t ty, int16_t out
 bool own_base_near(int32_t x, int32_t y, int32_t r)
 {
     const BattleState& s = battle();
-    for (int32_t cy = y - r; cy <= y + r; ++cy) {
-        for (int32_t cx = x - r; cx <= x + r; ++cx) {
-            uint32_t index = 0;
-            const int32_t d = std::abs(cx - x) + std::abs(cy - y);
-            if (d < 1 || d > r || !cell_index(s, cx, cy, &index))
-                continue;
-            const uint32_t attribute = s.map_grid_ptr->terrain[index];
-            if (attribute_kind(attribute) == kKindBase && attribute_owner(attribute) == s.current_player)
-                return true;
-        }
-    }
-    return false;
+    return any_cell_within(x, y, 1, r, [&](int32_t, int32_t, uint32_t index) {
+        const uint32_t attribute = s.map_grid_ptr->terrain[index];
+        return attribute_kind(attribute) == kKindBase && attribute_owner(attribute) == s.current_player;
+    });
 }
 
 // A ready unit of the current player's team at distance 1..r from (x, y) that passes the type test.
@@ -96,21 +88,13 @@ template <class TypeTest> bool ready_teammate_near(int32_t x, int32_t y, int32_t
 {
     const BattleState& s = battle();
     const uint32_t team = team_of(s.current_player);
-    for (int32_t cy = y - r; cy <= y + r; ++cy) {
-        for (int32_t cx = x - r; cx <= x + r; ++cx) {
-            uint32_t index = 0;
-            const int32_t d = std::abs(cx - x) + std::abs(cy - y);
-            if (d < 1 || d > r || !cell_index(s, cx, cy, &index))
-                continue;
-            const uint32_t slot = s.map_grid_ptr->visible_units[index];
-            if (slot == 0 || team_of(slot_owner(slot)) != team)
-                continue;
-            const UnitRecord& unit = s.units_ptr[slot];
-            if ((unit.flags & kFlagActed) == 0 && type_test(unit.type))
-                return true;
-        }
-    }
-    return false;
+    return any_cell_within(x, y, 1, r, [&](int32_t, int32_t, uint32_t index) {
+        const uint32_t slot = s.map_grid_ptr->visible_units[index];
+        if (slot == 0 || team_of(slot_owner(slot)) != team)
+            return false;
+        const UnitRecord& unit = s.units_ptr[slot];
+        return (unit.flags & kFlagActed) == 0 && type_test(unit.type);
+    });
 }
 
 } // namespace
@@ -293,29 +277,23 @@ int Ai_IsTileNeededByAlly(int32_t x, int32_t y)
         }
         if (open != 1)
             continue;
-        for (int32_t cy = y - kAllyRadius; cy <= y + kAllyRadius; ++cy) {
-            for (int32_t cx = x - kAllyRadius; cx <= x + kAllyRadius; ++cx) {
-                uint32_t at = 0;
-                const int32_t dist = std::abs(cx - x) + std::abs(cy - y);
-                if (dist < 1 || dist > kAllyRadius || !cell_index(s, cx, cy, &at))
-                    continue;
-                const uint32_t ally_slot = grid.visible_units[at];
-                if (ally_slot == 0 || slot_owner(ally_slot) != s.current_player)
-                    continue;
-                const UnitRecord& ally = s.units_ptr[ally_slot];
-                if ((cx == acting.x && cy == acting.y) || (ally.flags & kFlagActed) != 0
-                    || UnitType_GetAttackKind(ally.type) != kAttackDirect)
-                    continue;
-                if (!((acting.x == x && acting.y == y) || (ally.fuel & kAiWaitedMark) == 0))
-                    continue;
-                const uint8_t ally_flags = stats_of(ally.type).kind_flags;
-                if ((acting_flags & kDomainGround) != 0 && (ally_flags & kDomainGround) != 0
-                    && ally.type > kTypeHeavyFoot)
-                    return 1;
-                if ((acting_flags & kDomainSea) != 0 && (ally_flags & kDomainSea) != 0 && ally.type > kTypeHeavyFoot)
-                    return 1;
-            }
-        }
+        const bool ally_needs_it = any_cell_within(x, y, 1, kAllyRadius, [&](int32_t cx, int32_t cy, uint32_t at) {
+            const uint32_t ally_slot = grid.visible_units[at];
+            if (ally_slot == 0 || slot_owner(ally_slot) != s.current_player)
+                return false;
+            const UnitRecord& ally = s.units_ptr[ally_slot];
+            if ((cx == acting.x && cy == acting.y) || (ally.flags & kFlagActed) != 0
+                || UnitType_GetAttackKind(ally.type) != kAttackDirect)
+                return false;
+            if (!((acting.x == x && acting.y == y) || (ally.fuel & kAiWaitedMark) == 0))
+                return false;
+            const uint8_t ally_flags = stats_of(ally.type).kind_flags;
+            return ally.type > kTypeHeavyFoot
+                && (((acting_flags & kDomainGround) != 0 && (ally_flags & kDomainGround) != 0)
+                    || ((acting_flags & kDomainSea) != 0 && (ally_flags & kDomainSea) != 0));
+        });
+        if (ally_needs_it)
+            return 1;
     }
     return 0;
 }

@@ -204,6 +204,7 @@ void AiTurn_BuildCaptureMap()
         if (!cell_index(s, site.x, site.y, &cell)
             || Unit_IsTileOwnedByTeam(first_slot(), s.map_grid_ptr->terrain[cell]) != 0)
             continue;
+        // Units do not stop this flood: it measures an infantry's turn of terrain from the site, whoever stands there.
         RangeMap_FillMoves(site.x, site.y, kTypeFoot, foot_moves, 0);
         uint32_t weight = hq_class(attribute_kind(s.map_grid_ptr->terrain[cell])) ? kHqClassWeight : 1;
         for (int32_t y = 0; y < s.map_header_ptr->height; ++y) {
@@ -228,6 +229,7 @@ void AiTurn_ClaimCaptureTargets()
         BattleState& s = battle();
         ActingScope scope(slot);
         RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
+        // Units of other teams stop this flood, as they stop the unit's own moves.
         RangeMap_FillMoves(unit.x, unit.y, unit.type, AiUnit_GetSearchMovement(&unit), 1);
         int32_t best_x = -1;
         int32_t best_y = 0;
@@ -299,6 +301,7 @@ int AiUnit_ClaimLandmass()
         || UnitType_GetAttackKind(unit->type) != kAttackDirect || (unit->computer_order & kAiLandmassClaim) != 0)
         return 0;
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
+    // Units do not stop this flood: a landmass is terrain.
     RangeMap_FillMoves(unit->x, unit->y, kTypeTank, kLandmassMovement, 0);
     uint32_t properties = 0;
     uint32_t claims = 0;
@@ -362,6 +365,7 @@ int AiTile_HasStrongAllyInReach(int32_t x, int32_t y, const UnitRecord* target)
     if (acting == nullptr || target == nullptr || cpu_profile_state.gAiActiveUnitProfile == nullptr)
         return 0;
     RangeMap_SetBuffer(s.map_grid_ptr->ai_maps[kAiMarksLayer]);
+    // Units of other teams stop this flood, as they stop the acting unit's own moves.
     RangeMap_FillMoves(x, y, acting->type, cpu_turn_state.gAiTurnState[kAiUsableMovement], 1);
     uint32_t acting_slot = slot_of(s, acting);
     int found = 0;

@@ -89,7 +89,8 @@ uint32_t slot_co(const PlayerRecord& record, uint32_t slot)
     return co_id(record.co_slot[slot & 1u]);
 }
 
-// The unit category (the type's class byte), or kCategoryNoModifiers for a type outside the table.
+// The unit category: the type's class byte, whose 6 marks the type that no CO modifies (the byte the computer player
+// reads as its category is another field). kCategoryNoModifiers for a type outside the table.
 uint32_t category_of(uint32_t type)
 {
     return type < kUnitTypeCount ? presentation_tables.Ov000_gUnitStats[type].unit_class : kCategoryNoModifiers;

@@ -624,19 +624,29 @@ int UnitType_CanEnterTerrain(UnitType type, TerrainKind kind)
 
 int32_t RangeMap_TracePath(int32_t x, int32_t y, uint8_t* path, uint32_t capacity)
 {
+    BattleState& state = battle();
+    const uint8_t* destination = range_cell(state, x, y);
+    // The destination cost is set on every return: the value of (x, y), 0 for a cell off the map.
+    state.destination_cost = destination != nullptr ? *destination : 0;
     if (path == nullptr || capacity == 0)
         return -1;
-    BattleState& state = battle();
     path[0] = kStepEnd;
-    const uint8_t* destination = range_cell(state, x, y);
-    // Fixed: a cell the search did not reach has no way back; the trace stops instead of wandering for ever.
+    // Fixed: a cell the search did not reach is no destination of a move; a way back through a reached neighbour
+    // would walk the unit onto a cell it cannot enter or beyond its movement, so the trace gives no path.
     if (destination == nullptr || *destination == kRangeUnreached)
         return -1;
-    uint32_t limit = std::min(kPathMaxSteps, capacity - 1);
+    const uint32_t limit = std::min(kPathMaxSteps, capacity - 1);
     uint32_t count = 0;
     int32_t cx = x, cy = y;
     uint8_t value = *destination;
     while (value != kRangeStart) {
+        // Fixed: the path holds at most `limit` steps. Where a terrain costs 0, neighbours share a value and the
+        // trace may walk back and forth between them; a way back longer than the path ends the trace with an
+        // empty path instead of writing past it.
+        if (count == limit) {
+            path[0] = kStepEnd;
+            return -1;
+        }
         // Neighbours in the order E, W, N, S, and the step that leads from each back to the current cell.
         const int32_t nx[4] = { cx + 1, cx - 1, cx, cx };
         const int32_t ny[4] = { cy, cy, cy - 1, cy + 1 };
@@ -647,12 +657,6 @@ int32_t RangeMap_TracePath(int32_t x, int32_t y, uint8_t* path, uint32_t capacit
             const uint8_t* cell = range_cell(state, nx[side], ny[side]);
             values[side] = cell == nullptr ? kRangeUnreached : *cell;
             least = std::min(least, values[side]);
-        }
-        // Fixed: every step must lead to a cheaper cell; a map that offers none (not a movement map) and a route
-        // longer than the buffer end the trace with an empty path.
-        if (least >= value || count == limit) {
-            path[0] = kStepEnd;
-            return -1;
         }
         uint32_t candidates[4];
         uint32_t found = 0;
@@ -666,14 +670,13 @@ int32_t RangeMap_TracePath(int32_t x, int32_t y, uint8_t* path, uint32_t capacit
             pick = static_cast<uint32_t>(HwMod32(static_cast<int32_t>(Rng_Next()), 3));
         else if (found == 4)
             pick = Rng_Next() & 3u;
-        uint32_t side = candidates[pick];
+        const uint32_t side = candidates[pick];
         path[count++] = back[side];
         cx = nx[side];
         cy = ny[side];
         value = least;
     }
     UnitPath_ReverseSteps(path, count, capacity);
-    state.destination_cost = *destination;
     return static_cast<int32_t>(count);
 }
 

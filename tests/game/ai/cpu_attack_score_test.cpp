@@ -198,33 +198,39 @@ struct TeammateCase {
     uint8_t type;
     uint8_t flags;
     uint16_t progress;
+    int32_t x, y; // the teammate's cell; the target stands on (1, 1)
     int want;
 };
 
 class TeammateTest : public ScoreTest, public kest_test::TableRow<TeammateCase> { };
 
-// The acting unit (8, 50 HP, best damage 30) hits the target for 15; a full-HP teammate of damage 60 on (3, 0)
-// outdamages it by far: 50 x 30 + 2000 = 3500 < 100 x 60 = 6000.
+// The acting unit (8, 50 HP, best damage 30) hits the target for 15; a full-HP teammate of damage 60 outdamages it
+// by far: 50 x 30 + 2000 = 3500 < 100 x 60 = 6000. Only teammates within distance 4 of the target count: one 2
+// columns and 2 rows away (distance 4) does, one 3 columns and 3 rows away (distance 6, inside the box of +- 4) does
+// not.
 KEST_TABLE_TEST(TeammateTest, LeavesTheAttackToAStrongerTeammate)
 {
     const TeammateCase& c = table_row();
     kit::TurnData d = data(30, 0);
     d.combat().chart(c.type, 0, kTarget, 60);
-    kit::BattleBuilder b({ "....." });
+    kit::BattleBuilder b({ "......", "......", "......", "......", "......", "......" });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
-    b.unit(1, kAttacker, 0, 0).hp(50).unit(2, kTarget, 1, 0).unit(1, c.type, 3, 0).flags(c.flags);
+    b.unit(1, kAttacker, 0, 1).hp(50).unit(2, kTarget, 1, 1).unit(1, c.type, c.x, c.y).flags(c.flags);
     build_ai(d, b);
     act(b, 0);
     UnitRecord& mate = unit(b.slot(2));
     mate.status = static_cast<uint16_t>((mate.status & 0x07FF) | c.progress << 11);
-    EXPECT_EQ(score_at(b, 0, 0, 0) > 0, true);
+    EXPECT_GT(score_at(b, 0, 0, 1), 0);
     EXPECT_EQ(AiUnit_TeammateOutdamages(&unit(b.slot(1))), c.want);
 }
 
 KEST_TABLE(Score, TeammateTest,
-    kest_test::table_values(TeammateCase { "Ready", kit::kTank, 0, 0, 1 },
-        TeammateCase { "Acted", kit::kTank, 1, 0, 0 }, TeammateCase { "Capturing", kit::kTank, 0, 3, 0 },
-        TeammateCase { "Air", kit::kCopter + 1, 0, 0, 0 }, TeammateCase { "Indirect", kit::kArtillery, 0, 0, 0 }),
+    kest_test::table_values(TeammateCase { "Ready", kit::kTank, 0, 0, 3, 1, 1 },
+        TeammateCase { "Acted", kit::kTank, 1, 0, 3, 1, 0 }, TeammateCase { "Capturing", kit::kTank, 0, 3, 3, 1, 0 },
+        TeammateCase { "Air", kit::kCopter + 1, 0, 0, 3, 1, 0 },
+        TeammateCase { "Indirect", kit::kArtillery, 0, 0, 3, 1, 0 },
+        TeammateCase { "DiagonalAtDistanceFour", kit::kTank, 0, 0, 3, 3, 1 },
+        TeammateCase { "BoxCornerAtDistanceSix", kit::kTank, 0, 0, 4, 4, 0 }),
     CaseName());
 
 } // namespace

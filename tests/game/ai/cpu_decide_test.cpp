@@ -362,6 +362,47 @@ TEST_F(DecideTest, NoAdjustmentWhenTheRoutineSaysSo)
     EXPECT_FALSE(d.recorded) << "the stay stands";
 }
 
+struct VisibleTargetCase {
+    const char* name;
+    uint8_t attacker;
+    uint32_t attacker_x; // on row 0; the enemy submarine stands on the sea cell (2, 0)
+    uint8_t sub_flags; // 0x20 dived
+    bool attacks;
+    void (*routine)();
+};
+
+class VisibleTargetTest : public DecideTest, public kest_test::TableRow<VisibleTargetCase> { };
+
+// The indirect and the adjacent attacks take only a visible unit, read as the direct attack reads it: a dived
+// submarine that no unit of the attacker's team stands next to is not seen, so an artillery two cells away leaves
+// it alone; a unit next to it sees it and attacks.
+KEST_TABLE_TEST(VisibleTargetTest, AttacksOnlyUnitsItSees)
+{
+    const VisibleTargetCase& c = table_row();
+    kit::TurnData data;
+    data.combat().chart(c.attacker, 0, kit::kSub, 50);
+    kit::BattleBuilder b({ "..~~", "...." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
+    b.unit(1, c.attacker, c.attacker_x, 0).unit(2, kit::kSub, 2, 0).flags(c.sub_flags);
+    build_ai(data, b);
+    act(b, 0);
+    unit(b.slot(0)).flags |= rules::kFlagYields; // lifted, as the queue runner lifts the acting unit
+    ASSERT_EQ(cell(state().map_grid_ptr->visible_units, 2, 0), b.slot(1)) << "the viewer's layer holds the sub";
+    Decision d = decide(c.routine);
+    EXPECT_EQ(d.recorded, c.attacks);
+    if (c.attacks) {
+        EXPECT_EQ(d.kind, kAiActionAttack);
+        EXPECT_EQ(d.a1, b.slot(1));
+    }
+}
+
+KEST_TABLE(Attack, VisibleTargetTest,
+    kest_test::table_values(
+        VisibleTargetCase { "IndirectSurfaced", kit::kArtillery, 0, 0, true, Ai_PlanIndirectAttack },
+        VisibleTargetCase { "IndirectDived", kit::kArtillery, 0, 0x20, false, Ai_PlanIndirectAttack },
+        VisibleTargetCase { "AdjacentDived", kit::kTank, 1, 0x20, true, AiUnit_AttackAdjacent }),
+    CaseName());
+
 // The bomb (type 13, value 100 per HP) on (3, 3) of a 7 x 7 field; enemy tanks are worth 70 per HP, foot units 10.
 class BombTest : public DecideTest {
 protected:

@@ -358,3 +358,93 @@ TEST_F(SeaTest, InfantryLeadsOverATank)
 
 } // namespace
 } // namespace cpu_sea_test
+
+namespace cpu_sea_test {
+namespace {
+
+// A lander (type 23) with 1 fuel in snow has a usable movement of 1 / 2 = 0; it stands on (0, 0), lifted off the
+// visible unit layer as the queue runner lifts the acting unit.
+class NoMovementTest : public SeaTest {
+protected:
+    void without_movement(const kit::BattleBuilder& b)
+    {
+        act(b, 0);
+        UnitRecord& lander = nth(b, 0);
+        state().map_grid_ptr->visible_units[state().map_grid_ptr->row_starts[lander.y] + lander.x] = 0;
+        cpu_turn_state.gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(&lander));
+        ASSERT_EQ(cpu_turn_state.gAiTurnState[kAiUsableMovement], 0);
+    }
+};
+
+// Pickup with a usable movement of 0: the turns of every pickup cell are range / 0 = -1 (the handheld's divider),
+// so each lone waiting infantry scores (-1 + 1) x 128 - 1 = -1, and the later one in slot order, (10, 2) with its
+// pickup cell 10 steps away, is fetched rather than (0, 2) two steps away.
+TEST_F(NoMovementTest, PickupCountsEveryCellAsTheSameTurn)
+{
+    kit::BattleBuilder b = two_armies({ "~~~~~~~~~~~", ":~~~~~~~~~:", "...........", "..........." });
+    b.weather(1);
+    b.unit(1, 23, 1, 0).fuel(1).unit(1, kit::kFoot, 0, 2).unit(1, kit::kFoot, 10, 2).unit(2, kit::kTank, 5, 3);
+    build_army(kit::TurnData(), b);
+    nth(b, 1).computer_target = 0x8FFF;
+    nth(b, 2).computer_target = 0x8FFF;
+    without_movement(b);
+    decides(AiSeaTransport_GoToFootUnit);
+    EXPECT_EQ(cpu_transport_state.gAiTransportsSentToUnit[b.slot(2) % 64], 1) << "the later unit at (10, 2)";
+    EXPECT_EQ(cpu_transport_state.gAiTransportsSentToUnit[b.slot(1) % 64], 0) << "the nearer unit at (0, 2)";
+}
+
+// Heading for an unload cell with a usable movement of 0: every scored cell beyond this turn counts
+// v / 0 + (v % 0 != 0) = -1 + 1 = 0 turns, so the higher score (9 at the shoal (3, 1), against 5 at (5, 1)) is
+// kept and the lander moves toward it; with no movement it waits on its cell.
+TEST_F(NoMovementTest, HeadsForTheBestScoredUnloadCell)
+{
+    kit::BattleBuilder b = two_armies({ "~~~~~~", "~~~:~:", "......" });
+    b.weather(1);
+    b.unit(1, 23, 0, 0).fuel(1).unit(1, kit::kFoot, 0, 0).flags(0x08).unit(2, kit::kTank, 0, 2);
+    build_army(kit::TurnData(), b);
+    nth(b, 0).cargo[0] = static_cast<uint8_t>(b.slot(1));
+    without_movement(b);
+    uint8_t* scores = state().map_grid_ptr->ai_maps[kCaptureMapLayer];
+    scores[state().map_grid_ptr->row_starts[1] + 3] = 9;
+    scores[state().map_grid_ptr->row_starts[1] + 5] = 5;
+    ASSERT_TRUE(decides(AiTransport_HeadForUnloadTile));
+    EXPECT_NE(nth(b, 0).fuel & kAiWaitedMark, 0) << "it waits on its cell";
+    const uint8_t* goal = state().map_grid_ptr->ai_maps[kAiMarksLayer];
+    EXPECT_EQ(goal[state().map_grid_ptr->row_starts[1] + 3], 0) << "the way was measured from (3, 1)";
+}
+
+} // namespace
+} // namespace cpu_sea_test
+
+namespace cpu_sea_test {
+namespace {
+
+// The second cargo's task for order 2 is the enemy-HQ test of the unload strategies: a second tank that would reach
+// the enemy HQ (7, 1) from the shoal (2, 1) has a task there, unless it could also walk back to the cell where the
+// lander took its cargo on, (3, 1). No enemy ground unit is in reach and no own foot unit, so none of the fallbacks
+// gives it another task.
+TEST_F(SeaTest, SecondCargoEnemyHqTaskIsBarredByTheBoardingCell)
+{
+    struct Case {
+        uint16_t boarding;
+        int want;
+    };
+    for (const Case& c : { Case { 0x0FFF, 1 }, Case { 3 | 1 << 6, 0 } }) {
+        kit::BattleBuilder b = two_armies({ "~~~~~~~~", "~~:....H", "~~~~~~~~", "~~~~~~~." });
+        b.owner(7, 1, 2);
+        b.unit(1, 23, 2, 0).unit(1, kit::kTank, 2, 0).flags(0x08).unit(1, kit::kTank, 2, 0).flags(0x08);
+        b.unit(2, kit::kTank, 7, 3);
+        build_army(kit::TurnData(), b);
+        player(2).hq_x = 7;
+        player(2).hq_y = 1;
+        nth(b, 0).cargo[0] = static_cast<uint8_t>(b.slot(1));
+        nth(b, 0).cargo[1] = static_cast<uint8_t>(b.slot(2));
+        nth(b, 0).computer_target = c.boarding;
+        nth(b, 2).computer_order = 2;
+        act(b, 0);
+        EXPECT_EQ(AiTransport_SecondCargoHasTaskAt(2, 1), c.want) << "boarding word " << c.boarding;
+    }
+}
+
+} // namespace
+} // namespace cpu_sea_test

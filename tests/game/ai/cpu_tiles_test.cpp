@@ -290,24 +290,7 @@ TEST_F(TilesTest, CountsAndTransportStops)
     EXPECT_EQ(Ai_HasEnemyWithin(0, 0, 1), 0);
 }
 
-// One cost of the base movement-cost table (CO 0, power state 0, mode 0) set for a test, restored after it.
-class BaseCost {
-public:
-    BaseCost(uint32_t type, uint8_t kind, uint8_t cost)
-        : cell_(const_cast<uint8_t*>(co_tables.gCoTable[0].levels[0].tables[0])
-            + presentation_tables.Ov000_gUnitStats[type].move_type * 32u + kind)
-        , saved_(*cell_)
-    {
-        *cell_ = cost;
-    }
-    ~BaseCost() { *cell_ = saved_; }
-    BaseCost(const BaseCost&) = delete;
-    BaseCost& operator=(const BaseCost&) = delete;
-
-private:
-    uint8_t* cell_;
-    uint8_t saved_;
-};
+using rules_test::BaseCost;
 
 struct EntryCase {
     const char* name;

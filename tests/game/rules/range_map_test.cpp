@@ -478,7 +478,7 @@ TEST_F(RangeMapTest, ThreeAndFourWayTiesUseTheirOwnDraws)
 }
 
 // Tracing from a cell the search did not reach, or a route longer than the path buffer, ends cleanly with an
-// empty path, the destination cost unchanged.
+// empty path; the destination cost is still that of the cell (255 unreached, 0 off the map).
 TEST_F(RangeMapTest, TraceRefusesUnreachedCellsAndOverlongRoutes)
 {
     // A winding corridor of 44 steps from (0, 0) to (0, 8).
@@ -499,11 +499,16 @@ TEST_F(RangeMapTest, TraceRefusesUnreachedCellsAndOverlongRoutes)
     EXPECT_EQ(RangeMap_TracePath(3, 1, path, sizeof(path)), -1) << "a sea cell the search never reached";
     EXPECT_EQ(path[0], kStepEnd);
     EXPECT_EQ(hw_rng.gRngState, seed);
+    EXPECT_EQ(state().destination_cost, 255);
+    state().destination_cost = 77;
     EXPECT_EQ(RangeMap_TracePath(-1, 0, path, sizeof(path)), -1);
+    EXPECT_EQ(state().destination_cost, 0);
+    state().destination_cost = 77;
     EXPECT_EQ(RangeMap_TracePath(0, 9, path, sizeof(path)), -1);
+    EXPECT_EQ(state().destination_cost, 0);
     EXPECT_EQ(RangeMap_TracePath(0, 8, path, sizeof(path)), -1) << "44 steps exceed the 39 a path holds";
     EXPECT_EQ(path[0], kStepEnd);
-    EXPECT_EQ(state().destination_cost, 77);
+    EXPECT_EQ(state().destination_cost, 44);
 
     uint8_t short_buffer[10];
     EXPECT_EQ(RangeMap_TracePath(9, 0, short_buffer, sizeof(short_buffer)), 9) << "9 steps and the end fit";
@@ -523,6 +528,54 @@ TEST_F(RangeMapTest, TraceRefusesUnreachedCellsAndOverlongRoutes)
     EXPECT_EQ(x, 3);
     EXPECT_EQ(y, 6);
 }
+
+struct ZeroCostTrace {
+    const char* name;
+    const char* row; // the foot unit stands on (0, 0); '=' costs 0
+    int32_t x; // the destination (x, 0)
+    uint32_t seed, state_after;
+    uint32_t capacity;
+    int32_t steps;
+    std::vector<uint8_t> path;
+};
+
+class ZeroCostTraceTest : public rules_test::Fixture<kest_test::TableTest<ZeroCostTrace>> { };
+
+// Roads of cost 0 after a plain of cost 1 give a real movement map in which a cell has no strictly cheaper
+// neighbour: each road cell costs 1, like the plain before it. The trace still takes the least neighbour each time
+// and goes on up to the start; two least neighbours are drawn between by bit 14 of one random number (clear: the
+// first in the order E, W, N, S), so on two roads the trace may walk back and forth, and a way back longer than the
+// path (capacity 4 holds 3 steps) ends with an empty path. Every trace sets the destination cost, 1.
+KEST_TABLE_TEST(ZeroCostTraceTest, TakesTheLeastNeighbourUpToThePathsLimit)
+{
+    const ZeroCostTrace& c = table_row();
+    rules_test::BaseCost road(kit::kFoot, kit::kRoad, 0); // a terrain of cost 0 is passable
+    kit::BattleBuilder battle({ c.row });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).unit(1, kit::kFoot, 0, 0);
+    build(battle);
+    fill_for(battle.slot(0));
+    ASSERT_EQ(RangeMap_Get(c.x, 0), 1);
+    ASSERT_EQ(RangeMap_Get(c.x - 1, 0), 1) << "no strictly cheaper neighbour";
+    Rng_SetState(c.seed);
+    state().destination_cost = 77;
+    uint8_t path[kPathCapacity];
+    EXPECT_EQ(RangeMap_TracePath(c.x, 0, path, c.capacity), c.steps);
+    EXPECT_EQ(std::vector<uint8_t>(path, path + c.path.size()), c.path);
+    EXPECT_EQ(hw_rng.gRngState, c.state_after);
+    EXPECT_EQ(state().destination_cost, 1);
+}
+
+// The generator steps s -> ((4s + 3)(4s + 2) mod 2^32) / 4: 77 -> 24102 (bit 14 set); 4 -> 85 (clear) -> 29326
+// (set).
+KEST_TABLE(Paths, ZeroCostTraceTest,
+    kest_test::table_values(
+        ZeroCostTrace { "OneRoad", "..=.", 2, 5, 5, kPathCapacity, 2, { kStepEast, kStepEast, kStepEnd } },
+        ZeroCostTrace { "TwoRoadsStraightBack", "..==.", 3, 77, 24102, kPathCapacity, 3,
+            { kStepEast, kStepEast, kStepEast, kStepEnd } },
+        ZeroCostTrace { "TwoRoadsOnceBackAndForth", "..==.", 3, 4, 29326, kPathCapacity, 5,
+            { kStepEast, kStepEast, kStepEast, kStepWest, kStepEast, kStepEnd } },
+        ZeroCostTrace { "LongerThanThePath", "..==.", 3, 4, 85, 4, -1, { kStepEnd } }),
+    CaseName());
 
 TEST(PathCodes, ReverseAndPack)
 {

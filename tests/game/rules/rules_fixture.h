@@ -29,6 +29,7 @@
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_presentation.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
@@ -208,6 +209,25 @@ protected:
     }
 
     std::unique_ptr<TaskRuntime> runtime_;
+};
+
+// One cost of the base movement-cost table (CO 0, power state 0, mode 0) set for a test, restored after it.
+class BaseCost {
+public:
+    BaseCost(uint32_t type, uint8_t kind, uint8_t cost)
+        : cell_(const_cast<uint8_t*>(co_tables.gCoTable[0].levels[0].tables[0])
+            + presentation_tables.Ov000_gUnitStats[type].move_type * 32u + kind)
+        , saved_(*cell_)
+    {
+        *cell_ = cost;
+    }
+    ~BaseCost() { *cell_ = saved_; }
+    BaseCost(const BaseCost&) = delete;
+    BaseCost& operator=(const BaseCost&) = delete;
+
+private:
+    uint8_t* cell_;
+    uint8_t saved_;
 };
 
 } // namespace rules_test
