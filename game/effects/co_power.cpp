@@ -40,7 +40,8 @@ constexpr uint32_t kStateKeptOnActivation = 0xCC;
 constexpr uint32_t kStateLastKindShift = 4;
 // Slots of a player block that Player_RefreshUnits walks (the block's first 51).
 constexpr uint32_t kRefreshedSlots = kUnitSlotsUsedPerPlayer + 1;
-// A tag record (20 bytes): four i32 win quote texts, then the u32 text id of the tag power's name.
+// A tag record (20 bytes): four i32 win quote texts, then the u32 text id of the tag power's name (read as the one u32
+// after the quotes, byte 16: this place is the project's own reading).
 constexpr uint32_t kTagRecordNameOffset = 16;
 
 // The power level block of a CO, or null for an id without a row or a kind above 2.

@@ -479,9 +479,8 @@ int check_retail_save(const CommandLine& line)
 }
 
 // Installs the user's save as the imported progress: -1 to go on, else the exit status. A failure is said on
-// standard error, a success on standard output.
-// Fixed: with "--record" the install's own text was left out and only the battle import's line was printed, so an
-// import that installed the progress did not say so; it is printed first, before the battle import's line.
+// standard error, a success on standard output; with "--record" too, the install's own text is printed first, before
+// the battle import's line.
 int install_retail_save(const CommandLine& line)
 {
     port_task_init(&main_screen.main_runtime);

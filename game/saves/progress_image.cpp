@@ -9,6 +9,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "platform/env.h"
+#include "platform/fs.h"
 
 #include <algorithm>
 #include <bit>
@@ -250,11 +251,48 @@ void import_note_native_damage()
 // ".bak" name that leads nowhere. It is read first, as the native import reads its file: a damaged retail save and
 // the ".bak" beside it are kept aside and said before the replacement; one that cannot be read (a link that leads
 // nowhere at the ".bak" name beside a damaged or missing save included) is kept as it is and the import refused.
-// The reader looks at the first kRetailReadSize bytes of a file alone.
+// The reader looks at the first kRetailReadSize bytes of a file alone; one more is read, so that a blank save memory
+// (which holds nothing to keep, and is replaced unsaid) is told from a longer file that begins like one.
 void import_note_retail_damage()
 {
     std::vector<uint8_t> bytes;
-    (void)read_checked_save(import_retail_path(), kRetailReadSize - 1, retail_save_refusal, &bytes);
+    (void)read_checked_save(import_retail_path(), kRetailReadSize, retail_save_damage, &bytes);
+}
+
+// True when the user's file at `path` is the file at `other` (the same file, by its stamp, device and file number;
+// a system that gives no file numbers compares the length and the last writing alone).
+bool import_same_file(const char* path, const std::string& other)
+{
+    platform::FileStamp user;
+    platform::FileStamp there;
+    return platform::file_stamp(path, &user) && platform::file_stamp(other, &there) && user == there;
+}
+
+// Fixed: an import of the retail save's own ".bak" file (the copy that a refused start names) removed it once the
+// copy was in place (or, where a rename cannot replace the old file, before the copy failed), and with the mode unset
+// said "Original save was not modified.". The user's file is only read: it is kept aside as ".kept" before the
+// replacement would remove it, said, and the install's text says where it is. True when it is that file.
+bool import_keep_users_backup(const char* path)
+{
+    const std::string backup = import_retail_path() + ".bak";
+    if (!import_same_file(path, backup))
+        return false;
+    save_file_keep_aside(backup, "it is the save being imported");
+    return true;
+}
+
+// The install's text: `text`, then where the user's file went when it was the retail save's ".bak" file and was kept
+// aside (with its whole name where that fits the text, else by what was added to its name), or else `unmoved`.
+std::string import_said(bool users_backup, const char* path, const std::string& text, const char* unmoved = "")
+{
+    const std::string backup = import_retail_path() + ".bak";
+    const std::string aside = users_backup ? save_kept_aside_as(backup) : std::string();
+    if (aside.empty() || platform::file_exists(path))
+        return text + unmoved;
+    std::string said = text + " Original save was not modified; it is now " + aside + ".";
+    if (said.size() < kRetailMessageSize)
+        return said;
+    return text + " Original save was not modified; \"" + aside.substr(backup.size()) + "\" was added to its name.";
 }
 } // namespace
 
@@ -526,18 +564,20 @@ int port_retail_save_install(const char* path, uint32_t profile)
         || retail_save_decode_named(path, bytes.data(), bytes.size(), image.get(), message, kRetailMessageSize) == 0)
         return 0;
     const SaveMode mode = port_save_mode();
-    if (mode == SaveMode::Native)
+    bool users_backup = false;
+    if (mode == SaveMode::Native) {
         import_note_native_damage();
-    else
+    } else {
         import_note_retail_damage();
+        users_backup = import_keep_users_backup(path);
+    }
     if (mode != SaveMode::Default) {
         const int written
             = mode == SaveMode::Retail ? write_retail_image(image.get()) : write_native_import(image.get());
-        if (written == 0) {
-            std::snprintf(message, kRetailMessageSize, "Could not write the imported save.");
+        const char* text = written != 0 ? "Retail progress and maps imported." : "Could not write the imported save.";
+        std::snprintf(message, kRetailMessageSize, "%s", import_said(users_backup, path, text).c_str());
+        if (written == 0)
             return 0;
-        }
-        std::snprintf(message, kRetailMessageSize, "Retail progress and maps imported.");
         retail_progress_apply(image.get(), profile);
         return 1;
     }
@@ -548,13 +588,17 @@ int port_retail_save_install(const char* path, uint32_t profile)
     // as it reads any longer one, so those are all that is kept of a longer file; a shorter one is copied whole.
     const std::string target = import_retail_path();
     if (write_campaign_file(target.c_str(), bytes.data(), bytes.size()) == 0) {
-        std::snprintf(message, kRetailMessageSize, "Could not save imported retail copy.");
+        std::snprintf(message, kRetailMessageSize, "%s",
+            import_said(users_backup, path, "Could not save imported retail copy.").c_str());
         return 0;
     }
     retail_progress_apply(image.get(), profile);
-    std::snprintf(message, kRetailMessageSize,
-        "Retail progress imported. Profile %u has %u Normal Campaign mission clears. Original save was not modified.",
+    char imported[kRetailMessageSize] = "";
+    std::snprintf(imported, sizeof(imported),
+        "Retail progress imported. Profile %u has %u Normal Campaign mission clears.",
         static_cast<unsigned>(profile + 1), static_cast<unsigned>(std::popcount(port_campaign_imported().done_mask)));
+    std::snprintf(message, kRetailMessageSize, "%s",
+        import_said(users_backup, path, imported, " Original save was not modified.").c_str());
     return 1;
 }
 

@@ -393,6 +393,18 @@ std::string retail_save_refusal(const uint8_t* file, size_t length)
     return failure != nullptr ? retail_refusal_reason(failure, length) : std::string();
 }
 
+bool retail_save_blank(const uint8_t* file, size_t length)
+{
+    if (length != kRetailSaveSize && !(length == kRetailReadSize && retail_footer_at(file + kRetailSaveSize)))
+        return false;
+    return std::all_of(file, file + kRetailSaveSize, [](uint8_t byte) { return byte == kRetailFree; });
+}
+
+std::string retail_save_damage(const uint8_t* file, size_t length)
+{
+    return retail_save_blank(file, length) ? std::string(kSaveHoldsNothing) : retail_save_refusal(file, length);
+}
+
 int retail_save_decode_named(
     const std::string& path, const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity)
 {

@@ -63,10 +63,15 @@ int port_retail_design_record_valid(const uint8_t* record);
 // complete progress record was found, else 0 with the reason in `message` (when `capacity` is non-zero; emptied on
 // success). The slot bookkeeping is left as it was.
 int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity);
-// What the reader finds wrong with a save file's bytes, in words that lead to it ("" when it decodes them): the
-// check by which a save written over is kept aside first when it is damaged. Bytes that cannot be checked for want of
-// memory count as damaged, so that nothing unchecked is lost.
+// What the reader finds wrong with a save file's bytes, in words that lead to it ("" when it decodes them). Bytes
+// that cannot be checked for want of memory count as damaged, so that nothing unchecked is lost.
 std::string retail_save_refusal(const uint8_t* file, size_t length);
+// True when a save file's bytes are a blank save memory, as a new emulator file holds: 262144 bytes of 0xFF, alone or
+// followed by the emulator's footer (and nothing more).
+bool retail_save_blank(const uint8_t* file, size_t length);
+// The check by which the retail save is kept aside before it is written over: retail_save_refusal, but a blank save
+// memory holds nothing to keep (kSaveHoldsNothing, save_files.h).
+std::string retail_save_damage(const uint8_t* file, size_t length);
 // port_retail_save_decode of the bytes read from `path`: a refused file is said first, on standard error and in the
 // log, with its name and what it lacks ("Could not use the retail save PATH: REASON."), then the reader's text.
 int retail_save_decode_named(

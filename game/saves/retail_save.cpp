@@ -26,23 +26,33 @@ constexpr uint32_t kSetChoiceMask = 0xFFu << kSetChoiceShift;
 // A profile's campaign state, whose byte 0 (the mission of the last result) is 28 when there is none.
 constexpr uint8_t kNoLastMission = 28;
 
-// After the retail save refused the start: when its own bytes were read and refused as damaged and the ".bak" file
-// beside it (the copy from before its last save, which a stop between the save's steps left there) is whole, says
-// so and how to go on from it.
-void retail_say_whole_backup()
+// After the retail save refused the start: names every whole copy kept beside it, and how to go on from each. The
+// ".bak" file (the copy from before its last save, which a stop between the save's steps left there) when the save
+// itself is there, so that the game reads the ".bak" file in its place once the save is moved away; and each copy of
+// the ".bak" file that a save kept aside as ".bak.kept" (".bak.kept-2" ...) beside a damaged save, which the game
+// reads only under the save's name. Only a copy that the reader takes is named.
+void retail_say_whole_copies()
 {
     const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
+    const bool there = platform::path_exists(path);
+    const auto whole
+        = [](const std::vector<uint8_t>& bytes) { return retail_save_refusal(bytes.data(), bytes.size()).empty(); };
     std::vector<uint8_t> bytes;
-    if (read_own_save(path, kRetailReadSize, &bytes) != SaveRead::Read
-        || retail_save_refusal(bytes.data(), bytes.size()).empty())
-        return;
-    if (read_own_backup(path, kRetailReadSize, &bytes) != SaveRead::Read
-        || !retail_save_refusal(bytes.data(), bytes.size()).empty())
-        return;
     // Fixed: the start refused a damaged retail save and named no copy, though a whole one was beside it.
-    port_report_whole("%s.bak is whole: it holds the copy from before the last save of %s. To go on from that copy, "
-                      "move %s away and start the game again; the game then reads %s.bak in its place.",
-        path.c_str(), path.c_str(), path.c_str(), path.c_str());
+    if (there && read_own_backup(path, kRetailReadSize, &bytes) == SaveRead::Read && whole(bytes))
+        port_report_whole("%s.bak is whole: it holds the copy from before the last save of %s. To go on from that "
+                          "copy, move %s away and start the game again; the game then reads %s.bak in its place.",
+            path.c_str(), path.c_str(), path.c_str(), path.c_str());
+    // Fixed: an import stopped between its two moves (a kill, or a move that failed) left the damaged save beside its
+    // whole copy at ".bak.kept", and the start that refused the save named none.
+    for (const std::string& kept : save_last_good_copies(path)) {
+        if (save_read_bytes(kept, kRetailReadSize, &bytes, nullptr) != SaveRead::Read || !whole(bytes))
+            continue;
+        const std::string away = there ? "move " + path + " away, " : std::string();
+        port_report_whole("%s is whole: it holds an earlier copy of %s, kept aside by a save of it. To go on from "
+                          "that copy, %srename %s to %s and start the game again.",
+            kept.c_str(), path.c_str(), away.c_str(), kept.c_str(), path.c_str());
+    }
 }
 
 } // namespace
@@ -116,7 +126,7 @@ int port_retail_save_prepare()
     bool existed = false;
     RetailImagePtr image = open_retail_image(&existed);
     if (!image) {
-        retail_say_whole_backup();
+        retail_say_whole_copies();
         return 0;
     }
     if (existed)

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,8 @@ struct SaveFilesState {
     // The files to keep aside before they are replaced or removed, not kept aside yet (those read and refused as
     // damaged in this run, and the ".bak" files beside them).
     std::vector<SaveAside> save_aside;
+    // The files kept aside in this run, and the names they took.
+    std::vector<std::pair<std::string, std::string>> save_moved_aside;
 };
 SaveFilesState save_files_state;
 
@@ -131,10 +134,23 @@ void save_note_aside(const std::string& name, const char* suffix, const std::str
         aside.push_back({ name, suffix, why });
 }
 
+// The `n`-th name tried for a file kept aside: its name and the suffix, then "-2", "-3" ... once that is taken.
+std::string save_aside_name(const std::string& name, const char* suffix, uint32_t n)
+{
+    return name + suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+}
+
+// A file that could not be kept aside: its name, the name it was to take and why not (errno).
+struct SaveAsideFailure {
+    std::string name;
+    std::string aside;
+    int error = 0;
+};
+
 // Keeps the file `name` aside before it is replaced or removed (`removing`), when it was noted so, and says so; true
-// when it was kept aside or is not noted (any more). `error` says why it could not be. The one routine for every
-// name: a save's own, its ".bak" file, damaged or the last good copy.
-bool save_keep_aside(const std::string& name, bool removing, int* error)
+// when it was kept aside or is not noted (any more). `failed` says which move failed and why. The one routine for
+// every name: a save's own, its ".bak" file, damaged or the last good copy.
+bool save_keep_aside(const std::string& name, bool removing, SaveAsideFailure* failed)
 {
     auto& noted = save_files_state.save_aside;
     const auto entry
@@ -146,31 +162,28 @@ bool save_keep_aside(const std::string& name, bool removing, int* error)
         return true;
     }
     for (uint32_t n = 1; n <= kSaveAsideNames; ++n) {
-        const std::string aside = name + entry->suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+        const std::string aside = save_aside_name(name, entry->suffix, n);
         if (platform::path_exists(aside) || platform::path_is_link(aside))
             continue;
-        // Fixed: the line was said after the move, so a kill between the two left the file kept aside and never
-        // named. It is said first (a stopped writer, as a killed one, says nothing more); should the move then
-        // fail, the failed save says so next.
-        if (save_files_state.save_stopped)
-            return false;
-        port_report_line(1, "Kept %s as %s before %s it: %s.", name.c_str(), aside.c_str(),
-            removing ? "removing" : "saving over", entry->why.c_str());
         errno = 0;
         if (!save_rename_new(name, aside)) {
-            *error = errno;
-            if (errno == EEXIST) {
-                // The name was taken between the look and the move: the line above did not come true.
-                port_report_line(
-                    1, "Could not keep %s as %s: that name was taken meanwhile.", name.c_str(), aside.c_str());
-                continue;
-            }
+            if (errno == EEXIST && !save_files_state.save_stopped)
+                continue; // taken between the look and the move: the next name
+            *failed = { name, aside, errno };
             return false;
         }
+        // Fixed: the line was said before the move, so a move that failed (an input error) was said to be done,
+        // and the failed save that followed named no file. "Kept" is said of a file once it is kept: the move and
+        // its line are one step (a writer stopped as by a kill stops after both). A kill between the two would
+        // leave the file unsaid under a name that says what it is, and a refused retail start names every whole
+        // copy kept so beside its save.
+        port_report_line(1, "Kept %s as %s before %s it: %s.", name.c_str(), aside.c_str(),
+            removing ? "removing" : "saving over", entry->why.c_str());
+        save_files_state.save_moved_aside.push_back({ name, aside });
         noted.erase(entry);
         return true;
     }
-    *error = EEXIST;
+    *failed = { name, save_aside_name(name, entry->suffix, kSaveAsideNames), EEXIST };
     return false;
 }
 
@@ -226,6 +239,16 @@ bool save_write_new(const std::string& path, const SaveFileFill& fill, bool* cre
     return true;
 }
 
+// Says that the save (or the removal) of `path` failed because a file could not be kept aside: which file, where it
+// was to go and why. It is left where it was. The whole line is said, however long the names.
+// Fixed: the line said "cannot keep the damaged file aside" whichever move failed, that of a whole ".bak" file
+// included, and named none; it names the file that is still where it was.
+void save_report_aside_failure(const char* what, const char* path, const SaveAsideFailure& failed)
+{
+    port_report_whole("Could not %s %s: cannot keep %s aside as %s (%s).", what, path, failed.name.c_str(),
+        failed.aside.c_str(), std::strerror(failed.error != 0 ? failed.error : EIO));
+}
+
 // What a failed replacement tells the user, after the file's name.
 const char* save_failure_text(SaveReplaceFailure failure)
 {
@@ -233,7 +256,6 @@ const char* save_failure_text(SaveReplaceFailure failure)
     case SaveReplaceFailure::Create: return "cannot create the .tmp file";
     case SaveReplaceFailure::Write: return "cannot write the .tmp file";
     case SaveReplaceFailure::Backup: return "cannot move the old file to .bak";
-    case SaveReplaceFailure::Aside: return "cannot keep the damaged file aside";
     default: return "cannot rename the .tmp file onto it";
     }
 }
@@ -247,6 +269,7 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
     SaveReplaceFailure failure = SaveReplaceFailure::None;
     int error = 0;
     bool temporary_taken = false; // a folder (or what could not be removed) is at the ".tmp" name
+    SaveAsideFailure aside_failed; // the file that could not be kept aside
     if (path == nullptr || path[0] == '\0' || std::strlen(path) + 4 >= kSaveNameLimit) {
         failure = SaveReplaceFailure::Name;
     } else if (save_file_kept(path)) {
@@ -277,7 +300,8 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
             // says what to do, as for what is under the name itself.
             temporary_taken = failure == SaveReplaceFailure::Create && !save_files_state.save_stopped
                 && platform::other_than_file_exists(temporary) && !platform::path_is_link(temporary);
-        } else if (!save_keep_aside(backup, backup_removed, &error) || !save_keep_aside(target, false, &error)) {
+        } else if (!save_keep_aside(backup, backup_removed, &aside_failed)
+            || !save_keep_aside(target, false, &aside_failed)) {
             // Fixed: a save that its reader refused as damaged (and took for none) was replaced by the next save,
             // so a byte gone wrong lost all of it. It is kept aside first, once, and said; so is the ".bak" file
             // beside it, which may hold the last good bytes.
@@ -356,6 +380,8 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
                           "as it is. Move it away to save there.",
             path, save_folder_at(std::string(path) + ".tmp") ? "a folder" : "something other than a regular file",
             path);
+    else if (failure == SaveReplaceFailure::Aside && !save_files_state.save_stopped)
+        save_report_aside_failure("save", path, aside_failed);
     else if (failure != SaveReplaceFailure::None && failure != SaveReplaceFailure::Kept
         && !save_files_state.save_stopped)
         port_report_line(1, "Could not save %s: %s (%s).", path != nullptr ? path : "", save_failure_text(failure),
@@ -399,9 +425,12 @@ void save_keep(const std::string& name, const std::string& reason, SaveRead read
 
 bool remove_save_file(const std::string& path)
 {
-    int error = 0;
-    if (!save_keep_aside(path, true, &error))
+    SaveAsideFailure failed;
+    if (!save_keep_aside(path, true, &failed)) {
+        if (!save_files_state.save_stopped)
+            save_report_aside_failure("remove", path.c_str(), failed);
         return false;
+    }
     return !platform::path_exists(path) || save_remove(path);
 }
 
@@ -410,23 +439,36 @@ void save_file_damaged(const std::string& name, const std::string& reason)
     save_note_aside(name, kSaveDamagedSuffix, "it is damaged (" + reason + ")");
 }
 
-void save_backup_beside_damaged(const std::string& path, size_t limit, const SaveDamage& damage)
+namespace {
+
+// save_backup_beside_damaged, beside a save that `state` describes ("damaged", or "blank" for one that holds nothing).
+void save_look_beside(const std::string& path, size_t limit, const SaveDamage& damage, const char* state)
 {
     // Fixed: the ".bak" file beside a damaged save was never read, and the replacement that kept the damaged file
     // aside removed it unnamed, though it may be the last good copy (the one before the last replacement, which a
     // kill left). It is kept aside as well: as damaged when it is, else as the last good copy. It is read as every
     // ".bak" file is (read_own_backup): one that cannot be read is kept, and the save is not replaced; a folder, a
-    // FIFO or a device there holds no save and is left to the replacement, as a ".bak" beside a whole save is.
+    // FIFO or a device there holds no save and is left to the replacement, as a ".bak" beside a whole save is; so is
+    // a ".bak" file that holds nothing.
     const std::string backup = path + ".bak";
     std::vector<uint8_t> bytes;
     if (read_own_backup(path, limit + 1, &bytes) != SaveRead::Read)
         return;
     const std::string reason = damage(bytes.data(), bytes.size());
+    if (reason == kSaveHoldsNothing)
+        return;
     if (!reason.empty())
         save_file_damaged(backup, reason);
     else
-        save_note_aside(
-            backup, kSaveLastGoodSuffix, "it may hold the last good copy of " + path + ", which is damaged");
+        save_note_aside(backup, kSaveLastGoodSuffix,
+            "it may hold the last good copy of " + path + ", which is " + std::string(state));
+}
+
+} // namespace
+
+void save_backup_beside_damaged(const std::string& path, size_t limit, const SaveDamage& damage)
+{
+    save_look_beside(path, limit, damage, "damaged");
 }
 
 SaveCheck read_checked_save(const std::string& path, size_t limit, const SaveDamage& damage,
@@ -449,10 +491,38 @@ std::string save_check_read(const std::string& path, const std::string& name, si
     std::string reason = damage(bytes.data(), bytes.size());
     if (reason.empty())
         return reason;
-    save_file_damaged(name, reason);
+    // Fixed: a blank save memory (as a new emulator file holds) was kept aside as damaged, though it holds nothing
+    // to keep; it is replaced unsaid. A ".bak" file beside it is looked at as beside a damaged save.
+    const bool blank = reason == kSaveHoldsNothing;
+    if (!blank)
+        save_file_damaged(name, reason);
     if (name == path)
-        save_backup_beside_damaged(path, limit, damage);
+        save_look_beside(path, limit, damage, blank ? "blank" : "damaged");
     return reason;
+}
+
+void save_file_keep_aside(const std::string& name, const std::string& why)
+{
+    save_note_aside(name, kSaveLastGoodSuffix, why);
+}
+
+std::string save_kept_aside_as(const std::string& name)
+{
+    const auto& moved = save_files_state.save_moved_aside;
+    const auto found = std::find_if(moved.rbegin(), moved.rend(),
+        [&name](const std::pair<std::string, std::string>& m) { return m.first == name; });
+    return found != moved.rend() ? found->second : std::string();
+}
+
+std::vector<std::string> save_last_good_copies(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (uint32_t n = 1; n <= kSaveAsideNames; ++n) {
+        std::string name = save_aside_name(path + ".bak", kSaveLastGoodSuffix, n);
+        if (platform::file_exists(name))
+            names.push_back(std::move(name));
+    }
+    return names;
 }
 
 std::string save_size_reason(size_t found, size_t expected)

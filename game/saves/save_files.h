@@ -32,7 +32,8 @@
 // copy from before the last replacement, left by a kill): it is read too and, where the replacement would remove it,
 // kept aside the same way first, under ".damaged" when its reader refuses it as well, else under ".kept". It goes
 // aside before the damaged file, so that no stop between the two leaves it in place of a missing name, where the
-// next run would take it for the file.
+// next run would take it for the file. Each move aside is said once it is done; one that fails fails the
+// replacement, and its line names the file that could not be moved.
 #pragma once
 
 #include <cstddef>
@@ -89,7 +90,8 @@ using SaveFileFill = std::function<bool(std::FILE* file)>;
 // ".tmp" file is renamed straight onto the name instead; when that rename fails, the failure is Finish.
 // Kept: the file could not be read in this run, or something other than a regular file (a folder, a FIFO, a device,
 // a link that leads nowhere) has its name; it is not replaced.
-// Aside: a damaged file under the name, or a ".bak" file to keep aside with it (see above), could not be kept aside.
+// Aside: a damaged file under the name, or a ".bak" file to keep aside with it (see above), could not be kept aside;
+// the line names that file, which is left where it was.
 enum class SaveReplaceFailure : uint8_t { None, Name, Create, Write, Backup, Finish, Kept, Aside };
 [[nodiscard]] int replace_save_file_backup_first(
     const char* path, const uint8_t* data, size_t length, SaveReplaceFailure* failure);
@@ -135,14 +137,25 @@ bool save_file_kept(const std::string& path);
 // Says that the save file `name` was read and refused as damaged, for `reason` (a few words): it is kept aside before
 // it is replaced or removed (see above).
 void save_file_damaged(const std::string& name, const std::string& reason);
-// What a reader finds wrong with a save's bytes: the reason it refuses them as damaged, or "" when it accepts them.
+// What a reader finds wrong with a save's bytes: the reason it refuses them as damaged, "" when it accepts them, or
+// kSaveHoldsNothing for bytes that hold no save at all (a blank save memory, as a new emulator file holds): those are
+// not damaged and not kept aside, nor said, but the ".bak" file beside them is looked at as beside a damaged save.
 using SaveDamage = std::function<std::string(const uint8_t* bytes, size_t length)>;
+inline constexpr const char* kSaveHoldsNothing = "it holds nothing";
 // For a reader that refused the save at `path` itself as damaged and does not read its ".bak" file in its place: the
 // ".bak" file (when there is one) is read as read_own_backup reads (at most `limit` + 1 bytes) and kept aside before
 // it is removed or saved over, as a damaged file is (see above): under ".damaged" when `damage` refuses it, else
 // under ".kept", as the last good copy. A folder, a FIFO or a device there holds no save and is left as any ".bak"
 // beside a whole save is.
 void save_backup_beside_damaged(const std::string& path, size_t limit, const SaveDamage& damage);
+// Notes the file `name` to keep aside, under its name followed by ".kept" (".kept-2" ... when that is taken), before
+// anything replaces or removes it, as the last good copy beside a damaged save is; the line says so with `why`.
+void save_file_keep_aside(const std::string& name, const std::string& why);
+// The name that the file `name` took when it was kept aside in this run, or "" when it was not.
+std::string save_kept_aside_as(const std::string& name);
+// The whole copies that may have been kept aside beside the save at `path`: the files ".bak.kept", ".bak.kept-2" ...
+// that are there, in that order.
+std::vector<std::string> save_last_good_copies(const std::string& path);
 // How a checked read went: bytes read and accepted, read and refused as damaged, or none read.
 enum class SaveCheck : uint8_t { Accepted, Refused, Unread };
 // Reads a save as read_save_file does (the ".bak" file when the name cannot be read) and checks its bytes with
@@ -173,8 +186,8 @@ void port_save_file_fault(SaveFileStep step, uint32_t occurrence);
 // Makes a rename onto an existing file fail, as on a file system whose rename does not replace.
 void port_save_file_renames_keep_target(bool keep);
 // Stops every replacement, as a kill would, right after its `change`-th change on disk counted from this call (the
-// ".tmp" file written and closed, then each rename and each removal): nothing after it touches the disk and the
-// write fails without a report. 0 lifts the stop.
+// ".tmp" file written and closed, then each rename and each removal; a move aside with the line that says so):
+// nothing after it touches the disk and the write fails without a report. 0 lifts the stop.
 void port_save_file_stop_after(uint32_t change);
 // True once the stop was reached.
 bool port_save_file_stopped();

@@ -76,8 +76,9 @@ const std::vector<Command>& commands()
         { "fuzz-seed-sequences", "DIR: writes sequences of the sound driver's byte code as fuzz seeds",
             run_fuzz_seed_sequences_command },
         { "retail-save",
-            "OUT valid|footer|truncated|no-progress [CUT]: writes a handheld save image (raw, or with the emulator "
-            "footer and CUT bytes taken off its front)",
+            "OUT valid|footer|truncated|no-progress|blank [CUT]: writes a handheld save image (raw, or with the "
+            "emulator footer and CUT bytes taken off its front; blank: a save memory of 0xFF bytes, as a new emulator "
+            "file holds)",
             run_retail_save_command },
         { "fuzz-seed-retail-save", "DIR: writes handheld save images as fuzz seeds",
             run_fuzz_seed_retail_save_command },

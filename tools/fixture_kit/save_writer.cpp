@@ -382,7 +382,7 @@ Bytes play_counters_file(const std::vector<uint32_t>& counters)
 int run_retail_save_command(int argc, char** argv)
 {
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: kest_fixture retail-save OUT valid|footer|truncated|no-progress [CUT]\n");
+        std::fprintf(stderr, "usage: kest_fixture retail-save OUT valid|footer|truncated|no-progress|blank [CUT]\n");
         return 2;
     }
     const std::string form = argv[1];
@@ -405,6 +405,10 @@ int run_retail_save_command(int argc, char** argv)
         battle.record = 1;
         battle.payload = save_pattern(kSaveBattleRecordSize, 3);
         bytes = SaveImage().slot(0, battle).raw();
+    } else if (form == "blank") {
+        // A save memory with nothing in it, as a new emulator file holds: raw, or with the footer when CUT is given.
+        bytes = argc == 3 ? SaveImage().with_footer(static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)))
+                          : SaveImage().raw();
     } else {
         std::fprintf(stderr, "kest_fixture retail-save: unknown form '%s'\n", form.c_str());
         return 2;

@@ -52,7 +52,7 @@ struct CoPowerBlock {
     // only values read by the presentation are the two u16 at 48 and 50 (byte 43 is copied but read by nothing),
     // and the two sound ids lie after the extra callback, in the u32 at 64 (its low half first). Each index is
     // read as its whole u16 (0..8 names one of the nine effect files or palettes; anything above fails the field
-    // stage).
+    // stage). The places of the two sound ids, in a u32 that nothing else reads, are the project's own reading.
     uint16_t effect_file; // handheld offset 48: index into power_effect_files
     uint16_t effect_palette; // handheld offset 50: index into power_effect_palettes
     CoCallback callbacks[3]; // 52, 56, 60: the unit filter, the unit apply callback, the extra callback

@@ -495,8 +495,9 @@ uint64_t port_native_map_declared_size(const uint8_t* stream)
 
 int PortNative_ValidateMapData(const uint8_t* data, uint64_t decoded_length)
 {
-    // Fixed: the width is held to the grid's 40 columns and the decoded length to the map's size, so that no
-    // layer is written past its end and no cell is read from beyond the decoded bytes.
+    // Fixed: the width is held to 1..40 as the height is: a battle map's header gives its width as 1..40, which a
+    // wider map would break. The decoded length is held to the map's size, so that no cell is read from beyond the
+    // decoded bytes.
     if (data == nullptr || decoded_length < 2) {
         port_diagnostic("Map data: %llu decoded bytes, too few for the width and height",
             static_cast<unsigned long long>(data == nullptr ? 0 : decoded_length));

@@ -241,7 +241,8 @@ uint32_t File_UnpackKept(void* destination, const char* path)
 
 std::string port_files_root()
 {
-    // An empty KEST_FILES counts as unset.
+    // Fixed: an empty KEST_FILES was taken as the tree's root, so its files were looked for at the system's root
+    // ("/bmap/027"); an empty value counts as unset, as KEST_DATA's and the save variables' do.
     const std::string root = platform::env_get("KEST_FILES").value_or("");
     return root.empty() ? "extract/files" : root;
 }

@@ -201,8 +201,8 @@ KEST_TABLE_TEST(NoDataFolder, NamesTheFoldersItLookedInAndWhatToDo)
 
 KEST_TABLE(Process, NoDataFolder, kest_test::table_rows(kNoFolders), shelltest::CaseName<NoFolderCase>);
 
-// "--check-retail-save" on the kit's save images: the raw image, the emulator form, a truncated image and one
-// without a progress record. Nothing is written: the file is unchanged and no retail save appears.
+// "--check-retail-save" on the kit's save images: the raw image, the emulator form, a truncated image, one without a
+// progress record and a blank save memory. Nothing is written: the file is unchanged and no retail save appears.
 struct RetailCheckCase {
     const char* name;
     const char* form;
@@ -227,6 +227,7 @@ const RetailCheckCase kRetailChecks[] = {
     { "EmulatorFooter", "footer", 0, "Retail save is valid.\n", nullptr, "" },
     { "Truncated", "truncated", 1, "", kShortSave, "Retail save is truncated or has an unsupported backup format.\n" },
     { "NoProgressRecord", "no-progress", 1, "", kNoProgress, "No complete retail version-29 progress record found.\n" },
+    { "BlankMemory", "blank", 1, "", kNoProgress, "No complete retail version-29 progress record found.\n" },
 };
 
 class RetailSaveCheck : public ProgramProcess, public kest_test::TableRow<RetailCheckCase> { };

@@ -1850,19 +1850,21 @@ TEST_F(ScriptedRun, RetailSaveThatCannotBeReadEndsTheStart)
     EXPECT_EQ(kit::read_file("kest-retail.sav"), kit::Bytes(100, 0x42));
 }
 
-// A retail save that is damaged beside its ".bak" file (the copy from before its last save): retail mode does not
-// start, and when that copy is whole the lines name it and say how to go on from it; a damaged copy, or none, is not
-// named. Both files are left as they were. Moved away, as the line says, the damaged save leaves the ".bak" file to
-// the next start, which reads it (its points, 111) in its place.
+// A retail save that is damaged beside its ".bak" file (the copy from before its last save), or beside the copy of it
+// that an import stopped between its two moves kept aside as ".bak.kept": retail mode does not start, and when that
+// copy is whole the lines name it and say how to go on from it; a damaged copy, or none, is not named. Both files are
+// left as they were. Moved away, as the line says (and the ".bak.kept" copy renamed to the save's name), the damaged
+// save leaves the copy to the next start, which reads it (its points, 111).
 struct DamagedRetailStartCase {
     const char* name;
-    enum { kWhole, kDamaged, kNone } bak;
+    enum { kWhole, kDamaged, kNone, kKeptWhole } bak;
 };
 
 const DamagedRetailStartCase kDamagedRetailStarts[] = {
     { "WholeBak", DamagedRetailStartCase::kWhole },
     { "DamagedBak", DamagedRetailStartCase::kDamaged },
     { "NoBak", DamagedRetailStartCase::kNone },
+    { "WholeBakKeptAside", DamagedRetailStartCase::kKeptWhole },
 };
 
 class DamagedRetailStart : public ScriptedRun, public kest_test::TableRow<DamagedRetailStartCase> { };
@@ -1878,19 +1880,26 @@ KEST_TABLE_TEST(DamagedRetailStart, NamesAWholeBakAndHowToGoOnFromIt)
     if (c.bak == DamagedRetailStartCase::kDamaged)
         bak.resize(5000);
     ASSERT_TRUE(kit::write_file("kest-retail.sav", damaged));
+    const bool kept = c.bak == DamagedRetailStartCase::kKeptWhole;
+    const std::string copy = kept ? "kest-retail.sav.bak.kept" : "kest-retail.sav.bak";
     if (c.bak != DamagedRetailStartCase::kNone) {
-        ASSERT_TRUE(kit::write_file("kest-retail.sav.bak", bak));
+        ASSERT_TRUE(kit::write_file(copy, bak));
     }
     Output output = run({});
     EXPECT_EQ(output.status, 1);
+    const char* named = "";
+    if (c.bak == DamagedRetailStartCase::kWhole)
+        named = "kest-retail.sav.bak is whole: it holds the copy from before the last save of kest-retail.sav. To go "
+                "on from that copy, move kest-retail.sav away and start the game again; the game then reads "
+                "kest-retail.sav.bak in its place.\n";
+    else if (kept)
+        named = "kest-retail.sav.bak.kept is whole: it holds an earlier copy of kest-retail.sav, kept aside by a save "
+                "of it. To go on from that copy, move kest-retail.sav away, rename kest-retail.sav.bak.kept to "
+                "kest-retail.sav and start the game again.\n";
     EXPECT_EQ(output.err,
         std::string("Could not use the retail save kest-retail.sav: 100 bytes, neither a save memory of 262144 bytes "
                     "nor one in the emulator's form with its footer.\n")
-            + (c.bak == DamagedRetailStartCase::kWhole
-                    ? "kest-retail.sav.bak is whole: it holds the copy from before the last save of kest-retail.sav. "
-                      "To go on from that copy, move kest-retail.sav away and start the game again; the game then "
-                      "reads kest-retail.sav.bak in its place.\n"
-                    : "")
+            + named
             + "Could not open or create the retail save. Retail save is truncated or has an unsupported backup "
               "format.\n");
     EXPECT_EQ(kit::read_file("kest-retail.sav"), damaged);
@@ -1898,12 +1907,15 @@ KEST_TABLE_TEST(DamagedRetailStart, NamesAWholeBakAndHowToGoOnFromIt)
         EXPECT_FALSE(platform::path_exists("kest-retail.sav.bak"));
         return;
     }
-    EXPECT_EQ(kit::read_file("kest-retail.sav.bak"), bak);
-    if (c.bak != DamagedRetailStartCase::kWhole)
+    EXPECT_EQ(kit::read_file(copy), bak);
+    if (c.bak == DamagedRetailStartCase::kDamaged)
         return;
 
-    // The damaged save moved away: the next start goes on from the copy.
+    // The damaged save moved away (and the kept copy given its name): the next start goes on from the copy.
     ASSERT_TRUE(platform::rename_file("kest-retail.sav", "moved-away.sav"));
+    if (kept) {
+        ASSERT_TRUE(platform::rename_file(copy, "kest-retail.sav"));
+    }
     port_reset_modules();
     ProgramServices services = recording_services();
     services.saves.port_retail_progress_load = port_retail_progress_load;

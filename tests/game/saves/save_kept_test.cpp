@@ -649,17 +649,36 @@ const BesideCase kBeside[] = {
         ".kept", "it may hold the last good copy of kest-versus.save.war, which is damaged" },
 };
 
-class SaveBesideDamagedTest : public SaveFolderTest, public kest_test::TableRow<BesideCase> { };
+// The lines that say that a case's ".bak" file and its damaged file were kept aside.
+std::string beside_bak_line(const BesideCase& c)
+{
+    const std::string file = c.file;
+    return "Kept " + file + ".bak as " + file + ".bak" + c.bak_suffix + " before removing it: " + c.bak_why + ".\n";
+}
+
+std::string beside_file_line(const BesideCase& c)
+{
+    const std::string file = c.file;
+    return "Kept " + file + " as " + file + ".damaged"
+        + (c.removes ? " before removing it: " : " before saving over it: ") + "it is damaged (" + c.reason + ").\n";
+}
+
+// A case's save mode, its file, the damaged bytes and those of the ".bak" file.
+class SaveBesideDamagedTest : public SaveFolderTest, public kest_test::TableRow<BesideCase> {
+protected:
+    const BesideCase& c_ = table_row();
+    kit::ScopedEnv format_ { "KEST_SAVE_FORMAT", c_.format };
+    const std::string file_ = c_.file;
+    const kit::Bytes damaged_ = c_.content();
+    const kit::Bytes bak_ = c_.bak();
+};
 
 KEST_TABLE_TEST(SaveBesideDamagedTest, KeepsTheBakAsideOnceBeforeItIsRemoved)
 {
-    const BesideCase& c = table_row();
-    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
-    const std::string file = c.file;
-    const kit::Bytes damaged = c.content();
-    const kit::Bytes bak = c.bak();
-    ASSERT_TRUE(kit::write_file(file, damaged));
-    ASSERT_TRUE(kit::write_file(file + ".bak", bak));
+    const BesideCase& c = c_;
+    const std::string& file = file_;
+    ASSERT_TRUE(kit::write_file(file, damaged_));
+    ASSERT_TRUE(kit::write_file(file + ".bak", bak_));
 
     testing::internal::CaptureStderr();
     c.load();
@@ -667,12 +686,10 @@ KEST_TABLE_TEST(SaveBesideDamagedTest, KeepsTheBakAsideOnceBeforeItIsRemoved)
     c.load();
     EXPECT_EQ(c.save(), 1);
     // The ".bak" file goes aside first: a stop between the two moves never leaves it in place of a missing name.
-    const std::string verb = c.removes ? " before removing it: " : " before saving over it: ";
-    const std::string lines = "Kept " + file + ".bak as " + file + ".bak" + c.bak_suffix + " before removing it: "
-        + c.bak_why + ".\nKept " + file + " as " + file + ".damaged" + verb + "it is damaged (" + c.reason + ").\n";
+    const std::string lines = beside_bak_line(c) + beside_file_line(c);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), lines);
-    EXPECT_EQ(kit::read_file(file + ".damaged"), damaged);
-    EXPECT_EQ(kit::read_file(file + ".bak" + c.bak_suffix), bak);
+    EXPECT_EQ(kit::read_file(file + ".damaged"), damaged_);
+    EXPECT_EQ(kit::read_file(file + ".bak" + c.bak_suffix), bak_);
     EXPECT_EQ(platform::file_exists(file), !c.removes);
     for (const char* left : { ".tmp", ".bak", ".damaged-2", ".bak.damaged-2", ".bak.kept-2" })
         EXPECT_FALSE(platform::path_exists(file + left)) << left;
@@ -681,6 +698,53 @@ KEST_TABLE_TEST(SaveBesideDamagedTest, KeepsTheBakAsideOnceBeforeItIsRemoved)
 }
 
 KEST_TABLE(Readers, SaveBesideDamagedTest, kest_test::table_rows(kBeside), kest_test::CaseName());
+
+// A move aside that fails (an input error on its rename) is not said to be done: "Kept" is said only of the ".bak"
+// file when it was moved, and the failed save (or removal) names the file that could not be moved, which is where it
+// was. Nothing is lost, and the next save finishes the work, each move said once.
+KEST_TABLE_TEST(SaveBesideDamagedTest, AMoveThatFailsIsNamedAndNeverSaidDone)
+{
+    const BesideCase& c = c_;
+    const std::string& file = file_;
+    const kit::Bytes& damaged = damaged_;
+    const kit::Bytes& bak = bak_;
+    const std::string bak_aside = file + ".bak" + c.bak_suffix;
+    const std::string bak_line = beside_bak_line(c);
+    const std::string file_line = beside_file_line(c);
+    const std::string failed = std::string("Could not ") + (c.removes ? "remove " : "save ");
+    // The ".bak" file's move is the save's first rename, the damaged file's its second (a removal removes the
+    // ".bak" file first).
+    for (uint32_t rename = 1; rename <= 2; ++rename) {
+        SCOPED_TRACE("rename " + std::to_string(rename) + " fails");
+        port_reset_modules();
+        for (const std::string& left : { file + ".damaged", bak_aside })
+            platform::remove_file(left);
+        ASSERT_TRUE(kit::write_file(file, damaged));
+        ASSERT_TRUE(kit::write_file(file + ".bak", bak));
+        c.load();
+        port_save_file_fault(SaveFileStep::Rename, rename);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.save(), 0);
+        const std::string stuck = rename == 1 ? file + ".bak" : file;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said,
+            (rename == 2 ? bak_line : "") + failed + (c.removes ? stuck : file) + ": cannot keep " + stuck
+                + " aside as " + (rename == 1 ? bak_aside : file + ".damaged") + " (Input/output error).\n");
+        EXPECT_EQ(kit::read_file(file), damaged);
+        EXPECT_EQ(kit::read_file(rename == 1 ? file + ".bak" : bak_aside), bak);
+        EXPECT_FALSE(platform::path_exists(file + ".damaged"));
+        EXPECT_FALSE(platform::path_exists(file + ".tmp"));
+
+        // The next save of the run goes through: every move said once in all.
+        port_save_file_fault(SaveFileStep::None, 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.save(), 1);
+        EXPECT_EQ(said.substr(0, rename == 2 ? bak_line.size() : 0) + testing::internal::GetCapturedStderr(),
+            bak_line + file_line);
+        EXPECT_EQ(kit::read_file(file + ".damaged"), damaged);
+        EXPECT_EQ(kit::read_file(bak_aside), bak);
+    }
+}
 
 // A folder or a FIFO at the ".bak" name beside a damaged save holds no save: it is not kept as a file that cannot be
 // read (which would refuse the save). The save goes on, keeping the damaged file aside, and leaves what is at ".bak" to
@@ -968,13 +1032,47 @@ const ImportStopCase kImportStops[] = {
         "", "retail" },
 };
 
-class ImportStopTest : public kest_test::TableTest<ImportStopCase> {
+// The imports' cases: each in a folder of its own, with the modules reset before and after.
+template <class Case> class ImportFolderTest : public kest_test::TableTest<Case> {
 protected:
+    void SetUp() override { port_reset_modules(); }
     void TearDown() override { port_reset_modules(); }
 
-    kit::TempDir dir_ { "import-stop" };
+    kit::TempDir dir_ { "import" };
     kit::ScopedCwd cwd_ { dir_.path() };
 };
+
+// One import of the user's file into profile 1, stopped as a kill would stop it after change `at` (step None) or
+// failed at the `at`-th call of `step`: what it answered, whether it was stopped, and what it said on standard error.
+struct ImportRun {
+    int installed;
+    bool stopped;
+    std::string said;
+};
+
+ImportRun import_interrupted(const char* user, SaveFileStep step, uint32_t at)
+{
+    if (step == SaveFileStep::None)
+        port_save_file_stop_after(at);
+    else
+        port_save_file_fault(step, at);
+    testing::internal::CaptureStderr();
+    ImportRun run {};
+    run.installed = port_retail_save_install(user, 0);
+    run.stopped = port_save_file_stopped();
+    port_save_file_stop_after(0);
+    run.said = testing::internal::GetCapturedStderr();
+    return run;
+}
+
+// Removes what an earlier run of a case left under the retail save's names.
+void clear_retail_names()
+{
+    for (const char* left : { "", ".tmp", ".bak", ".bak.kept", ".damaged" })
+        platform::remove_file(std::string("kest-retail.sav") + left);
+}
+
+class ImportStopTest : public ImportFolderTest<ImportStopCase> { };
 
 KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUnsaid)
 {
@@ -1026,12 +1124,10 @@ KEST_TABLE_TEST(ImportStopTest, AStopAfterAnyStepLosesNoCopyAndKeepsNoneAsideUns
         } else {
             ASSERT_TRUE(kit::write_file(name + ".bak", bak));
         }
-        testing::internal::CaptureStderr();
-        port_save_file_stop_after(change);
-        const int installed = port_retail_save_install("user.sav", 0);
-        finished = !port_save_file_stopped();
-        port_save_file_stop_after(0);
-        const std::string said = testing::internal::GetCapturedStderr();
+        const ImportRun run = import_interrupted("user.sav", SaveFileStep::None, change);
+        const int installed = run.installed;
+        finished = !run.stopped;
+        const std::string& said = run.said;
         // Each copy is under its name or kept aside, and said so when it was moved.
         std::string moves;
         if (!bak_folder && platform::path_exists(c.bak_aside)) {
@@ -1100,14 +1196,7 @@ const ImportLinkCase kImportLinks[] = {
     { "RetailModeWholeFile", "retail", retail_bak_whole, "Retail progress and maps imported." },
 };
 
-class ImportLinkTest : public kest_test::TableTest<ImportLinkCase> {
-protected:
-    void SetUp() override { port_reset_modules(); }
-    void TearDown() override { port_reset_modules(); }
-
-    kit::TempDir dir_ { "import-link" };
-    kit::ScopedCwd cwd_ { dir_.path() };
-};
+class ImportLinkTest : public ImportFolderTest<ImportLinkCase> { };
 
 KEST_TABLE_TEST(ImportLinkTest, AtTheBakNameIsKeptBesideADamagedOrMissingSave)
 {
@@ -1146,6 +1235,356 @@ KEST_TABLE_TEST(ImportLinkTest, AtTheBakNameIsKeptBesideADamagedOrMissingSave)
 }
 
 KEST_TABLE(Writers, ImportLinkTest, kest_test::table_rows(kImportLinks), kest_test::CaseName());
+
+// An import of a save (retail mode, or the mode unset) over a damaged retail save and its whole ".bak" file, failed or
+// stopped as a kill would stop it at a step of the moves aside: "Kept" is said only of a file that was moved, a move
+// that failed is named, and nothing is lost. The damaged save stays beside its whole copy (at ".bak", or at
+// ".bak.kept" when the import stopped between its two moves): the retail start then refuses the save, names every
+// whole copy kept beside it (an earlier ".bak.kept" too), and going on from the last one as its line says starts the
+// game on it.
+struct ImportInterruptionCase {
+    const char* name;
+    const char* format; // KEST_SAVE_FORMAT of the import
+    SaveFileStep step; // the step that fails; None: the import stops after change `at`
+    uint32_t at;
+    bool earlier; // a whole ".bak.kept" of an earlier import is there
+    const char* said; // the import's lines
+    const char* start; // the retail start's lines that name the whole copies
+    const char* copy; // the copy whose line the player follows
+};
+
+constexpr const char* kRetailBakKeptLine
+    = "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it may hold the last good copy of "
+      "kest-retail.sav, which is damaged.\n";
+constexpr const char* kRetailBakMoveFailed = "Could not save kest-retail.sav: cannot keep kest-retail.sav.bak aside "
+                                             "as kest-retail.sav.bak.kept (Input/output error).\n";
+constexpr const char* kRetailBakWholeLine
+    = "kest-retail.sav.bak is whole: it holds the copy from before the last save of kest-retail.sav. To go on from "
+      "that copy, move kest-retail.sav away and start the game again; the game then reads kest-retail.sav.bak in its "
+      "place.\n";
+constexpr const char* kRetailKeptWholeLine
+    = "kest-retail.sav.bak.kept is whole: it holds an earlier copy of kest-retail.sav, kept aside by a save of it. To "
+      "go on from that copy, move kest-retail.sav away, rename kest-retail.sav.bak.kept to kest-retail.sav and start "
+      "the game again.\n";
+
+const ImportInterruptionCase kImportInterruptions[] = {
+    { "DefaultModeBakMoveFails", "", SaveFileStep::Rename, 1, false, kRetailBakMoveFailed, kRetailBakWholeLine,
+        "kest-retail.sav.bak" },
+    { "RetailModeBakMoveFails", "retail", SaveFileStep::Rename, 1, false, kRetailBakMoveFailed, kRetailBakWholeLine,
+        "kest-retail.sav.bak" },
+    { "DefaultModeDamagedMoveFails", "", SaveFileStep::Rename, 2, false,
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it may hold the last good copy of "
+        "kest-retail.sav, which is damaged.\n"
+        "Could not save kest-retail.sav: cannot keep kest-retail.sav aside as kest-retail.sav.damaged (Input/output "
+        "error).\n",
+        kRetailKeptWholeLine, "kest-retail.sav.bak.kept" },
+    // Change 1 writes the ".tmp" file, change 2 moves the ".bak" file aside.
+    { "DefaultModeStoppedBetweenTheMoves", "", SaveFileStep::None, 2, false, kRetailBakKeptLine, kRetailKeptWholeLine,
+        "kest-retail.sav.bak.kept" },
+    { "RetailModeStoppedBetweenTheMovesBesideAnEarlierCopy", "retail", SaveFileStep::None, 2, true,
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept-2 before removing it: it may hold the last good copy of "
+        "kest-retail.sav, which is damaged.\n",
+        "kest-retail.sav.bak.kept is whole: it holds an earlier copy of kest-retail.sav, kept aside by a save of it. "
+        "To "
+        "go on from that copy, move kest-retail.sav away, rename kest-retail.sav.bak.kept to kest-retail.sav and start "
+        "the game again.\n"
+        "kest-retail.sav.bak.kept-2 is whole: it holds an earlier copy of kest-retail.sav, kept aside by a save of it. "
+        "To go on from that copy, move kest-retail.sav away, rename kest-retail.sav.bak.kept-2 to kest-retail.sav and "
+        "start the game again.\n",
+        "kest-retail.sav.bak.kept-2" },
+};
+
+class ImportInterruptionTest : public ImportFolderTest<ImportInterruptionCase> { };
+
+KEST_TABLE_TEST(ImportInterruptionTest, SaysOnlyWhatWasDoneAndTheStartNamesEveryWholeCopy)
+{
+    const ImportInterruptionCase& c = table_row();
+    const kit::Bytes damaged = retail_cut_to_100_bytes();
+    const kit::Bytes bak = retail_bak_whole(); // the War Room record
+    const kit::Bytes earlier = kit::SaveImage::from_decoded(kit::save_decoded({ 4 })).raw();
+    ASSERT_TRUE(kit::write_file("user.sav", retail_file()));
+    ASSERT_TRUE(kit::write_file("kest-retail.sav", damaged));
+    ASSERT_TRUE(kit::write_file("kest-retail.sav.bak", bak));
+    if (c.earlier) {
+        ASSERT_TRUE(kit::write_file("kest-retail.sav.bak.kept", earlier));
+    }
+    const std::string bak_at = c.step == SaveFileStep::None || c.at == 2
+        ? (c.earlier ? "kest-retail.sav.bak.kept-2" : "kest-retail.sav.bak.kept")
+        : "kest-retail.sav.bak";
+    {
+        kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+        const ImportRun run = import_interrupted("user.sav", c.step, c.at);
+        EXPECT_EQ(run.installed, 0);
+        EXPECT_EQ(run.said, c.said);
+        EXPECT_EQ(run.stopped, c.step == SaveFileStep::None);
+    }
+    // Nothing is lost: the damaged save is at its name, its whole copy where the line said.
+    EXPECT_EQ(kit::read_file("kest-retail.sav"), damaged);
+    EXPECT_EQ(kit::read_file(bak_at), bak);
+    if (c.earlier) {
+        EXPECT_EQ(kit::read_file("kest-retail.sav.bak.kept"), earlier);
+    }
+    EXPECT_EQ(platform::path_exists("kest-retail.sav.bak"), bak_at == "kest-retail.sav.bak");
+    EXPECT_FALSE(platform::path_exists("kest-retail.sav.damaged"));
+
+    // The next start, in retail mode, refuses the damaged save and names each whole copy beside it.
+    port_reset_modules();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_retail_save_prepare(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        std::string("Could not use the retail save kest-retail.sav: 100 bytes, neither a save memory of 262144 bytes "
+                    "nor one in the emulator's form with its footer.\n")
+            + c.start);
+
+    // Going on from the last named copy as its line says: the game starts on that copy.
+    ASSERT_TRUE(platform::rename_file("kest-retail.sav", "moved-away.sav"));
+    if (std::string(c.copy) != "kest-retail.sav.bak") {
+        ASSERT_TRUE(platform::rename_file(c.copy, "kest-retail.sav"));
+    }
+    port_reset_modules();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_retail_save_prepare(), 1);
+    RetailImagePtr image = open_retail_image();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(kit::Bytes(image.get(), image.get() + kRetailProgressImageSize), kit::save_decoded({ 5 }));
+    EXPECT_EQ(kit::read_file("moved-away.sav"), damaged);
+}
+
+KEST_TABLE(Writers, ImportInterruptionTest, kest_test::table_rows(kImportInterruptions), kest_test::CaseName());
+
+// An import of the retail save's own ".bak" file (the copy that a refused start names): the user's file is only read.
+// The replacement, which removes the ".bak" file, keeps it aside as ".bak.kept" first and says so, and the install's
+// text says where it now is. Stopped after any change or failed at any rename, the user's bytes are at ".bak" or at
+// ".bak.kept", never lost, each "Kept" line said is of a file that was moved, and the text (of an import that was not
+// stopped) says where the user's file is.
+struct ImportOwnBakCase {
+    const char* name;
+    const char* format; // KEST_SAVE_FORMAT
+    kit::Bytes (*file)(); // kest-retail.sav (nullptr: none)
+    const char* bak_line; // said when the ".bak" file is kept aside
+    const char* file_line; // said when kest-retail.sav is kept aside
+    const char* imported; // the install's text, before what it says of the user's file
+};
+
+const char* const kImportedTwoClears = "Retail progress imported. Profile 1 has 2 Normal Campaign mission clears.";
+
+const ImportOwnBakCase kImportOwnBaks[] = {
+    { "BesideADamagedSave", "", retail_cut_to_100_bytes,
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it may hold the last good copy of "
+        "kest-retail.sav, which is damaged.\n",
+        "Kept kest-retail.sav as kest-retail.sav.damaged before saving over it: it is damaged (100 bytes, neither a "
+        "save memory of 262144 bytes nor one in the emulator's form with its footer).\n",
+        kImportedTwoClears },
+    { "BesideAWholeSave", "", retail_file,
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it is the save being imported.\n", "",
+        kImportedTwoClears },
+    { "InPlaceOfAMissingSave", "", nullptr,
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before saving over it: it is the save being imported.\n",
+        "", kImportedTwoClears },
+    { "RetailModeBesideAWholeSave", "retail", retail_file,
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it is the save being imported.\n", "",
+        "Retail progress and maps imported." },
+};
+
+class ImportOwnBakTest : public ImportFolderTest<ImportOwnBakCase> { };
+
+KEST_TABLE_TEST(ImportOwnBakTest, KeepsTheUsersFileAndSaysWhereItIs)
+{
+    const ImportOwnBakCase& c = table_row();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    const bool retail = std::string(c.format) == "retail";
+    // The user's save: profile 1 has missions 0 and 3 cleared.
+    kit::Bytes decoded = kit::save_empty_decoded();
+    decoded[kit::kSaveImageStates + 2 + 0] = 1;
+    decoded[kit::kSaveImageStates + 2 + 3] = 1;
+    const kit::Bytes user = kit::SaveImage::from_decoded(decoded).raw();
+    const kit::Bytes file = c.file != nullptr ? c.file() : kit::Bytes();
+    const std::string moved = " Original save was not modified; it is now kest-retail.sav.bak.kept.";
+    // Stopped after each change on disk, then failed at each of the (at most three) renames.
+    struct Interruption {
+        SaveFileStep step;
+        uint32_t at;
+    };
+    std::vector<Interruption> interruptions;
+    for (uint32_t change = 1; change <= 5; ++change)
+        interruptions.push_back({ SaveFileStep::None, change });
+    for (uint32_t rename = 1; rename <= 3; ++rename)
+        interruptions.push_back({ SaveFileStep::Rename, rename });
+    bool finished_seen = false;
+    for (const Interruption& stop : interruptions) {
+        SCOPED_TRACE(std::string(stop.step == SaveFileStep::None ? "stopped after change " : "rename failed: ")
+            + std::to_string(stop.at));
+        port_reset_modules();
+        clear_retail_names();
+        if (c.file != nullptr) {
+            ASSERT_TRUE(kit::write_file("kest-retail.sav", file));
+        }
+        ASSERT_TRUE(kit::write_file("kest-retail.sav.bak", user));
+        const ImportRun run = import_interrupted("kest-retail.sav.bak", stop.step, stop.at);
+        const int installed = run.installed;
+        const bool stopped = run.stopped;
+        const std::string& said = run.said;
+        const std::string message = port_retail_save_message();
+
+        // The user's bytes are at ".bak" or beside it, never lost.
+        const bool bak_moved = platform::path_exists("kest-retail.sav.bak.kept");
+        EXPECT_NE(platform::path_exists("kest-retail.sav.bak"), bak_moved);
+        EXPECT_EQ(kit::read_file(bak_moved ? "kest-retail.sav.bak.kept" : "kest-retail.sav.bak"), user);
+        const bool file_moved = platform::path_exists("kest-retail.sav.damaged");
+        if (file_moved) {
+            EXPECT_EQ(kit::read_file("kest-retail.sav.damaged"), file);
+        }
+        // "Kept" is said of each move made, and of none other; a failure adds one line.
+        const std::string kept = (bak_moved ? std::string(c.bak_line) : "") + (file_moved ? c.file_line : "");
+        EXPECT_EQ(said.substr(0, kept.size()), kept);
+        const std::string rest = said.substr(std::min(said.size(), kept.size()));
+        if (installed == 1 || stopped) {
+            EXPECT_EQ(rest, "");
+        } else {
+            EXPECT_EQ(rest.rfind("Could not save kest-retail.sav: ", 0), 0u) << rest;
+            EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << rest;
+        }
+        if (installed == 1) {
+            finished_seen = true;
+            EXPECT_TRUE(bak_moved);
+            EXPECT_EQ(said, std::string(c.bak_line) + c.file_line);
+            EXPECT_EQ(message, c.imported + moved);
+            kit::Bytes image(kRetailProgressImageSize);
+            char text[kRetailMessageSize] = "";
+            EXPECT_EQ(port_retail_save_read("kest-retail.sav", image.data(), text, sizeof(text)), 1) << text;
+            EXPECT_EQ(image, decoded);
+            if (!retail) {
+                EXPECT_EQ(kit::read_file("kest-retail.sav"), user);
+            }
+        } else {
+            if (!stopped) {
+                EXPECT_EQ(message,
+                    std::string(retail ? "Could not write the imported save." : "Could not save imported retail copy.")
+                        + (bak_moved ? moved : ""));
+            }
+            if (c.file != nullptr && !file_moved) {
+                EXPECT_EQ(kit::read_file("kest-retail.sav"), file);
+            }
+        }
+        EXPECT_FALSE(platform::path_exists("kest-retail.sav.tmp") && !stopped);
+    }
+    EXPECT_TRUE(finished_seen);
+}
+
+KEST_TABLE(Writers, ImportOwnBakTest, kest_test::table_rows(kImportOwnBaks), kest_test::CaseName());
+
+// A blank save memory (262144 bytes of 0xFF, as a new emulator file holds, raw or with the emulator's footer) holds
+// nothing to keep: an import (retail mode, or the mode unset) replaces it unsaid and keeps nothing of it aside, stopped
+// after any change or not. A ".bak" file beside it may hold the last good copy and is kept aside as beside a damaged
+// save; a blank ".bak" file beside a damaged save goes as a ".bak" file beside a whole save does. A file one byte
+// longer than a blank memory is not one, and is kept aside as damaged.
+struct ImportBlankCase {
+    const char* name;
+    const char* format; // KEST_SAVE_FORMAT
+    kit::Bytes (*file)(); // kest-retail.sav
+    kit::Bytes (*bak)(); // its ".bak" file (nullptr: none)
+    const char* said; // the import's lines
+    const char* file_aside; // where kest-retail.sav is kept ("": nowhere)
+    const char* bak_aside; // where the ".bak" file is kept ("": nowhere)
+};
+
+kit::Bytes blank_memory()
+{
+    return kit::SaveImage().raw();
+}
+
+kit::Bytes blank_memory_with_footer()
+{
+    return kit::SaveImage().with_footer(0);
+}
+
+kit::Bytes blank_memory_one_byte_longer()
+{
+    kit::Bytes file = blank_memory();
+    file.push_back(0xFF);
+    return file;
+}
+
+const ImportBlankCase kImportBlanks[] = {
+    { "DefaultModeBlank", "", blank_memory, nullptr, "", "", "" },
+    { "RetailModeBlankWithItsFooter", "retail", blank_memory_with_footer, nullptr, "", "", "" },
+    { "DefaultModeBlankBesideAWholeBak", "", blank_memory, retail_bak_whole,
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it may hold the last good copy of "
+        "kest-retail.sav, which is blank.\n",
+        "", "kest-retail.sav.bak.kept" },
+    { "DefaultModeDamagedBesideABlankBak", "", retail_cut_to_100_bytes, blank_memory,
+        "Kept kest-retail.sav as kest-retail.sav.damaged before saving over it: it is damaged (100 bytes, neither a "
+        "save memory of 262144 bytes nor one in the emulator's form with its footer).\n",
+        "kest-retail.sav.damaged", "" },
+    { "RetailModeOneByteLongerThanBlank", "retail", blank_memory_one_byte_longer, nullptr,
+        "Kept kest-retail.sav as kest-retail.sav.damaged before saving over it: it is damaged (none of its slots holds "
+        "a valid, complete copy of the version-29 progress record).\n",
+        "kest-retail.sav.damaged", "" },
+};
+
+class ImportBlankTest : public ImportFolderTest<ImportBlankCase> { };
+
+KEST_TABLE_TEST(ImportBlankTest, ReplacesABlankMemoryUnsaidAndKeepsWhatMayHoldACopy)
+{
+    const ImportBlankCase& c = table_row();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    ASSERT_TRUE(kit::write_file("user.sav", retail_file()));
+    const kit::Bytes file = c.file();
+    const kit::Bytes bak = c.bak != nullptr ? c.bak() : kit::Bytes();
+    const std::string file_aside = c.file_aside;
+    const std::string bak_aside = c.bak_aside;
+    bool finished = false;
+    for (uint32_t change = 1; change < 8 && !finished; ++change) {
+        SCOPED_TRACE("stopped after change " + std::to_string(change));
+        port_reset_modules();
+        clear_retail_names();
+        ASSERT_TRUE(kit::write_file("kest-retail.sav", file));
+        if (c.bak != nullptr) {
+            ASSERT_TRUE(kit::write_file("kest-retail.sav.bak", bak));
+        }
+        const ImportRun run = import_interrupted("user.sav", SaveFileStep::None, change);
+        const int installed = run.installed;
+        finished = !run.stopped;
+        const std::string& said = run.said;
+        // Nothing is kept aside but what the case keeps, and each line said is of a move made.
+        for (const char* aside : { ".damaged", ".bak.kept", ".bak.damaged" }) {
+            const std::string name = std::string("kest-retail.sav") + aside;
+            if (name != file_aside && name != bak_aside) {
+                EXPECT_FALSE(platform::path_exists(name)) << name;
+            }
+        }
+        const bool bak_moved = !bak_aside.empty() && platform::path_exists(bak_aside);
+        const bool file_moved = !file_aside.empty() && platform::path_exists(file_aside);
+        if (bak_moved) {
+            EXPECT_EQ(kit::read_file(bak_aside), bak);
+        }
+        if (file_moved) {
+            EXPECT_EQ(kit::read_file(file_aside), file);
+        }
+        EXPECT_EQ(said.empty(), !bak_moved && !file_moved);
+        // The name holds the file (unless it was kept aside) until the import's copy takes its place.
+        kit::Bytes image(kRetailProgressImageSize);
+        char message[kRetailMessageSize] = "";
+        const bool replaced = platform::file_exists("kest-retail.sav") && kit::read_file("kest-retail.sav") != file;
+        if (replaced || finished) {
+            EXPECT_TRUE(file_moved || file_aside.empty());
+            EXPECT_EQ(port_retail_save_read("kest-retail.sav", image.data(), message, sizeof(message)), 1) << message;
+            EXPECT_EQ(image, kit::save_decoded({ 3 }));
+        }
+        if (finished) {
+            EXPECT_EQ(installed, 1);
+            EXPECT_EQ(said, c.said);
+            EXPECT_EQ(bak_moved, !bak_aside.empty());
+            EXPECT_EQ(file_moved, !file_aside.empty());
+            EXPECT_FALSE(platform::path_exists("kest-retail.sav.bak"));
+        }
+    }
+    EXPECT_TRUE(finished);
+}
+
+KEST_TABLE(Writers, ImportBlankTest, kest_test::table_rows(kImportBlanks), kest_test::CaseName());
 
 // A damaged native import file is kept as it is and blocks every game-wide save of the run: standard error names it
 // and why, once.
