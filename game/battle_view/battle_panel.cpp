@@ -159,6 +159,7 @@ void draw_background(uint32_t* pixels)
 void draw_terrain_picture(uint32_t* pixels, uint32_t kind, uint32_t owner)
 {
     const BattleState* state = battle_or_null();
+    // The owned pictures are those of colour slots 1..5; a slot of 6 shows the kind's own picture.
     const uint32_t slot = owner != 0 && state != nullptr ? state->players_ptr[owner].colour_slot : 0;
     uint32_t size = 0;
     const uint8_t* palette = nullptr;

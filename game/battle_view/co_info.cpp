@@ -478,7 +478,7 @@ void co_unit_icon(uint32_t* pixels, uint32_t player, uint32_t type, int32_t x, i
         if (army < 1 || army > 5 || record.colour_slot < 1)
             return;
         // Fixed: through the icon tile of the player's colour slot, which keeps a slot above 6 inside the index
-        // table (icon 0) instead of reading past it.
+        // table (icon 0) instead of reading past it; a slot of 6 reads the table's sixth row.
         first = Player_GetUnitIconTile(player, type);
     }
     const bool mirrored = player == 1 || player == 3;

@@ -588,6 +588,7 @@ void draw_terrain(
     const bool ownerShown = seen(state, cellX, cellY) || kind == kKindHq;
     const uint8_t* picture = corner_data_state.corner_terrain_tiles[kind];
     if (kind == kKindHq) {
+        // A colour slot outside 1..5, 6 among them, shows the pictures of slot 1.
         uint32_t colourSlot = state.players_ptr[owner].colour_slot;
         if (colourSlot < 1 || colourSlot > kArmies)
             colourSlot = 1;

@@ -246,6 +246,7 @@ int port_map_view_init()
     port_map_view_bind();
     for (uint32_t p = 1; p <= kPlayerCount; ++p) {
         const PlayerRecord& player = state->players_ptr[p];
+        // A colour slot of 6 is taken here; the map emblems (map_palette_prepare) show it as slot 1.
         if (player.army < 1 || player.army > 5 || player.colour_slot < 1 || player.colour_slot > 6)
             return -1;
     }

@@ -204,6 +204,7 @@ int factory_picture(uint32_t* pixels, uint32_t type, uint32_t owner)
     const PlayerRecord* record = owner_record(owner);
     if (pixels == nullptr || record == nullptr || type >= kUnitTypeCount)
         return -1;
+    // Five pictures per type, one per colour slot 1..5: a slot of 6 has no factory picture.
     const uint32_t slot = record->colour_slot;
     const uint32_t army = record->army;
     if (slot < 1 || slot > kFactoryPicturesPerType || army < 1 || army > kFactoryPicturesPerType)

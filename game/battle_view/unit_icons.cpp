@@ -278,7 +278,8 @@ void UnitIcon_DrawEntries(uint16_t* entries, uint32_t type, uint32_t owner_bits,
 uint32_t Player_GetUnitIconTile(uint32_t player, uint32_t type)
 {
     const uint32_t slot = Player_GetArmyStyle(player);
-    // Fixed: a colour slot outside 1..6 or a type above 26 would read outside the index table; icon 0 is used.
+    // Fixed: a colour slot outside 1..6 or a type above 26 would read outside the index table; icon 0 is used. A
+    // slot of 6 reads the table's sixth row.
     if (slot < 1 || slot > kIconColourSlots || type >= kUnitTypeCount)
         return 0;
     return table_u16(data_ov000_022f5d88, (slot - 1) * kUnitTypeCount + type) * 4u;

@@ -75,14 +75,15 @@ bool score_human(const BattleState& state, uint32_t player)
     return state.players_ptr[player].controller == kControllerHuman;
 }
 
-// The five bonus counters of a player record, in weight order 1..5.
+// The five bonus counters of a player record (bytes 32..36), in weight order 1..5: destroyed objects of kind 3 and
+// of kind 4, destroyed kind 0 objects and pipe seams, the special kills, destroyed objects of kind 9.
 void score_bonus_counters(const PlayerRecord& record, uint8_t* out)
 {
-    out[0] = record.unk_20[0];
-    out[1] = record.unk_20[1];
+    out[0] = record.objects_kind3;
+    out[1] = record.objects_kind4;
     out[2] = record.objects_hit;
     out[3] = record.special_kills;
-    out[4] = record.unk_24;
+    out[4] = record.objects_kind9;
 }
 
 // The CO id of a result entry's slot.

@@ -383,6 +383,8 @@ int recap_load_map()
     // table's last entry; it only keeps the index inside the table.
     for (uint32_t i = 0; i < width * height && i < kRecapCells; ++i)
         e.recap_terrain[i] = table[e.recap_codes[i] % sizeof(table)];
+    // The army colour of each army slot: its first CO's army + 1 (an army 1..5, as a player record's army byte), or
+    // the slot number.
     e.recap_armies[0] = 0;
     for (uint32_t k = 1; k <= 4; ++k) {
         const uint32_t co = map_tables.Ov000_gMapHeaders[map].cos[k][0] & 0x7Fu;

@@ -389,6 +389,7 @@ int EventCmd_ClearRuleFlag(int16_t /*slot*/)
     return 1;
 }
 
+// The window's army colour is the player's army byte (25), as for every army colour, not its colour slot.
 int EventCmd_WindowArmyOf(int16_t slot)
 {
     const BattleState& state = rules::battle();

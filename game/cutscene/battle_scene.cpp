@@ -45,6 +45,8 @@ BattleSceneSide scene_side(const BattleState& state, const UnitRecord* unit, con
         ? static_cast<uint8_t>(state.map_grid_ptr->terrain[cell] >> kSceneOwnerShift)
         : 0;
     side.coByte = static_cast<uint8_t>(player.co_slot[0] & kSceneCoIdBytes);
+    // The army style is the colour slot; the cutscene knows styles 1..5 and refuses a slot of 6 ("invalid battle army
+    // style").
     side.armyStyle = player.colour_slot;
     side.army = player.army;
     return side;

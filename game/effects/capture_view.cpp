@@ -77,12 +77,30 @@ void play(uint32_t sound)
     effects_hooks().port_unit_audio_effect(sound);
 }
 
-uint32_t colour_of(uint32_t player)
+// The owner's army style: its colour slot byte, which chooses the HQ picture and the army figure.
+uint32_t style_of(uint32_t player)
 {
     BattleState* state = port_current_battle();
     return state != nullptr && player <= kPlayerCount ? state->players_ptr[player].colour_slot : 0;
 }
 
+// The owner's army colour, which chooses its 32 bytes of the army palette file: its army byte (0..5), the byte the
+// army colour of a destroyed unit's blast and of a missile that spares army 5 reads too, not its colour slot.
+uint32_t army_colour_of(uint32_t player)
+{
+    BattleState* state = port_current_battle();
+    return state != nullptr && player <= kPlayerCount ? state->players_ptr[player].army : 0;
+}
+
+// The army palette of a player's army colour into an OBJ palette.
+void load_army_palette(uint32_t player, uint32_t obj_palette)
+{
+    PortCapture_LoadPalette(name(PortCapture_data_021691a8),
+        static_cast<int32_t>(army_colour_of(player)) * kCapturePaletteBytes, palette_offset(obj_palette),
+        kCapturePaletteBytes);
+}
+
+// The army figure of an army style; styles 0, 1 and any other (a colour slot of 6) share one file.
 const uint8_t* figure_file(uint32_t style)
 {
     switch (style) {
@@ -212,7 +230,7 @@ uint32_t Map_GetTileArmy(uint32_t tile_code)
     uint32_t owner = attribute_owner(tile_code);
     if (owner == 0)
         return 0;
-    return colour_of(owner);
+    return style_of(owner);
 }
 
 void PortCapture_PropertyPicture_Load(uint32_t tile_code, uint32_t tile, uint32_t obj_palette)
@@ -222,7 +240,8 @@ void PortCapture_PropertyPicture_Load(uint32_t tile_code, uint32_t tile, uint32_
     switch (kind) {
     case kKindHq: {
         uint32_t style = Map_GetTileArmy(tile_code);
-        // Fixed: army style 0 would read 1 KiB before the file's start; it shows the first picture.
+        // Fixed: army style 0 would read 1 KiB before the file's start; it shows the first picture. A style of 6 (a
+        // colour slot of 6) reads the picture at 5120, the one of the kinds not named here.
         offset = style == 0 ? 0 : static_cast<int32_t>(style - 1) * kPropertyPictureBytes;
         break;
     }
@@ -234,18 +253,14 @@ void PortCapture_PropertyPicture_Load(uint32_t tile_code, uint32_t tile, uint32_
     }
     PortCapture_ChangeDir(name(PortCapture_data_02169180));
     PortCapture_ReadAt(PortCapture_Obj() + tile * 32, name(PortCapture_data_021691ac), offset, kPropertyPictureBytes);
-    PortCapture_LoadPalette(name(PortCapture_data_021691a8),
-        static_cast<int32_t>(colour_of(attribute_owner(tile_code))) * kCapturePaletteBytes, palette_offset(obj_palette),
-        kCapturePaletteBytes);
+    load_army_palette(attribute_owner(tile_code), obj_palette);
 }
 
 void PortCapture_CaptureArmyGfx_Load(uint32_t player, uint32_t obj_palette)
 {
     PortCapture_ChangeDir(name(PortCapture_data_02169180));
-    PortCapture_Unpack(PortCapture_Obj() + kFigureTile * 32, name(figure_file(colour_of(player))));
-    PortCapture_LoadPalette(name(PortCapture_data_021691a8),
-        static_cast<int32_t>(colour_of(player)) * kCapturePaletteBytes, palette_offset(obj_palette),
-        kCapturePaletteBytes);
+    PortCapture_Unpack(PortCapture_Obj() + kFigureTile * 32, name(figure_file(style_of(player))));
+    load_army_palette(player, obj_palette);
 }
 
 int32_t PortRetailAi_CaptureViewPoints()

@@ -193,7 +193,8 @@ void run_unit_schedule(AnimationBlock& block)
         }
 }
 
-// Player_GetUnitIconTile: the first of the four static icon tiles of a unit type for the player's colour slot.
+// Player_GetUnitIconTile: the first of the four static icon tiles of a unit type for the player's colour slot (a
+// slot of 6 reads the table's sixth row; a slot outside 1..6 the first).
 uint32_t unit_icon_tile(const PlayerRecord& player, uint32_t type)
 {
     const uint32_t slot = player.colour_slot >= 1 && player.colour_slot <= kArmyStyles ? player.colour_slot : 1;
@@ -531,7 +532,8 @@ uint32_t Unit3d_GetTextureOffset(uint32_t player, uint32_t type)
     const BattleState* state = port_current_battle();
     if (state == nullptr || player > kPlayerCount || type >= kUnitTypeCount)
         return 0;
-    // Fixed: an army style outside the table's six rows reads row 0 instead of beyond the table.
+    // Fixed: an army style outside the table's six rows (0..5) reads row 0 instead of beyond the table; a colour slot
+    // of 6 is such a style.
     uint32_t style = state->players_ptr[player].colour_slot;
     if (style >= kArmyStyles)
         style = 0;

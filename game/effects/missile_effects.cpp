@@ -428,6 +428,8 @@ void PortBlast_DamageAround(int32_t x, int32_t y, int32_t damage, int32_t spare_
         if (slot == 0)
             continue;
         const uint32_t owner = rules::slot_owner(slot);
+        // The owner's army colour is its army byte (25), as for every army colour: 5, the invader army, is spared
+        // whatever the owner's colour slot.
         if ((spare_army5 & 1) != 0 && state.players_ptr[owner % (kPlayerCount + 1)].army == kArmyInvader)
             continue;
         Unit_DamageAtTile(cx, cy, damage - DamageFromSilos(owner, 0));

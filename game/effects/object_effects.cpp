@@ -15,7 +15,6 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/screen_context.h"
@@ -26,10 +25,9 @@
 
 namespace {
 
-using effects_common::kFronts;
 using effects_common::store;
 
-// Fronts and players the kill counters are kept for.
+// The player records of a front.
 constexpr uint32_t kPlayers = kPlayerCount + 1;
 
 // Terrain after a destruction: plain ground, and the broken weak point.
@@ -43,25 +41,12 @@ constexpr uint16_t kSeamTileB = 355;
 constexpr uint16_t kSeamBrokenA = 290;
 constexpr uint16_t kSeamBrokenB = 291;
 
-// The object effects' counters (one record; port_object_effects_reset assigns a default one).
-struct ObjectEffectsState {
-    // Players' counters of destroyed objects, per front. Their place in the player record is not known, so they are
-    // kept beside it.
-    uint8_t gKillCounts[kFronts][kPlayers][kObjectKillCounters];
-};
-ObjectEffectsState object_effects;
-
 template <class T> T load(const TaskRecord* task)
 {
     static_assert(sizeof(T) <= kTaskUserDataSize && std::is_trivially_copyable_v<T>);
     T value;
     std::memcpy(&value, task->user, sizeof(T));
     return value;
-}
-
-uint32_t front()
-{
-    return current_front();
 }
 
 // Changes a cell's terrain attribute and tile code; nothing outside the map.
@@ -84,10 +69,10 @@ void refresh_after_change(MapObject* removed)
     func_020c4448();
 }
 
-// Counter + 1 up to 99.
-void count_kill(uint32_t player, uint32_t counter)
+// A counter of destroyed objects in the attacking player's record + 1, up to 99.
+void count_kill(uint32_t player, uint8_t PlayerRecord::*counter)
 {
-    uint8_t& value = object_effects.gKillCounts[front()][player % kPlayers][counter];
+    uint8_t& value = rules::battle().players_ptr[player % kPlayers].*counter;
     if (value < kObjectKillCap)
         ++value;
 }
@@ -140,13 +125,6 @@ TaskRecord* start_hit(const ObjectHitTask& data, TaskRecord* parent)
 
 } // namespace
 
-void port_object_effects_reset()
-{
-    object_effects = ObjectEffectsState {};
-}
-
-KEST_MODULE_RESET(Subsystem, port_object_effects_reset)
-
 ObjectAttackTask PortObject_AttackData(const TaskRecord* task)
 {
     return load<ObjectAttackTask>(task);
@@ -155,16 +133,6 @@ ObjectAttackTask PortObject_AttackData(const TaskRecord* task)
 ObjectHitTask PortObject_HitData(const TaskRecord* task)
 {
     return load<ObjectHitTask>(task);
-}
-
-uint8_t PortObject_KillCount(uint32_t player, uint32_t counter)
-{
-    return object_effects.gKillCounts[front()][player % kPlayers][counter % kObjectKillCounters];
-}
-
-void PortObject_SetKillCount(uint32_t player, uint32_t counter, uint8_t value)
-{
-    object_effects.gKillCounts[front()][player % kPlayers][counter % kObjectKillCounters] = value;
 }
 
 TaskRecord* PortRetailAi_ActingUnit_AttackObject(int32_t x, int32_t y, uint16_t origin)
@@ -267,19 +235,19 @@ int PortRetailAi_CountObjectHit(TaskRecord* task)
             return 1;
         switch (MapObject_Kind(*data.object)) {
         case kObjectNone:
-            count_kill(player, kObjectKillsKind0);
+            count_kill(player, &PlayerRecord::objects_hit);
             count_play(player, kPlayObjectsKind0);
             break;
         case kObjectBlackCannon:
-            count_kill(player, kObjectKillsKind3);
+            count_kill(player, &PlayerRecord::objects_kind3);
             count_play(player, kPlayObjectsKind3);
             break;
         case kObjectMinicannon:
-            count_kill(player, kObjectKillsKind4);
+            count_kill(player, &PlayerRecord::objects_kind4);
             count_play(player, kPlayObjectsKind4);
             break;
         case kObjectBlackCrystal:
-            count_kill(player, kObjectKillsKind9);
+            count_kill(player, &PlayerRecord::objects_kind9);
             count_play(player, kPlayObjectsKind9);
             break;
         case kObjectBlackObelisk: count_play(player, kPlayObjectsKind10); break;
@@ -290,7 +258,7 @@ int PortRetailAi_CountObjectHit(TaskRecord* task)
     PortObject_PipeSeamHitTask_Start(data.x, data.y, task);
     if (seam_hp(data.x, data.y) != 0)
         return 1;
-    count_kill(player, kObjectKillsKind0);
+    count_kill(player, &PlayerRecord::objects_hit);
     count_play(player, kPlayObjectsKind0);
     return 1;
 }

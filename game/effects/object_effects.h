@@ -42,18 +42,9 @@ inline constexpr uint32_t kPlayObjectsKind9 = 996; // counter 26
 inline constexpr uint32_t kPlayObjectsKind0 = 1000; // counter 27 (kind 0 and pipe seams)
 inline constexpr uint32_t kPlayCounterCap = 999999;
 
-// A player's counters of destroyed map objects (each at most 99).
-enum ObjectKillCounter : uint32_t {
-    kObjectKillsKind3 = 0,
-    kObjectKillsKind4 = 1,
-    kObjectKillsKind0 = 2, // kind 0 and pipe seams
-    kObjectKillsKind9 = 3,
-};
-inline constexpr uint32_t kObjectKillCounters = 4;
+// The cap of a player's counters of destroyed map objects, kept in its player record (objects_kind3,
+// objects_kind4, objects_hit for kind 0 and pipe seams, objects_kind9).
 inline constexpr uint8_t kObjectKillCap = 99;
-// The counter of player 0..4 of the current front.
-uint8_t PortObject_KillCount(uint32_t player, uint32_t counter);
-void PortObject_SetKillCount(uint32_t player, uint32_t counter, uint8_t value);
 
 // Tile effect kinds of the hits and destructions.
 inline constexpr int32_t kTileFxObjectHit = 0;
@@ -114,6 +105,3 @@ TaskRecord* PortObject_MapObject_DestroyBlackCrystal(MapObject* object, TaskReco
 // effects' hooks: the attacker's combat record written back to its unit, and the playback's empty step.
 int PortObject_Combat_WriteBackAttacker(TaskRecord* task);
 int PortObject_func_020dd138(TaskRecord* task);
-
-// Clears the counters of destroyed objects (each test, each new battle).
-void port_object_effects_reset();

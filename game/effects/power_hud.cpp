@@ -359,6 +359,7 @@ void port_power_draw_army_icon(uint32_t* screen, uint32_t player, uint32_t style
     if (screen == nullptr || !is_player(player))
         return;
     const PlayerRecord& record = battle().players_ptr[player];
+    // A colour slot of 6 (emblem 5) has no emblem: nothing is drawn.
     const uint32_t emblem = (record.colour_slot != 0 ? record.colour_slot : player) - 1;
     const uint32_t army = record.army != 0 ? record.army : player;
     if (emblem > 4 || army < 1 || army > kArmies)

@@ -178,7 +178,9 @@ bool on_main_view()
     return current_context() != nullptr && current_context() == screen_contexts.data_027c0288[0];
 }
 
-// The kind shown for a destroyed unit: its type's destruction kind, 24 as 30 + the army colour.
+// The kind shown for a destroyed unit: its type's destruction kind, 24 as 30 + the army colour. The army colour is
+// the owner's army byte (0..5), not its colour slot (1..6): the army-coloured kinds are 31..35, one per army 1..5,
+// and army 0 shows as 31, where a colour slot of 6 would give kind 36, the plain explosion.
 TileEffectKind unit_kind(const UnitRecord& unit)
 {
     TileEffectKind kind
@@ -186,8 +188,8 @@ TileEffectKind unit_kind(const UnitRecord& unit)
     if (kind != kKindArmyBlast)
         return kind;
     BattleState& state = battle();
-    uint32_t colour = state.players_ptr[slot_owner(slot_of(state, &unit))].colour_slot;
-    return kKindObjectDestroyed + static_cast<TileEffectKind>(colour == 0 ? 1 : colour);
+    const uint32_t army = state.players_ptr[slot_owner(slot_of(state, &unit))].army;
+    return kKindObjectDestroyed + static_cast<TileEffectKind>(army == 0 ? 1 : army);
 }
 
 void cut_other_kind(TaskRecord* task)

@@ -15,7 +15,7 @@
 
 struct UnitRecord;
 
-// The kind of a tile effect (0..35): 0..24 come from a destroyed unit's type (24 shown as 30 + its army colour),
+// The kind of a tile effect (0..35): 0..24 come from a destroyed unit's type (24 shown as 30 + its owner's army byte),
 // 25..30 are map-object effects.
 using TileEffectKind = int32_t;
 

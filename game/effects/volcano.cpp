@@ -9,9 +9,7 @@
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
-#include "platform/fs.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -77,20 +75,15 @@ bool load_assets()
         if (volcano_art.volcano_texture_sizes[n] == 0)
             return false;
     }
-    char path[1024];
-    const int n = std::snprintf(path, sizeof(path), "%s/bmap/%s", port_files_root().c_str(), kPaletteFile);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof(path))
-        return false;
-    std::FILE* file = platform::open_file(path, "rb");
-    if (file == nullptr)
-        return false;
-    const size_t got = std::fread(volcano_art.volcano_palette + kPaletteOffset, 1, kPaletteBytes, file);
-    std::fclose(file);
-    if (got != kPaletteBytes)
-        return false;
-    // The layer reads the palette from its current asset directory, which the other effects leave at theirs.
+    // The palette is read into the layer's OBJ palette 5 (a missing or short file is the layer's fault) and copied
+    // from there into the volcano's own palette area. The layer reads from its current asset directory, which the
+    // other effects leave at theirs.
     PortCapture_ChangeDir(kAssetDirectory);
-    PortCapture_LoadPalette(kPaletteFile, 0, static_cast<int32_t>(kPaletteOffset), static_cast<int32_t>(kPaletteBytes));
+    if (PortCapture_LoadPalette(
+            kPaletteFile, 0, static_cast<int32_t>(kPaletteOffset), static_cast<int32_t>(kPaletteBytes))
+        == 0)
+        return false;
+    std::memcpy(volcano_art.volcano_palette + kPaletteOffset, PortCapture_Palettes() + kPaletteOffset, kPaletteBytes);
     return PortTask_IsHalted() == 0;
 }
 

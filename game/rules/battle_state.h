@@ -181,10 +181,15 @@ struct PlayerRecord {
     uint8_t vision_mask; // 27
     uint16_t kills_this_turn; // 28
     uint16_t best_kills; // 30
-    uint8_t unk_20[2]; // 32-33
-    uint8_t objects_hit; // 34
+    // 32..36, the five bonus counters the battle score weighs: the map objects the player destroyed, counted by kind
+    // (each at most 99), and the special kills. Which counter sits where is the project's own reading: the four object
+    // counters take the free places in their listed order (kind 3, kind 4, kind 0 with pipe seams, kind 9), so that
+    // the kind 0 and seam counter is the "objects hit" of byte 34 and the weights are 30, 10, 5 and 20 points.
+    uint8_t objects_kind3; // 32
+    uint8_t objects_kind4; // 33
+    uint8_t objects_hit; // 34: kind 0 objects and pipe seams destroyed
     uint8_t special_kills; // 35
-    uint8_t unk_24; // 36
+    uint8_t objects_kind9; // 36
     uint8_t power_used; // 37
     int16_t firepower_bonus; // 38
     int16_t defence_bonus; // 40
@@ -398,8 +403,11 @@ static_assert(offsetof(PlayerRecord, controller) == 26);
 static_assert(offsetof(PlayerRecord, vision_mask) == 27);
 static_assert(offsetof(PlayerRecord, kills_this_turn) == 28);
 static_assert(offsetof(PlayerRecord, best_kills) == 30);
+static_assert(offsetof(PlayerRecord, objects_kind3) == 32);
+static_assert(offsetof(PlayerRecord, objects_kind4) == 33);
 static_assert(offsetof(PlayerRecord, objects_hit) == 34);
 static_assert(offsetof(PlayerRecord, special_kills) == 35);
+static_assert(offsetof(PlayerRecord, objects_kind9) == 36);
 static_assert(offsetof(PlayerRecord, power_used) == 37);
 static_assert(offsetof(PlayerRecord, firepower_bonus) == 38);
 static_assert(offsetof(PlayerRecord, defence_bonus) == 40);

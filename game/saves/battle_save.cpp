@@ -89,7 +89,9 @@ uint32_t bsave_size_of_kind(uint32_t kind)
     }
 }
 
-// The player rules of one 152-byte entry.
+// The player rules of one 152-byte entry. The army (byte 25) and the colour slot (byte 45) are held to 5: a colour
+// slot of 6 makes the record invalid. The five bonus counters of bytes 32..36 (the destroyed map objects by kind and
+// the special kills) have no limit here; they are carried as they are and the battle score weighs them.
 bool bsave_player_valid(const uint8_t* entry)
 {
     const uint8_t controller = entry[kBattleSavePlayerController];

@@ -614,7 +614,8 @@ void BattleBuilder::build() const
         rules.controller[p] = record.controller = PlayerController { spec.controller };
         rules.team[p] = record.team = spec.team;
         rules.army[p] = record.army = static_cast<uint8_t>(p);
-        record.colour_slot = static_cast<uint8_t>(p);
+        // The colour slot differs from the army (2, 3, 4, 1), so a reading of one for the other shows.
+        record.colour_slot = static_cast<uint8_t>(p % 4 + 1);
         record.co_slot[0] = spec.co | spec.power_state << 10;
         record.co_slot[1] = spec.partner;
         std::memcpy(record.skills[0], spec.skills, sizeof(spec.skills));

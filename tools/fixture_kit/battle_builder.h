@@ -253,7 +253,8 @@ public:
     // One string per map row, all of the same length (1..40 columns, 1..40 rows, at most 1,288 cells).
     explicit BattleBuilder(std::vector<std::string> rows);
 
-    // Player p (1..4) with its controller and team; army p, colour slot p. Players not named are absent.
+    // Player p (1..4) with its controller and team; army p, colour slot p % 4 + 1 (2, 3, 4, 1). Players not named are
+    // absent.
     BattleBuilder& player(uint32_t p, uint8_t controller, uint8_t team);
     // The commanding CO of player p and its power state (0..2); a tag partner.
     BattleBuilder& co(uint32_t p, uint32_t co, uint32_t power_state = 0);

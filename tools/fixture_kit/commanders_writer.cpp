@@ -160,7 +160,8 @@ CommandersBuilder::CommandersBuilder()
         co_u32(co, 28, co % 4 == 0 ? 0 : 2 + co % 3);
         co_u32(co, 32, 5 + co % 4);
         co_u8(co, 36, 0x11);
-        co_u8(co, 37, static_cast<uint8_t>(co % 7));
+        // The colour byte 0..4 (colour slots 1..5, the range every view of a slot takes), never the army byte - 1.
+        co_u8(co, 37, static_cast<uint8_t>((co + 2) % 5));
         co_u8(co, 38, static_cast<uint8_t>(1 + co % 5)); // armies 1..5: COs 4, 9, 14, 19 and 24 lead army 5
         co_u8(co, 39, 0x22);
         for (uint32_t quote = 0; quote < 3; ++quote)

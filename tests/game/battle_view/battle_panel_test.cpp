@@ -842,10 +842,12 @@ TEST_F(BattlePanelTest, GoldenUpperScreenWithAUnitSelected)
     rec.background = 0;
     rec.paint = true;
     day_glyphs();
-    // The tank's factory picture: one 32 x 32 cell from tile 0 at (-16, -16) of the picture's place (168, 87).
+    // The tank's factory picture: one 32 x 32 cell from tile 0 at (-16, -16) of the picture's place (168, 87), in the
+    // entries of player 1's colour slot 2 (the picture) and army 1 (the palette).
     SavedTable pictures(battle_art.factory_pictures, sizeof(battle_art.factory_pictures));
     tree_.add_lz77("xinfo/pic_a", kit::factory_picture_tiles()).add_raw("battle/pal_b", kit::factory_picture_palette());
     const kit::Bytes entry = kit::factory_picture_entry("pic_a", "pal_b", { { 0x00F0, 0x81F0, 0x0000 } });
+    std::memcpy(battle_art.factory_pictures[kit::kTank][1], entry.data(), entry.size());
     std::memcpy(battle_art.factory_pictures[kit::kTank][0], entry.data(), entry.size());
     kit::BattleBuilder battle = map(false);
     battle.unit(1, kit::kTank, 5, 4).hp(45);

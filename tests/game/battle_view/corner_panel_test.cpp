@@ -319,13 +319,13 @@ TEST_F(CornerPanelTest, FogShowsUnownedCityButHqKeepsItsArmy)
     slide(1);
     EXPECT_EQ(port_corner_palette()[6 * 16 + 1], 12 + 64 + 29696) << "fogged: the kind's palette (6 mod 7 = 6)";
 
-    // The HQ of player 2 (colour slot 2) in fog: army picture 2 (2 - 1) + ((2 - 1) AND 1) = 3, colour 4 with a
-    // first tile of 15s.
+    // The HQ of player 2 (colour slot 3, army 2) in fog: army picture 2 (3 - 1) + ((2 - 1) AND 1) = 5, colour 6 with
+    // a first tile of 15s.
     cursor(14, 8);
     seenAt(14, 8) = 0;
     slide(1);
     EXPECT_EQ(port_corner_vram()[0x6A80], 0xFF);
-    EXPECT_EQ(port_corner_vram()[0x6A80 + 32], 0x44);
+    EXPECT_EQ(port_corner_vram()[0x6A80 + 32], 0x66);
 }
 
 TEST_F(CornerPanelTest, HiddenCargoMarks)

@@ -251,8 +251,9 @@ TEST_F(MapRendererTest, AUnitOffsetBeyondTheBankFailsTheFrame)
     kit::BattleBuilder battle({ "....", "...." });
     battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).unit(2, kit::kTank, 1, 1);
     ASSERT_EQ(prepare(battle), 0);
-    // Player 2's colour slot 2 uses style row 2 of gUnit3dTextureBlocks: block 34 is at 34 x 512 = 0x4400.
-    uint8_t* entry = gUnit3dTextureBlocks + 4 * (2 * 27 + kit::kTank);
+    // Player 2's colour slot 3 uses style row 3 of gUnit3dTextureBlocks: block 34 is at 34 x 512 = 0x4400.
+    ASSERT_EQ(state().players_ptr[2].colour_slot, 3);
+    uint8_t* entry = gUnit3dTextureBlocks + 4 * (3 * 27 + kit::kTank);
     const uint8_t kept = entry[0];
     entry[0] = 34;
     std::vector<uint32_t> pixels;

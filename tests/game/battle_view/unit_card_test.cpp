@@ -164,11 +164,16 @@ TEST_F(UnitCardTest, FactoryPictureReadsItsFilesOnce)
     kit::RomTree tree(dir.path());
     tree.add_lz77("xinfo/pic_a", kit::factory_picture_tiles()).add_raw("battle/pal_b", kit::factory_picture_palette());
     kit::ScopedEnv files { "KEST_FILES", tree.root().c_str() };
-    // Tank, colour slot 2 (entry 1) and army 2 (palette of entry 1): a 16 x 16 cell at (0, 0) from tile 0, and an
-    // 8 x 8 cell at x -50 from tile 5 in the second colour set, cut at x 120.
-    const kit::Bytes entry
-        = kit::factory_picture_entry("pic_a", "pal_b", { { 0x0000, 0x4000, 0x0000 }, { 0x0000, 0x01CE, 0x1005 } });
-    std::memcpy(battle_art.factory_pictures[kit::kTank][1], entry.data(), entry.size());
+    // Tank of player 2: the picture of its colour slot 3 (entry 2), the palette of its army 2 (entry 1): a 16 x 16
+    // cell at (0, 0) from tile 0, and an 8 x 8 cell at x -50 from tile 5 in the second colour set, cut at x 120. The
+    // other names of both entries name no file.
+    ASSERT_EQ(state().players_ptr[2].colour_slot, 3);
+    ASSERT_EQ(state().players_ptr[2].army, 2);
+    const std::vector<kit::PictureCell> cells = { { 0x0000, 0x4000, 0x0000 }, { 0x0000, 0x01CE, 0x1005 } };
+    const kit::Bytes entry = kit::factory_picture_entry("pic_a", "pal_x", cells);
+    std::memcpy(battle_art.factory_pictures[kit::kTank][2], entry.data(), entry.size());
+    const kit::Bytes armyEntry = kit::factory_picture_entry("pic_x", "pal_b", cells);
+    std::memcpy(battle_art.factory_pictures[kit::kTank][1], armyEntry.data(), armyEntry.size());
 
     std::vector<uint32_t> pixels = screen();
     ASSERT_EQ(factory_picture(pixels.data(), kit::kTank, 2), 0);
@@ -187,8 +192,7 @@ TEST_F(UnitCardTest, FactoryPictureReadsItsFilesOnce)
     ASSERT_EQ(factory_picture(again.data(), kit::kTank, 2), 0);
     EXPECT_EQ(again, pixels);
 
-    // Another army reads again, and its palette file is missing now.
-    std::memcpy(battle_art.factory_pictures[kit::kTank][2], entry.data(), entry.size());
+    // Another army reads again, and its palette file (entry 2's) is missing.
     state().players_ptr[2].army = 3;
     EXPECT_EQ(factory_picture(again.data(), kit::kTank, 2), -1);
 }
@@ -238,7 +242,9 @@ TEST_F(UnitCardTest, FactoryPictureRefusesShapeThreeAndTilesPastItsBuffer)
     // tile 64 it ends at tile 127. Shape 3 stops the drawing.
     for (const Case& c : { Case { { { 0x0000, 0xC000, 127 } }, -1 }, Case { { { 0x0000, 0xC000, 64 } }, 0 },
              Case { { { 0xC000, 0x0000, 0 } }, -1 }, Case { {}, 0 } }) {
+        // The entries of player 2's colour slot 3 and army 2.
         const kit::Bytes entry = kit::factory_picture_entry("pic_a", "pal_b", c.cells);
+        std::memcpy(battle_art.factory_pictures[kit::kTank][2], entry.data(), entry.size());
         std::memcpy(battle_art.factory_pictures[kit::kTank][1], entry.data(), entry.size());
         std::vector<uint32_t> pixels = screen();
         EXPECT_EQ(factory_picture(pixels.data(), kit::kTank, 2), c.want) << c.cells.size();

@@ -45,32 +45,32 @@ struct IconCase {
     Entries want; // top-left, top-right, bottom-left, bottom-right
 };
 
-// In a fogged battle: player 1 human and current (vision mask 3), player 2 computer (mask 0). Tank (type 4) of player
-// 2: icon index 6, u = 0xD1E1 + 24 = 0xD1F9; of player 1: index 4, u = 0xC1E1 + 16 = 0xC1F1 (mirrored: tiles u + 1, u
-// flipped on top, u + 3, u + 2 flipped below).
+// In a fogged battle: player 1 human and current (vision mask 3), player 2 computer (mask 0); the colour slots are 2,
+// 3 and 4 for players 1, 2 and 3. Tank (type 4) of player 2: icon index 8, u = 0xD1E1 + 32 = 0xD201; of player 1:
+// index 6, u = 0xC1E1 + 24 = 0xC1F9 (mirrored: tiles u + 1, u flipped on top, u + 3, u + 2 flipped below).
 const IconCase kIconCases[] = {
     // Badge 146 + 1 (fuel low) = 0xD274; digit 0xD1E1 + 136 + 4 = 0xD26D.
-    { "PlayerTwoFourHpHalfFuel", 4, 0x40, 0, 0, 4, 0, 0, 1, 0, 0, { 0xD1F9, 0xD1FA, 0xD274, 0xD26D } },
+    { "PlayerTwoFourHpHalfFuel", 4, 0x40, 0, 0, 4, 0, 0, 1, 0, 0, { 0xD201, 0xD202, 0xD274, 0xD26D } },
     // No badge, no digit for 10: the icon's own tiles, mirrored.
-    { "PlayerOneFullHpMirrored", 4, 0x00, 0, 0, 10, 0, 0, 0, 0, 0, { 0xC5F2, 0xC5F1, 0xC5F4, 0xC5F3 } },
-    // Acted: base 0xB1E1; foot (type 1) of player 3: index 5, u = 0xB1F5; digit 0xB1E1 + 141 = 0xB26E.
-    { "ActedPlayerThree", 1, 0x180, 0, 0, 5, 0, 0, 0, 0, 0, { 0xB5F6, 0xB5F5, 0xB5F8, 0xB26E } },
+    { "PlayerOneFullHpMirrored", 4, 0x00, 0, 0, 10, 0, 0, 0, 0, 0, { 0xC5FA, 0xC5F9, 0xC5FC, 0xC5FB } },
+    // Acted: base 0xB1E1; foot (type 1) of player 3: index 7, u = 0xB1FD; digit 0xB1E1 + 141 = 0xB26E.
+    { "ActedPlayerThree", 1, 0x180, 0, 0, 5, 0, 0, 0, 0, 0, { 0xB5FE, 0xB5FD, 0xB600, 0xB26E } },
     // Paralysed: base + 166 = 0xD287 whatever the badge (cargo here).
-    { "ParalysedOverCargoBadge", 4, 0x40, 3, 0, 10, 0, 0, 0, 0, 1, { 0xD1F9, 0xD1FA, 0xD287, 0xD1FC } },
+    { "ParalysedOverCargoBadge", 4, 0x40, 3, 0, 10, 0, 0, 0, 0, 1, { 0xD201, 0xD202, 0xD287, 0xD204 } },
     // Secret HP of a computer owner (its mask lacks bit 1): base + 146 = 0xD273 in place of the digit 7.
-    { "SecretHpHidesDigit", 4, 0x40, 0, 0, 7, 0, 1, 0, 0, 0, { 0xD1F9, 0xD1FA, 0xD1FB, 0xD273 } },
+    { "SecretHpHidesDigit", 4, 0x40, 0, 0, 7, 0, 1, 0, 0, 0, { 0xD201, 0xD202, 0xD203, 0xD273 } },
     // The same skill on a human owner (mask 3) shows the digit: 0xC1E1 + 143 = 0xC270.
-    { "SecretHpOfHumanShowsDigit", 4, 0x00, 0, 0, 7, 0, 1, 0, 0, 0, { 0xC5F2, 0xC5F1, 0xC5F4, 0xC270 } },
+    { "SecretHpOfHumanShowsDigit", 4, 0x00, 0, 0, 7, 0, 1, 0, 0, 0, { 0xC5FA, 0xC5F9, 0xC5FC, 0xC270 } },
     // Cargo with ammunition low: 150 + 2 = 0xD279.
-    { "CargoAmmoLow", 4, 0x40, 5, 0, 10, 0, 0, 0, 1, 0, { 0xD1F9, 0xD1FA, 0xD279, 0xD1FC } },
+    { "CargoAmmoLow", 4, 0x40, 5, 0, 10, 0, 0, 0, 1, 0, { 0xD201, 0xD202, 0xD279, 0xD204 } },
     // Capture progress: 154 = 0xD27B.
-    { "Capturing", 4, 0x40, 0, 3, 10, 0, 0, 0, 0, 0, { 0xD1F9, 0xD1FA, 0xD27B, 0xD1FC } },
+    { "Capturing", 4, 0x40, 0, 3, 10, 0, 0, 0, 0, 0, { 0xD201, 0xD202, 0xD27B, 0xD204 } },
     // Hidden with fuel and ammunition low: 158 + 3 = 0xD282.
-    { "HiddenBothLow", 4, 0x40, 0, 0, 10, 1, 0, 1, 1, 0, { 0xD1F9, 0xD1FA, 0xD282, 0xD1FC } },
-    // A transport (type 7: index 9, u = 0xD205) of the computer owner in fog: secret cargo 162 = 0xD283 even empty.
-    { "FoggedTransportHidesCargo", 7, 0x40, 0, 0, 10, 0, 0, 0, 0, 0, { 0xD205, 0xD206, 0xD283, 0xD208 } },
-    // The human owner's transport (index 7, u = 0xC1FD) shows its cargo: 150 = 0xC277.
-    { "HumanTransportShowsCargo", 7, 0x00, 1, 0, 10, 0, 0, 0, 0, 0, { 0xC5FE, 0xC5FD, 0xC277, 0xC5FF } },
+    { "HiddenBothLow", 4, 0x40, 0, 0, 10, 1, 0, 1, 1, 0, { 0xD201, 0xD202, 0xD282, 0xD204 } },
+    // A transport (type 7: index 11, u = 0xD20D) of the computer owner in fog: secret cargo 162 = 0xD283 even empty.
+    { "FoggedTransportHidesCargo", 7, 0x40, 0, 0, 10, 0, 0, 0, 0, 0, { 0xD20D, 0xD20E, 0xD283, 0xD210 } },
+    // The human owner's transport (index 9, u = 0xC205) shows its cargo: 150 = 0xC277.
+    { "HumanTransportShowsCargo", 7, 0x00, 1, 0, 10, 0, 0, 0, 0, 0, { 0xC606, 0xC605, 0xC277, 0xC607 } },
 };
 
 class UnitIconEntriesTest : public icon_test::Fixture<kest_test::TableTest<IconCase>> { };
@@ -131,8 +131,8 @@ KEST_TABLE(Supply, UnitSupplyTest, kest_test::table_rows(kSupplyCases), rules_te
 TEST_F(UnitIconsTest, HpAboveOneHundredShowsNoDigit)
 {
     build(plains(false));
-    // Displayed HP 11 has no digit entry: the icon's own tile (player 2 tank, u + 3 = 0xD1FC).
-    EXPECT_EQ(icon(4, 0x40, 0, 0, 11, 0, 0, 0, 0, 0), Entries({ 0xD1F9, 0xD1FA, 0xD1FB, 0xD1FC }));
+    // Displayed HP 11 has no digit entry: the icon's own tile (player 2 tank, u + 3 = 0xD204).
+    EXPECT_EQ(icon(4, 0x40, 0, 0, 11, 0, 0, 0, 0, 0), Entries({ 0xD201, 0xD202, 0xD203, 0xD204 }));
     EXPECT_EQ(Unit_DisplayedHp(0), 0u);
     EXPECT_EQ(Unit_DisplayedHp(1), 1u);
     EXPECT_EQ(Unit_DisplayedHp(90), 9u);
@@ -203,14 +203,15 @@ TEST_F(UnitIconsTest, UnitCellsOfBothArmiesInFog)
         for (int32_t x = 2; x <= 20; ++x)
             MapView_DrawUnitTile(x, y);
 
-    // Tank of player 1 at column 2 x (3 - 2), row 2 x 1: mirrored, index 4 (u = 0xC1F1).
-    EXPECT_EQ(cell_entries(1, 2, 2), Entries({ 0xC5F2, 0xC5F1, 0xC5F4, 0xC5F3 }));
-    // Foot of player 2 at column 6: unmirrored, index 3 (u = 0xD1E1 + 12 = 0xD1ED), no badge (no ammunition).
-    EXPECT_EQ(cell_entries(1, 6, 2), Entries({ 0xD1ED, 0xD1EE, 0xD1EF, 0xD1F0 }));
+    // Tank of player 1 (colour slot 2) at column 2 x (3 - 2), row 2 x 1: mirrored, index 6 (u = 0xC1F9).
+    EXPECT_EQ(cell_entries(1, 2, 2), Entries({ 0xC5FA, 0xC5F9, 0xC5FC, 0xC5FB }));
+    // Foot of player 2 (colour slot 3) at column 6: unmirrored, index 5 (u = 0xD1E1 + 20 = 0xD1F5), no badge (no
+    // ammunition).
+    EXPECT_EQ(cell_entries(1, 6, 2), Entries({ 0xD1F5, 0xD1F6, 0xD1F7, 0xD1F8 }));
     // The unseen foot's cell (column 26) is cleared though a unit stands there.
     EXPECT_EQ(cell_entries(1, 26, 2), Entries({ 0, 0, 0, 0 }));
-    // Player 1's foot at x - scroll = 17: column 34 AND 30 = 2 of the second block (entry 32 + 2), index 1.
-    EXPECT_EQ(cell_entries(1, 34, 0), Entries({ 0xC5E6, 0xC5E5, 0xC5E8, 0xC5E7 }));
+    // Player 1's foot at x - scroll = 17: column 34 AND 30 = 2 of the second block (entry 32 + 2), index 3.
+    EXPECT_EQ(cell_entries(1, 34, 0), Entries({ 0xC5EE, 0xC5ED, 0xC5F0, 0xC5EF }));
     // An empty cell and the cell past the map's right edge (x 20 -> second block column 4) are cleared.
     EXPECT_EQ(cell_entries(1, 8, 2), Entries({ 0, 0, 0, 0 }));
     EXPECT_EQ(cell_entries(1, 36, 0), Entries({ 0, 0, 0, 0 }));
@@ -232,11 +233,11 @@ TEST_F(UnitIconsTest, UnitCellWithStatusFromTheRecord)
     fill_maps(0xEEEE);
     MapView_DrawUnitTile(5, 0);
     // Player 2 (computer, mask 0) with skill 1: HP 36 is not shown (base + 146); fuel 35 of 70 is half: 147.
-    EXPECT_EQ(cell_entries(1, 10, 0), Entries({ 0xD1F9, 0xD1FA, 0xD274, 0xD273 }));
+    EXPECT_EQ(cell_entries(1, 10, 0), Entries({ 0xD201, 0xD202, 0xD274, 0xD273 }));
     // Acted (flag bit 0) and paralysed (bit 6): acted base 0xB1E1, tank of player 2, bottom-left 0xB1E1 + 166.
     unit(battle.slot(1)).flags |= 0x41;
     MapView_DrawUnitTile(5, 0);
-    EXPECT_EQ(cell_entries(1, 10, 0), Entries({ 0xB1F9, 0xB1FA, 0xB287, 0xB273 }));
+    EXPECT_EQ(cell_entries(1, 10, 0), Entries({ 0xB201, 0xB202, 0xB287, 0xB273 }));
 }
 
 TEST_F(UnitIconsTest, TerrainRowsWithFogAndTallParts)

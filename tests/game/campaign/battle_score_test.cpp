@@ -126,11 +126,11 @@ KEST_TABLE_TEST(PointsTest, BonusPointsAndPointsWonOfEachKind)
     state().rules.game_kind = c.kind;
     save_records_state.data_02290118[kCampaignProfileHardByte] = c.hard ? 1 : 0;
     PlayerRecord& human = state().players_ptr[1];
-    human.unk_20[0] = 1; // x 30
-    human.unk_20[1] = 2; // x 10
-    human.objects_hit = 3; // x 5
-    human.special_kills = 25; // x 40 = 1000, capped at 999
-    human.unk_24 = 1; // x 20
+    human.objects_kind3 = 1; // byte 32, x 30
+    human.objects_kind4 = 2; // byte 33, x 10
+    human.objects_hit = 3; // byte 34, x 5
+    human.special_kills = 25; // byte 35, x 40 = 1000, capped at 999
+    human.objects_kind9 = 1; // byte 36, x 20
     BattleScore_Compute();
     const BattleScoreRecord& score = battle_score_state.data_022a7a9c;
     EXPECT_EQ(score.scored_player, 1);

@@ -537,6 +537,26 @@ TEST_F(EventScriptsTest, MusicCommandsSetTheOverrideAndFadeOut)
     EXPECT_EQ(hookLog.fades, (std::vector<std::string> { "127>127/0", "127>0/64", "127>0/0", "127>127/0" }));
 }
 
+// The window's army colour is the player's army byte, whatever its colour slot; player 0 gives 5.
+TEST_F(EventScriptsTest, WindowArmyIsThePlayersArmy)
+{
+    two_players();
+    state().players_ptr[1].army = 4;
+    state().players_ptr[1].colour_slot = 2;
+    state().players_ptr[2].army = 3;
+    state().players_ptr[2].colour_slot = 5;
+    struct Case {
+        EventCommand command;
+        int32_t army;
+    };
+    for (const Case& c : { Case { op(0x31, 2), 3 }, Case { op(0x33), 4 }, Case { op(0x31, 0), 5 } }) {
+        const EventCommand script[] = { c.command, op(0x04) };
+        EventScript_Start(script);
+        frame();
+        EXPECT_EQ(port_event_control().window_army, c.army) << int(c.command.opcode) << " " << c.command.value_a;
+    }
+}
+
 TEST_F(EventScriptsTest, SceneModeSevenShowsTheSatelliteOnlyOnItsMap)
 {
     two_players();

@@ -619,6 +619,44 @@ TEST_F(EffectLayerTest, AUnitDestructionPlaysItsEffectOnTheMap)
     EXPECT_GT(frames, 20); // the 20-frame shake holds the layer
 }
 
+// A destruction of kind 24 shows as 30 + the owner's army colour, its army byte: 31..35 for armies 1..5, 31 for army
+// 0, whatever its colour slot.
+struct ArmyBlastCase {
+    const char* name;
+    uint8_t army;
+    uint8_t colour_slot;
+    TileEffectKind kind;
+};
+
+const ArmyBlastCase kArmyBlastCases[] = {
+    { "ArmyThreeOnColourSlotFive", 3, 5, 33 },
+    { "ArmyFiveOnColourSlotOne", 5, 1, 35 },
+    { "ArmyZeroOnColourSlotSix", 0, 6, 31 },
+};
+
+class ArmyBlastTest : public EffectLayerTest, public kest_test::TableRow<ArmyBlastCase> { };
+
+KEST_TABLE_TEST(ArmyBlastTest, KindFollowsTheOwnersArmy)
+{
+    const ArmyBlastCase& c = table_row();
+    UnitRecord& tank = unit(64 + 1);
+    state().players_ptr[2].army = c.army;
+    state().players_ptr[2].colour_slot = c.colour_slot;
+    uint8_t& effect = presentation_tables.Ov000_gUnitStats[tank.type].destroy_effect;
+    const uint8_t kept = effect;
+    effect = 24;
+    cutsceneActive = 1;
+    PortTile_UnitDestroyedEffect(&tank);
+    effect = kept;
+    cutsceneActive = 0;
+    PortTile_StartNextDestruction();
+    TaskRecord* task = PortCapture_Root()->first_child;
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(PortTile_TaskData(task)->kind, c.kind);
+}
+
+KEST_TABLE(ArmyBlasts, ArmyBlastTest, kest_test::table_rows(kArmyBlastCases), CaseName());
+
 // --- Capture ---------------------------------------------------------------------------------------------------
 
 // A property shows the owner's army style, or 0 when neutral; a map with a fixed army style shows that style on
@@ -642,6 +680,26 @@ TEST_F(EffectLayerTest, PropertyArmyFollowsTheMapsFixedStyleButNotOnHqs)
         EXPECT_EQ(Map_GetTileArmy(c.tile_code), c.army) << int(c.fixed) << " " << c.tile_code;
     }
     row.army_style = kept;
+}
+
+// The property picture's and the army figure's palettes are the owners' army colours (their army bytes), 32 bytes
+// each at 32 x the army colour of the army palette file, whatever their colour slots.
+TEST_F(EffectLayerTest, CapturePalettesAreTheOwnersArmyColours)
+{
+    state().players_ptr[1].army = 3;
+    state().players_ptr[2].army = 4;
+    ASSERT_EQ(state().players_ptr[1].colour_slot, 1);
+    ASSERT_EQ(state().players_ptr[2].colour_slot, 2);
+    // Colour 1 of army colour c in the kit's file: 0x001F + c x 0x0C00.
+    auto colour1 = [](uint32_t obj_palette) {
+        const uint8_t* at = PortCapture_Palettes() + (16 + obj_palette) * 32 + 2;
+        return static_cast<uint32_t>(at[0] | at[1] << 8);
+    };
+    PortCapture_PropertyPicture_Load(2 * 32 + 9, 500, 5); // a city of player 2
+    EXPECT_EQ(colour1(5), 0x001Fu + 4 * 0x0C00u);
+    PortCapture_CaptureArmyGfx_Load(1, 4);
+    EXPECT_EQ(colour1(4), 0x001Fu + 3 * 0x0C00u);
+    EXPECT_EQ(fault(), "");
 }
 
 TEST_F(EffectLayerTest, ACaptureFrom0To10CountsTheRemainingPointsDown)

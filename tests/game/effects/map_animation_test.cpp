@@ -281,10 +281,13 @@ TEST_F(MapAnimationTest, UnitSpritesClearTheirIconEntries)
     ASSERT_NO_FATAL_FAILURE(prepare());
     uint8_t icon_entry[2];
     uint8_t base_entry[2];
-    std::memcpy(icon_entry, data_ov000_022f5d88 + 2 * kit::kTank, 2); // colour slot 1, the tank
+    // The tank's entry in the row of player 1's colour slot (2, beside its army 1).
+    ASSERT_EQ(port_current_battle()->players_ptr[1].colour_slot, 2);
+    uint8_t* const tank_icon = data_ov000_022f5d88 + 2 * (kUnitTypeCount + kit::kTank);
+    std::memcpy(icon_entry, tank_icon, 2);
     std::memcpy(base_entry, gUnitIconTileBase + 2, 2); // player 1
-    data_ov000_022f5d88[2 * kit::kTank] = 10;
-    data_ov000_022f5d88[2 * kit::kTank + 1] = 0;
+    tank_icon[0] = 10;
+    tank_icon[1] = 0;
     gUnitIconTileBase[2] = 100;
     gUnitIconTileBase[3] = 0x10; // palette bits above the tile number
     std::vector<uint16_t> map(2048, 0);
@@ -292,7 +295,7 @@ TEST_F(MapAnimationTest, UnitSpritesClearTheirIconEntries)
     map[33] = 200 | 0x1000; // another tile
     PortComposeSprite sprites[129];
     const int count = port_unit_animation_sprites(0, 0, map.data(), sprites);
-    std::memcpy(data_ov000_022f5d88 + 2 * kit::kTank, icon_entry, 2);
+    std::memcpy(tank_icon, icon_entry, 2);
     std::memcpy(gUnitIconTileBase + 2, base_entry, 2);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(map[0], 0);

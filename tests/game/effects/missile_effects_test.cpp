@@ -125,6 +125,8 @@ TEST_F(MissileEffectsTest, AScriptedMissileSparesTheInvaders)
     battle.unit(1, kit::kTank, 1, 0).hp(100);
     build_battle(battle);
     state().players_ptr[2].army = 5;
+    state().players_ptr[2].colour_slot = 1;
+    state().players_ptr[1].colour_slot = 5; // army 1 on colour slot 5 is not spared
 
     PortBlast_DamageAround(1, 1, 40, 1);
     EXPECT_EQ(hp(battle.slot(0)), 100);

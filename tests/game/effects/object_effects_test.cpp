@@ -1,10 +1,12 @@
 // Attacks on map objects and pipe seams: the damage taken off before the presentation, the counters of destroyed
 // objects, what a hit shows and the terrain a destruction leaves.
+#include "game/campaign/battle_score.h"
 #include "game/effects/effect_files.h"
 #include "game/effects/effect_files_tables.h"
 #include "game/effects/effect_sprites.h"
 #include "game/effects/object_effects.h"
 #include "game/effects/tile_effects.h"
+#include "game/rules/battle_score.h"
 #include "game/rules/combat.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/play_records.h"
@@ -16,6 +18,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace object_effects_test {
 namespace {
@@ -67,8 +70,17 @@ protected:
         std::memcpy(task->user, &data, sizeof(data));
         return task;
     }
+    // Bytes 32..36 of a player's record: destroyed objects of kind 3, of kind 4, of kind 0 and pipe seams, the
+    // special kills, destroyed objects of kind 9.
+    std::vector<uint8_t> counters(uint32_t player)
+    {
+        const uint8_t* record = reinterpret_cast<const uint8_t*>(&state().players_ptr[player]);
+        return std::vector<uint8_t>(record + 32, record + 37);
+    }
     uint32_t tank_ = 0;
 };
+
+const std::vector<uint8_t> kNoCounts = { 0, 0, 0, 0, 0 };
 
 TEST_F(ObjectEffectsTest, DamageIsTakenOffTheObjectBeforeThePresentation)
 {
@@ -106,8 +118,7 @@ TEST_F(ObjectEffectsTest, AnObjectLeftAtOneHpShowsAKindZeroHitAndCountsNothing)
     ASSERT_EQ(cannon->hp, 1);
 
     PortRetailAi_CountObjectHit(attack_task(cannon, 3, 0, kObjectAttackByComputer));
-    for (uint32_t counter = 0; counter < kObjectKillCounters; ++counter)
-        EXPECT_EQ(PortObject_KillCount(1, counter), 0u);
+    EXPECT_EQ(counters(1), kNoCounts);
     EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind4), 0u);
 
     const ObjectHitShow show = PortObject_HitShow(ObjectHitTask { 3, 0, cannon, kObjectMinicannon, 1 });
@@ -127,7 +138,7 @@ TEST_F(ObjectEffectsTest, AMinicannonDestroyedByAHumanIsCountedBlownUpAndRemoved
     ASSERT_EQ(cannon->hp, 0);
 
     PortRetailAi_CountObjectHit(attack_task(cannon, 3, 0, kObjectAttackByComputer));
-    EXPECT_EQ(PortObject_KillCount(1, kObjectKillsKind4), 1u);
+    EXPECT_EQ(counters(1), (std::vector<uint8_t> { 0, 1, 0, 0, 0 }));
     EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind4), 1u);
 
     const ObjectHitTask hit { 3, 0, cannon, kObjectMinicannon, 0 };
@@ -149,7 +160,7 @@ TEST_F(ObjectEffectsTest, APipeSeamBreaksIntoItsOpenTile)
     state().tile_hp[index(3, 1)] = 30;
     PortRetailAi_ActingUnit_AttackTile(3, 1, kObjectAttackByComputer);
     PortRetailAi_CountObjectHit(attack_task(nullptr, 3, 1, kObjectAttackByComputer));
-    EXPECT_EQ(PortObject_KillCount(1, kObjectKillsKind0), 1u);
+    EXPECT_EQ(counters(1), (std::vector<uint8_t> { 0, 0, 1, 0, 0 }));
     EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind0), 1u);
 
     const ObjectHitTask hit { 3, 1, nullptr, kObjectPipeSeam, 0 };
@@ -175,18 +186,38 @@ TEST_F(ObjectEffectsTest, CountersStopAtTheirCaps)
     ASSERT_EQ(Map_AddBlackCrystalObject(3, 0), 0);
     MapObject* crystal = Map_FindObjectCovering(3, 0);
     crystal->hp = 0;
-    PortObject_SetKillCount(1, kObjectKillsKind9, 99);
+    state().players_ptr[1].objects_kind9 = 99;
     PlayRecords_Write(kPlayObjectsKind9, 999999);
     PortRetailAi_CountObjectHit(attack_task(crystal, 3, 0, kObjectAttackByComputer));
-    EXPECT_EQ(PortObject_KillCount(1, kObjectKillsKind9), 99u);
+    EXPECT_EQ(state().players_ptr[1].objects_kind9, 99);
     EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind9), 999999u);
 
     // One below the caps still counts.
-    PortObject_SetKillCount(1, kObjectKillsKind9, 98);
+    state().players_ptr[1].objects_kind9 = 98;
     PlayRecords_Write(kPlayObjectsKind9, 999998);
     PortRetailAi_CountObjectHit(attack_task(crystal, 3, 0, kObjectAttackByComputer));
-    EXPECT_EQ(PortObject_KillCount(1, kObjectKillsKind9), 99u);
+    EXPECT_EQ(state().players_ptr[1].objects_kind9, 99);
     EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind9), 999999u);
+}
+
+// The counters live in the attacker's player record, where the battle score weighs them: a destroyed object of kind
+// 3 counts 30 points, of kind 4 10, a pipe seam 5 and an object of kind 9 20.
+TEST_F(ObjectEffectsTest, DestroyedObjectsRaiseTheBattleScoreByTheirWeights)
+{
+    build_battle(kit::kHuman);
+    state().rules.game_kind = kGameKindWarRoom; // points won = the points
+    BattleScore_Compute();
+    const int32_t before = battle_score_state.data_022a7a9c.points_won;
+    for (uint32_t kind : { kObjectBlackCannon, kObjectMinicannon, kObjectBlackCrystal }) {
+        MapObject* object = MapObject_Append(0, 0, 1, 1, kind, 0);
+        ASSERT_NE(object, nullptr);
+        PortRetailAi_CountObjectHit(attack_task(object, 0, 0, kObjectAttackByComputer));
+    }
+    state().tile_hp[index(3, 1)] = 0;
+    PortRetailAi_CountObjectHit(attack_task(nullptr, 3, 1, kObjectAttackByComputer));
+    EXPECT_EQ(counters(1), (std::vector<uint8_t> { 1, 1, 1, 0, 1 }));
+    BattleScore_Compute();
+    EXPECT_EQ(battle_score_state.data_022a7a9c.points_won - before, 30 + 10 + 5 + 20);
 }
 
 TEST_F(ObjectEffectsTest, AComputerPlayerDestroyingAnObeliskCountsNothing)
@@ -196,8 +227,7 @@ TEST_F(ObjectEffectsTest, AComputerPlayerDestroyingAnObeliskCountsNothing)
     MapObject* obelisk = Map_FindObjectCovering(2, 1);
     obelisk->hp = 0;
     PortRetailAi_CountObjectHit(attack_task(obelisk, 2, 1, kObjectAttackByComputer));
-    for (uint32_t counter = 0; counter < kObjectKillCounters; ++counter)
-        EXPECT_EQ(PortObject_KillCount(1, counter), 0u);
+    EXPECT_EQ(counters(1), kNoCounts);
     EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind10), 0u);
 }
 

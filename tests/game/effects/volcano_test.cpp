@@ -7,12 +7,14 @@
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/combat_fixture.h"
+#include "tests/param_tables.h"
 #include "tools/fixture_kit/combat_data.h"
 #include "tools/fixture_kit/effect_anim_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -126,6 +128,37 @@ TEST_F(VolcanoTest, MissingArtIsRefused)
     EXPECT_EQ(latched(), "asset file could not be opened") << "the file layer's fault is latched first";
     EXPECT_EQ(PortVolcano_Pending(), 0);
 }
+
+// The palette "07c" is read through the layer's palette area: a missing or short file is the layer's fault, latched
+// before the eruption's own.
+struct PaletteCase {
+    const char* name;
+    int32_t bytes; // the palette file's size, -1 for no file
+    const char* fault;
+};
+
+const PaletteCase kPaletteCases[] = {
+    { "Missing", -1, "capture asset missing" },
+    { "Short", 31, "capture asset short read" },
+    { "Whole", 32, "" },
+};
+
+class VolcanoPaletteTest : public VolcanoTest, public kest_test::TableRow<PaletteCase> { };
+
+KEST_TABLE_TEST(VolcanoPaletteTest, IsReadThroughTheLayer)
+{
+    const PaletteCase& c = table_row();
+    write_assets();
+    kit::RomTree tree(port_files_root());
+    std::filesystem::remove(tree.path("bmap/07c"));
+    if (c.bytes >= 0)
+        tree.add_raw("bmap/07c", kit::Bytes(static_cast<size_t>(c.bytes), 0x10));
+    PortVolcano_Start(0, 8, 8, nullptr);
+    EXPECT_EQ(latched(), c.fault);
+    EXPECT_EQ(PortVolcano_Pending(), c.bytes == 32 ? 1 : 0);
+}
+
+KEST_TABLE(Palettes, VolcanoPaletteTest, kest_test::table_rows(kPaletteCases), kest_test::CaseName());
 
 TEST_F(VolcanoTest, TheCameraGoesToTheVolcanoBeforeItErupts)
 {

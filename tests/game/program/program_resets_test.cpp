@@ -136,7 +136,6 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_menu_buttons_reset",
         "port_menu_draw_reset",
         "port_menu_quad_reset",
-        "port_object_effects_reset",
         "port_play_progress_reset",
         "port_power_cutin_reset",
         "port_power_draw_reset",

@@ -181,7 +181,7 @@ TEST(BattleStateBlocks, PlayerRecordFieldsSitAtTheirPositions)
     w.u32(999999).u32(123456).i32(-4000).u32(77000); // 0-15
     w.u8(1).u8(2).u8(3).u8(4).u8(5).u8(21); // 16-21 property counts and total
     w.u16(12).u8(0x03).u8(2).u8(2).u8(0x02); // 22 defeat day, 24 reason, 25 army, 26, 27
-    w.u16(6).u16(9).fill(2, 0xA0).u8(3).u8(99).u8(0xA4).u8(1); // 28-37
+    w.u16(6).u16(9).u8(0xA0).u8(0xA1).u8(3).u8(99).u8(0xA4).u8(1); // 28-37
     w.i16(-20).i16(30).u8(static_cast<uint8_t>(-10)).u8(3).u8(1).u8(4).u8(2); // 38-46
     w.u8(0x80).u8(0).u8(11).u8(13).u8(1).u8(1).u8(49); // 47-53
     for (uint32_t t = 0; t < kUnitTypeCount; ++t)
@@ -211,8 +211,11 @@ TEST(BattleStateBlocks, PlayerRecordFieldsSitAtTheirPositions)
     EXPECT_EQ(player.vision_mask, 2);
     EXPECT_EQ(player.kills_this_turn, 6);
     EXPECT_EQ(player.best_kills, 9);
+    EXPECT_EQ(player.objects_kind3, 0xA0);
+    EXPECT_EQ(player.objects_kind4, 0xA1);
     EXPECT_EQ(player.objects_hit, 3);
     EXPECT_EQ(player.special_kills, 99);
+    EXPECT_EQ(player.objects_kind9, 0xA4);
     EXPECT_EQ(player.power_used, 1);
     EXPECT_EQ(player.firepower_bonus, -20);
     EXPECT_EQ(player.defence_bonus, 30);

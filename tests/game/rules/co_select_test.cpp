@@ -184,7 +184,7 @@ TEST_F(CoSelectTest, SettingCosStartsThePlayerAfresh)
     ASSERT_EQ(port_co_set_pair(1, 11, 6), 1);
     EXPECT_EQ(record.co_slot[0], 11u);
     EXPECT_EQ(record.co_slot[1], 6u);
-    EXPECT_EQ(record.colour_slot, 5) << "the kit's colour byte of CO 11 (11 % 7 = 4), plus 1";
+    EXPECT_EQ(record.colour_slot, 4) << "the kit's colour byte of CO 11 ((11 + 2) % 5 = 3), plus 1";
     EXPECT_EQ(record.power_used, 0);
     EXPECT_EQ(record.firepower_bonus, 0);
     EXPECT_EQ(record.defence_bonus, 0);
