@@ -270,29 +270,36 @@ bool import_same_file(const char* path, const std::string& other)
 
 // Fixed: an import of the retail save's own ".bak" file (the copy that a refused start names) removed it once the
 // copy was in place (or, where a rename cannot replace the old file, before the copy failed), and with the mode unset
-// said "Original save was not modified.". The user's file is only read: it is kept aside as ".kept" before the
-// replacement would remove it, said, and the install's text says where it is. True when it is that file.
-bool import_keep_users_backup(const char* path)
+// said "Original save was not modified.".
+// Fixed: an import of the retail save's own ".tmp" file (a save's new file, which a stop before its rename left) was
+// cleared by the new file made there, so a write that then failed or was stopped lost it.
+// The user's file is only read: it is kept aside as ".kept" before the replacement would remove it or write there,
+// said, and the install's text says where it is. The name of the user's file when it is one of those, else "".
+std::string import_keep_users_file(const char* path)
 {
-    const std::string backup = import_retail_path() + ".bak";
-    if (!import_same_file(path, backup))
-        return false;
-    save_file_keep_aside(backup, "it is the save being imported");
-    return true;
+    for (const char* own : { ".bak", ".tmp" }) {
+        const std::string name = import_retail_path() + own;
+        if (import_same_file(path, name)) {
+            save_file_keep_aside(name, "it is the save being imported");
+            return name;
+        }
+    }
+    return std::string();
 }
 
-// The install's text: `text`, then where the user's file went when it was the retail save's ".bak" file and was kept
-// aside (with its whole name where that fits the text, else by what was added to its name), or else `unmoved`.
-std::string import_said(bool users_backup, const char* path, const std::string& text, const char* unmoved = "")
+// The install's text: `text`, then where the user's file went when it was the retail save's ".bak" or ".tmp" file
+// (`users_file`) and was kept aside (with its whole name where that fits the text, else by what was added to its
+// name), or else `unmoved`.
+std::string import_said(
+    const std::string& users_file, const char* path, const std::string& text, const char* unmoved = "")
 {
-    const std::string backup = import_retail_path() + ".bak";
-    const std::string aside = users_backup ? save_kept_aside_as(backup) : std::string();
+    const std::string aside = users_file.empty() ? std::string() : save_kept_aside_as(users_file);
     if (aside.empty() || platform::file_exists(path))
         return text + unmoved;
     std::string said = text + " Original save was not modified; it is now " + aside + ".";
     if (said.size() < kRetailMessageSize)
         return said;
-    return text + " Original save was not modified; \"" + aside.substr(backup.size()) + "\" was added to its name.";
+    return text + " Original save was not modified; \"" + aside.substr(users_file.size()) + "\" was added to its name.";
 }
 } // namespace
 
@@ -564,18 +571,18 @@ int port_retail_save_install(const char* path, uint32_t profile)
         || retail_save_decode_named(path, bytes.data(), bytes.size(), image.get(), message, kRetailMessageSize) == 0)
         return 0;
     const SaveMode mode = port_save_mode();
-    bool users_backup = false;
+    std::string users_file;
     if (mode == SaveMode::Native) {
         import_note_native_damage();
     } else {
         import_note_retail_damage();
-        users_backup = import_keep_users_backup(path);
+        users_file = import_keep_users_file(path);
     }
     if (mode != SaveMode::Default) {
         const int written
             = mode == SaveMode::Retail ? write_retail_image(image.get()) : write_native_import(image.get());
         const char* text = written != 0 ? "Retail progress and maps imported." : "Could not write the imported save.";
-        std::snprintf(message, kRetailMessageSize, "%s", import_said(users_backup, path, text).c_str());
+        std::snprintf(message, kRetailMessageSize, "%s", import_said(users_file, path, text).c_str());
         if (written == 0)
             return 0;
         retail_progress_apply(image.get(), profile);
@@ -589,7 +596,7 @@ int port_retail_save_install(const char* path, uint32_t profile)
     const std::string target = import_retail_path();
     if (write_campaign_file(target.c_str(), bytes.data(), bytes.size()) == 0) {
         std::snprintf(message, kRetailMessageSize, "%s",
-            import_said(users_backup, path, "Could not save imported retail copy.").c_str());
+            import_said(users_file, path, "Could not save imported retail copy.").c_str());
         return 0;
     }
     retail_progress_apply(image.get(), profile);
@@ -598,7 +605,7 @@ int port_retail_save_install(const char* path, uint32_t profile)
         "Retail progress imported. Profile %u has %u Normal Campaign mission clears.",
         static_cast<unsigned>(profile + 1), static_cast<unsigned>(std::popcount(port_campaign_imported().done_mask)));
     std::snprintf(message, kRetailMessageSize, "%s",
-        import_said(users_backup, path, imported, " Original save was not modified.").c_str());
+        import_said(users_file, path, imported, " Original save was not modified.").c_str());
     return 1;
 }
 

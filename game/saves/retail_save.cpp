@@ -26,11 +26,12 @@ constexpr uint32_t kSetChoiceMask = 0xFFu << kSetChoiceShift;
 // A profile's campaign state, whose byte 0 (the mission of the last result) is 28 when there is none.
 constexpr uint8_t kNoLastMission = 28;
 
-// After the retail save refused the start: names every whole copy kept beside it, and how to go on from each. The
-// ".bak" file (the copy from before its last save, which a stop between the save's steps left there) when the save
-// itself is there, so that the game reads the ".bak" file in its place once the save is moved away; and each copy of
-// the ".bak" file that a save kept aside as ".bak.kept" (".bak.kept-2" ...) beside a damaged save, which the game
-// reads only under the save's name. Only a copy that the reader takes is named.
+// After the retail save refused the start, or after a start that found none began a fresh one (or failed to): names
+// every whole copy kept beside it, and how to go on from each. The ".bak" file (the copy from before its last save,
+// which a stop between the save's steps left there) when the save itself is there, so that the game reads the ".bak"
+// file in its place once the save is moved away; and each copy of the ".bak" file that a save kept aside as
+// ".bak.kept" (".bak.kept-2" ...) beside a damaged save, which the game reads only under the save's name (a save
+// there, a fresh one included, is to be moved away first). Only a copy that the reader takes is named.
 void retail_say_whole_copies()
 {
     const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
@@ -131,7 +132,13 @@ int port_retail_save_prepare()
     }
     if (existed)
         return 1;
-    if (write_retail_image(image.get()) != 0)
+    const int written = write_retail_image(image.get());
+    // Fixed: an import stopped after both of its moves (the whole ".bak" file to ".bak.kept", the damaged save to
+    // ".damaged") left no save at the name, and the start began a fresh one without naming the whole copy beside it.
+    // It goes on as at a first start and names each one, after the fresh save's write, so that the line says to move
+    // that away first when it was written.
+    retail_say_whole_copies();
+    if (written != 0)
         return 1;
     const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
     std::snprintf(port_retail_save_message_buffer(), kRetailMessageSize, "Could not write %s.", path.c_str());

@@ -293,7 +293,11 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
         // A ".bak" file beside a file of the name is removed once the new file is in place; one in place of a
         // missing name stands for the file, and the new file takes its place.
         const bool backup_removed = platform::path_exists(target);
-        if (!save_write_new(temporary, fill, created, &error)) {
+        if (!save_keep_aside(temporary, false, &aside_failed)) {
+            // Fixed: a file noted to keep at the ".tmp" name (the user's save, imported from there) was cleared by
+            // the new file made there, so a write that then failed or was stopped lost it. It goes aside first.
+            failure = SaveReplaceFailure::Aside;
+        } else if (!save_write_new(temporary, fill, created, &error)) {
             failure = *created ? SaveReplaceFailure::Write : SaveReplaceFailure::Create;
             // Fixed: a folder at the ".tmp" name stopped every save of the name, at every run, and the line gave
             // only the system's reason. It is left where it is (it may hold the player's own files), and the line

@@ -149,7 +149,8 @@ inline constexpr const char* kSaveHoldsNothing = "it holds nothing";
 // beside a whole save is.
 void save_backup_beside_damaged(const std::string& path, size_t limit, const SaveDamage& damage);
 // Notes the file `name` to keep aside, under its name followed by ".kept" (".kept-2" ... when that is taken), before
-// anything replaces or removes it, as the last good copy beside a damaged save is; the line says so with `why`.
+// anything replaces or removes it, as the last good copy beside a damaged save is; the line says so with `why`. A
+// save's ".bak" file goes aside once the new file is written, its ".tmp" file before the new file is made there.
 void save_file_keep_aside(const std::string& name, const std::string& why);
 // The name that the file `name` took when it was kept aside in this run, or "" when it was not.
 std::string save_kept_aside_as(const std::string& name);

@@ -1241,7 +1241,9 @@ KEST_TABLE(Writers, ImportLinkTest, kest_test::table_rows(kImportLinks), kest_te
 // that failed is named, and nothing is lost. The damaged save stays beside its whole copy (at ".bak", or at
 // ".bak.kept" when the import stopped between its two moves): the retail start then refuses the save, names every
 // whole copy kept beside it (an earlier ".bak.kept" too), and going on from the last one as its line says starts the
-// game on it.
+// game on it. An import stopped after both moves leaves no save at the name, the damaged one at ".damaged": the start
+// begins a fresh save, as at a first start, and names every whole copy beside it the same way (and, when the fresh save
+// could not be written, without moving that away first).
 struct ImportInterruptionCase {
     const char* name;
     const char* format; // KEST_SAVE_FORMAT of the import
@@ -1251,6 +1253,7 @@ struct ImportInterruptionCase {
     const char* said; // the import's lines
     const char* start; // the retail start's lines that name the whole copies
     const char* copy; // the copy whose line the player follows
+    SaveFileStep start_fault = SaveFileStep::None; // the step of the start's first write that fails
 };
 
 constexpr const char* kRetailBakKeptLine
@@ -1292,6 +1295,34 @@ const ImportInterruptionCase kImportInterruptions[] = {
         "To go on from that copy, move kest-retail.sav away, rename kest-retail.sav.bak.kept-2 to kest-retail.sav and "
         "start the game again.\n",
         "kest-retail.sav.bak.kept-2" },
+    // Change 3 moves the damaged save aside: nothing has the save's name.
+    { "DefaultModeStoppedAfterBothMoves", "", SaveFileStep::None, 3, false,
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it may hold the last good copy of "
+        "kest-retail.sav, which is damaged.\n"
+        "Kept kest-retail.sav as kest-retail.sav.damaged before saving over it: it is damaged (100 bytes, neither a "
+        "save memory of 262144 bytes nor one in the emulator's form with its footer).\n",
+        kRetailKeptWholeLine, "kest-retail.sav.bak.kept" },
+    { "RetailModeStoppedAfterBothMovesBesideAnEarlierCopy", "retail", SaveFileStep::None, 3, true,
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept-2 before removing it: it may hold the last good copy of "
+        "kest-retail.sav, which is damaged.\n"
+        "Kept kest-retail.sav as kest-retail.sav.damaged before saving over it: it is damaged (100 bytes, neither a "
+        "save memory of 262144 bytes nor one in the emulator's form with its footer).\n",
+        "kest-retail.sav.bak.kept is whole: it holds an earlier copy of kest-retail.sav, kept aside by a save of it. "
+        "To go on from that copy, move kest-retail.sav away, rename kest-retail.sav.bak.kept to kest-retail.sav and "
+        "start the game again.\n"
+        "kest-retail.sav.bak.kept-2 is whole: it holds an earlier copy of kest-retail.sav, kept aside by a save of it. "
+        "To go on from that copy, move kest-retail.sav away, rename kest-retail.sav.bak.kept-2 to kest-retail.sav and "
+        "start the game again.\n",
+        "kest-retail.sav.bak.kept-2" },
+    { "StoppedAfterBothMovesTheFreshSaveFails", "", SaveFileStep::None, 3, false,
+        "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it may hold the last good copy of "
+        "kest-retail.sav, which is damaged.\n"
+        "Kept kest-retail.sav as kest-retail.sav.damaged before saving over it: it is damaged (100 bytes, neither a "
+        "save memory of 262144 bytes nor one in the emulator's form with its footer).\n",
+        "Could not save kest-retail.sav: cannot create the .tmp file (Input/output error).\n"
+        "kest-retail.sav.bak.kept is whole: it holds an earlier copy of kest-retail.sav, kept aside by a save of it. "
+        "To go on from that copy, rename kest-retail.sav.bak.kept to kest-retail.sav and start the game again.\n",
+        "kest-retail.sav.bak.kept", SaveFileStep::Create },
 };
 
 class ImportInterruptionTest : public ImportFolderTest<ImportInterruptionCase> { };
@@ -1311,6 +1342,7 @@ KEST_TABLE_TEST(ImportInterruptionTest, SaysOnlyWhatWasDoneAndTheStartNamesEvery
     const std::string bak_at = c.step == SaveFileStep::None || c.at == 2
         ? (c.earlier ? "kest-retail.sav.bak.kept-2" : "kest-retail.sav.bak.kept")
         : "kest-retail.sav.bak";
+    const bool both_moved = c.step == SaveFileStep::None && c.at == 3;
     {
         kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
         const ImportRun run = import_interrupted("user.sav", c.step, c.at);
@@ -1318,27 +1350,35 @@ KEST_TABLE_TEST(ImportInterruptionTest, SaysOnlyWhatWasDoneAndTheStartNamesEvery
         EXPECT_EQ(run.said, c.said);
         EXPECT_EQ(run.stopped, c.step == SaveFileStep::None);
     }
-    // Nothing is lost: the damaged save is at its name, its whole copy where the line said.
-    EXPECT_EQ(kit::read_file("kest-retail.sav"), damaged);
+    // Nothing is lost: the damaged save is at its name (or kept aside), its whole copy where the line said.
+    EXPECT_EQ(kit::read_file(both_moved ? "kest-retail.sav.damaged" : "kest-retail.sav"), damaged);
+    EXPECT_EQ(platform::path_exists("kest-retail.sav"), !both_moved);
     EXPECT_EQ(kit::read_file(bak_at), bak);
     if (c.earlier) {
         EXPECT_EQ(kit::read_file("kest-retail.sav.bak.kept"), earlier);
     }
     EXPECT_EQ(platform::path_exists("kest-retail.sav.bak"), bak_at == "kest-retail.sav.bak");
-    EXPECT_FALSE(platform::path_exists("kest-retail.sav.damaged"));
+    EXPECT_EQ(platform::path_exists("kest-retail.sav.damaged"), both_moved);
 
-    // The next start, in retail mode, refuses the damaged save and names each whole copy beside it.
+    // The next start, in retail mode, refuses the damaged save (or, with none at the name, begins a fresh one) and
+    // names each whole copy beside it.
     port_reset_modules();
     kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
+    port_save_file_fault(c.start_fault, 1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(port_retail_save_prepare(), 0);
+    EXPECT_EQ(port_retail_save_prepare(), both_moved && c.start_fault == SaveFileStep::None ? 1 : 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        std::string("Could not use the retail save kest-retail.sav: 100 bytes, neither a save memory of 262144 bytes "
-                    "nor one in the emulator's form with its footer.\n")
+        (both_moved ? std::string()
+                    : std::string("Could not use the retail save kest-retail.sav: 100 bytes, neither a save memory "
+                                  "of 262144 bytes nor one in the emulator's form with its footer.\n"))
             + c.start);
+    port_save_file_fault(SaveFileStep::None, 0);
+    EXPECT_EQ(platform::path_exists("kest-retail.sav"), !both_moved || c.start_fault == SaveFileStep::None);
 
     // Going on from the last named copy as its line says: the game starts on that copy.
-    ASSERT_TRUE(platform::rename_file("kest-retail.sav", "moved-away.sav"));
+    if (platform::path_exists("kest-retail.sav")) {
+        ASSERT_TRUE(platform::rename_file("kest-retail.sav", "moved-away.sav"));
+    }
     if (std::string(c.copy) != "kest-retail.sav.bak") {
         ASSERT_TRUE(platform::rename_file(c.copy, "kest-retail.sav"));
     }
@@ -1349,34 +1389,39 @@ KEST_TABLE_TEST(ImportInterruptionTest, SaysOnlyWhatWasDoneAndTheStartNamesEvery
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(image);
     EXPECT_EQ(kit::Bytes(image.get(), image.get() + kRetailProgressImageSize), kit::save_decoded({ 5 }));
-    EXPECT_EQ(kit::read_file("moved-away.sav"), damaged);
+    EXPECT_EQ(kit::read_file(both_moved ? "kest-retail.sav.damaged" : "moved-away.sav"), damaged);
 }
 
 KEST_TABLE(Writers, ImportInterruptionTest, kest_test::table_rows(kImportInterruptions), kest_test::CaseName());
 
-// An import of the retail save's own ".bak" file (the copy that a refused start names): the user's file is only read.
-// The replacement, which removes the ".bak" file, keeps it aside as ".bak.kept" first and says so, and the install's
-// text says where it now is. Stopped after any change or failed at any rename, the user's bytes are at ".bak" or at
-// ".bak.kept", never lost, each "Kept" line said is of a file that was moved, and the text (of an import that was not
-// stopped) says where the user's file is.
-struct ImportOwnBakCase {
+// An import of the retail save's own ".bak" file (the copy that a refused start names) or of its own ".tmp" file (the
+// new file of a save, which a stop before its rename leaves there): the user's file is only read. The replacement,
+// which removes the ".bak" file and writes its new file at the ".tmp" name, keeps it aside as ".bak.kept" (".tmp.kept")
+// first and says so, and the install's text says where it now is. Stopped after any change or failed at any step of
+// the writer, the user's bytes are at their name or kept aside beside it, never lost, each "Kept" line said is of a
+// file that was moved, and the text (of an import that was not stopped) says where the user's file is.
+struct ImportOwnFileCase {
     const char* name;
     const char* format; // KEST_SAVE_FORMAT
     kit::Bytes (*file)(); // kest-retail.sav (nullptr: none)
-    const char* bak_line; // said when the ".bak" file is kept aside
+    const char* own_line; // said when the user's file is kept aside
     const char* file_line; // said when kest-retail.sav is kept aside
     const char* imported; // the install's text, before what it says of the user's file
+    const char* own = ".bak"; // the user's file: kest-retail.sav followed by this
 };
 
 const char* const kImportedTwoClears = "Retail progress imported. Profile 1 has 2 Normal Campaign mission clears.";
+constexpr const char* kImportedTmpKeptLine
+    = "Kept kest-retail.sav.tmp as kest-retail.sav.tmp.kept before saving over it: it is the save being imported.\n";
+constexpr const char* kImportedDamagedLine
+    = "Kept kest-retail.sav as kest-retail.sav.damaged before saving over it: it is damaged (100 bytes, neither a save "
+      "memory of 262144 bytes nor one in the emulator's form with its footer).\n";
 
-const ImportOwnBakCase kImportOwnBaks[] = {
+const ImportOwnFileCase kImportOwnFiles[] = {
     { "BesideADamagedSave", "", retail_cut_to_100_bytes,
         "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it may hold the last good copy of "
         "kest-retail.sav, which is damaged.\n",
-        "Kept kest-retail.sav as kest-retail.sav.damaged before saving over it: it is damaged (100 bytes, neither a "
-        "save memory of 262144 bytes nor one in the emulator's form with its footer).\n",
-        kImportedTwoClears },
+        kImportedDamagedLine, kImportedTwoClears },
     { "BesideAWholeSave", "", retail_file,
         "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it is the save being imported.\n", "",
         kImportedTwoClears },
@@ -1386,58 +1431,74 @@ const ImportOwnBakCase kImportOwnBaks[] = {
     { "RetailModeBesideAWholeSave", "retail", retail_file,
         "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before removing it: it is the save being imported.\n", "",
         "Retail progress and maps imported." },
+    { "TmpBesideAWholeSave", "", retail_file, kImportedTmpKeptLine, "", kImportedTwoClears, ".tmp" },
+    { "TmpBesideADamagedSave", "", retail_cut_to_100_bytes, kImportedTmpKeptLine, kImportedDamagedLine,
+        kImportedTwoClears, ".tmp" },
+    { "RetailModeTmpInPlaceOfAMissingSave", "retail", nullptr, kImportedTmpKeptLine, "",
+        "Retail progress and maps imported.", ".tmp" },
 };
 
-class ImportOwnBakTest : public ImportFolderTest<ImportOwnBakCase> { };
+class ImportOwnFileTest : public ImportFolderTest<ImportOwnFileCase> { };
 
-KEST_TABLE_TEST(ImportOwnBakTest, KeepsTheUsersFileAndSaysWhereItIs)
+KEST_TABLE_TEST(ImportOwnFileTest, KeepsTheUsersFileAndSaysWhereItIs)
 {
-    const ImportOwnBakCase& c = table_row();
+    const ImportOwnFileCase& c = table_row();
     kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
     const bool retail = std::string(c.format) == "retail";
+    const std::string own = std::string("kest-retail.sav") + c.own;
+    const std::string own_kept = own + ".kept";
+    const bool own_tmp = std::string(c.own) == ".tmp";
     // The user's save: profile 1 has missions 0 and 3 cleared.
     kit::Bytes decoded = kit::save_empty_decoded();
     decoded[kit::kSaveImageStates + 2 + 0] = 1;
     decoded[kit::kSaveImageStates + 2 + 3] = 1;
     const kit::Bytes user = kit::SaveImage::from_decoded(decoded).raw();
     const kit::Bytes file = c.file != nullptr ? c.file() : kit::Bytes();
-    const std::string moved = " Original save was not modified; it is now kest-retail.sav.bak.kept.";
-    // Stopped after each change on disk, then failed at each of the (at most three) renames.
+    const std::string moved = " Original save was not modified; it is now " + own_kept + ".";
+    // Stopped after each change on disk, then failed at each step of the writer (at each of the at most three
+    // renames).
     struct Interruption {
         SaveFileStep step;
         uint32_t at;
     };
     std::vector<Interruption> interruptions;
-    for (uint32_t change = 1; change <= 5; ++change)
+    for (uint32_t change = 1; change <= 6; ++change)
         interruptions.push_back({ SaveFileStep::None, change });
+    for (const SaveFileStep step :
+        { SaveFileStep::Create, SaveFileStep::Write, SaveFileStep::Flush, SaveFileStep::Close, SaveFileStep::Remove })
+        interruptions.push_back({ step, 1 });
     for (uint32_t rename = 1; rename <= 3; ++rename)
         interruptions.push_back({ SaveFileStep::Rename, rename });
     bool finished_seen = false;
     for (const Interruption& stop : interruptions) {
-        SCOPED_TRACE(std::string(stop.step == SaveFileStep::None ? "stopped after change " : "rename failed: ")
-            + std::to_string(stop.at));
+        SCOPED_TRACE(std::string(stop.step == SaveFileStep::None ? "stopped after change " : "failed at step ")
+            + std::to_string(static_cast<int>(stop.step)) + ", " + std::to_string(stop.at));
         port_reset_modules();
         clear_retail_names();
+        platform::remove_file(own_kept);
         if (c.file != nullptr) {
             ASSERT_TRUE(kit::write_file("kest-retail.sav", file));
         }
-        ASSERT_TRUE(kit::write_file("kest-retail.sav.bak", user));
-        const ImportRun run = import_interrupted("kest-retail.sav.bak", stop.step, stop.at);
+        ASSERT_TRUE(kit::write_file(own, user));
+        const ImportRun run = import_interrupted(own.c_str(), stop.step, stop.at);
         const int installed = run.installed;
         const bool stopped = run.stopped;
         const std::string& said = run.said;
         const std::string message = port_retail_save_message();
 
-        // The user's bytes are at ".bak" or beside it, never lost.
-        const bool bak_moved = platform::path_exists("kest-retail.sav.bak.kept");
-        EXPECT_NE(platform::path_exists("kest-retail.sav.bak"), bak_moved);
-        EXPECT_EQ(kit::read_file(bak_moved ? "kest-retail.sav.bak.kept" : "kest-retail.sav.bak"), user);
+        // The user's bytes are at their name or beside it, never lost. Only a stop leaves a new ".tmp" file.
+        const bool own_moved = platform::path_exists(own_kept);
+        EXPECT_EQ(kit::read_file(own_moved ? own_kept : own), user);
+        if (!own_moved || !own_tmp) {
+            EXPECT_NE(platform::path_exists(own), own_moved);
+        }
+        EXPECT_FALSE(platform::path_exists("kest-retail.sav.tmp") && !stopped && !(own_tmp && !own_moved));
         const bool file_moved = platform::path_exists("kest-retail.sav.damaged");
         if (file_moved) {
             EXPECT_EQ(kit::read_file("kest-retail.sav.damaged"), file);
         }
         // "Kept" is said of each move made, and of none other; a failure adds one line.
-        const std::string kept = (bak_moved ? std::string(c.bak_line) : "") + (file_moved ? c.file_line : "");
+        const std::string kept = (own_moved ? std::string(c.own_line) : "") + (file_moved ? c.file_line : "");
         EXPECT_EQ(said.substr(0, kept.size()), kept);
         const std::string rest = said.substr(std::min(said.size(), kept.size()));
         if (installed == 1 || stopped) {
@@ -1448,8 +1509,8 @@ KEST_TABLE_TEST(ImportOwnBakTest, KeepsTheUsersFileAndSaysWhereItIs)
         }
         if (installed == 1) {
             finished_seen = true;
-            EXPECT_TRUE(bak_moved);
-            EXPECT_EQ(said, std::string(c.bak_line) + c.file_line);
+            EXPECT_TRUE(own_moved);
+            EXPECT_EQ(said, std::string(c.own_line) + c.file_line);
             EXPECT_EQ(message, c.imported + moved);
             kit::Bytes image(kRetailProgressImageSize);
             char text[kRetailMessageSize] = "";
@@ -1462,18 +1523,17 @@ KEST_TABLE_TEST(ImportOwnBakTest, KeepsTheUsersFileAndSaysWhereItIs)
             if (!stopped) {
                 EXPECT_EQ(message,
                     std::string(retail ? "Could not write the imported save." : "Could not save imported retail copy.")
-                        + (bak_moved ? moved : ""));
+                        + (own_moved ? moved : ""));
             }
             if (c.file != nullptr && !file_moved) {
                 EXPECT_EQ(kit::read_file("kest-retail.sav"), file);
             }
         }
-        EXPECT_FALSE(platform::path_exists("kest-retail.sav.tmp") && !stopped);
     }
     EXPECT_TRUE(finished_seen);
 }
 
-KEST_TABLE(Writers, ImportOwnBakTest, kest_test::table_rows(kImportOwnBaks), kest_test::CaseName());
+KEST_TABLE(Writers, ImportOwnFileTest, kest_test::table_rows(kImportOwnFiles), kest_test::CaseName());
 
 // A blank save memory (262144 bytes of 0xFF, as a new emulator file holds, raw or with the emulator's footer) holds
 // nothing to keep: an import (retail mode, or the mode unset) replaces it unsaid and keeps nothing of it aside, stopped
