@@ -239,11 +239,11 @@ RulesDataFiles::RulesDataFiles()
     for (uint32_t type = 0; type < types.size(); ++type) {
         const RulesUnitType& stats = types[type];
         presentation.unit_u8(type, kUnitMovement, stats.movement)
-            .unit_u8(type, kUnitMaxAmmo, stats.max_ammo)
+            .unit_u8(type, kUnitMaxAmmo, kit_max_ammo_byte(type, stats.max_ammo))
             .unit_u8(type, kUnitVision, stats.vision)
             .unit_u8(type, kUnitAttackKind, stats.attack_kind)
             .unit_u8(type, kUnitMaxRange, stats.max_range)
-            .unit_u8(type, kUnitMaxFuel, stats.max_fuel)
+            .unit_u8(type, kUnitMaxFuel, kit_max_fuel_byte(stats.max_fuel))
             .unit_u8(type, kUnitDirect, stats.direct_without_ammo)
             .unit_u8(type, kUnitCategory, stats.category)
             .unit_u8(type, kUnitMoveType, stats.move_type)
