@@ -619,11 +619,21 @@ void BattleBuilder::build() const
         record.co_slot[1] = spec.partner;
         std::memcpy(record.skills[0], spec.skills, sizeof(spec.skills));
         record.move_cost_selector = spec.selector;
-        record.hq_x = 0x80;
         if (spec.controller != kAbsent)
             ++count;
     }
-    state->players[0].hq_x = 0x80;
+    // The headquarters as the map count leaves them: the last HQ cell of a player in row order, or bit 7 of x set
+    // (no headquarters) over low bits that name no HQ cell.
+    for (uint32_t p = 0; p <= 4; ++p) {
+        PlayerRecord& record = state->players[p];
+        record.hq_x = static_cast<uint8_t>(0x80 | (p + 1));
+        record.hq_y = static_cast<uint8_t>(p + 2);
+        for (uint32_t cell = 0; cell < terrain_.size(); ++cell)
+            if (p != 0 && attribute_kind(terrain_[cell]) == kHq && terrain_[cell] >> 5 == p) {
+                record.hq_x = static_cast<uint8_t>(cell % width_);
+                record.hq_y = static_cast<uint8_t>(cell / width_);
+            }
+    }
     header.player_count = count;
 
     state->current_player = static_cast<uint16_t>(current_);
