@@ -169,9 +169,9 @@ int Unit_IconAmmoLow(uint32_t type, uint32_t ammo)
 {
     if (type >= kUnitTypeCount)
         return 0;
-    // Kept: the map badge compares with the whole maximum-ammunition byte, not only its low 4 bits (the maximum the
-    // other readers take), as the handheld game's badge rule reads it.
-    const uint32_t maximum = presentation_tables.Ov000_gUnitStats[type].max_ammo;
+    // The badge compares with the maximum ammunition the type's byte holds, its low 4 bits, as every other reader
+    // takes it: a unit with full ammunition shows no ammunition badge, whatever lies in the high nibble.
+    const uint32_t maximum = presentation_tables.Ov000_gUnitStats[type].max_ammo & 0x0Fu;
     return maximum != 0 && 2 * ammo <= maximum ? 1 : 0;
 }
 

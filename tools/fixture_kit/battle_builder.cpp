@@ -239,11 +239,11 @@ RulesDataFiles::RulesDataFiles()
     for (uint32_t type = 0; type < types.size(); ++type) {
         const RulesUnitType& stats = types[type];
         presentation.unit_u8(type, kUnitMovement, stats.movement)
-            .unit_u8(type, kUnitMaxAmmo, stats.max_ammo)
+            .unit_u8(type, kUnitMaxAmmo, kit_max_ammo_byte(type, stats.max_ammo))
             .unit_u8(type, kUnitVision, stats.vision)
             .unit_u8(type, kUnitAttackKind, stats.attack_kind)
             .unit_u8(type, kUnitMaxRange, stats.max_range)
-            .unit_u8(type, kUnitMaxFuel, stats.max_fuel)
+            .unit_u8(type, kUnitMaxFuel, kit_max_fuel_byte(stats.max_fuel))
             .unit_u8(type, kUnitDirect, stats.direct_without_ammo)
             .unit_u8(type, kUnitCategory, stats.category)
             .unit_u8(type, kUnitMoveType, stats.move_type)
@@ -620,11 +620,21 @@ void BattleBuilder::build() const
         record.co_slot[1] = spec.partner;
         std::memcpy(record.skills[0], spec.skills, sizeof(spec.skills));
         record.move_cost_selector = spec.selector;
-        record.hq_x = 0x80;
         if (spec.controller != kAbsent)
             ++count;
     }
-    state->players[0].hq_x = 0x80;
+    // The headquarters as the map count leaves them: the last HQ cell of a player in row order, or bit 7 of x set
+    // (no headquarters) over low bits that name no HQ cell.
+    for (uint32_t p = 0; p <= 4; ++p) {
+        PlayerRecord& record = state->players[p];
+        record.hq_x = static_cast<uint8_t>(0x80 | (p + 1));
+        record.hq_y = static_cast<uint8_t>(p + 2);
+        for (uint32_t cell = 0; cell < terrain_.size(); ++cell)
+            if (p != 0 && attribute_kind(terrain_[cell]) == kHq && terrain_[cell] >> 5 == p) {
+                record.hq_x = static_cast<uint8_t>(cell % width_);
+                record.hq_y = static_cast<uint8_t>(cell / width_);
+            }
+    }
     header.player_count = count;
 
     state->current_player = static_cast<uint16_t>(current_);

@@ -254,7 +254,8 @@ public:
     explicit BattleBuilder(std::vector<std::string> rows);
 
     // Player p (1..4) with its controller and team; army p, colour slot p % 4 + 1 (2, 3, 4, 1). Players not named are
-    // absent.
+    // absent. A player's headquarters are its last HQ cell ('H' given its owner) in row order; without one the
+    // headquarters x byte has bit 7 set over the low bits p + 1, and y is p + 2 (as for the neutral player 0).
     BattleBuilder& player(uint32_t p, uint8_t controller, uint8_t team);
     // The commanding CO of player p and its power state (0..2); a tag partner.
     BattleBuilder& co(uint32_t p, uint32_t co, uint32_t power_state = 0);

@@ -115,6 +115,16 @@ uint16_t CommandersBuilder::field_sound(uint32_t co, uint32_t level, uint32_t wh
     return static_cast<uint16_t>(kFirstFieldSound + 100 * which + 3 * co + level);
 }
 
+int16_t CommandersBuilder::tower_firepower(uint32_t co, uint32_t level)
+{
+    return static_cast<int16_t>(10 + co % 4 + 4 * level);
+}
+
+int16_t CommandersBuilder::tower_defence(uint32_t co, uint32_t level)
+{
+    return static_cast<int16_t>(2 + co % 3 + 3 * level);
+}
+
 uint32_t CommandersBuilder::block_address(uint32_t block)
 {
     return block_places()[block].address;
@@ -189,7 +199,8 @@ CommandersBuilder::CommandersBuilder()
                 co_u8(co, base + at, static_cast<uint8_t>(co + level * 16 + at));
             const int32_t values[] = { static_cast<int32_t>(level), static_cast<int32_t>(co % 3),
                 static_cast<int32_t>(10 + co), -static_cast<int32_t>(co % 5), static_cast<int32_t>(level * 5),
-                -static_cast<int32_t>(co % 3) * 10, static_cast<int32_t>(co % 2) * 50, 10, 5 };
+                -static_cast<int32_t>(co % 3) * 10, static_cast<int32_t>(co % 2) * 50, tower_firepower(co, level),
+                tower_defence(co, level) };
             for (uint32_t index = 0; index < 9; ++index)
                 co_u16(co, base + 24 + 2 * index, static_cast<uint16_t>(values[index]));
             co_u8(co, base + 42, static_cast<uint8_t>(co % 3));

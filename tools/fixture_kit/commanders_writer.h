@@ -46,6 +46,12 @@ public:
     // Sound `which` (0 for an even count of cells shown, 1 for an odd one): ids 100..183 and 200..283.
     static uint16_t field_sound(uint32_t co, uint32_t level, uint32_t which);
 
+    // The com tower firepower and defence per tower of the default power blocks (i16 at block offsets 38 and 40):
+    // firepower 10 + co % 4 + 4 x level (10..21), defence 2 + co % 3 + 3 x level (2..10), so that the two differ, and
+    // each differs from one level to the next and between neighbouring COs.
+    static int16_t tower_firepower(uint32_t co, uint32_t level);
+    static int16_t tower_defence(uint32_t co, uint32_t level);
+
     // The default contents described above.
     CommandersBuilder();
 

@@ -32,8 +32,11 @@ CpuWriter::CpuWriter()
     const uint8_t domains[4] = { 0, 1, 2, 4 };
     for (uint32_t kind = 0; kind < 4; ++kind)
         factory_domains[kind] = domains[kind];
+    // The type standing for each target group of the production weighting: 1 + 2 x group, each group's its own,
+    // but type 24 (the submarine, group 8's only type) for group 8, whose damage the weighting takes against a dived
+    // submarine.
     for (uint32_t group = 0; group < 12; ++group)
-        target_group_type[group] = static_cast<uint8_t>(1 + 2 * group);
+        target_group_type[group] = static_cast<uint8_t>(group == 8 ? 24 : 1 + 2 * group);
     for (uint32_t set = 0; set < 42; ++set) {
         sets[set][0] = static_cast<uint8_t>(set % 41);
         for (uint32_t co = 0; co < 28; ++co)

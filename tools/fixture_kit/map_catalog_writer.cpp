@@ -88,6 +88,17 @@ MapCatalog plain_mission_catalog(const CampaignEvents& events, const std::vector
     return catalog;
 }
 
+uint8_t standard_map_type(uint32_t id)
+{
+    // Bit 0 on the odd ids, whose profile-set byte before it is even, under high bits that differ from row to row.
+    return static_cast<uint8_t>((id % 2) | 0x10 * (1 + id % 3));
+}
+
+uint8_t standard_army_style(uint32_t id)
+{
+    return static_cast<uint8_t>(id % 3 == 1 ? 1 + (id + 2) % 5 : 0);
+}
+
 uint8_t catalog_tile_attribute(uint32_t code)
 {
     // Terrain kind in bits 0-4, owner 0..4 in bits 5-7.
@@ -221,6 +232,8 @@ MapCatalog::MapCatalog(const CampaignEvents& events)
                 set_u8(id, map_row::kCos + 2 * player + which, (id + 3 * player + which) % 28);
         // The computer player's profile set of the map (set 0 is the default set 1).
         set_u8(id, map_row::kCpuProfileSet, (id + 1) % 28);
+        set_u8(id, map_row::kMapType, standard_map_type(id));
+        set_u8(id, map_row::kArmyStyle, standard_army_style(id));
         if (id % 4 == 0) // "0a5" on ids that are multiples of 8, else "0a6"
             set_u32(id, map_row::kSmallTable, kSmallTableAddress + id % 8);
         if (id % 5 == 0)

@@ -74,6 +74,12 @@ Bytes coded_catalog_map(uint32_t width, uint32_t height, const std::vector<uint1
 inline constexpr uint16_t kSpareTileCodes[4] = { 1020, 1021, 1022, 1023 };
 // The tile code of cell `index` of a decoded map.
 uint16_t catalog_map_tile(const Bytes& decoded, uint32_t index);
+// The map-type byte (row byte 66) of standard row `id`: the map-type flag (bit 0) on the odd ids, beneath high bits
+// 0x10..0x30 that a reader of bit 0 alone passes over.
+uint8_t standard_map_type(uint32_t id);
+// The fixed army style (row byte 156) of standard row `id`: 1..5 on ids 1, 4, 7, ... (map 1 has style 4), 0 (none)
+// on the others.
+uint8_t standard_army_style(uint32_t id);
 // The kit's terrain attribute byte of a tile code (what the standard attribute table holds).
 uint8_t catalog_tile_attribute(uint32_t code);
 

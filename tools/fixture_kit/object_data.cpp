@@ -5,6 +5,7 @@
 #include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/bytes.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -27,12 +28,20 @@ const std::vector<TileOffset>& tile_pattern(uint32_t pattern)
 {
     static const std::vector<TileOffset> kNone;
     static const std::vector<TileOffset> kCross = { { 0, 0 }, { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
-    static const std::vector<TileOffset> kDiagonal = { { 0, 0 }, { 1, 1 }, { -1, -1 } };
+    // The cells within distance 3 (|dx| + |dy| <= 3), in row order.
+    static const std::vector<TileOffset> kWithinThree = [] {
+        std::vector<TileOffset> cells;
+        for (int16_t dy = -3; dy <= 3; ++dy)
+            for (int16_t dx = -3; dx <= 3; ++dx)
+                if (std::abs(dx) + std::abs(dy) <= 3)
+                    cells.push_back({ dx, dy });
+        return cells;
+    }();
     static const std::vector<TileOffset> kFar = { { 0, 0 }, { 2, 0 }, { 0, 2 }, { -2, 0 }, { 0, -2 } };
     switch (pattern) {
     case 1:
     case 2: return kCross;
-    case 3: return kDiagonal;
+    case 3: return kWithinThree;
     case 4: return kFar;
     default: return kNone;
     }

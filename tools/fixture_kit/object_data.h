@@ -28,8 +28,9 @@ struct TileOffset {
     int16_t dx;
     int16_t dy;
 };
-// The offsets of pattern 1..4 (1 and 2 share one list: the cell and its four neighbours; 3 the cell and its two
-// diagonal neighbours down-right and up-left; 4 the cell and the four cells two steps away); empty for 0 and others.
+// The offsets of pattern 1..4 (1 and 2 share one list: the cell and its four neighbours; 3 the 25 cells within
+// distance 3, |dx| + |dy| <= 3, in row order: the black bomb's area; 4 the cell and the four cells two steps away);
+// empty for 0 and others.
 const std::vector<TileOffset>& tile_pattern(uint32_t pattern);
 // The settings-table text of the patterns: three lists "DX,DY DX,DY ..." separated by '|'.
 std::string tile_patterns_text();

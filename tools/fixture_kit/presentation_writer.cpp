@@ -282,6 +282,16 @@ uint8_t rules_ai_class(uint8_t type)
     return type < 27 ? kClasses[type] : 0;
 }
 
+uint8_t kit_max_ammo_byte(uint32_t type, uint8_t ammo)
+{
+    return static_cast<uint8_t>((ammo & 0x0Fu) | (1 + type % 3) << 4);
+}
+
+uint8_t kit_max_fuel_byte(uint8_t fuel)
+{
+    return static_cast<uint8_t>(fuel | 0x80u);
+}
+
 uint8_t kit_unit_kind_flags(uint32_t type)
 {
     if (type % 4 == 3)
@@ -376,8 +386,11 @@ PresentationWriter::PresentationWriter(DefaultBuild /*unused*/)
         ByteWriter unit;
         unit.u32(0xC0000100 + type).u32(0xC0000200 + 2 * type).u32(0xC0000201 + 2 * type);
         unit.u16(100 + 50 * type).u16(10 + type);
-        unit.u8(1 + type % 9).u8(type % 10).u8(1 + type % 5).u8(5 + type);
-        unit.u8(type % 4).u8(1 + type % 6).u8(20 + 3 * type).u8(type % 2);
+        unit.u8(1 + type % 9)
+            .u8(kit_max_ammo_byte(type, static_cast<uint8_t>(type % 10)))
+            .u8(1 + type % 5)
+            .u8(5 + type);
+        unit.u8(type % 4).u8(1 + type % 6).u8(kit_max_fuel_byte(static_cast<uint8_t>(20 + 3 * type))).u8(type % 2);
         uint32_t cargo = 0;
         for (size_t i = 0; i < transports.size(); ++i)
             if (transports[i].type == type)

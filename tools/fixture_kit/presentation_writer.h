@@ -76,6 +76,11 @@ const std::vector<KitTerrainPicture>& kit_terrain_pictures();
 uint8_t kit_unit_kind_flags(uint32_t type);
 // The computer player's AI class the kit's unit records give type `type` (0 past type 26); see ai_classes.h.
 uint8_t rules_ai_class(uint8_t type);
+// The maximum-ammunition byte (record byte 17) and the maximum-fuel byte (byte 22) the kit writes for type `type`
+// with these maximums: the ammunition in the low 4 bits under a high nibble of 1, 2 or 3 by type (1 + type % 3),
+// the fuel in the low 7 bits under bit 7. Every type has both set; the readers take the low 4 and 7 bits.
+uint8_t kit_max_ammo_byte(uint32_t type, uint8_t ammo);
+uint8_t kit_max_fuel_byte(uint8_t fuel);
 
 // A transport of the default unit records: its cargo rule list holds the capacity kind and allows the unit types
 // 0..max_cargo_type.

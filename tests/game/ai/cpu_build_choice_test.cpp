@@ -4,6 +4,7 @@
 #include "game/ai/cpu_build_choice.h"
 #include "game/ai/cpu_build_tries.h"
 #include "game/ai/cpu_build_weights.h"
+#include "game/rules/combat.h"
 #include "game/shell/base/hw_math.h"
 #include "tests/param_tables.h"
 
@@ -55,6 +56,26 @@ TEST_F(WeightsTest, OwnUnitsTakeAnEighthOrAQuarter)
         EXPECT_EQ(cpu_build_weights_state.gAiEnemyHpByType[kit::kFoot], 100);
         EXPECT_EQ(cpu_build_weights_state.gAiBuildScores[kit::kTank], c.want) << "damage " << int(c.damage);
     }
+}
+
+// An enemy submarine (type 24, 100 HP) is weighed in group 8, for which the kit's cpu.bin names type 24. The own
+// answer takes the tanks' damage against a dived submarine (chart column 27: 30): (30 x 200 x 6) >> 3 / 100 = 45,
+// so 55 remain. The rating takes half the damage against a surfaced one (40 / 2) plus the dived damage (30): 50,
+// halved for a ground attacker against a sea target: 25, by reach (25 x 6) >> 3 = 18. Score 55 x 18 = 990, less an
+// eighth twice: 867, 759.
+TEST_F(WeightsTest, TheSubmarinesGroupTakesTheDivedColumn)
+{
+    kit::TurnData data;
+    data.combat().chart(kit::kTank, 0, kTypeSub, 40).chart(kit::kTank, 0, kChartColumnHidden24, 30);
+    kit::BattleBuilder b = two_armies({ "B.....", "......" });
+    b.owner(0, 0, 1).unit(1, kit::kTank, 1, 0).unit(1, kit::kTank, 2, 0).unit(2, kTypeSub, 5, 1);
+    build_army(data, b);
+    cpu_profile_state.gAiProfile->units[kit::kTank - 1].buildWeight = 100;
+    ASSERT_EQ(cpu_data_state.gAiTargetGroupType[8], kTypeSub);
+    EXPECT_EQ(AiBuild_RateAttackerVsTarget(kit::kTank, kTypeSub), 18);
+    AiBuild_SumUnitHp();
+    EXPECT_EQ(cpu_build_weights_state.gAiEnemyHpByType[kTypeSub], 100);
+    EXPECT_EQ(cpu_build_weights_state.gAiBuildScores[kit::kTank], 759u);
 }
 
 // Type 14 against infantry is rated as type 5: (40 / 2 x 6) >> 3 = 15 at type 5's weight 100 (type 14's own

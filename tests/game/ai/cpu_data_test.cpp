@@ -41,7 +41,7 @@ TEST_F(CpuDataTest, LoadsEveryTableOnceAndKeepsIt)
     writer.fits_lander[27] = 9;
     writer.terrain_factory_kind[31] = 3;
     writer.factory_domains[3] = 5;
-    writer.target_group_type[11] = 26;
+    writer.target_group_type[11] = 20;
     writer.sets[41][0] = 40;
     writer.sets[41][28] = 33;
     writer.mods[40][12 + 2 * 25] = 77;

@@ -241,6 +241,38 @@ TEST_F(DecideTest, RetreatOnARestrictedMoveStaysOnTheOwnRepairCell)
     EXPECT_FALSE(d.decided) << "the safest-tile move gives up";
 }
 
+struct RetreatCase {
+    const char* name;
+    uint8_t fuel;
+    int want;
+};
+
+class RetreatTest : public DecideTest, public kest_test::TableRow<RetreatCase> { };
+
+// A fighter at full HP (an air type: no ground domain bit) with a maximum fuel of 99, kept in the low 7 bits of its
+// byte, needs service and retreats to its own city, where it is repaired, once its fuel is below 49, the integer half.
+KEST_TABLE_TEST(RetreatTest, AnAircraftRetreatsBelowHalfItsFuel)
+{
+    const RetreatCase& c = table_row();
+    kit::TurnData data;
+    data.repairs_on(kit::kFighter, { kit::kCity });
+    kit::BattleBuilder b({ "C...", "...." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).owner(0, 0, 1);
+    b.unit(1, kit::kFighter, 2, 0).fuel(c.fuel).unit(2, kit::kTank, 3, 1);
+    build_ai(data, b);
+    act(b, 0);
+    EXPECT_EQ(AiUnit_NeedsService(), c.want);
+    Decision d = decide([] { AiUnit_RetreatToRepair(); });
+    EXPECT_EQ(d.decided, c.want == 1);
+    if (c.want == 1) {
+        EXPECT_EQ(d.x, 0);
+        EXPECT_EQ(d.y, 0);
+    }
+}
+
+KEST_TABLE(Support, RetreatTest,
+    kest_test::table_values(RetreatCase { "FuelAtHalf", 49, 0 }, RetreatCase { "FuelBelowHalf", 48, 1 }), CaseName());
+
 struct WaitCase {
     const char* name;
     uint8_t type;

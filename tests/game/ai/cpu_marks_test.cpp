@@ -38,20 +38,22 @@ struct ModeCase {
     const char* name;
     uint8_t hp, ammo, fuel;
     uint16_t want;
+    uint8_t type = kit::kTank;
 };
 
 class ServiceModeTest : public MarksTest, public kest_test::TableRow<ModeCase> { };
 
-// A tank (9 ammunition, 70 fuel) under an HP limit of 50 and a fuel limit of 30 %.
+// A tank (9 ammunition, 70 fuel) under an HP limit of 50 and a fuel limit of 30 %; a foot unit (no ammunition: its
+// byte holds 0 under a high nibble of 1, 99 fuel).
 KEST_TABLE_TEST(ServiceModeTest, ChoosesRepairBeforeSupply)
 {
     const ModeCase& c = table_row();
     kit::BattleBuilder b({ "..." });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
-    b.unit(1, kit::kTank, 0, 0).hp(c.hp).ammo(c.ammo).fuel(c.fuel).unit(2, kit::kTank, 2, 0);
+    b.unit(1, c.type, 0, 0).hp(c.hp).ammo(c.ammo).fuel(c.fuel).unit(2, kit::kTank, 2, 0);
     build_ai(kit::TurnData(), b);
     act(b, 0);
-    cpu_profile_state.gAiActiveUnitProfile = &cpu_profile_state.gAiProfile->units[kit::kTank - 1];
+    cpu_profile_state.gAiActiveUnitProfile = &cpu_profile_state.gAiProfile->units[c.type - 1];
     cpu_profile_state.gAiActiveUnitProfile->hpLimit = 50;
     cpu_profile_state.gAiActiveUnitProfile->fuelPercentLimit = 30;
     unit(b.slot(0)).computer_target = 0x0FFF;
@@ -63,23 +65,38 @@ KEST_TABLE(Marks, ServiceModeTest,
     kest_test::table_values(ModeCase { "HpBelowLimitEvenWithoutAmmo", 49, 0, 70, 2 },
         ModeCase { "NoAmmo", 50, 0, 70, 1 }, ModeCase { "Fuel30PercentEnough", 100, 9, 21, 0 }, // 2100 / 70 = 30
         ModeCase { "Fuel28Percent", 100, 9, 20, 1 }, // 2000 / 70 = 28
-        ModeCase { "Fine", 100, 9, 70, 0 }),
+        ModeCase { "Fine", 100, 9, 70, 0 }, ModeCase { "TypeWithoutAmmunition", 100, 0, 99, 0, kit::kFoot }),
     CaseName());
 
-TEST_F(MarksTest, SupplyModeStaysWhileShort)
+struct ClearCase {
+    const char* name;
+    uint8_t type, fuel;
+    uint16_t want;
+};
+
+class ClearSupplyTest : public MarksTest, public kest_test::TableRow<ClearCase> { };
+
+// A unit in supply mode leaves it once it has ammunition, or its type uses none, and more than half its type's
+// maximum fuel: the tank (9 ammunition, 70 fuel) at 36, not 35; the foot unit (no ammunition: its byte holds 0 under
+// a high nibble of 1) at 50 of its 99, not 49.
+KEST_TABLE_TEST(ClearSupplyTest, SupplyModeStaysWhileShort)
 {
+    const ClearCase& c = table_row();
     kit::BattleBuilder b({ "..." });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
-    b.unit(1, kit::kTank, 0, 0).fuel(35).unit(2, kit::kTank, 2, 0);
+    b.unit(1, c.type, 0, 0).fuel(c.fuel).unit(2, kit::kTank, 2, 0);
     build_ai(kit::TurnData(), b);
     act(b, 0);
     unit(b.slot(0)).computer_target = 0x1FFF;
     AiUnit_ClearSupplyWanted();
-    EXPECT_EQ(mode(b, 0), 1) << "35 is not above half of 70";
-    unit(b.slot(0)).fuel = 36;
-    AiUnit_ClearSupplyWanted();
-    EXPECT_EQ(mode(b, 0), 0);
+    EXPECT_EQ(mode(b, 0), c.want);
 }
+
+KEST_TABLE(Marks, ClearSupplyTest,
+    kest_test::table_values(ClearCase { "TankAtHalf", kit::kTank, 35, 1 },
+        ClearCase { "TankAboveHalf", kit::kTank, 36, 0 }, ClearCase { "FootAtHalf", kit::kFoot, 49, 1 },
+        ClearCase { "FootAboveHalf", kit::kFoot, 50, 0 }),
+    CaseName());
 
 TEST_F(MarksTest, AnEnemyHqOutweighs29Properties)
 {

@@ -15,6 +15,7 @@
 #include "game/ai/cpu_transport.h"
 #include "game/rules/range_map.h"
 #include "game/shell/data/native_presentation.h"
+#include "tests/param_tables.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -219,6 +220,65 @@ TEST_F(SeaTest, TheBoardingCellInReachBarsTheMarkedTests)
         EXPECT_EQ(AiSeaTransport_FewArmedUnitsNoTarget(), 1 - c.reached) << int(c.boarding_range);
     }
 }
+
+// The sea transports' fuel tests against a type's maximum fuel, the low 7 bits of its byte (the kit's bytes have bit
+// 7 set over 99 for type 23, over 60 for type 21): a transport is short of fuel only when it has more than 20 less
+// than its maximum; a black boat visits a ship below its maximum fuel.
+struct FuelCase {
+    const char* name;
+    uint8_t fuel;
+    bool short_or_below; // the transport short of fuel, the ship below its maximum
+};
+
+const FuelCase kFuelCases[] = {
+    { "TwentyBelowTheMaximum", 79, false },
+    { "TwentyOneBelowTheMaximum", 78, true },
+};
+
+class SeaFuelTest : public SeaTest, public kest_test::TableRow<FuelCase> { };
+
+// The boarding cell for the foot unit on (2, 1), which reaches the shoal (1, 1) and the port (3, 1), 2 and 4 steps
+// from the transport on (0, 0): at 3 moves + the range value the shoal costs 5 and the port 7; a transport short of
+// fuel takes the port at its range value, 4.
+KEST_TABLE_TEST(SeaFuelTest, AShortTransportBoardsAtAPort)
+{
+    const FuelCase& c = table_row();
+    kit::BattleBuilder b = two_armies({ "~~~~~", ".:.P." });
+    b.unit(1, 23, 0, 0).fuel(c.fuel).unit(1, kit::kFoot, 2, 1).unit(2, kit::kTank, 4, 1);
+    build_army(kit::TurnData(), b);
+    act(b, 0);
+    RangeMap_FillMoves(0, 0, 23, 110, 0);
+    int16_t cell[2] = { -1, -1 };
+    ASSERT_EQ(AiSeaTransport_PickBoardingTile(&nth(b, 1), cell), 1);
+    EXPECT_EQ(cell[0], c.short_or_below ? 3 : 1);
+    EXPECT_EQ(cell[1], 1);
+}
+
+// A transport two steps from its own port (within this turn's movement) waits there only when short of fuel.
+KEST_TABLE_TEST(SeaFuelTest, AShortTransportHeadsForItsPort)
+{
+    const FuelCase& c = table_row();
+    kit::BattleBuilder b = two_armies({ "~~~~", "P..." });
+    b.owner(0, 1, 1).unit(1, 23, 1, 0).fuel(c.fuel).unit(2, kit::kTank, 3, 1);
+    build_army(kit::TurnData(), b);
+    act(b, 0);
+    cpu_turn_state.gAiTurnState[kAiUsableMovement] = 6;
+    EXPECT_EQ(decides(AiSeaTransport_WaitNearPort), c.short_or_below);
+}
+
+// A black boat visits an own ship of type 21 away from its ports while the ship's fuel is below its maximum, 60.
+KEST_TABLE_TEST(SeaFuelTest, ABlackBoatVisitsAShipBelowItsMaximumFuel)
+{
+    const FuelCase& c = table_row();
+    kit::BattleBuilder b = two_armies({ "~~~~~~", "......" });
+    b.unit(1, 18, 0, 0).unit(1, 21, 4, 0).fuel(c.short_or_below ? 59 : 60).unit(2, kit::kTank, 5, 1);
+    build_army(kit::TurnData(), b);
+    act(b, 0);
+    cpu_turn_state.gAiTurnState[kAiUsableMovement] = 6;
+    EXPECT_EQ(decides(AiBlackBoat_GoToUnitInNeed), c.short_or_below);
+}
+
+KEST_TABLE(Fuel, SeaFuelTest, kest_test::table_rows(kFuelCases), rules_test::CaseName());
 
 } // namespace
 } // namespace cpu_sea_test

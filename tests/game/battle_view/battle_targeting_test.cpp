@@ -159,12 +159,51 @@ TEST_F(TargetingTest, JoinOfSevenAndSixTenthsRefundsThreeTenthsOfThePrice)
     EXPECT_EQ(state().players_ptr[1].funds, 1000u + 3 * 600);
     EXPECT_EQ(hp(mover), 100);
     EXPECT_EQ(unit(mover).fuel & 0x7F, 70) << "28 + 50 = 78 (two cells burnt), capped at the type's 70";
+    EXPECT_EQ((unit(mover).status >> 7) & 15, 9) << "9 + 9, capped at the type's 9";
+    EXPECT_EQ(unit(mover).status >> 11, 0) << "no capture progress";
     EXPECT_EQ(unit(mover).x, 2);
     EXPECT_EQ(unit(mover).flags & 1, 1);
     EXPECT_EQ(unit(partner).type, 0) << "the partner is gone";
     EXPECT_EQ(any(2, 0), mover);
     EXPECT_EQ(any(0, 0), 0u);
 }
+
+// --- Supply --------------------------------------------------------------------------------------------------------
+
+struct SupplyCase {
+    const char* name;
+    uint8_t fuel, ammo; // the tank's (its type's maxima: 70 and 9, the low 7 and 4 bits of their bytes)
+    int offered;
+};
+
+class SupplyTest : public command_test::Fixture<kest_test::TableTest<SupplyCase>> { };
+
+// The supply unit (type 7) waiting on (0, 0) offers Supply only while the tank next to it lacks fuel or ammunition;
+// the tank is then refilled to its type's maxima, its fuel flag (bit 7) and capture progress left clear.
+KEST_TABLE_TEST(SupplyTest, OfferedToANeighbourShortOfItsMaxima)
+{
+    const SupplyCase& c = table_row();
+    kit::BattleBuilder b = battle({ "....", "...." });
+    b.unit(1, kTypeApc, 0, 0).unit(1, kTank, 1, 0).fuel(c.fuel).ammo(c.ammo);
+    build(kit::CombatData(), b);
+    const uint32_t tank = b.slot(1);
+    a_on(0, 0);
+    frame(0);
+    a_on(0, 0);
+    frame(0);
+    ASSERT_EQ(port_menu_active(), 1);
+    EXPECT_EQ(port_battle_support_available(kCommandSupply), c.offered);
+    if (c.offered == 0)
+        return;
+    ASSERT_EQ(choose(kCommandSupply), 1);
+    EXPECT_EQ(unit(tank).fuel, 70);
+    EXPECT_EQ(unit(tank).status, 100 | 9 << 7);
+}
+
+KEST_TABLE(Targeting, SupplyTest,
+    kest_test::table_values(SupplyCase { "FullNeighbour", 70, 9, 0 }, SupplyCase { "ShortOfFuel", 30, 9, 1 },
+        SupplyCase { "ShortOfAmmunition", 70, 2, 1 }),
+    rules_test::CaseName());
 
 // --- Load ----------------------------------------------------------------------------------------------------------
 

@@ -94,7 +94,7 @@ KEST_TABLE_TEST(UnitIconEntriesTest, WritesTheFourEntries)
 KEST_TABLE(Icons, UnitIconEntriesTest, kest_test::table_rows(kIconCases), rules_test::CaseName());
 
 // The low-supply badge bits: fuel at most half the type's maximum fuel (the low 7 bits of its byte), ammunition at
-// most half the type's maximum-ammunition byte (the whole byte); a maximum of 0 never.
+// most half the type's maximum ammunition (the low 4 bits of its byte); a maximum of 0 never.
 struct SupplyCase {
     const char* name;
     uint8_t maxFuel, fuel;
@@ -106,8 +106,10 @@ const SupplyCase kSupplyCases[] = {
     { "HalfIsLow", 70, 35, 6, 3, 1, 1 },
     { "AboveHalfIsNot", 70, 36, 6, 4, 0, 0 },
     { "MaximumZeroNever", 0, 0, 0, 0, 0, 0 },
-    // Fuel maximum 40 under bit 7: 30 is above its half. Ammunition byte 0x96 (150): 9 is below its half.
-    { "BitsAboveTheMaxima", 0x80 | 40, 30, 0x96, 9, 0, 1 },
+    // Fuel maximum 40 under bit 7: 30 is above its half. Ammunition maximum 6 under the high nibble 9 (byte 150): 4
+    // is above its half, 3 is at it.
+    { "BitsAboveTheMaxima", 0x80 | 40, 30, 0x96, 4, 0, 0 },
+    { "HalfUnderTheHighNibble", 0x80 | 40, 20, 0x96, 3, 1, 1 },
 };
 
 class UnitSupplyTest : public icon_test::Fixture<kest_test::TableTest<SupplyCase>> { };

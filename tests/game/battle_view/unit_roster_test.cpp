@@ -94,6 +94,37 @@ TEST_F(UnitRosterTest, SortsByAmmunition)
     EXPECT_EQ(listed(), (Slots { 4, 2, 5, 3, 1 }));
 }
 
+// A row shows the type's maximum fuel and ammunition, the low 7 and 4 bits of their bytes: the page drawn from the
+// kit's bytes (bits set above both maxima) is the page drawn from the bare maxima, and another maximum shows.
+TEST_F(UnitRosterTest, RowsShowTheMaximaOfTheLowBits)
+{
+    units({ kit::kTank, kit::kFoot });
+    open_roster();
+    auto page = [] {
+        std::vector<uint32_t> screen(256 * 192, 0);
+        port_menu_draw(screen.data());
+        return screen;
+    };
+    UnitTypeStats& tank = presentation_tables.Ov000_gUnitStats[kit::kTank];
+    UnitTypeStats& foot = presentation_tables.Ov000_gUnitStats[kit::kFoot];
+    const UnitTypeStats keptTank = tank;
+    const UnitTypeStats keptFoot = foot;
+    ASSERT_NE(tank.max_fuel & 0x80, 0);
+    ASSERT_NE(foot.max_ammo & 0xF0, 0);
+    const std::vector<uint32_t> kitBytes = page();
+    for (UnitTypeStats* stats : { &tank, &foot }) {
+        stats->max_fuel &= 0x7F;
+        stats->max_ammo &= 0x0F;
+    }
+    const std::vector<uint32_t> bare = page();
+    tank.max_fuel = 69;
+    const std::vector<uint32_t> other = page();
+    tank = keptTank;
+    foot = keptFoot;
+    EXPECT_TRUE(kitBytes == bare);
+    EXPECT_FALSE(bare == other) << "the maximum fuel is shown";
+}
+
 TEST_F(UnitRosterTest, SortsByHitPointsAndFuel)
 {
     units({ kit::kTank, kit::kTank, kit::kTank });

@@ -137,6 +137,37 @@ TEST_F(MissileEffectsTest, AScriptedMissileSparesTheInvaders)
     EXPECT_EQ(hp(battle.slot(0)), 60);
 }
 
+// The black bomb's blast hits every unit within 3 cells of (3, 3), its own cell included, by the damage (keeping at
+// least 1 HP), whoever owns it; units 4 cells away are spared.
+TEST_F(MissileEffectsTest, TheBlackBombHitsEveryUnitWithinThreeCells)
+{
+    kit::BattleBuilder battle(std::vector<std::string>(7, std::string(7, '.')));
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    struct Placed {
+        uint32_t player, x, y;
+        uint8_t hp;
+        int want;
+    };
+    const Placed placed[] = {
+        { 2, 3, 3, 100, 50 }, // the blast's cell
+        { 1, 3, 0, 100, 50 }, // 3 up
+        { 1, 1, 2, 100, 50 }, // 2 left, 1 up
+        { 2, 4, 5, 30, 1 }, // 1 right, 2 down: at least 1 HP is kept
+        { 1, 6, 3, 100, 50 }, // 3 right
+        { 1, 5, 5, 100, 100 }, // 2 right, 2 down: 4 cells away
+        { 2, 0, 2, 100, 100 }, // 3 left, 1 up: 4 cells away
+        { 1, 6, 4, 100, 100 }, // 3 right, 1 down: 4 cells away
+    };
+    for (const Placed& p : placed)
+        battle.unit(p.player, kit::kTank, p.x, p.y).hp(p.hp);
+    build_battle(battle);
+    TaskRecord* blast = task_with(BlackBombBlastTask { 3, 3, 50, kBlastSpriteBase, 0, 0 });
+    PortBlast_BlackBombBlast_Hit(blast);
+    for (uint32_t n = 0; n < std::size(placed); ++n)
+        EXPECT_EQ(hp(battle.slot(n)), placed[n].want) << placed[n].x << ", " << placed[n].y;
+    EXPECT_EQ(combat_test::effect_requests(), std::vector<int32_t> { 172 }) << "the explosion sound";
+}
+
 TEST_F(MissileEffectsTest, APowerMissileDamagesNothing)
 {
     kit::BattleBuilder battle({ "...", "...", "..." });

@@ -98,6 +98,39 @@ const FirepowerCase kFirepowerCases[] = {
 
 KEST_TABLE(Situations, FirepowerTest, kest_test::table_rows(kFirepowerCases), CaseName());
 
+struct TowerCase {
+    const char* name;
+    uint32_t slot, power_state;
+};
+
+class TowerTest : public CoModifiersTest, public kest_test::TableRow<TowerCase> { };
+
+// With the battle builder's own commander data, whose power blocks give every CO and power state its own tower
+// values, the tower firepower and defence per tower come from the block of the slot's CO (CO 3 commanding, CO 5 its
+// partner) in the power state asked for; three towers multiply them.
+KEST_TABLE_TEST(TowerTest, TowerValuesOfTheSlotsCoInThePowerState)
+{
+    const TowerCase& c = table_row();
+    constexpr uint32_t kTowerPartner = 5;
+    kit::BattleBuilder b = battle();
+    b.partner(1, kTowerPartner);
+    b.build();
+    CurrentPlayer_SyncState();
+    player(1).comm_towers = 3;
+    ASSERT_EQ(TowerFirepower(1, c.slot), 0) << "no tower skill";
+    const uint32_t co = c.slot == 0 ? kCo : kTowerPartner;
+    EXPECT_EQ(Player_GetComTowerFirepower(1, c.slot, c.power_state),
+        3 * kit::CommandersBuilder::tower_firepower(co, c.power_state));
+    EXPECT_EQ(Player_GetComTowerDefense(1, c.slot, c.power_state),
+        3 * kit::CommandersBuilder::tower_defence(co, c.power_state));
+}
+
+KEST_TABLE(Towers, TowerTest,
+    kest_test::table_values(TowerCase { "CommandingCoNoPower", 0, 0 }, TowerCase { "CommandingCoPower", 0, 1 },
+        TowerCase { "CommandingCoSuperPower", 0, 2 }, TowerCase { "PartnerNoPower", 1, 0 },
+        TowerCase { "PartnerSuperPower", 1, 2 }),
+    CaseName());
+
 // During a tag power (power-used 1 or 2, a partner set) the pair's tag firepower less 100 is added.
 TEST_F(CoModifiersTest, TagFirepowerCountsOnlyDuringATagPower)
 {

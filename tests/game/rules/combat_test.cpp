@@ -446,6 +446,34 @@ TEST_F(CombatTest, ObjectDamageIsLuckFreeAndCappedByTheCampaignRule)
     EXPECT_EQ(attacker_record().damage, 31);
 }
 
+// The better chart damage against an object (kind 10: column 30, primary 45, secondary 20): the primary weapon counts
+// with ammunition, or for a type without ammunition (the foot type's byte holds 0 under a high nibble); a tank out of
+// ammunition has its secondary weapon only.
+struct ObjectBestCase {
+    const char* name;
+    uint8_t type;
+    uint8_t ammo;
+    int32_t want;
+};
+
+class ObjectBestTest : public CombatTest, public kest_test::TableRow<ObjectBestCase> { };
+
+KEST_TABLE_TEST(ObjectBestTest, PrimaryOnlyWithAmmunitionOrWithoutAny)
+{
+    const ObjectBestCase& c = table_row();
+    kit::CombatData data;
+    data.chart(c.type, 0, 30, 45).chart(c.type, 1, 30, 20);
+    kit::BattleBuilder battle = duel(c.type, 100, '.', kHeavyTank, 100, '.');
+    build(data, battle);
+    unit(battle.slot(0)).status = static_cast<uint16_t>(100 | c.ammo << 7);
+    EXPECT_EQ(Unit_BestDamageToTargetKind(&unit(battle.slot(0)), 10), c.want);
+}
+
+KEST_TABLE(Objects, ObjectBestTest,
+    kest_test::table_values(ObjectBestCase { "TankWithAmmunition", kTank, 9, 45 },
+        ObjectBestCase { "TankWithout", kTank, 0, 20 }, ObjectBestCase { "TypeWithoutAmmunition", kit::kFoot, 0, 45 }),
+    CaseName());
+
 // Campaign map 248 caps kinds 11, 12 and 13 while a crystal (kind 9) covers (1, 1), (8, 1) or (14, 1) of the
 // other front; only the main front's record asks.
 TEST_F(CombatTest, MapTwoFortyEightCapsWhileTheOtherFrontsCrystalsStand)

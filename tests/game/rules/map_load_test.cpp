@@ -191,6 +191,7 @@ TEST_F(MapLoadTest, PredeployedUnitsWithTheirCorrections)
 
     const UnitRecord& a = unit(2);
     EXPECT_EQ((a.status >> 7) & 15, 9) << "12 lowered to 9";
+    EXPECT_EQ(a.status >> 11, 0) << "the type's maximum is the low 4 bits of its byte: no capture progress";
     EXPECT_EQ(a.fuel, 30);
     EXPECT_EQ(a.computer_order, 3) << "no order flag";
     EXPECT_EQ(a.computer_target, 0x0FFF) << "order 3 keeps no target";

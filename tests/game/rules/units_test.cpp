@@ -217,10 +217,14 @@ TEST_F(UnitsTest, HeadquartersBytesOfTheCatalog)
     state().map_header_ptr->map_id = 1;
     const MapCatalogRow& row = map_tables.Ov000_gMapHeaders[1];
     ASSERT_NE(row.headquarters[1][0], 255) << "the kit gives player 2 of map 1 headquarters bytes";
+    const uint8_t third_x = state().players_ptr[3].hq_x;
+    const uint8_t third_y = state().players_ptr[3].hq_y;
     Map_CountPlayerProperties();
     EXPECT_EQ(state().players_ptr[2].hq_x, 0 | row.headquarters[1][0]);
     EXPECT_EQ(state().players_ptr[2].hq_y, 0 | row.headquarters[1][1]);
-    EXPECT_EQ(state().players_ptr[3].hq_x, 0x80) << "255 in the catalog changes nothing";
+    // Player 3 has no headquarters: the count sets bit 7 of x and keeps the rest; 255 in the catalog changes nothing.
+    EXPECT_EQ(state().players_ptr[3].hq_x, third_x | 0x80);
+    EXPECT_EQ(state().players_ptr[3].hq_y, third_y);
 }
 
 // Taking a property: the attribute, the tile code of the new owner's picture, the counts.
