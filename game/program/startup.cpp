@@ -10,6 +10,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/tile_code_table.h"
 #include "game/saves/retail_image.h"
+#include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/memory.h"
@@ -543,8 +544,15 @@ int import_retail_save(const CommandLine& line)
     char message[kRetailMessageCapacity] = "";
     const uint32_t record = line.record;
     const uint8_t* entry = image.get() + kFirstRecordOffset + kRecordSize * (record - 1);
+    // Fixed: an install of the retail save's own ".bak" or ".tmp" file keeps that file aside (with the mode unset:
+    // retail mode is refused above, and a native install leaves the user's file where it is), and the record, read
+    // again at the file's old name, was said to be missing. The retail save is now the file's unchanged copy and is
+    // read in its place.
+    std::string again = line.save_path;
+    if (!platform::file_exists(again) && port_save_mode() == SaveMode::Default)
+        again = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
     // Fixed: a save that cannot be read again counts as one without the record, not as a present record.
-    bool present = svc().saves.port_retail_save_read(line.save_path, image.get(), message, kRetailMessageCapacity) != 0
+    bool present = svc().saves.port_retail_save_read(again.c_str(), image.get(), message, kRetailMessageCapacity) != 0
         && (read_u32le(image.get() + kRecordMaskOffset) >> record & 1u) != 0;
     const uint8_t* profile = svc().saves.port_campaign_profile();
     if (present && entry[kRecordRestorableByte] == 0 && profile != nullptr && profile[kCampaignProfileHardByte] != 0) {

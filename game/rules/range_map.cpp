@@ -639,7 +639,17 @@ int32_t RangeMap_TracePath(int32_t x, int32_t y, uint8_t* path, uint32_t capacit
     uint32_t count = 0;
     int32_t cx = x, cy = y;
     uint8_t value = *destination;
-    while (value != kRangeStart) {
+    // Fixed: a terrain of cost 0 beside the start gives its cell the start's value 0, and the trace ended there: the
+    // path did not begin at the unit's cell, and the computer player's playback refused it. Where the acting unit
+    // (whose cell the fill began at) stands on a cell of value 0, the trace ends there only, going on through other
+    // cells of value 0 by their least neighbours as everywhere.
+    const UnitRecord* acting = state.acting_unit;
+    const uint8_t* start = acting != nullptr ? range_cell(state, acting->x, acting->y) : nullptr;
+    const auto at_start = [&] {
+        return value == kRangeStart
+            && (start == nullptr || *start != kRangeStart || (cx == acting->x && cy == acting->y));
+    };
+    while (!at_start()) {
         // Fixed: the path holds at most `limit` steps. Where a terrain costs 0, neighbours share a value and the
         // trace may walk back and forth between them; a way back longer than the path ends the trace with an
         // empty path instead of writing past it.

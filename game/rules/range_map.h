@@ -126,9 +126,10 @@ int32_t UnitType_GetBaseMoveCost(UnitType type, TerrainKind kind);
 
 // Traces the way from (x, y) back to the start of a filled movement map and writes the steps, start first, ended
 // by 4, into path (capacity bytes): each step goes to the least neighbour, ties between equally cheap neighbours
-// drawn with Rng_Next. Sets the destination cost to the value of (x, y) on every return (0 off the map). Answers
-// the number of steps, or -1 with only the end code written when (x, y) lies outside the map or was not reached,
-// or when the way back does not fit the buffer (at most capacity - 1 and 39 steps).
+// drawn with Rng_Next, up to a cell of value 0 (the acting unit's own cell, when it holds 0). Sets the destination cost
+// to the value of (x, y) on every return (0 off the map). Answers the number of steps, or -1 with only the end code
+// written when (x, y) lies outside the map or was not reached, or when the way back does not fit the buffer (at most
+// capacity - 1 and 39 steps).
 int32_t RangeMap_TracePath(int32_t x, int32_t y, uint8_t* path, uint32_t capacity);
 // Reverses path[0..end) in place and appends 4. 0, or -1 (nothing changed) when end is above 39 or does not leave
 // room for the end code in capacity bytes.

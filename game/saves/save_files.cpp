@@ -175,8 +175,8 @@ bool save_keep_aside(const std::string& name, bool removing, SaveAsideFailure* f
         // Fixed: the line was said before the move, so a move that failed (an input error) was said to be done,
         // and the failed save that followed named no file. "Kept" is said of a file once it is kept: the move and
         // its line are one step (a writer stopped as by a kill stops after both). A kill between the two would
-        // leave the file unsaid under a name that says what it is, and a refused retail start names every whole
-        // copy kept so beside its save.
+        // leave the file unsaid under a name that says what it is; a refused retail start names each whole ".bak"
+        // copy kept so beside its save (".bak.kept", ".bak.kept-2" ...), not a ".tmp.kept" file.
         port_report_line(1, "Kept %s as %s before %s it: %s.", name.c_str(), aside.c_str(),
             removing ? "removing" : "saving over", entry->why.c_str());
         save_files_state.save_moved_aside.push_back({ name, aside });

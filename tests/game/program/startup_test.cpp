@@ -1205,6 +1205,7 @@ struct BattleRecordCase {
     uint8_t game_kind; // the asked record's byte 224 (0: a campaign battle)
     bool hard; // the installed profile is on the hard campaign
     enum { kMissing, kHardCampaign, kImportRuns } outcome;
+    const char* user = "user.sav"; // the user's file
 };
 
 const BattleRecordCase kBattleRecords[] = {
@@ -1213,6 +1214,8 @@ const BattleRecordCase kBattleRecords[] = {
     { "CampaignRecordOfAHardProfile", "native", 3, { 3 }, 0, true, BattleRecordCase::kHardCampaign },
     { "CampaignRecordOfANormalProfile", "native", 3, { 3 }, 0, false, BattleRecordCase::kImportRuns },
     { "OtherRecordOfAHardProfile", "", 6, { 6 }, 2, true, BattleRecordCase::kImportRuns },
+    // The retail save's own ".bak" file, which the install keeps aside as ".bak.kept": the record is read from there.
+    { "RecordOfTheRetailSavesOwnBak", "", 6, { 6 }, 2, false, BattleRecordCase::kImportRuns, "kest-retail.sav.bak" },
 };
 
 class BattleRecordImport : public DataRun, public kest_test::TableRow<BattleRecordCase> { };
@@ -1230,9 +1233,11 @@ KEST_TABLE_TEST(BattleRecordImport, InstallsTheProgressThenChecksTheRecord)
     decoded[kit::kSaveImageStates + kit::kSaveImageStateSize + 2 + 1] = 1;
     decoded[kit::save_decoded_at(c.asked) + 224] = c.game_kind;
     const kit::Bytes user = kit::SaveImage::from_decoded(decoded).raw();
-    ASSERT_TRUE(kit::write_file("user.sav", user));
+    ASSERT_TRUE(kit::write_file(c.user, user));
+    // The retail save's own ".bak" file is kept aside by the install, which says where it now is.
+    const std::string kept = std::string(c.user) == "kest-retail.sav.bak" ? "kest-retail.sav.bak.kept" : "";
 
-    Output output = run({ "--import-save", "user.sav", "--profile", "2", "--record", std::to_string(c.asked) });
+    Output output = run({ "--import-save", c.user, "--profile", "2", "--record", std::to_string(c.asked) });
 
     EXPECT_EQ(output.status, 1);
     const bool native = std::string(c.format) == "native";
@@ -1241,7 +1246,8 @@ KEST_TABLE_TEST(BattleRecordImport, InstallsTheProgressThenChecksTheRecord)
     EXPECT_EQ(output.out,
         native ? "Retail progress and maps imported.\n"
                : "Retail progress imported. Profile 2 has 1 Normal Campaign mission clears. Original save was not "
-                 "modified.\n");
+                 "modified"
+                + (kept.empty() ? std::string() : "; it is now " + kept) + ".\n");
     switch (c.outcome) {
     case BattleRecordCase::kMissing:
         EXPECT_EQ(
@@ -1253,13 +1259,18 @@ KEST_TABLE_TEST(BattleRecordImport, InstallsTheProgressThenChecksTheRecord)
     case BattleRecordCase::kImportRuns: {
         const std::string message = program_services().saves.port_battle_save_message();
         EXPECT_FALSE(message.empty());
-        EXPECT_EQ(output.err, "Progress imported; battle import failed: " + message + "\n");
+        EXPECT_EQ(output.err,
+            (kept.empty()
+                    ? std::string()
+                    : "Kept kest-retail.sav.bak as kest-retail.sav.bak.kept before saving over it: it is the save "
+                      "being imported.\n")
+                + "Progress imported; battle import failed: " + message + "\n");
         break;
     }
     }
     // The progress stays installed whatever became of the battle, and the user's file is only read.
     EXPECT_TRUE(platform::file_exists(native ? "kest-imported.save" : "kest-retail.sav"));
-    EXPECT_EQ(kit::read_file("user.sav"), user);
+    EXPECT_EQ(kit::read_file(kept.empty() ? c.user : kept), user);
 }
 
 KEST_TABLE(Start, BattleRecordImport, kest_test::table_rows(kBattleRecords), shelltest::CaseName<BattleRecordCase>);

@@ -577,6 +577,28 @@ KEST_TABLE(Paths, ZeroCostTraceTest,
         ZeroCostTrace { "LongerThanThePath", "..==.", 3, 4, 85, 4, -1, { kStepEnd } }),
     CaseName());
 
+// A road of cost 0 beside the unit's cell takes the start's value 0. The way back from a cell beyond it goes on
+// through the road to the unit's own cell, so that the path begins where the unit stands: the road's cell has one
+// least neighbour, the start, and nothing is drawn.
+TEST_F(RangeMapTest, TraceEndsAtTheActingUnitsCellPastARoadOfCostZero)
+{
+    rules_test::BaseCost road(kit::kFoot, kit::kRoad, 0);
+    kit::BattleBuilder battle({ ".=.." });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).unit(1, kit::kFoot, 0, 0);
+    build(battle);
+    fill_for(battle.slot(0));
+    state().acting_slot = static_cast<uint8_t>(battle.slot(0));
+    state().acting_unit = &unit(battle.slot(0));
+    ASSERT_EQ(RangeMap_Get(1, 0), 0) << "the road shares the start's value";
+    ASSERT_EQ(RangeMap_Get(2, 0), 1);
+    Rng_SetState(5);
+    uint8_t path[kPathCapacity];
+    EXPECT_EQ(RangeMap_TracePath(2, 0, path, sizeof(path)), 2);
+    EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ kStepEast, kStepEast, kStepEnd }));
+    EXPECT_EQ(hw_rng.gRngState, 5u);
+    EXPECT_EQ(state().destination_cost, 1);
+}
+
 TEST(PathCodes, ReverseAndPack)
 {
     uint8_t path[kPathCapacity] = { kStepEast, kStepSouth, kStepWest };
