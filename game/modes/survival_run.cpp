@@ -626,11 +626,8 @@ int port_survival_prepare()
     state.day = 0;
     Map_SetCoSelectPhase(1);
     state.rules.battle_animations = save_records_state.gPlayRecords[kSurvivalAnimationByte];
-    const PlayerRecord& p1 = state.players_ptr[1];
-    if ((p1.hq_x & 0x80u) == 0) {
-        state.cursor_x = p1.hq_x;
-        state.cursor_y = p1.hq_y;
-    }
+    // The cursor goes to player 1's headquarters cell; without headquarters it stays where it was.
+    Player_CursorToHq(1);
     return 0;
 }
 

@@ -134,8 +134,9 @@ bool war_prepare_front(uint32_t front, uint32_t first, uint32_t second, uint32_t
     state.day = 0;
     Map_SetCoSelectPhase(1);
     rules.battle_animations = save_records_state.gPlayRecords[kWarPlayRecordAnimations];
-    state.cursor_x = state.players_ptr[1].hq_x;
-    state.cursor_y = state.players_ptr[1].hq_y;
+    // The cursor goes to army 1's headquarters cell. An army without headquarters (bit 7 of its x byte) has none: the
+    // cursor stays where it was, as in a Survival preparation, rather than leave the map.
+    Player_CursorToHq(1);
     return true;
 }
 

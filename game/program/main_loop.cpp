@@ -42,6 +42,9 @@ constexpr uint32_t kPlayTimeOffset = 892;
 // The lower-right corner whose release confirms the result screen like A.
 constexpr int32_t kResultCornerX = 224;
 constexpr int32_t kResultCornerY = 160;
+// Bit 7 of a player's headquarters x byte: no headquarters; the cell is the low 7 bits of the x and y bytes.
+constexpr uint32_t kNoHqBit = 0x80;
+constexpr uint32_t kHqCellMask = 0x7F;
 // The COs of a plain Versus launch and the direct battle, and of the Design Room's players 1 to 4.
 constexpr uint32_t kVersusCoPlayer1 = 20;
 constexpr uint32_t kVersusCoPlayer2 = 4;
@@ -287,10 +290,12 @@ void place_versus_cursor()
 {
     const ProgramServices& s = svc();
     BattleState* state = battle();
-    // Player 1's home cell as its record gives it. A record without headquarters has bit 7 of its x byte set, which
-    // names no cell of any map: the cursor then stays where the turn start put it rather than leave the map.
-    if (state != nullptr && (state->players[1].hq_x & 0x80u) == 0)
-        s.battle_view.port_map_cursor_set(state->players[1].hq_x, state->players[1].hq_y);
+    // Player 1's home cell as its record gives it: the low 7 bits of its x and y bytes (the map count ORs the
+    // catalogue's second headquarters byte into y whole, bit 7 too). A record without headquarters has bit 7 of its
+    // x byte set, which names no cell of any map: the cursor then stays where the turn start put it rather than leave
+    // the map.
+    if (state != nullptr && (state->players[1].hq_x & kNoHqBit) == 0)
+        s.battle_view.port_map_cursor_set(state->players[1].hq_x, state->players[1].hq_y & kHqCellMask);
     loop.direct_units_placed = 0;
     int32_t x = 0;
     int32_t y = 0;

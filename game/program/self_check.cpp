@@ -100,7 +100,8 @@ constexpr PacerClock kRunClock = { run_clock_counter, run_clock_frequency, run_c
 // The HP bits of a unit's status word.
 constexpr uint32_t kHpMask = 0x7F;
 constexpr uint32_t kFuelMask = 0x7F;
-// The home cell's x without the no-headquarters bit.
+// The home cell's x without the no-headquarters bit, and its y: the low 7 bits of each byte (the map count ORs the
+// catalogue's second headquarters byte into y whole, bit 7 too).
 constexpr uint32_t kNoHqMask = 0x7F;
 // The CO id byte of a player's CO slot.
 constexpr uint32_t kCoIdMask = 0xFF;
@@ -1511,7 +1512,7 @@ int place_units()
             // The home cell: the headquarters, or for a map without one the cell the record keeps beside the
             // no-headquarters bit.
             x = state->players_ptr[player].hq_x & kNoHqMask;
-            y = state->players_ptr[player].hq_y;
+            y = state->players_ptr[player].hq_y & kNoHqMask;
         }
         state->current_player = static_cast<uint16_t>(player);
         placed[player - 1] = Unit_Create(x, y, kTypeFoot);

@@ -497,10 +497,8 @@ int Unit_FindOtherMapTile(const UnitRecord* unit, int32_t* x, int32_t* y)
     FrontScope scope(1);
     const BattleState& other = battle();
     if (other.rules.transfer_rule == 0) {
-        if (!is_player(owner) || Player_HasHq(owner) == 0)
+        if (!is_player(owner) || Player_GetHqCell(owner, x, y) == 0)
             return 0;
-        *x = other.players_ptr[owner].hq_x;
-        *y = other.players_ptr[owner].hq_y;
     }
     return Map_FindNearestTileForUnitType(unit->type, x, y);
 }

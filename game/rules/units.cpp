@@ -34,8 +34,9 @@ namespace {
 
 // Kinds 8, 10, 11, 14 and 22 as a bit mask.
 constexpr uint32_t kHqBaseAirportPortTowerMask = 0x404D00;
-// Bit 7 of the headquarters x byte: no headquarters.
+// Bit 7 of the headquarters x byte: no headquarters. The column and row are the low 7 bits of the x and y bytes.
 constexpr uint8_t kNoHq = 0x80;
+constexpr uint8_t kHqCellMask = 0x7F;
 // Saturating counters.
 constexpr uint8_t kCountMax = 255;
 // A fresh unit: full HP, computer target 63/63 without marks, order 0 with its flag.
@@ -229,6 +230,28 @@ int Player_HasHq(uint32_t player)
     if (!is_player(player))
         return 0;
     return (battle().players_ptr[player].hq_x & kNoHq) == 0 ? 1 : 0;
+}
+
+int Player_GetHqCell(uint32_t player, int32_t* x, int32_t* y)
+{
+    if (Player_HasHq(player) == 0)
+        return 0;
+    // Bit 7 of the y byte is no part of the row: the map count ORs the catalogue's second headquarters byte into y
+    // whole, so it may be set there.
+    const PlayerRecord& record = battle().players_ptr[player];
+    *x = record.hq_x & kHqCellMask;
+    *y = record.hq_y & kHqCellMask;
+    return 1;
+}
+
+void Player_CursorToHq(uint32_t player)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (Player_GetHqCell(player, &x, &y) == 0)
+        return;
+    battle().cursor_x = static_cast<int16_t>(x);
+    battle().cursor_y = static_cast<int16_t>(y);
 }
 
 uint32_t Player_CountPropertiesPlusOne(uint32_t player)

@@ -65,6 +65,12 @@ int Players_AnyHumanInGame();
 int Player_GetSlotRelation(uint32_t a, uint32_t b);
 // 1 when bit 7 of the player's headquarters x byte is clear.
 int Player_HasHq(uint32_t player);
+// The player's headquarters cell: 1 with the low 7 bits of its x and y bytes in x and y when it has headquarters
+// (Player_HasHq), else 0 with x and y unchanged.
+int Player_GetHqCell(uint32_t player, int32_t* x, int32_t* y);
+// Puts the current front's map cursor cell on the player's headquarters cell; a player without headquarters has no
+// such cell, and the cursor stays where it was.
+void Player_CursorToHq(uint32_t player);
 // Bases + cities + airports + ports + communications towers + 1.
 uint32_t Player_CountPropertiesPlusOne(uint32_t player);
 // The per-battle player set-up of the current front (services reset, CO effects off, player 1 current, teams,

@@ -113,12 +113,13 @@ void write_front(Bytes& record, uint32_t front, const FrontMap& map, uint8_t gam
     record[bf + at::kPlayerCount] = static_cast<uint8_t>(map.players);
     put_u16le(record, bf + at::kMapId, map.id);
     // Players 1 (human) and 2 (computer) with their COs 1 and 2; players 3 and 4 are absent. Every player has an
-    // army and a colour, as a launched battle gives them.
+    // army and a colour slot, as a launched battle gives them: player p army p and colour slot p % 4 + 1 (2, 3, 4,
+    // 1), so a reading of one for the other shows.
     const uint32_t funds[2] = { 4100, 3200 };
     for (uint32_t p = 0; p < 4; ++p) {
         const uint32_t entry = bf + at::kPlayers + p * kRecordPlayerSize;
         record[entry + kPlayerArmy] = static_cast<uint8_t>(p + 1);
-        record[entry + kPlayerColour] = static_cast<uint8_t>(p + 1);
+        record[entry + kPlayerColour] = static_cast<uint8_t>((p + 1) % 4 + 1);
         if (p >= 2)
             continue;
         put_u32le(record, entry + kPlayerFunds, funds[p]);

@@ -54,6 +54,7 @@ inline constexpr uint32_t kTileHp = 4142; // 130 bytes of runs, ended by 0xFF
 // campaign map, whose catalog map has 134 property cells, property cells changed to plain until 80 are left) and a
 // map object at (4, 4) with 50 HP; player 1's slot 1 holds a transport (type 10) at (1, 1) with 90 HP carrying slot 2
 // (type 1, 70 HP), and player 2's slot 65 a unit of type 4 at (6, 5) with 45 HP. Player 2 is computer-controlled.
+// Player p (1..4) has army p and colour slot p % 4 + 1 (2, 3, 4, 1).
 enum class RecordBattle {
     Versus, // map 1 (10 x 8, two players)
     TwoFront, // Versus on maps 1 and 2 (15 x 10), front 1 current (its player 1 current on day 4 too)

@@ -36,6 +36,8 @@ constexpr uint32_t kWidth = 10;
 constexpr uint32_t kHeight = 8;
 // The catalog row of the direct battle.
 constexpr uint32_t kSmokeMapRow = 1;
+// Bit 7 of a row byte.
+constexpr uint32_t kRowByteHighBit = 0x80;
 // The damage chart's weapon rows.
 constexpr uint32_t kChartRows = 2;
 
@@ -86,7 +88,9 @@ void put_smoke_battle(CombatData& combat, SmokeBattleForm form)
     const SmokeHomeCells home = smoke_battle_home_cells(form);
     for (uint32_t player = 0; player < 2; ++player) {
         catalog.set_u8(kSmokeMapRow, map_row::kHeadquarters + 2 * player, home.x[player]);
-        catalog.set_u8(kSmokeMapRow, map_row::kHeadquarters + 2 * player + 1, home.y[player]);
+        // Bit 7 over the row: the map count ORs this byte into the headquarters y byte whole, and the row is its low
+        // 7 bits, so a reader of the whole byte shows.
+        catalog.set_u8(kSmokeMapRow, map_row::kHeadquarters + 2 * player + 1, home.y[player] | kRowByteHighBit);
     }
     const bool other = form == SmokeBattleForm::Other;
     catalog.set_u32(kSmokeMapRow, map_row::kPredeployed,

@@ -37,9 +37,10 @@ struct SmokeHomeCells {
     uint8_t x[2], y[2];
 };
 SmokeHomeCells smoke_battle_home_cells(SmokeBattleForm form = SmokeBattleForm::Standard);
-// Gives catalog row 1 that map, its home cells and its predeployed units (player 1: foot soldier, tank, artillery
-// and fighter; player 2: foot soldier, tank, artillery and scout), and both weapon rows of foot soldiers the chart
-// value of the form against foot soldiers. The other form also changes the foot soldiers' fuel rules (see above).
+// Gives catalog row 1 that map, its home cells as its headquarters bytes (the y byte with bit 7 set over the row)
+// and its predeployed units (player 1: foot soldier, tank, artillery and fighter; player 2: foot soldier, tank,
+// artillery and scout), and both weapon rows of foot soldiers the chart value of the form against foot soldiers. The
+// other form also changes the foot soldiers' fuel rules (see above).
 void put_smoke_battle(CombatData& combat, SmokeBattleForm form = SmokeBattleForm::Standard);
 
 } // namespace kit

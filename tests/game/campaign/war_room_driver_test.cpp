@@ -124,6 +124,8 @@ TEST_F(WarRoomDriverTest, OneMapOpensInTheSetupPhaseWithTheRowsComputerCos)
 {
     save_records_state.gPlayRecords[22] = 3; // the computer-player setting
     save_records_state.gPlayRecords[18] = 2; // battle animations
+    state().cursor_x = 5;
+    state().cursor_y = 1;
     ASSERT_EQ(port_war_prepare(kThreePlayerMap, 1), 0) << fault();
     BattleState& s = state();
     EXPECT_EQ(current_front(), 0u);
@@ -151,9 +153,25 @@ TEST_F(WarRoomDriverTest, OneMapOpensInTheSetupPhaseWithTheRowsComputerCos)
     EXPECT_EQ(s.rules.controller[4], kControllerAbsent);
     EXPECT_EQ(s.players_ptr[1].computer_mode, 3);
     EXPECT_EQ(s.players_ptr[2].computer_mode, 2);
-    EXPECT_EQ(s.cursor_x, s.players_ptr[1].hq_x);
-    EXPECT_EQ(s.cursor_y, s.players_ptr[1].hq_y);
+    // Army 1 has no headquarters on the kit's map (bit 7 of its x byte): no cell to go to, so the cursor stays.
+    ASSERT_EQ(s.players_ptr[1].hq_x & 0x80, 0x80);
+    EXPECT_EQ(s.cursor_x, 5);
+    EXPECT_EQ(s.cursor_y, 1);
 }
+
+class WarRoomCursorTest : public WarRoomDriverTest, public kest_test::TableRow<rules_test::HqCursorCase> { };
+
+KEST_TABLE_TEST(WarRoomCursorTest, GoesToArmyOnesHeadquartersCell)
+{
+    const rules_test::HqCursorCase& c = table_row();
+    rules_test::HqCursorMap map(kTwoPlayerMap, c);
+    ASSERT_EQ(port_war_prepare(kTwoPlayerMap, 0), 0) << fault();
+    EXPECT_EQ(state().players_ptr[1].hq_y, c.catalogue[1]);
+    EXPECT_EQ(state().cursor_x, c.x);
+    EXPECT_EQ(state().cursor_y, c.y);
+}
+
+KEST_TABLE(Rows, WarRoomCursorTest, kest_test::table_rows(rules_test::kHqCursorCases), CaseName {});
 
 TEST_F(WarRoomDriverTest, TheLinkedPairIsFoughtOnTwoFrontsWithTheFirstRowsComputerCos)
 {

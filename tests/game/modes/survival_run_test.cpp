@@ -281,6 +281,22 @@ KEST_TABLE(Deploys, SurvivalDeployTest,
         SurvivalDeployCase { "IntroductionMissing", 7, 0, 0, 0, "Survival introduction unavailable" }),
     kest_test::CaseName());
 
+class SurvivalCursorTest : public SurvivalRunTest, public kest_test::TableRow<rules_test::HqCursorCase> { };
+
+// The course's first map (194) prepared: the cursor as the War Room's preparation puts it.
+KEST_TABLE_TEST(SurvivalCursorTest, GoesToPlayerOnesHeadquartersCell)
+{
+    const rules_test::HqCursorCase& c = table_row();
+    rules_test::HqCursorMap map(194, c);
+    ASSERT_EQ(port_survival_start(kFundsCourse), 1);
+    ASSERT_EQ(port_survival_prepare(), 0) << fault();
+    EXPECT_EQ(state().players_ptr[1].hq_y, c.catalogue[1]);
+    EXPECT_EQ(state().cursor_x, c.x);
+    EXPECT_EQ(state().cursor_y, c.y);
+}
+
+KEST_TABLE(Rows, SurvivalCursorTest, kest_test::table_rows(rules_test::kHqCursorCases), kest_test::CaseName());
+
 TEST_F(SurvivalRunTest, AFailedCommitPutsEverythingBackAndKeepsThePreviousCheckpoint)
 {
     ASSERT_EQ(port_survival_start(kFundsCourse), 1);

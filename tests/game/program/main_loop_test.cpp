@@ -621,6 +621,51 @@ KEST_TABLE_TEST(DirectBattleUnits, ComeAfterTheHomeCellAndFailTheLaunchWhenNotPl
 
 KEST_TABLE(Launch, DirectBattleUnits, kest_test::table_rows(kTestUnits), shelltest::CaseName<TestUnitsCase>);
 
+// A Versus launch puts the cursor on player 1's home cell: the low 7 bits of its headquarters x and y bytes (the map
+// count ORs a catalogue row's second headquarters byte into y whole, bit 7 too). Without headquarters (bit 7 of x)
+// there is no home cell, and the cursor stays where the turn start put it.
+struct HomeCellCase {
+    const char* name;
+    uint8_t hq_x, hq_y; // player 1's bytes after the turn start
+    std::vector<std::string> calls;
+};
+
+const HomeCellCase kHomeCells[] = {
+    { "HomeCell", 3, 2, { "turn start", "cursor 3 2" } },
+    { "RowWithBitSevenOfY", 3, 0x82, { "turn start", "cursor 3 2" } },
+    { "NoHeadquarters", 0x83, 2, { "turn start" } },
+};
+
+const HomeCellCase* home_cell = nullptr;
+
+class VersusHomeCell : public shelltest::ScriptedLoopTest, public kest_test::TableRow<HomeCellCase> { };
+
+KEST_TABLE_TEST(VersusHomeCell, TheCursorGoesToPlayerOnesHomeCell)
+{
+    home_cell = &table_row();
+    preparation_calls.clear();
+    ProgramServices services = shelltest::scripted_services();
+    services.rules.port_turn_start_battle = [] {
+        preparation_calls.push_back("turn start");
+        PlayerRecord& first = port_current_battle()->players[1];
+        first.hq_x = home_cell->hq_x;
+        first.hq_y = home_cell->hq_y;
+    };
+    services.battle_view.port_map_cursor_set = [](int32_t x, int32_t y) {
+        preparation_calls.push_back("cursor " + std::to_string(x) + " " + std::to_string(y));
+    };
+    program_services_install(&services);
+    world.keys.assign(14, 0); // the loop ends at the poll after the launch
+    world.launch_poll = 1;
+    world.launch_code = 1;
+
+    EXPECT_EQ(main_loop_run(0), LoopEnd::Quit);
+
+    EXPECT_THAT(preparation_calls, ElementsAreArray(table_row().calls));
+}
+
+KEST_TABLE(Launch, VersusHomeCell, kest_test::table_rows(kHomeCells), shelltest::CaseName<HomeCellCase>);
+
 TEST_F(MainLoopTest, TheLoopsResetForgetsTheDirectBattleUnits)
 {
     program.direct_battle_units = [](int32_t*, int32_t*) { return 0; };

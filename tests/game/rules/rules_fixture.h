@@ -29,6 +29,7 @@
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/rom_files.h"
@@ -37,6 +38,7 @@
 #include "game/sound/sound_requests.h"
 #include "tests/case_name.h"
 #include "tools/fixture_kit/battle_builder.h"
+#include "tools/fixture_kit/map_catalog_writer.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -228,6 +230,44 @@ public:
 private:
     uint8_t* cell_;
     uint8_t saved_;
+};
+
+// Where a mode's preparation puts the map cursor (War Room, Survival): on the kit's site map (player 1's
+// headquarters at (0, 0)) with the row's headquarters bytes of player 1, which the map count ORs into its x and y
+// bytes, and the cursor at (5, 1) before. The cell is the low 7 bits of x and y, whatever bit 7 of y holds; bit 7 of
+// x leaves the player without headquarters, and the cursor where it was.
+struct HqCursorCase {
+    const char* name;
+    uint8_t catalogue[2];
+    int16_t x, y; // the cursor after the preparation
+};
+inline constexpr HqCursorCase kHqCursorCases[] = {
+    { "PlainRow", { 3, 2 }, 3, 2 },
+    { "RowWithBitSevenOfY", { 3, 0x82 }, 3, 2 },
+    { "RowWithoutHeadquarters", { 0x83, 2 }, 5, 1 },
+};
+
+// Row `id` on the site map with the case's headquarters bytes, and the cursor at (5, 1); the row is put back after
+// the test.
+class HqCursorMap {
+public:
+    HqCursorMap(uint32_t id, const HqCursorCase& c)
+        : row_(map_tables.Ov000_gMapHeaders[id])
+        , saved_(row_)
+    {
+        row_.map_data = map_tables.Ov000_gMapHeaders[kit::kVersusSiteMapIds[0]].map_data;
+        row_.headquarters[0][0] = c.catalogue[0];
+        row_.headquarters[0][1] = c.catalogue[1];
+        port_current_battle()->cursor_x = 5;
+        port_current_battle()->cursor_y = 1;
+    }
+    ~HqCursorMap() { row_ = saved_; }
+    HqCursorMap(const HqCursorMap&) = delete;
+    HqCursorMap& operator=(const HqCursorMap&) = delete;
+
+private:
+    MapCatalogRow& row_;
+    MapCatalogRow saved_;
 };
 
 } // namespace rules_test

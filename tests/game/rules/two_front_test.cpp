@@ -528,6 +528,19 @@ TEST_F(TransferTest, SentUnitArrivesReadyWithItsCargo)
     EXPECT_EQ(PlayRecords_Read(1044), sent_before + 1) << "a human sent a unit";
 }
 
+// The arrival is the free cell nearest to the headquarters cell, whose row is the low 7 bits of the y byte: a row of
+// the catalogue whose second headquarters byte has bit 7 leaves it set there. The carrier still lands at (1, 0).
+TEST_F(TransferTest, ArrivesByTheHeadquartersRowWhateverBitSevenOfYHolds)
+{
+    arrange();
+    front(1).players_ptr[1].hq_y |= 0x80;
+    int32_t x = 5;
+    int32_t y = 2;
+    ASSERT_EQ(Unit_FindOtherMapTile(&front(0).units_ptr[kCarrierSlot], &x, &y), 1);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 0);
+}
+
 // A transfer asked for when front 1 has no cell left where the carrier can stand is refused: no fault, and both
 // fronts unchanged byte for byte.
 TEST_F(TransferTest, RefusedForLackOfACellChangesNothing)

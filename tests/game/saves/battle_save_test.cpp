@@ -1271,10 +1271,10 @@ struct RecordCase {
 };
 
 // Retail mode: a record of each kind in a user's save is offered by its map query and continues; the battle holds
-// the record's blocks (the kit's record: day 4, player 1 current with the cursor at (3, 2), funds 4100 and 3200, a
-// transport in slot 1 with 90 HP carrying slot 2 (70 HP), army 2's unit of type 4 with 45 HP, tile HP 40 in cell
-// 5, the tile at (1, 0) changed to code 1, a map object of 50 HP, rain chance 10, random state 0x5EED1234, game
-// flags 0x00008001, player 1's first skill byte 12).
+// the record's blocks (the kit's record: day 4, player 1 current with the cursor at (3, 2), funds 4100 and 3200,
+// player p's army p and colour slot p % 4 + 1, a transport in slot 1 with 90 HP carrying slot 2 (70 HP), army 2's
+// unit of type 4 with 45 HP, tile HP 40 in cell 5, the tile at (1, 0) changed to code 1, a map object of 50 HP, rain
+// chance 10, random state 0x5EED1234, game flags 0x00008001, player 1's first skill byte 12).
 TEST_F(BattleSaveTest, KitRecordOfEachKindContinues)
 {
     save_format("retail");
@@ -1308,6 +1308,10 @@ TEST_F(BattleSaveTest, KitRecordOfEachKindContinues)
         EXPECT_EQ(s.cursor_pixel_y, 32);
         EXPECT_EQ(s.players_ptr[1].funds, 4100u);
         EXPECT_EQ(s.players_ptr[2].funds, 3200u);
+        for (uint32_t p = 1; p <= 4; ++p) {
+            EXPECT_EQ(s.players_ptr[p].army, p) << "player " << p;
+            EXPECT_EQ(s.players_ptr[p].colour_slot, p % 4 + 1) << "player " << p;
+        }
         EXPECT_EQ(s.units_ptr[1].type, 10);
         EXPECT_EQ(s.units_ptr[1].cargo[0], 2);
         EXPECT_EQ(s.units_ptr[1].status & 0x7F, 90);
