@@ -78,20 +78,13 @@ bool map_fogged()
     return header.fog != 0 || header.weather == kWeatherRain;
 }
 
-// Calls fn(x, y, index) for every cell of the box (cx, cy) ± r inside the map whose distance d lies in lo..hi.
+// Calls fn(x, y, index) for every cell of the box (cx, cy) ± hi inside the map whose distance d lies in lo..hi.
 template <class Fn> void for_ring(int32_t cx, int32_t cy, int32_t lo, int32_t hi, Fn&& fn)
 {
-    const BattleState& s = battle();
-    for (int32_t y = cy - hi; y <= cy + hi; ++y) {
-        for (int32_t x = cx - hi; x <= cx + hi; ++x) {
-            uint32_t index = 0;
-            if (!cell_index(s, x, y, &index))
-                continue;
-            const int32_t d = std::abs(x - cx) + std::abs(y - cy);
-            if (d >= lo && d <= hi)
-                fn(x, y, index);
-        }
-    }
+    any_cell_within(cx, cy, lo, hi, [&](int32_t x, int32_t y, uint32_t index) {
+        fn(x, y, index);
+        return false;
+    });
 }
 
 // Calls fn(x, y, index) for every cell of the map in scan order.
