@@ -1311,7 +1311,7 @@ bool camera_moving_pose(uint32_t* pixels, uint32_t type, uint32_t player, uint32
     for (int32_t row = 0; row < kPoseSize; ++row)
         std::memset(map_renderer_work.temporary + (kPoseTop + row) * 256 + kPoseLeft, 0, kPoseSize * sizeof(uint32_t));
     const BattleViewHooks& hooks = battle_view_hooks();
-    // The move animations know the colour slots 1..5: a slot of 6 is refused, and the pose with it.
+    // The move animations know the colour slots 1..5: a slot of 6 is refused, and the frame fails with the pose.
     const uint32_t slot
         = player <= kPlayerCount ? map_renderer_draw.current_frame.state->players_ptr[player].colour_slot : 0;
     const int drawn = uncapped ? hooks.port_map_moving_draw_retail(

@@ -224,7 +224,7 @@ bool begin_side(uint32_t side)
     if (load_folder("battle", name_at(paletteName), reinterpret_cast<uint8_t*>(s.palette), sizeof s.palette, &size, 0)
         != 0)
         return false;
-    // An HQ stands on the ground of its owner's colour slot 1..5; a slot of 6 takes the ground for other owners.
+    // An HQ stands on the ground of its owner's colour slot 1..5; a slot of 6 takes a neutral HQ's ground (slot 1's).
     const CutsceneGroundChoice ground = cutscene_ground_choice(
         side, scene.terrainOwner <= kPlayerCount ? battle().players_ptr[scene.terrainOwner].colour_slot : 0);
     if (!load_named(ground.ground, s.stripTexture, sizeof s.stripTexture, 1)

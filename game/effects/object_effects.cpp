@@ -7,7 +7,6 @@
 #include "game/effects/effects_hooks.h"
 #include "game/effects/sprite_anim.h"
 #include "game/effects/tile_effects.h"
-#include "game/rules/battle_fronts.h"
 #include "game/rules/combat.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/play_records.h"

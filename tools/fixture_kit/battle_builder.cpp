@@ -626,14 +626,15 @@ void BattleBuilder::build() const
     // The headquarters as the map count leaves them: the last HQ cell of a player in row order, or bit 7 of x set
     // (no headquarters) over low bits that name no HQ cell.
     for (uint32_t p = 0; p <= 4; ++p) {
-        PlayerRecord& record = state->players[p];
-        record.hq_x = static_cast<uint8_t>(0x80 | (p + 1));
-        record.hq_y = static_cast<uint8_t>(p + 2);
-        for (uint32_t cell = 0; cell < terrain_.size(); ++cell)
-            if (p != 0 && attribute_kind(terrain_[cell]) == kHq && terrain_[cell] >> 5 == p) {
-                record.hq_x = static_cast<uint8_t>(cell % width_);
-                record.hq_y = static_cast<uint8_t>(cell / width_);
-            }
+        state->players[p].hq_x = static_cast<uint8_t>(0x80 | (p + 1));
+        state->players[p].hq_y = static_cast<uint8_t>(p + 2);
+    }
+    for (uint32_t cell = 0; cell < terrain_.size(); ++cell) {
+        const uint32_t owner = terrain_[cell] >> 5;
+        if (attribute_kind(terrain_[cell]) == kHq && owner >= 1 && owner <= 4) {
+            state->players[owner].hq_x = static_cast<uint8_t>(cell % width_);
+            state->players[owner].hq_y = static_cast<uint8_t>(cell / width_);
+        }
     }
     header.player_count = count;
 

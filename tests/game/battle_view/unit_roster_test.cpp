@@ -38,6 +38,13 @@ protected:
         tap(kKeyA);
         ASSERT_EQ(menu().battle, MENU_ROSTER);
     }
+    // The page drawn on a blank screen.
+    static std::vector<uint32_t> page()
+    {
+        std::vector<uint32_t> screen(256 * 192, 0);
+        port_menu_draw(screen.data());
+        return screen;
+    }
     // The scroll arrows drawn by the page: "up" and "down".
     std::vector<std::string> arrows()
     {
@@ -47,8 +54,7 @@ protected:
             drawn.push_back(std::string(which == 0 ? "up " : "down ") + std::to_string(x) + "," + std::to_string(y));
             return 0;
         };
-        std::vector<uint32_t> screen(256 * 192, 0);
-        port_menu_draw(screen.data());
+        page();
         return drawn;
     }
 };
@@ -100,11 +106,6 @@ TEST_F(UnitRosterTest, RowsShowTheMaximaOfTheLowBits)
 {
     units({ kit::kTank, kit::kFoot });
     open_roster();
-    auto page = [] {
-        std::vector<uint32_t> screen(256 * 192, 0);
-        port_menu_draw(screen.data());
-        return screen;
-    };
     UnitTypeStats& tank = presentation_tables.Ov000_gUnitStats[kit::kTank];
     UnitTypeStats& foot = presentation_tables.Ov000_gUnitStats[kit::kFoot];
     const UnitTypeStats keptTank = tank;
